@@ -11,11 +11,38 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <new>
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
+
+// The pieces of memory asked for by `new`, counted while `countingNews` is set: what the standard library and the
+// list's own classes allocate, where the toolkit's texts and arrays go to malloc directly.
+static std::atomic<bool> countingNews = false;
+static std::atomic<qint64> newsCounted = 0;
+
+void* operator new(size_t size)
+{
+    if (countingNews.load(std::memory_order_relaxed))
+        newsCounted.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -672,6 +699,40 @@ TEST_F(LongList, RepaintsAChangeInViewThatFollowsRowsOutOfSight)
         settle();
         list->AllRowsAdded.disconnect(handler);
         EXPECT_GT(paints.count, 0);
+    }
+}
+
+// Rows that each have a tag and a cell of their own, as those of the link window's lists: their attributes lie in a
+// few large pieces, not one or two small ones a row, whose freeing, half a million of them, held the window at the
+// paint after the list went.
+TEST_F(LongList, RowsWithATagAndACellOfTheirOwnAreNotEachAPieceOfMemory)
+{
+    constexpr int kRows = 50'000;
+    const QString tag = "address";
+    for (int round = 0; round < 2; ++round) {
+        newsCounted = 0;
+        countingNews = true;
+        for (int row = 0; row < kRows; ++row) {
+            list->AddRow({QString::number(row), QString()});
+            const int added = list->LastAddedRowIndex();
+            list->SetRowTagAt(added, tag);
+            list->SetCellTypeAt(added, 1, ListCellType::CheckBox);
+            list->SetCellCheckBoxValueAt(added, 1, row % 3 == 0);
+        }
+        countingNews = false;
+        EXPECT_LT(newsCounted, kRows / 10) << round;
+        list->SetRowTagAt(kRows / 2, 7);
+        list->SetCellTextAt(kRows / 3, 0, "changed");
+        for (const int row : {0, 1, kRows / 3, kRows / 2, kRows - 1}) {
+            EXPECT_EQ(list->RowTagAt(row), row == kRows / 2 ? QVariant(7) : QVariant(tag)) << row;
+            EXPECT_EQ(list->CellTypeAt(row, 1), ListCellType::CheckBox) << row;
+            EXPECT_EQ(list->CellCheckBoxValueAt(row, 1), row % 3 == 0) << row;
+            EXPECT_EQ(list->CellTextAt(row, 0), row == kRows / 3 ? "changed" : QString::number(row)) << row;
+        }
+        list->RemoveRowAt(1);
+        EXPECT_EQ(list->RowTagAt(1), QVariant(tag));
+        EXPECT_EQ(list->CellTextAt(1, 0), "2");
+        list->RemoveAllRows();
     }
 }
 

@@ -441,7 +441,7 @@ const ListRowExtras* ListRows::extrasOf(const ListRow& row) const
 {
     if (!row.hasExtras)
         return nullptr;
-    return m_extras.at(row.texts.value).get();
+    return &*m_extras.constFind(row.texts.value);
 }
 
 const ListCell& ListRows::cell(int row, int column) const
@@ -469,20 +469,14 @@ ListRowExtras& ListRows::editExtras(int row)
 {
     changing();
     ListRow& data = (*this)[row];
-    if (!data.hasExtras) {
-        m_extras[data.texts.value] = std::make_unique<ListRowExtras>();
-        data.hasExtras = true;
-    }
-    return *m_extras.at(data.texts.value);
+    data.hasExtras = true;
+    return m_extras[data.texts.value];
 }
 
 void ListRows::setPlace(ListRow& row, ListTexts::Place place)
 {
-    if (row.hasExtras) {
-        auto extras = m_extras.extract(row.texts.value);
-        extras.key() = place.value;
-        m_extras.insert(std::move(extras));
-    }
+    if (row.hasExtras)
+        m_extras.insert(place.value, m_extras.take(row.texts.value));
     row.texts = place;
 }
 
@@ -574,7 +568,7 @@ void ListRows::shareAttributesOfLastRow()
     constexpr int kRowsToCompare = 8;
     if (m_rows.empty() || !m_rows.back().hasExtras)
         return;
-    auto& cells = m_extras.at(m_rows.back().texts.value)->cells;
+    auto& cells = m_extras.find(m_rows.back().texts.value)->cells;
     if (cells.isEmpty())
         return;
     for (int row = count() - 2; row >= std::max(0, count() - 1 - kRowsToCompare); --row) {
@@ -597,7 +591,7 @@ void ListRows::remove(int first, int number)
     m_selectionStart = std::min(m_selectionStart, first);
     for (auto row = begin; row != begin + number; ++row)
         if (row->hasExtras)
-            m_extras.erase(row->texts.value);
+            m_extras.remove(row->texts.value);
     m_rows.erase(size_t(first), size_t(number));
 }
 
@@ -606,7 +600,7 @@ void ListRows::remove(int first, int number)
 void ListRows::removeAll()
 {
     changing();
-    const bool plain = m_extras.empty();
+    const bool plain = m_extras.isEmpty();
     m_extras.clear();
     if (plain && count() >= kRowsFreedAside) {
         QThreadPool::globalInstance()->start([rows = std::make_shared<ListRowArray>(std::move(m_rows)),
@@ -644,7 +638,7 @@ void ListRows::dropColumnsFrom(int column)
         if (textCount(row) > column)
             setTexts(row, texts(row).mid(0, column));
         if (m_rows[row].hasExtras) {
-            if (auto& cells = m_extras.at(m_rows[row].texts.value)->cells; cells.size() > column)
+            if (auto& cells = m_extras.find(m_rows[row].texts.value)->cells; cells.size() > column)
                 cells.resize(column);
         }
     }

@@ -8,13 +8,13 @@
 #include "platform/ui/lists/list_types.h"
 
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -176,7 +176,7 @@ public:
     int parentAt(int position, int depth) const;
 
     // Whether any row has attributes, a tag or an image of its own.
-    bool anyHasExtras() const { return !m_extras.empty(); }
+    bool anyHasExtras() const { return !m_extras.isEmpty(); }
     int selectedCount() const { return m_selectedCount; }
     int firstSelected() const;
     std::vector<int> selected() const;
@@ -207,8 +207,10 @@ private:
 
     ListTexts m_texts;
     ListRowArray m_rows;
-    // The extras of the rows that have them, by the place of their texts, which no other row shares.
-    std::unordered_map<quint32, std::unique_ptr<ListRowExtras>> m_extras;
+    // The extras of the rows that have them, by the place of their texts, which no other row shares. They lie in the
+    // table's own blocks, not one allocation each: the link window's lists give each of half a million rows a tag and
+    // a cell, and freeing so many small pieces when such a list goes held the window at the next paint.
+    QHash<quint32, ListRowExtras> m_extras;
     int m_selectedCount = 0;
     // No row above this one is selected, so looking for the selection does not depend on the list's length.
     mutable int m_selectionStart = 0;
