@@ -814,24 +814,28 @@ bool imUI_ToSQL::FillsInOrderOf(const imListbox& list, int column)
     if (!fields || column >= std::ssize(*fields) ||
         (engineOrder(*shown, column, (*fields)[column]).isEmpty() && !readerOrdersFor(imDB::connection())))
         return false;
-    FillListboxRefresh();
+    refillKeepingSelection();
     return true;
+}
+
+void imUI_ToSQL::refillKeepingSelection()
+{
+    const QStringList selected = lists::selectedIds(*pListBox());
+    FillListboxRefresh();
+    if (!selected.isEmpty())
+        whenRowHasCome(std::numeric_limits<int>::max(), [this, selected] { lists::selectIds(*pListBox(), selected); });
 }
 
 void imUI_ToSQL::ReloadListColumns()
 {
     const auto list = pListBox();
-    const QStringList selected = lists::selectedIds(*list);
     // A long list, or one still filling, reads its own statement again with the new columns, as a header click does:
-    // reading every record again by its id took every row first and held the window for a minute at a million. The
-    // selection comes back once every row is in, unless the user has chosen another meanwhile.
+    // reading every record again by its id took every row first and held the window for a minute at a million.
     if (!m_listSource.isEmpty() && (list->isFilling() || list->arrivedRowCount() >= kEngineSortsFrom)) {
-        FillListboxRefresh();
-        if (!selected.isEmpty())
-            whenRowHasCome(std::numeric_limits<int>::max(),
-                           [this, selected] { lists::selectIds(*pListBox(), selected); });
+        refillKeepingSelection();
         return;
     }
+    const QStringList selected = lists::selectedIds(*list);
     FillListboxForID(list->RowCount() > 0 ? lists::allIds(*list).join(u',') : QString("0"));
     lists::selectIds(*list, selected);
 }
