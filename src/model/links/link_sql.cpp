@@ -50,12 +50,39 @@ void imLinkSQL::Delete(qint64 linkID) const
 QString imLinkSQL::pairCondition(qint64 idFrom, qint64 idTo) const
 {
     const auto pair = [&](qint64 from, qint64 to) {
-        return m_kind.firstColumn + "=" + QString::number(from) + " AND " + m_kind.secondColumn + "=" +
-               QString::number(to);
+        const QString first = m_kind.firstColumn + "=" + QString::number(from);
+        const QString second = m_kind.secondColumn + "=" + QString::number(to);
+        // A record can hold a great many links, and without statistics an engine may walk the index of either column.
+        // The one of the record with fewer links is walked; the unary plus keeps the other column's index out of it
+        // and changes nothing else, since both columns hold integers.
+        if (walksFirstColumn(from, to))
+            return first + " AND +" + second;
+        return "+" + first + " AND " + second;
     };
     if (!m_kind.isWithinOneModule())
         return " WHERE " + pair(idFrom, idTo);
     return " WHERE (" + pair(idFrom, idTo) + ") OR (" + pair(idTo, idFrom) + ")";
+}
+
+bool imLinkSQL::walksFirstColumn(qint64 idFrom, qint64 idTo) const
+{
+    const QString table = imDB::prefix() + m_kind.table;
+    const auto linksUpTo = [&](const QString& column, qint64 id, qint64 limit) {
+        return "(SELECT count(1) FROM (SELECT 1 FROM " + table + " WHERE " + column + "=" + QString::number(id) +
+               " LIMIT " + QString::number(limit) + ") n)";
+    };
+    // Each count reads its index alone and stops at the limit, so this costs about as much as the side with fewer
+    // links, whichever that is.
+    for (qint64 limit = 1000;; limit *= 16) {
+        const QString query = "SELECT " + linksUpTo(m_kind.firstColumn, idFrom, limit) + ", " +
+                              linksUpTo(m_kind.secondColumn, idTo, limit);
+        im::logEvent([&] { return "[imLinkSQL.GetLinkID]  SQL : " + query; });
+        const auto rows = imDB::imDatabase->SelectChecked(query);
+        const qint64 first = rows->ColumnAt(0).IntegerValue();
+        const qint64 second = rows->ColumnAt(1).IntegerValue();
+        if (first < limit || second < limit)
+            return first <= second;
+    }
 }
 
 qint64 imLinkSQL::GetLinkID(qint64 idFrom, qint64 idTo) const

@@ -33,6 +33,8 @@ public:
 private:
     // " WHERE " and the pair, in either order within one module.
     QString pairCondition(qint64 idFrom, qint64 idTo) const;
+    // Whether idFrom has no more links in this table than idTo has. Throws DatabaseException.
+    bool walksFirstColumn(qint64 idFrom, qint64 idTo) const;
 
     const LinkKind& m_kind;
     DetailForm m_form;

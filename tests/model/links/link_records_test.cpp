@@ -176,7 +176,7 @@ TEST_F(LinkRecords, WhatFailsIsLoggedWithItsStatement)
              EXPECT_EQ(registrations().FillDetail("1", "1"), 7);
              EXPECT_TRUE(registrations().DoLinkUpdate("7"));
          },
-         {"[imLinkSQL.GetLinkID]  SQL : SELECT id FROM im_link_adr_evt WHERE id_adr=1 AND id_evt=1",
+         {"[imLinkSQL.GetLinkID]  SQL : SELECT id FROM im_link_adr_evt WHERE id_adr=1 AND +id_evt=1",
           "[imLinkSQL.SelectDetailRows]  SQL : SELECT id, ",
           "[imUI_Link_ToSQL.FillDetailRows] ERROR : UnsupportedFormatException : 31.12.2024"}},
         {imDB::connection(),
@@ -261,6 +261,52 @@ TEST_F(LinkRecords, APairStoredBothWaysShowsTheRowThatIsSavedTo)
     const FailingStatement failure(imDB::connection(), 1);
     EXPECT_EQ(partners.GetLinkID("1", "2"), "");
     EXPECT_THAT(messages(), ElementsAre("disk I/O error"));
+}
+
+// A pair is looked up through the index of the record with fewer links, whichever end that is: the other one may hold
+// a great many, and walking its index held the window. The lookup still finds the oldest row of the pair.
+TEST_F(LinkRecords, APairIsFoundThroughTheRecordWithFewerLinks)
+{
+    im::setLogsEvents(true);
+    const ScopeExit eventsOff([] { im::setLogsEvents(false); });
+    // Address 1 has 3000 registrations and event 1 has 1500; addresses 10 and 11 have one each, at event 2 with 60.
+    // Both are linked twice, rows 2 and 1 of the pair (1, 1) in this order.
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO im_link_adr_evt (id, id_adr, id_evt) "
+            "SELECT i + 10, 1, i + 10 FROM n UNION ALL SELECT i + 5000, i + 100, 1 FROM n WHERE i <= 1500 "
+            "UNION ALL SELECT i + 9000, i + 20, 2 FROM n WHERE i <= 60");
+    execute("INSERT INTO im_link_adr_evt (id, id_adr, id_evt) VALUES (2, 1, 1), (1, 1, 1), (3, 10, 2), (4, 1, 2)");
+    execute("INSERT INTO im_link_adr_adr (id, id_adr_from, id_adr_to) VALUES (5, 7, 8), (6, 8, 7)");
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+            "INSERT INTO im_link_adr_adr (id, id_adr_from, id_adr_to) SELECT i + 10, 7, i + 100 FROM n");
+    const struct {
+        imModul to;
+        QString from, toID, found;
+        QStringList indexes;
+    } cases[] = {
+        {imModul::event, "1", "1", "1", {"im_idx_link_adr_evt_id_evt"}},
+        {imModul::event, "10", "2", "3", {"im_idx_link_adr_evt_id_adr"}},
+        {imModul::event, "11", "2", "", {"im_idx_link_adr_evt_id_adr"}},
+        {imModul::event, "1", "2", "4", {"im_idx_link_adr_evt_id_evt"}},
+        {imModul::address, "7", "8", "5", {"im_idx_link_adr_adr_id_adr_to", "im_idx_link_adr_adr_id_adr_from"}},
+        {imModul::address, "8", "7", "5", {"im_idx_link_adr_adr_id_adr_from", "im_idx_link_adr_adr_id_adr_to"}},
+    };
+    const QString mark = "[imLinkSQL.GetLinkID]  SQL : SELECT id FROM ";
+    for (const auto& test : cases) {
+        SCOPED_TRACE((test.from + " " + test.toID).toStdString());
+        EXPECT_EQ(imDB::linkController(imModul::address, test.to)->GetLinkID(test.from, test.toID), test.found);
+        const QString log = sessionLog();
+        const qsizetype at = log.lastIndexOf(mark);
+        ASSERT_GE(at, 0);
+        // The statement ends where the log entry's text does.
+        const qsizetype start = at + mark.indexOf("SELECT");
+        const QString statement = log.mid(start, log.indexOf('"', start) - start);
+        QStringList walked;
+        for (const QString& step : rows("EXPLAIN QUERY PLAN " + statement))
+            if (step.contains("USING INDEX"))
+                walked << step.section("USING INDEX ", 1).section(' ', 0, 0);
+        EXPECT_EQ(walked.join(", "), test.indexes.join(", ")) << statement.toStdString();
+    }
 }
 
 TEST_F(LinkRecords, AreDeletedTogetherWithTheirFilesOrNotAtAll)
