@@ -820,10 +820,12 @@ bool imUI_ToSQL::FillsInOrderOf(const imListbox& list, int column)
 
 void imUI_ToSQL::refillKeepingSelection()
 {
-    const QStringList selected = lists::selectedIds(*pListBox());
+    // By their numbers: the ids of a million rows as texts held the window once they had come.
+    std::vector<qint64> selected = lists::selectedNumbers(*pListBox());
     FillListboxRefresh();
-    if (!selected.isEmpty())
-        whenRowHasCome(std::numeric_limits<int>::max(), [this, selected] { lists::selectIds(*pListBox(), selected); });
+    if (!selected.empty())
+        whenRowHasCome(std::numeric_limits<int>::max(),
+                       [this, selected = std::move(selected)] { lists::selectNumbers(*pListBox(), selected); });
 }
 
 void imUI_ToSQL::ReloadListColumns()
