@@ -377,3 +377,15 @@ TEST_F(LinkRecords, TheRecordsThatHaveLinksAreEachNamedOnce)
     }
     EXPECT_EQ(imLink::imRecordsWithLinks(imModul::event, {"1", "2", "3", "4"}), (QSet<qint64>{1, 2, 4}));
 }
+
+// A record that is no longer in its table, as one another user deleted while this list still shows it, counts as
+// linked while link rows still name it, whichever way round within one module: deleting it would take those rows.
+TEST_F(LinkRecords, ARecordGoneFromItsTableWhoseLinksStayCountsAsLinked)
+{
+    addRecords(imModul::address, {"Arnold"});
+    addRecords(imModul::event, {"Yoga", "Tango", "Salsa"});
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 7), (1, 7)");
+    execute("INSERT INTO im_link_evt_evt (id_evt_from, id_evt_to) VALUES (2, 8)");
+    EXPECT_EQ(imLink::imRecordsWithLinks(imModul::event, {"1", "3", "7", "8", "9"}), (QSet<qint64>{1, 7, 8}));
+    EXPECT_EQ(imLink::imRecordsWithLinks(imModul::event, {"3", "9"}), QSet<qint64>{});
+}

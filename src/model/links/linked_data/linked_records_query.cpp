@@ -143,9 +143,7 @@ QString LinkedRecordsQuery::anyLink() const
 QString LinkedRecordsQuery::linkedGiven() const
 {
     const QString& given = m_givenAlias;
-    QString statement = "SELECT " + given + ".id FROM " + imDB::prefix() + m_given.table + " " + given + " WHERE ";
-    recordIds::appendSqlCondition(statement, given + ".id", m_ids);
-    statement += u" AND (";
+    QString statement = givenInTable(given + ".id") + " AND (";
     for (const Direction& direction : m_directions) {
         if (&direction != &m_directions.front())
             statement += u" OR ";
@@ -153,6 +151,26 @@ QString LinkedRecordsQuery::linkedGiven() const
                      direction.givenColumn + " = " + given + ".id)";
     }
     statement += u')';
+    return statement;
+}
+
+QString LinkedRecordsQuery::givenInTable(const QString& items) const
+{
+    const QString& given = m_givenAlias;
+    QString statement = "SELECT " + items + " FROM " + imDB::prefix() + m_given.table + " " + given + " WHERE ";
+    recordIds::appendSqlCondition(statement, given + ".id", m_ids);
+    return statement;
+}
+
+QString LinkedRecordsQuery::linkingGiven() const
+{
+    QString statement;
+    for (const Direction& direction : m_directions) {
+        if (!statement.isEmpty())
+            statement += u" UNION ";
+        statement += "SELECT " + direction.givenColumn + " FROM " + imDB::prefix() + m_kind.table + " WHERE ";
+        recordIds::appendSqlCondition(statement, direction.givenColumn, m_ids);
+    }
     return statement;
 }
 

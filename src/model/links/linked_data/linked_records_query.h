@@ -41,6 +41,10 @@ public:
     QString anyLink() const;
     // The given records that have a link of this kind, each once; those that are not in their table are left out.
     QString linkedGiven() const;
+    // `items`, such as "COUNT(*)", of the given records that are in their table.
+    QString givenInTable(const QString& items) const;
+    // The given records named in the link table, once for each of their links: for those that are not in their table.
+    QString linkingGiven() const;
     // Within one module: the number, "numrec", of the links of the given records, each link once whichever way round
     // it is stored.
     QString linkCount() const;
