@@ -12,6 +12,7 @@
 #include "core/db/session/session.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/server_login.h"
+#include "windows/links/link_controller.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
 #include "windows/main/commands/actions.h"
@@ -190,6 +191,9 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     EXPECT_THAT(rows("SELECT a.LastName, e.Title FROM im_link_adr_evt l JOIN im_addresses a ON a.id = l.id_adr "
                      "JOIN im_events e ON e.id = l.id_evt"),
                 ElementsAre("Meier|Pottery"));
+    // The course's registrations are listed from the server as well.
+    const QString course = value("SELECT id FROM im_events").StringValue();
+    EXPECT_EQ(imDB::linkController(imModul::event, imModul::address)->FillListbox(course, imModul::event), 1);
 
     // She files Anna into a folder she makes, and gives her record a letter.
     answerWindow([] {

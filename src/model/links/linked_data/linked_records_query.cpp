@@ -178,7 +178,7 @@ QString LinkedRecordsQuery::linksUpTo(int limit) const
 {
     QString statement = "SELECT count(1) FROM (SELECT 1 FROM " + imDB::prefix() + m_kind.table + " WHERE ";
     appendGivesOneOf(statement, {});
-    statement += QString(" LIMIT %1)").arg(limit);
+    statement += QString(" LIMIT %1) n").arg(limit);
     return statement;
 }
 
