@@ -9,8 +9,6 @@
 
 #include <QSet>
 
-#include <algorithm>
-
 namespace lists {
 
 namespace {
@@ -101,20 +99,6 @@ void selectIds(DesktopListBox& list, const QStringList& ids)
     const int count = wanted.isEmpty() ? 0 : list.RowCount();
     for (int row = 0; row < count; ++row) {
         if (wanted.contains(idOf(row)))
-            rows.push_back(row);
-    }
-    list.selectRows(rows);
-}
-
-void selectNumbers(DesktopListBox& list, std::vector<qint64> numbers)
-{
-    std::erase_if(numbers, [](qint64 number) { return number <= 0; });
-    std::ranges::sort(numbers);
-    const RowIds idOf(list, &imRowTag::ID);
-    std::vector<int> rows;
-    const int count = numbers.empty() ? 0 : list.RowCount();
-    for (int row = 0; row < count; ++row) {
-        if (std::ranges::binary_search(numbers, idOf.number(row)))
             rows.push_back(row);
     }
     list.selectRows(rows);

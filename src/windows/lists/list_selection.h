@@ -21,8 +21,6 @@ QStringList selectedOrAllIds(const DesktopListBox& list, IdMember id = &imRowTag
 std::vector<qint64> selectedNumbers(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 // Selects exactly the rows with these IDs, with a single SelectionChanged.
 void selectIds(DesktopListBox& list, const QStringList& ids);
-// The same for ids as numbers, without making a text for each row; those that are not positive select nothing.
-void selectNumbers(DesktopListBox& list, std::vector<qint64> numbers);
 
 } // namespace lists
 

@@ -117,9 +117,6 @@ private:
     // other than the first meanwhile. Not for a fill that has since been replaced by another. `choose` itself sees
     // whether what the user did meanwhile, such as opening or editing a record, leaves it nothing to do.
     void whenRowHasCome(int row, std::function<void()> choose);
-    // Reads the list's statement again, as for a new order or new columns, and selects the records that were selected
-    // again once every row is in, unless the user has chosen others meanwhile.
-    void refillKeepingSelection();
 
     // ListQuery::source of the statement that the list keeps.
     QString m_listSource;

@@ -814,30 +814,24 @@ bool imUI_ToSQL::FillsInOrderOf(const imListbox& list, int column)
     if (!fields || column >= std::ssize(*fields) ||
         (engineOrder(*shown, column, (*fields)[column]).isEmpty() && !readerOrdersFor(imDB::connection())))
         return false;
-    refillKeepingSelection();
-    return true;
-}
-
-void imUI_ToSQL::refillKeepingSelection()
-{
-    // By their numbers: the ids of a million rows as texts held the window once they had come.
-    std::vector<qint64> selected = lists::selectedNumbers(*pListBox());
     FillListboxRefresh();
-    if (!selected.empty())
-        whenRowHasCome(std::numeric_limits<int>::max(),
-                       [this, selected = std::move(selected)] { lists::selectNumbers(*pListBox(), selected); });
+    return true;
 }
 
 void imUI_ToSQL::ReloadListColumns()
 {
     const auto list = pListBox();
+    const QStringList selected = lists::selectedIds(*list);
     // A long list, or one still filling, reads its own statement again with the new columns, as a header click does:
-    // reading every record again by its id took every row first and held the window for a minute at a million.
+    // reading every record again by its id took every row first and held the window for a minute at a million. The
+    // selection comes back once every row is in, unless the user has chosen another meanwhile.
     if (!m_listSource.isEmpty() && (list->isFilling() || list->arrivedRowCount() >= kEngineSortsFrom)) {
-        refillKeepingSelection();
+        FillListboxRefresh();
+        if (!selected.isEmpty())
+            whenRowHasCome(std::numeric_limits<int>::max(),
+                           [this, selected] { lists::selectIds(*pListBox(), selected); });
         return;
     }
-    const QStringList selected = lists::selectedIds(*list);
     FillListboxForID(list->RowCount() > 0 ? lists::allIds(*list).join(u',') : QString("0"));
     lists::selectIds(*list, selected);
 }

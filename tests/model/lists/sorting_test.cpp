@@ -18,7 +18,6 @@
 #include <QSet>
 
 #include <limits>
-#include <numeric>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -188,36 +187,6 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     EXPECT_EQ(list()->CellTextAt(list()->RowCount() / 2, kPhone), "15002");
     settle();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid numeric values are sorted separately as text.")));
-}
-
-// A header click that reads a long list again in its new order keeps what the user selected: once every row is in,
-// the record clicked is selected where it went, and a Shift+click goes on from there rather than from the first row.
-TEST_F(Sorting, AHeaderClickOnALongListKeepsTheSelectedRecordForShift)
-{
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName, FirstName, City) SELECT 'Name' || (i % 97), 'First' || i, "
-            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
-    refuseKeptIndexes();
-    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
-    listAll();
-    ASSERT_TRUE(allIn());
-    // A town other than the first in order, whose record goes past every row of the first once sorted by the town.
-    ASSERT_NE(list()->CellTextAt(2, kCity), "Ägeri");
-    lists::clickCell(list(), 2);
-    const QStringList clicked = lists::selectedIds(*list());
-    ASSERT_EQ(clicked.size(), 1);
-    lists::clickHeader(list(), kCity);
-    EXPECT_TRUE(list()->isFilling());
-    ASSERT_TRUE(allIn());
-    settle();
-    EXPECT_EQ(lists::selectedIds(*list()), clicked);
-    const int went = list()->SelectedRowIndex();
-    EXPECT_GT(went, 10'000);
-
-    lists::clickCell(list(), 15, -1, Qt::ShiftModifier);
-    std::vector<int> range(size_t(went - 15 + 1));
-    std::iota(range.begin(), range.end(), 15);
-    EXPECT_EQ(list()->selectedRows(), range);
 }
 
 // The sort of an encrypted file stays in memory, where a sort of every row of a long list would take as much again as
