@@ -3,6 +3,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/text.h"
 #include "platform/base/thread.h"
+#include "platform/sql/database.h"
 
 #include <algorithm>
 #include <bit>
@@ -52,6 +53,9 @@ struct ReadIds {
     // The text as it is, for such a number, and the number of ids in it.
     QString asGiven;
     qsizetype givenCount = 0;
+    // The numbers as one value, made when first asked for.
+    mutable std::once_flag valueMade;
+    mutable QByteArray value;
 };
 
 // The decimal digits of one id after another. An id that follows the one before it by one, as the ids of a long
@@ -289,6 +293,17 @@ void recordIds::keepOnly(const QString& ids)
     const std::lock_guard lock(g_lastMutex);
     if (g_last && g_last->text != ids)
         gone = std::exchange(g_last, nullptr);
+}
+
+QByteArray recordIds::listValue(const QString& ids)
+{
+    try {
+        const auto read = readIds(ids);
+        std::call_once(read->valueMade, [&] { read->value = sql::idListValue(read->numbers); });
+        return read->value;
+    } catch (const DatabaseException&) {
+        return {};
+    }
 }
 
 qsizetype recordIds::distinctCount(const QString& ids)

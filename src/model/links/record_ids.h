@@ -1,6 +1,7 @@
 // Ids travel as text. These are the checks that stand between such a text and a statement.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -21,6 +22,10 @@ void appendSqlCondition(QString& statement, const QString& column, const QString
 // The text of these ids, ascending and each once, kept as the last ids read, so that the statements about the same
 // records take them without reading the text again. Ids that are not positive are left out.
 QString joined(std::vector<qint64> ids);
+// The ids as the value of sql::inIdList, ascending and each once; empty for what sqlCondition() refuses, and for a text
+// whose ids the engine would not read as these numbers. A statement about a long selection that takes them so is
+// short, and is prepared without parsing each id.
+QByteArray listValue(const QString& ids);
 // How many different records they name; 0 for what sqlCondition() refuses.
 qsizetype distinctCount(const QString& ids);
 // The last ids read are kept for the next statement about the same records; this lets them go unless they are `ids`,

@@ -42,10 +42,11 @@ Ref<RowPages> Database::SelectInBackground(const QString& sql, const QVariantLis
     return RowPages::ofRows(SelectSQL(sql, values));
 }
 
-Ref<RowPages> Database::SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement)
+Ref<RowPages> Database::SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
+                                                   const QVariantList& values)
 {
     sql::ArrangedPages arranged(std::move(arrangement));
-    arranged.take(SelectSQL(sql));
+    arranged.take(SelectSQL(sql, values));
     std::vector<Ref<RowSet>> pages;
     arranged.handOn([&](Ref<RowSet> page) {
         pages.push_back(std::move(page));
@@ -117,4 +118,14 @@ void Database::RollbackTransaction()
         run("ROLLBACK", {}, {});
     else
         m_rollbackRequested = true;
+}
+
+QString sql::inIdList(const QString& column, int position)
+{
+    return QString("%1 IN (SELECT value FROM id_list(?%2))").arg(column).arg(position);
+}
+
+QByteArray sql::idListValue(const std::vector<qint64>& ids)
+{
+    return {reinterpret_cast<const char*>(ids.data()), qsizetype(ids.size() * sizeof(qint64))};
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Database;
 
@@ -70,7 +71,11 @@ public:
     virtual bool ReadsInBackground() const { return false; }
     // The same, with the rows handed on in the order of `arrangement` once every row is read, which puts them in that
     // order on the reading thread, or here, at once, where the connection does not read in background.
-    virtual Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement);
+    virtual Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
+                                                     const QVariantList& values = {});
+    // Whether a statement may name a long list of ids as one value, sql::inIdList and sql::idListValue: the engine then
+    // takes them as numbers, where it parses an IN list's ids one by one, and the statement's text stays short.
+    virtual bool TakesIdLists() const { return false; }
     // Whether the engine keeps each sort in memory, whatever its length: a sort of a long query's rows then takes as
     // much memory again as the rows, and SelectInBackgroundByIds is the lighter read.
     virtual bool SortsInMemory() const { return false; }
@@ -144,3 +149,12 @@ private:
     int m_openGuards = 0;
     bool m_rollbackRequested = false;
 };
+
+namespace sql {
+
+// Where the connection TakesIdLists: that `column` holds one of the ids of the value `position` (1 for the first ?),
+// which idListValue makes.
+QString inIdList(const QString& column, int position = 1);
+QByteArray idListValue(const std::vector<qint64>& ids);
+
+} // namespace sql

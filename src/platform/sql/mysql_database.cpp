@@ -72,11 +72,12 @@ Ref<RowPages> MySQLDatabase::SelectInBackground(const QString& sql, const QVaria
     return readInBackground(sql, values, {});
 }
 
-Ref<RowPages> MySQLDatabase::SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement)
+Ref<RowPages> MySQLDatabase::SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
+                                                        const QVariantList& values)
 {
     if (!ReadsInBackground())
-        return Database::SelectArrangedInBackground(sql, std::move(arrangement));
-    return readInBackground(sql, {}, std::move(arrangement));
+        return Database::SelectArrangedInBackground(sql, std::move(arrangement), values);
+    return readInBackground(sql, values, std::move(arrangement));
 }
 
 // The login that this session was opened with, the same demands of TLS (MySQLConnection makes them of every session)

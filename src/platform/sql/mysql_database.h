@@ -48,7 +48,8 @@ public:
     // On a session of its own, opened with this one's login and set up as this one was; it sees what was committed
     // when its statement began, not what this connection's open transaction holds.
     Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {}) override;
-    Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement) override;
+    Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
+                                             const QVariantList& values = {}) override;
     bool ReadsInBackground() const override { return m_connection != nullptr; }
     bool SortsEveryRow(const QString& query) override;
     // A LIMIT keeps the first rows in a queue, where a sort of all rows goes through files in passes.

@@ -244,11 +244,12 @@ Ref<RowPages> SQLiteDatabase::SelectInBackgroundByIds(const QString& ids, const 
 }
 
 Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
-                                                         std::shared_ptr<RowArrangement> arrangement)
+                                                         std::shared_ptr<RowArrangement> arrangement,
+                                                         const QVariantList& values)
 {
     if (!ReadsInBackground())
-        return Database::SelectArrangedInBackground(sql, std::move(arrangement));
-    return readInBackground(sql, {}, {}, std::move(arrangement));
+        return Database::SelectArrangedInBackground(sql, std::move(arrangement), values);
+    return readInBackground(sql, values, {}, std::move(arrangement));
 }
 
 Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,

@@ -57,7 +57,9 @@ public:
     bool SortsInMemory() const override;
     Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId) override;
     // Arranged on the reader's thread, where the rows are read.
-    Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement) override;
+    Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
+                                             const QVariantList& values = {}) override;
+    bool TakesIdLists() const override { return true; }
     bool SortsEveryRow(const QString& query) override;
     Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column) override;
     bool ExecuteInBackground(const QStringList& statements) override;

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace sql {
 namespace {
@@ -285,6 +286,137 @@ int inListOrder(void*, int sizeA, const void* a, int sizeB, const void* b)
     return QString::fromUtf8(first).toCaseFolded().compare(QString::fromUtf8(second).toCaseFolded());
 }
 
+// The table of id_list(ids): a row for each id of the value, a blob of whole numbers of eight bytes in this machine's
+// order, which the statement binds. Its functions reach the engine that runs it through the module's data.
+struct IdListTable {
+    sqlite3_vtab base{};
+};
+
+struct IdListCursor {
+    sqlite3_vtab_cursor base{};
+    std::vector<qint64> ids;
+    size_t next = 0;
+};
+
+// The column of the value that the statement gives, hidden, so that `id_list(?1)` names it.
+constexpr int kIdsColumn = 1;
+
+int connectIdList(sqlite3* handle, void* engine, int, const char* const*, sqlite3_vtab** table, char**)
+{
+    const int result =
+        static_cast<const Engine*>(engine)->declare_vtab(handle, "CREATE TABLE x(value INTEGER, ids HIDDEN)");
+    if (result != SQLITE_OK)
+        return result;
+    *table = &(new IdListTable)->base;
+    return SQLITE_OK;
+}
+
+int disconnectIdList(sqlite3_vtab* table)
+{
+    delete reinterpret_cast<IdListTable*>(table);
+    return SQLITE_OK;
+}
+
+// Only the value of the ids can be asked for; without it the table has no rows, and the plan that gives it first is
+// the one taken.
+int planIdList(sqlite3_vtab*, sqlite3_index_info* plan)
+{
+    plan->estimatedCost = 1e99;
+    for (int index = 0; index < plan->nConstraint; ++index) {
+        const auto& constraint = plan->aConstraint[index];
+        if (constraint.iColumn == kIdsColumn && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ && constraint.usable) {
+            plan->aConstraintUsage[index].argvIndex = 1;
+            plan->aConstraintUsage[index].omit = 1;
+            plan->estimatedCost = 1000;
+            plan->idxNum = 1;
+        }
+    }
+    return SQLITE_OK;
+}
+
+int openIdList(sqlite3_vtab*, sqlite3_vtab_cursor** cursor)
+{
+    *cursor = &(new IdListCursor)->base;
+    return SQLITE_OK;
+}
+
+int closeIdList(sqlite3_vtab_cursor* cursor)
+{
+    delete reinterpret_cast<IdListCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+template <const Engine& (*engine)()>
+int filterIdList(sqlite3_vtab_cursor* base, int plan, const char*, int count, sqlite3_value** values)
+{
+    auto& cursor = *reinterpret_cast<IdListCursor*>(base);
+    cursor.ids.clear();
+    cursor.next = 0;
+    if (plan != 1 || count < 1)
+        return SQLITE_OK;
+    const Engine& api = engine();
+    // Any other value, or a blob that is no whole number of ids, names none.
+    const auto bytes = size_t(api.value_bytes(values[0]));
+    if (api.value_type(values[0]) != SQLITE_BLOB || bytes % sizeof(qint64) != 0)
+        return SQLITE_OK;
+    cursor.ids.resize(bytes / sizeof(qint64));
+    if (bytes > 0)
+        std::memcpy(cursor.ids.data(), api.value_blob(values[0]), bytes);
+    return SQLITE_OK;
+}
+
+int nextOfIdList(sqlite3_vtab_cursor* cursor)
+{
+    ++reinterpret_cast<IdListCursor*>(cursor)->next;
+    return SQLITE_OK;
+}
+
+int endOfIdList(sqlite3_vtab_cursor* base)
+{
+    const auto& cursor = *reinterpret_cast<IdListCursor*>(base);
+    return cursor.next >= cursor.ids.size() ? 1 : 0;
+}
+
+template <const Engine& (*engine)()>
+int columnOfIdList(sqlite3_vtab_cursor* base, sqlite3_context* context, int column)
+{
+    const auto& cursor = *reinterpret_cast<IdListCursor*>(base);
+    if (column == 0)
+        engine().result_int64(context, cursor.ids[cursor.next]);
+    else
+        engine().result_null(context);
+    return SQLITE_OK;
+}
+
+int rowidOfIdList(sqlite3_vtab_cursor* base, sqlite3_int64* rowid)
+{
+    *rowid = sqlite3_int64(reinterpret_cast<IdListCursor*>(base)->next);
+    return SQLITE_OK;
+}
+
+template <const Engine& (*engine)()>
+sqlite3_module idListModule()
+{
+    sqlite3_module module{};
+    // The first form, which both engines know. Without xCreate it is only ever this function, never a table that a
+    // file could hold.
+    module.iVersion = 1;
+    module.xConnect = &connectIdList;
+    module.xBestIndex = &planIdList;
+    module.xDisconnect = &disconnectIdList;
+    module.xOpen = &openIdList;
+    module.xClose = &closeIdList;
+    module.xFilter = &filterIdList<engine>;
+    module.xNext = &nextOfIdList;
+    module.xEof = &endOfIdList;
+    module.xColumn = &columnOfIdList<engine>;
+    module.xRowid = &rowidOfIdList;
+    return module;
+}
+
+const sqlite3_module kIdListOfPlain = idListModule<&Engine::plain>();
+const sqlite3_module kIdListOfCipher = idListModule<&Engine::cipher>();
+
 } // namespace
 
 bool matchesLike(QByteArrayView pattern, QByteArrayView text, char32_t escape)
@@ -371,6 +503,10 @@ void addFunctions(const Engine& engine, sqlite3* handle)
         if (result != SQLITE_OK)
             throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
     }
+    const int result = engine.create_module_v2(handle, kIdList, cipher ? &kIdListOfCipher : &kIdListOfPlain,
+                                               const_cast<Engine*>(&engine), nullptr);
+    if (result != SQLITE_OK)
+        throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
 }
 
 } // namespace sql

@@ -11,6 +11,8 @@ namespace sql {
 // "Müller" and one for "ωμέγα" finds "ΩΜΈΓΑ".
 inline constexpr char kLanguageCollation[] = "LANGUAGE";
 inline constexpr char kListCollation[] = "LISTED";
+// The table-valued function of sql::inIdList.
+inline constexpr char kIdList[] = "id_list";
 
 // And the collation LANGUAGE, the order of the user's language (text::LanguageOrder); the collation LISTED, case-folded
 // texts by their UTF-16 units (text::key); the functions list_text and list_truth, which give a stored value's text
@@ -18,6 +20,7 @@ inline constexpr char kListCollation[] = "LISTED";
 // formatted by the pattern in the locale, and list_number(value) and list_number(value, pattern), the number that a
 // list reads in the cell of that text or amount (number::parseStrict), or where there is none a blob that sorts after
 // every number and as the texts compare: with them a long list is read in the order that its own sort would give it.
+// And id_list(ids), the table of the ids of sql::idListValue, one in each row's column `value`.
 void addFunctions(const Engine& engine, sqlite3* handle);
 
 // The matching itself: "%" stands for any text, "_" for one character, and `escape`, unless it is 0, makes the

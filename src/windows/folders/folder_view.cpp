@@ -130,8 +130,9 @@ constexpr qsizetype kRecordsReadAwayFromTheWindow = 10'000;
 // How often the window looks whether the folders of a long selection have come.
 constexpr int kLookEveryMs = 20;
 
-// The folders that hold any of the records, by depth, each once. Throws DatabaseException for ids that it refuses.
-QString foldersHoldingStatement(imModul module, const QString& recordIDs)
+// The folders that hold any of the records, by depth, each once; with `idsValue`, the ids of sql::inIdList. Throws
+// DatabaseException for ids that it refuses.
+QString foldersHoldingStatement(imModul module, const QString& recordIDs, bool idsValue = false)
 {
     const bool many = recordIds::distinctCount(recordIDs) > kRecordsLookedUpOneByOne;
     QString statement =
@@ -139,7 +140,11 @@ QString foldersHoldingStatement(imModul module, const QString& recordIDs)
                        "o.key_id=k.id AND "
                      : "select distinct o.key_id As key_id, k.depth As depth FROM %1 o, %2 k where o.key_id=k.id AND ")
             .arg(FolderTable::assignmentsName(module), FolderTable::name(module));
-    recordIds::appendSqlCondition(statement, "o." + moduleInfo(module).code + "_id", recordIDs);
+    const QString column = "o." + moduleInfo(module).code + "_id";
+    if (idsValue)
+        statement += sql::inIdList(column);
+    else
+        recordIds::appendSqlCondition(statement, column, recordIDs);
     statement += many ? ") ORDER BY k.depth" : "  ORDER BY k.depth";
     return statement;
 }
@@ -174,7 +179,8 @@ QString recordIDsForLog(const QString& recordIDs)
         if (end < 0)
             return recordIDs;
     }
-    return recordIDs.first(end) + ",... (" + QString::number(recordIDs.count(u',') + 1) + " records)";
+    // The count of the ids read for the statement: counting the commas of half a million ids held the window too.
+    return recordIDs.first(end) + ",... (" + QString::number(recordIds::distinctCount(recordIDs)) + " records)";
 }
 
 std::vector<Ref<imTreeViewNode>> linkedNodes(imModul module, const QStringList& ids, const QSet<qint64>& assigned,
@@ -272,18 +278,21 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
     QSet<qint64> assigned;
     QStringList ids;
     try {
-        const QString statement = foldersHoldingStatement(m_module, recordIDs);
-        if (recordIds::distinctCount(recordIDs) > kRecordsReadAwayFromTheWindow &&
-            imDB::connection().ReadsInBackground()) {
+        Database& connection = imDB::connection();
+        if (recordIds::distinctCount(recordIDs) > kRecordsReadAwayFromTheWindow && connection.ReadsInBackground()) {
+            // The reader takes the ids as a value where it can.
+            const QByteArray value = connection.TakesIdLists() ? recordIds::listValue(recordIDs) : QByteArray();
+            const QString statement = foldersHoldingStatement(m_module, recordIDs, !value.isEmpty());
+            const QVariantList values = value.isEmpty() ? QVariantList() : QVariantList{value};
             m_pending = std::make_shared<PendingLoad>(PendingLoad{
-                recordIDs, folderID, std::move(*table), imDB::connection().SelectInBackground(statement), {}, {}, {}});
+                recordIDs, folderID, std::move(*table), connection.SelectInBackground(statement, values), {}, {}, {}});
             callLater(kLookEveryMs, [this, pending = std::weak_ptr(m_pending)] {
                 if (const auto load = pending.lock())
                     lookAt(load);
             });
             return;
         }
-        collect(*imDB::imDatabase->SelectChecked(statement), ids, assigned);
+        collect(*imDB::imDatabase->SelectChecked(foldersHoldingStatement(m_module, recordIDs)), ids, assigned);
     } catch (const DatabaseException& error) {
         return failToCollect(error);
     }

@@ -5,6 +5,9 @@
 #include "model/links/link_sql.h"
 
 #include <QSet>
+#include <QVariantList>
+
+#include <utility>
 
 class imUI_Link_ToSQL {
 public:
@@ -23,9 +26,10 @@ public:
     QString GetLinkID(const QString& idFrom, const QString& idTo) const;
     // 1 if any of the records of `side` has a link of this kind, else 0; negative if that cannot be told.
     int HasRegistrations(const QString& ids, imModul side) const;
-    // The statement that HasRegistrations() runs: a row if any of the records has a link of this kind, none if not.
-    // Throws DatabaseException for ids that it refuses.
-    QString anyLinkStatement(const QString& ids, imModul side) const;
+    // The statement that HasRegistrations() runs: a row if any of the records has a link of this kind, none if not,
+    // and the values that it takes. Throws DatabaseException for ids that it refuses. With `idsAsValue`, the ids may go
+    // as a value (LinkedRecordsQuery), for a reader.
+    std::pair<QString, QVariantList> anyLinkStatement(const QString& ids, imModul side, bool idsAsValue = false) const;
     // The records that are linked to them. None after a failure.
     QSet<QString> linkedIDs(const QString& ids, imModul side) const;
 

@@ -221,6 +221,7 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
             return more;
         } catch (const DatabaseException& error) {
             list.imSQL.clear();
+            list.imSQLWhenAsked = {};
             logFailure("FillListboxRows", error, statement);
             return false;
         }
@@ -232,7 +233,7 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
 // user's language does, from the read of every row, which its reader puts in that order. In the order of a stored
 // sort, from the read of every row, which its reader puts in that order, and the header is marked.
 void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& columns, const QString& statement,
-                 bool sortsItself)
+                 const QVariantList& values, bool sortsItself)
 {
     Database& connection = imDB::connection();
     const auto rows = std::make_shared<LinkedRows>(list, columns, false);
@@ -241,10 +242,10 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
     if (!kept) {
         const auto firstPage =
             sortsItself ? Ref<RowPages>()
-                        : connection.SelectInBackground(statement + QString(" LIMIT %1").arg(kFirstPageRows));
-        const auto rest = sortsItself
-                              ? connection.SelectArrangedInBackground(statement, std::make_shared<LinkTextOrder>())
-                              : connection.SelectInBackground(statement);
+                        : connection.SelectInBackground(statement + QString(" LIMIT %1").arg(kFirstPageRows), values);
+        const auto rest =
+            sortsItself ? connection.SelectArrangedInBackground(statement, std::make_shared<LinkTextOrder>(), values)
+                        : connection.SelectInBackground(statement, values);
         addInPages(list, rows, statement, firstPage, rest, {});
         imUI::imLinkedListSort::imApplySort();
         return;
@@ -257,7 +258,7 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
         if (byNumber)
             lists::warnOfCellsThatShowNoNumber(list, column, descending);
     };
-    addInPages(list, rows, statement, {}, connection.SelectArrangedInBackground(statement, order), whenWhole);
+    addInPages(list, rows, statement, {}, connection.SelectArrangedInBackground(statement, order, values), whenWhole);
     imUI::imLinkedListSort::imApplySort(false);
 }
 
@@ -312,16 +313,18 @@ int imUI_Link_ToSQL::HasRegistrations(const QString& ids, imModul side) const
     if (ids.isEmpty())
         return -2;
     try {
-        return imDB::imDatabase->SelectChecked(anyLinkStatement(ids, side))->RowCount();
+        return imDB::imDatabase->SelectChecked(anyLinkStatement(ids, side).first)->RowCount();
     } catch (const DatabaseException& error) {
         im::logError("[imUI_Link_ToSQL.HasRegistrations] " + error.Message);
         return -3;
     }
 }
 
-QString imUI_Link_ToSQL::anyLinkStatement(const QString& ids, imModul side) const
+std::pair<QString, QVariantList> imUI_Link_ToSQL::anyLinkStatement(const QString& ids, imModul side,
+                                                                   bool idsAsValue) const
 {
-    return Query(kind, side, ids).anyLink();
+    const Query query(kind, side, ids, idsAsValue);
+    return {query.anyLink(), query.values()};
 }
 
 QSet<QString> imUI_Link_ToSQL::linkedIDs(const QString& ids, imModul side) const
@@ -346,27 +349,37 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
     imListboxLinkData& list = *box.lists[listed.module];
     list.DeleteAllRows();
     list.imSQL.clear();
+    list.imSQLWhenAsked = {};
     const auto columns = chosenLinkedListColumns(kind, listed.listBox);
     if (columns.empty())
         return 0;
 
     QString statement;
     try {
-        const Query query(kind, side, ids);
         // Within one module the list is read in two halves, which the count spares where there is nothing to list;
-        // the readers of a long list read them away from the window anyway.
+        // the readers of a long list read them away from the window anyway, and take its ids as a value.
         const bool readsAway =
             imDB::connection().ReadsInBackground() && recordIds::distinctCount(ids) > kGivenRecordsAskedForOnTheWindow;
+        const Query query(kind, side, ids, readsAway);
         if (kind.isWithinOneModule() && !readsAway) {
             statement = query.linkCount();
             if (imDB::imDatabase->SelectChecked(statement)->Column("numrec").IntegerValue() == 0)
                 return 0;
         }
-        statement = query.listRows(columns, box.SearchControl1->Text());
-        im::logEvent(
-            [&] { return "[imUI_Link_ToSQL.FillListboxRows]  SQL : " + records::shortenedStatement(statement); });
+        const QString search = box.SearchControl1->Text();
+        statement = query.listRows(columns, search);
+        const QVariantList values = query.values();
+        im::logEvent([&] {
+            return "[imUI_Link_ToSQL.FillListboxRows]  SQL : " + records::shortenedStatement(statement) +
+                   (values.isEmpty() ? QString() : QString(" (?1: %1 records)").arg(recordIds::distinctCount(ids)));
+        });
         const auto setUpList = [&] {
-            list.imSQL = statement;
+            if (values.isEmpty())
+                list.imSQL = statement;
+            else
+                list.imSQLWhenAsked = [kind = &kind, side, ids, columns, search] {
+                    return Query(*kind, side, ids).listRows(columns, search);
+                };
             setUpColumns(list, columns,
                          lists::storedColumnWidths(listed.listBox, kind.table, moduleInfo(side).word, listed.word));
             list.keepLinkTags(&kind);
@@ -374,7 +387,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
         if (readsAway || mayBeLong(query)) {
             setUpList();
-            addLongList(list, columns, statement, sortsItself);
+            addLongList(list, columns, statement, values, sortsItself);
             return list.arrivedRowCount();
         }
         RowFeed all(RowPages::ofRows(imDB::imDatabase->SelectChecked(statement)));
@@ -384,6 +397,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         rows.sortByOrderKeys();
     } catch (const DatabaseException& error) {
         list.imSQL.clear();
+        list.imSQLWhenAsked = {};
         logFailure("FillListboxRows", error, statement);
         return 0;
     }

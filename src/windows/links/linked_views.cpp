@@ -222,8 +222,8 @@ void checkRegistrationsInBackground(imModul main, const QString& ids, bool maySw
     checks->session = imDB::imDatabase;
     for (const imModul module : checkedModules()) {
         try {
-            const QString statement = imDB::linkController(main, module)->anyLinkStatement(ids, main);
-            checks->readers.emplace_back(module, imDB::connection().SelectInBackground(statement));
+            const auto [statement, values] = imDB::linkController(main, module)->anyLinkStatement(ids, main, true);
+            checks->readers.emplace_back(module, imDB::connection().SelectInBackground(statement, values));
         } catch (const DatabaseException& error) {
             im::logError("[imUI_Link_ToSQL.HasRegistrations] " + error.Message);
         }

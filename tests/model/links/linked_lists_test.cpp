@@ -22,6 +22,7 @@
 #include "windows/main/commands/actions.h"
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 class LinkedLists : public LinkingTest {
@@ -688,6 +689,45 @@ TEST_F(LinkedLists, ALongSelectionsFoldersAndLinksWithinItsModuleAreReadAwayFrom
     list->selectRows({zeller});
     EXPECT_FALSE(waitUntil([&] { return folders() != std::vector<std::string>{"ZELLER"}; }, 1000));
     EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
+}
+
+// The statements about a long selection take its ids as one value, whichever view reads them, and stay short; a script
+// that asks for the linked list's statement gets it with each id written in, and it lists the same rows.
+TEST_F(LinkedLists, ALongSelectionsStatementsTakeItsIdsAsOneValueAndAScriptGetsThemWrittenIn)
+{
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (10, 3), (7, 12)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (14, 1)");
+    addFolders("(1, 0, 'Even'), (2, 0, 'Odd')");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (10, 1), (11, 2)");
+    const std::vector<int> even = listManyAndTakeTheEven();
+    imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const auto& marks = box.imTabBar1->imTabsMarked;
+    imDB::SUPRT->DoAutoSwitchToLinkedDataPanel = false;
+    box.imSetActiveModul(imModul::address);
+    qsizetype longest = 0;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { longest = std::max(longest, sql.size()); };
+    const ScopeExit unhook([] { imDB::connection().BeforeStatement = nullptr; });
+
+    records()->selectRows(even);
+    const auto addresses = linked(imModul::address);
+    EXPECT_TRUE(waitUntil([&] { return !trees::rows(linkedFolderTree()).empty() && !marks.empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !addresses->isFilling(); }));
+    settle();
+    EXPECT_LT(longest, 2000);
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("EVEN"));
+    EXPECT_THAT(lists::column(addresses), ElementsAre("O'Neil", "Person7"));
+    EXPECT_EQ(marks.at(*box.tabOf(imModul::address)), imTabBar::Mark::green);
+    EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
+    EXPECT_EQ(marks.at(*box.tabOf(imModul::info)), imTabBar::Mark::grey);
+
+    const QString forScripts = addresses->statementForScripts();
+    EXPECT_THAT(forScripts.toStdString(), HasSubstr("lnk.id_adr_from IN (6,8,10,12,"));
+    EXPECT_THAT(forScripts.toStdString(), HasSubstr(",30002,30004)"));
+    QStringList listed;
+    const auto rows = imDB::connection().SelectSQL(forScripts);
+    for (const RowSet& row : *rows)
+        listed << row.Column("LINKBOX$").StringValue();
+    EXPECT_THAT(listed, ElementsAre("O'Neil", "Person7"));
 }
 
 // A change of module that asks nothing anew, as one made while the screens are laid out, leaves the tabs telling what

@@ -461,6 +461,46 @@ private:
 
 } // namespace
 
+// A statement names a long list of ids as one value, on the caller's connection and on a reader, arranged or not: the
+// engine takes each id once, in any order, and a value that is no list of ids names none.
+TEST_P(PagesInBackground, ALongListOfIdsIsOneValueOfTheStatement)
+{
+    addPeople(*db, 20'000);
+    ASSERT_TRUE(db->TakesIdLists());
+    std::vector<qint64> odd;
+    for (qint64 id = 19'999; id > 0; id -= 2)
+        odd.push_back(id);
+    odd.push_back(3);
+    const QVariantList value{sql::idListValue(odd)};
+    const QString statement = "SELECT id, name FROM people WHERE " + sql::inIdList("id");
+    const auto namesRead = [](const Ref<RowPages>& pages) {
+        std::vector<Ref<RowSet>> taken;
+        while (!pages->AtEnd())
+            for (auto& page : pages->TakeArrived())
+                taken.push_back(std::move(page));
+        return namesOf(taken);
+    };
+    for (const QStringList& names :
+         {namesOf({db->SelectSQL(statement, value)}), namesRead(db->SelectInBackground(statement, value)),
+          namesRead(db->SelectArrangedInBackground(statement, std::make_shared<LargestFirst>(), value))}) {
+        // Anna has the id 1, and each person the id after their number.
+        ASSERT_EQ(names.size(), 10'000);
+        EXPECT_TRUE(names.contains("Anna"));
+        EXPECT_TRUE(names.contains("person 19998"));
+        EXPECT_FALSE(names.contains("person 1"));
+    }
+    std::vector<qint64> given;
+    const auto rows = db->SelectSQL("SELECT value FROM id_list(?1)", {sql::idListValue({5, 2, 9})});
+    for (const RowSet& row : *rows)
+        given.push_back(row.ColumnAt(0).IntegerValue());
+    EXPECT_THAT(given, testing::ElementsAre(5, 2, 9));
+    for (const QVariant& other : {QVariant(QByteArray()), QVariant(QByteArray("1,2,3")), QVariant(QString("1,2,3")),
+                                  QVariant(qint64(7)), QVariant()})
+        EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE " + sql::inIdList("id"), {other}).IntegerValue(),
+                  0)
+            << other.toString().toStdString();
+}
+
 // An arrangement's order, in which rows that it finds equal keep the order read, with every cell as it was stored:
 // rows of many lengths, which lie in several blocks of their pages, and values of every kind.
 TEST(RowPagesInMemory, AnArrangementHandsOnEveryRowInItsOrderWithItsCellsAsStored)

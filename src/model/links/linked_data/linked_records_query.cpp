@@ -11,6 +11,7 @@
 #include "model/links/record_ids.h"
 #include "model/records/record_fields.h"
 #include "platform/base/text.h"
+#include "platform/sql/database.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 
@@ -73,14 +74,28 @@ std::vector<LinkedListColumn> chosenLinkedListColumns(const LinkKind& kind, cons
     return {};
 }
 
-LinkedRecordsQuery::LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids)
+LinkedRecordsQuery::LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids, bool idsAsValue)
     : m_kind(kind), m_given(moduleInfo(given)), m_listed(moduleInfo(given == kind.first ? kind.second : kind.first)),
-      m_givenAlias(aliasOf(m_given, "1")), m_listedAlias(aliasOf(m_listed, "2")), m_ids(ids)
+      m_givenAlias(aliasOf(m_given, "1")), m_listedAlias(aliasOf(m_listed, "2")), m_ids(ids),
+      m_idsValue(idsAsValue && imDB::connection().TakesIdLists() ? recordIds::listValue(ids) : QByteArray())
 {
     if (given == kind.first)
         m_directions.push_back({kind.firstColumn, kind.secondColumn});
     if (given == kind.second)
         m_directions.push_back({kind.secondColumn, kind.firstColumn});
+}
+
+QVariantList LinkedRecordsQuery::values() const
+{
+    return m_idsValue.isEmpty() ? QVariantList() : QVariantList{m_idsValue};
+}
+
+void LinkedRecordsQuery::appendHoldsOneOf(QString& statement, const QString& column) const
+{
+    if (m_idsValue.isEmpty())
+        recordIds::appendSqlCondition(statement, column, m_ids);
+    else
+        statement += sql::inIdList(column);
 }
 
 QString LinkedRecordsQuery::aliasOf(const ModuleInfo& module, const QString& suffix) const
@@ -114,7 +129,7 @@ QString LinkedRecordsQuery::select(const QString& items, const QString& filter, 
         if (!statement.isEmpty())
             statement += combiner;
         statement += "SELECT " + items + " FROM " + tables(direction) + " WHERE ";
-        recordIds::appendSqlCondition(statement, "lnk." + direction.givenColumn, m_ids);
+        appendHoldsOneOf(statement, "lnk." + direction.givenColumn);
         statement += filter;
     }
     return statement;
@@ -125,8 +140,7 @@ void LinkedRecordsQuery::appendGivesOneOf(QString& statement, const QString& tab
     for (const Direction& direction : m_directions) {
         if (&direction != &m_directions.front())
             statement += u" OR ";
-        recordIds::appendSqlCondition(
-            statement, table.isEmpty() ? direction.givenColumn : table + "." + direction.givenColumn, m_ids);
+        appendHoldsOneOf(statement, table.isEmpty() ? direction.givenColumn : table + "." + direction.givenColumn);
     }
 }
 
@@ -158,7 +172,7 @@ QString LinkedRecordsQuery::givenInTable(const QString& items) const
 {
     const QString& given = m_givenAlias;
     QString statement = "SELECT " + items + " FROM " + imDB::prefix() + m_given.table + " " + given + " WHERE ";
-    recordIds::appendSqlCondition(statement, given + ".id", m_ids);
+    appendHoldsOneOf(statement, given + ".id");
     return statement;
 }
 
@@ -169,7 +183,7 @@ QString LinkedRecordsQuery::linkingGiven() const
         if (!statement.isEmpty())
             statement += u" UNION ";
         statement += "SELECT " + direction.givenColumn + " FROM " + imDB::prefix() + m_kind.table + " WHERE ";
-        recordIds::appendSqlCondition(statement, direction.givenColumn, m_ids);
+        appendHoldsOneOf(statement, direction.givenColumn);
     }
     return statement;
 }

@@ -4,6 +4,8 @@
 
 #include "core/modules.h"
 
+#include <QVariantList>
+
 #include <vector>
 
 // One of the columns that the user has chosen for a list of linked records.
@@ -32,8 +34,13 @@ public:
     // The first columns of listRows(). The chosen ones follow.
     enum Column { kListedID, kListedText, kLinkID, kGivenID, kFirstChosen };
 
-    // `ids` are records of `given`. Each statement throws DatabaseException if they are no ids.
-    LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids);
+    // `ids` are records of `given`. Each statement throws DatabaseException if they are no ids. With `idsAsValue`, on a
+    // connection that TakesIdLists, the statements of a selection of numbers name its ids as the one value of values():
+    // a long selection's statements are then short, and none is written for scripts.
+    LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids, bool idsAsValue = false);
+
+    // What the statements take: nothing, or the ids.
+    QVariantList values() const;
 
     const ModuleInfo& listedModule() const { return m_listed; }
 
@@ -70,6 +77,7 @@ private:
     QString select(const QString& items, const QString& filter, const QString& combiner) const;
     // That the given column of any direction holds one of the ids, on the link table as `lnk` or as itself.
     void appendGivesOneOf(QString& statement, const QString& table) const;
+    void appendHoldsOneOf(QString& statement, const QString& column) const;
 
     const LinkKind& m_kind;
     const ModuleInfo& m_given;
@@ -77,5 +85,7 @@ private:
     const QString m_givenAlias;
     const QString m_listedAlias;
     const QString m_ids;
+    // Empty unless the ids go as a value.
+    const QByteArray m_idsValue;
     std::vector<Direction> m_directions;
 };

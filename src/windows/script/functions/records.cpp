@@ -398,7 +398,8 @@ void offerRecords(WindowContext& context)
     context.bind("IDArrayOfLinkedRecords", linkedIds<lists::selectedOrAllIds>);
     context.bind("IDArrayOfLinkedRecords", linkedRecords);
     context.bind("GetDataBoxSQL", [] { return activeList()->imSQL; });
-    context.bind("GetLinkedDataBoxSQL", [] { return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()->imSQL; });
+    context.bind("GetLinkedDataBoxSQL",
+                 [] { return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()->statementForScripts(); });
     context.offer("GetAddressLabels", selectedLabels);
     context.bind("PrintLabel", printLabel);
     context.bind("PrintLinkedLabel", [] { imMenuToolbarActions::imFilePrintLabel(true); });
