@@ -1,5 +1,6 @@
 #include "core/app/web_addresses.h"
 
+#include "core/app/app.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "platform/base/files/folder_item.h"
@@ -37,8 +38,17 @@ bool isWebAddress(const QString& address)
 
 void openWebAddress(const QString& address)
 {
-    if (address.isEmpty())
+    if (address.isEmpty()) {
         im::imMessageBox(imStrings::imWebAddressMissing());
-    else if (!isWebAddress(address) || !desktop::GotoURL(address))
-        im::imMessageBox(imStrings::imWebAddressFailed().replace("{address}", address));
+        return;
+    }
+    // The window goes on while the desktop looks for the browser; the message comes from the event loop.
+    const auto failed = [address] {
+        if (!App().imQuitHasBeenCalled)
+            im::imMessageBox(imStrings::imWebAddressFailed().replace("{address}", address));
+    };
+    if (isWebAddress(address))
+        desktop::GotoURLAside(address, failed);
+    else
+        failed();
 }

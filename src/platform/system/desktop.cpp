@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QUrlQuery>
 
 namespace desktop {
@@ -14,22 +15,49 @@ namespace {
 
 std::function<bool(const QString&)> g_opener;
 
-bool openUrl(const QUrl& url)
+void report(const std::function<void()>& outcome)
 {
-    // QDesktopServices reports success even if there is no program for the address.
-    const QString address = url.toString(QUrl::FullyEncoded);
-    if (address.size() > kLongestAddress)
-        return false;
-    return g_opener ? g_opener(address) : process::launch("xdg-open", {address});
+    if (outcome)
+        postToMainThread(outcome);
 }
 
-bool showInFileManager(const FolderItem& item)
+// QDesktopServices reports success even if there is no program for the address, so the desktop's own launcher is
+// asked, and watched.
+void hand(const QString& program, const QStringList& arguments, const QString& intercepted,
+          std::function<void()> failed, std::function<void()> taken = {})
+{
+    if (!g_opener)
+        return process::launchAside(program, arguments, std::move(failed), std::move(taken));
+    report(g_opener(intercepted) ? taken : failed);
+}
+
+void openAddress(const QString& address, std::function<void()> failed, std::function<void()> taken = {})
+{
+    if (address.size() > kLongestAddress)
+        return report(failed);
+    hand("xdg-open", {address}, address, std::move(failed), std::move(taken));
+}
+
+QString addressOf(const FolderItem& item)
+{
+    return QUrl::fromLocalFile(item.NativePath()).toString(QUrl::FullyEncoded);
+}
+
+// `failed` runs on the main thread when no file manager answers.
+void showInFileManager(const FolderItem& item, std::function<void()> failed)
 {
     constexpr int kTimeout = 3000;
     auto call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                "org.freedesktop.FileManager1", "ShowItems");
     call << QStringList{item.URLPath()} << QString();
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout).type() == QDBusMessage::ReplyMessage;
+    // A call that fails at once, as without a session bus, reports that from the event loop as well.
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kTimeout));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [failed = std::move(failed)](QDBusPendingCallWatcher* answered) {
+                         answered->deleteLater();
+                         if (answered->isError())
+                             failed();
+                     });
 }
 
 bool isHandedOver(const QUrl& url)
@@ -39,48 +67,38 @@ bool isHandedOver(const QUrl& url)
 
 } // namespace
 
-bool open(const FolderItem& item)
+void openAside(const FolderItem& item, std::function<void()> failed, std::function<void()> taken)
 {
-    return item.Exists() && openUrl(QUrl::fromLocalFile(item.NativePath()));
+    if (!item.Exists())
+        return report(failed);
+    openAddress(addressOf(item), std::move(failed), std::move(taken));
 }
 
-void openAside(const FolderItem& item, std::function<void()> failed)
+void revealAside(const FolderItem& item)
 {
-    const QString address = QUrl::fromLocalFile(item.NativePath()).toString(QUrl::FullyEncoded);
-    if (!item.Exists() || (g_opener && !g_opener(address)))
-        postToMainThread(std::move(failed));
-    else if (!g_opener)
-        process::launchAside("xdg-open", {address}, std::move(failed));
-}
-
-bool reveal(const FolderItem& item)
-{
-    return item.Exists() && ((!g_opener && showInFileManager(item)) || open(item.Parent()));
-}
-
-bool GotoURL(const QString& url)
-{
-    const QUrl parsed(url.trimmed());
-    return isHandedOver(parsed) && openUrl(parsed);
+    if (!item.Exists())
+        return;
+    const FolderItem folder = item.Parent();
+    if (g_opener)
+        return openAside(folder, {});
+    showInFileManager(item, [folder] { openAside(folder, {}); });
 }
 
 void GotoURLAside(const QString& url, std::function<void()> failed)
 {
     const QUrl parsed(url.trimmed());
-    const QString address = parsed.toString(QUrl::FullyEncoded);
-    if (!isHandedOver(parsed) || address.size() > kLongestAddress || (g_opener && !g_opener(address)))
-        postToMainThread(std::move(failed));
-    else if (!g_opener)
-        process::launchAside("xdg-open", {address}, std::move(failed));
+    if (!isHandedOver(parsed))
+        return report(failed);
+    openAddress(parsed.toString(QUrl::FullyEncoded), std::move(failed));
 }
 
-bool composeMail(const QString& subject, const FolderItem& attachment)
+void composeMailAside(const QString& subject, const FolderItem& attachment, std::function<void()> failed)
 {
     if (!attachment.Exists())
-        return false;
-    if (g_opener)
-        return g_opener("mailto:?" + QUrlQuery{{"subject", subject}, {"attach", attachment.NativePath()}}.toString());
-    return process::launch("xdg-email", {"--utf8", "--subject", subject, "--attach", attachment.NativePath()});
+        return report(failed);
+    hand("xdg-email", {"--utf8", "--subject", subject, "--attach", attachment.NativePath()},
+         "mailto:?" + QUrlQuery{{"subject", subject}, {"attach", attachment.NativePath()}}.toString(),
+         std::move(failed));
 }
 
 bool composeMail(const MailDraft& draft)

@@ -10,22 +10,18 @@
 
 namespace desktop {
 
-// Each answers whether the desktop took the request.
-bool open(const FolderItem& item);
-// The same without waiting for the desktop, which takes seconds to find that no program opens the item: `failed`
-// runs on the main thread then.
-void openAside(const FolderItem& item, std::function<void()> failed);
-// Shows the item in the file manager, or else opens its folder.
-bool reveal(const FolderItem& item);
+// None of these waits for the desktop, which takes seconds to find that no program opens the request, and waits for
+// some programs to end: `failed` runs on the main thread when the desktop could not take the request, and `taken` once
+// it has. A request that is refused at once, as a missing item, calls `failed` in the same way.
+void openAside(const FolderItem& item, std::function<void()> failed, std::function<void()> taken = {});
+// Shows the item in the file manager, or else opens its folder. What goes wrong is not reported.
+void revealAside(const FolderItem& item);
 // Only http, https, mailto and file addresses, of at most `kLongestAddress` characters once encoded.
-bool GotoURL(const QString& url);
-// The same without waiting for the desktop, which waits for some mail programs to end: `failed` runs on the main thread
-// when it cannot take the address.
 void GotoURLAside(const QString& url, std::function<void()> failed);
 // The system hands an address to the program that opens it as one argument, which may be 128 kB at most.
 constexpr qsizetype kLongestAddress = 128 * 1024 - 1;
 // Opens a new message with the file attached in the user's mail program.
-bool composeMail(const QString& subject, const FolderItem& attachment);
+void composeMailAside(const QString& subject, const FolderItem& attachment, std::function<void()> failed);
 
 struct MailDraft {
     QString subject;

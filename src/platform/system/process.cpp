@@ -88,26 +88,38 @@ qint64 startDetached(const QString& program, const QStringList& arguments)
     return child;
 }
 
-bool launch(const QString& program, const QStringList& arguments)
+namespace {
+
+// Whether the launcher has failed within the moment that it is given; one that still runs then has taken the request.
+bool gaveUp(pid_t child)
 {
-    const pid_t child = spawnInOwnSession(QStringList{program} + arguments);
-    if (child == 0)
-        return false;
     std::packaged_task<bool(pid_t)> watch(endsWell);
     auto outcome = watch.get_future();
     std::thread(std::move(watch), child).detach();
-    return outcome.wait_for(kTimeToGiveUp) == std::future_status::timeout || outcome.get();
+    return outcome.wait_for(kTimeToGiveUp) == std::future_status::ready && !outcome.get();
 }
 
-void launchAside(const QString& program, const QStringList& arguments, std::function<void()> failed)
+} // namespace
+
+bool launch(const QString& program, const QStringList& arguments)
 {
     const pid_t child = spawnInOwnSession(QStringList{program} + arguments);
-    if (child == 0)
-        return postToMainThread(std::move(failed));
-    std::thread([child, failed = std::move(failed)] {
-        const auto started = std::chrono::steady_clock::now();
-        if (!endsWell(child) && std::chrono::steady_clock::now() - started < kTimeToGiveUp)
-            postToMainThread(failed);
+    return child != 0 && !gaveUp(child);
+}
+
+void launchAside(const QString& program, const QStringList& arguments, std::function<void()> failed,
+                 std::function<void()> taken)
+{
+    const pid_t child = spawnInOwnSession(QStringList{program} + arguments);
+    if (child == 0) {
+        if (failed)
+            postToMainThread(std::move(failed));
+        return;
+    }
+    std::thread([child, failed = std::move(failed), taken = std::move(taken)] {
+        const std::function<void()>& outcome = gaveUp(child) ? failed : taken;
+        if (outcome)
+            postToMainThread(outcome);
     }).detach();
 }
 

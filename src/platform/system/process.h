@@ -28,8 +28,9 @@ qint64 startDetached(const QString& program, const QStringList& arguments = {});
 // Waits a moment for it, and is false if it could not be started or has failed by then.
 bool launch(const QString& program, const QStringList& arguments);
 // The same without waiting: `failed` runs on the main thread once the launcher could not be started, or has failed
-// within the moment that `launch` waits.
-void launchAside(const QString& program, const QStringList& arguments, std::function<void()> failed);
+// within the moment that `launch` waits, and `taken` once it has ended well or still runs after that moment.
+void launchAside(const QString& program, const QStringList& arguments, std::function<void()> failed,
+                 std::function<void()> taken = {});
 
 // Asks the process to end.
 bool terminate(qint64 processId);

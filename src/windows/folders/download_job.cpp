@@ -150,7 +150,7 @@ private:
         if (m_succeeded)
             moveIntoPlace();
         if (m_succeeded && m_reveal)
-            desktop::reveal(m_destination);
+            desktop::revealAside(m_destination);
     }
 
     const FolderItem m_destination;

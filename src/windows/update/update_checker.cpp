@@ -282,9 +282,9 @@ void imUpdateChecker::install(const FolderItem& package)
         return imFail(imStrings::imUpdateNotSigned());
     }
     im::imMessageBox(arbStrings::The_application_must_be());
-    if (!desktop::open(package))
-        return imFail(failure);
-    App().imQuit();
+    // The window goes on while the desktop looks for the installer, and the program quits once it has opened.
+    desktop::openAside(
+        package, [self = refTo(this), failure] { self->imFail(failure); }, [] { App().imQuit(); });
 }
 
 void imUpdateChecker::closeProgress()

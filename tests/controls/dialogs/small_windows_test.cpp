@@ -65,7 +65,8 @@ TEST_F(SmallWindows, AboutClosesOnAClickButNotOnItsLogoOrLink)
 {
     const ScopedValue home(webAddresses().homePage, "https://example.org");
     QStringList opened;
-    desktop::interceptOpening([&](const QString& url) { return opened << url, true; });
+    bool browserWorks = true;
+    desktop::interceptOpening([&](const QString& url) { return opened << url, browserWorks; });
     const ScopeExit restore([] { desktop::interceptOpening({}); });
 
     auto about = makeWindow<WindowAboutSheet>();
@@ -75,6 +76,13 @@ TEST_F(SmallWindows, AboutClosesOnAClickButNotOnItsLogoOrLink)
     type("x");
     EXPECT_FALSE(about->isClosed());
     EXPECT_EQ(opened, QStringList{"https://example.org"});
+    // The desktop is not waited for; that it could not open the page is still told.
+    browserWorks = false;
+    click("CanvasURL");
+    std::vector<std::string> shown;
+    EXPECT_TRUE(waitUntil([&] { return !(shown = messages()).empty(); }));
+    EXPECT_THAT(shown, testing::ElementsAre(testing::HasSubstr("could not be opened: https://example.org")));
+    EXPECT_FALSE(about->isClosed());
     click("VersionLabel");
     EXPECT_TRUE(about->isClosed());
 

@@ -88,38 +88,74 @@ TEST(Process, ADetachedProgramDoesNotIgnoreBrokenPipes)
     EXPECT_EQ(ignored.toULongLong(nullptr, 16) & (1ULL << (SIGPIPE - 1)), 0U) << ignored.toStdString();
 }
 
+// What the desktop answered to one request, once it has.
+struct DesktopAnswer {
+    QString said;
+
+    std::function<void()> failed()
+    {
+        return [this] { said = "failed"; };
+    }
+    std::function<void()> taken()
+    {
+        return [this] { said = "taken"; };
+    }
+    QString awaited()
+    {
+        std::ignore = support::eventually([this] { return !said.isEmpty(); });
+        return std::exchange(said, {});
+    }
+};
+
 TEST(Desktop, OpensOnlyKnownKindsOfAddress)
 {
+    support::startEventLoop();
     QStringList opened;
     desktop::interceptOpening([&](const QString& url) { return opened << url, true; });
+    int refused = 0;
+    const auto refusal = [&] { ++refused; };
     for (const char* url : {"https://example.org/a b", "ssh://host", "--help", ""})
-        desktop::GotoURL(url);
+        desktop::GotoURLAside(url, refusal);
     const FolderItem missing(support::inHome("missing"));
-    EXPECT_FALSE(desktop::open(missing) || desktop::reveal(missing) || desktop::composeMail("Hi", missing));
+    desktop::openAside(missing, refusal);
+    desktop::composeMailAside("Hi", missing, refusal);
+    desktop::revealAside(missing);
     const FolderItem letter(support::inHome("a letter.txt"));
     letter.writeAll("Dear Anna");
-    EXPECT_TRUE(desktop::reveal(letter));
+    desktop::revealAside(letter);
+    EXPECT_TRUE(support::eventually([&] { return refused == 5; })) << refused;
     desktop::interceptOpening({});
     EXPECT_THAT(opened, ElementsAre("https://example.org/a%20b", letter.Parent().URLPath()));
 }
 
-TEST(Desktop, NoticesALauncherThatGivesUpButDoesNotWaitForOneThatStays)
+TEST(Desktop, TellsALauncherThatGivesUpFromOneThatStaysWithoutWaitingForEither)
 {
+    support::startEventLoop();
     const FolderItem tools(support::inHome("tools"));
     tools.CreateFolder();
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", tools.NativePath().toUtf8());
-    EXPECT_FALSE(desktop::open(tools)) << "no launcher";
+    DesktopAnswer answer;
+    desktop::openAside(tools, answer.failed(), answer.taken());
+    EXPECT_EQ(answer.awaited(), "failed") << "no launcher";
 
     const auto install = [&](const QString& name, const QString& script) {
         tools.Child(name).writeText("#!/bin/sh\n" + script);
         QFile::setPermissions(tools.Child(name).NativePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     };
     install("xdg-email", "exit 3");
-    EXPECT_FALSE(desktop::composeMail("subject", tools));
-    for (const auto& [script, taken] : {std::pair{"exit 3", false}, {"exit 0", true}, {"/bin/sleep 6; exit 3", true}}) {
-        install("xdg-open", script);
-        EXPECT_EQ(desktop::open(tools), taken) << script;
+    desktop::composeMailAside("subject", tools, answer.failed());
+    EXPECT_EQ(answer.awaited(), "failed");
+    // Each launcher decides only once the call has returned: a call that waited for it would see it still undecided
+    // when its moment is up, and take that for a program that has started.
+    const FolderItem release(support::inHome("release"));
+    for (const auto& [script, said] :
+         {std::pair{"exit 3", "failed"}, {"exit 0", "taken"}, {"/bin/sleep 6; exit 3", "taken"}}) {
+        install("xdg-open", "while [ ! -e '" + release.NativePath() + "' ]; do /bin/sleep 0.01; done\n" + script);
+        desktop::openAside(tools, answer.failed(), answer.taken());
+        release.writeAll("");
+        EXPECT_EQ(answer.awaited(), said) << script;
+        release.Remove();
     }
     qputenv("PATH", path);
 }

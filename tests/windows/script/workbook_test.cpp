@@ -107,6 +107,20 @@ TEST_F(ScriptWorkbooks, BadHandlesAreSilentExceptWhereTheyThrow)
     }
 }
 
+// The script does not wait for the desktop, so a file that no program opens is told once the desktop has said so,
+// while a workbook without its file throws at once.
+TEST_F(ScriptWorkbooks, ALaunchThatTheDesktopRefusesIsToldWithoutStoppingTheScript)
+{
+    desktop::interceptOpening([](const QString&) { return false; });
+    const ScopeExit restore([] { desktop::interceptOpening({}); });
+    answerFile(target);
+    EXPECT_EQ(printed("Dim book As Integer = XLCreateFromTemplate(\"List.xls\")\nXL(book, \"launch\")\nPrint \"on\""),
+              "on");
+    std::vector<std::string> shown;
+    EXPECT_TRUE(waitUntil([&] { return !(shown = messages()).empty(); }));
+    EXPECT_THAT(shown, ElementsAre(HasSubstr("No program was found to open this file")));
+}
+
 TEST_F(ScriptWorkbooks, SavingTellsAboutCellsThatWereRefused)
 {
     answerFile(target);

@@ -121,7 +121,7 @@ TEST_F(Update, IsOfferedDownloadedAndHandedOver)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("'kalvora.deb' has been downloaded"), HasSubstr("restarted")));
     EXPECT_EQ(package.readAll(), server.package.body);
     EXPECT_EQ(opened, QStringList{package.URLPath()});
-    EXPECT_TRUE(App().imQuitHasBeenCalled);
+    EXPECT_TRUE(waitUntil([] { return App().imQuitHasBeenCalled; })) << "once the desktop has the package";
 }
 
 TEST_F(Update, TheProgramKeepsRunningUnlessTheInstallerOpens)

@@ -41,7 +41,7 @@ void exportLayout(const QString& operation, std::optional<imModul> module)
     const bool replacing = target.Exists();
     try {
         const QStringList leftOut = writeLayoutFile(target, module);
-        desktop::reveal(target);
+        desktop::revealAside(target);
         if (!leftOut.isEmpty())
             MessageBox(imStrings::imExportLeftOutFiles().replace("{names}", leftOut.join(", ")));
     } catch (const LayoutExportFailure& failure) {

@@ -13,7 +13,7 @@ DesktopHTMLViewer::DesktopHTMLViewer() : DesktopControl(new QTextBrowser, {.uses
             if (url.isRelative() || url.isLocalFile())
                 browser().setSource(url);
             else if (QStringList{"http", "https", "mailto"}.contains(url.scheme()))
-                desktop::GotoURL(url.toString());
+                desktop::GotoURLAside(url.toString(), {});
         });
     });
 }

@@ -148,8 +148,9 @@ void mailArchiveOf(const std::function<FolderItem()>& pack)
         const FolderItem archive = pack();
         if (!archive)
             return;
-        if (!desktop::composeMail(archive.Name(), archive))
+        desktop::composeMailAside(archive.Name(), archive, [archive] {
             MessageBox(imStrings::imMailProgramFailed() + "\r\r" + archive.NativePath());
+        });
     } catch (const RuntimeException& error) {
         reportFailure(error.Message);
     }

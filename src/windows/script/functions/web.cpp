@@ -183,7 +183,7 @@ QString close(const Call& call, const QString& handle)
 void showUrl(const QString& url)
 {
     if (!url.isEmpty())
-        desktop::GotoURL(url);
+        desktop::GotoURLAside(url, {});
 }
 
 } // namespace

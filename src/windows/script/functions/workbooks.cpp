@@ -2,9 +2,9 @@
 // Unless a function says otherwise, a bad handle or an unknown keyword changes nothing and is not reported.
 #include "controls/helpers/template_workbook.h"
 #include "core/texts/texts.h"
+#include "core/util/file_helpers.h"
 #include "core/util/messages.h"
 #include "platform/base/formats/colors.h"
-#include "platform/system/desktop.h"
 #include "windows/script/functions/topics.h"
 #include "windows/script/functions/workbook_keywords.h"
 
@@ -69,7 +69,9 @@ void act(const Call& call, qint64 book, const QString& action)
     const FolderItem& file = workbook->xlSheet();
     if (!file)
         throw NilObjectException("The workbook has no file.");
-    if (!desktop::open(file))
+    // A file that is gone is refused at once; that the desktop has no program for it after all comes later, as a
+    // message, since the script does not wait for the desktop.
+    if (im::imFileOpen(file) != 0)
         throw IOException("Cannot open " + file.NativePath());
 }
 
