@@ -1,6 +1,8 @@
 // The commands that add an invoice or an info to the records chosen in the data box.
+#include "controls/dialogs/job_in_parts.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/db/session/session.h"
+#include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
@@ -14,6 +16,8 @@
 #include "windows/records/module_controller.h"
 #include "windows/state/control_enabling.h"
 
+#include <chrono>
+
 namespace imLink {
 namespace {
 
@@ -25,20 +29,97 @@ void showInDataBox(imModul module, bool asList)
         imMenuToolbarActions::imSwitchDetailAndListView();
 }
 
-void linkToAll(imModul module, const QString& id, const RecordInfo& records, const QString& source)
+// A link takes about half a millisecond, and the window was held for seventeen seconds at twenty thousand records:
+// more records than this are linked a part at a time behind a progress window, whose button stops it.
+constexpr qsizetype kLinkedAtOnce = 100;
+
+// Links the new record to each record, in parts of about as long as one paint of the window, between the events of
+// its progress window. Tells whether every part was done; throws what a link throws.
+class LinkingInParts : public JobInParts {
+public:
+    LinkingInParts(const QStringList& ids, std::function<void(const QString&)> link)
+        : m_ids(ids), m_link(std::move(link))
+    {}
+
+    bool run()
+    {
+        runInWindow(Main::WindowMain, imStrings::imLinkNewRecordStatus().replace("{total}", total()));
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return m_next == m_ids.size();
+    }
+
+private:
+    static constexpr auto kPartLength = std::chrono::milliseconds(10);
+
+    QString total() const { return QString::number(m_ids.size()); }
+
+    bool nextPart() override
+    {
+        const auto end = std::chrono::steady_clock::now() + kPartLength;
+        try {
+            do {
+                m_link(m_ids[m_next++]);
+            } while (m_next < m_ids.size() && std::chrono::steady_clock::now() < end);
+        } catch (...) {
+            m_failure = std::current_exception();
+            return false;
+        }
+        return m_next < m_ids.size() && !isCancelled();
+    }
+
+    QString cancelPendingText() const override { return imStrings::imLinkNewRecordCancelPending(); }
+
+    void showStateIn(WindowProgress& window) const override
+    {
+        window.lblCounter->SetText(
+            imStrings::imLinkNewRecordCounter().replace("{done}", QString::number(m_next)).replace("{total}", total()));
+        window.ProgressBar1->SetValue(int(m_next * kBarMaximum / std::max<qsizetype>(m_ids.size(), 1)));
+    }
+
+    const QStringList& m_ids;
+    const std::function<void(const QString&)> m_link;
+    qsizetype m_next = 0;
+    std::exception_ptr m_failure;
+};
+
+// False when the user stopped it: then no link is kept.
+bool linkToAll(imModul module, const QString& id, const RecordInfo& records, const QString& source)
 {
     // A new link takes its values from the link window, which may still show another's.
     Main::WindowLink->imLinkClearFields();
     const QString failure = "[imLink." + source + "] Insert failed. Could not link records with IDs: " + id + ",";
+    const auto link = [&](const QString& other) {
+        if (imLinkRecordInsert(module, records.modul, id, other).isEmpty())
+            im::logEvent(failure + other);
+    };
     try {
         Transaction transaction(imDB::connection());
-        for (const QString& other : records.arrRecIDs)
-            if (imLinkRecordInsert(module, records.modul, id, other).isEmpty())
-                im::logEvent(failure + other);
+        if (records.arrRecIDs.size() > kLinkedAtOnce) {
+            if (!makeRef<LinkingInParts>(records.arrRecIDs, link)->run())
+                return false;
+        } else {
+            for (const QString& other : records.arrRecIDs)
+                link(other);
+        }
         transaction.commit();
     } catch (const DatabaseException& error) {
         im::logError(failure + records.arrRecIDs.join(',') + " : " + error.Message);
         im::imMessageBox("ERROR in : " + linkKind(module, records.modul).table + im::nl2() + error.Message);
+    }
+    return true;
+}
+
+// False when it failed, which is told; then nothing of it is kept.
+bool committed(Transaction& transaction, const QString& source)
+{
+    try {
+        transaction.commit();
+        return true;
+    } catch (const DatabaseException& error) {
+        im::logError("[imLink." + source + "] " + error.Message);
+        im::imMessageBox(arbStrings::ERROR() + " : " + error.Message);
+        return false;
     }
 }
 
@@ -69,12 +150,21 @@ void addLinkedRecord(imModul module, const QString& source)
         return;
 
     showInDataBox(module, false);
+    // A linking in parts that is stopped keeps neither its links nor the new record.
+    std::optional<Transaction> whole;
+    if (records.arrRecIDs.size() > kLinkedAtOnce)
+        whole.emplace(imDB::connection());
+    const qint64 shownBefore = controller->curID();
     const qint64 id = controller->DoInsertBlankRecord();
     if (id == 0) {
         imMenuToolbarActions::imEditCancel();
         return showInDataBox(records.modul, wasListView);
     }
-    linkToAll(module, QString::number(id), records, source);
+    if (!linkToAll(module, QString::number(id), records, source) || (whole && !committed(*whole, source))) {
+        whole.reset();
+        controller->SetcurID(shownBefore);
+        return showInDataBox(records.modul, wasListView);
+    }
     openForEditing(*controller, QString::number(id), records.modul);
 }
 

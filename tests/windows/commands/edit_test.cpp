@@ -8,6 +8,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
 #include "support/failing_statement.h"
+#include "support/progress_counts.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -175,6 +176,34 @@ TEST_F(EditCommands, OnlyAnInfoThatWasJustAddedIsOfferedForDeletionOnCancel)
     command(Qt::Key_E);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(count("im_infos"), 1);
+}
+
+// An info for more records than can be linked in a moment is linked behind a window that counts the links. Its button
+// stops it, and then neither the info nor any of its links is kept, and the list is shown again as it was.
+TEST_F(EditCommands, AnInfoForALongSelectionIsLinkedBehindAWindowThatCanStopIt)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Meiermann', 'Meiermann' FROM n");
+    for (const bool stopped : {true, false}) {
+        selectAllAddresses();
+        ASSERT_TRUE(dataBox().imIsListView());
+        const auto counts = support::followProgress(*this, stopped);
+        click("addinfo");
+        ASSERT_FALSE(counts->empty()) << stopped;
+        EXPECT_EQ(counts->front(), "Linked: 0 of 153") << stopped;
+        if (stopped) {
+            EXPECT_EQ(count("im_infos") + count("im_link_adr_inf"), 0);
+            EXPECT_TRUE(imUI::isBrowsing());
+            EXPECT_EQ(dataBox().imGetActiveModul(), imModul::address);
+            EXPECT_TRUE(dataBox().imIsListView());
+            continue;
+        }
+        EXPECT_EQ(count("im_infos"), 1);
+        EXPECT_EQ(rows("SELECT count(DISTINCT id_adr) || ' ' || count(*) FROM im_link_adr_inf"),
+                  QStringList{"153 153"});
+        EXPECT_TRUE(imUI::isEditingRecord());
+        EXPECT_EQ(dataBox().imGetActiveModul(), imModul::info);
+    }
 }
 
 TEST_F(EditCommands, TheLinkWindowShutsTheRecordCommandsOff)
