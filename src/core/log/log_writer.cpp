@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
 constexpr std::size_t kQueueCapacity = 5000;
@@ -122,13 +124,16 @@ bool LogWriter::flush()
         if (count == 0)
             return false;
         ensureFolder();
-        append(lines);
+        const bool newSegment = append(lines);
         wrote = true;
         {
             const std::lock_guard lock(m_mutex);
             m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(count));
         }
-        prune();
+        // Only a new segment adds a file: pruning lists and reads them all, and doing it after each batch held the
+        // window up to a tenth of a second each second while the program logged a few thousand lines a second.
+        if (newSegment || !std::exchange(m_pruned, true))
+            prune();
     } catch (const RuntimeException& error) {
         setStatus(imStrings::imLogWriteFailed() + error.className());
     }
@@ -148,10 +153,11 @@ QByteArray LogWriter::nextBatch(std::size_t& count) const
     return lines;
 }
 
-void LogWriter::append(const QByteArray& lines)
+bool LogWriter::append(const QByteArray& lines)
 {
     const auto lengthOf = [](const FolderItem& file) { return file.Exists() ? file.Length() : 0; };
-    if (lengthOf(segment()) >= kSegmentBytes)
+    const bool newSegment = lengthOf(segment()) >= kSegmentBytes;
+    if (newSegment)
         ++m_segment;
 
     const FolderItem file = segment();
@@ -163,6 +169,7 @@ void LogWriter::append(const QByteArray& lines)
         QFile::resize(file.NativePath(), length);
         throw;
     }
+    return newSegment;
 }
 
 FolderItem LogWriter::segment() const

@@ -29,12 +29,14 @@ public:
 
 private:
     QByteArray nextBatch(std::size_t& count) const;
-    void append(const QByteArray& lines);
+    // Tells whether it began a new segment.
+    bool append(const QByteArray& lines);
     FolderItem segment() const;
     void prune() const;
 
     const QString m_sessionId;
     qint64 m_segment = 1;
+    bool m_pruned = false;
 
     // Never held while a file is used, so that a slow disk delays no thread that logs.
     mutable std::mutex m_mutex;
