@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
@@ -34,13 +35,25 @@ void* operator new(size_t size)
     throw std::bad_alloc();
 }
 
+// The pieces given back by `delete` on the thread that counts them, while it does.
+static std::atomic<std::thread::id> countingDeletesOn;
+static std::atomic<qint64> deletesCounted = 0;
+
+static void countDelete()
+{
+    if (countingDeletesOn.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        deletesCounted.fetch_add(1, std::memory_order_relaxed);
+}
+
 void operator delete(void* memory) noexcept
 {
+    countDelete();
     std::free(memory);
 }
 
 void operator delete(void* memory, size_t) noexcept
 {
+    countDelete();
     std::free(memory);
 }
 
@@ -733,6 +746,38 @@ TEST_F(LongList, RowsWithATagAndACellOfTheirOwnAreNotEachAPieceOfMemory)
         EXPECT_EQ(list->RowTagAt(1), QVariant(tag));
         EXPECT_EQ(list->CellTextAt(1, 0), "2");
         list->RemoveAllRows();
+    }
+}
+
+// Such rows whose tags are plain values go with the rest of a long list on another thread: freeing their tags and
+// cells on the window's thread held it when the link window of half a million registrations closed. A tag of any
+// other kind is let go of here, since what it holds may belong to this thread.
+TEST_F(LongList, ALongListsTagsAndCellsAreFreedAsideWhereTheyArePlainValues)
+{
+    struct Held {
+        std::thread::id* freedOn;
+        ~Held() { *freedOn = std::this_thread::get_id(); }
+    };
+    constexpr int kRows = 50'000;
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain);
+        std::thread::id freedOn;
+        for (int row = 0; row < kRows; ++row) {
+            list->AddRow({QString::number(row), QString()});
+            list->SetRowTagAt(row, "address");
+            list->SetCellCheckBoxValueAt(row, 1, row % 3 == 0);
+        }
+        if (!plain)
+            list->SetRowTagAt(kRows / 2, QVariant::fromValue(std::make_shared<Held>(&freedOn)));
+        deletesCounted = 0;
+        countingDeletesOn = std::this_thread::get_id();
+        list->RemoveAllRows();
+        countingDeletesOn = std::thread::id();
+        QThreadPool::globalInstance()->waitForDone();
+        if (plain)
+            EXPECT_LT(deletesCounted, 20);
+        else
+            EXPECT_EQ(freedOn, std::this_thread::get_id());
     }
 }
 

@@ -119,7 +119,7 @@ ListAlignment DesktopListBox::effectiveAlignment(int row, int column) const
 void DesktopListBox::SetCellTagAt(int row, int column, const QVariant& tag)
 {
     rowWithCell(row, column);
-    m_rows->editCell(row, column).tag = tag;
+    m_rows->setCellTag(row, column, tag);
 }
 void DesktopListBox::SetCellTypeAt(int row, int column, CellTypes type)
 {

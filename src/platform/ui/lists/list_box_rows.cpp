@@ -185,8 +185,10 @@ void DesktopListBox::SetInitialValue(const QString& text)
 void DesktopListBox::SetRowImageAt(int row, const Ref<Picture>& picture)
 {
     rowAt(row);
-    if (m_rows->image(row) != picture)
-        assign(m_rows->editExtras(row).image, picture);
+    if (m_rows->image(row) != picture) {
+        m_rows->setImage(row, picture);
+        contentChanged();
+    }
 }
 QVariant DesktopListBox::RowTagAt(int row) const
 {
@@ -210,7 +212,7 @@ std::optional<QString> DesktopListBox::keptText(int row, int place) const
 void DesktopListBox::SetRowTagAt(int row, QVariant tag)
 {
     rowAt(row);
-    m_rows->editExtras(row).tag = std::move(tag);
+    m_rows->setTag(row, std::move(tag));
 }
 bool DesktopListBox::RowExpandableAt(int row) const
 {

@@ -473,6 +473,44 @@ ListRowExtras& ListRows::editExtras(int row)
     return m_extras[data.texts.value];
 }
 
+namespace {
+
+bool isPlainValue(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QStringList: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void ListRows::setTag(int row, QVariant tag)
+{
+    m_extrasArePlainValues = m_extrasArePlainValues && isPlainValue(tag);
+    editExtras(row).tag = std::move(tag);
+}
+
+void ListRows::setCellTag(int row, int column, const QVariant& tag)
+{
+    m_extrasArePlainValues = m_extrasArePlainValues && isPlainValue(tag);
+    editCell(row, column).tag = tag;
+}
+
+void ListRows::setImage(int row, const Ref<Picture>& image)
+{
+    m_extrasArePlainValues = m_extrasArePlainValues && !image;
+    editExtras(row).image = image;
+}
+
 void ListRows::setPlace(ListRow& row, ListTexts::Place place)
 {
     if (row.hasExtras)
@@ -595,20 +633,26 @@ void ListRows::remove(int first, int number)
     m_rows.erase(size_t(first), size_t(number));
 }
 
-// A long list is freed on another thread, so that the list that takes its place need not wait. Tags and images stay
-// here, because whatever they hold may belong to this thread.
+// A long list is freed on another thread, so that the list that takes its place need not wait. Tags and images that
+// are more than plain values stay here, because whatever they hold may belong to this thread.
 void ListRows::removeAll()
 {
     changing();
-    const bool plain = m_extras.isEmpty();
-    m_extras.clear();
+    const bool plain = m_extrasArePlainValues;
+    m_extrasArePlainValues = true;
+    if (!plain)
+        m_extras.clear();
     if (plain && count() >= kRowsFreedAside) {
-        QThreadPool::globalInstance()->start([rows = std::make_shared<ListRowArray>(std::move(m_rows)),
-                                              texts = std::make_shared<ListTexts>(std::move(m_texts))]() mutable {
-            rows.reset();
-            texts.reset();
-        });
+        QThreadPool::globalInstance()->start(
+            [rows = std::make_shared<ListRowArray>(std::move(m_rows)),
+             texts = std::make_shared<ListTexts>(std::move(m_texts)),
+             extras = std::make_shared<QHash<quint32, ListRowExtras>>(std::move(m_extras))]() mutable {
+                rows.reset();
+                texts.reset();
+                extras.reset();
+            });
     }
+    m_extras = {};
     m_rows = ListRowArray();
     m_texts = ListTexts();
     m_selectedCount = 0;

@@ -169,6 +169,10 @@ public:
     const Ref<Picture>& image(int row) const;
     const QVariant& tag(int row) const;
     ListRowExtras& editExtras(int row);
+    // Tags and images are set through these, so that the rows know whether they may be freed on another thread.
+    void setTag(int row, QVariant tag);
+    void setCellTag(int row, int column, const QVariant& tag);
+    void setImage(int row, const Ref<Picture>& image);
 
     // The first row after `row` that does not descend from it.
     int endOfBranch(int row) const;
@@ -211,6 +215,10 @@ private:
     // table's own blocks, not one allocation each: the link window's lists give each of half a million rows a tag and
     // a cell, and freeing so many small pieces when such a list goes held the window at the next paint.
     QHash<quint32, ListRowExtras> m_extras;
+    // Whether every tag that the extras were given is a plain value, as a text or a number, and none has an image:
+    // then nothing in them belongs to this thread, and a long list's extras are freed on another thread with the
+    // rest, where freeing half a million rows' tags and cells held the window when the link window closed.
+    bool m_extrasArePlainValues = true;
     int m_selectedCount = 0;
     // No row above this one is selected, so looking for the selection does not depend on the list's length.
     mutable int m_selectionStart = 0;
