@@ -55,6 +55,11 @@ Ref<RowPages> Database::SelectArrangedInBackground(const QString& sql, std::shar
     return RowPages::ofPages(std::move(pages));
 }
 
+Ref<RowPages> Database::SelectRecordsInBackground(const QString& sql, int /*idColumn*/, const QString& rowOfId)
+{
+    return rowOfId.isEmpty() ? SelectInBackground(sql) : SelectInBackgroundByIds(sql, rowOfId);
+}
+
 Ref<RowPages> Database::SelectInBackgroundByIds(const QString& ids, const QString& rowOfId)
 {
     Ref<RowSet> rows;

@@ -9,8 +9,9 @@
 // open transaction holds), and may name only the tables of the file itself, not temporary or attached ones. Nothing of
 // it is open on the caller's connection, which goes on with its own statements; but while the engine reads, the file
 // has a reader. A commit of the caller's connection that has written waits until the thread has read every row, however
-// long that takes, since the file cannot change under it; another connection's write waits for it as for any other
-// reader, up to its busy timeout. Dropping the last Ref stops the reading at once: the thread lets go of the file on
+// long that takes, since the file cannot change under it (a read of records gives way instead, see
+// Database::SelectRecordsInBackground); another connection's write waits for it as for any other reader, up to its
+// busy timeout. Dropping the last Ref stops the reading at once: the thread lets go of the file on
 // its own, and a write or commit of the caller's connection waits for that first.
 // The thread reads a few pages ahead of the caller and then waits for it to take them, so that a long query holds
 // only a few megabytes of rows in waiting; the file has its reader until the caller has taken all but those pages.

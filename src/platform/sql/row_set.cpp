@@ -169,6 +169,14 @@ double RowSet::DoubleAt(int index) const
     }
 }
 
+qint64 RowSet::IntegerAt(int index) const
+{
+    const Cell cell = currentCell(index);
+    if (cell.type == Type::integer)
+        return readNumber<qint64>(cell.bytes.data());
+    return DatabaseColumn({}, valueOf(cell)).IntegerValue();
+}
+
 bool RowSet::IsNullAt(int index) const
 {
     return currentCell(index).type == Type::null;

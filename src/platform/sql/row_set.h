@@ -69,6 +69,7 @@ public:
     // ColumnAt(index).StringValue() and so on, for loops over many cells: they read the cell without making a value.
     QString StringAt(int index) const;
     double DoubleAt(int index) const;
+    qint64 IntegerAt(int index) const;
     bool IsNullAt(int index) const;
 
     // Filling, for connections: cell after cell, row after row.

@@ -101,10 +101,17 @@ public:
 // `rowOfId` gives for each id in turn, which it takes as its one value; those of a long read are read in parts, some by
 // threads beside it with connections of their own.
 // With an `arrangement`, the thread reads every row of `sql` and then hands them over in its order.
+// Given `idColumn`, the column of each row's record id, which no two rows share, the thread gives way to a write of the
+// program's to the file (ReadersKeptOut) instead of reading to its end first: it lets go of the file at once and, once
+// the write is done, reads the query again, passing over the records that it has handed over already. The rows after
+// those are then read as the file stands after the write: a record that the write added comes among them, one that it
+// removed does not, and one that it changed comes as changed, whatever its place in the order; the write's caller puts
+// right the rows handed over before, as it would those of a list that had every row.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values,
                                                  const QString& rowOfId = {},
-                                                 std::shared_ptr<RowArrangement> arrangement = nullptr);
+                                                 std::shared_ptr<RowArrangement> arrangement = nullptr,
+                                                 int idColumn = -1);
 // Statements run in one transaction, and committed, on a thread of their own over a connection of its own opened with
 // `file` and set up by `settings`: long work that writes, such as building an index. Dropping it stops it, and rolls
 // back what it has done; a wait for another connection's lock ends then too.
@@ -119,9 +126,10 @@ std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& fi
                                                    const QStringList& statements);
 
 // While it lasts, no reader of the program's begins on the file of `path`, on any connection. It is made once every
-// reader that reads that file has read to its end, without waiting for its pages to be taken, and let go of it: a
-// commit of any connection of the program's, which waits for every reader of the file, thus needs no thread to take
-// pages meanwhile, and keeps no one else from the file while it waits.
+// reader that reads that file has let go of it: one that gives way (see readInBackground) at once, every other once it
+// has read to its end, without waiting for its pages to be taken. A commit of any connection of the program's, which
+// waits for every reader of the file, thus needs no thread to take pages meanwhile, and keeps no one else from the file
+// while it waits.
 class ReadersKeptOut {
 public:
     explicit ReadersKeptOut(const QString& path);

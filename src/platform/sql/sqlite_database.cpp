@@ -195,8 +195,8 @@ std::optional<sql::ReadersKeptOut> SQLiteDatabase::letBackgroundReadsEndBefore(c
 // A reader stops once it is a few pages ahead, until the window's thread takes them, so a write that waited for it in
 // the engine's busy timeout would wait in vain while that thread waits for this one: for this connection's own write,
 // or for a read of its own that the commit of another connection keeps from the file while it waits. So every reader
-// of the program's on this file, this connection's or another's, reads to its end first, and none begins until the
-// write is done.
+// of the program's on this file, this connection's or another's, lets go of it first, one of records at once and
+// any other once it has read to its end, and none begins until the write is done.
 std::optional<sql::ReadersKeptOut> SQLiteDatabase::letBackgroundReadsEnd()
 {
     m_backgroundReads.clear();
@@ -243,6 +243,15 @@ Ref<RowPages> SQLiteDatabase::SelectInBackgroundByIds(const QString& ids, const 
     return readInBackground(ids, {}, rowOfId);
 }
 
+Ref<RowPages> SQLiteDatabase::SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId)
+{
+    if (!ReadsInBackground())
+        return Database::SelectRecordsInBackground(sql, idColumn, rowOfId);
+    if (!rowOfId.isEmpty())
+        admit(rowOfId);
+    return readInBackground(sql, {}, rowOfId, nullptr, idColumn);
+}
+
 Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
                                                          std::shared_ptr<RowArrangement> arrangement,
                                                          const QVariantList& values)
@@ -253,7 +262,7 @@ Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
 }
 
 Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                               std::shared_ptr<RowArrangement> arrangement)
+                                               std::shared_ptr<RowArrangement> arrangement, int idColumn)
 {
     admit(sql);
     // A writer's commit would wait for the reader to let go of the file, and keep this connection from it meanwhile.
@@ -269,7 +278,7 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,
                                        .forceCipherEngine = connection().encrypts()},
-                                      settings, sql, values, rowOfId, std::move(arrangement));
+                                      settings, sql, values, rowOfId, std::move(arrangement), idColumn);
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));
 }

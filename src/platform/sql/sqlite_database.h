@@ -56,6 +56,7 @@ public:
     // The engine's temporary files are not encrypted, so an encrypted file's sorts stay in memory.
     bool SortsInMemory() const override;
     Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId) override;
+    Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {}) override;
     // Arranged on the reader's thread, where the rows are read.
     Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
                                              const QVariantList& values = {}) override;
@@ -115,7 +116,7 @@ private:
 
     sql::Connection& connection() const;
     Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                   std::shared_ptr<RowArrangement> arrangement = nullptr);
+                                   std::shared_ptr<RowArrangement> arrangement = nullptr, int idColumn = -1);
     QString path() const;
     // A commit that has written, or a write outside a transaction, cannot replace the file while another connection
     // reads it. The program's own reads in the background are bound to end, so it waits for them rather than letting

@@ -38,6 +38,9 @@ struct Shelf {
     bool done = false;
     bool stopped = false;
     bool unbounded = false; // someone waits for the end without taking the pages
+    // A reader that gives way to a write lets go of the file once `giveWay` is asked, and reads again after the write.
+    bool givesWay = false;
+    bool giveWay = false;
     // Set with `stopped`, and read without the mutex by a reader that puts its rows in order.
     std::atomic<bool> quit = false;
     // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
@@ -51,6 +54,79 @@ struct Query {
     QVariantList values;
     QString rowOfId;
     std::shared_ptr<RowArrangement> arrangement;
+    int idColumn = -1; // of the rows' record ids, for a reader that gives way to a write
+};
+
+// The record ids that a reader which gives way has handed on, so that when it reads again after a write it passes over
+// the records handed on before: those before its last give-way are in order, those since after them.
+class HandedOn {
+public:
+    explicit HandedOn(int idColumn) : m_column(idColumn) {}
+
+    // The page without the rows of records handed on before the last give-way; nil where none is left.
+    Ref<RowSet> passOver(Ref<RowSet> page)
+    {
+        if (m_toPassOver == 0)
+            return page;
+        std::vector<bool> kept;
+        kept.reserve(size_t(page->RowCount()));
+        for (const RowSet& row : *page) {
+            const bool passed = handedOnBefore(row.IntegerAt(m_column));
+            kept.push_back(!passed);
+            m_toPassOver -= passed ? 1 : 0;
+        }
+        const auto keptCount = std::ranges::count(kept, true);
+        if (keptCount == std::ssize(kept))
+            return page;
+        if (keptCount == 0)
+            return {};
+        auto rest = makeRef<RowSet>(page->ColumnNames());
+        size_t row = 0;
+        for (const RowSet& each : *page)
+            if (kept[row++])
+                rest->appendRowOf(each);
+        return rest;
+    }
+
+    std::vector<qint64> idsOf(RowSet& page) const
+    {
+        std::vector<qint64> ids;
+        ids.reserve(size_t(page.RowCount()));
+        for (const RowSet& row : page)
+            ids.push_back(row.IntegerAt(m_column));
+        page.MoveToFirstRow();
+        return ids;
+    }
+
+    void note(const std::vector<qint64>& ids) { m_ids.insert(m_ids.end(), ids.begin(), ids.end()); }
+
+    // The ids of a query of ids without those handed on; none of the rows read by them is passed over then.
+    std::vector<qint64> without(std::vector<qint64> ids)
+    {
+        std::erase_if(ids, [this](qint64 id) { return handedOnBefore(id); });
+        m_toPassOver = 0;
+        return ids;
+    }
+
+    // Once the reader has let go of the file: what it has handed on is passed over when it reads again.
+    void gaveWay()
+    {
+        std::ranges::sort(m_ids);
+        m_sorted = m_ids.size();
+        m_toPassOver = m_sorted;
+    }
+
+private:
+    bool handedOnBefore(qint64 id) const
+    {
+        return std::binary_search(m_ids.begin(), m_ids.begin() + qsizetype(m_sorted), id);
+    }
+
+    int m_column;
+    std::vector<qint64> m_ids;
+    size_t m_sorted = 0;
+    // Each record is read once: once all of those handed on before have been passed over, the rest are new.
+    size_t m_toPassOver = 0;
 };
 
 // Thrown out of the sort of a reader that was stopped.
@@ -86,13 +162,19 @@ constexpr size_t kPartsAhead = 2 * (kHelpers + 1);
 // A helper's lookups land on pages all over the table, which no cache holds; it keeps the table's upper pages.
 constexpr int kHelperCacheKilobytes = 2048;
 
+// Takes a reader's view of the file.
+void beginView(Connection& connection)
+{
+    // From the first read of a transaction on, the file stays as it was for this connection.
+    connection.run("BEGIN");
+    connection.run("SELECT count(*) FROM sqlite_master");
+}
+
 // Opens a reader's connection and takes its view of the file.
 void begin(Connection& connection, const QString& settings)
 {
     connection.runScript(settings);
-    // From the first read of a transaction on, the file stays as it was for this connection.
-    connection.run("BEGIN");
-    connection.run("SELECT count(*) FROM sqlite_master");
+    beginView(connection);
 }
 
 // The rows of `rowOfId` for each of the ids, in their order, read in parts by this thread and by helpers. The file
@@ -239,11 +321,12 @@ private:
 };
 
 // The readers that hold their view of a file, on any connection of the program's, and the commits that keep new
-// ones from it.
+// ones from it; a reader that has given way comes back once no write waits for the file either.
 struct Readers {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::pair<QString, std::shared_ptr<Shelf>>> reading;
+    std::vector<QString> waiting;
     std::vector<QString> committing;
 
     static Readers& all()
@@ -266,6 +349,20 @@ struct Readers {
         std::erase_if(reading, [&](const auto& reader) { return reader.second == shelf; });
         changed.notify_all();
     }
+
+    // After a reader has given way: until the writes that wait for the file, and so the one it gave way to, are done.
+    // A write that asks it to give way from then on sees it reading, and so the request made before is answered.
+    void comeBack(const QString& path, const std::shared_ptr<Shelf>& shelf)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] {
+            return std::ranges::find(committing, path) == committing.end() &&
+                   std::ranges::find(waiting, path) == waiting.end();
+        });
+        reading.emplace_back(path, shelf);
+        const std::lock_guard held(shelf->mutex);
+        shelf->giveWay = false;
+    }
 };
 
 bool readsWriteAheadLog(Connection& connection)
@@ -273,48 +370,104 @@ bool readsWriteAheadLog(Connection& connection)
     return QString(connection.run("PRAGMA journal_mode")->StringAt(0)).compare("wal", Qt::CaseInsensitive) == 0;
 }
 
-// Given `arranged`, the rows go there, to be handed on once the connection is closed.
-void read(Shelf& shelf, const Connection::Options& file, const QString& settings, const Query& query,
-          ArrangedPages* arranged)
+// The rows of the query on `connection`, to `shelve`, given `handedOn` without those handed on before.
+void readRows(Connection& connection, const Connection::Options& file, const QString& settings, const Query& query,
+              HandedOn* handedOn, const std::function<bool(Ref<RowSet> page)>& shelve)
 {
+    if (query.rowOfId.isEmpty()) {
+        Statement(connection, query.sql).runInPages(query.values, shelve);
+        return;
+    }
+    std::vector<qint64> ids = Statement(connection, query.sql).integers(query.values);
+    if (handedOn)
+        ids = handedOn->without(std::move(ids));
+    // The engine's sort of the ids has ended; the rows will need what it took.
+    malloc_trim(0);
+    if (ids.size() < kIdsForHelpers || readsWriteAheadLog(connection))
+        Statement(connection, query.rowOfId).runInPagesForEach(ids, shelve);
+    else
+        PartsReader(file, settings, query.rowOfId, ids).run(connection, shelve);
+}
+
+// Given `arranged`, the rows go there, to be handed on once the connection is closed. A reader that gives way lets go
+// of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the engine,
+// and reads again once the write is done.
+void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file, const QString& settings,
+          const Query& query, ArrangedPages* arranged)
+{
+    Shelf& shelf = *shelved;
+    std::optional<HandedOn> handedOn;
+    if (shelf.givesWay)
+        handedOn.emplace(query.idColumn);
     try {
         Connection connection(file);
-        begin(connection, settings);
-        {
-            const std::lock_guard lock(shelf.mutex);
-            shelf.begun = true;
-            shelf.changed.notify_all();
-            if (shelf.stopped)
-                return;
-            shelf.reading = &connection;
-        }
-        const auto leave = qScopeGuard([&] {
-            const std::lock_guard lock(shelf.mutex);
-            shelf.reading = nullptr;
-        });
-        const auto shelve = [&](Ref<RowSet> page) {
-            if (arranged) {
-                arranged->take(std::move(page));
-                return !shelf.quit.load();
+        connection.runScript(settings);
+        for (;;) {
+            beginView(connection);
+            {
+                const std::lock_guard lock(shelf.mutex);
+                shelf.begun = true;
+                shelf.changed.notify_all();
+                if (shelf.stopped)
+                    return;
+                shelf.reading = &connection;
             }
-            std::unique_lock lock(shelf.mutex);
-            shelf.changed.wait(lock,
-                               [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped || shelf.unbounded; });
-            shelf.pages.push_back(std::move(page));
-            shelf.changed.notify_all();
-            return !shelf.stopped;
-        };
-        if (query.rowOfId.isEmpty()) {
-            Statement(connection, query.sql).runInPages(query.values, shelve);
-            return;
+            // Asked before the engine could be interrupted.
+            bool gaveWay = false;
+            {
+                const std::lock_guard lock(shelf.mutex);
+                gaveWay = shelf.giveWay;
+            }
+            const auto shelve = [&](Ref<RowSet> page) {
+                if (arranged) {
+                    arranged->take(std::move(page));
+                    return !shelf.quit.load();
+                }
+                std::vector<qint64> ids;
+                if (handedOn) {
+                    page = handedOn->passOver(std::move(page));
+                    if (page)
+                        ids = handedOn->idsOf(*page);
+                }
+                std::unique_lock lock(shelf.mutex);
+                shelf.changed.wait(lock, [&] {
+                    return !page || shelf.pages.size() < kPagesAhead || shelf.stopped || shelf.unbounded ||
+                           shelf.giveWay;
+                });
+                if (shelf.giveWay && !shelf.stopped) {
+                    gaveWay = true;
+                    return false;
+                }
+                if (!page)
+                    return !shelf.stopped;
+                shelf.pages.push_back(std::move(page));
+                shelf.changed.notify_all();
+                lock.unlock();
+                if (handedOn)
+                    handedOn->note(ids);
+                return !shelf.stopped;
+            };
+            try {
+                const auto leave = qScopeGuard([&] {
+                    const std::lock_guard lock(shelf.mutex);
+                    shelf.reading = nullptr;
+                });
+                if (!gaveWay)
+                    readRows(connection, file, settings, query, handedOn ? &*handedOn : nullptr, shelve);
+            } catch (...) {
+                // The engine interrupted for the write, or a failure, which the next read meets again.
+                const std::lock_guard lock(shelf.mutex);
+                if (!shelf.giveWay || shelf.stopped)
+                    throw;
+                gaveWay = true;
+            }
+            if (!gaveWay)
+                return;
+            connection.run("COMMIT");
+            Readers::all().leave(shelved);
+            handedOn->gaveWay();
+            Readers::all().comeBack(file.path, shelved);
         }
-        const std::vector<qint64> ids = Statement(connection, query.sql).integers(query.values);
-        // The engine's sort of the ids has ended; the rows will need what it took.
-        malloc_trim(0);
-        if (ids.size() < kIdsForHelpers || readsWriteAheadLog(connection))
-            Statement(connection, query.rowOfId).runInPagesForEach(ids, shelve);
-        else
-            PartsReader(file, settings, query.rowOfId, ids).run(connection, shelve);
     } catch (...) { // handed to the taker's thread
         const std::lock_guard lock(shelf.mutex);
         shelf.failure = std::current_exception();
@@ -351,8 +504,10 @@ public:
               std::optional<ArrangedPages> arranged;
               if (query.arrangement)
                   arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
+              // Set before a write can see the reader.
+              shelf->givesWay = query.idColumn >= 0 && !arranged;
               Readers::all().enter(file.path, shelf);
-              read(*shelf, file, settings, query, arranged ? &*arranged : nullptr);
+              read(shelf, file, settings, query, arranged ? &*arranged : nullptr);
               // The connection is closed: the file is let go.
               Readers::all().leave(shelf);
               if (arranged)
@@ -480,15 +635,17 @@ private:
 
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                                 std::shared_ptr<RowArrangement> arrangement)
+                                                 std::shared_ptr<RowArrangement> arrangement, int idColumn)
 {
-    return std::make_shared<BackgroundRows>(file, settings, Query{sql, values, rowOfId, std::move(arrangement)});
+    return std::make_shared<BackgroundRows>(file, settings,
+                                            Query{sql, values, rowOfId, std::move(arrangement), idColumn});
 }
 
 ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
 {
     Readers& readers = Readers::all();
     std::unique_lock lock(readers.mutex);
+    readers.waiting.push_back(path);
     for (;;) {
         std::vector<std::shared_ptr<Shelf>> reading;
         for (const auto& [file, shelf] : readers.reading)
@@ -499,7 +656,14 @@ ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
         lock.unlock();
         for (const auto& shelf : reading) {
             std::unique_lock held(shelf->mutex);
-            shelf->unbounded = true;
+            if (!shelf->givesWay) {
+                shelf->unbounded = true;
+            } else if (!shelf->giveWay) {
+                shelf->giveWay = true;
+                // A step of the engine, such as the sort of every row before the first, may take seconds.
+                if (shelf->reading)
+                    shelf->reading->engine().interrupt(shelf->reading->handle());
+            }
             shelf->changed.notify_all();
         }
         lock.lock();
@@ -509,6 +673,7 @@ ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
             });
         });
     }
+    readers.waiting.erase(std::ranges::find(readers.waiting, path));
     readers.committing.push_back(path);
 }
 

@@ -184,6 +184,8 @@ public:
     }
 
     QString select() const { return "SELECT " + m_columns + " "; }
+    // Of the record's id in the rows of select().
+    int idColumn() const { return columnCount(); }
     // The row of one record, whose id the query takes as its value.
     QString selectOne(const QString& table) const { return select() + "FROM " + table + " WHERE id = ?"; }
 
@@ -393,12 +395,12 @@ Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const Q
 {
     const QString scanned = reader.select() + from + completeOrder(order, &connection);
     if (!connection.SortsInMemory())
-        return connection.SelectInBackground(scanned);
+        return connection.SelectRecordsInBackground(scanned, reader.idColumn());
     const QString walked = reader.select() + from + completeOrder(order);
     if (!searches && !connection.SortsEveryRow(walked))
-        return connection.SelectInBackground(walked);
-    return connection.SelectInBackgroundByIds("SELECT id " + from + completeOrder(order, &connection),
-                                              reader.selectOne(table));
+        return connection.SelectRecordsInBackground(walked, reader.idColumn());
+    return connection.SelectRecordsInBackground("SELECT id " + from + completeOrder(order, &connection),
+                                                reader.idColumn(), reader.selectOne(table));
 }
 
 // Whether the table may hold as many records as a long list; its largest id tells at once.
@@ -484,7 +486,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
     std::shared_ptr<RowFeed> firstPageFeed;
     if (!atOnce && !arranges && connection.SortsFirstRowsSooner(firstPage)) {
-        firstPageFeed = std::make_shared<RowFeed>(connection.SelectInBackground(firstPage));
+        firstPageFeed = std::make_shared<RowFeed>(connection.SelectRecordsInBackground(firstPage, reader->idColumn()));
         reader->keepIds();
     }
     const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);

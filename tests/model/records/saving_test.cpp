@@ -17,6 +17,7 @@
 #include "support/logged_failures.h"
 #include "support/records_fixture.h"
 #include "support/stepped_feed_clock.h"
+#include "windows/lists/list_selection.h"
 #include "windows/records/module_sql.h"
 
 using testing::AllOf;
@@ -666,7 +667,8 @@ TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
 }
 
 // A record saved while a long list still fills: its row shows what was stored, and the rows still to come go on coming
-// between events, where the save took them all first and held the window meanwhile.
+// between events, where the save took them all first and held the window meanwhile. The list's reader lets go of the
+// file for the save and reads on past the rows it has handed on, each record once.
 TEST_F(Saving, ARecordSavedWhileTheListFillsLeavesTheRestOfTheRowsToCome)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
@@ -691,5 +693,7 @@ TEST_F(Saving, ARecordSavedWhileTheListFillsLeavesTheRestOfTheRowsToCome)
     EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), ElementsAre("Edited"));
     ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
     EXPECT_EQ(list()->RowCount(), 30'000);
+    const QStringList ids = lists::allIds(*list());
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 30'000);
     EXPECT_EQ(list()->CellTextAt(0), "Edited");
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -296,6 +297,98 @@ TEST_P(PagesInBackground, AScriptOrANewKeyLetsTheReaderEndFirst)
     db->Encrypt(QString(GetParam()).isEmpty() ? QString("a key") : QString());
     EXPECT_EQ(namesOf(again->TakeRest()).size(), 20'002);
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 20'002);
+}
+
+// A read of records lets go of the file for a write, which then commits without waiting for the reader's end nor for
+// the window to take a page, and reads on afterwards, past the records it has handed on, in the file as the write left
+// it: a record added comes, wherever it stands in the order, one removed does not, one changed comes as changed, and
+// every other comes once. So for a read of the rows, one of many rows that tie in its order, and one of rows by their
+// ids, which from 50,000 ids on is read in parts by helpers beside the reader, whether the caller's connection writes
+// or another one does on a thread of its own, as the filing of records into a folder does.
+TEST_P(PagesInBackground, AReadOfRecordsGivesWayToAWriteAndReadsOnInTheFileAsTheWriteLeftIt)
+{
+    addPeople(*db, 60'000);
+    // A write that waited for a reader in the engine would fail at once.
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    const auto other = databaseFor(file, key);
+    other->BusyTimeoutMs = 0;
+    other->Connect();
+    struct Case {
+        QString sql;
+        QString rowOfId;
+        bool byOtherConnection;
+    };
+    // The last records in each order are far beyond the pages that the reader reads ahead.
+    const std::vector<Case> cases = {
+        {"SELECT name, id FROM people ORDER BY +name, +id", {}, false},
+        {"SELECT name, id FROM people ORDER BY +(id % 7)", {}, true},
+        {"SELECT id FROM people ORDER BY +name, +id", "SELECT name, id FROM people WHERE id = ?", false},
+        {"SELECT id FROM people ORDER BY +name, +id", "SELECT name, id FROM people WHERE id = ?", true},
+    };
+    int round = 0;
+    for (const Case& read : cases) {
+        SCOPED_TRACE(
+            (read.sql + " " + read.rowOfId + (read.byOtherConnection ? " by another connection" : "")).toStdString());
+        ++round;
+        const auto pages = db->SelectRecordsInBackground(read.sql, 1, read.rowOfId);
+        const std::vector<Ref<RowSet>> first = pages->TakeNext();
+        ASSERT_FALSE(first.empty());
+        first.front()->MoveToFirstRow();
+        const qint64 handedOn = first.front()->ColumnAt(1).IntegerValue();
+        const QString handedOnName = first.front()->ColumnAt(0).StringValue();
+        // Last in either order, and each order's last record gone.
+        const qint64 changed =
+            db->SelectValue("SELECT id FROM people WHERE id % 7 = 6 ORDER BY name DESC LIMIT 1").IntegerValue();
+        const qint64 removed =
+            db->SelectValue("SELECT max(id) FROM people WHERE id % 7 = 6 AND id <> ?", {changed}).IntegerValue();
+        const auto write = [&](Database& writer) {
+            Transaction transaction(writer);
+            writer.ExecuteSQL("UPDATE people SET name = name || ' changed' WHERE id IN (?, ?)", {handedOn, changed});
+            writer.ExecuteSQL("DELETE FROM people WHERE id = ?", {removed});
+            addPerson(writer, QString("aaa first %1").arg(round));
+            addPerson(writer, QString("zzz last %1").arg(round));
+            transaction.commit();
+        };
+        if (read.byOtherConnection)
+            std::thread([&] { EXPECT_NO_THROW(write(*other)); }).join();
+        else
+            EXPECT_NO_THROW(write(*db));
+
+        std::map<qint64, QStringList> namesById;
+        std::vector<Ref<RowSet>> all = first;
+        for (auto& page : pages->TakeRest())
+            all.push_back(std::move(page));
+        for (const auto& page : all)
+            for (const RowSet& row : *page)
+                namesById[row.ColumnAt(1).IntegerValue()] << row.ColumnAt(0).StringValue();
+        std::map<qint64, QStringList> stored;
+        const auto now = db->SelectSQL("SELECT id, name FROM people");
+        for (const RowSet& row : *now)
+            stored[row.ColumnAt(0).IntegerValue()] << row.ColumnAt(1).StringValue();
+        // The record handed on before the write keeps what it showed; the list's owner puts such a row right.
+        ASSERT_EQ(namesById[handedOn], QStringList{handedOnName});
+        namesById[handedOn] = stored[handedOn];
+        EXPECT_EQ(namesById.size(), stored.size());
+        EXPECT_TRUE(namesById == stored);
+        EXPECT_EQ(namesById[changed], stored[changed]);
+        EXPECT_FALSE(namesById.contains(removed));
+    }
+}
+
+// A read of records that gives way to a write before its first row, while the engine still sorts every row, reads
+// again once the write is done, and so gives what the write added.
+TEST_P(PagesInBackground, AReadOfRecordsThatStillSortsGivesWayToAWrite)
+{
+    addPeople(*db, 20'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    const auto pages = db->SelectRecordsInBackground(
+        "SELECT name, id FROM people a ORDER BY (SELECT count(*) FROM people b WHERE b.id <= a.id % 400), id", 1);
+    addPerson(*db, "Berta");
+    const QStringList names = namesOf(pages->TakeRest());
+    EXPECT_EQ(names.size(), 20'002);
+    EXPECT_TRUE(names.contains("Berta"));
 }
 
 // Statements run in the background, such as an index being made, are committed when they end. They give way to the
