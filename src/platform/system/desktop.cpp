@@ -50,8 +50,11 @@ void showInFileManager(const FolderItem& item, std::function<void()> failed)
     auto call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                "org.freedesktop.FileManager1", "ShowItems");
     call << QStringList{item.URLPath()} << QString();
-    // A call that fails at once, as without a session bus, reports that from the event loop as well.
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kTimeout));
+    // Without a session bus no call is made, and none would report its end.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return postToMainThread(std::move(failed));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeout));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [failed = std::move(failed)](QDBusPendingCallWatcher* answered) {
                          answered->deleteLater();

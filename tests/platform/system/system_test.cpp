@@ -157,6 +157,14 @@ TEST(Desktop, TellsALauncherThatGivesUpFromOneThatStaysWithoutWaitingForEither)
         EXPECT_EQ(answer.awaited(), said) << script;
         release.Remove();
     }
+
+    // Where no file manager answers, the item's folder is opened.
+    const FolderItem letter(support::inHome("letter.txt"));
+    letter.writeAll("Dear Anna");
+    install("xdg-open", "printf %s \"$1\" > '" + release.NativePath() + "'");
+    desktop::revealAside(letter);
+    EXPECT_TRUE(
+        support::eventually([&] { return release.Exists() && release.readAll() == letter.Parent().URLPath(); }));
     qputenv("PATH", path);
 }
 
