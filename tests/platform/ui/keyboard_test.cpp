@@ -128,6 +128,44 @@ TEST_F(Keyboards, ReturnAndEscapeActOnlyOnMarkedButtons)
     EXPECT_EQ(area->Text(), "a\nb");
 }
 
+// A window opens with the focus in its first field; one of buttons alone, with its default button or else its first,
+// so that Space presses a button there and not only Return or Escape.
+TEST_F(Keyboards, AWindowOfButtonsAloneOpensWithTheFocusOnOneThatSpacePresses)
+{
+    struct Case {
+        const char* name;
+        bool withField;
+        bool secondIsDefault;
+        Log pressed;
+    };
+    const Case cases[] = {
+        {"a cancel button alone", false, false, {"first"}},
+        {"the default button first", false, true, {"second"}},
+        {"a field before the buttons", true, true, {}},
+    };
+    for (const auto& [name, withField, secondIsDefault, pressed] : cases) {
+        SCOPED_TRACE(name);
+        const auto dialog =
+            makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {300, 100}, .type = DesktopWindow::Types::Sheet});
+        const auto field = withField ? dialog->add<DesktopTextField>({"", {0, 0, 100, 22}}) : Ref<DesktopTextField>();
+        const auto disabled = dialog->add<DesktopButton>({"", {0, 30, 80, 20}});
+        disabled->SetEnabled(false);
+        const auto first = dialog->add<DesktopButton>({"", {100, 30, 80, 20}});
+        first->SetCancel(true);
+        listen(first->Pressed, "first");
+        const auto second = dialog->add<DesktopButton>({"", {200, 30, 80, 20}});
+        second->SetDefault(secondIsDefault);
+        listen(second->Pressed, "second");
+        dialog->Show();
+        press(Qt::Key_Space);
+        EXPECT_EQ(log(), pressed);
+        if (withField) {
+            EXPECT_EQ(dialog->Focus(), field);
+        }
+        dialog->closeWithoutAsking();
+    }
+}
+
 // A window without a menu bar has the application's: Ctrl+Q asks the program to quit, and Ctrl+W closes a document
 // window, asking it first as its close button does.
 TEST_F(Keyboards, TheApplicationsKeysWorkInAWindowWithoutAMenuBar)

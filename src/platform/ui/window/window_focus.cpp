@@ -1,5 +1,6 @@
 // Which control of a window has the focus. The window keeps track of that itself, because Qt reports changes only
 // while a window is active, and reports every message box as a loss.
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_shell.h"
 
@@ -88,7 +89,20 @@ void DesktopWindow::focusFirstField()
         return isTabStop(control) && (control->widget()->focusPolicy() & Qt::ClickFocus);
     });
     if (first != order.end())
-        moveFocusTo(*first, Qt::TabFocusReason);
+        return moveFocusTo(*first, Qt::TabFocusReason);
+    // A window of buttons alone, such as a progress window or a question, gives the focus to its default button, or
+    // else to its first one, so that Space presses a button there as it does in the dialogs of this desktop.
+    std::vector<DesktopControl*> buttons;
+    std::ranges::copy_if(order, std::back_inserter(buttons), [](const DesktopControl* control) {
+        return isTabStop(control) && dynamic_cast<const DesktopButton*>(control);
+    });
+    const auto isDefault = [](const DesktopControl* button) {
+        return static_cast<const DesktopButton*>(button)->Default();
+    };
+    if (const auto chosen = std::ranges::find_if(buttons, isDefault); chosen != buttons.end())
+        moveFocusTo(*chosen, Qt::TabFocusReason);
+    else if (!buttons.empty())
+        moveFocusTo(buttons.front(), Qt::TabFocusReason);
 }
 
 bool DesktopWindow::focusNext(bool forwards)
