@@ -450,23 +450,36 @@ TEST_F(LongList, SelectAllBeforeTheFirstRowSelectsEveryRowAsItComes)
     EXPECT_THAT(heard, ElementsAre(testing::Ge(100), 5000));
 }
 
-// Ctrl+A before the first row has come is the list's Select All where it selects several rows; a list that selects
-// one row at a time leaves it to the window.
-TEST_F(LongList, CtrlABeforeTheFirstRowReachesTheWindowUnlessTheListSelectsSeveral)
+// Ctrl+A is the list's Select All where it selects several rows, also before the first row has come; a list that
+// selects one row at a time leaves it to the window, with rows or without, and keeps its selection.
+TEST_F(LongList, CtrlAReachesTheWindowUnlessTheListSelectsSeveral)
 {
     std::vector<QString> heard;
     window->KeyDown.connect([&](const QString& key) { return heard.push_back(key), false; });
     for (const auto type : {DesktopListBox::RowSelectionTypes::Single, DesktopListBox::RowSelectionTypes::Multiple}) {
-        const bool several = type == DesktopListBox::RowSelectionTypes::Multiple;
-        heard.clear();
-        list->RemoveAllRows();
-        list->RowSelectionType = type;
-        list->AddRowsInPages([](bool all) { return !all; });
-        list->SetFocus();
-        press(Qt::Key_A, Qt::ControlModifier);
-        EXPECT_FALSE(list->hasRows()) << several;
-        EXPECT_EQ(heard, several ? std::vector<QString>{} : std::vector<QString>{"a"}) << several;
-        EXPECT_EQ(list->selectionTakesRowsToCome(), several) << several;
+        for (const bool withRows : {false, true}) {
+            const bool several = type == DesktopListBox::RowSelectionTypes::Multiple;
+            SCOPED_TRACE(testing::Message() << "several " << several << ", with rows " << withRows);
+            heard.clear();
+            list->RemoveAllRows();
+            list->RowSelectionType = type;
+            if (withRows) {
+                for (const QString text : {"a", "b", "c"})
+                    list->AddRow({text});
+                list->SetSelectedRowIndex(1);
+            } else {
+                list->AddRowsInPages([](bool all) { return !all; });
+            }
+            list->SetFocus();
+            press(Qt::Key_A, Qt::ControlModifier);
+            EXPECT_EQ(heard, several ? std::vector<QString>{} : std::vector<QString>{"a"});
+            if (withRows) {
+                EXPECT_EQ(list->SelectedRowCount(), several ? 3 : 1);
+            } else {
+                EXPECT_FALSE(list->hasRows());
+                EXPECT_EQ(list->selectionTakesRowsToCome(), several);
+            }
+        }
     }
 }
 

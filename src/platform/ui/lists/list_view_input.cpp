@@ -236,8 +236,7 @@ void ListView::keyPressEvent(QKeyEvent* event)
     if (std::ranges::find(kModifierKeys, event->key()) == std::end(kModifierKeys))
         dropEndToCome();
     withList([&](DesktopListBox& box) {
-        // Select All is for the rows still to come as well, also before the first has come; a list that selects one
-        // row at a time leaves Ctrl+A to the window.
+        // Select All is for the rows still to come as well, also before the first has come.
         const bool selectsAll = event->matches(QKeySequence::SelectAll) && box.isFilling() && allowsSeveral(box);
         event->setAccepted(((box.arrivedRowCount() > 0 || selectsAll) && handleKey(box, *event)) ||
                            selectByTyping(box, *event));
@@ -298,7 +297,10 @@ int ListView::currentRow(const DesktopListBox& box) const
 
 bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
 {
+    // A list that selects one row at a time has nothing to select all of: the key goes on to the window.
     if (event.matches(QKeySequence::SelectAll)) {
+        if (!allowsSeveral(box))
+            return false;
         box.SelectAll();
         return true;
     }
