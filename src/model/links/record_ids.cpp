@@ -306,6 +306,11 @@ QByteArray recordIds::listValue(const QString& ids)
     }
 }
 
+void recordIds::check(const QString& ids)
+{
+    readIds(ids);
+}
+
 qsizetype recordIds::distinctCount(const QString& ids)
 {
     try {

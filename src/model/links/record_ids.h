@@ -26,6 +26,8 @@ QString joined(std::vector<qint64> ids);
 // whose ids the engine would not read as these numbers. A statement about a long selection that takes them so is
 // short, and is prepared without parsing each id.
 QByteArray listValue(const QString& ids);
+// Throws the DatabaseException with which sqlCondition() refuses these ids, if it does.
+void check(const QString& ids);
 // How many different records they name; 0 for what sqlCondition() refuses.
 qsizetype distinctCount(const QString& ids);
 // The last ids read are kept for the next statement about the same records; this lets them go unless they are `ids`,

@@ -275,6 +275,13 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
     tree->RemoveAllNodes();
     m_shownRecordIDs = recordIDs;
 
+    try {
+        recordIds::check(recordIDs);
+    } catch (const DatabaseException& error) {
+        // An id that names no record, as a script may give its rows, reaches no statement: one message says so.
+        m_shownRecordIDs.clear();
+        return showFolderViewError("Load_Tree_for_IDRows", error);
+    }
     QSet<qint64> assigned;
     QStringList ids;
     try {

@@ -838,5 +838,7 @@ TEST_F(LinkedLists, TakeTheSelectedIdsInAscendingOrderWhateverTheOrderOfTheRows)
     records()->selectRows({records()->LastAddedRowIndex(), 0});
     EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "5,x");
     EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
-    messages();
+    // Said once, by the folders' view, whose statement it never reaches.
+    EXPECT_THAT(messages(),
+                ElementsAre("Error creating the folderview (from table keyword): Invalid record identifier."));
 }
