@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace lists {
 
 namespace {
@@ -31,6 +33,13 @@ public:
             if (QString id = m_links->listedID(row); !id.isEmpty())
                 return id;
         return (*m_list.rowTag<imRowTag>(row)).*m_id;
+    }
+
+    // The text of a row's id as a statement would take it, without blanks around it; empty for a row without a tag.
+    QString given(int row) const
+    {
+        const auto tag = m_list.rowTag<imRowTag>(row);
+        return tag ? ((*tag).*m_id).trimmed() : QString();
     }
 
     // 0 where the id is not a whole number.
@@ -83,6 +92,24 @@ std::vector<qint64> selectedNumbers(const DesktopListBox& list, IdMember id)
     numbers.reserve(rows.size());
     for (const int row : rows)
         numbers.push_back(idOf.number(row));
+    return numbers;
+}
+
+std::vector<qint64> selectedRecordNumbers(const DesktopListBox& list, IdMember id)
+{
+    std::vector<qint64> numbers = selectedNumbers(list, id);
+    if (std::ranges::find(numbers, 0) == numbers.end())
+        return numbers;
+    // Only rows that a script added have an id that is not plain digits.
+    const RowIds idOf(list, id);
+    const std::vector<int> rows = list.selectedRows();
+    for (size_t place = 0; place < numbers.size(); ++place) {
+        if (numbers[place] != 0)
+            continue;
+        bool whole = false;
+        const qint64 number = idOf.given(rows[place]).toLongLong(&whole);
+        numbers[place] = whole && number > 0 ? number : 0;
+    }
     return numbers;
 }
 

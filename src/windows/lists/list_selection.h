@@ -19,6 +19,9 @@ QStringList selectedIds(const DesktopListBox& list, IdMember id = &imRowTag::ID)
 QStringList selectedOrAllIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 // The selected rows' ids as numbers, without making their texts; 0 for a row whose id is not a whole number.
 std::vector<qint64> selectedNumbers(const DesktopListBox& list, IdMember id = &imRowTag::ID);
+// The same, with the id of a row that a script added read as the statement "... WHERE id = " followed by it reads it:
+// blanks around it and a leading "+" name the record too. For the commands that read each record by such a statement.
+std::vector<qint64> selectedRecordNumbers(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 // Selects exactly the rows with these IDs, with a single SelectionChanged.
 void selectIds(DesktopListBox& list, const QStringList& ids);
 

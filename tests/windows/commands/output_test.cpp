@@ -40,6 +40,16 @@ protected:
         click("options");
     }
 
+    // The linked-data box's addresses of the event "Pottery", shown in the data box.
+    static Ref<imListboxLinkData> linkedAddressesOfPottery()
+    {
+        command(Qt::Key_2);
+        search("Pottery");
+        open("Pottery");
+        clickTab(*window().imLinkedDataBox1, imModul::address);
+        return linkedList();
+    }
+
     QStringList opened;
     bool desktopAccepts = true;
 };
@@ -229,6 +239,50 @@ TEST_F(Output, TheMailOfMoreAddressesThanOneLinkHoldsIsRefusedAtOnce)
     EXPECT_EQ(reads.statementCount(), fitting + 1) << "the reading stops at the first that does not fit";
 }
 
+// An address whose e-mail alone is longer than a link can be is named, where "the first 0 of them" would help nobody.
+TEST_F(Output, AnAddressLongerThanAWholeLinkIsNamed)
+{
+    execute("INSERT INTO im_addresses (LastName, Linkbox, EmailAddress) VALUES ('Ameier', 'Ameier', ?)",
+            {QString(desktop::kLongestAddress, 'a') + "@example.org"});
+    selectAllAddresses();
+    ASSERT_EQ(imUI::arSelectedAddressIDs().front(), "4");
+    choose("FileSendEmail");
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The e-mail address of the address with the id 4 is longer than")));
+}
+
+// A row that a script added names its record as the statement that reads its address would: with blanks around the
+// id, or a "+". An id that names no record is passed over. So in the data box and in the linked-data box.
+TEST_F(Output, TheMailOfRowsThatAScriptAddedGoesToTheRecordsTheyName)
+{
+    execute("INSERT INTO im_events (Title, Linkbox) VALUES ('Pottery', 'Pottery')");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    selectAllAddresses();
+    const auto records = dataBox().lists[imModul::address];
+    const int first = records->RowCount();
+    for (const QString id : {" 2", "+3 ", "x", "-1"}) {
+        records->AddRow({"Added"});
+        records->SetRowTagAt(records->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = id}));
+    }
+    records->selectRows({first, first + 1, first + 2, first + 3});
+    // The folders of such a selection are not shown.
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid record identifier.")));
+    choose("FileSendEmail");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_THAT(QUrlQuery(QUrl(opened.takeFirst())).queryItems(QUrl::FullyDecoded),
+                ElementsAre(testing::Pair("bcc", "meierhofer@example.org,obermeier@example.org")));
+
+    const auto linked = linkedAddressesOfPottery();
+    ASSERT_EQ(linked->RowCount(), 1);
+    linked->AddRow({"Added"});
+    linked->SetRowTagAt(linked->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = "9", .ID_TO = " 3"}));
+    linked->selectRows({0, 1});
+    imMenuToolbarActions::imFileSendEmail(true);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_THAT(QUrlQuery(QUrl(opened.first())).queryItems(QUrl::FullyDecoded),
+                ElementsAre(testing::Pair("bcc", "meier@example.org,obermeier@example.org")));
+}
+
 // The mail from the linked-data box goes to the linked addresses selected there, in that list's order, and not to
 // those of the links; with nothing selected there it starts nothing, whatever the data box has selected.
 TEST_F(Output, TheMailOfTheLinkedDataBoxGoesToItsSelectedRecords)
@@ -238,11 +292,7 @@ TEST_F(Output, TheMailOfTheLinkedDataBoxGoesToItsSelectedRecords)
     // Link ids that are address ids too, of other addresses.
     execute("INSERT INTO im_link_adr_evt (id, id_adr, id_evt) VALUES (3, 1, 1), (1, 2, 1), (2, 3, 1)");
     selectAllAddresses();
-    command(Qt::Key_2);
-    search("Pottery");
-    open("Pottery");
-    clickTab(*window().imLinkedDataBox1, imModul::address);
-    const auto linked = linkedList();
+    const auto linked = linkedAddressesOfPottery();
     ASSERT_EQ(linked->RowCount(), 3);
 
     linked->SetSelectedRowIndex(DesktopListBox::NoSelection);

@@ -72,9 +72,9 @@ QString valueOf(const AddressColumn& column, qint64 number)
 // their texts: a Select All of a million takes a fraction of the time.
 std::vector<qint64> selectedAddressIds(bool fromLinkedDataBox)
 {
-    return fromLinkedDataBox
-               ? lists::selectedNumbers(*Main::WindowMain->imLinkedDataBox1->lists[imModul::address], &imRowTag::ID_TO)
-               : lists::selectedNumbers(*Main::WindowMain->imDataBox1->lists[imModul::address]);
+    return fromLinkedDataBox ? lists::selectedRecordNumbers(
+                                   *Main::WindowMain->imLinkedDataBox1->lists[imModul::address], &imRowTag::ID_TO)
+                             : lists::selectedRecordNumbers(*Main::WindowMain->imDataBox1->lists[imModul::address]);
 }
 
 Ref<PrinterSetup> storedLabelSetup()
@@ -361,7 +361,7 @@ void imMenuToolbarActions::imFileSendEmail(bool fromLinkedDataBox)
     const auto encoded = [](const QString& text) { return QUrl::toPercentEncoding(text, "@,"); };
     QByteArray link = "mailto:?bcc=";
     qsizetype recipients = 0;
-    bool tooLong = false;
+    std::optional<qint64> tooLong;
     // Those without an address are passed over some hundreds at a time. The addresses are joined as they are read, and
     // the reading stops once they no longer fit into the one link that the mail program is handed: a million did not,
     // and took half a minute to read before the mail program could not be started.
@@ -375,7 +375,7 @@ void imMenuToolbarActions::imFileSendEmail(bool fromLinkedDataBox)
                 continue;
             const QByteArray recipient = (recipients > 0 ? "," : "") + encoded(address);
             if (link.size() + recipient.size() > desktop::kLongestAddress) {
-                tooLong = true;
+                tooLong = ids[size_t(place)];
                 return place;
             }
             link += recipient;
@@ -386,6 +386,11 @@ void imMenuToolbarActions::imFileSendEmail(bool fromLinkedDataBox)
     const bool whole = inParts(std::ssize(ids), 0, addressCommands::addressesPerPart, part,
                                imStrings::imMailProgressStatus(), imStrings::imMailCancelPending())
                            .has_value();
+    // An address that alone is longer than the link is named, since fewer addresses would not help.
+    if (tooLong && recipients == 0) {
+        MessageBox(imStrings::imMailAddressTooLong().replace("{id}", QString::number(*tooLong)));
+        return;
+    }
     if (tooLong) {
         MessageBox(imStrings::imMailTooManyRecipients()
                        .replace("{total}", QString::number(ids.size()))
