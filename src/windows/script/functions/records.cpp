@@ -137,16 +137,11 @@ public:
     // whether any are left to read so.
     bool readNext(size_t most)
     {
-        if (!m_sorted) {
-            m_byNumber = m_ids;
-            std::ranges::sort(m_byNumber);
-            m_byNumber.erase(std::ranges::unique(m_byNumber).begin(), m_byNumber.end());
-            m_known.reserve(m_byNumber.size());
-            m_sorted = true;
-        }
+        if (!m_sorted)
+            sortByNumber();
         const size_t to = std::min(m_byNumber.size(), m_readTo + std::max<size_t>(most, 1));
         for (size_t start = m_readTo; start < to && !m_statementsFail; start += kAddressesPerStatement)
-            readInOne(std::span(m_byNumber).subspan(start, std::min(kAddressesPerStatement, to - start)));
+            readInOne(start, std::min(kAddressesPerStatement, to - start));
         m_readTo = to;
         return !m_statementsFail && m_readTo < m_byNumber.size();
     }
@@ -155,13 +150,16 @@ public:
     // statement read, and tells whether any are left: none once a failure has ended the reading.
     bool giveNext(size_t most)
     {
+        if (!m_sorted)
+            sortByNumber();
         const size_t to = std::min(m_ids.size(), size_t(m_labels.size()) + std::max<size_t>(most, 1));
         // Where each address is listed once, its label is handed on, not shared: each shared text would be let go of
         // once more on the window's thread.
         const bool once = m_byNumber.size() == m_ids.size();
         for (size_t place = size_t(m_labels.size()); place < to; ++place) {
-            if (QString* label = known(m_ids[place]))
-                give(*label, once);
+            const quint32 index = m_indexOf[place];
+            if (m_known[index])
+                give(m_read[index], once);
             else if (!readOne(m_ids[place]))
                 return false;
         }
@@ -179,17 +177,30 @@ private:
             m_labels << label;
     }
 
-    // The label read by a statement for that address; null where none was.
-    QString* known(qint64 id)
+    // The ids in ascending order, each once, and where each place of the list finds its own among them: looking each
+    // up in the labels read, a million times over 30 MB, took a second once the statements were done.
+    void sortByNumber()
     {
-        const auto found = std::ranges::lower_bound(m_known, id, {}, &std::pair<qint64, QString>::first);
-        return found != m_known.end() && found->first == id ? &found->second : nullptr;
+        std::vector<std::pair<qint64, quint32>> byNumber(m_ids.size());
+        for (size_t place = 0; place < m_ids.size(); ++place)
+            byNumber[place] = {m_ids[place], quint32(place)};
+        std::ranges::sort(byNumber);
+        m_indexOf.resize(m_ids.size());
+        m_byNumber.reserve(byNumber.size());
+        for (const auto& [id, place] : byNumber) {
+            if (m_byNumber.empty() || m_byNumber.back() != id)
+                m_byNumber.push_back(id);
+            m_indexOf[place] = quint32(m_byNumber.size() - 1);
+        }
+        m_read.resize(m_byNumber.size());
+        m_known.resize(m_byNumber.size());
+        m_sorted = true;
     }
 
-    // Those addresses, in the order of their ids, with one statement. As the statements follow that order, the labels
-    // known stay in it.
-    void readInOne(std::span<const qint64> part)
+    // The `count` addresses from `start` in the order of their ids, with one statement.
+    void readInOne(size_t start, size_t count)
     {
+        const auto part = std::span(m_byNumber).subspan(start, count);
         QStringList numbers;
         for (const qint64 id : part)
             numbers << QString::number(id);
@@ -203,14 +214,11 @@ private:
             return;
         }
         m_lastFailed = false;
-        const auto first = m_known.size();
-        for (const qint64 id : part)
-            m_known.emplace_back(id, QString());
-        const auto ofPart = std::span(m_known).subspan(first);
+        std::fill_n(m_known.begin() + qsizetype(start), count, true);
         for (auto& [id, label] : read) {
-            const auto found = std::ranges::lower_bound(ofPart, id, {}, &std::pair<qint64, QString>::first);
-            if (found != ofPart.end() && found->first == id)
-                found->second = std::move(label);
+            const auto found = std::ranges::lower_bound(part, id);
+            if (found != part.end() && *found == id)
+                m_read[start + size_t(found - part.begin())] = std::move(label);
         }
     }
 
@@ -235,10 +243,14 @@ private:
     const std::vector<qint64> m_ids;
     const QString m_table;
     std::vector<qint64> m_byNumber;
+    // For each place of the list, that of its id in m_byNumber.
+    std::vector<quint32> m_indexOf;
     bool m_sorted = false;
     size_t m_readTo = 0;
-    // By id: the labels of the addresses whose statement went well, empty for those that are not stored.
-    std::vector<std::pair<qint64, QString>> m_known;
+    // In the order of m_byNumber: whether the statement of that address went well, and the label it read, empty for
+    // an address that is not stored.
+    std::vector<bool> m_known;
+    std::vector<QString> m_read;
     bool m_lastFailed = false;
     bool m_statementsFail = false;
     QStringList m_labels;
