@@ -85,11 +85,7 @@ void ScriptCall::setResult(QStringList values)
     basic::Array* array = m_heap.makeArray(&m_textArray, {&lastIndex, 1});
     // The texts of a list that nothing else holds are taken over: shared, each would be counted once more, which at
     // a million texts made on another thread takes a third of a second.
-    const bool taken = values.isDetached();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        basic::Text* text = taken ? m_heap.makeText(std::move(values[i])) : m_heap.makeText(values.at(i));
-        array->items[size_t(i)] = basic::Word::of(text);
-    }
+    m_heap.makeTexts(values, values.isDetached(), array->items);
     m_result.cell = array;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/basic/runtime/heap.h"
 
+#include "platform/base/thread.h"
+
 #include <QThreadPool>
+
+#include <algorithm>
 
 #include <limits>
 #include <memory>
@@ -11,6 +15,9 @@ namespace {
 
 /// What a cell costs beyond its contents, the allocator's share included.
 constexpr qint64 kCellOverhead = 128;
+
+/// From this many texts on, an array's are made and freed beside the thread that runs the script.
+constexpr size_t kManyTexts = 10'000;
 
 [[noreturn]] void throwOutOfMemory()
 {
@@ -31,16 +38,21 @@ void Array::releaseContents()
     if (!holdsCells())
         return;
     // The texts of a long array that go with it are freed on another thread: each lies where the window's thread
-    // has to wait for memory, a third of a second at a million.
-    constexpr size_t kManyTexts = 10'000;
+    // has to wait for memory, and freeing a million held the window a tenth of a second.
     if (type->base->is(TypeKind::String) && items.size() >= kManyTexts) {
-        auto aside = std::make_shared<std::vector<QString>>();
+        auto aside = std::make_shared<std::vector<Cell*>>();
         aside->reserve(items.size());
-        for (const Word item : items) {
-            if (Cell* cell = item.cell(); cell && cell->references == 1)
-                aside->push_back(std::move(static_cast<Text*>(cell)->value));
+        for (Word& item : items) {
+            if (Cell* cell = item.cell(); cell && cell->references == 1) {
+                heap->disown(*cell);
+                aside->push_back(cell);
+                item = {};
+            }
         }
-        QThreadPool::globalInstance()->start([aside] { aside->clear(); });
+        QThreadPool::globalInstance()->start([aside] {
+            for (Cell* cell : *aside)
+                delete cell;
+        });
     }
     for (const Word item : items)
         release(item.cell());
@@ -97,6 +109,56 @@ Text* Heap::makeText(QString value)
     charge(*text, value.size(), sizeof(QChar));
     text->value = std::move(value);
     return text;
+}
+
+void Heap::makeTexts(QStringList& values, bool take, std::span<Word> items)
+{
+    const auto count = size_t(values.size());
+    if (count < kManyTexts) {
+        for (size_t i = 0; i < count; ++i)
+            items[i] = Word::of(makeText(take ? std::move(values[qsizetype(i)]) : values.at(qsizetype(i))));
+        return;
+    }
+    // A million cells made one after the other held the window a tenth of a second: they are made in parts on a few
+    // threads, each part a chain of its own, and the chains are joined to the heap's here.
+    qint64 bytes = 0;
+    for (const QString& value : std::as_const(values))
+        bytes += value.size() * qint64(sizeof(QChar)) + kCellOverhead;
+    ensureRoom(bytes);
+    QString* const from = take ? values.data() : nullptr;
+    const Type* const string = primitive(TypeKind::String);
+    const size_t parts = partsFor(count, kManyTexts, 8);
+    const size_t length = (count + parts - 1) / parts;
+    std::vector<std::pair<Cell*, Cell*>> chains(parts, {nullptr, nullptr});
+    try {
+        runInParts(parts, [&](size_t part) {
+            Cell* last = nullptr;
+            for (size_t i = part * length; i < std::min(count, (part + 1) * length); ++i) {
+                auto* text = new Text;
+                text->type = string;
+                text->heap = this;
+                text->value = from ? std::move(from[i]) : values.at(qsizetype(i));
+                text->bytes = text->value.size() * qint64(sizeof(QChar)) + kCellOverhead;
+                text->previous = last;
+                (last ? last->next : chains[part].first) = text;
+                chains[part].second = last = text;
+                items[i] = Word::of(static_cast<Cell*>(text));
+            }
+        });
+    } catch (...) {
+        for (Word& item : items)
+            delete std::exchange(item, {}).cell();
+        throw;
+    }
+    for (const auto& [first, last] : chains) {
+        if (!first)
+            continue;
+        last->next = m_newest;
+        if (m_newest)
+            m_newest->previous = last;
+        m_newest = first;
+    }
+    m_bytesLeft -= bytes;
 }
 
 Array* Heap::makeArray(const Type* type, std::span<const qint64> bounds)
@@ -224,11 +286,16 @@ void Heap::dispose(Cell* cell)
 void Heap::destroy(Cell* cell)
 {
     cell->releaseContents();
-    (cell->previous ? cell->previous->next : m_newest) = cell->next;
-    if (cell->next)
-        cell->next->previous = cell->previous;
-    m_bytesLeft += cell->bytes;
+    disown(*cell);
     delete cell;
+}
+
+void Heap::disown(Cell& cell)
+{
+    (cell.previous ? cell.previous->next : m_newest) = cell.next;
+    if (cell.next)
+        cell.next->previous = cell.previous;
+    m_bytesLeft += cell.bytes;
 }
 
 } // namespace basic

@@ -5,6 +5,8 @@
 #include "platform/basic/runtime/text_positions.h"
 #include "platform/basic/runtime/types.h"
 
+#include <QStringList>
+
 #include <bit>
 #include <memory>
 #include <span>
@@ -115,6 +117,8 @@ public:
     }
 
     Text* makeText(QString value);
+    /// A text for each value, into `items`, which has room for them all. The values are moved where `take` is true.
+    void makeTexts(QStringList& values, bool take, std::span<Word> items);
     Array* makeArray(const Type* type, std::span<const qint64> bounds = {});
     Instance* makeInstance(const Type* type);
     /// A copy of a structure, with the structures and arrays in it.
@@ -137,6 +141,9 @@ public:
 private:
     void ensureRoom(qint64 bytes) const;
     void adopt(Cell& cell, const Type* type, qint64 bytes);
+    /// Takes a cell that is no longer referenced out of the heap without destroying it.
+    void disown(Cell& cell);
+    friend struct Array;
     void destroy(Cell* cell);
     void reshape(Array& array, const std::vector<qint64>& extents, qint64 count);
 
