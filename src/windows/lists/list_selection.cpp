@@ -76,6 +76,8 @@ QStringList allIds(const DesktopListBox& list, IdMember id)
 QStringList selectedIds(const DesktopListBox& list, IdMember id)
 {
     const RowIds idOf(list, id);
+    if (const auto* field = id == &imRowTag::ID ? dynamic_cast<const ListField*>(&list) : nullptr)
+        return field->selectedRowTagIDs([&idOf](int row) { return idOf(row); });
     const std::vector<int> rows = list.selectedRows();
     QStringList ids;
     ids.reserve(qsizetype(rows.size()));

@@ -347,9 +347,9 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
 }
 
-// The numbers kept beyond the columns of a long selection, read in one pass over the rows, as each row gives its own:
-// spread over the list, a row without such a number or with a tag of its own among them, and the same selection made
-// again, which changes nothing.
+// The numbers and texts kept beyond the columns of a long selection, read in one pass over the rows, as each row gives
+// its own: spread over the list, a row without such a number or with a tag of its own among them, and the same
+// selection made again, which changes nothing.
 TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
 {
     list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
@@ -376,6 +376,15 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
                 numbers.push_back(list->CellWholeNumberAt(row, 2).value_or(0));
         }
         return numbers;
+    };
+    // And their texts, where a row with no text there gives what a row with a tag of its own does.
+    const auto ofOtherRow = [](int row) { return "other " + QString::number(row); };
+    const auto expectedTexts = [&] {
+        QStringList texts;
+        for (const int row : list->selectedRows())
+            texts << (list->hasOwnRowTag(row) || list->CellTextAt(row, 0) == "short" ? ofOtherRow(row)
+                                                                                     : list->CellTextAt(row, 2));
+        return texts;
     };
     struct Case {
         const char* name;
@@ -406,6 +415,7 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
         const std::vector<quint64> numbers = list->arrivedSelectedWholeNumbers(2, ofRowWithTag);
         ASSERT_EQ(numbers.size(), count) << name;
         EXPECT_EQ(numbers, expected()) << name;
+        EXPECT_EQ(list->selectedTextsAt(2, ofOtherRow), expectedTexts()) << name;
         select();
         EXPECT_EQ(heard, 1) << name;
         EXPECT_EQ(list->SelectedRowCount(), int(count)) << name;

@@ -432,6 +432,14 @@ TEST_F(ProgramScripts, TheLabelsOfALongSelectionAreThoseOfEachAddressInTheListsO
         EXPECT_EQ(counts->front(), "Addresses done: 0 of 1202");
         EXPECT_GE(counts->size(), test.which == FailingStatement::kEvery ? 2U : 4U);
     }
+    // Rows that a script added, naming addresses that are listed already, get their labels too, in their places.
+    for (const char* id : {"1500", "101"}) {
+        list()->AddRow({"Again"});
+        list()->SetRowTagAt(list()->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = id}));
+    }
+    list()->SelectAll();
+    support::followProgress(*this, false);
+    expectLabels({"IN (", 0, each + QStringList{each.at(ids.indexOf("1500")), each.at(ids.indexOf("101"))}, {}});
     // Stopped once the first part has been read, the script gets no label, not those of the first addresses of the
     // list that happen to be read by then: Meier and Müller, before the highest id.
     const auto cancelAfterFirstPart = [this] {

@@ -106,6 +106,18 @@ std::vector<quint64> ListField::arrivedSelectedRowTagNumbers() const
     return numbers;
 }
 
+QStringList ListField::selectedRowTagIDs(const std::function<QString(int row)>& ofOtherRow) const
+{
+    if (m_recordTags)
+        return selectedTextsAt(ColumnCount(), ofOtherRow);
+    QStringList ids;
+    for (const int row : selectedRows()) {
+        const QString id = rowTagID(row);
+        ids << (id.isEmpty() ? ofOtherRow(row) : id);
+    }
+    return ids;
+}
+
 std::optional<std::pair<QString, QString>> ListField::rowTagIDAndText(int row) const
 {
     if (m_recordTags && !hasOwnRowTag(row)) {

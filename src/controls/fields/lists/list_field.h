@@ -76,6 +76,9 @@ public:
     quint64 rowTagNumber(int row) const;
     // rowTagNumber() of each selected row that has come (arrivedSelectedRows), in their order, read in one pass.
     std::vector<quint64> arrivedSelectedRowTagNumbers() const;
+    // rowTagID() of each selected row (selectedRows), in their order, read in one pass; for a row whose tag is its own
+    // or gives no ID, what `ofOtherRow` gives.
+    QStringList selectedRowTagIDs(const std::function<QString(int row)>& ofOtherRow) const;
     // The ID and LinkText of the row's imRowTag in the same way; nothing without such a tag.
     std::optional<std::pair<QString, QString>> rowTagIDAndText(int row) const;
 

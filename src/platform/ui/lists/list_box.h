@@ -203,6 +203,9 @@ public:
     // for a row with a tag of its own, what `ofRowWithTag` gives.
     std::vector<quint64> arrivedSelectedWholeNumbers(int column,
                                                      const std::function<quint64(int row)>& ofRowWithTag) const;
+    // CellTextAt(row, column) of each selected row (selectedRows), in their order, in one pass over the rows; for a row
+    // with a tag of its own, or without a text there, what `ofOtherRow` gives.
+    QStringList selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow) const;
     // Whether SelectionChanged will follow once more when the last row has come, because a Select All takes the rows
     // as they come; also inside the SelectionChanged of the Select All itself. A reader of the whole selection can
     // wait for that rather than read hundreds of thousands of rows that have come and then all of them again.

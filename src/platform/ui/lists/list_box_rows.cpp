@@ -315,6 +315,11 @@ DesktopListBox::arrivedSelectedWholeNumbers(int column, const std::function<quin
 {
     return m_rows->selectedWholeNumbers(column, ofRowWithTag);
 }
+QStringList DesktopListBox::selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow) const
+{
+    takeRestOfSelection();
+    return m_rows->selectedTexts(column, ofOtherRow);
+}
 
 // Select All selected every row, also those still to come: a command that acts on the selection, as a drag, a deletion
 // or a script does, acts on all of them, as it did when Select All waited for them. The handlers that Select All

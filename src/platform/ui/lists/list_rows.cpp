@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <type_traits>
 
@@ -765,6 +766,49 @@ std::vector<quint64> ListRows::selectedWholeNumbers(int column,
         numbers.insert(numbers.end(), stretch.numbers.begin(), stretch.numbers.end());
     }
     return numbers;
+}
+
+QStringList ListRows::selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow) const
+{
+    if (m_selectedCount == 0)
+        return {};
+    const int first = firstSelected();
+    const size_t parts = partsFor(size_t(m_selectedCount), kSelectedRowsReadInParts, kMostParts);
+    const int length = (count() - first + int(parts) - 1) / int(parts);
+    const auto stretch = [&](size_t part) {
+        const int from = std::min(first + int(part) * length, count());
+        return std::pair(from, std::min(from + length, count()));
+    };
+    // Where each stretch's texts begin in the list, so that each writes its own there.
+    std::vector<qsizetype> starts(parts + 1, 0);
+    runInParts(parts, [&](size_t part) {
+        const auto [from, to] = stretch(part);
+        starts[part + 1] =
+            std::count_if(m_rows.begin() + from, m_rows.begin() + to, [](const ListRow& row) { return row.selected; });
+    });
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    QStringList texts(starts.back());
+    QString* const out = texts.data();
+    // The places whose text is asked of `ofOtherRow`, with their rows: a tag of a row's own is read on this thread.
+    std::vector<std::vector<std::pair<qsizetype, int>>> others(parts);
+    runInParts(parts, [&](size_t part) {
+        const auto [from, to] = stretch(part);
+        qsizetype place = starts[part];
+        for (int row = from; row < to; ++row) {
+            const ListRow& each = m_rows[row];
+            if (!each.selected)
+                continue;
+            if (!(each.hasExtras && extrasOf(each)->tag.isValid()))
+                out[place] = m_texts.at(each.texts, column);
+            if (out[place].isEmpty())
+                others[part].emplace_back(place, row);
+            ++place;
+        }
+    });
+    for (const auto& ofPart : others)
+        for (const auto& [place, row] : ofPart)
+            out[place] = ofOtherRow(row);
+    return texts;
 }
 
 bool ListRows::setSelected(int row, bool selected)

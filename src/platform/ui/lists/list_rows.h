@@ -188,6 +188,9 @@ public:
     // reads none; for a row with a tag of its own, what `ofRowWithTag` gives. One pass over the rows, which reading
     // each row on its own makes several times as long at a million.
     std::vector<quint64> selectedWholeNumbers(int column, const std::function<quint64(int row)>& ofRowWithTag) const;
+    // The text at `column` of each selected row, in the rows' order, read in parts as those numbers are, straight into
+    // one list; for a row with a tag of its own, or without a text there, what `ofOtherRow` gives.
+    QStringList selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow) const;
     // Both answer whether anything changed.
     bool setSelected(int row, bool selected);
     bool selectOnly(std::vector<int> rows);
