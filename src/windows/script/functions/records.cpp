@@ -132,6 +132,10 @@ public:
     QStringList takeLabels() { return std::exchange(m_labels, {}); }
     // What the log is to say of the failure that ended the reading; empty while none has.
     const QString& failure() const { return m_failure; }
+    // Whether a statement of some hundreds has failed, so that giving the labels reads some one at a time.
+    bool anyFailed() const { return m_anyFailed; }
+
+    static constexpr size_t kAddressesPerStatement = 500;
 
     // Reads the labels of the next `most` addresses in the order of their ids, some hundreds to a statement, and tells
     // whether any are left to read so.
@@ -167,8 +171,6 @@ public:
     }
 
 private:
-    static constexpr size_t kAddressesPerStatement = 500;
-
     void give(QString& label, bool last)
     {
         if (last)
@@ -211,6 +213,7 @@ private:
                 read.emplace_back(rows->ColumnAt(0).IntegerValue(), rows->ColumnAt(1).StringValue());
         } catch (const DatabaseException&) {
             m_statementsFail = std::exchange(m_lastFailed, true);
+            m_anyFailed = true;
             return;
         }
         m_lastFailed = false;
@@ -253,6 +256,7 @@ private:
     std::vector<QString> m_read;
     bool m_lastFailed = false;
     bool m_statementsFail = false;
+    bool m_anyFailed = false;
     QStringList m_labels;
     QString m_failure;
 };
@@ -277,20 +281,21 @@ public:
     }
 
 private:
-    static void besideEvents(const std::function<void()>& work)
-    {
-        if (imDB::connection().UsableFromAnyThread())
-            runBesideEvents(work);
-        else
-            work();
-    }
-
     bool nextPart() override
     {
-        const auto most = size_t(std::max<qsizetype>(labelsReadPerPart, 1));
+        // Where the connection cannot be lent, as a server's, the part runs on the window's thread between its events:
+        // there it is one statement, unless it only gives labels that the statements have read.
+        const bool lent = imDB::connection().UsableFromAnyThread();
+        size_t most = size_t(std::max<qsizetype>(labelsReadPerPart, 1));
+        if (!lent && (m_statements || m_reading.anyFailed()))
+            most = std::min(most, LabelReading::kAddressesPerStatement);
         bool more = false;
+        const auto part = [&] { more = m_statements ? m_reading.readNext(most) : m_reading.giveNext(most); };
         try {
-            besideEvents([&] { more = m_statements ? m_reading.readNext(most) : m_reading.giveNext(most); });
+            if (lent)
+                runBesideEvents(part);
+            else
+                part();
         } catch (...) {
             m_thrown = std::current_exception();
             return false;
