@@ -137,6 +137,28 @@ public:
 
     static constexpr size_t kAddressesPerStatement = 500;
 
+    bool sorted() const { return m_sorted; }
+    // The ids in ascending order, each once, and where each place of the list finds its own among them: looking each
+    // up in the labels read, a million times over 30 MB, took a second once the statements were done. The first
+    // reading does it where it has not been done.
+    void sortByNumber()
+    {
+        std::vector<std::pair<qint64, quint32>> byNumber(m_ids.size());
+        for (size_t place = 0; place < m_ids.size(); ++place)
+            byNumber[place] = {m_ids[place], quint32(place)};
+        std::ranges::sort(byNumber);
+        m_indexOf.resize(m_ids.size());
+        m_byNumber.reserve(byNumber.size());
+        for (const auto& [id, place] : byNumber) {
+            if (m_byNumber.empty() || m_byNumber.back() != id)
+                m_byNumber.push_back(id);
+            m_indexOf[place] = quint32(m_byNumber.size() - 1);
+        }
+        m_read.resize(m_byNumber.size());
+        m_known.resize(m_byNumber.size());
+        m_sorted = true;
+    }
+
     // Reads the labels of the next `most` addresses in the order of their ids, some hundreds to a statement, and tells
     // whether any are left to read so.
     bool readNext(size_t most)
@@ -177,26 +199,6 @@ private:
             m_labels << std::move(label);
         else
             m_labels << label;
-    }
-
-    // The ids in ascending order, each once, and where each place of the list finds its own among them: looking each
-    // up in the labels read, a million times over 30 MB, took a second once the statements were done.
-    void sortByNumber()
-    {
-        std::vector<std::pair<qint64, quint32>> byNumber(m_ids.size());
-        for (size_t place = 0; place < m_ids.size(); ++place)
-            byNumber[place] = {m_ids[place], quint32(place)};
-        std::ranges::sort(byNumber);
-        m_indexOf.resize(m_ids.size());
-        m_byNumber.reserve(byNumber.size());
-        for (const auto& [id, place] : byNumber) {
-            if (m_byNumber.empty() || m_byNumber.back() != id)
-                m_byNumber.push_back(id);
-            m_indexOf[place] = quint32(m_byNumber.size() - 1);
-        }
-        m_read.resize(m_byNumber.size());
-        m_known.resize(m_byNumber.size());
-        m_sorted = true;
     }
 
     // The `count` addresses from `start` in the order of their ids, with one statement.
@@ -283,16 +285,19 @@ public:
 private:
     bool nextPart() override
     {
-        // Where the connection cannot be lent, as a server's, the part runs on the window's thread between its events:
-        // there it is one statement, unless it only gives labels that the statements have read.
+        // Where the connection cannot be lent, as a server's, a part that reads runs on the window's thread between its
+        // events, and is one statement; sorting the ids, and giving labels that the statements have read, read nothing.
         const bool lent = imDB::connection().UsableFromAnyThread();
+        const bool reads = m_statements || m_reading.anyFailed();
         size_t most = size_t(std::max<qsizetype>(labelsReadPerPart, 1));
-        if (!lent && (m_statements || m_reading.anyFailed()))
+        if (!lent && reads)
             most = std::min(most, LabelReading::kAddressesPerStatement);
         bool more = false;
         const auto part = [&] { more = m_statements ? m_reading.readNext(most) : m_reading.giveNext(most); };
         try {
-            if (lent)
+            if (!m_reading.sorted())
+                runBesideEvents([this] { m_reading.sortByNumber(); });
+            if (lent || !reads)
                 runBesideEvents(part);
             else
                 part();
