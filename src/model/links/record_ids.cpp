@@ -43,7 +43,7 @@ struct ReadIds {
     QString text;
     // Ascending and each once; empty if the text holds a number that the engine would not read as this one.
     std::vector<qint64> numbers;
-    // Those numbers' runs of consecutive ids.
+    // Those numbers' runs of consecutive ids, where they go into the condition as ranges.
     std::vector<Run> runs;
     // Whether the long runs go into the condition as ranges; the ids that they leave, as the condition lists them.
     // Every linked view builds its conditions from the same selection, and writing the list of a spread selection of
@@ -151,12 +151,28 @@ bool isRange(const Run& run)
     return size_t(run.last - run.first) + 1 >= kShortestRange;
 }
 
+// How many of the runs of ascending numbers are ranges, counted up to one more than the condition takes: a selection
+// spread over the table has a run for every other id or so, and a vector of half a million runs held the window for
+// milliseconds that it then had no use for.
+size_t rangesIn(const std::vector<qint64>& numbers)
+{
+    size_t ranges = 0;
+    size_t length = 0;
+    for (size_t index = 0; index < numbers.size() && ranges <= kMostRanges; ++index) {
+        length = index > 0 && numbers[index - 1] + 1 == numbers[index] ? length + 1 : 1;
+        if (length == kShortestRange)
+            ++ranges;
+    }
+    return ranges;
+}
+
 // `textListsNumbers`: the text is that of the numbers, as textOf() writes it.
 std::shared_ptr<const ReadIds> keptAsLast(std::shared_ptr<ReadIds> read, bool textListsNumbers = false)
 {
-    read->runs = runsOf(read->numbers);
-    const auto ranges = size_t(std::ranges::count_if(read->runs, isRange));
+    const size_t ranges = rangesIn(read->numbers);
     read->takesRanges = ranges <= kMostRanges;
+    if (read->takesRanges)
+        read->runs = runsOf(read->numbers);
     if (!read->takesRanges || ranges == 0) {
         if (!read->numbers.empty())
             read->listed = textListsNumbers ? read->text : textOf(read->numbers);

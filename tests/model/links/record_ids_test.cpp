@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -28,6 +29,9 @@ TEST(RecordIds, GiveEachIdOnceInAscendingOrderWithLongRunsAsRanges)
         QString condition;
     };
     const QString manyRuns = everyThirdOf(40);
+    QStringList mostRanges;
+    for (int run = 0; run < 32; ++run)
+        mostRanges << QString("c BETWEEN %1 AND %2").arg(run * 4 + 1).arg(run * 4 + 3);
     const std::vector<Case> cases = {
         {"6,2,4", "c IN (2,4,6)"},
         {"7,7,1", "c IN (1,7)"},
@@ -36,6 +40,8 @@ TEST(RecordIds, GiveEachIdOnceInAscendingOrderWithLongRunsAsRanges)
         {"20,1,2,3,9,30,31,32", "(c IN (9,20) OR c BETWEEN 1 AND 3 OR c BETWEEN 30 AND 32)"},
         // More ranges than the engine tries quickly: every id in the list.
         {manyRuns, "c IN (" + manyRuns + ")"},
+        {everyThirdOf(32), "(" + mostRanges.join(" OR ") + ")"},
+        {everyThirdOf(33), "c IN (" + everyThirdOf(33) + ")"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.ids.left(40).toStdString());
@@ -63,8 +69,17 @@ TEST(RecordIds, JoinedIdsAreTakenAsTheyWereGivenAndBadIdsAreRefused)
     for (const QString& id : everyThirdOf(40).split(','))
         manyRuns.push_back(id.toLongLong());
     EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined(manyRuns)), "c IN (" + everyThirdOf(40) + ")");
-    for (const QString& bad : {QString(), QString("1,a"), QString("1;2")})
+    for (const QString& bad : {QString(), QString("1,a"), QString("1;2")}) {
         EXPECT_THROW(recordIds::sqlCondition("c", bad), DatabaseException) << bad.toStdString();
+        EXPECT_TRUE(recordIds::listValue(bad).isEmpty());
+    }
+    // As one value: the numbers, ascending and each once; none where the engine would not read the text as numbers.
+    const QByteArray value = recordIds::listValue("9,3,3,4");
+    ASSERT_EQ(value.size(), qsizetype(3 * sizeof(qint64)));
+    std::vector<qint64> numbers(3);
+    std::memcpy(numbers.data(), value.constData(), size_t(value.size()));
+    EXPECT_EQ(numbers, (std::vector<qint64>{3, 4, 9}));
+    EXPECT_TRUE(recordIds::listValue("3,0").isEmpty());
 }
 
 // The text of many ids is written in parts: each id once, in order, and its digits whole across the parts and where an
