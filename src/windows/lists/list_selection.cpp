@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
 
 namespace lists {
 
@@ -131,6 +132,52 @@ void selectIds(DesktopListBox& list, const QStringList& ids)
             rows.push_back(row);
     }
     list.selectRows(rows);
+}
+
+NumberSet::NumberSet(std::vector<quint64> numbers)
+{
+    std::erase_if(numbers, [](quint64 number) { return number == 0 || number > quint64(LLONG_MAX); });
+    if (numbers.empty())
+        return;
+    // At most four bytes for each number, and a few kilobytes however few they are.
+    const quint64 largest = std::ranges::max(numbers);
+    if (largest <= numbers.size() * 32 + 65'536) {
+        m_bits.resize(size_t(largest) + 1);
+        for (const quint64 number : numbers) {
+            m_size += m_bits[size_t(number)] ? 0 : 1;
+            m_bits[size_t(number)] = true;
+        }
+        return;
+    }
+    std::ranges::sort(numbers);
+    numbers.erase(std::ranges::unique(numbers).begin(), numbers.end());
+    m_size = numbers.size();
+    m_sorted = std::move(numbers);
+}
+
+bool NumberSet::contains(qint64 number) const
+{
+    if (number <= 0)
+        return false;
+    if (!m_bits.empty())
+        return quint64(number) < m_bits.size() && m_bits[size_t(number)];
+    return std::ranges::binary_search(m_sorted, quint64(number));
+}
+
+qint64 numberAt(const DesktopListBox& list, int row)
+{
+    return RowIds(list, &imRowTag::ID).number(row);
+}
+
+std::vector<std::pair<int, qint64>> rowsWithNumbers(const DesktopListBox& list, int first, int end,
+                                                    const NumberSet& numbers)
+{
+    const RowIds idOf(list, &imRowTag::ID);
+    std::vector<std::pair<int, qint64>> found;
+    for (int row = first; row < end && numbers.size() > 0; ++row)
+        if (const qint64 id = idOf.number(row); numbers.contains(id))
+            found.emplace_back(row, id);
+    return found;
 }
 
 } // namespace lists

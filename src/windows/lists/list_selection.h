@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class DesktopListBox;
@@ -24,6 +25,25 @@ std::vector<qint64> selectedNumbers(const DesktopListBox& list, IdMember id = &i
 std::vector<qint64> selectedRecordNumbers(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 // Selects exactly the rows with these IDs, with a single SelectionChanged.
 void selectIds(DesktopListBox& list, const QStringList& ids);
+// Ids as numbers to look rows up by, those that are not positive left out and each once: as one bit for each number
+// up to the largest, where they lie close enough together for that, as the ids of a table mostly do; else in
+// ascending order.
+class NumberSet {
+public:
+    explicit NumberSet(std::vector<quint64> numbers = {});
+    size_t size() const { return m_size; }
+    bool contains(qint64 number) const;
+
+private:
+    std::vector<bool> m_bits;
+    std::vector<quint64> m_sorted;
+    size_t m_size = 0;
+};
+// The id of a row as a number, 0 where it is not a whole number.
+qint64 numberAt(const DesktopListBox& list, int row);
+// Each row from `first` up to `end` whose id is in the set, with that id; without making the rows' texts.
+std::vector<std::pair<int, qint64>> rowsWithNumbers(const DesktopListBox& list, int first, int end,
+                                                    const NumberSet& numbers);
 
 } // namespace lists
 

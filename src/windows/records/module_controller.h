@@ -13,6 +13,7 @@
 #include <vector>
 
 class RowSet;
+struct KeptListSelection;
 class imListbox;
 class imListboxLinkData;
 class imSQL;
@@ -117,6 +118,17 @@ private:
     // other than the first meanwhile. Not for a fill that has since been replaced by another. `choose` itself sees
     // whether what the user did meanwhile, such as opening or editing a record, leaves it nothing to do.
     void whenRowHasCome(int row, std::function<void()> choose);
+    // Follows the rows of the list that was just filled as they come: `take` is called as the first rows come, before
+    // the list selects its first row, as each later page comes, and once every row has (`whole`), until it answers
+    // false, the user has selected rows other than the first, or the fill has been replaced by another; `ended` then.
+    void followRows(std::function<bool(bool whole)> take, std::function<void()> ended = {});
+    // Reads the list's statement again, as for a new order or new columns, and selects again the records that were
+    // selected, with the rows from which the arrow keys and a Shift-click went on, unless the user chooses others
+    // meanwhile. They are looked for in each page of rows as it comes, and selected once all have come: at once where
+    // they are among the first rows, else once the page of the last of them has come, or every row has.
+    void refillKeepingSelection();
+    // The records that the last such fill is still to select.
+    std::shared_ptr<const KeptListSelection> m_keptSelection;
 
     // ListQuery::source of the statement that the list keeps.
     QString m_listSource;

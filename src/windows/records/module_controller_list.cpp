@@ -816,24 +816,132 @@ bool imUI_ToSQL::FillsInOrderOf(const imListbox& list, int column)
     if (!fields || column >= std::ssize(*fields) ||
         (engineOrder(*shown, column, (*fields)[column]).isEmpty() && !readerOrdersFor(imDB::connection())))
         return false;
-    FillListboxRefresh();
+    refillKeepingSelection();
     return true;
+}
+
+// The records selected, by their ids, and the records of the rows from which the arrow keys and a Shift-click go on,
+// where those rows are selected; or every row, which the fill that follows selects as they come.
+struct KeptListSelection {
+    int fill = -1;
+    bool all = false;
+    lists::NumberSet ids;
+    qint64 current = 0;
+    qint64 anchor = 0;
+};
+
+namespace {
+
+KeptListSelection keptSelectionOf(const imListbox& list)
+{
+    KeptListSelection kept;
+    // All of them: a Select All whose rows still come, or every row, whose ids would only be read to find them all
+    // again.
+    const int arrived = list.arrivedRowCount();
+    kept.all = list.RowSelectionType == DesktopListBox::RowSelectionTypes::Multiple &&
+               (list.selectionTakesRowsToCome() ||
+                (!list.isFilling() && arrived > 1 && list.arrivedSelectedRowCount() == arrived));
+    if (kept.all)
+        return kept;
+    // In one pass over the rows, in parts where they are many.
+    kept.ids = lists::NumberSet(list.arrivedSelectedRowTagNumbers());
+    const auto idOf = [&](int row) { return row >= 0 && list.RowSelectedAt(row) ? lists::numberAt(list, row) : 0; };
+    kept.current = idOf(list.currentRow());
+    kept.anchor = idOf(list.anchorRow());
+    return kept;
+}
+
+// The rows of the records kept, found as the rows come, among them those from which the arrow keys and a Shift-click
+// go on. Rows found are the list's as long as its rows that have come stay as they were.
+struct FoundRows {
+    int looked = 0;
+    quint64 changes = 0;
+    std::vector<int> rows;
+    int current = -1;
+    int anchor = -1;
+
+    // Looks through the rows that have come since the last look.
+    void look(const imListbox& list, const KeptListSelection& kept)
+    {
+        if (looked == 0)
+            changes = list.rowChangeCount();
+        const int arrived = list.arrivedRowCount();
+        for (const auto& [row, id] : lists::rowsWithNumbers(list, looked, arrived, kept.ids)) {
+            rows.push_back(row);
+            current = id == kept.current ? row : current;
+            anchor = id == kept.anchor ? row : anchor;
+        }
+        looked = arrived;
+    }
+    bool foundAll(const KeptListSelection& kept) const { return rows.size() >= kept.ids.size(); }
+
+    // Selects the rows found, unless none was; the arrow keys and a Shift-click go on from their records' rows.
+    void select(imListbox& list, const KeptListSelection& kept)
+    {
+        // Should the list have changed the rows that had come, say put them in another order, they are sought again.
+        if (list.rowChangeCount() != changes) {
+            *this = {};
+            look(list, kept);
+        }
+        if (rows.empty())
+            return;
+        list.setCurrentRow(current, anchor);
+        // A whole stretch, as many records selected one after the other mostly are, is selected without the list of
+        // it.
+        if (rows.back() - rows.front() + 1 == std::ssize(rows))
+            list.selectRowRange(rows.front(), rows.back());
+        else
+            list.selectRows(rows);
+    }
+};
+
+} // namespace
+
+void imUI_ToSQL::refillKeepingSelection()
+{
+    const auto list = pListBox();
+    // What an earlier such fill is still to select, rather than the first row that it selected meanwhile, as a second
+    // header click soon after the first finds it.
+    const bool stillToSelect = m_keptSelection && m_keptSelection->fill == *m_fill && list->SelectedRowIndex() <= 0 &&
+                               list->selectedRowCountUpTo(2) <= 1;
+    auto kept = std::make_shared<KeptListSelection>(stillToSelect ? *m_keptSelection : keptSelectionOf(*list));
+    m_keptSelection = nullptr;
+    FillListboxRefresh();
+    if (kept->all) {
+        list->SelectAll();
+        return;
+    }
+    if (kept->ids.size() == 0)
+        return;
+    kept->fill = *m_fill;
+    // The rows are looked through as they come, a page at a time, so that the window never reads all of them at once.
+    const auto found = std::make_shared<FoundRows>();
+    const auto take = [kept, found, shown = list.get()](bool whole) {
+        found->look(*shown, *kept);
+        if (!whole && !found->foundAll(*kept))
+            return true;
+        found->select(*shown, *kept);
+        return false;
+    };
+    if (!take(!list->isFilling()))
+        return;
+    m_keptSelection = kept;
+    followRows(take, [this, kept] {
+        if (m_keptSelection == kept)
+            m_keptSelection = nullptr;
+    });
 }
 
 void imUI_ToSQL::ReloadListColumns()
 {
     const auto list = pListBox();
-    const QStringList selected = lists::selectedIds(*list);
     // A long list, or one still filling, reads its own statement again with the new columns, as a header click does:
-    // reading every record again by its id took every row first and held the window for a minute at a million. The
-    // selection comes back once every row is in, unless the user has chosen another meanwhile.
+    // reading every record again by its id took every row first and held the window for a minute at a million.
     if (!m_listSource.isEmpty() && (list->isFilling() || list->arrivedRowCount() >= kEngineSortsFrom)) {
-        FillListboxRefresh();
-        if (!selected.isEmpty())
-            whenRowHasCome(std::numeric_limits<int>::max(),
-                           [this, selected] { lists::selectIds(*pListBox(), selected); });
+        refillKeepingSelection();
         return;
     }
+    const QStringList selected = lists::selectedIds(*list);
     FillListboxForID(list->RowCount() > 0 ? lists::allIds(*list).join(u',') : QString("0"));
     lists::selectIds(*list, selected);
 }

@@ -9,6 +9,7 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "model/records/record_statements.h"
+#include "platform/base/guard.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
@@ -298,17 +299,34 @@ void imUI_ToSQL::whenRowHasCome(int row, std::function<void()> choose)
         choose();
         return;
     }
+    // A row beyond the last, of a list that has become shorter meanwhile, once every row has come.
+    followRows([choose = std::move(choose), row, shown = list.get()](bool whole) {
+        if (!whole && row >= shown->arrivedRowCount())
+            return true;
+        choose();
+        return false;
+    });
+}
+
+void imUI_ToSQL::followRows(std::function<bool(bool whole)> take, std::function<void()> ended)
+{
+    const auto list = pListBox();
     struct Waiting {
+        std::function<bool(bool whole)> take;
+        // While `take` runs: the rows that it may take or a fill that it may start call it no further.
+        bool taking = false;
         EventBase::Connection first = 0;
         EventBase::Connection arrived = 0;
         EventBase::Connection whole = 0;
     };
-    const auto waiting = std::make_shared<Waiting>();
+    const auto waiting = std::make_shared<Waiting>(Waiting{.take = std::move(take)});
     // The handlers are the list's own: they hold no reference to it, and the list is there whenever they run.
-    const auto stop = [waiting, shown = list.get()] {
+    const auto stop = [waiting, ended = std::move(ended), shown = list.get()] {
         shown->imRowsAdded.disconnect(waiting->first);
         shown->RowsArrived.disconnect(waiting->arrived);
         shown->AllRowsAdded.disconnect(waiting->whole);
+        if (ended)
+            ended();
     };
     const auto isCurrent = [fill = std::weak_ptr(m_fill), was = *m_fill] {
         const auto now = fill.lock();
@@ -319,23 +337,18 @@ void imUI_ToSQL::whenRowHasCome(int row, std::function<void()> choose)
     const auto selectsAsTheFill = [shown = list.get()] {
         return shown->SelectedRowIndex() <= 0 && shown->selectedRowCountUpTo(2) <= 1;
     };
-    // Called as the first rows come, before the list selects its first row: the row chosen is the only one selected;
-    // and as each later page comes, for a row beyond the first ones, which is chosen once it has come unless the user
-    // has chosen others meanwhile.
-    const auto hasCome = [stop, isCurrent, selectsAsTheFill, choose, row, shown = list.get()] {
-        if (!isCurrent() || !selectsAsTheFill()) {
-            stop();
-        } else if (row < shown->arrivedRowCount()) {
-            stop();
-            choose();
+    const auto follow = [waiting, stop, isCurrent, selectsAsTheFill](bool whole) {
+        if (waiting->taking)
+            return;
+        bool more = isCurrent() && selectsAsTheFill();
+        if (more) {
+            const ScopedValue taking(waiting->taking, true);
+            more = waiting->take(whole) && !whole;
         }
+        if (!more)
+            stop();
     };
-    waiting->first = list->imRowsAdded.connect(hasCome);
-    waiting->arrived = list->RowsArrived.connect(hasCome);
-    // A row beyond the last, of a list that has become shorter meanwhile, once every row has come.
-    waiting->whole = list->AllRowsAdded.connect([stop, isCurrent, selectsAsTheFill, choose] {
-        stop();
-        if (isCurrent() && selectsAsTheFill())
-            choose();
-    });
+    waiting->first = list->imRowsAdded.connect([follow] { follow(false); });
+    waiting->arrived = list->RowsArrived.connect([follow] { follow(false); });
+    waiting->whole = list->AllRowsAdded.connect([follow] { follow(true); });
 }

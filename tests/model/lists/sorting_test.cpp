@@ -9,6 +9,7 @@
 #include "platform/base/language_order.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/records_fixture.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/lists/list_selection.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 
 #include <limits>
+#include <numeric>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -187,6 +189,101 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     EXPECT_EQ(list()->CellTextAt(list()->RowCount() / 2, kPhone), "15002");
     settle();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid numeric values are sorted separately as text.")));
+}
+
+// A header click that reads a long list again in its new order keeps what the user selected, as the list's own sort
+// does: once every row is in, the records selected are selected where they went, and a Shift+click goes on from the
+// record clicked last, not from the first row nor from the lowest selected one. So does a Select All.
+TEST_F(Sorting, AHeaderClickOnALongListKeepsTheSelectedRecordsAndTheShiftAnchor)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, FirstName, City) SELECT 'Name' || (i % 97), 'First' || i, "
+            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    refuseKeptIndexes();
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const auto rowOf = [&](const QString& id) { return int(lists::allIds(*list()).indexOf(id)); };
+    // Rows clicked in turn, the later ones with Ctrl; the last is the anchor. They are of towns other than the first in
+    // order, whose records go past every row of the first once sorted by the town: the first and the second such row
+    // from the third row on.
+    const std::vector<int> cases[] = {{0}, {1, 0}, {0, 1}};
+    for (const std::vector<int>& clicks : cases) {
+        SCOPED_TRACE(clicks.size() == 1 ? "one record" : "two, the anchor the " + std::to_string(clicks.back()));
+        imDB::SUPRT->MainListSortSettings.clear();
+        listAll();
+        ASSERT_TRUE(allIn());
+        std::vector<int> others;
+        for (int row = 2; others.size() < 2; ++row)
+            if (list()->CellTextAt(row, kCity) != "Ägeri")
+                others.push_back(row);
+        for (const int click : clicks)
+            lists::clickCell(list(), others[size_t(click)], -1,
+                             click == clicks.front() ? Qt::NoModifier : Qt::ControlModifier);
+        QStringList selected = lists::selectedIds(*list());
+        ASSERT_EQ(selected.size(), std::ssize(clicks));
+        const QString anchor = list()->rowTagID(others[size_t(clicks.back())]);
+        lists::clickHeader(list(), kCity);
+        EXPECT_TRUE(list()->isFilling());
+        ASSERT_TRUE(allIn());
+        settle();
+        QStringList kept = lists::selectedIds(*list());
+        selected.sort();
+        kept.sort();
+        EXPECT_EQ(kept, selected);
+        const int went = rowOf(anchor);
+        EXPECT_GT(went, 10'000);
+
+        lists::clickCell(list(), 15, -1, Qt::ShiftModifier);
+        std::vector<int> range(size_t(went - 15 + 1));
+        std::iota(range.begin(), range.end(), 15);
+        EXPECT_EQ(list()->selectedRows(), range);
+    }
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    lists::clickHeader(list(), kCity);
+    ASSERT_TRUE(allIn());
+    EXPECT_EQ(list()->SelectedRowCount(), 30'003);
+}
+
+// The records kept are looked for in each page of rows as it comes: one whose row comes early is selected then, while
+// the rest still come, and a second header click before its row has come keeps it as well, not the first row that
+// the list has selected meanwhile.
+TEST_F(Sorting, AHeaderClickOnALongListSelectsTheRecordAgainAsItsRowComes)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, City) SELECT 'Name', "
+            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    refuseKeptIndexes();
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    listAll();
+    ASSERT_TRUE(allIn());
+    // The 301st of the records in Ägeri, the first town in order, whose ties keep the order of their ids.
+    const QString id =
+        value("SELECT id FROM im_addresses WHERE City = 'Ägeri' ORDER BY id LIMIT 1 OFFSET 300").StringValue();
+    const int row = int(lists::allIds(*list()).indexOf(id));
+    ASSERT_GT(row, 0);
+    list()->scrollToRow(row);
+    lists::clickCell(list(), row);
+    {
+        // A slice takes as many rows however loaded the machine: the row comes well before the last.
+        const SteppedFeedClock clock(std::chrono::milliseconds(1));
+        lists::clickHeader(list(), kCity);
+        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 300; }, 20000));
+        ASSERT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->selectedRows(), std::vector{300});
+        EXPECT_EQ(list()->rowTagID(300), id);
+
+        // Descending, the record comes among the last: the first row is selected meanwhile, then the record.
+        lists::clickHeader(list(), kCity);
+        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 20000));
+        ASSERT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->SelectedRowIndex(), 0);
+        lists::clickHeader(list(), kCity);
+        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 20000));
+    }
+    ASSERT_TRUE(allIn());
+    EXPECT_EQ(list()->ColumnSortDirectionAt(kCity), ListSortDirection::Ascending);
+    EXPECT_EQ(lists::selectedIds(*list()), QStringList{id});
+    EXPECT_EQ(list()->SelectedRowIndex(), 300);
 }
 
 // The sort of an encrypted file stays in memory, where a sort of every row of a long list would take as much again as

@@ -110,6 +110,9 @@ public:
     // come from the reader seconds after the command, and the menus and the toolbar ask this at every key. Whoever
     // shows what it answers follows the rows as they come.
     bool hasRows() const { return arrivedRowCount() > 0; }
+    // Counts the changes of the texts, tags or order of the rows that are there, and of their going, so that whoever
+    // read them can tell whether they are still as read; rows added at the end and the selection change none of them.
+    quint64 rowChangeCount() const;
     // Rows of a page have come between events, and more are to come: whoever waits for a row beyond the first ones
     // takes it as soon as it is there.
     Event<void()> RowsArrived;
@@ -219,6 +222,13 @@ public:
     // selection changes, the rows are sorted or the list is emptied before then, or `stillWanted` then says no.
     void selectLastRow(std::function<bool()> stillWanted, std::function<void()> selected);
     void SelectAll();
+    // The row from which the arrow keys go on and the one from which a Shift-click or a Shift and an arrow key select,
+    // as the user's clicks and keys left them (-1 for none); each counts only while its row is selected, and where it
+    // does not the lowest selected row stands in. Setting them selects nothing: for a selection made again from code,
+    // as after the rows were read again in another order.
+    int currentRow() const;
+    int anchorRow() const;
+    void setCurrentRow(int current, int anchor);
 
     // Editing works on any type of cell. Ending it raises CellFocusLost, then CellAction.
     void EditCellAt(int row, int column);

@@ -23,6 +23,11 @@ int DesktopListBox::arrivedRowCount() const
     return m_rows->count();
 }
 
+quint64 DesktopListBox::rowChangeCount() const
+{
+    return m_rows->changeCount();
+}
+
 int DesktopListBox::reach(int row) const
 {
     if (row >= arrivedRowCount())
@@ -350,6 +355,21 @@ void DesktopListBox::SetSelectedRowIndex(int row)
     scrollToRow(row);
     view().setCurrentRow(row);
     selectRows({row});
+}
+
+int DesktopListBox::currentRow() const
+{
+    return view().currentRowAsSet();
+}
+
+int DesktopListBox::anchorRow() const
+{
+    return view().anchorRow();
+}
+
+void DesktopListBox::setCurrentRow(int current, int anchor)
+{
+    view().setCurrentRow(current, anchor);
 }
 
 void DesktopListBox::SetRowSelectedAt(int row, bool selected)

@@ -55,6 +55,15 @@ public:
     std::optional<int> reorderGap() const { return m_press ? m_press->gap : std::nullopt; }
     // The row from which the arrow keys and a Shift-click go on.
     void setCurrentRow(int row) { m_anchorRow = m_currentRow = row; }
+    // The same apart: the current row, from which the arrow keys go on, and the anchor, from which a Shift-click or a
+    // Shift and an arrow key select; either counts only while its row is selected.
+    void setCurrentRow(int current, int anchor)
+    {
+        m_currentRow = current;
+        m_anchorRow = anchor;
+    }
+    int currentRowAsSet() const { return m_currentRow; }
+    int anchorRow() const { return m_anchorRow; }
     // The current row and the anchor follow their rows into a new order, in which position i holds the row that was
     // at order[i].
     void rowsReordered(const std::vector<int>& order);
