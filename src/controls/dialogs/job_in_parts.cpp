@@ -1,5 +1,9 @@
 #include "controls/dialogs/job_in_parts.h"
 
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
 void JobInParts::runInWindow(const Ref<DesktopWindow>& parent, const QString& status)
 {
     const auto window = makeWindow<WindowProgress>(refTo(this));
@@ -52,4 +56,40 @@ void JobInParts::end()
     m_ended = true;
     m_parts.SetRunMode(Timer::RunModes::Off);
     ended();
+}
+
+StepsInParts::StepsInParts(qint64 total, std::function<void(qint64)> step, Counter counter, QString cancelPending)
+    : m_total(total), m_step(std::move(step)), m_counter(std::move(counter)), m_cancelPending(std::move(cancelPending))
+{}
+
+bool StepsInParts::run(const Ref<DesktopWindow>& parent, const QString& status)
+{
+    runInWindow(parent, status);
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    return m_done == m_total;
+}
+
+bool StepsInParts::nextPart()
+{
+    constexpr auto kPartLength = std::chrono::milliseconds(10);
+    const auto end = std::chrono::steady_clock::now() + kPartLength;
+    try {
+        while (m_done < m_total) {
+            m_step(m_done);
+            ++m_done;
+            if (std::chrono::steady_clock::now() >= end)
+                break;
+        }
+    } catch (...) {
+        m_failure = std::current_exception();
+        return false;
+    }
+    return m_done < m_total && !isCancelled();
+}
+
+void StepsInParts::showStateIn(WindowProgress& window) const
+{
+    window.lblCounter->SetText(m_counter(m_done, m_total));
+    window.ProgressBar1->SetValue(int(m_done * kBarMaximum / std::max<qint64>(m_total, 1)));
 }

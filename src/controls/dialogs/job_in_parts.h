@@ -5,6 +5,9 @@
 
 #include "controls/dialogs/progress_windows.h"
 
+#include <exception>
+#include <functional>
+
 class JobInParts : public Object, public CancellableJob {
 public:
     static constexpr int kBarMaximum = 100;
@@ -38,4 +41,29 @@ private:
     Timer m_parts{1};
     bool m_cancelled = false;
     bool m_ended = false;
+};
+
+// A job of many short steps, each a call of `step` with its number from 0, made a few at a time for about as long as
+// one paint of the window takes. The window's counter shows what `counter` makes of the steps done and the total.
+class StepsInParts : public JobInParts {
+public:
+    using Counter = std::function<QString(qint64 done, qint64 total)>;
+
+    StepsInParts(qint64 total, std::function<void(qint64 step)> step, Counter counter, QString cancelPending);
+
+    // Tells whether every step was made; throws what a step throws, once the window has closed.
+    bool run(const Ref<DesktopWindow>& parent, const QString& status);
+    qint64 done() const { return m_done; }
+
+private:
+    bool nextPart() override;
+    QString cancelPendingText() const override { return m_cancelPending; }
+    void showStateIn(WindowProgress& window) const override;
+
+    const qint64 m_total;
+    const std::function<void(qint64)> m_step;
+    const Counter m_counter;
+    const QString m_cancelPending;
+    qint64 m_done = 0;
+    std::exception_ptr m_failure;
 };

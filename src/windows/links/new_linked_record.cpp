@@ -16,8 +16,6 @@
 #include "windows/records/module_controller.h"
 #include "windows/state/control_enabling.h"
 
-#include <chrono>
-
 namespace imLink {
 namespace {
 
@@ -33,56 +31,6 @@ void showInDataBox(imModul module, bool asList)
 // more records than this are linked a part at a time behind a progress window, whose button stops it.
 constexpr qsizetype kLinkedAtOnce = 100;
 
-// Links the new record to each record, in parts of about as long as one paint of the window, between the events of
-// its progress window. Tells whether every part was done; throws what a link throws.
-class LinkingInParts : public JobInParts {
-public:
-    LinkingInParts(const QStringList& ids, std::function<void(const QString&)> link)
-        : m_ids(ids), m_link(std::move(link))
-    {}
-
-    bool run()
-    {
-        runInWindow(Main::WindowMain, imStrings::imLinkNewRecordStatus().replace("{total}", total()));
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        return m_next == m_ids.size();
-    }
-
-private:
-    static constexpr auto kPartLength = std::chrono::milliseconds(10);
-
-    QString total() const { return QString::number(m_ids.size()); }
-
-    bool nextPart() override
-    {
-        const auto end = std::chrono::steady_clock::now() + kPartLength;
-        try {
-            do {
-                m_link(m_ids[m_next++]);
-            } while (m_next < m_ids.size() && std::chrono::steady_clock::now() < end);
-        } catch (...) {
-            m_failure = std::current_exception();
-            return false;
-        }
-        return m_next < m_ids.size() && !isCancelled();
-    }
-
-    QString cancelPendingText() const override { return imStrings::imLinkNewRecordCancelPending(); }
-
-    void showStateIn(WindowProgress& window) const override
-    {
-        window.lblCounter->SetText(
-            imStrings::imLinkNewRecordCounter().replace("{done}", QString::number(m_next)).replace("{total}", total()));
-        window.ProgressBar1->SetValue(int(m_next * kBarMaximum / std::max<qsizetype>(m_ids.size(), 1)));
-    }
-
-    const QStringList& m_ids;
-    const std::function<void(const QString&)> m_link;
-    qsizetype m_next = 0;
-    std::exception_ptr m_failure;
-};
-
 // False when the user stopped it: then no link is kept.
 bool linkToAll(imModul module, const QString& id, const RecordInfo& records, const QString& source)
 {
@@ -96,7 +44,16 @@ bool linkToAll(imModul module, const QString& id, const RecordInfo& records, con
     try {
         Transaction transaction(imDB::connection());
         if (records.arrRecIDs.size() > kLinkedAtOnce) {
-            if (!makeRef<LinkingInParts>(records.arrRecIDs, link)->run())
+            const auto counter = [](qint64 done, qint64 total) {
+                return imStrings::imLinkNewRecordCounter()
+                    .replace("{done}", QString::number(done))
+                    .replace("{total}", QString::number(total));
+            };
+            const auto job = makeRef<StepsInParts>(
+                records.arrRecIDs.size(), [&](qint64 step) { link(records.arrRecIDs[step]); }, counter,
+                imStrings::imLinkNewRecordCancelPending());
+            const QString total = QString::number(records.arrRecIDs.size());
+            if (!job->run(Main::WindowMain, imStrings::imLinkNewRecordStatus().replace("{total}", total)))
                 return false;
         } else {
             for (const QString& other : records.arrRecIDs)

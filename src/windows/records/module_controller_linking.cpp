@@ -43,12 +43,17 @@ struct LinkTargets {
     QStringList ids;
 };
 
+// More pairs than this are linked a part at a time between the events of a progress window, whose button stops the
+// run and keeps what it has linked: a pair takes about a millisecond, and a record dropped on twenty thousand held the
+// window for twenty seconds, with no way to stop it.
+constexpr qint64 kPairsLinkedAtOnce = 100;
+constexpr qint64 kMostTargetsWithoutWindow = 5;
+
 // Counts the pairs of a linking run, in a window if the run is long.
 class LinkingProgress {
 public:
     LinkingProgress(qint64 droppedCount, qint64 targetCount) : m_total(droppedCount * targetCount)
     {
-        constexpr int kMostTargetsWithoutWindow = 5;
         if (targetCount <= kMostTargetsWithoutWindow)
             return;
         m_window = makeWindow<WindowProgress>();
@@ -68,11 +73,16 @@ public:
         m_linked += linked;
         if (!m_window || (m_position < m_total && !m_sincePainted.hasExpired(kMillisecondsBetweenPaints)))
             return;
-        m_window->ProgressBar1->SetValue(m_position);
-        m_window->lblCounter->SetText(QString("%1 %2 %3").arg(m_linked).arg(arbStrings::of_()).arg(m_total));
-        m_window->ProgressBar1->Refresh(true);
-        m_window->lblCounter->Refresh(true);
-        m_sincePainted.restart();
+        paint();
+    }
+
+    // Where a run whose pairs were linked behind a window of their own has ended.
+    void showEnd(qint64 position, qint64 linked)
+    {
+        m_position = position;
+        m_linked = linked;
+        if (m_window)
+            paint();
     }
 
     void finish(bool leaveOpen)
@@ -84,6 +94,15 @@ public:
     }
 
 private:
+    void paint()
+    {
+        m_window->ProgressBar1->SetValue(m_position);
+        m_window->lblCounter->SetText(QString("%1 %2 %3").arg(m_linked).arg(arbStrings::of_()).arg(m_total));
+        m_window->ProgressBar1->Refresh(true);
+        m_window->lblCounter->Refresh(true);
+        m_sincePainted.restart();
+    }
+
     qint64 m_total;
     qint64 m_position = 0;
     qint64 m_linked = 0;
@@ -135,24 +154,42 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
     // A new link takes the values of its screen, which may still show another link.
     if (Main::WindowLink)
         Main::WindowLink->imLinkClearFields();
-    LinkingProgress progress(std::ssize(items), targets.ids.size());
+    const qint64 pairs = std::ssize(items) * targets.ids.size();
+    std::optional<LinkingProgress> progress;
     try {
         Transaction transaction(imDB::connection());
-        for (const imLinkDragItemProperties& item : items) {
-            for (const QString& id : targets.ids)
-                progress.advance(linkPair(item, targets.module.module, id, source));
+        if (targets.ids.size() > kMostTargetsWithoutWindow && pairs > kPairsLinkedAtOnce) {
+            qint64 linked = 0;
+            const auto link = [&](qint64 pair) {
+                const imLinkDragItemProperties& item = items[size_t(pair / targets.ids.size())];
+                linked += linkPair(item, targets.module.module, targets.ids[pair % targets.ids.size()], source);
+            };
+            const auto counter = [&](qint64, qint64 total) {
+                return QString("%1 %2 %3").arg(linked).arg(arbStrings::of_()).arg(total);
+            };
+            const auto job = makeRef<StepsInParts>(pairs, link, counter, imStrings::imLinkPairsCancelPending());
+            job->run(Main::WindowMain, arbStrings::New_Registrations() + ":");
+            progress.emplace(std::ssize(items), targets.ids.size());
+            progress->showEnd(job->done(), linked);
+        } else {
+            progress.emplace(std::ssize(items), targets.ids.size());
+            for (const imLinkDragItemProperties& item : items) {
+                for (const QString& id : targets.ids)
+                    progress->advance(linkPair(item, targets.module.module, id, source));
+            }
         }
         transaction.commit();
     } catch (const DatabaseException& error) {
-        progress.finish(false);
+        if (progress)
+            progress->finish(false);
         im::logError(source + " " + error.Message);
         im::msgMain(imStrings::imDetailSaveFailed().replace("{message}", error.Message));
         return -1;
     }
-    progress.finish(!showsDetails);
+    progress->finish(!showsDetails);
     if (showsDetails)
         imMenuToolbarActions::imEditRegister();
-    return progress.linkedCount();
+    return progress->linkedCount();
 }
 
 QString folderHeader(const QString& folderName)

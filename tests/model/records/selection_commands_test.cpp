@@ -11,6 +11,7 @@
 #include "platform/ui/app/application.h"
 #include "support/base/event_loop.h"
 #include "support/failing_statement.h"
+#include "support/progress_counts.h"
 #include "support/records_fixture.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/folders/folder_view.h"
@@ -846,6 +847,33 @@ TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
     imDB::SUPRT->DoConfirmRecordLinking = false;
     EXPECT_EQ(controller().DoDragDropLinking({{imModul::event, "1"}}), 4);
     EXPECT_EQ(existingWindow<WindowProgress>()->lblCounter->Text(), "4 of 6");
+}
+
+// A record dropped on more records than can be linked in a moment is linked behind a window that counts the links.
+// Its button stops the run and keeps what it has linked; the window that stays then shows where the run ended.
+TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    imDB::SUPRT->DoConfirmRecordLinking = false;
+    for (const bool stopped : {true, false}) {
+        list()->selectRows({});
+        const auto counts = support::followProgress(*this, stopped);
+        const qint64 linked = controller().DoDragDropLinking({{imModul::event, "1"}});
+        ASSERT_FALSE(counts->empty()) << stopped;
+        EXPECT_EQ(counts->front(), "0 of 156") << stopped;
+        const auto kept = existingWindow<WindowProgress>();
+        ASSERT_TRUE(kept && kept->Visible()) << stopped;
+        EXPECT_EQ(kept->lblCounter->Text(), QString("%1 of 156").arg(linked));
+        EXPECT_EQ(kept->PushButton1->Caption(), "Close");
+        kept->Close();
+        if (stopped) {
+            EXPECT_EQ(count("im_link_adr_evt"), linked);
+        }
+    }
+    EXPECT_EQ(rows("SELECT count(DISTINCT id_adr) || ' ' || count(*) FROM im_link_adr_evt WHERE id_evt = 1"),
+              QStringList{"156 156"});
 }
 
 TEST_F(SelectedRecords, GoIntoAFolderAndOutOfIt)
