@@ -159,6 +159,8 @@ void Heap::makeTexts(QStringList& values, bool take, std::span<Word> items)
         m_newest = first;
     }
     m_bytesLeft -= bytes;
+    // Letting go of the emptied list reads each of its million places once more.
+    QThreadPool::globalInstance()->start([emptied = std::exchange(values, {})] {});
 }
 
 Array* Heap::makeArray(const Type* type, std::span<const qint64> bounds)
