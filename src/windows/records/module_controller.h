@@ -68,6 +68,12 @@ public:
     qint64 shownID() const { return m_shownID; }
     // For whoever empties the fields.
     void forgetShownRecord();
+    // Whether the record shown is still the one shown after a deletion ahead of its row in the list's last fill. Until
+    // that row comes and is selected, the record stands for it: it is the one that is edited, deleted or duplicated.
+    bool showsRecordAheadOfItsRow() const
+    {
+        return m_shownID != 0 && m_shownAhead.fill == *m_fill && m_shownAhead.id == m_shownID;
+    }
     void DoListEdit();
     void DoPrepareInsert();
     void DuplicateRecord(const QString& id);
@@ -144,9 +150,4 @@ private:
         qint64 id = 0;
         int row = -1;
     } m_shownAhead;
-    // Whether the record shown is still the one shown ahead of its row in the list's last fill.
-    bool showsRecordAheadOfItsRow() const
-    {
-        return m_shownID != 0 && m_shownAhead.fill == *m_fill && m_shownAhead.id == m_shownID;
-    }
 };

@@ -244,6 +244,8 @@ qint64 imUI_ToSQL::DoDetailDelete()
         // Gone meanwhile, as another user may delete it: it is no current record either.
         if (m_shownID == 0)
             dataBox().imClearFields(pMod);
+        else
+            imLink::imSyncLinkedDataAfterSwitchingView(pMod, QString::number(m_shownID));
     }
     whenRowHasCome(neighbour, [this, row, neighbour, shown = m_shownID] {
         // Unless the user has opened a record, or begun one, meanwhile.
@@ -252,8 +254,10 @@ qint64 imUI_ToSQL::DoDetailDelete()
             return;
         // No row is left to show: nor is the record shown ahead of it, which the list no longer holds there.
         if (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0)) {
-            if (shown != 0)
+            if (shown != 0) {
                 dataBox().imClearFields(pMod);
+                imLink::imSyncLinkedData(pMod, false);
+            }
             return;
         }
         m_shownAhead = {};

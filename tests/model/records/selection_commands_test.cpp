@@ -6,6 +6,7 @@
 #include "controls/state/edit_state.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/app/application.h"
@@ -19,6 +20,7 @@
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
 #include "windows/records/deletion_progress.h"
 
 #include <QCoreApplication>
@@ -611,6 +613,47 @@ TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
 // list: nothing that acts on the current record meanwhile reaches the deleted one, nor reports it deleted again. Here
 // the record above, which would be shown at once, has gone meanwhile, as another user may delete it: the row above
 // then holds the record after it.
+// The record shown at once after a deletion stands for its row until the row comes, as the selected record it will be:
+// its linked records are listed, and it may be edited, deleted and duplicated.
+TEST_F(SelectedRecords, ARecordShownAheadOfItsRowIsTheOneThatTheLinkedViewsAndCommandsTake)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    constexpr int kDeleted = 5'000;
+    controller().FillListboxWithSearchResult("%N%");
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+    const QString neighbour = list()->rowTag<imRowTag>(kDeleted - 1)->ID;
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (?, 1)", {neighbour.toLongLong()});
+    const auto events = Main::WindowMain->imLinkedDataBox1->lists[imModul::event];
+
+    deleteTheShown(kDeleted);
+    ASSERT_LT(list()->arrivedRowCount(), kDeleted);
+    ASSERT_EQ(QString::number(controller().shownID()), neighbour);
+    EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
+    EXPECT_TRUE(imUI::imState->EditingOK(imUI::imBox::dataBox));
+    EXPECT_THAT(lists::column(events), ElementsAre("Course"));
+
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+    EXPECT_EQ(list()->SelectedRowIndex(), kDeleted - 1);
+    EXPECT_TRUE(imUI::imState->EditingOK(imUI::imBox::dataBox));
+    EXPECT_THAT(lists::column(events), ElementsAre("Course"));
+
+    // An edit begun before the row comes changes the record shown.
+    Main::WindowMain->imDataBox1->imRecordScrollerClicked(imDataBox::Step::previous);
+    const QString next = list()->rowTag<imRowTag>(kDeleted - 3)->ID;
+    answer("Delete");
+    ASSERT_EQ(controller().DoDetailDelete(), 1);
+    messages();
+    ASSERT_LT(list()->arrivedRowCount(), kDeleted - 3);
+    ASSERT_EQ(QString::number(controller().shownID()), next);
+    imMenuToolbarActions::imEditModify();
+    ASSERT_TRUE(imUI::imState->IsEditMode());
+    find<imTextField>("imTF_adr_LastName")->SetText("Edited");
+    imMenuToolbarActions::imEditSave();
+    messages();
+    EXPECT_EQ(rows("SELECT LastName FROM im_addresses WHERE id = " + next), QStringList{"Edited"});
+}
+
 TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "

@@ -241,9 +241,16 @@ void imMenuToolbarActions::imEditDuplicate()
     if (!imState->EditingOK(imBox::dataBox))
         return;
     const auto list = WindowMain->imDataBox1->imGetActiveListbox();
+    const auto controller = shownPage().controller;
+    // A record shown ahead of its row is duplicated as the selected one would be.
+    if (!list->hasSelection()) {
+        if (controller->showsRecordAheadOfItsRow())
+            controller->DuplicateRecord(QString::number(controller->shownID()));
+        return;
+    }
     const auto tag = list->rowTag<imRowTag>(list->SelectedRowIndex());
     if (tag && !tag->ID.trimmed().isEmpty())
-        shownPage().controller->DuplicateRecord(tag->ID);
+        controller->DuplicateRecord(tag->ID);
 }
 
 void imMenuToolbarActions::imEditRegister()
