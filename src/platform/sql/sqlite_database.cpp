@@ -199,7 +199,8 @@ std::optional<sql::ReadersKeptOut> SQLiteDatabase::letBackgroundReadsEndBefore(c
 // any other once it has read to its end, and none begins until the write is done.
 std::optional<sql::ReadersKeptOut> SQLiteDatabase::letBackgroundReadsEnd()
 {
-    m_backgroundReads.clear();
+    // A reader of records that gives way reads on after the write, and keeps a write in the background from beginning.
+    std::erase_if(m_backgroundReads, [](const auto& read) { return read.expired(); });
     sql::awaitStoppedReads();
     if (!DatabaseFile)
         return std::nullopt;

@@ -350,10 +350,13 @@ TEST_P(PagesInBackground, AReadOfRecordsGivesWayToAWriteAndReadsOnInTheFileAsThe
             addPerson(writer, QString("zzz last %1").arg(round));
             transaction.commit();
         };
-        if (read.byOtherConnection)
+        if (read.byOtherConnection) {
             std::thread([&] { EXPECT_NO_THROW(write(*other)); }).join();
-        else
+        } else {
             EXPECT_NO_THROW(write(*db));
+            // The reader reads on, and a write in the background, whose commit would wait for it, does not begin.
+            EXPECT_FALSE(db->ExecuteInBackground({"CREATE INDEX people_later ON people (name, id)"}));
+        }
 
         std::map<qint64, QStringList> namesById;
         std::vector<Ref<RowSet>> all = first;
