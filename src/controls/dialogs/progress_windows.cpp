@@ -4,7 +4,12 @@
 #include "core/app/app.h"
 #include "core/texts/texts.h"
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kDesignedHeight = 142;
+constexpr int kTextHeight = 36;
 
 bool linkWindowIsVisible()
 {
@@ -21,9 +26,10 @@ WindowProgressWheel::WindowProgressWheel()
 }
 
 WindowProgress::WindowProgress(const Ref<CancellableJob>& job)
-    : DesktopWindow({.title = arbStrings::Progress(), .size = {375, 142}, .type = Types::Sheet}), m_job(job)
+    : DesktopWindow({.title = arbStrings::Progress(), .size = {375, kDesignedHeight}, .type = Types::Sheet}), m_job(job)
 {
     lblText->SetMultiline(true);
+    lblText->TextChanged.connect(this, [this] { fitText(); });
     PushButton1 = add<DesktopButton>({"PushButton1", {235, 102, 120, 20}, Lock::RB, arbStrings::Cancel()});
     PushButton1->SetCancel(true);
     PushButton1->Pressed.connect([this] { Close(); });
@@ -31,6 +37,17 @@ WindowProgress::WindowProgress(const Ref<CancellableJob>& job)
         if (!linkWindowIsVisible())
             Close();
     });
+}
+
+void WindowProgress::fitText()
+{
+    const int extra = std::max(lblText->TextHeight() - kTextHeight, 0);
+    if (Height() == kDesignedHeight + extra)
+        return;
+    // The controls below the text keep to the bottom edge; the text keeps its top.
+    const QRect text = lblText->Bounds();
+    SetHeight(kDesignedHeight + extra);
+    lblText->SetBounds({text.left(), text.top(), text.width(), kTextHeight + extra});
 }
 
 // A quit waits until the job has stopped, and then goes on by itself.

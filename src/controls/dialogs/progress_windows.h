@@ -49,6 +49,10 @@ protected:
     void onClosing() override;
 
 private:
+    // Two lines of text above the bar; a longer text, such as a failure with the database's reason, makes the window
+    // taller until it shows whole, and a shorter one gives the room back.
+    void fitText();
+
     Ref<CancellableJob> m_job;
     bool m_quitAfterJob = false;
 };

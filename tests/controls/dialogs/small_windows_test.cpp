@@ -53,6 +53,40 @@ TEST_F(SmallWindows, ProgressStaysOpenAndCancelsWhileItsJobRuns)
     EXPECT_EQ(job.shared().use_count(), 1) << "a job holds its window, so the closed window must let go of it";
 }
 
+// A text longer than its two lines, such as a failure with the database's reason, grows the window until it shows
+// whole above the bar, and a short one gives the room back.
+TEST_F(SmallWindows, ProgressShowsALongTextWhole)
+{
+    const auto window = makeWindow<WindowProgress>();
+    window->Show();
+    const QSize designed = window->Bounds().size();
+    const auto label = window->lblText;
+    const auto shownWhole = [&] {
+        return label->TextHeight() <= label->Height() && label->Top() + label->Height() <= window->ProgressBar1->Top();
+    };
+    const auto distanceFromBottom = [&](const DesktopControl& control) { return window->Height() - control.Top(); };
+    const int barDistance = distanceFromBottom(*window->ProgressBar1);
+    const int buttonDistance = distanceFromBottom(*window->PushButton1);
+
+    label->SetText("Tagging records ...");
+    EXPECT_EQ(window->Bounds().size(), designed);
+    label->SetText(
+        "Tag assignment did not complete successfully: database.kvadb: the file is in use by another program "
+        "or connection; try again in a moment (database is locked)\nand the rollback failed as well");
+    EXPECT_GT(label->TextHeight(), 2 * 20) << "three lines at least";
+    EXPECT_TRUE(shownWhole());
+    EXPECT_GT(window->Height(), designed.height());
+    EXPECT_EQ(window->Width(), designed.width());
+    EXPECT_EQ(label->Top(), 14);
+    EXPECT_EQ(distanceFromBottom(*window->ProgressBar1), barDistance);
+    EXPECT_EQ(distanceFromBottom(*window->PushButton1), buttonDistance);
+
+    label->SetText("Done");
+    EXPECT_EQ(window->Bounds().size(), designed);
+    EXPECT_EQ(label->Top(), 14);
+    EXPECT_TRUE(shownWhole());
+}
+
 TEST_F(SmallWindows, TheHiddenLabelWindowCountsWrappedLines)
 {
     const auto area = implicitInstance<WindowLabel>()->TextArea1;

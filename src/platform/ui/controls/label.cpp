@@ -62,8 +62,17 @@ DesktopLabel::DesktopLabel() : DesktopControl(new ShortTextLabel, {})
 
 void DesktopLabel::SetText(const QString& text)
 {
+    if (text == m_text)
+        return;
     m_text = text;
     labelOf(*this)->setText(widgets::withLineFeeds(text));
+    TextChanged();
+}
+
+int DesktopLabel::TextHeight() const
+{
+    const QLabel& label = *labelOf(*this);
+    return label.wordWrap() ? label.heightForWidth(Width()) : label.sizeHint().height();
 }
 
 void DesktopLabel::SetTextColor(const QColor& color)

@@ -10,7 +10,11 @@ public:
     DesktopLabel();
 
     const QString& Text() const { return m_text; }
+    // Raises TextChanged when the text is another.
     void SetText(const QString& text);
+    Event<void()> TextChanged;
+    // The height that shows the whole text at the label's width: that of its wrapped lines where it is multiline.
+    int TextHeight() const;
     // An invalid colour, the default, is the theme's.
     QColor TextColor() const { return m_textColor; }
     void SetTextColor(const QColor& color);
