@@ -1,12 +1,14 @@
 #include "model/links/record_ids.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/page_buffer.h"
 #include "platform/base/text.h"
 #include "platform/base/thread.h"
 #include "platform/sql/database.h"
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -24,14 +26,49 @@ struct Run {
     qint64 first, last;
 };
 
+// From this many ids on, they are put in order, found in runs, counted and written as text in parts on as many
+// threads, this one waiting: a million ids are megabytes of memory to go through at each step, and each step on one
+// thread took a tenth of what a Select All of a million held the window for.
+constexpr size_t kIdsInParts = 100'000;
+constexpr size_t kMostParts = 8;
+
+// The stretches of `items` things that the parts of a work take each.
+struct Stretches {
+    Stretches(size_t items, size_t parts) : items(items), parts(parts), length((items + parts - 1) / parts) {}
+
+    std::pair<size_t, size_t> of(size_t part) const
+    {
+        const size_t from = std::min(part * length, items);
+        return {from, std::min(from + length, items)};
+    }
+
+    size_t items, parts, length;
+};
+
 std::vector<Run> runsOf(const std::vector<qint64>& numbers)
 {
+    const Stretches stretches(numbers.size(), partsFor(numbers.size(), kIdsInParts, kMostParts));
+    std::vector<std::vector<Run>> ofPart(stretches.parts);
+    runInParts(stretches.parts, [&](size_t part) {
+        std::vector<Run>& runs = ofPart[part];
+        const auto [from, to] = stretches.of(part);
+        for (size_t index = from; index < to; ++index) {
+            const qint64 number = numbers[index];
+            if (!runs.empty() && runs.back().last + 1 == number)
+                runs.back().last = number;
+            else
+                runs.push_back({number, number});
+        }
+    });
+    if (stretches.parts == 1)
+        return std::move(ofPart.front());
+    // A run that goes on from one stretch into the next is one.
     std::vector<Run> runs;
-    for (const qint64 number : numbers) {
-        if (!runs.empty() && runs.back().last + 1 == number)
-            runs.back().last = number;
-        else
-            runs.push_back({number, number});
+    for (const std::vector<Run>& part : ofPart) {
+        auto next = part.begin();
+        if (!runs.empty() && next != part.end() && runs.back().last + 1 == next->first)
+            runs.back().last = (next++)->last;
+        runs.insert(runs.end(), next, part.end());
     }
     return runs;
 }
@@ -99,38 +136,28 @@ private:
     qint64 m_last = 0;
 };
 
-// From this many ids on, the text is counted and written in parts on as many threads, this one waiting: the text of
-// a million ids is fourteen megabytes of memory new to the program, and writing it on one thread took a fifth of what
-// a Select All of a million held the window for.
-constexpr size_t kIdsWrittenInParts = 100'000;
-constexpr size_t kMostParts = 4;
-
 // Written straight into the text, whose length is counted first: a text made for each of a million ids and joined
 // would cost more than the rest of the statements. The ids are positive.
 QString textOf(const std::vector<qint64>& ids)
 {
     if (ids.empty())
         return {};
-    const size_t parts = partsFor(ids.size(), kIdsWrittenInParts, kMostParts);
-    const size_t length = (ids.size() + parts - 1) / parts;
-    const auto idsOf = [&](size_t part) {
-        const size_t from = std::min(part * length, ids.size());
-        return std::pair(from, std::min(from + length, ids.size()));
-    };
+    const Stretches stretches(ids.size(), partsFor(ids.size(), kIdsInParts, kMostParts));
     // The digits of the parts before each part.
-    std::vector<qsizetype> digitsBefore(parts + 1);
-    runInParts(parts, [&](size_t part) {
+    std::vector<qsizetype> digitsBefore(stretches.parts + 1);
+    runInParts(stretches.parts, [&](size_t part) {
         Digits digits;
-        const auto [from, to] = idsOf(part);
+        const auto [from, to] = stretches.of(part);
         for (size_t index = from; index < to; ++index)
             digitsBefore[part + 1] += qsizetype(digits.of(ids[index]).size());
     });
     std::partial_sum(digitsBefore.begin(), digitsBefore.end(), digitsBefore.begin());
     QString text(digitsBefore.back() + qsizetype(ids.size()) - 1, Qt::Uninitialized);
     QChar* const start = text.data();
-    runInParts(parts, [&](size_t part) {
+    preferLargePages(start, size_t(text.size()) * sizeof(QChar));
+    runInParts(stretches.parts, [&](size_t part) {
         Digits digits;
-        const auto [from, to] = idsOf(part);
+        const auto [from, to] = stretches.of(part);
         // Each id but the first follows a comma.
         QChar* out = start + digitsBefore[part] + qsizetype(from) - (from > 0 ? 1 : 0);
         for (size_t index = from; index < to; ++index) {
@@ -228,25 +255,78 @@ qint64 recordIds::parse(const QString& id)
 // table's ids, which a mark for each id of the range puts in order many times faster than a sort.
 void recordIds::ascendingOnce(std::vector<qint64>& numbers)
 {
+    const Stretches stretches(numbers.size(), partsFor(numbers.size(), kIdsInParts, kMostParts));
+    struct Bounds {
+        qint64 lowest = std::numeric_limits<qint64>::max(), highest = 0;
+        size_t positive = 0;
+    };
+    std::vector<Bounds> ofPart(stretches.parts);
+    runInParts(stretches.parts, [&](size_t part) {
+        Bounds& bounds = ofPart[part];
+        const auto [from, to] = stretches.of(part);
+        for (size_t index = from; index < to; ++index) {
+            if (const qint64 number = numbers[index]; number > 0) {
+                bounds.lowest = std::min(bounds.lowest, number);
+                bounds.highest = std::max(bounds.highest, number);
+                ++bounds.positive;
+            }
+        }
+    });
+    Bounds all;
+    for (const Bounds& bounds : ofPart) {
+        all.lowest = std::min(all.lowest, bounds.lowest);
+        all.highest = std::max(all.highest, bounds.highest);
+        all.positive += bounds.positive;
+    }
+    if (all.positive < numbers.size())
+        std::erase_if(numbers, [](qint64 number) { return number <= 0; });
     if (numbers.empty())
         return;
-    const auto [lowest, highest] = std::ranges::minmax(numbers);
-    const auto span = quint64(highest - lowest) + 1;
+    const auto span = quint64(all.highest - all.lowest) + 1;
     constexpr quint64 kMarksPerNumber = 8;
     if (span / kMarksPerNumber > numbers.size()) {
         std::ranges::sort(numbers);
         numbers.erase(std::ranges::unique(numbers).begin(), numbers.end());
         return;
     }
-    std::vector<quint64> marked(static_cast<size_t>((span + 63) / 64));
-    for (const qint64 number : numbers) {
-        const auto offset = quint64(number - lowest);
-        marked[size_t(offset / 64)] |= quint64(1) << (offset % 64);
-    }
-    numbers.clear();
-    for (size_t word = 0; word < marked.size(); ++word)
-        for (quint64 bits = marked[word]; bits != 0; bits &= bits - 1)
-            numbers.push_back(lowest + qint64(word * 64 + size_t(std::countr_zero(bits))));
+    // Each part marks the numbers of its stretch in marks of its own, which two threads writing the same word would
+    // lose; then each part joins the marks of a stretch of words and writes their numbers behind those of the words
+    // before them.
+    const Stretches marked(numbers.size(), stretches.parts);
+    const auto words = static_cast<size_t>((span + 63) / 64);
+    std::vector<std::vector<quint64>> marks(marked.parts);
+    runInParts(marked.parts, [&](size_t part) {
+        std::vector<quint64>& own = marks[part];
+        own.resize(words);
+        const auto [from, to] = marked.of(part);
+        for (size_t index = from; index < to; ++index) {
+            const auto offset = quint64(numbers[index] - all.lowest);
+            own[size_t(offset / 64)] |= quint64(1) << (offset % 64);
+        }
+    });
+    const Stretches ofWords(words, marked.parts);
+    std::vector<size_t> before(marked.parts + 1);
+    runInParts(marked.parts, [&](size_t part) {
+        const auto [from, to] = ofWords.of(part);
+        size_t count = 0;
+        for (size_t word = from; word < to; ++word) {
+            quint64 bits = marks[0][word];
+            for (size_t other = 1; other < marks.size(); ++other)
+                bits |= marks[other][word];
+            marks[0][word] = bits;
+            count += size_t(std::popcount(bits));
+        }
+        before[part + 1] = count;
+    });
+    std::partial_sum(before.begin(), before.end(), before.begin());
+    numbers.resize(before.back());
+    runInParts(marked.parts, [&](size_t part) {
+        const auto [from, to] = ofWords.of(part);
+        qint64* out = numbers.data() + before[part];
+        for (size_t word = from; word < to; ++word)
+            for (quint64 bits = marks[0][word]; bits != 0; bits &= bits - 1)
+                *out++ = all.lowest + qint64(word * 64 + size_t(std::countr_zero(bits)));
+    });
 }
 
 // Ascending and each once in the list: the engine takes an IN list into an index of its own, and the ids of a long
@@ -291,11 +371,10 @@ void recordIds::appendSqlCondition(QString& statement, const QString& column, co
 
 QString recordIds::joined(std::vector<qint64> ids)
 {
-    std::erase_if(ids, [](qint64 id) { return id <= 0; });
+    recordIds::ascendingOnce(ids);
     if (ids.empty())
         return {};
     auto read = std::make_shared<ReadIds>();
-    recordIds::ascendingOnce(ids);
     read->text = textOf(ids);
     read->numbers = std::move(ids);
     const QString text = read->text;

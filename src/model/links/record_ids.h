@@ -10,7 +10,7 @@ namespace recordIds {
 
 // 0 unless the text is only digits and names a positive number.
 qint64 parse(const QString& id);
-// Puts positive numbers in ascending order, each once.
+// Puts positive numbers in ascending order, each once, and leaves out the others.
 void ascendingOnce(std::vector<qint64>& numbers);
 // The condition that `column` holds one of the ids joined by ",". Throws DatabaseException if there is none, or
 // anything else. The ids are taken in ascending order and each once, and a long run of consecutive ids is one range,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -87,4 +88,14 @@ void PageBuffer::release() noexcept
     m_data = nullptr;
     m_size = 0;
     m_mapped = 0;
+}
+
+void preferLargePages(void* data, size_t bytes)
+{
+    constexpr size_t kLargePage = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) / kLargePage * kLargePage;
+    const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) / kLargePage * kLargePage;
+    // A system without them goes on with small pages.
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }

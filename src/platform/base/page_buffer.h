@@ -34,3 +34,8 @@ private:
     size_t m_size = 0;
     size_t m_mapped = 0; // the mapping's length in whole pages, 0 while the allocator holds the bytes
 };
+
+// Asks the system to back the large pages that lie whole within these bytes, which nothing has written yet, with large
+// pages as they are first written: a buffer of megabytes new to the program then takes a fault for each 2 MB, where
+// each 4 kB took one of several microseconds on a busy machine. For buffers that the window's thread waits for.
+void preferLargePages(void* data, size_t bytes);

@@ -3,10 +3,10 @@
 #include "platform/base/guard.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
-#include <future>
 #include <mutex>
 #include <vector>
 
@@ -144,33 +144,72 @@ void WorkerThread::wait()
         m_thread.join();
 }
 
+namespace {
+
+// The threads of runInParts, kept for a while once made: making a thread for each part of each step cost more than
+// the step itself on a busy machine, and a Select All of a million takes some ten steps.
+constexpr int kMostPartThreads = 64;
+
+struct PartThreads : QThreadPool {
+    PartThreads() { setMaxThreadCount(kMostPartThreads); }
+};
+
+QThreadPool& partThreads()
+{
+    static PartThreads threads;
+    return threads;
+}
+
+} // namespace
+
 void runInParts(size_t parts, const std::function<void(size_t part)>& work)
 {
-    std::vector<std::future<void>> others;
-    size_t part = 1;
-    try {
-        for (; part < parts; ++part)
-            others.push_back(std::async(std::launch::async, work, part));
-    } catch (const std::system_error&) {
-        // The parts that found no thread follow this one's.
-    }
-    const size_t started = part;
-    std::exception_ptr failed;
-    const auto run = [&](const std::function<void()>& each) {
+    std::vector<std::exception_ptr> failures(parts);
+    const auto run = [&](size_t part) {
         try {
-            each();
+            work(part);
         } catch (...) {
-            if (!failed)
-                failed = std::current_exception();
+            failures[part] = std::current_exception();
         }
     };
-    run([&] { work(0); });
-    for (size_t rest = started; rest < parts; ++rest)
-        run([&] { work(rest); });
-    for (auto& other : others)
-        run([&] { other.get(); });
-    if (failed)
-        std::rethrow_exception(failed);
+    // The parts that still run elsewhere. Each tells while it holds the mutex, so that this returns only once none
+    // touches what it shares any more.
+    std::mutex mutex;
+    std::condition_variable ended;
+    size_t running = 0;
+    std::vector<size_t> here; // those that found no thread follow the first one here
+    for (size_t part = 1; part < parts; ++part) {
+        const auto elsewhere = [&, part] {
+            run(part);
+            const std::lock_guard lock(mutex);
+            --running;
+            ended.notify_one();
+        };
+        {
+            const std::lock_guard lock(mutex);
+            ++running;
+        }
+        bool started = false;
+        try {
+            started = partThreads().tryStart(elsewhere);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!started) {
+            const std::lock_guard lock(mutex);
+            --running;
+            here.push_back(part);
+        }
+    }
+    run(0);
+    for (const size_t part : here)
+        run(part);
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return running == 0; });
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 size_t partsFor(size_t items, size_t fewest, size_t most)

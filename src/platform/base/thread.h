@@ -27,9 +27,10 @@ void holdUntilWorkEnds(std::function<void()> call);
 void awaitWorkBesideEvents();
 
 // Calls `work` with each part from 0 to `parts` - 1, the first on this thread and the others on threads of their own,
-// and returns once all have returned; then throws the first failure, if any. For work on memory that nothing changes
-// meanwhile, split in parts that share nothing they write, as reading the rows of a long list while the window waits.
-// Where no thread can be made, the parts run here one after the other.
+// which are kept a while for the next such call, and returns once all have returned; then throws the failure of the
+// lowest part that failed, if any. For work on memory that nothing changes meanwhile, split in parts that share nothing
+// they write, as reading the rows of a long list while the window waits. Where no thread can be had, the parts run
+// here one after the other.
 void runInParts(size_t parts, const std::function<void(size_t part)>& work);
 // How many parts a work of `items` is worth splitting in: one below `fewest`, and no more than the processors or
 // `most`.

@@ -26,7 +26,7 @@
 #include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
 
-#include <limits>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -86,19 +86,13 @@ QString selectedIds()
     const auto list = dataBox().imGetActiveListbox();
     // Those that have come: the list tells again once the last row of a Select All has come. They are read in one
     // pass, which reading each row by itself made a third of what a Select All of a million held the window for.
-    const std::vector<quint64> numbers = list->arrivedSelectedRowTagNumbers();
-    std::vector<qint64> ids;
-    ids.reserve(numbers.size());
-    std::vector<int> rows; // read only for an id that is not a number
-    for (size_t index = 0; index < numbers.size(); ++index) {
-        if (const quint64 id = numbers[index]; id > 0 && id <= quint64(std::numeric_limits<qint64>::max())) {
-            ids.push_back(qint64(id));
-            continue;
-        }
-        if (rows.empty())
-            rows = list->arrivedSelectedRows();
-        if (!list->rowTagID(rows[index]).isEmpty())
-            return idsAsGiven(*list, rows);
+    std::vector<qint64> ids = list->arrivedSelectedRowTagNumbers();
+    // A row whose id is no number reads as 0; one with no id at all names no record, and is left out.
+    if (std::ranges::find(ids, 0) != ids.end()) {
+        const std::vector<int> rows = list->arrivedSelectedRows();
+        for (size_t index = 0; index < ids.size(); ++index)
+            if (ids[index] == 0 && !list->rowTagID(rows[index]).isEmpty())
+                return idsAsGiven(*list, rows);
     }
     return recordIds::joined(std::move(ids));
 }

@@ -10,7 +10,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <climits>
 
 namespace lists {
 
@@ -89,6 +88,13 @@ QStringList selectedIds(const DesktopListBox& list, IdMember id)
 
 std::vector<qint64> selectedNumbers(const DesktopListBox& list, IdMember id)
 {
+    // A module list's rows give theirs in one pass, which one row at a time made the press of Delete on a million
+    // selected hold the window several times as long as on a thousand. Rows still to come of a Select All are
+    // taken first.
+    if (const auto field = id == &imRowTag::ID ? dynamic_cast<const ListField*>(&list) : nullptr) {
+        list.SelectedRowCount();
+        return field->arrivedSelectedRowTagNumbers();
+    }
     const RowIds idOf(list, id);
     const std::vector<int> rows = list.selectedRows();
     std::vector<qint64> numbers;
@@ -134,16 +140,16 @@ void selectIds(DesktopListBox& list, const QStringList& ids)
     list.selectRows(rows);
 }
 
-NumberSet::NumberSet(std::vector<quint64> numbers)
+NumberSet::NumberSet(std::vector<qint64> numbers)
 {
-    std::erase_if(numbers, [](quint64 number) { return number == 0 || number > quint64(LLONG_MAX); });
+    std::erase_if(numbers, [](qint64 number) { return number <= 0; });
     if (numbers.empty())
         return;
     // At most four bytes for each number, and a few kilobytes however few they are.
-    const quint64 largest = std::ranges::max(numbers);
+    const auto largest = quint64(std::ranges::max(numbers));
     if (largest <= numbers.size() * 32 + 65'536) {
         m_bits.resize(size_t(largest) + 1);
-        for (const quint64 number : numbers) {
+        for (const qint64 number : numbers) {
             m_size += m_bits[size_t(number)] ? 0 : 1;
             m_bits[size_t(number)] = true;
         }
@@ -161,7 +167,7 @@ bool NumberSet::contains(qint64 number) const
         return false;
     if (!m_bits.empty())
         return quint64(number) < m_bits.size() && m_bits[size_t(number)];
-    return std::ranges::binary_search(m_sorted, quint64(number));
+    return std::ranges::binary_search(m_sorted, number);
 }
 
 qint64 numberAt(const DesktopListBox& list, int row)

@@ -30,13 +30,13 @@ void selectIds(DesktopListBox& list, const QStringList& ids);
 // ascending order.
 class NumberSet {
 public:
-    explicit NumberSet(std::vector<quint64> numbers = {});
+    explicit NumberSet(std::vector<qint64> numbers = {});
     size_t size() const { return m_size; }
     bool contains(qint64 number) const;
 
 private:
     std::vector<bool> m_bits;
-    std::vector<quint64> m_sorted;
+    std::vector<qint64> m_sorted;
     size_t m_size = 0;
 };
 // The id of a row as a number, 0 where it is not a whole number.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <random>
 
 namespace {
 
@@ -83,14 +84,19 @@ TEST(RecordIds, JoinedIdsAreTakenAsTheyWereGivenAndBadIdsAreRefused)
 }
 
 // The text of many ids is written in parts: each id once, in order, and its digits whole across the parts and where an
-// id gains a digit, also among ids one apart.
+// id gains a digit, also among ids one apart. Many ids are put in order and found in runs in parts too: ids that fill
+// their range, in no order, with some twice, some missing and some that are no id.
 TEST(RecordIds, TheTextOfManyIdsHasEachOnceWhole)
 {
-    const auto plainly = [](std::vector<qint64> ids) {
+    const auto inOrder = [](std::vector<qint64> ids) {
+        std::erase_if(ids, [](qint64 id) { return id <= 0; });
         std::ranges::sort(ids);
         ids.erase(std::ranges::unique(ids).begin(), ids.end());
+        return ids;
+    };
+    const auto plainly = [&](const std::vector<qint64>& ids) {
         QStringList texts;
-        for (const qint64 id : ids)
+        for (const qint64 id : inOrder(ids))
             texts << QString::number(id);
         return texts.join(',');
     };
@@ -101,12 +107,33 @@ TEST(RecordIds, TheTextOfManyIdsHasEachOnceWhole)
         spread.push_back(id);
     spread.insert(spread.end(), {99, 100, 101, 9'999'999, 10'000'000, 999'999'999'999'999'999, 5, 5});
     std::ranges::reverse(spread);
-    const std::vector<qint64> cases[] = {{9, 10, 11, 99, 100}, run, spread};
+    // Each of 1 to 400,000 but three, twice where it ends in 7, shuffled, with a 0 and a -3 among them.
+    std::vector<qint64> dense;
+    for (qint64 id = 1; id <= 400'000; ++id) {
+        if (id != 50'000 && id != 100'001 && id != 250'000)
+            dense.push_back(id);
+        if (id % 10 == 7)
+            dense.push_back(id);
+    }
+    dense.insert(dense.begin() + 1000, {0, -3});
+    std::shuffle(dense.begin(), dense.end(), std::mt19937(48));
+    // Every other id of a range: as many runs as ids.
+    std::vector<qint64> gaps;
+    for (qint64 id = 300'000; id > 0; id -= 2)
+        gaps.push_back(id);
+    const std::vector<qint64> cases[] = {{9, 10, 11, 99, 100}, run, spread, dense, gaps};
     for (const auto& ids : cases) {
         SCOPED_TRACE(ids.size());
         const QString joined = recordIds::joined(ids);
         EXPECT_EQ(joined, plainly(ids));
         EXPECT_EQ(recordIds::distinctCount(joined), qsizetype(plainly(ids).count(',') + 1));
+        std::vector<qint64> ordered = ids;
+        recordIds::ascendingOnce(ordered);
+        EXPECT_EQ(ordered, inOrder(ids));
     }
     EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined(run)), "c BETWEEN 1 AND 150000");
+    EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined(dense)),
+              "(c BETWEEN 1 AND 49999 OR c BETWEEN 50001 AND 100000 OR c BETWEEN 100002 AND 249999 OR "
+              "c BETWEEN 250001 AND 400000)");
+    EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined(gaps)), "c IN (" + plainly(gaps) + ")");
 }

@@ -364,16 +364,16 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
         list->SetRowTagAt(row, QVariant("own"));
     int heard = 0;
     list->SelectionChanged.connect([&] { ++heard; });
-    const auto ofRowWithTag = [](int row) { return quint64(1'000'000'000) + quint64(row); };
+    const auto ofRowWithTag = [](int row) { return qint64(1'000'000'000) + row; };
     const auto expected = [&] {
-        std::vector<quint64> numbers;
+        std::vector<qint64> numbers;
         for (const int row : list->arrivedSelectedRows()) {
             if (list->hasOwnRowTag(row))
                 numbers.push_back(ofRowWithTag(row));
             else if (list->arrivedRowCount() > row && list->CellTextAt(row, 0) == "short")
                 numbers.push_back(0);
             else
-                numbers.push_back(list->CellWholeNumberAt(row, 2).value_or(0));
+                numbers.push_back(qint64(list->CellWholeNumberAt(row, 2).value_or(0)));
         }
         return numbers;
     };
@@ -412,7 +412,7 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
         heard = 0;
         select();
         EXPECT_EQ(heard, 1) << name;
-        const std::vector<quint64> numbers = list->arrivedSelectedWholeNumbers(2, ofRowWithTag);
+        const std::vector<qint64> numbers = list->arrivedSelectedWholeNumbers(2, ofRowWithTag);
         ASSERT_EQ(numbers.size(), count) << name;
         EXPECT_EQ(numbers, expected()) << name;
         EXPECT_EQ(list->selectedTextsAt(2, ofOtherRow), expectedTexts()) << name;

@@ -12,6 +12,7 @@
 #include "platform/ui/window/window.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -95,12 +96,15 @@ quint64 ListField::rowTagNumber(int row) const
     return tag && text::isDigits(tag->ID) ? tag->ID.toULongLong() : 0;
 }
 
-std::vector<quint64> ListField::arrivedSelectedRowTagNumbers() const
+std::vector<qint64> ListField::arrivedSelectedRowTagNumbers() const
 {
-    const auto ofRowWithTag = [this](int row) { return rowTagNumber(row); };
+    const auto ofRowWithTag = [this](int row) {
+        const quint64 number = rowTagNumber(row);
+        return number <= quint64(std::numeric_limits<qint64>::max()) ? qint64(number) : 0;
+    };
     if (m_recordTags)
         return arrivedSelectedWholeNumbers(ColumnCount(), ofRowWithTag);
-    std::vector<quint64> numbers;
+    std::vector<qint64> numbers;
     for (const int row : arrivedSelectedRows())
         numbers.push_back(ofRowWithTag(row));
     return numbers;

@@ -74,8 +74,9 @@ public:
     // That ID as a number, read without making its text where the list keeps it; 0 where it is no number that the
     // list keeps as one (up to 18 digits, without a leading zero) or that fits, or empty.
     quint64 rowTagNumber(int row) const;
-    // rowTagNumber() of each selected row that has come (arrivedSelectedRows), in their order, read in one pass.
-    std::vector<quint64> arrivedSelectedRowTagNumbers() const;
+    // rowTagNumber() of each selected row that has come (arrivedSelectedRows), in their order, read in one pass; 0 also
+    // for one beyond the range of an id.
+    std::vector<qint64> arrivedSelectedRowTagNumbers() const;
     // rowTagID() of each selected row (selectedRows), in their order, read in one pass; for a row whose tag is its own
     // or gives no ID, what `ofOtherRow` gives.
     QStringList selectedRowTagIDs(const std::function<QString(int row)>& ofOtherRow) const;

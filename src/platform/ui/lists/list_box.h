@@ -204,8 +204,8 @@ public:
     int arrivedSelectedRowCount() const;
     // CellWholeNumberAt(row, column) of each of those rows, in their order, with 0 for none, in one pass over the rows;
     // for a row with a tag of its own, what `ofRowWithTag` gives.
-    std::vector<quint64> arrivedSelectedWholeNumbers(int column,
-                                                     const std::function<quint64(int row)>& ofRowWithTag) const;
+    std::vector<qint64> arrivedSelectedWholeNumbers(int column,
+                                                    const std::function<qint64(int row)>& ofRowWithTag) const;
     // CellTextAt(row, column) of each selected row (selectedRows), in their order, in one pass over the rows; for a row
     // with a tag of its own, or without a text there, what `ofOtherRow` gives.
     QStringList selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow) const;

@@ -315,8 +315,8 @@ int DesktopListBox::arrivedSelectedRowCount() const
 {
     return m_rows->selectedCount();
 }
-std::vector<quint64>
-DesktopListBox::arrivedSelectedWholeNumbers(int column, const std::function<quint64(int row)>& ofRowWithTag) const
+std::vector<qint64>
+DesktopListBox::arrivedSelectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag) const
 {
     return m_rows->selectedWholeNumbers(column, ofRowWithTag);
 }

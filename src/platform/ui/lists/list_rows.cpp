@@ -1,6 +1,7 @@
 #include "platform/ui/lists/list_rows.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/page_buffer.h"
 #include "platform/base/thread.h"
 #include "platform/ui/lists/list_box.h"
 
@@ -724,47 +725,52 @@ std::vector<int> ListRows::selected() const
     return rows;
 }
 
-std::vector<quint64> ListRows::selectedWholeNumbers(int column,
-                                                    const std::function<quint64(int row)>& ofRowWithTag) const
+std::vector<qint64> ListRows::selectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag) const
 {
     if (m_selectedCount == 0)
         return {};
-    // What a stretch of rows gives: the numbers, and where a row with a tag of its own stands in them, by its row,
-    // since its tag is read on this thread alone.
-    struct Read {
-        std::vector<quint64> numbers;
-        std::vector<size_t> withTag;
-    };
-    const auto read = [this, column](int from, int to) {
-        Read stretch;
-        for (int row = from; row < to; ++row) {
-            const ListRow& each = m_rows[row];
-            if (!each.selected)
-                continue;
-            if (each.hasExtras && extrasOf(each)->tag.isValid()) {
-                stretch.withTag.push_back(stretch.numbers.size());
-                stretch.numbers.push_back(quint64(row));
-            } else {
-                stretch.numbers.push_back(m_texts.wholeNumberAt(each.texts, column).value_or(0));
-            }
-        }
-        return stretch;
-    };
     const int first = firstSelected();
     const size_t parts = partsFor(size_t(m_selectedCount), kSelectedRowsReadInParts, kMostParts);
     const int length = (count() - first + int(parts) - 1) / int(parts);
-    std::vector<Read> stretches(parts);
-    runInParts(parts, [&](size_t part) {
+    const auto stretchOf = [&](size_t part) {
         const int from = std::min(first + int(part) * length, count());
-        stretches[part] = read(from, std::min(from + length, count()));
-    });
-    std::vector<quint64> numbers;
-    numbers.reserve(size_t(m_selectedCount));
-    for (Read& stretch : stretches) {
-        for (const size_t place : stretch.withTag)
-            stretch.numbers[place] = ofRowWithTag(int(stretch.numbers[place]));
-        numbers.insert(numbers.end(), stretch.numbers.begin(), stretch.numbers.end());
+        return std::pair(m_rows.begin() + from, m_rows.begin() + std::min(from + length, count()));
+    };
+    // Each stretch writes its numbers into the one buffer, behind those of the stretches before it: a buffer of each
+    // stretch, joined into one, had every number copied and its memory touched for the first time twice over.
+    std::vector<size_t> before(parts + 1);
+    before[1] = size_t(m_selectedCount);
+    if (parts > 1) {
+        runInParts(parts, [&](size_t part) {
+            const auto [from, to] = stretchOf(part);
+            before[part + 1] = size_t(std::count_if(from, to, [](const ListRow& row) { return row.selected; }));
+        });
+        std::partial_sum(before.begin(), before.end(), before.begin());
     }
+    std::vector<qint64> numbers;
+    numbers.reserve(before[parts]);
+    preferLargePages(numbers.data(), before[parts] * sizeof(qint64));
+    numbers.resize(before[parts]);
+    // Where a row with a tag of its own stands among the numbers, which hold its row until its tag is read on this
+    // thread alone.
+    std::vector<std::vector<size_t>> withTag(parts);
+    runInParts(parts, [&](size_t part) {
+        const auto [from, to] = stretchOf(part);
+        size_t place = before[part];
+        for (const ListRow* each = from; each != to; ++each) {
+            if (!each->selected)
+                continue;
+            if (each->hasExtras && extrasOf(*each)->tag.isValid()) {
+                withTag[part].push_back(place);
+                numbers[place++] = qint64(each - m_rows.begin());
+            } else {
+                numbers[place++] = qint64(m_texts.wholeNumberAt(each->texts, column).value_or(0));
+            }
+        }
+    });
+    for (const std::vector<size_t>& places : withTag)
+        for (const size_t place : places)
+            numbers[place] = ofRowWithTag(int(numbers[place]));
     return numbers;
 }
 

@@ -184,10 +184,10 @@ public:
     int selectedCount() const { return m_selectedCount; }
     int firstSelected() const;
     std::vector<int> selected() const;
-    // The whole number at `column` of each selected row, in the rows' order, as wholeNumber() reads it, with 0 where it
-    // reads none; for a row with a tag of its own, what `ofRowWithTag` gives. One pass over the rows, which reading
-    // each row on its own makes several times as long at a million.
-    std::vector<quint64> selectedWholeNumbers(int column, const std::function<quint64(int row)>& ofRowWithTag) const;
+    // The whole number at `column` of each selected row, in the rows' order, as wholeNumber() reads it (which always
+    // fits), with 0 where it reads none; for a row with a tag of its own, what `ofRowWithTag` gives. One pass over the
+    // rows, which reading each row on its own makes several times as long at a million.
+    std::vector<qint64> selectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag) const;
     // The text at `column` of each selected row, in the rows' order, read in parts as those numbers are, straight into
     // one list; for a row with a tag of its own, or without a text there, what `ofOtherRow` gives.
     QStringList selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow) const;
