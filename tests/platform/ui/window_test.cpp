@@ -152,6 +152,38 @@ TEST_F(Windows, AHiddenWindowKnowsItsMaximizedSizeAndNeverFlashes)
     EXPECT_EQ(log(), Log{"shown"});
 }
 
+// The window manager is told which of its buttons a window has: a document window may do without minimise and zoom;
+// a sheet, a modal dialog or a palette has neither.
+TEST_F(Windows, TheWindowManagerIsToldOfTheMinimiseAndZoomButtonsThatAWindowHas)
+{
+    using Design = DesktopWindow::Design;
+    using Types = DesktopWindow::Types;
+    struct Case {
+        const char* name;
+        Design design;
+        bool minimise;
+        bool zoom;
+    };
+    const Case cases[] = {
+        {"document", Design{}, true, false},
+        {"resizeable document", Design{.resizeable = true}, true, true},
+        {"resizeable document without them",
+         Design{.resizeable = true, .hasMinimizeButton = false, .hasZoomButton = false}, false, false},
+        {"resizeable sheet", Design{.type = Types::Sheet, .resizeable = true}, false, false},
+        {"modal dialog", Design{.type = Types::MovableModal}, false, false},
+        {"palette", Design{.type = Types::Floating, .resizeable = true}, false, false},
+    };
+    for (const auto& [name, design, minimise, zoom] : cases) {
+        SCOPED_TRACE(name);
+        const auto shown = makeWindow<DesktopWindow>(design);
+        const Qt::WindowFlags flags = shown->shell()->windowFlags();
+        EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), minimise);
+        EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), zoom);
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        shown->closeWithoutAsking();
+    }
+}
+
 // Showing waits for the window system to expose the window, which paints it whole; it is not painted a second time.
 // The start hands over how to make its icon, which is made once, as the next window is shown, and carried from then on.
 TEST_F(Windows, AnIconThatIsMadeLaterIsMadeOnceAsTheNextWindowIsShown)

@@ -7,8 +7,12 @@
 #include "platform/ui/controls/text/text_controls.h"
 
 WindowFirstSteps::WindowFirstSteps()
-    : DesktopWindow(
-          {.title = arbStrings::First_Steps(), .size = {582, 324}, .resizeable = true, .minimumSize = {300, 150}})
+    : DesktopWindow({.title = arbStrings::First_Steps(),
+                     .size = {582, 324},
+                     .resizeable = true,
+                     .minimumSize = {300, 150},
+                     .hasMinimizeButton = false,
+                     .hasZoomButton = false})
 {
     const auto guide =
         add<DesktopTextArea>({"TextArea1", {20, 19, 542, 253}, Lock::All, arbStrings::Right_Click_onto_the()});

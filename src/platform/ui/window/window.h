@@ -40,6 +40,10 @@ public:
         QSize minimumSize = {64, 64};
         QSize maximumSize = {32000, 32000};
         bool hasCloseButton = true;
+        // A document window's buttons of the window manager: minimise, and zoom where it is resizeable. Other kinds
+        // of window have neither.
+        bool hasMinimizeButton = true;
+        bool hasZoomButton = true;
         QString name = {};
         // For a resizeable window whose boxes scroll by themselves: on a screen smaller than its minimum it shrinks
         // to the screen, where another window keeps its minimum and scrolls.

@@ -15,8 +15,9 @@ Qt::WindowFlags flagsFor(const DesktopWindow::Design& design)
     frame.setFlag(Qt::WindowCloseButtonHint, design.hasCloseButton);
     switch (design.type) {
     case DesktopWindow::Types::Document:
-        frame.setFlag(Qt::WindowMaximizeButtonHint, design.resizeable);
-        return Qt::Window | frame | Qt::WindowMinimizeButtonHint;
+        frame.setFlag(Qt::WindowMaximizeButtonHint, design.resizeable && design.hasZoomButton);
+        frame.setFlag(Qt::WindowMinimizeButtonHint, design.hasMinimizeButton);
+        return Qt::Window | frame;
     case DesktopWindow::Types::MovableModal:
     case DesktopWindow::Types::Sheet: return Qt::Dialog | frame;
     case DesktopWindow::Types::Floating:
