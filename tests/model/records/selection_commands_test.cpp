@@ -900,20 +900,31 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
     listAll();
     imDB::SUPRT->DoConfirmRecordLinking = false;
-    for (const bool stopped : {true, false}) {
+    const struct {
+        bool stopped;
+        bool afterAPart;
+    } runs[] = {{true, false}, {true, true}, {false, false}};
+    qint64 before = 0;
+    for (const auto [stopped, afterAPart] : runs) {
+        SCOPED_TRACE(testing::Message() << "stopped " << stopped << ", after a part " << afterAPart);
         list()->selectRows({});
-        const auto counts = support::followProgress(*this, stopped);
+        const auto counts = support::followProgress(*this, stopped, afterAPart);
         const qint64 linked = controller().DoDragDropLinking({{imModul::event, "1"}});
-        ASSERT_FALSE(counts->empty()) << stopped;
-        EXPECT_EQ(counts->front(), "0 of 156") << stopped;
+        ASSERT_FALSE(counts->empty());
+        EXPECT_EQ(counts->front(), "0 of 156");
         const auto kept = existingWindow<WindowProgress>();
-        ASSERT_TRUE(kept && kept->Visible()) << stopped;
+        ASSERT_TRUE(kept && kept->Visible());
         EXPECT_EQ(kept->lblCounter->Text(), QString("%1 of 156").arg(linked));
         EXPECT_EQ(kept->PushButton1->Caption(), "Close");
         kept->Close();
-        if (stopped) {
-            EXPECT_EQ(count("im_link_adr_evt"), linked);
+        if (afterAPart) {
+            EXPECT_GT(linked, 0);
+            EXPECT_LT(linked, 156);
         }
+        // What a stopped run linked is stored, and a later drop links only the rest.
+        EXPECT_FALSE(imDB::connection().InTransaction());
+        EXPECT_EQ(count("im_link_adr_evt"), before + linked);
+        before += linked;
     }
     EXPECT_EQ(rows("SELECT count(DISTINCT id_adr) || ' ' || count(*) FROM im_link_adr_evt WHERE id_evt = 1"),
               QStringList{"156 156"});

@@ -179,18 +179,27 @@ TEST_F(EditCommands, OnlyAnInfoThatWasJustAddedIsOfferedForDeletionOnCancel)
 }
 
 // An info for more records than can be linked in a moment is linked behind a window that counts the links. Its button
-// stops it, and then neither the info nor any of its links is kept, and the list is shown again as it was.
+// stops it, before the first link or after some, and then neither the info nor any of its links is kept, and the list
+// is shown again as it was.
 TEST_F(EditCommands, AnInfoForALongSelectionIsLinkedBehindAWindowThatCanStopIt)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Meiermann', 'Meiermann' FROM n");
-    for (const bool stopped : {true, false}) {
+    const struct {
+        bool stopped;
+        bool afterAPart;
+    } runs[] = {{true, false}, {true, true}, {false, false}};
+    for (const auto [stopped, afterAPart] : runs) {
+        SCOPED_TRACE(testing::Message() << "stopped " << stopped << ", after a part " << afterAPart);
         selectAllAddresses();
         ASSERT_TRUE(dataBox().imIsListView());
-        const auto counts = support::followProgress(*this, stopped);
+        const auto counts = support::followProgress(*this, stopped, afterAPart);
         click("addinfo");
-        ASSERT_FALSE(counts->empty()) << stopped;
-        EXPECT_EQ(counts->front(), "Linked: 0 of 153") << stopped;
+        ASSERT_FALSE(counts->empty());
+        EXPECT_EQ(counts->front(), "Linked: 0 of 153");
+        if (afterAPart) {
+            ASSERT_GT(counts->size(), 1u);
+        }
         if (stopped) {
             EXPECT_EQ(count("im_infos") + count("im_link_adr_inf"), 0);
             EXPECT_TRUE(imUI::isBrowsing());
