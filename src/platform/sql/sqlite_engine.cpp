@@ -60,7 +60,10 @@ bool Engine::cipherIsLoading()
 
 const Engine& Engine::cipher()
 {
-    g_cipherIsLoading = true;
+    // Set once: the functions of the engine's statements ask for it at each row, on every reader at once, and a store
+    // each time would pass the flag's memory from one processor to the next for each of them.
+    if (!g_cipherIsLoading.load(std::memory_order_relaxed))
+        g_cipherIsLoading = true;
     static const Engine engine = load("libsqlcipher.so.0", true);
     return engine;
 }
