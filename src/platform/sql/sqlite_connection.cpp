@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <mutex>
 
 namespace sql {
 namespace {
@@ -116,6 +117,60 @@ QByteArray pageKeyText(const QByteArray& passphrase, const QByteArray& salt, int
     return text;
 }
 
+// The page key derived last, with the passphrase, salt and iterations that it was derived from. Each reader of an
+// encrypted file opens a connection of its own, and whoever starts it waits until it has opened: the derivation at
+// each opening held the window for each linked view of a long selection. Both are kept until another key is derived
+// or the program ends, and wiped then.
+class LastDerivedKey {
+public:
+    ~LastDerivedKey() { forget(); }
+
+    QByteArray pageKeyText(const QByteArray& passphrase, const QByteArray& salt, int iterations)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_iterations == iterations && m_salt == salt && m_passphrase == passphrase)
+                return m_keyText;
+        }
+        QByteArray keyText = sql::pageKeyText(passphrase, salt, iterations);
+        keep(passphrase, salt, iterations, keyText);
+        return keyText;
+    }
+
+    void keep(const QByteArray& passphrase, const QByteArray& salt, int iterations, const QByteArray& keyText)
+    {
+        const std::lock_guard lock(m_mutex);
+        forget();
+        // Copies of their own: wipe() detaches a shared text and would overwrite only its copy.
+        m_passphrase = QByteArray(passphrase.constData(), passphrase.size());
+        m_keyText = QByteArray(keyText.constData(), keyText.size());
+        m_salt = salt;
+        m_iterations = iterations;
+    }
+
+private:
+    void forget()
+    {
+        wipe(m_passphrase);
+        wipe(m_keyText);
+        m_passphrase.clear();
+        m_keyText.clear();
+        m_iterations = 0;
+    }
+
+    std::mutex m_mutex;
+    QByteArray m_passphrase;
+    QByteArray m_salt;
+    int m_iterations = 0;
+    QByteArray m_keyText;
+};
+
+LastDerivedKey& lastDerivedKey()
+{
+    static LastDerivedKey key;
+    return key;
+}
+
 } // namespace
 
 Connection::KeyAhead::~KeyAhead()
@@ -191,7 +246,9 @@ void Connection::applyKey(const QString& passphrase)
     const KeyAhead ahead = m_keyAhead.valid() ? m_keyAhead.get() : KeyAhead();
     if (iterations > 0) {
         const bool derived = ahead.iterations == iterations && ahead.salt == salt;
-        QByteArray pageKey = derived ? ahead.keyText : pageKeyText(key, salt, iterations);
+        if (derived)
+            lastDerivedKey().keep(key, salt, iterations, ahead.keyText);
+        QByteArray pageKey = derived ? ahead.keyText : lastDerivedKey().pageKeyText(key, salt, iterations);
         wipe(key);
         key = std::move(pageKey);
     }

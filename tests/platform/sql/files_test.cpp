@@ -153,6 +153,35 @@ TEST(Encrypting, ASchemaTooNewForTheCipherEngineIsRefusedAndStaysUsable)
     EXPECT_EQ(file.Parent().Children().size(), 1U);
 }
 
+// Connections that come and go, as the readers of a long list do, each open their file under its own key: two files
+// under one passphrase have salts of their own, and a wrong passphrase stays wrong after the right one has opened it.
+TEST(Encrypting, EachConnectionOpensItsFileUnderItsOwnKey)
+{
+    const FolderItem first = fileInHome("first.db");
+    const FolderItem second = fileInHome("second.db");
+    const FolderItem other = fileInHome("other.db");
+    addPerson(*createPeople(first, "one key"), "Bert");
+    addPerson(*createPeople(second, "one key"), "Cora");
+    addPerson(*createPeople(other, "another key"), "Dora");
+    const struct {
+        const FolderItem& file;
+        QString key;
+        const char* names; // nullptr where the key is wrong
+    } openings[] = {
+        {first, "one key", "Anna,Bert"},     {first, "one key", "Anna,Bert"},  {second, "one key", "Anna,Cora"},
+        {first, "another key", nullptr},     {first, "one key", "Anna,Bert"},  {other, "one key", nullptr},
+        {other, "another key", "Anna,Dora"}, {second, "one key", "Anna,Cora"}, {first, "one ke", nullptr},
+    };
+    for (const auto& opening : openings) {
+        const QString what = opening.file.Name() + " under " + opening.key;
+        if (opening.names)
+            EXPECT_EQ(namesIn(*connectTo(opening.file, opening.key)), opening.names) << what.toStdString();
+        else
+            EXPECT_EQ(errorOf([&] { connectTo(opening.file, opening.key); }), SQLiteDatabase::kWrongKey)
+                << what.toStdString();
+    }
+}
+
 TEST_P(Files, ACrashOrAFullDiskWhileEncryptingLeavesTheOldFile)
 {
     addBallast(*db);
