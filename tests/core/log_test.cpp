@@ -118,6 +118,24 @@ TEST(SessionLog, StoresLevelSourceAndCategoryAndDropsEventsWhileTheyAreOff)
                                    "6|Info|Anwendung|App.Closing|Sitzungsende"));
 }
 
+// A job on the window's thread that logs more lines in a second than the queue holds loses none of them: they are
+// written out between its steps, before the queue is full.
+TEST(SessionLog, WritesOutALongRunOfLinesBeforeTheQueueIsFull)
+{
+    Driver::startToolkit();
+    imLog::Finish();
+    support::emptyHome();
+    imLog::Start();
+    for (int line = 1; line <= 12000; ++line) {
+        imLog::Record("[Job.Step] " + QString::number(line), "Info");
+        if (line % 100 == 0)
+            Driver::settle();
+    }
+    EXPECT_EQ(imLog::Status(), "");
+    imLog::Finish();
+    EXPECT_EQ(writtenEntries().size(), 12001u);
+}
+
 // Earlier versions wrote the log among the data; the viewer still shows those runs, from the state folder.
 TEST(SessionLog, LiesInTheStateFolderAndTakesOverTheEarlierOne)
 {

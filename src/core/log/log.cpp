@@ -5,8 +5,11 @@
 #include "core/log/log_writer.h"
 #include "core/texts/texts.h"
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
 #include "platform/base/timer.h"
 #include "platform/system/host.h"
+
+#include <atomic>
 
 namespace imLog {
 namespace {
@@ -14,6 +17,9 @@ namespace {
 constexpr int kFlushPeriod = 1000;
 constexpr int kFinalFlushes = 50;
 constexpr qsizetype kLongestSource = 200;
+// The queue holds 5000 lines, which a long job that logs each step fills within a second: from this many waiting lines
+// on they are written out as soon as the window is free, not only each second, and none is lost.
+constexpr std::size_t kWrittenEarlyFrom = 1000;
 
 struct State {
     std::mutex mutex;
@@ -21,6 +27,9 @@ struct State {
     // Of the main thread alone.
     std::unique_ptr<Timer> timer;
     bool finished = false;
+    // While the timer writes the lines, and until an early writing that was asked for has been made.
+    std::atomic<bool> writing = false;
+    std::atomic<bool> earlyWritingAsked = false;
 };
 
 // Never destroyed, because destructors of other globals may still log.
@@ -53,8 +62,16 @@ QString record(const QString& message, const QString& level, const QString& sour
         entry.Category = category.isEmpty() ? CategoryFor(message) : category;
         entry.Source = source.isEmpty() ? sourceNamedIn(message) : source;
         entry.Message = Sanitize(message);
-        writer()->enqueue(entry);
-        return entry.Message;
+        const QString masked = entry.Message;
+        if (writer()->enqueue(std::move(entry)) >= kWrittenEarlyFrom && state().writing &&
+            !state().earlyWritingAsked.exchange(true)) {
+            postToMainThread([] {
+                state().earlyWritingAsked = false;
+                if (state().writing)
+                    Flush();
+            });
+        }
+        return masked;
     } catch (const std::exception&) {
         writer()->setStatus(imStrings::imLogBufferFailed());
         return imStrings::imLogPrivacyOmitted();
@@ -76,11 +93,13 @@ void Start()
     log.timer = std::make_unique<Timer>(kFlushPeriod);
     log.timer->Action.connect(&Flush);
     log.timer->SetRunMode(Timer::RunModes::Multiple);
+    log.writing = true;
 }
 
 void Finish()
 {
     Record("Sitzungsende", LevelName(kInformation), "App.Closing");
+    state().writing = false;
     state().timer.reset();
     state().finished = true;
     for (int round = 0; round < kFinalFlushes && writer()->flush(); ++round) {

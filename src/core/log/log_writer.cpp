@@ -92,16 +92,17 @@ void LogWriter::setStatus(const QString& status)
     m_status = status;
 }
 
-void LogWriter::enqueue(imLogEntry entry)
+std::size_t LogWriter::enqueue(imLogEntry entry)
 {
     const std::lock_guard lock(m_mutex);
     entry.Timestamp = imLog::now();
     entry.Sequence = ++m_sequence;
     entry.SessionID = m_sessionId;
     if (m_pending.size() < kQueueCapacity)
-        m_pending.push_back(std::move(entry));
+        m_pending.push_back(entry.AsJSON().toUtf8() + '\n');
     else
         m_status = imStrings::imLogBufferFull() + QString::number(++m_dropped);
+    return m_pending.size();
 }
 
 void LogWriter::prepareStorage()
@@ -142,14 +143,11 @@ bool LogWriter::flush()
 
 QByteArray LogWriter::nextBatch(std::size_t& count) const
 {
-    std::unique_lock lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     count = std::min(m_pending.size(), kBatchSize);
-    const std::vector<imLogEntry> batch(m_pending.begin(), m_pending.begin() + qsizetype(count));
-    lock.unlock();
-
     QByteArray lines;
-    for (const imLogEntry& entry : batch)
-        lines += entry.AsJSON().toUtf8() + '\n';
+    for (std::size_t line = 0; line < count; ++line)
+        lines += m_pending[line];
     return lines;
 }
 

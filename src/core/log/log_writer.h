@@ -19,8 +19,9 @@ public:
     QString status() const;
     void setStatus(const QString& status);
 
-    // Stamps and numbers the entry, whose message must be masked already. A full queue drops it.
-    void enqueue(imLogEntry entry);
+    // Stamps and numbers the entry, whose message must be masked already, and queues its line. A full queue drops it.
+    // Tells how many lines wait.
+    std::size_t enqueue(imLogEntry entry);
 
     // These run on the main thread and do not throw; failures go to the status.
     void prepareStorage();
@@ -40,7 +41,8 @@ private:
 
     // Never held while a file is used, so that a slow disk delays no thread that logs.
     mutable std::mutex m_mutex;
-    std::deque<imLogEntry> m_pending;
+    // The lines, each made as its entry comes, so that writing them out costs the window little.
+    std::deque<QByteArray> m_pending;
     qint64 m_sequence = 0;
     qint64 m_dropped = 0;
     QString m_status;
