@@ -20,6 +20,13 @@ public:
         return m_form.update(linkID, beforeWriting);
     }
     void Delete(qint64 linkID) const;
+    // Rows as Insert() writes them, for pairs that the caller knows are not linked yet: without the look for an earlier
+    // link, and as DetailForm::insertsWith() says. Keys: the first id, the second.
+    std::unique_ptr<DetailForm::Inserts> insertsForNewRecord()
+    {
+        m_form.forgetRow();
+        return m_form.insertsWith({m_kind.firstColumn, m_kind.secondColumn});
+    }
 
     // Removes the files that the screen's file boxes have stored during an edit that is now cancelled.
     void Delete_NewlyAddedFiles_WhenCanceling() const { m_form.discardNewFiles(); }

@@ -13,10 +13,12 @@
 #include "platform/base/exception.h"
 #include "platform/base/ref.h"
 #include "platform/base/text.h"
+#include "platform/sql/database.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class RowSet;
@@ -80,6 +82,12 @@ public:
     // written and the screen is as it was. They throw DatabaseException, also for a row that no longer exists, and
     // InvalidArgumentException for input that cannot be stored; the message is for the user.
     qint64 insert(const Keys& keys = {});
+    // Many new rows that differ only in the values of `keyColumns`, each as insert() writes it, while the screen stays
+    // as it is: the screen is read once, and the rows go by one prepared statement inside the caller's transaction,
+    // which must be open for as long as this lives. A server's record writer, which keeps an account of each insert,
+    // takes them one at a time.
+    class Inserts;
+    std::unique_ptr<Inserts> insertsWith(QStringList keyColumns);
     // Run by update() once the row has been compared and before the screen is read, inside the save's transaction: what
     // it writes, to this row too, is part of the save and no change by someone else. False stops the save, and what it
     // wrote is undone.
@@ -126,6 +134,7 @@ private:
     void accept(const Changes& changes);
     void rememberStored(qint64 id);
     std::optional<StoredChange> changeSinceShown(qint64 id) const;
+    qint64 runPrepared(Inserts& inserts, const std::vector<qint64>& keys);
 
     QString m_windowName;
     QString m_modul;
@@ -135,4 +144,25 @@ private:
     bool m_isCopy = false;
     // Of the row as the screen shows it; empty for none.
     QByteArray m_shownDigest;
+};
+
+class DetailForm::Inserts {
+public:
+    // One value for each of the key columns, in their order. The new row's id; throws as insert() does.
+    qint64 insert(const std::vector<qint64>& keys);
+    // Once the last row is written, inside the transaction: the form then stands as after insert() of that row.
+    void finish();
+
+private:
+    friend class DetailForm;
+    Inserts(DetailForm& form, QStringList keyColumns) : m_form(form), m_keyColumns(std::move(keyColumns)) {}
+
+    DetailForm& m_form;
+    const QStringList m_keyColumns;
+    std::shared_ptr<const Changes> m_changes;
+    QString m_statement;
+    // By the statement's placeholders, the number of the key that each takes.
+    std::vector<std::size_t> m_placeholderKeys;
+    Ref<PreparedSQLStatement> m_prepared;
+    qint64 m_last = 0;
 };

@@ -196,6 +196,67 @@ qint64 DetailForm::insert(const Keys& keys)
     return id;
 }
 
+std::unique_ptr<DetailForm::Inserts> DetailForm::insertsWith(QStringList keyColumns)
+{
+    return std::unique_ptr<Inserts>(new Inserts(*this, std::move(keyColumns)));
+}
+
+qint64 DetailForm::Inserts::insert(const std::vector<qint64>& keys)
+{
+    if (imDB::imDatabase.as<IDBRecordWriter>()) {
+        Keys pairs;
+        for (qsizetype key = 0; key < m_keyColumns.size(); ++key)
+            pairs.emplace_back(m_keyColumns[key], keys[std::size_t(key)]);
+        return m_last = m_form.insert(pairs);
+    }
+    return m_last = m_form.runPrepared(*this, keys);
+}
+
+void DetailForm::Inserts::finish()
+{
+    if (m_last < 1 || !m_changes)
+        return;
+    m_form.rememberStored(m_last);
+    m_form.accept(*m_changes);
+}
+
+qint64 DetailForm::runPrepared(Inserts& inserts, const std::vector<qint64>& keys)
+{
+    if (!inserts.m_prepared) {
+        auto changes = std::make_shared<Changes>(collect(true));
+        for (const QString& column : inserts.m_keyColumns)
+            changes->set(column, "?");
+        for (const QString& column : changes->columns) {
+            const auto key = std::ranges::find_if(
+                inserts.m_keyColumns, [&](const QString& name) { return text::same(records::sqlName(name), column); });
+            if (key != inserts.m_keyColumns.end())
+                inserts.m_placeholderKeys.push_back(std::size_t(key - inserts.m_keyColumns.begin()));
+        }
+        const QString table = imDB::prefix() + m_table;
+        inserts.m_statement = "INSERT INTO " + table + " (" + changes->columns.join(u',') + ") VALUES(" +
+                              changes->literals.join(u',') + ")";
+        inserts.m_changes = std::move(changes);
+        try {
+            inserts.m_prepared = imDB::connection().Prepare(inserts.m_statement);
+        } catch (const DatabaseException& error) {
+            throw StatementFailed(error, inserts.m_statement);
+        }
+        records::logStatement(logSources().insert + m_modul, inserts.m_statement);
+    }
+    QVariantList values;
+    for (const std::size_t key : inserts.m_placeholderKeys)
+        values << keys[key];
+    try {
+        inserts.m_prepared->ExecuteSQL(values);
+    } catch (const DatabaseException& error) {
+        throw StatementFailed(error, inserts.m_statement);
+    }
+    const qint64 id = imDB::imDatabase->LastInsertID(m_table);
+    if (id < 1)
+        throw DatabaseException(imStrings::imDataBoxRecordDetailInsertNoID() + "\n" + imDB::imDatabase->ErrorMessage());
+    return id;
+}
+
 QString DetailForm::StoredChange::warning() const
 {
     return arbStrings::WARNING_Your_record_ha() + im::nl2() + arbStrings::In_the_meantime_this_rec() + im::nl1() +

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "core/modules.h"
+#include "model/records/detail_form.h"
 #include "windows/links/folder_counts.h"
 
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 
+#include <map>
+#include <memory>
 #include <optional>
 
 class DragItem;
@@ -39,6 +42,25 @@ struct RecordInfo {
 
 // With the values that the link window's screen shows. The id of the new row; empty after a failure, which is shown.
 QString imLinkRecordInsert(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
+// Links made one after another in the caller's transaction, which they must not outlive, each as imLinkRecordInsert()
+// does: the same rows, the same log line and the same failures. For pairs that are not linked yet, as a new record's,
+// or pairs that the caller has just looked up with imLinkTableGetID(): the link window's screen, which stays as it is
+// meanwhile, is read once for each kind of link, and its rows go by one prepared statement. A pair linked earlier in
+// the run is looked up and refused as there.
+class NewLinks {
+public:
+    NewLinks();
+    ~NewLinks();
+    // The id of the new row; empty after a failure, which is shown.
+    QString link(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
+    // Once the last is linked, before the transaction commits.
+    void finish();
+
+private:
+    std::map<QString, std::unique_ptr<DetailForm::Inserts>> m_inserts;
+    QSet<std::pair<qint64, qint64>> m_linked;
+};
+
 // Empty if the records are not linked. The log line names the asking class, the link window its own.
 QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID,
                          const QString& logOwner = QStringLiteral("imLink"));

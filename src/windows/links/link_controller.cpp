@@ -47,8 +47,18 @@ void focusFirstOf(const LinkKind& kind, const std::function<bool(const imUI::imF
 
 QString imUI_Link_ToSQL::DoLinkInsert(const QString& idFrom, const QString& idTo)
 {
+    return inserted([&] { return msql.Insert(recordIds::parse(idFrom), recordIds::parse(idTo)); });
+}
+
+QString imUI_Link_ToSQL::DoLinkInsert(DetailForm::Inserts& inserts, qint64 idFrom, qint64 idTo)
+{
+    return inserted([&] { return inserts.insert({idFrom, idTo}); });
+}
+
+QString imUI_Link_ToSQL::inserted(const std::function<qint64()>& insert)
+{
     try {
-        if (const qint64 id = msql.Insert(recordIds::parse(idFrom), recordIds::parse(idTo)); id > 0)
+        if (const qint64 id = insert(); id > 0)
             return QString::number(id);
     } catch (const InvalidArgumentException& error) {
         im::imMessageBox(error.Message);

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QVariantList>
 
+#include <functional>
+
 #include <utility>
 
 class imUI_Link_ToSQL {
@@ -15,6 +17,8 @@ public:
 
     // These three show their failures. The new row's id, or the empty text.
     QString DoLinkInsert(const QString& idFrom, const QString& idTo);
+    // The same through the inserts of a new record's links (imLinkSQL::insertsForNewRecord()).
+    QString DoLinkInsert(DetailForm::Inserts& inserts, qint64 idFrom, qint64 idTo);
     // True when the edit is over: the row is stored, or someone else has changed it meanwhile, which the user is told
     // and which the screen is to show, as after a record's save. beforeWriting runs inside the save, as
     // DetailForm::update() says; if it stops the save, false, and nothing is shown.
@@ -49,4 +53,5 @@ public:
 
 private:
     void reportFailedSave(const QString& source, const DatabaseException& error) const;
+    QString inserted(const std::function<qint64()>& insert);
 };

@@ -4,6 +4,7 @@
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "model/links/linked_data/linked_records_query.h"
+#include "model/links/record_ids.h"
 #include "platform/sql/row_set.h"
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
@@ -30,12 +31,47 @@ QString onPair(Operation operation, const QString& logText, imModul from, imModu
     return linkID;
 }
 
+const QString kInsertedLog = QStringLiteral("[imLink.imLinkRecordInsert] ID of Record INSERTED = ");
+
 } // namespace
 
 QString imLinkRecordInsert(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID)
 {
-    return onPair(&imUI_Link_ToSQL::DoLinkInsert, "[imLink.imLinkRecordInsert] ID of Record INSERTED = ", fromModul,
-                  toModul, fromID, toID);
+    return onPair<QString (imUI_Link_ToSQL::*)(const QString&, const QString&)>(
+        &imUI_Link_ToSQL::DoLinkInsert, kInsertedLog, fromModul, toModul, fromID, toID);
+}
+
+NewLinks::NewLinks() = default;
+
+NewLinks::~NewLinks() = default;
+
+QString NewLinks::link(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID)
+{
+    imUI_Link_ToSQL& controller = *imDB::linkController(fromModul, toModul);
+    const bool inOrder = controller.kind.first == fromModul;
+    const qint64 first = recordIds::parse(inOrder ? fromID : toID);
+    const qint64 second = recordIds::parse(inOrder ? toID : fromID);
+    // Within one module a pair is linked in either direction.
+    const bool turned = controller.kind.isWithinOneModule() && first > second;
+    const std::pair pair(turned ? second : first, turned ? first : second);
+    // An id that is none, and a pair linked already, go the usual way, which tells what it finds.
+    if (first < 1 || second < 1 || m_linked.contains(pair))
+        return imLinkRecordInsert(fromModul, toModul, fromID, toID);
+    auto& inserts = m_inserts[controller.kind.table];
+    if (!inserts)
+        inserts = controller.msql.insertsForNewRecord();
+    const QString linkID = controller.DoLinkInsert(*inserts, first, second);
+    if (!linkID.isEmpty())
+        m_linked.insert(pair);
+    im::logEvent(
+        [&] { return kInsertedLog + linkID + describe(fromModul, toModul) + ", FromID=" + fromID + ", ToID=" + toID; });
+    return linkID;
+}
+
+void NewLinks::finish()
+{
+    for (const auto& [table, inserts] : m_inserts)
+        inserts->finish();
 }
 
 QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID,

@@ -37,12 +37,13 @@ bool linkToAll(imModul module, const QString& id, const RecordInfo& records, con
     // A new link takes its values from the link window, which may still show another's.
     Main::WindowLink->imLinkClearFields();
     const QString failure = "[imLink." + source + "] Insert failed. Could not link records with IDs: " + id + ",";
-    const auto link = [&](const QString& other) {
-        if (imLinkRecordInsert(module, records.modul, id, other).isEmpty())
-            im::logEvent(failure + other);
-    };
     try {
         Transaction transaction(imDB::connection());
+        NewLinks links;
+        const auto link = [&](const QString& other) {
+            if (links.link(module, records.modul, id, other).isEmpty())
+                im::logEvent(failure + other);
+        };
         if (records.arrRecIDs.size() > kLinkedAtOnce) {
             const auto counter = [](qint64 done, qint64 total) {
                 return imStrings::imLinkNewRecordCounter()
@@ -59,6 +60,7 @@ bool linkToAll(imModul module, const QString& id, const RecordInfo& records, con
             for (const QString& other : records.arrRecIDs)
                 link(other);
         }
+        links.finish();
         transaction.commit();
     } catch (const DatabaseException& error) {
         im::logError(failure + records.arrRecIDs.join(',') + " : " + error.Message);

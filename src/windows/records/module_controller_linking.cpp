@@ -130,12 +130,13 @@ QString askBeforeLinking(qint64 droppedCount, const LinkTargets& targets, const 
 }
 
 // False if no new link came of it. `source` names the drop in the log.
-bool linkPair(const imLinkDragItemProperties& item, imModul module, const QString& id, const QString& source)
+bool linkPair(imLink::NewLinks& links, const imLinkDragItemProperties& item, imModul module, const QString& id,
+              const QString& source)
 {
     const bool isItself = item.modulFrom == module && item.vID == id;
     if (isItself || !imLink::imLinkTableGetID(item.modulFrom, module, item.vID, id).isEmpty())
         return false;
-    if (!imLink::imLinkRecordInsert(item.modulFrom, module, item.vID, id).isEmpty())
+    if (!links.link(item.modulFrom, module, item.vID, id).isEmpty())
         return true;
     im::logEvent(source + " Insert failed. Could not link records with IDs: " + item.vID + "," + id);
     return false;
@@ -158,11 +159,12 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
     std::optional<LinkingProgress> progress;
     try {
         Transaction transaction(imDB::connection());
+        imLink::NewLinks links;
         if (targets.ids.size() > kMostTargetsWithoutWindow && pairs > kPairsLinkedAtOnce) {
             qint64 linked = 0;
             const auto link = [&](qint64 pair) {
                 const imLinkDragItemProperties& item = items[size_t(pair / targets.ids.size())];
-                linked += linkPair(item, targets.module.module, targets.ids[pair % targets.ids.size()], source);
+                linked += linkPair(links, item, targets.module.module, targets.ids[pair % targets.ids.size()], source);
             };
             const auto counter = [&](qint64, qint64 total) {
                 return QString("%1 %2 %3").arg(linked).arg(arbStrings::of_()).arg(total);
@@ -175,9 +177,10 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
             progress.emplace(std::ssize(items), targets.ids.size());
             for (const imLinkDragItemProperties& item : items) {
                 for (const QString& id : targets.ids)
-                    progress->advance(linkPair(item, targets.module.module, id, source));
+                    progress->advance(linkPair(links, item, targets.module.module, id, source));
             }
         }
+        links.finish();
         transaction.commit();
     } catch (const DatabaseException& error) {
         if (progress)

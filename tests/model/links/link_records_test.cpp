@@ -8,6 +8,7 @@
 #include "model/links/link_list_sql.h"
 #include "model/links/linked_data/linked_records_query.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "windows/link/link_window.h"
@@ -126,6 +127,30 @@ TEST_F(LinkRecords, ANewLinkHoldsWhatTheScreenShowsAndWhoSavedIt)
     EXPECT_FALSE(registrations().DoLinkUpdate(id));
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("twelve")));
     EXPECT_EQ(count("im_link_adr_evt WHERE Fee = 0 AND id_adr = 4 AND id_evt = 9"), 1);
+}
+
+// A new record's many links are written from one reading of the screen: each row is the one that a link made alone
+// holds, each is logged as that one is, and a record named twice is linked once.
+TEST_F(LinkRecords, ANewRecordsLinksHoldWhatOneLinkHolds)
+{
+    field<imPopupMenu>("link_adr_evt", "ParticipantRole")->SetSelectedRowIndex(3);
+    field<imCheckBox>("link_adr_evt", "ConfirmationSent")->SetValue(true);
+    const QString single = imLink::imLinkRecordInsert(imModul::event, imModul::address, "8", "6");
+    {
+        Transaction transaction(imDB::connection());
+        imLink::NewLinks links;
+        EXPECT_NE(links.link(imModul::event, imModul::address, "9", "4"), "");
+        EXPECT_NE(links.link(imModul::address, imModul::event, "5", "9"), "");
+        EXPECT_EQ(links.link(imModul::event, imModul::address, "9", "4"), "");
+        links.finish();
+        transaction.commit();
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("already linked")));
+    const QString columns = "ParticipantRole, ConfirmationSent, Fee, LastEditedBy FROM im_link_adr_evt";
+    const QString alone = rows("SELECT " + columns + " WHERE id = " + single).value(0);
+    EXPECT_EQ(alone, "Assistant|1|0|" + imDB::imUserLogin);
+    EXPECT_EQ(rows("SELECT id_adr || '|' || " + columns + " WHERE id_evt = 9 ORDER BY id_adr"),
+              (QStringList{"4|" + alone, "5|" + alone}));
 }
 
 TEST_F(LinkRecords, AreDeletedOnlyByAWholeNumber)
