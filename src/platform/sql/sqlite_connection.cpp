@@ -119,8 +119,8 @@ QByteArray pageKeyText(const QByteArray& passphrase, const QByteArray& salt, int
 
 // The page key derived last, with the passphrase, salt and iterations that it was derived from. Each reader of an
 // encrypted file opens a connection of its own, and whoever starts it waits until it has opened: the derivation at
-// each opening held the window for each linked view of a long selection. Both are kept until another key is derived
-// or the program ends, and wiped then.
+// each opening held the window for each linked view of a long selection. Both are kept until another key is derived,
+// a database closes or the program ends, and wiped then.
 class LastDerivedKey {
 public:
     ~LastDerivedKey() { forget(); }
@@ -148,6 +148,18 @@ public:
         m_iterations = iterations;
     }
 
+    void forgetNow()
+    {
+        const std::lock_guard lock(m_mutex);
+        forget();
+    }
+
+    bool keeps()
+    {
+        const std::lock_guard lock(m_mutex);
+        return !m_keyText.isEmpty() || !m_passphrase.isEmpty();
+    }
+
 private:
     void forget()
     {
@@ -172,6 +184,16 @@ LastDerivedKey& lastDerivedKey()
 }
 
 } // namespace
+
+void Connection::forgetDerivedKey()
+{
+    lastDerivedKey().forgetNow();
+}
+
+bool Connection::keepsDerivedKey()
+{
+    return lastDerivedKey().keeps();
+}
 
 Connection::KeyAhead::~KeyAhead()
 {

@@ -35,6 +35,11 @@ public:
     // Throws the connection's last error unless `code` is SQLITE_OK. A failure that lies in the file names it.
     void check(int code) const;
 
+    // The page key last derived is kept for the readers that open while a database is open; a database that closes
+    // wipes it with its passphrase, so neither stays in memory after a Decrypt or once the file is closed.
+    static void forgetDerivedKey();
+    static bool keepsDerivedKey();
+
 private:
     // A page key derived from the passphrase while the engine's library loads; the iterations are those that the
     // engine is then most likely to use.

@@ -142,7 +142,10 @@ void SQLiteDatabase::Close()
     // The engine keeps a handle, and with it the locks of its transaction, until its last statement is gone.
     if (SQLiteDatabase::InTransaction())
         m_connection->engine().exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    const bool encrypted = m_connection && m_connection->encrypts();
     m_connection.reset();
+    if (encrypted)
+        sql::Connection::forgetDerivedKey();
 }
 
 bool SQLiteDatabase::IsConnected() const
@@ -487,6 +490,8 @@ void SQLiteDatabase::Encrypt(const QString& key)
         throw;
     }
     EncryptionKey = key;
+    // The copy derived the old key again; it is no longer the file's.
+    sql::Connection::forgetDerivedKey();
     Connect();
 }
 

@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "platform/sql/sqlite_connection.h"
 #include "platform/sql/transaction.h"
 
 #include <csignal>
@@ -179,6 +180,26 @@ TEST(Encrypting, EachConnectionOpensItsFileUnderItsOwnKey)
         else
             EXPECT_EQ(errorOf([&] { connectTo(opening.file, opening.key); }), SQLiteDatabase::kWrongKey)
                 << what.toStdString();
+    }
+}
+
+// The page key that readers share while an encrypted file is open goes with the file: neither it nor its passphrase
+// stays in memory once the file is closed or decrypted.
+TEST(Encrypting, ClosingOrDecryptingTheFileForgetsTheKeyItsReadersShared)
+{
+    const FolderItem file = fileInHome("people.db");
+    for (const bool decrypt : {false, true}) {
+        createPeople(file, "a key")->Close();
+        const Ref<SQLiteDatabase> people = connectTo(file, "a key");
+        EXPECT_TRUE(sql::Connection::keepsDerivedKey());
+        if (decrypt)
+            people->Decrypt();
+        else
+            people->Close();
+        EXPECT_FALSE(sql::Connection::keepsDerivedKey()) << (decrypt ? "decrypted" : "closed");
+        EXPECT_EQ(namesIn(*connectTo(file, decrypt ? "" : "a key")), "Anna");
+        people->Close();
+        QFile::remove(file.NativePath());
     }
 }
 
