@@ -104,36 +104,6 @@ void composeMailAside(const QString& subject, const FolderItem& attachment, std:
          std::move(failed));
 }
 
-bool composeMail(const MailDraft& draft)
-{
-    QStringList arguments{"--utf8"};
-    QUrlQuery query;
-    const auto add = [&](const char* option, const QString& value) {
-        arguments << QString("--") + option << value;
-        query.addQueryItem(option, value);
-    };
-    if (!draft.subject.isEmpty())
-        add("subject", draft.subject);
-    if (!draft.body.isEmpty())
-        add("body", draft.body);
-    for (const QString& address : draft.cc)
-        add("cc", address);
-    for (const QString& address : draft.bcc)
-        add("bcc", address);
-    for (const FolderItem& file : draft.attachments)
-        if (file.Exists())
-            add("attach", file.NativePath());
-    // An address that begins with "-" would be taken for an option.
-    QStringList to;
-    for (const QString& address : draft.to)
-        if (!address.trimmed().isEmpty() && !address.startsWith('-'))
-            to << address.trimmed();
-    if (g_opener)
-        return g_opener("mailto:" + to.join(',') +
-                        (query.isEmpty() ? QString() : "?" + query.toString(QUrl::FullyEncoded)));
-    return process::launch("xdg-email", arguments + to);
-}
-
 void interceptOpening(std::function<bool(const QString&)> opener)
 {
     g_opener = std::move(opener);

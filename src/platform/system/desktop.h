@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 
 namespace desktop {
 
@@ -22,18 +21,6 @@ void GotoURLAside(const QString& url, std::function<void()> failed);
 constexpr qsizetype kLongestAddress = 128 * 1024 - 1;
 // Opens a new message with the file attached in the user's mail program.
 void composeMailAside(const QString& subject, const FolderItem& attachment, std::function<void()> failed);
-
-struct MailDraft {
-    QString subject;
-    QString body;
-    QStringList to;
-    QStringList cc;
-    QStringList bcc;
-    // Those that do not exist are left out.
-    std::vector<FolderItem> attachments;
-};
-// Opens a new message in the user's mail program, for the user to check and send.
-bool composeMail(const MailDraft& draft);
 
 // Lets tests see what would be opened, and answer for the desktop. An empty function restores the real one.
 void interceptOpening(std::function<bool(const QString& url)> opener);

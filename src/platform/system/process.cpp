@@ -101,12 +101,6 @@ bool gaveUp(pid_t child)
 
 } // namespace
 
-bool launch(const QString& program, const QStringList& arguments)
-{
-    const pid_t child = spawnInOwnSession(QStringList{program} + arguments);
-    return child != 0 && !gaveUp(child);
-}
-
 void launchAside(const QString& program, const QStringList& arguments, std::function<void()> failed,
                  std::function<void()> taken)
 {
