@@ -8,7 +8,6 @@
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
-#include "core/db/session/session.h"
 #include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
@@ -25,7 +24,6 @@
 #include "windows/main/menus/main_menus.h"
 #include "windows/main/state_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
-#include "windows/records/module_controller.h"
 #include "windows/script/script_menus.h"
 #include "windows/state/view_state.h"
 
@@ -39,9 +37,7 @@ public:
     bool selectedRecordAvailable() const override
     {
         const imDataBox& box = *Main::WindowMain->imDataBox1;
-        const auto controller = imDB::moduleControllers[box.imGetActiveModul()];
-        return box.imSelectedRecordAvailable() ||
-               (!box.imIsListView() && controller && controller->showsRecordAheadOfItsRow());
+        return box.imSelectedRecordAvailable() || box.rowShownAhead();
     }
     int activePage() const override { return Main::WindowMain->imDataBox1->imGetActivePanelValue(); }
 

@@ -95,6 +95,7 @@ void imUI_ToSQL::DoListEdit()
 
 void imUI_ToSQL::DoPrepareInsert()
 {
+    m_shownAhead.duplicated = false;
     if (!imUI::imState->InsertingOK(imUI::imBox::dataBox))
         return;
     Main::WindowMain->imDataBox1->imClearFields(pMod);
@@ -107,8 +108,11 @@ void imUI_ToSQL::DuplicateRecord(const QString& id)
     const auto record = readRecord(id);
     if (!record)
         return;
+    // A cancel shows the original again, as it shows a selected one.
+    const bool ahead = showsRecordAheadOfItsRow() && QString::number(m_shownID) == id;
     Main::WindowMain->imLinkedDataBox1->imClearListboxes();
     DoPrepareInsert();
+    m_shownAhead.duplicated = ahead && imUI::imState->IsInsertMode();
     // Outside insert mode nobody would ever save or discard the copied files.
     if (!imUI::imState->IsInsertMode() || record->RowCount() == 0 || msql->form().loadCopy(*record).value_or(0) == 0)
         return;

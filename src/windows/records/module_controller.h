@@ -74,6 +74,17 @@ public:
     {
         return m_shownID != 0 && m_shownAhead.fill == *m_fill && m_shownAhead.id == m_shownID;
     }
+    // The row that the record shown ahead of it stands at, as the selected row.
+    std::optional<int> rowShownAhead() const
+    {
+        return showsRecordAheadOfItsRow() ? std::optional(m_shownAhead.row) : std::nullopt;
+    }
+    // Once the insert of a duplicate of a record shown ahead of its row is cancelled: shows that record again, and
+    // selects its row once it has come, as a selected original is shown again. False for any other insert.
+    bool showRecordAheadAgain();
+    // A step of `by` rows from the record shown ahead of its row, as from that row selected: the row stepped to is
+    // selected and shown in its place once it has come.
+    void stepFromRowShownAhead(int by);
     void DoListEdit();
     void DoPrepareInsert();
     void DuplicateRecord(const QString& id);
@@ -124,6 +135,11 @@ private:
     // other than the first meanwhile. Not for a fill that has since been replaced by another. `choose` itself sees
     // whether what the user did meanwhile, such as opening or editing a record, leaves it nothing to do.
     void whenRowHasCome(int row, std::function<void()> choose);
+    // Shows the record that will take the row `row` of the list that still fills, ahead of that row.
+    void showAheadOfItsRow(const QString& id, int row);
+    // Selects the row `neighbour` once it has come, and shows its record unless it is the one shown, after the record
+    // at `deleted` has gone; where the list no longer reaches that row, the screen shows no record.
+    void selectNeighbourWhenItHasCome(int deleted, int neighbour);
     // Follows the rows of the list that was just filled as they come: `take` is called as the first rows come, before
     // the list selects its first row, as each later page comes, and once every row has (`whole`), until it answers
     // false, the user has selected rows other than the first, or the fill has been replaced by another; `ended` then.
@@ -144,10 +160,20 @@ private:
     // Stands for the list's last fill, for work that follows it later and not another.
     std::shared_ptr<int> m_fill = std::make_shared<int>(0);
     qint64 m_shownID = 0;
-    // A record shown after a deletion before its row of that fill had come, and that row.
+    // A record shown after a deletion before its row of that fill had come, and that row; whether the user is
+    // inserting a duplicate of it, over it; the rows that the user has stepped from it meanwhile.
     struct ShownAhead {
         int fill = -1;
         qint64 id = 0;
         int row = -1;
+        bool duplicated = false;
+        int stepped = 0;
     } m_shownAhead;
+    // Whether the first row of the fill is to be left unselected for the row of a record shown ahead of it, also while
+    // a duplicate of that record is being inserted.
+    bool waitsForRowShownAhead() const
+    {
+        return m_shownAhead.fill == *m_fill &&
+               (showsRecordAheadOfItsRow() || (m_shownAhead.duplicated && m_shownID == 0));
+    }
 };

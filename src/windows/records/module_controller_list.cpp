@@ -683,7 +683,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     // view has its neighbour shown ahead of the neighbour's row, which is selected once it comes.
     const auto selectFirstRow = [this, &list, fill = std::weak_ptr(m_fill)] {
         list.imRowsAdded();
-        if (list.SelectedRowIndex() < 0 && !(fill.lock() && showsRecordAheadOfItsRow()))
+        if (list.SelectedRowIndex() < 0 && !(fill.lock() && waitsForRowShownAhead()))
             list.SetSelectedRowIndex(0);
     };
     const bool inKeptOrder =

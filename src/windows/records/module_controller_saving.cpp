@@ -239,33 +239,58 @@ qint64 imUI_ToSQL::DoDetailDelete()
     const int neighbour = std::max(row - 1, 0);
     if (!beside.isEmpty() && list->isFilling() && neighbour >= list->arrivedRowCount() && imUI::isBrowsing()) {
         list->SetSelectedRowIndex(DesktopListBox::NoSelection);
-        FillDetail(beside);
-        m_shownAhead = {*m_fill, m_shownID, neighbour};
-        // Gone meanwhile, as another user may delete it: it is no current record either.
-        if (m_shownID == 0)
-            dataBox().imClearFields(pMod);
-        else
-            imLink::imSyncLinkedDataAfterSwitchingView(pMod, QString::number(m_shownID));
+        showAheadOfItsRow(beside, neighbour);
     }
-    whenRowHasCome(neighbour, [this, row, neighbour, shown = m_shownID] {
+    selectNeighbourWhenItHasCome(row, neighbour);
+    return 1;
+}
+
+void imUI_ToSQL::showAheadOfItsRow(const QString& id, int row)
+{
+    FillDetail(id);
+    m_shownAhead = {*m_fill, m_shownID, row};
+    // Gone meanwhile, as another user may delete it: it is no current record either.
+    if (m_shownID == 0)
+        dataBox().imClearFields(pMod);
+    else
+        imLink::imSyncLinkedDataAfterSwitchingView(pMod, QString::number(m_shownID));
+    dataBox().updateRecordBrowser();
+}
+
+void imUI_ToSQL::selectNeighbourWhenItHasCome(int deleted, int neighbour)
+{
+    whenRowHasCome(neighbour, [this, deleted, neighbour, shown = m_shownID] {
         // Unless the user has opened a record, or begun one, meanwhile.
         const auto list = pListBox();
         if (m_shownID != shown || !imUI::isBrowsing())
             return;
         // No row is left to show: nor is the record shown ahead of it, which the list no longer holds there.
-        if (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0)) {
+        if (neighbour >= list->arrivedRowCount() && (deleted > list->RowCount() || list->RowCount() == 0)) {
             if (shown != 0) {
                 dataBox().imClearFields(pMod);
                 imLink::imSyncLinkedData(pMod, false);
             }
             return;
         }
+        // A step that the user took from the record meanwhile goes on from its row, where the list reaches.
+        const int target = neighbour + (m_shownAhead.fill == *m_fill ? m_shownAhead.stepped : 0);
+        const int chosen = target < list->arrivedRowCount() || target < list->RowCount() ? target : neighbour;
         m_shownAhead = {};
-        list->SetSelectedRowIndex(neighbour);
-        if (const QString id = list->rowTag<imRowTag>(neighbour)->ID; id != QString::number(shown))
+        list->SetSelectedRowIndex(chosen);
+        if (const QString id = list->rowTag<imRowTag>(chosen)->ID; id != QString::number(shown))
             FillDetail(id);
     });
-    return 1;
+}
+
+bool imUI_ToSQL::showRecordAheadAgain()
+{
+    if (!std::exchange(m_shownAhead.duplicated, false) || m_shownAhead.fill != *m_fill || m_shownID != 0)
+        return false;
+    const int row = m_shownAhead.row;
+    showAheadOfItsRow(QString::number(m_shownAhead.id), row);
+    // The row may have come while the duplicate was inserted; the record above the deleted one takes it.
+    selectNeighbourWhenItHasCome(row + 1, row);
+    return true;
 }
 
 qint64 imUI_ToSQL::DoListDelete()
@@ -294,6 +319,12 @@ qint64 imUI_ToSQL::DoListDelete()
         }
     });
     return deleted;
+}
+
+void imUI_ToSQL::stepFromRowShownAhead(int by)
+{
+    if (rowShownAhead())
+        m_shownAhead.stepped = std::max(m_shownAhead.stepped + by, -m_shownAhead.row);
 }
 
 void imUI_ToSQL::whenRowHasCome(int row, std::function<void()> choose)

@@ -3,6 +3,7 @@
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/fields/text_fields.h"
+#include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -10,6 +11,7 @@
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/toolbar/toolbar.h"
 #include "support/base/event_loop.h"
 #include "support/failing_statement.h"
 #include "support/progress_counts.h"
@@ -21,6 +23,8 @@
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/deletion_progress.h"
 
 #include <QCoreApplication>
@@ -609,10 +613,6 @@ TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
     EXPECT_EQ(QString::number(controller().shownID()), second);
 }
 
-// Until the neighbour of a record deleted in the detail view is shown, the screen shows no record, as for an empty
-// list: nothing that acts on the current record meanwhile reaches the deleted one, nor reports it deleted again. Here
-// the record above, which would be shown at once, has gone meanwhile, as another user may delete it: the row above
-// then holds the record after it.
 // The record shown at once after a deletion stands for its row until the row comes, as the selected record it will be:
 // its linked records are listed, and it may be edited, deleted and duplicated.
 TEST_F(SelectedRecords, ARecordShownAheadOfItsRowIsTheOneThatTheLinkedViewsAndCommandsTake)
@@ -654,6 +654,88 @@ TEST_F(SelectedRecords, ARecordShownAheadOfItsRowIsTheOneThatTheLinkedViewsAndCo
     EXPECT_EQ(rows("SELECT LastName FROM im_addresses WHERE id = " + next), QStringList{"Edited"});
 }
 
+// A duplicate of the record shown ahead of its row that is not stored gives the screen back to that record, as to a
+// selected original, and its row is selected once it comes: before the cancel or after it.
+TEST_F(SelectedRecords, ADuplicateOfARecordShownAheadOfItsRowThatIsCancelledShowsItAgain)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    const auto whole = [this] { return waitUntil([this] { return !list()->isFilling(); }, 20000); };
+    const auto lastName = [] { return find<imTextField>("imTF_adr_LastName"); };
+    for (const bool rowComesFirst : {false, true}) {
+        SCOPED_TRACE(rowComesFirst ? "the row comes before the cancel" : "the row comes after the cancel");
+        constexpr int kDeleted = 5'000;
+        controller().FillListboxWithSearchResult("%N%");
+        ASSERT_TRUE(whole());
+        const QString neighbour = list()->rowTag<imRowTag>(kDeleted - 1)->ID;
+        const QString name = rows("SELECT LastName FROM im_addresses WHERE id = " + neighbour).value(0);
+        const qint64 stored = count("im_addresses");
+        deleteTheShown(kDeleted);
+        ASSERT_LT(list()->arrivedRowCount(), kDeleted);
+        ASSERT_EQ(QString::number(controller().shownID()), neighbour);
+
+        imMenuToolbarActions::imEditDuplicate();
+        EXPECT_THAT(messages(), ElementsAre(testing::HasSubstr("duplicated")));
+        ASSERT_TRUE(imUI::imState->IsInsertMode());
+        EXPECT_EQ(lastName()->Text(), name);
+        if (rowComesFirst) {
+            ASSERT_TRUE(whole());
+            EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
+        }
+        imMenuToolbarActions::imEditCancel();
+        messages();
+        ASSERT_TRUE(imUI::isBrowsing());
+        if (!rowComesFirst) {
+            EXPECT_EQ(QString::number(controller().shownID()), neighbour);
+            EXPECT_EQ(lastName()->Text(), name);
+            ASSERT_TRUE(whole());
+        }
+        EXPECT_EQ(list()->SelectedRowIndex(), kDeleted - 1);
+        EXPECT_EQ(QString::number(controller().shownID()), neighbour);
+        EXPECT_EQ(lastName()->Text(), name);
+        EXPECT_EQ(count("im_addresses"), stored - 1);
+        imMenuToolbarActions::imSwitchDetailAndListView();
+    }
+}
+
+// While the record shown ahead of its row stands for that row, the toolbar's commands for the records of a list that
+// has rows are on although none has come in a search, and the record browser counts the record at its row and steps
+// from there, as from that row selected.
+TEST_F(SelectedRecords, TheRecordBrowserAndTheToolbarTakeARecordShownAheadOfItsRow)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    const auto box = Main::WindowMain->imDataBox1;
+    const auto toolbar = Main::WindowMain->OSXMainToolbar;
+    constexpr int kDeleted = 5'000;
+    for (const auto step : {imDataBox::Step::next, imDataBox::Step::previous}) {
+        const bool next = step == imDataBox::Step::next;
+        SCOPED_TRACE(next ? "next" : "previous");
+        controller().FillListboxWithSearchResult("%N%");
+        ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+        const QString stepped = list()->rowTag<imRowTag>(next ? kDeleted + 1 : kDeleted - 2)->ID;
+        deleteTheShown(kDeleted);
+        ASSERT_EQ(list()->arrivedRowCount(), 0);
+        ASSERT_NE(controller().shownID(), 0);
+        for (const char* item : {"linkbox", "addinfo"})
+            EXPECT_TRUE(toolbar->item(item)->Enabled()) << item;
+        EXPECT_TRUE(box->imRecordBrowser->Visible());
+        EXPECT_EQ(box->imRecordBrowser->displayText(), "5000/5000");
+
+        box->imRecordScrollerClicked(step);
+        ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+        EXPECT_EQ(list()->SelectedRowIndex(), next ? kDeleted : kDeleted - 2);
+        EXPECT_EQ(QString::number(controller().shownID()), stepped);
+        EXPECT_EQ(box->imRecordBrowser->displayText(),
+                  QString::number(list()->SelectedRowIndex() + 1) + "/" + QString::number(list()->RowCount()));
+        imMenuToolbarActions::imSwitchDetailAndListView();
+    }
+}
+
+// Until the neighbour of a record deleted in the detail view is shown, the screen shows no record, as for an empty
+// list: nothing that acts on the current record meanwhile reaches the deleted one, nor reports it deleted again. Here
+// the record above, which would be shown at once, has gone meanwhile, as another user may delete it: the row above
+// then holds the record after it.
 TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "

@@ -175,8 +175,9 @@ void cancelInsert(const Page& page)
     leaveEditing(page);
     WindowMain->imDataBox1->imClearFields(page.module);
     imUI::imDisableOtherBoxesWhileEditOrInsert(imBox::dataBox, true);
-    // The original of a duplicate is still selected. Modify must not find it under an empty screen, and store that.
-    if (!WindowMain->imDataBox1->imSelectedRecordAvailable())
+    // The original of a duplicate is still selected, or shown ahead of its row. Modify must not find it under an empty
+    // screen, and store that.
+    if (page.controller->showRecordAheadAgain() || !WindowMain->imDataBox1->imSelectedRecordAvailable())
         return;
     imUI::imLoadDetailAfterTabSwitch();
     imLink::imSyncLinkedData(page.module, false);

@@ -59,7 +59,9 @@ void imUI::imSetOSXToolbar()
     if (!toolbar)
         return;
     const bool browsing = imState->MainActionOK();
-    const bool hasRows = Main::WindowMain->imDataBox1->imHasRecords();
+    // A record shown ahead of its row stands for that row, of a list that has rows although none has come yet.
+    const imDataBox& box = *Main::WindowMain->imDataBox1;
+    const bool hasRows = box.imHasRecords() || box.rowShownAhead();
     enableItems(*toolbar, browsing, hasRows);
     updateEditor(*toolbar, browsing, hasRows);
     toolbar->showClosedPanes();

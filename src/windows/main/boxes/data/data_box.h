@@ -10,6 +10,7 @@
 #include "windows/main/boxes/box.h"
 
 #include <memory>
+#include <optional>
 
 class DetailScroller;
 class LayoutGuides;
@@ -39,6 +40,9 @@ public:
     int imGetActivePanelValue() const;
     bool imHasRecords() const;
     bool imSelectedRecordAvailable() const;
+    // In the detail view, after a deletion: the row of the record shown ahead of it in a list that still fills. Until
+    // the row comes and is selected, the record stands for it, as if it were selected.
+    std::optional<int> rowShownAhead() const;
     qint64 imGetCurrentID() const { return currentIds[imGetActiveModul()]; }
     // Of the detail screen's Linkbox field; empty if it has none.
     QString imGetCurrentLinkText() const;

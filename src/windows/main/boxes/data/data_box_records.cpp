@@ -52,6 +52,12 @@ bool imDataBox::imSelectedRecordAvailable() const
     return imGetActiveListbox()->hasSelection();
 }
 
+std::optional<int> imDataBox::rowShownAhead() const
+{
+    const auto controller = imDB::moduleControllers[imGetActiveModul()];
+    return !m_isListView && controller ? controller->rowShownAhead() : std::nullopt;
+}
+
 QString imDataBox::imGetCurrentLinkText() const
 {
     const auto window = ScreenWindow::main();
@@ -76,7 +82,11 @@ void imDataBox::updateRecordBrowser()
 {
     const auto list = imGetActiveListbox();
     // The rows that have come: a long list that still fills would otherwise hold the window until the last came.
-    if (canStep())
+    // A record shown ahead of its row counts as that row, which is at least the last to have come.
+    const auto ahead = rowShownAhead();
+    if (canStep() && ahead && !list->hasSelection())
+        imRecordBrowser->Set(*ahead + 1, std::max(*ahead + 1, list->arrivedRowCount()));
+    else if (canStep())
         imRecordBrowser->Set(list->SelectedRowIndex() + 1, list->arrivedRowCount());
     else
         hideRecordBrowser();
@@ -108,6 +118,13 @@ void imDataBox::imRecordScrollerClicked(Step step)
                    !DesktopApplication::ModalWindowIsShown();
         };
         list->selectLastRow(stillWanted, showSelected);
+        Main::WindowMain->cvCatchKey->SetFocus();
+        return;
+    }
+    // From a record shown ahead of its row, as from that row selected, without waiting for the row.
+    if (const bool isRelative = step == Step::previous || step == Step::next;
+        isRelative && canStep() && !list->hasSelection() && rowShownAhead()) {
+        imDB::moduleControllers[module]->stepFromRowShownAhead(step == Step::next ? 1 : -1);
         Main::WindowMain->cvCatchKey->SetFocus();
         return;
     }
