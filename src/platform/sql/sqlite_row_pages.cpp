@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -641,6 +642,9 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
                                             Query{sql, values, rowOfId, std::move(arrangement), idColumn});
 }
 
+// How long a write waits for a reader that gives way before it interrupts it again.
+constexpr auto kInterruptAgainAfter = std::chrono::milliseconds(5);
+
 ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
 {
     Readers& readers = Readers::all();
@@ -658,16 +662,19 @@ ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
             std::unique_lock held(shelf->mutex);
             if (!shelf->givesWay) {
                 shelf->unbounded = true;
-            } else if (!shelf->giveWay) {
+            } else {
                 shelf->giveWay = true;
-                // A step of the engine, such as the sort of every row before the first, may take seconds.
+                // A step of the engine, such as the sort of every row before the first, may take seconds. The engine
+                // forgets an interruption that finds no statement of the connection's running, as between the reader's
+                // look at the request and the first step of its statement: the reader is interrupted again until it
+                // has let go.
                 if (shelf->reading)
                     shelf->reading->engine().interrupt(shelf->reading->handle());
             }
             shelf->changed.notify_all();
         }
         lock.lock();
-        readers.changed.wait(lock, [&] {
+        readers.changed.wait_for(lock, kInterruptAgainAfter, [&] {
             return std::ranges::none_of(readers.reading, [&](const auto& reader) {
                 return std::ranges::find(reading, reader.second) != reading.end();
             });

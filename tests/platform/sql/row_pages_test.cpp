@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 ON_BOTH_ENGINES(PagesInBackground);
@@ -377,6 +378,56 @@ TEST_P(PagesInBackground, AReadOfRecordsGivesWayToAWriteAndReadsOnInTheFileAsThe
         EXPECT_EQ(namesById[changed], stored[changed]);
         EXPECT_FALSE(namesById.contains(removed));
     }
+}
+
+// Writes one after another while a read of records goes on, each second one while the reader reads again up to where
+// it was: every record stored comes once, one moved ahead of the rows handed on as it now reads, and one removed after
+// it was handed on is not handed on again.
+TEST_P(PagesInBackground, AReadOfRecordsGoesOnPastManyWritesInARow)
+{
+    addPeople(*db, 60'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    const auto pages = db->SelectRecordsInBackground("SELECT name, id FROM people ORDER BY +name, +id", 1);
+    std::vector<Ref<RowSet>> all;
+    std::set<qint64> removedOnceShown;
+    for (int round = 0; round < 10; ++round) {
+        for (auto& page : pages->TakeNext())
+            all.push_back(std::move(page));
+        all.back()->MoveToFirstRow();
+        const qint64 shown = all.back()->ColumnAt(1).IntegerValue();
+        for (int write = 0; write < 2; ++write) {
+            Transaction transaction(*db);
+            // Records named "person 9..." come last.
+            const int ahead = 9000 + round * 2 + write;
+            db->ExecuteSQL("DELETE FROM people WHERE id = ?", {ahead});
+            db->ExecuteSQL("UPDATE people SET name = 'a moved ' || id WHERE id = ?", {ahead + 100});
+            if (write == 1 && removedOnceShown.insert(shown).second)
+                db->ExecuteSQL("DELETE FROM people WHERE id = ?", {shown});
+            addPerson(*db, QString("new %1 %2").arg(round).arg(write));
+            EXPECT_NO_THROW(transaction.commit());
+        }
+    }
+    for (auto& page : pages->TakeRest())
+        all.push_back(std::move(page));
+
+    std::map<qint64, int> timesById;
+    std::map<qint64, QString> nameById;
+    for (const auto& page : all)
+        for (const RowSet& row : *page) {
+            ++timesById[row.ColumnAt(1).IntegerValue()];
+            nameById[row.ColumnAt(1).IntegerValue()] = row.ColumnAt(0).StringValue();
+        }
+    std::map<qint64, int> expected;
+    const auto stored = db->SelectSQL("SELECT id FROM people");
+    for (const RowSet& row : *stored)
+        expected[row.ColumnAt(0).IntegerValue()] = 1;
+    for (const qint64 id : removedOnceShown)
+        expected[id] = 1;
+    EXPECT_EQ(timesById.size(), expected.size());
+    EXPECT_TRUE(timesById == expected);
+    EXPECT_EQ(nameById[9100], "a moved 9100");
+    EXPECT_FALSE(timesById.contains(9000));
 }
 
 // A read of records that gives way to a write before its first row, while the engine still sorts every row, reads
