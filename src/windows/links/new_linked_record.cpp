@@ -13,6 +13,7 @@
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
 #include "windows/state/control_enabling.h"
 
@@ -25,6 +26,14 @@ void showInDataBox(imModul module, bool asList)
     box.imSetActiveModul(module);
     if (box.imIsListView() != asList)
         imMenuToolbarActions::imSwitchDetailAndListView();
+}
+
+// Back to the module and view shown before the command. The toolbar is set for them again: the window's events while
+// the links were made may have set it for the new record's module, whose list may have no rows.
+void showAgain(imModul module, bool asList)
+{
+    showInDataBox(module, asList);
+    imUI::imSetOSXToolbar();
 }
 
 // A link takes about half a millisecond, and the window was held for seventeen seconds at twenty thousand records:
@@ -117,12 +126,12 @@ void addLinkedRecord(imModul module, const QString& source)
     const qint64 id = controller->DoInsertBlankRecord();
     if (id == 0) {
         imMenuToolbarActions::imEditCancel();
-        return showInDataBox(records.modul, wasListView);
+        return showAgain(records.modul, wasListView);
     }
     if (!linkToAll(module, QString::number(id), records, source) || (whole && !committed(*whole, source))) {
         whole.reset();
         controller->SetcurID(shownBefore);
-        return showInDataBox(records.modul, wasListView);
+        return showAgain(records.modul, wasListView);
     }
     openForEditing(*controller, QString::number(id), records.modul);
 }

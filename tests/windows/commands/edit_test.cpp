@@ -215,6 +215,27 @@ TEST_F(EditCommands, AnInfoForALongSelectionIsLinkedBehindAWindowThatCanStopIt)
     }
 }
 
+// A stopped info shows the list again with the toolbar's commands for its rows. What the window's events bring while
+// the links are made, such as the linked views' answers for a long selection, set the toolbar for the infos' empty
+// list.
+TEST_F(EditCommands, AStoppedInfoGivesTheToolbarBackToTheListShownAgain)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Meiermann', 'Meiermann' FROM n");
+    selectAllAddresses();
+    answerWindow([] {
+        imUI::imSetOSXToolbar();
+        const auto window = existingWindow<WindowProgress>();
+        ASSERT_TRUE(window);
+        window->PushButton1->Press();
+    });
+    click("addinfo");
+    ASSERT_EQ(count("im_infos"), 0);
+    ASSERT_EQ(dataBox().imGetActiveModul(), imModul::address);
+    for (const char* item : {"linkbox", "addinfo", "addfinance"})
+        EXPECT_TRUE(toolbar()->item(item)->Enabled()) << item;
+}
+
 // Ctrl+Q while an info is linked to a long selection stops it and keeps nothing of it; the program then ends.
 TEST_F(EditCommands, AQuitWhileAnInfoIsLinkedToALongSelectionKeepsNothingOfIt)
 {
