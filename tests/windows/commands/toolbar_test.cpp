@@ -163,11 +163,17 @@ TEST_F(ToolbarTest, MarksTheClosedPanesAndTheView)
         EXPECT_EQ(dataBox().Width() + dataBox().Height() > before.width() + before.height(), !wasClosed) << pane;
     }
 
+    // Each segment shows its own view; the one shown stays.
     search("meier");
     EXPECT_EQ(toolbar()->BtViewSwitcher->selectedSegment(), 1);
     toolbars::clickSegment("viewswitcher", 1);
+    EXPECT_EQ(toolbar()->BtViewSwitcher->selectedSegment(), 1);
+    EXPECT_TRUE(dataBox().imIsListView());
+    toolbars::clickSegment("viewswitcher", 0);
     EXPECT_EQ(toolbar()->BtViewSwitcher->selectedSegment(), 0);
     EXPECT_EQ(shownLastName(), "Meier");
+    toolbars::clickSegment("viewswitcher", 0);
+    EXPECT_FALSE(dataBox().imIsListView());
 }
 
 TEST_F(ToolbarTest, OffersEachItemUnderItsLabelsInTheDefaultOrder)

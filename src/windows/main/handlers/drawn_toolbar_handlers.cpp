@@ -44,7 +44,8 @@ void runButton(WindowMainClass& window, Button button)
         imPopUp::imPopupAction(below);
     else if (button == Button::print)
         imPopUp::imPopupPrint(below, window.imDataBox1->imGetActiveModul());
-    else if (button == Button::details || button == Button::list)
+    else if ((button == Button::details || button == Button::list) &&
+             (button == Button::list) != window.imDataBox1->imIsListView())
         window.imAction->imSwitchDetailAndListView();
     else if (button >= Button::view1)
         window.imAction->imAspectSettingsLoad(int(button) - int(Button::view1));

@@ -181,9 +181,11 @@ void MainToolbar::addViewControls()
         {standardImage(StandardImage::IconView), imStrings::imMenuMainViewDetail()},
         {standardImage(StandardImage::ListView), imStrings::imMenuMainViewList()},
     };
-    // Either segment turns to the other view.
-    BtViewSwitcher = segments(Tracking::SelectOne, kNarrowSegmentWidth, views, [](int) {
-        Actions::imSwitchDetailAndListView();
+    // Each segment shows its view. A click on the one that is shown changes nothing: a search shows the list before
+    // its rows have come, and a click on List then turned to the detail screen.
+    BtViewSwitcher = segments(Tracking::SelectOne, kNarrowSegmentWidth, views, [](int segment) {
+        if ((segment == 1) != Main::WindowMain->imDataBox1->imIsListView())
+            Actions::imSwitchDetailAndListView();
         imUI::imSetDetailAndListButton();
     });
     BtViewSwitcher->setSelectedSegment(0);
