@@ -9,6 +9,7 @@ void BackgroundJob::start(const WeakRef<BackgroundJob>& predecessor)
     window->ProgressBar1->SetMaximumValue(kBarMaximum);
     m_window = window;
     m_predecessor = predecessor;
+    m_documentsHeld.emplace();
     m_timer.Action.connect(this, &BackgroundJob::tick);
     m_timer.SetRunMode(Timer::RunModes::Multiple);
     showState();
@@ -94,6 +95,7 @@ void BackgroundJob::showResult()
 {
     const auto window = m_window.lock();
     m_timer.SetRunMode(Timer::RunModes::Off);
+    m_documentsHeld.reset();
     // What the main thread does last may still fail.
     finished();
     showState();

@@ -4,8 +4,10 @@
 
 #include "controls/dialogs/progress_windows.h"
 #include "platform/base/thread.h"
+#include "platform/ui/app/application.h"
 
 #include <mutex>
+#include <optional>
 
 class BackgroundJob : public Object, public CancellableJob {
 public:
@@ -48,6 +50,8 @@ private:
     WeakRef<BackgroundJob> m_predecessor;
     Timer m_timer{100};
     bool m_started = false;
+    // A database handed over by a second start would close the one that the work writes to.
+    std::optional<DesktopApplication::DocumentsHeld> m_documentsHeld;
 
     mutable std::mutex m_textMutex;
     QString m_status;

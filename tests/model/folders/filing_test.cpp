@@ -6,6 +6,7 @@
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
+#include "platform/ui/app/application.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "support/progress_counts.h"
@@ -258,6 +259,24 @@ TEST_F(Filing, AQuitDuringAJobEndsTheProgramOnceTheJobHasStopped)
     press(Qt::Key_Q, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 20000));
     EXPECT_LT(count("im_key_adr"), 500000);
+}
+
+// Opening a database handed over by a second start ends the session that the filing writes to: it waits until the
+// filing has ended, as during a dialog.
+TEST_F(Filing, ADatabaseHandedOverDuringAJobIsOpenedOnceTheJobHasEnded)
+{
+    imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+    const auto window = existingWindow<WindowProgress>();
+    ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    const auto main = Main::WindowMain;
+    DesktopApplication::current()->documentsHandedOver({imDB::imDBProps->imDBFile.NativePath()});
+    wait(500);
+    EXPECT_EQ(Main::WindowMain, main);
+    EXPECT_TRUE(imDB::imServerIsConnected);
+
+    ASSERT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 60000));
+    EXPECT_EQ(count("im_key_adr"), 500000);
+    EXPECT_TRUE(waitUntil([&] { return Main::WindowMain != main; }, 5000)) << "the database is opened afterwards";
 }
 
 TEST_F(Filing, AFailureFilesNothing)

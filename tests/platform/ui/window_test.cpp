@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <optional>
 #include <set>
 
 #include <pwd.h>
@@ -557,6 +558,23 @@ TEST_F(Windows, FilesHandedOverDuringADialogWaitUnlessTheyMayOpenThen)
     EXPECT_EQ(log(), (Log{"b.kvadb", "c.txt"}));
     application.documentsHandedOver({"/tmp/d.kvadb"});
     EXPECT_EQ(log(), Log{"d.kvadb"}) << "with no dialog, at once";
+}
+
+// Work behind a window that is not modal holds the files of a second start as a dialog does, until it lets them go.
+TEST_F(Windows, FilesHandedOverWhileHeldWaitUntilTheHoldEnds)
+{
+    DesktopApplication application;
+    application.DocumentOpened.connect([this](const FolderItem& item) { note(item.Name()); });
+    auto held = std::make_optional<DesktopApplication::DocumentsHeld>();
+    {
+        const DesktopApplication::DocumentsHeld another;
+        application.documentsHandedOver({"/tmp/a.kvadb", "/tmp/b.txt"});
+    }
+    wait(300);
+    EXPECT_EQ(log(), Log{}) << "while one hold is left";
+    held.reset();
+    EXPECT_TRUE(waitUntil([&] { return m_log.size() == 2; }));
+    EXPECT_EQ(log(), (Log{"a.kvadb", "b.txt"}));
 }
 
 TEST_F(Windows, ADialogMayLackDefaultAndEscapeAndTellsDismissalApart)

@@ -11,6 +11,7 @@ namespace {
 
 DesktopApplication* g_current = nullptr;
 bool g_insideProcessEvents = false;
+int g_documentHolds = 0;
 
 constexpr int kRecheckMs = 100;
 
@@ -151,7 +152,7 @@ void DesktopApplication::openHandedOverDocuments()
 {
     if (m_handedOver.isEmpty())
         return;
-    if (!isInsideHandler()) {
+    if (!isInsideHandler() && g_documentHolds == 0) {
         openDocuments(toItems(std::exchange(m_handedOver, {})));
         return;
     }
@@ -161,6 +162,16 @@ void DesktopApplication::openHandedOverDocuments()
     openDocuments(now);
     if (!m_handedOver.isEmpty())
         callLater(kRecheckMs, this, [this] { openHandedOverDocuments(); });
+}
+
+DesktopApplication::DocumentsHeld::DocumentsHeld()
+{
+    ++g_documentHolds;
+}
+
+DesktopApplication::DocumentsHeld::~DocumentsHeld()
+{
+    --g_documentHolds;
 }
 
 bool DesktopApplication::ModalWindowIsShown()

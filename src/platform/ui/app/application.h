@@ -74,8 +74,18 @@ public:
     // Quits once the last window, hidden ones included, has closed and the handler that closed it has returned.
     bool AllowAutoQuit = false;
 
-    // The files of a second start, opened now or, while a dialog is shown or a handler runs, when it has returned.
+    // The files of a second start, opened now or, while a dialog is shown, a handler runs or a DocumentsHeld exists,
+    // once that has ended.
     void documentsHandedOver(const QStringList& paths);
+    // While one exists, the files of a second start wait as they do during a dialog: for work that goes on between
+    // the events behind a window that is not modal, on what such a file would close or replace.
+    class DocumentsHeld {
+    public:
+        DocumentsHeld();
+        DocumentsHeld(const DocumentsHeld&) = delete;
+        DocumentsHeld& operator=(const DocumentsHeld&) = delete;
+        ~DocumentsHeld();
+    };
 
     // Handles the events that are waiting, except the user's input.
     static void DoEvents();
