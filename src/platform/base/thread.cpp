@@ -3,11 +3,13 @@
 #include "platform/base/guard.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -146,19 +148,82 @@ void WorkerThread::wait()
 
 namespace {
 
-// The threads of runInParts, kept for a while once made: making a thread for each part of each step cost more than
-// the step itself on a busy machine, and a Select All of a million takes some ten steps.
-constexpr int kMostPartThreads = 64;
+// The threads of runInParts, kept once made for the next such call, until the program ends: making a thread for each
+// part of each step cost more than the step itself on a busy machine, and a Select All of a million takes several steps.
+class PartThreads {
+public:
+    static PartThreads& instance()
+    {
+        static PartThreads threads;
+        return threads;
+    }
 
-struct PartThreads : QThreadPool {
-    PartThreads() { setMaxThreadCount(kMostPartThreads); }
+    // Runs `work` on a thread that waits for work, or on a new one; false where none can be had. A child process made
+    // by fork has none of the threads, and runs every part itself.
+    bool tryStart(std::function<void()> work)
+    {
+        if (getpid() != m_process)
+            return false;
+        const std::lock_guard lock(m_mutex);
+        if (m_idle == 0) {
+            if (m_threads.size() >= kMost)
+                return false;
+            try {
+                m_threads.reserve(m_threads.size() + 1);
+                m_threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                return false;
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            ++m_idle;
+        }
+        m_work.push_back(std::move(work));
+        --m_idle;
+        m_wake.notify_one();
+        return true;
+    }
+
+    ~PartThreads()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    PartThreads() = default;
+
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_ending || !m_work.empty(); });
+            if (m_work.empty())
+                return;
+            std::function<void()> work = std::move(m_work.front());
+            m_work.pop_front();
+            lock.unlock();
+            work();
+            work = nullptr;
+            lock.lock();
+            ++m_idle;
+        }
+    }
+
+    static constexpr size_t kMost = 64;
+    const pid_t m_process = getpid();
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::thread> m_threads;
+    std::deque<std::function<void()>> m_work;
+    size_t m_idle = 0; // the threads without work, less the works that wait for one of them
+    bool m_ending = false;
 };
-
-QThreadPool& partThreads()
-{
-    static PartThreads threads;
-    return threads;
-}
 
 } // namespace
 
@@ -191,7 +256,7 @@ void runInParts(size_t parts, const std::function<void(size_t part)>& work)
         }
         bool started = false;
         try {
-            started = partThreads().tryStart(elsewhere);
+            started = PartThreads::instance().tryStart(elsewhere);
         } catch (const std::bad_alloc&) {
         }
         if (!started) {

@@ -27,7 +27,7 @@ void holdUntilWorkEnds(std::function<void()> call);
 void awaitWorkBesideEvents();
 
 // Calls `work` with each part from 0 to `parts` - 1, the first on this thread and the others on threads of their own,
-// which are kept a while for the next such call, and returns once all have returned; then throws the failure of the
+// which are kept for the next such call, and returns once all have returned; then throws the failure of the
 // lowest part that failed, if any. For work on memory that nothing changes meanwhile, split in parts that share nothing
 // they write, as reading the rows of a long list while the window waits. Where no thread can be had, the parts run
 // here one after the other.

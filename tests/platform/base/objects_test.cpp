@@ -7,7 +7,10 @@
 #include "support/base/paths.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -19,6 +22,14 @@ using testing::Test;
 using testing::UnorderedElementsAre;
 
 namespace {
+
+// The bytes of the program's address space.
+size_t virtualBytes()
+{
+    QFile status("/proc/self/statm");
+    status.open(QIODevice::ReadOnly);
+    return size_t(status.readAll().split(' ').value(0).toULongLong()) * size_t(sysconf(_SC_PAGESIZE));
+}
 
 struct Part : Object {};
 
@@ -208,6 +219,33 @@ TEST(Parts, EachRunsOnceAndAFailureIsThrownOnceAllHaveReturned)
     EXPECT_EQ(partsFor(99, 100, 4), 1u);
     EXPECT_GE(partsFor(100, 100, 4), 1u);
     EXPECT_LE(partsFor(100, 100, 4), 4u);
+}
+
+// Where the system gives no further thread, as when the program's memory is at its limit, every part still runs and
+// the call returns; once there are, a part may split its own work in parts.
+TEST(Parts, RunHereWhereNoThreadCanBeHadAndInsideAnotherPart)
+{
+    const auto withoutThreads = [] {
+        // Ends the program should the call wait for a part that never runs.
+        alarm(20);
+        rlimit room{};
+        getrlimit(RLIMIT_AS, &room);
+        // Room for a little more memory, and none for the stack of a thread.
+        room.rlim_cur = rlim_t(virtualBytes() + 2 * 1024 * 1024);
+        setrlimit(RLIMIT_AS, &room);
+        std::atomic<int> runs[6] = {};
+        runInParts(6, [&](size_t part) { ++runs[part]; });
+        for (const auto& each : runs)
+            if (each != 1)
+                std::_Exit(3);
+        room.rlim_cur = room.rlim_max;
+        setrlimit(RLIMIT_AS, &room);
+        std::atomic<int> inner = 0;
+        runInParts(3, [&](size_t) { runInParts(3, [&](size_t) { ++inner; }); });
+        std::_Exit(inner == 9 ? 0 : 2);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(withoutThreads(), testing::ExitedWithCode(0), "");
 }
 
 class Later : public Test {
