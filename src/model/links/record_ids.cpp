@@ -21,6 +21,8 @@ namespace {
 constexpr size_t kShortestRange = 3;
 // The engine tries the ranges one after another for every row, so a selection full of gaps keeps its list.
 constexpr size_t kMostRanges = 32;
+// The most text of the ids beside the ranges for which a condition of them is as good as the ids as one value.
+constexpr qsizetype kShortListedText = 16'384;
 
 struct Run {
     qint64 first, last;
@@ -394,6 +396,10 @@ QByteArray recordIds::listValue(const QString& ids)
 {
     try {
         const auto read = readIds(ids);
+        // Ranges and a short list make a short condition, which the statement takes at once: a Select All of a million
+        // had its eight megabytes copied into the value for nothing.
+        if (read->takesRanges && read->listed.size() <= kShortListedText && std::ranges::any_of(read->runs, isRange))
+            return {};
         std::call_once(read->valueMade, [&] { read->value = sql::idListValue(read->numbers); });
         return read->value;
     } catch (const DatabaseException&) {

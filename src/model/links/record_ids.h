@@ -23,8 +23,8 @@ void appendSqlCondition(QString& statement, const QString& column, const QString
 // records take them without reading the text again. Ids that are not positive are left out.
 QString joined(std::vector<qint64> ids);
 // The ids as the value of sql::inIdList, ascending and each once; empty for what sqlCondition() refuses, and for a text
-// whose ids the engine would not read as these numbers. A statement about a long selection that takes them so is
-// short, and is prepared without parsing each id.
+// whose ids the engine would not read as these numbers, and where the condition is ranges and a short list. A statement
+// about a long selection spread over the table that takes them so is short, and is prepared without parsing each id.
 QByteArray listValue(const QString& ids);
 // Throws the DatabaseException with which sqlCondition() refuses these ids, if it does.
 void check(const QString& ids);

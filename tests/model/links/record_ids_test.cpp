@@ -81,6 +81,15 @@ TEST(RecordIds, JoinedIdsAreTakenAsTheyWereGivenAndBadIdsAreRefused)
     std::memcpy(numbers.data(), value.constData(), size_t(value.size()));
     EXPECT_EQ(numbers, (std::vector<qint64>{3, 4, 9}));
     EXPECT_TRUE(recordIds::listValue("3,0").isEmpty());
+    // None either where the condition is ranges and a short list, as for a whole table's ids; but ranges beside a long
+    // list of spread ids are taken as the value.
+    std::vector<qint64> ranges(200'000);
+    std::iota(ranges.begin(), ranges.end(), 1);
+    ranges.insert(ranges.end(), {300'000, 300'002});
+    EXPECT_TRUE(recordIds::listValue(recordIds::joined(ranges)).isEmpty());
+    for (qint64 id = 400'000; id < 440'000; id += 2)
+        ranges.push_back(id);
+    EXPECT_EQ(recordIds::listValue(recordIds::joined(ranges)).size(), qsizetype((200'000 + 2 + 20'000) * sizeof(qint64)));
 }
 
 // The text of many ids is written in parts: each id once, in order, and its digits whole across the parts and where an
