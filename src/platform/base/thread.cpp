@@ -149,7 +149,8 @@ void WorkerThread::wait()
 namespace {
 
 // The threads of runInParts, kept once made for the next such call, until the program ends: making a thread for each
-// part of each step cost more than the step itself on a busy machine, and a Select All of a million takes several steps.
+// part of each step cost more than the step itself on a busy machine, and a Select All of a million takes several
+// steps.
 class PartThreads {
 public:
     static PartThreads& instance()

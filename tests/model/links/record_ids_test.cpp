@@ -89,7 +89,8 @@ TEST(RecordIds, JoinedIdsAreTakenAsTheyWereGivenAndBadIdsAreRefused)
     EXPECT_TRUE(recordIds::listValue(recordIds::joined(ranges)).isEmpty());
     for (qint64 id = 400'000; id < 440'000; id += 2)
         ranges.push_back(id);
-    EXPECT_EQ(recordIds::listValue(recordIds::joined(ranges)).size(), qsizetype((200'000 + 2 + 20'000) * sizeof(qint64)));
+    EXPECT_EQ(recordIds::listValue(recordIds::joined(ranges)).size(),
+              qsizetype((200'000 + 2 + 20'000) * sizeof(qint64)));
 }
 
 // The text of many ids is written in parts: each id once, in order, and its digits whole across the parts and where an
