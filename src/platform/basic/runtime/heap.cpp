@@ -4,8 +4,10 @@
 
 #include <QThreadPool>
 
-#include <algorithm>
+#include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -18,6 +20,9 @@ constexpr qint64 kCellOverhead = 128;
 
 /// From this many texts on, an array's are made and freed beside the thread that runs the script.
 constexpr size_t kManyTexts = 10'000;
+
+/// The long arrays whose texts are being freed on the thread pool.
+std::atomic<int> arraysBeingFreed = 0;
 
 [[noreturn]] void throwOutOfMemory()
 {
@@ -49,9 +54,19 @@ void Array::releaseContents()
                 item = {};
             }
         }
+        arraysBeingFreed.fetch_add(1);
         QThreadPool::globalInstance()->start([aside] {
             for (Cell* cell : *aside)
                 delete cell;
+            aside->clear();
+            aside->shrink_to_fit();
+            // The texts were made on the threads that read them and in parts on others, and the allocator keeps what
+            // they leave in each of those threads' heaps, in pieces between the blocks still used: a script that asks
+            // for a million ids and labels again and again grew by a hundred megabytes or more a round. The last of
+            // the arrays freed together hands it back to the system, here rather than where the script or the window
+            // allocates.
+            if (arraysBeingFreed.fetch_sub(1) == 1)
+                malloc_trim(0);
         });
     }
     for (const Word item : items)
