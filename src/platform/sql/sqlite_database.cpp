@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // The cache of a reader on another thread, which also bounds the memory in which it sorts.
@@ -121,8 +125,8 @@ SQLiteDatabase::~SQLiteDatabase()
 void SQLiteDatabase::Connect()
 {
     Close();
-    m_connection = std::make_shared<sql::Connection>(sql::Connection::Options{
-        .path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs, .create = !DatabaseFile});
+    m_connection = waitingAsTheWindowMay(std::make_shared<sql::Connection>(sql::Connection::Options{
+        .path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs, .create = !DatabaseFile}));
 }
 
 void SQLiteDatabase::CreateDatabase()
@@ -131,7 +135,7 @@ void SQLiteDatabase::CreateDatabase()
     auto created = std::make_shared<sql::Connection>(
         sql::Connection::Options{.path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs, .create = true});
     writeHeaderIfEmpty(*created, path());
-    m_connection = std::move(created);
+    m_connection = waitingAsTheWindowMay(std::move(created));
 }
 
 void SQLiteDatabase::Close()
@@ -324,6 +328,46 @@ bool SQLiteDatabase::AwaitBackgroundWrites()
     return committed;
 }
 
+std::shared_ptr<sql::Connection> SQLiteDatabase::waitingAsTheWindowMay(std::shared_ptr<sql::Connection> connection)
+{
+    connection->engine().busy_handler(connection->handle(), &SQLiteDatabase::waitForLock, this);
+    return connection;
+}
+
+// Once the window's thread has given up on another's lock, the statements of the same click that follow give up at
+// once: each waiting in turn held the window as long as all of them together.
+int SQLiteDatabase::waitForLock(void* database, int attempts)
+{
+    constexpr auto kStep = std::chrono::milliseconds(5);
+    constexpr auto kRefusalHolds = std::chrono::seconds(1);
+    auto& self = *static_cast<SQLiteDatabase*>(database);
+    const auto now = std::chrono::steady_clock::now();
+    const int limitMs = self.lockWaitLimitMs();
+    const bool window = limitMs < self.BusyTimeoutMs;
+    if (attempts == 0) {
+        self.m_lockWaitBegan = now;
+        if (window && now - self.m_lockRefusedToWindow < kRefusalHolds)
+            return 0;
+    }
+    if (now - self.m_lockWaitBegan >= std::chrono::milliseconds(limitMs)) {
+        if (window)
+            self.m_lockRefusedToWindow = now;
+        return 0;
+    }
+    std::this_thread::sleep_for(kStep);
+    return 1;
+}
+
+// A thread that the window's thread lends this connection to waits as long as any other: the window paints meanwhile.
+int SQLiteDatabase::lockWaitLimitMs() const
+{
+    if (!isMainThread())
+        return BusyTimeoutMs;
+    const bool ownWriter =
+        std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); });
+    return ownWriter ? BusyTimeoutMs : std::min(BusyTimeoutMs, WindowBusyTimeoutMs);
+}
+
 // A writer on another thread holds the file's write lock until it commits: this connection's writes would wait for it
 // as long as the busy timeout, and fail after it.
 void SQLiteDatabase::stopBackgroundWrites()
@@ -463,7 +507,7 @@ void SQLiteDatabase::AttachDatabase(const FolderItem& file, const QString& name,
             reopened->attach(row.Column("file").StringValue(), row.Column("name").StringValue(), {});
     }
     reopened->attach(otherPath, name, key);
-    m_connection = std::move(reopened);
+    m_connection = waitingAsTheWindowMay(std::move(reopened));
 }
 
 void SQLiteDatabase::DetachDatabase(const QString& name)

@@ -4,6 +4,7 @@
 #include "platform/base/files/folder_item.h"
 #include "platform/sql/database.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     QString EncryptionKey;
     // How long a statement waits for another connection's lock before it fails with kBusy. Read when connecting.
     int BusyTimeoutMs = 10'000;
+    // The window's thread waits no longer than this, unless the lock is that of the program's own writer in the
+    // background, which commits soon: the window stands still while it waits, and another program may keep its lock
+    // for as long as it likes. The statement fails with kBusy instead, whose message asks the user to try again.
+    int WindowBusyTimeoutMs = 1'000;
 
     // Opens an existing file and reads its schema, so that a bad file or key fails here. Creates and changes nothing.
     void Connect() override;
@@ -124,6 +129,10 @@ private:
     std::optional<sql::ReadersKeptOut> letBackgroundReadsEndBefore(const sql::Statement& statement, const QString& sql);
     std::optional<sql::ReadersKeptOut> letBackgroundReadsEnd();
     void stopBackgroundWrites();
+    // The engine's busy handler of the window's connection.
+    static int waitForLock(void* database, int attempts);
+    int lockWaitLimitMs() const;
+    std::shared_ptr<sql::Connection> waitingAsTheWindowMay(std::shared_ptr<sql::Connection> connection);
     void requireNoTransaction(const QString& action) const;
     Ref<RowSet> tablePragma(const QString& pragma, const QString& table);
 
@@ -131,4 +140,6 @@ private:
     std::vector<std::weak_ptr<sql::BackgroundRead>> m_backgroundReads;
     std::vector<std::unique_ptr<sql::BackgroundWrite>> m_backgroundWrites;
     bool m_wroteInTransaction = false;
+    std::chrono::steady_clock::time_point m_lockWaitBegan;
+    std::chrono::steady_clock::time_point m_lockRefusedToWindow;
 };

@@ -2,10 +2,12 @@
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/transaction.h"
 
+#include <chrono>
 #include <csignal>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 ON_BOTH_ENGINES(Files);
@@ -67,6 +69,36 @@ TEST_P(Files, ALockedFileSaysSoAndIsLeftAsItWas)
     }
     db->ExecuteSQL("ROLLBACK");
     EXPECT_TRUE(file.readAll() == before);
+}
+
+// The window stands still while its thread waits for a lock, which another program may keep as long as it likes; a
+// thread that the window lends the connection to waits for it as before, while the window paints.
+TEST_P(Files, TheWindowsThreadGivesUpOnAnotherProgramsLockWhereAThreadOfItsOwnWaitsForIt)
+{
+    db->BusyTimeoutMs = 60'000;
+    db->WindowBusyTimeoutMs = 50;
+    const auto other = connectTo(file, key);
+    const auto lockFor = [&](std::chrono::milliseconds held) {
+        other->ExecuteSQL("BEGIN EXCLUSIVE");
+        return std::thread([&other, held] {
+            std::this_thread::sleep_for(held);
+            other->ExecuteSQL("ROLLBACK");
+        });
+    };
+    const auto count = [&] { return db->SelectValue("SELECT count(*) FROM people").IntegerValue(); };
+
+    std::thread release = lockFor(std::chrono::seconds(2));
+    const DatabaseException failure = failureOf([&] { count(); });
+    release.join();
+    EXPECT_EQ(failure.ErrorNumber, SQLiteDatabase::kBusy);
+    EXPECT_THAT(failure, NamesTheFileAndTheReason("people.db", "try again in a moment"));
+    EXPECT_EQ(count(), 1);
+
+    release = lockFor(std::chrono::milliseconds(500));
+    qint64 counted = 0;
+    std::thread([&] { counted = count(); }).join();
+    release.join();
+    EXPECT_EQ(counted, 1);
 }
 
 TEST_P(Files, AFileThatHasBeenMovedSaysSoAndTakesChangesOnceItIsBack)
