@@ -3,6 +3,7 @@
 #include "controls/screens/screen_window.h"
 #include "core/app/app.h"
 #include "core/texts/texts.h"
+#include "platform/ui/window/screen_fit.h"
 
 #include <algorithm>
 
@@ -30,6 +31,9 @@ WindowProgress::WindowProgress(const Ref<CancellableJob>& job)
 {
     lblText->SetMultiline(true);
     lblText->TextChanged.connect(this, [this] { fitText(); });
+    txtWholeText->SetReadOnly(true);
+    txtWholeText->SetHasVerticalScrollbar(true);
+    txtWholeText->SetVisible(false);
     PushButton1 = add<DesktopButton>({"PushButton1", {235, 102, 120, 20}, Lock::RB, arbStrings::Cancel()});
     PushButton1->SetCancel(true);
     PushButton1->Pressed.connect([this] { Close(); });
@@ -41,13 +45,22 @@ WindowProgress::WindowProgress(const Ref<CancellableJob>& job)
 
 void WindowProgress::fitText()
 {
-    const int extra = std::max(lblText->TextHeight() - kTextHeight, 0);
+    const int wanted = std::max(lblText->TextHeight() - kTextHeight, 0);
+    // A script may show any text here: the window grows no taller than the screen, and the rest of the text scrolls.
+    const int room = roomOnScreen(*this, Bounds()).height();
+    const int extra = std::min(wanted, std::max(room - kDesignedHeight, 0));
+    const bool scrolls = extra < wanted;
+    txtWholeText->SetText(scrolls ? lblText->Text() : QString());
+    txtWholeText->SetVisible(scrolls);
+    lblText->SetVisible(!scrolls);
     if (Height() == kDesignedHeight + extra)
         return;
     // The controls below the text keep to the bottom edge; the text keeps its top.
     const QRect text = lblText->Bounds();
     SetHeight(kDesignedHeight + extra);
-    lblText->SetBounds({text.left(), text.top(), text.width(), kTextHeight + extra});
+    const QRect fitted{text.left(), text.top(), text.width(), kTextHeight + extra};
+    lblText->SetBounds(fitted);
+    txtWholeText->SetBounds(fitted);
 }
 
 // A quit waits until the job has stopped, and then goes on by itself.

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/window/window.h"
 
 // Shared: implicitInstance<WindowProgressWheel>().
@@ -38,6 +39,8 @@ public:
     Ref<DesktopProgressBar> ProgressBar1 = add<DesktopProgressBar>({"ProgressBar1", {20, 56, 335, 12}, Lock::LRB});
     Ref<DesktopLabel> lblCounter = add<DesktopLabel>({"lblCounter", {20, 74, 335, 20}, Lock::LRB});
     Ref<DesktopLabel> lblText = add<DesktopLabel>({"lblText", {20, 14, 335, 36}, Lock::LRB});
+    // In place of lblText, the whole of a text taller than the screen holds, which scrolls and can be selected.
+    Ref<DesktopTextArea> txtWholeText = add<DesktopTextArea>({"txtWholeText", {20, 14, 335, 36}, Lock::LRB});
     // Off until a finished job starts it; then it closes the window, unless the link window is shown.
     Timer Timer1{5000};
 
@@ -50,7 +53,7 @@ protected:
 
 private:
     // Two lines of text above the bar; a longer text, such as a failure with the database's reason, makes the window
-    // taller until it shows whole, and a shorter one gives the room back.
+    // taller until it shows whole, up to the height of the screen, and a shorter one gives the room back.
     void fitText();
 
     Ref<CancellableJob> m_job;

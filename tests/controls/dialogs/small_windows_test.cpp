@@ -20,6 +20,9 @@
 #include "windows/main/main_window.h"
 #include "windows/main/state_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 using SmallWindows = WindowTest;
 
 namespace {
@@ -85,6 +88,32 @@ TEST_F(SmallWindows, ProgressShowsALongTextWhole)
     EXPECT_EQ(window->Bounds().size(), designed);
     EXPECT_EQ(label->Top(), 14);
     EXPECT_TRUE(shownWhole());
+}
+
+// A script's text may run to any length.
+TEST_F(SmallWindows, AProgressWindowGrowsNoTallerThanTheScreenAndTheRestOfItsTextScrolls)
+{
+    const auto window = makeWindow<WindowProgress>();
+    window->Show();
+    const QSize designed = window->Bounds().size();
+    const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
+    const int buttonDistance = window->Height() - window->PushButton1->Top();
+    const QString longText = QStringList(200, "A line of the script's progress text").join('\n');
+
+    window->lblText->SetText(longText);
+    EXPECT_LE(window->Height(), screenHeight);
+    EXPECT_GT(window->Height(), designed.height());
+    EXPECT_EQ(window->Height() - window->PushButton1->Top(), buttonDistance);
+    const auto area = window->txtWholeText;
+    EXPECT_TRUE(area->Visible() && !window->lblText->Visible());
+    EXPECT_TRUE(area->Text() == longText);
+    EXPECT_TRUE(area->ReadOnly());
+    EXPECT_LE(area->Top() + area->Height(), window->ProgressBar1->Top());
+    EXPECT_EQ(window->lblText->Text(), longText);
+
+    window->lblText->SetText("Done");
+    EXPECT_EQ(window->Bounds().size(), designed);
+    EXPECT_TRUE(window->lblText->Visible() && !area->Visible());
 }
 
 TEST_F(SmallWindows, TheHiddenLabelWindowCountsWrappedLines)
