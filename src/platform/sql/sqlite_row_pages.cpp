@@ -39,7 +39,8 @@ struct Shelf {
     bool done = false;
     bool stopped = false;
     bool unbounded = false; // someone waits for the end without taking the pages
-    // A reader that gives way to a write lets go of the file once `giveWay` is asked, and reads again after the write.
+    // A reader that gives way to a write lets go of the file once `giveWay` is asked, and reads again after the write;
+    // once it has given way for long enough, it reads to its end like the others (set by the reader, under the mutex).
     bool givesWay = false;
     bool giveWay = false;
     // Set with `stopped`, and read without the mutex by a reader that puts its rows in order.
@@ -169,6 +170,28 @@ void beginView(Connection& connection)
     // From the first read of a transaction on, the file stays as it was for this connection.
     connection.run("BEGIN");
     connection.run("SELECT count(*) FROM sqlite_master");
+}
+
+// A reader that comes back after a write takes its view again, waiting for as long as another program's write keeps
+// it from the file: holding its view all along, it would have kept that write out instead, and its list must not end
+// with an error for it. False where the reader is stopped meanwhile.
+bool beginViewAgain(Connection& connection, Shelf& shelf)
+{
+    for (;;) {
+        try {
+            beginView(connection);
+            return true;
+        } catch (const DatabaseException& error) {
+            if (error.ErrorNumber != SQLITE_BUSY)
+                throw;
+        }
+        if (!connection.engine().get_autocommit(connection.handle()))
+            connection.run("ROLLBACK");
+        std::unique_lock lock(shelf.mutex);
+        // The busy timeout has waited already, unless there is none.
+        if (shelf.changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shelf.stopped; }))
+            return false;
+    }
 }
 
 // Opens a reader's connection and takes its view of the file.
@@ -353,16 +376,22 @@ struct Readers {
 
     // After a reader has given way: until the writes that wait for the file, and so the one it gave way to, are done.
     // A write that asks it to give way from then on sees it reading, and so the request made before is answered.
-    void comeBack(const QString& path, const std::shared_ptr<Shelf>& shelf)
+    // Past `until`, the reader has given way long enough: it no longer waits for the writes that wait, and reads to
+    // its end from then on, so that writes in a row cannot keep its list from ending.
+    void comeBack(const QString& path, const std::shared_ptr<Shelf>& shelf, std::chrono::steady_clock::time_point until)
     {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] {
-            return std::ranges::find(committing, path) == committing.end() &&
-                   std::ranges::find(waiting, path) == waiting.end();
-        });
+        const auto noCommit = [&] { return std::ranges::find(committing, path) == committing.end(); };
+        bool inTime = changed.wait_until(
+            lock, until, [&] { return noCommit() && std::ranges::find(waiting, path) == waiting.end(); });
+        if (!inTime)
+            changed.wait(lock, noCommit);
+        inTime = inTime && std::chrono::steady_clock::now() < until;
         reading.emplace_back(path, shelf);
         const std::lock_guard held(shelf->mutex);
         shelf->giveWay = false;
+        if (!inTime)
+            shelf->givesWay = false;
     }
 };
 
@@ -390,6 +419,11 @@ void readRows(Connection& connection, const Connection::Options& file, const QSt
         PartsReader(file, settings, query.rowOfId, ids).run(connection, shelve);
 }
 
+// A reader gives way to writes for this long in all; past it, writes wait for its end, as they do for other readers.
+// A long list that sorts begins its read again after each give-way, so without a bound, writes that come faster than
+// one read would keep it from ever ending.
+constexpr std::chrono::seconds kGiveWayFor(3);
+
 // Given `arranged`, the rows go there, to be handed on once the connection is closed. A reader that gives way lets go
 // of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the engine,
 // and reads again once the write is done.
@@ -400,11 +434,18 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
     std::optional<HandedOn> handedOn;
     if (shelf.givesWay)
         handedOn.emplace(query.idColumn);
+    // What is left of the time for which the reader gives way: each give-way costs it the reading it did since it last
+    // began, which it does again, and its wait for the write.
+    auto leftToGiveWay = std::chrono::steady_clock::duration(kGiveWayFor);
     try {
         Connection connection(file);
         connection.runScript(settings);
-        for (;;) {
-            beginView(connection);
+        for (bool again = false;; again = true) {
+            if (!again)
+                beginView(connection);
+            else if (!beginViewAgain(connection, shelf))
+                return;
+            const auto began = std::chrono::steady_clock::now();
             {
                 const std::lock_guard lock(shelf.mutex);
                 shelf.begun = true;
@@ -467,7 +508,8 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
             connection.run("COMMIT");
             Readers::all().leave(shelved);
             handedOn->gaveWay();
-            Readers::all().comeBack(file.path, shelved);
+            Readers::all().comeBack(file.path, shelved, began + leftToGiveWay);
+            leftToGiveWay -= std::chrono::steady_clock::now() - began;
         }
     } catch (...) { // handed to the taker's thread
         const std::lock_guard lock(shelf.mutex);

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_connection.h"
 #include "platform/sql/transaction.h"
 
 #include <QDir>
@@ -39,6 +40,10 @@ void addLongNamesWithoutIndex(Database& database, int count)
                         "a sort of all outgrows its memory' FROM n",
                         {count, count});
 }
+
+// Records whose sort takes the engine a while before their first row.
+const QString kSlowlySortedRecords =
+    "SELECT name, id FROM people a ORDER BY (SELECT count(*) FROM people b WHERE b.id <= a.id % 400), id";
 
 // The names of all pages, waiting for the last.
 QStringList namesOf(const std::vector<Ref<RowSet>>& pages)
@@ -430,6 +435,78 @@ TEST_P(PagesInBackground, AReadOfRecordsGoesOnPastManyWritesInARow)
     EXPECT_FALSE(timesById.contains(9000));
 }
 
+// Writes that come one right after another, each faster than the reader can sort its rows again, no longer keep a
+// read of records from ending: it gives way for a while, then reads to its end while the writes wait for it, and every
+// record stored comes once.
+TEST_P(PagesInBackground, AReadOfRecordsEndsWhileWritesComeOneAfterAnother)
+{
+    addPeople(*db, 20'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    const auto pages = db->SelectRecordsInBackground(kSlowlySortedRecords, 1);
+    std::atomic<bool> ended = false;
+    std::vector<Ref<RowSet>> all;
+    std::thread taker([&] {
+        EXPECT_NO_THROW(all = pages->TakeRest());
+        ended = true;
+    });
+    // Far beyond the time for which a reader gives way, where the reader would still be sorting without an end.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int writes = 0;
+    while (!ended && std::chrono::steady_clock::now() < giveUp)
+        addPerson(*db, QString("new %1").arg(++writes));
+    const bool endedWhileWriting = ended;
+    taker.join();
+    EXPECT_TRUE(endedWhileWriting);
+    std::map<qint64, int> timesById;
+    for (const auto& page : all)
+        for (const RowSet& row : *page)
+            ++timesById[row.ColumnAt(1).IntegerValue()];
+    // The write that waited for the end, and one made before the end was seen, commit after the reader's last view.
+    const auto stored = db->SelectSQL("SELECT id FROM people ORDER BY id");
+    int missing = 0;
+    for (const RowSet& row : *stored) {
+        const qint64 id = row.ColumnAt(0).IntegerValue();
+        missing += timesById.contains(id) ? 0 : 1;
+        if (id <= 20'001) {
+            EXPECT_EQ(timesById[id], 1) << id;
+        }
+    }
+    EXPECT_LE(missing, 2);
+    EXPECT_EQ(qint64(timesById.size()) + missing, stored->RowCount());
+    EXPECT_TRUE(std::ranges::all_of(timesById, [](const auto& times) { return times.second == 1; }));
+}
+
+// Another program may hold the file for a write longer than the busy timeout while a reader that gave way to this
+// program's write waits to come back: the reader waits on, and its list ends with every record, the other program's
+// among them, rather than with an error.
+TEST_P(PagesInBackground, AReadOfRecordsThatGaveWayWaitsOnForAnotherProgramsWrite)
+{
+    addPeople(*db, 60'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    const auto pages = db->SelectRecordsInBackground("SELECT name, id FROM people ORDER BY +name, +id", 1);
+    std::vector<Ref<RowSet>> all = pages->TakeNext();
+    ASSERT_FALSE(all.empty());
+    sql::Connection otherProgram({.path = db->DatabaseFile.NativePath(), .key = key});
+    {
+        // As a write of this program's does, which the reader gives way to.
+        const sql::ReadersKeptOut write(db->DatabaseFile.NativePath());
+        otherProgram.run("BEGIN EXCLUSIVE");
+    }
+    // The reader meets the other program's lock, more than once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    otherProgram.run("INSERT INTO people (name) VALUES ('from another program')");
+    otherProgram.run("COMMIT");
+    std::vector<Ref<RowSet>> rest;
+    EXPECT_NO_THROW(rest = pages->TakeRest());
+    all.insert(all.end(), rest.begin(), rest.end());
+    const QStringList names = namesOf(all);
+    EXPECT_EQ(names.size(), 60'002);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    EXPECT_TRUE(names.contains("from another program"));
+}
+
 // A read of records that gives way to a write before its first row, while the engine still sorts every row, reads
 // again once the write is done, and so gives what the write added.
 TEST_P(PagesInBackground, AReadOfRecordsThatStillSortsGivesWayToAWrite)
@@ -437,8 +514,7 @@ TEST_P(PagesInBackground, AReadOfRecordsThatStillSortsGivesWayToAWrite)
     addPeople(*db, 20'000);
     db->BusyTimeoutMs = 0;
     db->Connect();
-    const auto pages = db->SelectRecordsInBackground(
-        "SELECT name, id FROM people a ORDER BY (SELECT count(*) FROM people b WHERE b.id <= a.id % 400), id", 1);
+    const auto pages = db->SelectRecordsInBackground(kSlowlySortedRecords, 1);
     addPerson(*db, "Berta");
     const QStringList names = namesOf(pages->TakeRest());
     EXPECT_EQ(names.size(), 20'002);
