@@ -97,6 +97,8 @@ WindowDialog3ButtonsHideable::WindowDialog3ButtonsHideable()
 {
     LabelHeader->SetBold(true);
     Label1->SetMultiline(true);
+    // A confirmation before linking: Escape answers it as its Cancel button does, and nothing is linked.
+    PushButtonCancel->SetCancel(true);
 }
 
 void WindowDialog3ButtonsHideable::Prompt(const QString& header, const QString& message, const QString& title,

@@ -39,7 +39,7 @@ public:
     Ref<DesktopLabel> Label1 = add<DesktopLabel>({"Label1", {20, 20, 432, 48}, Lock::All});
 };
 
-// A confirmation that the user can switch off for good. The check box saves its setting at once.
+// A confirmation that the user can switch off for good. The check box saves its setting at once. Escape presses Cancel.
 class WindowDialog3ButtonsHideable : public ChoiceWindow {
 public:
     WindowDialog3ButtonsHideable();

@@ -167,6 +167,26 @@ TEST_F(Prompts, SwitchingAConfirmationOffIsSavedEvenIfItIsCancelled)
     EXPECT_TRUE(stored(&imSupport::DoConfirmRecordLinking));
 }
 
+// Escape answers a linking confirmation as Cancel, with two buttons or three; a script's prompt ignores it.
+TEST_F(Prompts, EscapeCancelsALinkingConfirmation)
+{
+    for (const QString alternative : {"", "Show Details"}) {
+        const auto question = makeWindow<WindowDialog3ButtonsHideable>();
+        question->Prompt("Tags", "Add 3 records?", "", "Continue", alternative, "Cancel", "DoConfirmKeywordLinking");
+        answerWindow([] { press(Qt::Key_Escape); });
+        question->ShowModal();
+        EXPECT_TRUE(question->isClosed());
+        EXPECT_EQ(question->ButtonPushed, "ButtonCancel");
+        EXPECT_TRUE(question->HasCanceled);
+        EXPECT_TRUE(stored(&imSupport::DoConfirmKeywordLinking));
+    }
+    const auto prompt = show<WindowDialog3Buttons>();
+    prompt->Prompt("What now?", "Duplicate", "Keep", "Merge", "");
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(prompt->isClosed());
+    EXPECT_EQ(prompt->ButtonPushed, "");
+}
+
 TEST_F(Prompts, AConfirmationWithAnUnknownSettingIsNotShown)
 {
     const auto question = makeWindow<WindowDialog3ButtonsHideable>();
