@@ -17,11 +17,17 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstring>
+#include <future>
 #include <optional>
 #include <set>
 
+#include <csignal>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Windows = BlankWindow;
@@ -447,6 +453,19 @@ TEST_F(Windows, AnExceptionInAHandlerReachesTheApplicationAndTheProgramGoesOn)
     EXPECT_EQ(log(), Log(2, "NilObjectException"));
 }
 
+namespace {
+
+// A start runs in a process of its own: here its hand-over waits on another thread while this one serves the first.
+bool handOverAside(const SingleInstance& start, const QStringList& paths)
+{
+    auto asked = std::async(std::launch::async, [&] { return start.handOver(paths); });
+    while (asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return asked.get();
+}
+
+} // namespace
+
 // Also when the first began taking its lock beside the toolkit's start, as the program does; the second then may too.
 TEST_F(Windows, ASecondStartHandsItsDocumentsToTheFirst)
 {
@@ -462,7 +481,7 @@ TEST_F(Windows, ASecondStartHandsItsDocumentsToTheFirst)
         SingleInstance second("sample");
         ASSERT_FALSE(second.claim({}));
         const QStringList paths = {"/tmp/K\u00fcrse\n2026.db", "/b"};
-        ASSERT_TRUE(second.handOver(paths));
+        ASSERT_TRUE(handOverAside(second, paths));
         EXPECT_TRUE(waitUntil([&] { return received == paths; }));
         first.reset();
         EXPECT_TRUE(second.claim([](const QStringList&) {}));
@@ -508,6 +527,88 @@ TEST_F(Windows, TheRunningInstancesLockIsHeldUntilItEnds)
     EXPECT_FALSE(next.claim({}));
     earlier->unlock();
     EXPECT_TRUE(next.claim({}));
+}
+
+namespace {
+
+// Another process that took the lock and listens at its socket, but reads nothing: as a program that hangs, or that
+// is still ending after it was killed.
+class SilentHolder {
+public:
+    explicit SilentHolder(const QString& socketPath)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            InstanceLock lock(socketPath + ".lock");
+            const QByteArray name = QFile::encodeName(socketPath);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ::unlink(name.constData());
+            const char held = lock.tryLock() &&
+                              ::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                              ::listen(listening, 5) == 0;
+            std::ignore = ::write(ready[1], &held, 1);
+            for (;;)
+                ::pause();
+        }
+        char held = 0;
+        m_holds = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held;
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~SilentHolder() { kill(); }
+    SilentHolder(const SilentHolder&) = delete;
+    SilentHolder& operator=(const SilentHolder&) = delete;
+
+    bool holds() const { return m_holds; }
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(std::exchange(m_pid, -1), nullptr, 0);
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holds = false;
+};
+
+} // namespace
+
+// A socket takes connections while its process hangs or ends: a start gives its documents over only once the holder
+// says it has them. A lock and socket that a killed holder left are taken over, also when it ends while it is asked.
+TEST_F(Windows, AStartTakesThePlaceOfAHolderThatEndedOrDoesNotAnswer)
+{
+    const QString socketPath = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/sample.socket";
+    for (const bool endsWhileAsked : {false, true}) {
+        SCOPED_TRACE(endsWhileAsked);
+        SilentHolder holder(socketPath);
+        ASSERT_TRUE(holder.holds());
+        SingleInstance next("sample");
+        EXPECT_FALSE(next.claim({}));
+        if (endsWhileAsked) {
+            auto asked = std::async(std::launch::async, [&] { return next.handOver({"/a"}); });
+            holder.kill();
+            EXPECT_FALSE(asked.get());
+        } else {
+            EXPECT_FALSE(next.handOver({"/a"}));
+            holder.kill();
+        }
+        ASSERT_TRUE(QFile::exists(socketPath));
+        ASSERT_TRUE(QFile::exists(socketPath + ".lock"));
+        QStringList received;
+        ASSERT_TRUE(next.claim([&](const QStringList& paths) { received = paths; }));
+        SingleInstance later("sample");
+        ASSERT_FALSE(later.claim({}));
+        ASSERT_TRUE(handOverAside(later, {"/b"}));
+        EXPECT_TRUE(waitUntil([&] { return received == QStringList{"/b"}; }));
+    }
 }
 
 // A runtime folder that others may write is no place for the socket, nor is the root when no folder is left.

@@ -115,12 +115,18 @@ int DesktopApplication::Run()
     const QStringList paths = documentPaths(CommandLine());
     if (!m_id.isEmpty()) {
         m_instance = std::make_unique<SingleInstance>(m_id);
-        const bool isFirst = m_instance->claim([self = weakRefTo(this)](const QStringList& received) {
+        const auto received = [self = weakRefTo(this)](const QStringList& handed) {
             bringToFront();
-            self->documentsHandedOver(received);
-        });
-        if (!isFirst && m_instance->handOver(paths))
-            return 0;
+            self->documentsHandedOver(handed);
+        };
+        if (!m_instance->claim(received)) {
+            if (m_instance->handOver(paths))
+                return 0;
+            // The holder may have ended while it was asked: its lock is then free, and this start takes its place.
+            if (!m_instance->claim(received))
+                qWarning().noquote() << "Another instance of the program holds" << m_id
+                                     << "but does not answer; this start runs on its own.";
+        }
     }
     callLater(0, this, [this, paths] { start(toItems(paths)); });
     return QApplication::exec();

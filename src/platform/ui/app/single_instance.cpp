@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -26,6 +27,9 @@ namespace {
 
 constexpr int kPatienceMs = 3000;
 constexpr int kRetryMs = 50;
+// What the running instance answers once it has read a start's documents. A socket accepts connections while its
+// process still ends, or hangs, without anyone reading them: only the answer says the documents were taken.
+constexpr char kReceived = '\x06';
 
 // Empty where the user has no runtime folder of their own: any other place could be reached by other users' starts.
 QString socketPath(const QString& id)
@@ -217,8 +221,11 @@ void SingleInstance::read(QLocalSocket* socket)
     stream.startTransaction();
     stream >> paths;
     // Opening a document may show dialogs or end the program, neither of which belongs inside a socket's signal.
-    if (stream.commitTransaction())
-        callLater(0, [received = m_received, paths] { received(paths); });
+    if (!stream.commitTransaction())
+        return;
+    socket->write(&kReceived, 1);
+    socket->flush();
+    callLater(0, [received = m_received, paths] { received(paths); });
 }
 
 bool SingleInstance::handOver(const QStringList& paths) const
@@ -237,5 +244,9 @@ bool SingleInstance::handOver(const QStringList& paths) const
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(kPatienceMs))
             return false;
-    return true;
+    while (socket.bytesAvailable() < 1)
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            return false;
+    char answer = 0;
+    return socket.read(&answer, 1) == 1 && answer == kReceived;
 }

@@ -37,7 +37,7 @@ public:
 
     // Becomes the running instance, unless there is one. Without a private runtime folder every start runs on its own.
     bool claim(std::function<void(const QStringList& paths)> received);
-    // False if the running instance cannot be reached.
+    // False unless the running instance answers that it has taken them, within a few seconds.
     bool handOver(const QStringList& paths) const;
 
 private:
