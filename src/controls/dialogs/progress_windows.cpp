@@ -3,6 +3,7 @@
 #include "controls/screens/screen_window.h"
 #include "core/app/app.h"
 #include "core/texts/texts.h"
+#include "platform/ui/app/application.h"
 #include "platform/ui/window/screen_fit.h"
 
 #include <algorithm>
@@ -75,8 +76,10 @@ bool WindowProgress::onCancelClosing(bool appQuitting)
 
 void WindowProgress::jobEnded()
 {
-    if (std::exchange(m_quitAfterJob, false))
-        App().imQuit();
+    // The code that ran the job still has to finish with what it did (a commit, say) before the program ends.
+    DesktopApplication* application = DesktopApplication::current();
+    if (std::exchange(m_quitAfterJob, false) && application)
+        application->callAfterHandler([] { App().imQuit(); });
 }
 
 void WindowProgress::onClosing()

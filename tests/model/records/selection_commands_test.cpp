@@ -1012,6 +1012,29 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
               QStringList{"156 156"});
 }
 
+// Ctrl+Q while a long drop links stops it; what it has linked is kept, and the program then ends without a second quit
+// and without a message. Enough records that the linking is still going when the quit comes.
+TEST_F(SelectedRecords, AQuitDuringALongDropKeepsWhatItLinkedAndEndsTheProgram)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    imDB::SUPRT->DoConfirmRecordLinking = false;
+    list()->selectRows({});
+    answerWindow([] {
+        const auto window = existingWindow<WindowProgress>();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }));
+        press(Qt::Key_Q, Qt::ControlModifier);
+    });
+    const qint64 linked = controller().DoDragDropLinking({{imModul::event, "1"}});
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    EXPECT_GT(linked, 0);
+    EXPECT_LT(linked, 20006);
+    EXPECT_EQ(count("im_link_adr_evt"), linked);
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(SelectedRecords, GoIntoAFolderAndOutOfIt)
 {
     const QString folder = QString::number(imDB::folderViews[module]->KeywordInsertNew(0, "Guests"));

@@ -236,6 +236,24 @@ TEST_F(EditCommands, AStoppedInfoGivesTheToolbarBackToTheListShownAgain)
         EXPECT_TRUE(toolbar()->item(item)->Enabled()) << item;
 }
 
+// Ctrl+Q while an info is linked to a long selection stops it and keeps nothing of it; the program then ends. Enough
+// records that the linking is still going when the quit comes.
+TEST_F(EditCommands, AQuitWhileAnInfoIsLinkedToALongSelectionKeepsNothingOfIt)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Meiermann', 'Meiermann' FROM n");
+    selectAllAddresses();
+    answerWindow([] {
+        const auto window = existingWindow<WindowProgress>();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }));
+        press(Qt::Key_Q, Qt::ControlModifier);
+    });
+    click("addinfo");
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    EXPECT_EQ(count("im_infos") + count("im_link_adr_inf"), 0);
+}
+
 TEST_F(EditCommands, TheLinkWindowShutsTheRecordCommandsOff)
 {
     linkToEvents({"Yoga"});

@@ -191,6 +191,21 @@ void DesktopApplication::Quit(int exitCode)
         callLater(0, this, [this, exitCode] { carryOutQuit(exitCode); });
 }
 
+void DesktopApplication::callAfterHandler(std::function<void()> action)
+{
+    const int level = QThread::currentThread()->loopLevel();
+    const auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [this, level, action = std::move(action), weak = std::weak_ptr(attempt)] {
+        if (g_insideProcessEvents || QThread::currentThread()->loopLevel() > level) {
+            if (const auto again = weak.lock())
+                callLater(kRecheckMs, this, [again] { (*again)(); });
+            return;
+        }
+        action();
+    };
+    callLater(0, this, [attempt] { (*attempt)(); });
+}
+
 void DesktopApplication::carryOutQuit(int exitCode)
 {
     if (m_quitting || m_ended)

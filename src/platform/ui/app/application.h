@@ -68,6 +68,9 @@ public:
     void start(const std::vector<FolderItem>& documents = {});
     // A request, carried out from the event loop: CancelClosing, then each window is asked and closed, then Closing.
     void Quit(int exitCode = 0);
+    // Runs `action` from the event loop once the handler running now has returned: not from a loop or a DoEvents
+    // beneath it, where the handler's work is still half done (a quit there would close what it writes to).
+    void callAfterHandler(std::function<void()> action);
     bool hasEnded() const { return m_ended; }
     // What Run() returns once the program has ended: the code of the quit that ended it.
     int exitCode() const { return m_exitCode; }
