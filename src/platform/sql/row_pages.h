@@ -8,8 +8,10 @@
 // The thread has a connection of its own: the query sees what was committed when it was started (not what the caller's
 // open transaction holds), and may name only the tables of the file itself, not temporary or attached ones. Nothing of
 // it is open on the caller's connection, which goes on with its own statements; but while the engine reads, the file
-// has a reader. A commit of the caller's connection that has written waits until the thread has read every row, however
-// long that takes, since the file cannot change under it (a read of records gives way instead, see
+// has a reader. A commit of the caller's connection that has written lets the thread go of the file while it has handed
+// on no row, and the thread then reads the query again once the write is done, so that its rows are those of the file
+// as the write left it; once it has handed on a row, the commit waits until it has read every row, however long that
+// takes, since the file cannot change under it (a read of records gives way all along, see
 // Database::SelectRecordsInBackground); another connection's write waits for it as for any other reader, up to its
 // busy timeout. Dropping the last Ref stops the reading at once: the thread lets go of the file on
 // its own, and a write or commit of the caller's connection waits for that first.

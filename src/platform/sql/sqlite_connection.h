@@ -111,7 +111,9 @@ public:
 // the write is done, reads the query again, passing over the records that it has handed over already. The rows after
 // those are then read as the file stands after the write: a record that the write added comes among them, one that it
 // removed does not, and one that it changed comes as changed, whatever its place in the order; the write's caller puts
-// right the rows handed over before, as it would those of a list that had every row.
+// right the rows handed over before, as it would those of a list that had every row. Any other reader gives way in
+// the same way while it has handed over no row, which a count or a check does until its answer, and then reads its
+// query again from the start; once it has handed over a row it reads to its end first.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values,
                                                  const QString& rowOfId = {},
@@ -145,6 +147,11 @@ public:
 private:
     QString m_path;
 };
+
+// Until every reader of the program's that reads the file of `path` has read to its end and let go of it, those that
+// give way to writes, and those that have given way, too: for a change that replaces the file, to which a reader that
+// gave way could not come back.
+void letReadersReadToTheirEnd(const QString& path);
 
 // Readers dropped before their end stop on their own threads; these wait until every one has let go of its file, and
 // answer whether one has not yet.

@@ -525,6 +525,8 @@ void SQLiteDatabase::Encrypt(const QString& key)
     if (!QFileInfo(path()).isWritable())
         throw DatabaseException("attempt to write a readonly database", kReadOnly);
 
+    // A reader that gave way would come back to the file as it is replaced, under the key that it had.
+    sql::letReadersReadToTheirEnd(path());
     letBackgroundReadsEnd().reset();
     Close();
     try {

@@ -43,6 +43,9 @@ struct Shelf {
     // once it has given way for long enough, it reads to its end like the others (set by the reader, under the mutex).
     bool givesWay = false;
     bool giveWay = false;
+    // A reader of rows that are not records, each by its id, reads its query again from the start after a write, and
+    // so gives way only until it hands on its first row, which the write could otherwise leave stale beside the rest.
+    bool startsAgain = false;
     // Set with `stopped`, and read without the mutex by a reader that puts its rows in order.
     std::atomic<bool> quit = false;
     // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
@@ -350,8 +353,12 @@ struct Readers {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::pair<QString, std::shared_ptr<Shelf>>> reading;
+    // Readers that have given way and wait to come back.
+    std::vector<std::pair<QString, std::shared_ptr<Shelf>>> away;
     std::vector<QString> waiting;
     std::vector<QString> committing;
+    // Files whose readers read to their end, those that have given way too (letReadersReadToTheirEnd).
+    std::vector<QString> ending;
 
     static Readers& all()
     {
@@ -374,6 +381,20 @@ struct Readers {
         changed.notify_all();
     }
 
+    void giveWay(const QString& path, const std::shared_ptr<Shelf>& shelf)
+    {
+        const std::lock_guard lock(mutex);
+        std::erase_if(reading, [&](const auto& reader) { return reader.second == shelf; });
+        away.emplace_back(path, shelf);
+        changed.notify_all();
+    }
+
+    bool hasReaders(const QString& path) const
+    {
+        const auto ofPath = [&](const auto& reader) { return reader.first == path; };
+        return std::ranges::any_of(reading, ofPath) || std::ranges::any_of(away, ofPath);
+    }
+
     // After a reader has given way: until the writes that wait for the file, and so the one it gave way to, are done.
     // A write that asks it to give way from then on sees it reading, and so the request made before is answered.
     // Past `until`, the reader has given way long enough: it no longer waits for the writes that wait, and reads to
@@ -382,11 +403,14 @@ struct Readers {
     {
         std::unique_lock lock(mutex);
         const auto noCommit = [&] { return std::ranges::find(committing, path) == committing.end(); };
-        bool inTime = changed.wait_until(
-            lock, until, [&] { return noCommit() && std::ranges::find(waiting, path) == waiting.end(); });
+        const auto toTheEnd = [&] { return std::ranges::find(ending, path) != ending.end(); };
+        bool inTime = changed.wait_until(lock, until, [&] {
+            return noCommit() && (toTheEnd() || std::ranges::find(waiting, path) == waiting.end());
+        });
         if (!inTime)
             changed.wait(lock, noCommit);
-        inTime = inTime && std::chrono::steady_clock::now() < until;
+        inTime = inTime && std::chrono::steady_clock::now() < until && !toTheEnd();
+        std::erase_if(away, [&](const auto& reader) { return reader.second == shelf; });
         reading.emplace_back(path, shelf);
         const std::lock_guard held(shelf->mutex);
         shelf->giveWay = false;
@@ -432,7 +456,7 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
 {
     Shelf& shelf = *shelved;
     std::optional<HandedOn> handedOn;
-    if (shelf.givesWay)
+    if (shelf.givesWay && !shelf.startsAgain)
         handedOn.emplace(query.idColumn);
     // What is left of the time for which the reader gives way: each give-way costs it the reading it did since it last
     // began, which it does again, and its wait for the write.
@@ -460,8 +484,22 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                 const std::lock_guard lock(shelf.mutex);
                 gaveWay = shelf.giveWay;
             }
+            bool firstRowTaken = false;
+            // Whether the reader goes on with its first row, and from then on reads to its end.
+            const auto keepsOnFromFirstRow = [&] {
+                const std::lock_guard lock(shelf.mutex);
+                if (shelf.giveWay && !shelf.stopped) {
+                    gaveWay = true;
+                    return false;
+                }
+                shelf.givesWay = false;
+                return true;
+            };
             const auto shelve = [&](Ref<RowSet> page) {
                 if (arranged) {
+                    if (shelf.startsAgain && page->RowCount() > 0 && !std::exchange(firstRowTaken, true) &&
+                        !keepsOnFromFirstRow())
+                        return false;
                     arranged->take(std::move(page));
                     return !shelf.quit.load();
                 }
@@ -482,6 +520,8 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                 }
                 if (!page)
                     return !shelf.stopped;
+                if (shelf.startsAgain)
+                    shelf.givesWay = false;
                 shelf.pages.push_back(std::move(page));
                 shelf.changed.notify_all();
                 lock.unlock();
@@ -506,8 +546,9 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
             if (!gaveWay)
                 return;
             connection.run("COMMIT");
-            Readers::all().leave(shelved);
-            handedOn->gaveWay();
+            Readers::all().giveWay(file.path, shelved);
+            if (handedOn)
+                handedOn->gaveWay();
             Readers::all().comeBack(file.path, shelved, began + leftToGiveWay);
             leftToGiveWay -= std::chrono::steady_clock::now() - began;
         }
@@ -548,7 +589,8 @@ public:
               if (query.arrangement)
                   arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
               // Set before a write can see the reader.
-              shelf->givesWay = query.idColumn >= 0 && !arranged;
+              shelf->givesWay = true;
+              shelf->startsAgain = query.idColumn < 0 || arranged;
               Readers::all().enter(file.path, shelf);
               read(shelf, file, settings, query, arranged ? &*arranged : nullptr);
               // The connection is closed: the file is let go.
@@ -732,6 +774,30 @@ ReadersKeptOut::~ReadersKeptOut()
     const std::lock_guard lock(readers.mutex);
     readers.committing.erase(std::ranges::find(readers.committing, m_path));
     readers.changed.notify_all();
+}
+
+void letReadersReadToTheirEnd(const QString& path)
+{
+    Readers& readers = Readers::all();
+    std::unique_lock lock(readers.mutex);
+    readers.ending.push_back(path);
+    readers.changed.notify_all();
+    while (readers.hasReaders(path)) {
+        std::vector<std::shared_ptr<Shelf>> reading;
+        for (const auto& [file, shelf] : readers.reading)
+            if (file == path)
+                reading.push_back(shelf);
+        lock.unlock();
+        for (const auto& shelf : reading) {
+            const std::lock_guard held(shelf->mutex);
+            shelf->givesWay = false;
+            shelf->unbounded = true;
+            shelf->changed.notify_all();
+        }
+        lock.lock();
+        readers.changed.wait_for(lock, kInterruptAgainAfter, [&] { return !readers.hasReaders(path); });
+    }
+    readers.ending.erase(std::ranges::find(readers.ending, path));
 }
 
 void awaitStoppedReads()

@@ -45,6 +45,18 @@ void addLongNamesWithoutIndex(Database& database, int count)
 const QString kSlowlySortedRecords =
     "SELECT name, id FROM people a ORDER BY (SELECT count(*) FROM people b WHERE b.id <= a.id % 400), id";
 
+// Another connection to the file, as the caller's own set to wait for no lock, so that a write that waited for a
+// reader in the engine would fail at once.
+Ref<SQLiteDatabase> anotherWithoutBusyWait(SQLiteDatabase& caller, const FolderItem& file, const QString& key)
+{
+    caller.BusyTimeoutMs = 0;
+    caller.Connect();
+    auto other = databaseFor(file, key);
+    other->BusyTimeoutMs = 0;
+    other->Connect();
+    return other;
+}
+
 // The names of all pages, waiting for the last.
 QStringList namesOf(const std::vector<Ref<RowSet>>& pages)
 {
@@ -64,14 +76,15 @@ TEST_P(PagesInBackground, TheRowsComeInOrderInPagesWhileTheConnectionGoesOn)
     db->BusyTimeoutMs = 10'000;
     db->Connect();
     const auto pages = db->SelectInBackground("SELECT name FROM people WHERE id > ? ORDER BY +id", {1});
-    // The caller's connection goes on, and its commit waits for the reader, who reads what was there before.
+    std::vector<Ref<RowSet>> taken = pages->TakeNext();
+    EXPECT_FALSE(taken.empty());
+    // The caller's connection goes on, and once rows have come its commit waits for the reader, who reads what was
+    // there before.
     {
         Transaction transaction(*db);
         db->ExecuteSQL("DELETE FROM people WHERE id > 10");
         transaction.commit();
     }
-    std::vector<Ref<RowSet>> taken = pages->TakeNext();
-    EXPECT_FALSE(taken.empty());
     while (!pages->AtEnd()) {
         const auto arrived = pages->TakeArrived();
         taken.insert(taken.end(), arrived.begin(), arrived.end());
@@ -263,11 +276,11 @@ TEST_P(PagesInBackground, AnEncryptedFilesSortsWriteNoTemporaryFile)
     EXPECT_EQ(filesMade() > 0, key.isEmpty());
 }
 
-// With no busy timeout at all, a write of the caller's connection would fail at once while the reader holds the file.
+// With no busy timeout at all, a write of the caller's connection would fail at once while the reader holds the file:
+// a reader that has handed on no row yet lets go of it and reads again after the write, and one that has waits.
 TEST_P(PagesInBackground, AWriteOfTheCallerWaitsForTheReaderInsteadOfFailing)
 {
     addPeople(*db, 3'000);
-    const qint64 people = db->SelectValue("SELECT count(*) FROM people").IntegerValue();
     db->BusyTimeoutMs = 0;
     db->Connect();
     const QString pairs = "SELECT count(*) AS name FROM people a, people b WHERE a.name < b.name";
@@ -277,31 +290,42 @@ TEST_P(PagesInBackground, AWriteOfTheCallerWaitsForTheReaderInsteadOfFailing)
         db->ExecuteSQL("DELETE FROM people WHERE id > 10");
         transaction.commit();
     }
-    EXPECT_EQ(namesOf(before->TakeRest()), QStringList({QString::number(people * (people - 1) / 2)}));
+    EXPECT_EQ(namesOf(before->TakeRest()), QStringList({"45"}));
 
     const auto after = db->SelectInBackground(pairs);
+    std::vector<Ref<RowSet>> handedOn = after->TakeNext();
     db->ExecuteSQL("DELETE FROM people WHERE id > 5");
-    EXPECT_EQ(namesOf(after->TakeRest()), QStringList({"45"}));
+    for (auto& page : after->TakeRest())
+        handedOn.push_back(std::move(page));
+    EXPECT_EQ(namesOf(handedOn), QStringList({"45"}));
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 5);
 }
 
 // The reader waits for its pages to be taken, so a script or a change of the encryption cannot wait for it in the
-// engine.
+// engine. A change of the encryption writes the file anew, to which a reader that gives way could not come back: every
+// reader reads to its end first, one that has handed on no row yet, whether of records or not, too.
 TEST_P(PagesInBackground, AScriptOrANewKeyLetsTheReaderEndFirst)
 {
     addPeople(*db, 20'000);
     db->BusyTimeoutMs = 0;
     db->Connect();
     const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY +id");
+    std::vector<Ref<RowSet>> handedOn = pages->TakeNext();
     db->ExecuteScript("DELETE FROM people WHERE id > 1; INSERT INTO people (name) VALUES ('Zoe')");
-    EXPECT_EQ(namesOf(pages->TakeRest()).size(), 20'001);
+    for (auto& page : pages->TakeRest())
+        handedOn.push_back(std::move(page));
+    EXPECT_EQ(namesOf(handedOn).size(), 20'001);
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 2);
 
-    // So does a change of the encryption, which writes the file anew.
     addPeople(*db, 20'000);
     const auto again = db->SelectInBackground("SELECT name FROM people ORDER BY +id");
+    const auto counted = db->SelectInBackground(
+        "SELECT count(*) AS name FROM people a WHERE (SELECT count(*) FROM people b WHERE b.id <= a.id % 400) >= 0");
+    const auto records = db->SelectRecordsInBackground(kSlowlySortedRecords, 1);
     db->Encrypt(QString(GetParam()).isEmpty() ? QString("a key") : QString());
     EXPECT_EQ(namesOf(again->TakeRest()).size(), 20'002);
+    EXPECT_EQ(namesOf(counted->TakeRest()), QStringList({"20002"}));
+    EXPECT_EQ(namesOf(records->TakeRest()).size(), 20'002);
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 20'002);
 }
 
@@ -314,12 +338,7 @@ TEST_P(PagesInBackground, AScriptOrANewKeyLetsTheReaderEndFirst)
 TEST_P(PagesInBackground, AReadOfRecordsGivesWayToAWriteAndReadsOnInTheFileAsTheWriteLeftIt)
 {
     addPeople(*db, 60'000);
-    // A write that waited for a reader in the engine would fail at once.
-    db->BusyTimeoutMs = 0;
-    db->Connect();
-    const auto other = databaseFor(file, key);
-    other->BusyTimeoutMs = 0;
-    other->Connect();
+    const auto other = anotherWithoutBusyWait(*db, file, key);
     struct Case {
         QString sql;
         QString rowOfId;
@@ -683,6 +702,38 @@ private:
 };
 
 } // namespace
+
+// Any other read, as a count or a check, lets go of the file for a write while it has handed on no row, which such a
+// read does all the while the engine works towards its answer, and then reads again from the start: its rows are
+// those of the file as the write left it, whether the caller's connection writes or another one does on a thread of
+// its own, and whether the rows are arranged or not. Once it has handed on a row, a write waits for its end instead.
+TEST_P(PagesInBackground, AnyReadGivesWayToAWriteUntilItHandsOnARow)
+{
+    addPeople(*db, 20'000);
+    const auto other = anotherWithoutBusyWait(*db, file, key);
+    const QString slowCount = "SELECT count(*) FROM people a "
+                              "WHERE (SELECT count(*) FROM people b WHERE b.id <= a.id % 400) >= 0";
+    struct Case {
+        bool arranged;
+        bool byOtherConnection;
+    };
+    for (const Case read : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(read.arranged ? "arranged" : "as read") +
+                     (read.byOtherConnection ? " by another connection" : ""));
+        const qint64 before = db->SelectValue("SELECT count(*) FROM people").IntegerValue();
+        const auto pages = read.arranged ? db->SelectArrangedInBackground(slowCount, std::make_shared<LargestFirst>())
+                                         : db->SelectInBackground(slowCount);
+        if (read.byOtherConnection)
+            std::thread([&] { EXPECT_NO_THROW(addPerson(*other, QString("by another %1").arg(before))); }).join();
+        else
+            EXPECT_NO_THROW(addPerson(*db, QString("by the caller %1").arg(before)));
+        std::vector<qint64> counts;
+        for (const auto& page : pages->TakeRest())
+            for (const RowSet& row : *page)
+                counts.push_back(row.ColumnAt(0).IntegerValue());
+        EXPECT_THAT(counts, testing::ElementsAre(before + 1));
+    }
+}
 
 // A statement names a long list of ids as one value, on the caller's connection and on a reader, arranged or not: the
 // engine takes each id once, in any order, and a value that is no list of ids names none.
