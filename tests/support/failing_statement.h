@@ -19,12 +19,16 @@ public:
     // With it for n, every statement that contains `text` fails, as where a damaged page of the file holds its rows.
     static constexpr int kEvery = -1;
 
-    // Fails the n-th statement from now, counting from 1 and only those that contain `text`. With n = 0 it only counts.
-    FailingStatement(Database& database, int n, const QString& text = {}) : m_database(database), m_failAt(n)
+    // Fails the n-th statement from now, counting from 1 and only those that contain `text`, or `orText` where that is
+    // not empty. With n = 0 it only counts.
+    FailingStatement(Database& database, int n, const QString& text = {}, const QString& orText = {})
+        : m_database(database), m_failAt(n)
     {
-        database.BeforeStatement = [this, text](const QString& sql) {
+        database.BeforeStatement = [this, text, orText](const QString& sql) {
             constexpr int kInputOutputError = 10;
-            if (sql.contains(text, Qt::CaseInsensitive) && (++m_count == m_failAt || m_failAt == kEvery))
+            const bool matches = sql.contains(text, Qt::CaseInsensitive) ||
+                                 (!orText.isEmpty() && sql.contains(orText, Qt::CaseInsensitive));
+            if (matches && (++m_count == m_failAt || m_failAt == kEvery))
                 throw DatabaseException("disk I/O error", kInputOutputError);
         };
     }

@@ -81,13 +81,14 @@ protected:
         return viewer->Title() + ": " + row.simplified();
     }
 
-    // A script's GetAddressLabels while the statements that contain `failing` fail.
+    // A script's GetAddressLabels while the statements that contain `failing`, or `orFailing`, fail.
     struct LabelsRead {
         QString failing;
         int which; // the how-manieth of them fails, or every one
         QStringList labels;
         QStringList logged;
-        int statements = -1; // that contain `failing`, where it matters
+        int statements = -1; // that contain either, where it matters
+        QString orFailing = {};
     };
     static inline const QString labelFailed = "[imScriptWindowMain.GetAddressLabels] imDatabase.ErrorMessage: disk I/O "
                                               "error, SQL : SELECT Label FROM im_addresses WHERE id = ";
@@ -97,7 +98,7 @@ protected:
         SCOPED_TRACE(test.failing.toStdString() + " " + std::to_string(test.which));
         const qsizetype before = labelsLogged().size();
         {
-            const FailingStatement failure(imDB::connection(), test.which, test.failing);
+            const FailingStatement failure(imDB::connection(), test.which, test.failing, test.orFailing);
             EXPECT_EQ(printed("Print Join(GetAddressLabels, \";\")"), test.labels.join(';'));
             EXPECT_EQ(failure.happened(), test.which != 0);
             if (test.statements >= 0) {
@@ -380,10 +381,11 @@ TEST_F(ProgramScripts, AFailingReadOfALabelGivesTheLabelsBeforeItAndIsLogged)
 {
     execute("INSERT INTO im_addresses (id, LastName, Linkbox, Label) VALUES (103, 'Adler', 'Adler', 'Carla Adler')");
     select(imModul::address, "101,102,103"); // listed by name, so not in the order of their ids
+    // Every statement that reads the address fails: that of all three, which names their ids as one value, and its own.
     const LabelsRead cases[] = {
-        {"101", FailingStatement::kEvery, {"Carla Adler"}, {labelFailed + "101"}},
-        {"103", FailingStatement::kEvery, {}, {labelFailed + "103"}},
-        {"102", FailingStatement::kEvery, {"Carla Adler", "Anna Meier"}, {labelFailed + "102"}},
+        {"= 101", FailingStatement::kEvery, {"Carla Adler"}, {labelFailed + "101"}, -1, "id_list"},
+        {"= 103", FailingStatement::kEvery, {}, {labelFailed + "103"}, -1, "id_list"},
+        {"= 102", FailingStatement::kEvery, {"Carla Adler", "Anna Meier"}, {labelFailed + "102"}, -1, "id_list"},
         // Once only, as where the file was locked for a moment: nothing is missing.
         {"im_addresses WHERE id", 1, {"Carla Adler", "Anna Meier", "Bert Müller"}, {}},
     };
@@ -410,22 +412,31 @@ TEST_F(ProgramScripts, TheLabelsOfALongSelectionAreThoseOfEachAddressInTheListsO
     for (const QString& id : ids)
         each << rows("SELECT Label FROM im_addresses WHERE id = ?", {id}).value(0);
     ASSERT_EQ(each.count(""), 3); // 1300, 1301 and 1600
+    // A file's statement names the ids as one value, and reads them all at once.
+    const QString together = "id_list";
     const LabelsRead cases[] = {
-        {"IN (", 0, each, {}, 3},
-        // The second of the three statements, once: it is read again, and nothing is missing.
-        {"IN (", 2, each, {}, 3},
-        // Every statement that reads 1700, which the second of the three does too.
-        {"1700", FailingStatement::kEvery, each.mid(0, ids.indexOf("1700")), {labelFailed + "1700"}, 2},
+        {together, 0, each, {}, 1},
+        // Once: they are read again one by one, and nothing is missing.
+        {together, 1, each, {}, 1},
+        // Every statement that reads 1700: that of all of them, then its own.
+        {together, FailingStatement::kEvery, each.mid(0, ids.indexOf("1700")), {labelFailed + "1700"}, -1, "= 1700"},
         // Every statement, as while another program keeps the file locked: each would wait for it in vain.
-        {"im_addresses WHERE id", FailingStatement::kEvery, {}, {labelFailed + "101"}, 3},
+        {"im_addresses WHERE id", FailingStatement::kEvery, {}, {labelFailed + "101"}, 2},
     };
     for (const LabelsRead& test : cases)
         expectLabels(test);
 
-    // Read a part at a time behind a window that counts them, the same statements give the same labels.
+    // Read a part at a time behind a window that counts them, a statement a part, the same labels come; where the
+    // second of the three fails once, it is read again.
     const qsizetype perPart = std::exchange(script::labelsReadPerPart, 500);
     const ScopeExit partsBack([perPart] { script::labelsReadPerPart = perPart; });
-    for (const LabelsRead& test : cases) {
+    const LabelsRead inParts[] = {
+        {together, 0, each, {}, 3},
+        {together, 2, each, {}, 3},
+        cases[2],
+        {"im_addresses WHERE id", FailingStatement::kEvery, {}, {labelFailed + "101"}, 3},
+    };
+    for (const LabelsRead& test : inParts) {
         const auto counts = support::followProgress(*this, false);
         expectLabels(test);
         ASSERT_FALSE(counts->empty());
@@ -439,7 +450,7 @@ TEST_F(ProgramScripts, TheLabelsOfALongSelectionAreThoseOfEachAddressInTheListsO
     }
     list()->SelectAll();
     support::followProgress(*this, false);
-    expectLabels({"IN (", 0, each + QStringList{each.at(ids.indexOf("1500")), each.at(ids.indexOf("101"))}, {}});
+    expectLabels({together, 0, each + QStringList{each.at(ids.indexOf("1500")), each.at(ids.indexOf("101"))}, {}});
     // Stopped once the first part has been read, the script gets no label, not those of the first addresses of the
     // list that happen to be read by then: Meier and Müller, before the highest id.
     const auto cancelAfterFirstPart = [this] {
@@ -452,7 +463,7 @@ TEST_F(ProgramScripts, TheLabelsOfALongSelectionAreThoseOfEachAddressInTheListsO
         });
     };
     cancelAfterFirstPart();
-    expectLabels({"IN (", 0, {}, {}});
+    expectLabels({together, 0, {}, {}});
     // Nor does the Print button's Address Label print the one label read by then, that of Meier listed before the
     // highest id: it asks for one address as for any long selection.
     listed.removeOne("102");

@@ -113,8 +113,10 @@ QString addressLine(int row)
 
 // The labels of the selected addresses in the order of the list, read some hundreds to a statement in the order of
 // their ids: one statement for each held the window 20 s for a Select All of a million, and statements in the list's
-// order still 5 to 7 s, since each then looked for its rows all over the file. An address that is not stored has an
-// empty label. Where a statement of some hundreds fails, the labels it should have read are read one by one in the
+// order still 5 to 7 s, since each then looked for its rows all over the file. Where the connection takes a list of
+// ids as one value, as a file's does, one statement reads all that a call of readNext asks for: the statements of
+// some hundreds each, written out, made the reading of a million take twice as long. An address that is not stored
+// has an empty label. Where a statement of several fails, the labels it should have read are read one by one in the
 // list's order, so that those of the addresses before the one that fails are given, and that one's failure is logged.
 // Where the next statement fails as well, as with a file that another program keeps locked, no more are tried, since
 // each would wait for the file in vain: the rest are read one by one until one fails.
@@ -166,8 +168,9 @@ public:
         if (!m_sorted)
             sortByNumber();
         const size_t to = std::min(m_byNumber.size(), m_readTo + std::max<size_t>(most, 1));
-        for (size_t start = m_readTo; start < to && !m_statementsFail; start += kAddressesPerStatement)
-            readInOne(start, std::min(kAddressesPerStatement, to - start));
+        const size_t perStatement = m_idLists ? to - m_readTo : kAddressesPerStatement;
+        for (size_t start = m_readTo; start < to && !m_statementsFail; start += perStatement)
+            readInOne(start, std::min(perStatement, to - start));
         m_readTo = to;
         return !m_statementsFail && m_readTo < m_byNumber.size();
     }
@@ -205,13 +208,21 @@ private:
     void readInOne(size_t start, size_t count)
     {
         const auto part = std::span(m_byNumber).subspan(start, count);
-        QStringList numbers;
-        for (const qint64 id : part)
-            numbers << QString::number(id);
+        QString query = "SELECT id, Label FROM " + m_table + " WHERE ";
+        QVariantList values;
+        if (m_idLists) {
+            query += sql::inIdList("id");
+            values << sql::idListValue({part.begin(), part.end()});
+        } else {
+            QStringList numbers;
+            for (const qint64 id : part)
+                numbers << QString::number(id);
+            query += "id IN (" + numbers.join(',') + ")";
+        }
         std::vector<std::pair<qint64, QString>> read;
         try {
-            const QString query = "SELECT id, Label FROM " + m_table + " WHERE id IN (" + numbers.join(',') + ")";
-            for (const auto rows = imDB::imDBProps->SelectRows(query); !rows->AfterLastRow(); rows->MoveToNextRow())
+            for (const auto rows = imDB::imDBProps->SelectRows(query, values); !rows->AfterLastRow();
+                 rows->MoveToNextRow())
                 read.emplace_back(rows->ColumnAt(0).IntegerValue(), rows->ColumnAt(1).StringValue());
         } catch (const DatabaseException&) {
             m_statementsFail = std::exchange(m_lastFailed, true);
@@ -247,6 +258,7 @@ private:
 
     const std::vector<qint64> m_ids;
     const QString m_table;
+    const bool m_idLists = imDB::connection().TakesIdLists();
     std::vector<qint64> m_byNumber;
     // For each place of the list, that of its id in m_byNumber.
     std::vector<quint32> m_indexOf;
@@ -326,21 +338,22 @@ private:
     std::exception_ptr m_thrown;
 };
 
-// The ids of the selected addresses greater than 0, in the order of the list; read as numbers where the list keeps
-// them so, without making their texts.
+// The ids of the selected addresses greater than 0, in the order of the list; read in one pass as numbers where the
+// list keeps them so, which a row at a time held the window for most of a tenth of a second at a million.
 std::vector<qint64> selectedAddressNumbers()
 {
     const auto list = addressList();
+    std::vector<qint64> ids = lists::selectedNumbers(*list);
+    const auto none = [](qint64 id) { return id <= 0; };
+    if (std::ranges::none_of(ids, none))
+        return ids;
+    // Rows that a script added may name theirs otherwise.
     const std::vector<int> rows = list->selectedRows();
-    std::vector<qint64> ids;
-    ids.reserve(rows.size());
-    for (const int row : rows) {
-        qint64 id = qint64(list->rowTagNumber(row));
-        if (id <= 0)
-            id = number::toInteger(list->rowTagID(row));
-        if (id > 0)
-            ids.push_back(id);
+    for (size_t place = 0; place < ids.size(); ++place) {
+        if (ids[place] <= 0)
+            ids[place] = number::toInteger(list->rowTagID(rows[place]));
     }
+    std::erase_if(ids, none);
     return ids;
 }
 
