@@ -136,6 +136,40 @@ TEST(SessionLog, WritesOutALongRunOfLinesBeforeTheQueueIsFull)
     EXPECT_EQ(writtenEntries().size(), 12001u);
 }
 
+// While the disk refuses the log, the lines that wait are tried again by the timer, once a second, and not at every
+// turn of the event loop of a job that goes on logging; once the disk takes them again, none is missing.
+TEST(SessionLog, AFullDiskIsTriedAgainOnlyByTheTimer)
+{
+    Driver::startToolkit();
+    imLog::Finish();
+    support::emptyHome();
+    imLog::Start();
+    static std::atomic<int> refusedWrites = 0;
+    refusedWrites = 0;
+    const auto oldHandler = std::signal(SIGXFSZ, [](int) { ++refusedWrites; });
+    rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit none = {1, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &none);
+    const ScopeExit restore([&] {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+
+    constexpr int kLines = 1300;
+    for (int line = 1; line <= kLines; ++line) {
+        imLog::Record("[Job.Step] " + QString::number(line), "Info");
+        Driver::settle();
+    }
+    EXPECT_EQ(imLog::Status(), "Failed to write the diagnostic log: IOException");
+    EXPECT_GT(refusedWrites, 0);
+    EXPECT_LT(refusedWrites, 20);
+
+    setrlimit(RLIMIT_FSIZE, &before);
+    imLog::Finish();
+    EXPECT_EQ(writtenEntries().size(), kLines + 1u);
+}
+
 // Earlier versions wrote the log among the data; the viewer still shows those runs, from the state folder.
 TEST(SessionLog, LiesInTheStateFolderAndTakesOverTheEarlierOne)
 {

@@ -27,7 +27,8 @@ struct State {
     // Of the main thread alone.
     std::unique_ptr<Timer> timer;
     bool finished = false;
-    // While the timer writes the lines, and until an early writing that was asked for has been made.
+    // While the timer writes the lines, and from the asking of an early writing until it has been made; after one that
+    // failed, until the timer's next tick, so that a full disk is tried once a second and not after every line.
     std::atomic<bool> writing = false;
     std::atomic<bool> earlyWritingAsked = false;
 };
@@ -66,9 +67,9 @@ QString record(const QString& message, const QString& level, const QString& sour
         if (writer()->enqueue(std::move(entry)) >= kWrittenEarlyFrom && state().writing &&
             !state().earlyWritingAsked.exchange(true)) {
             postToMainThread([] {
-                state().earlyWritingAsked = false;
                 if (state().writing)
                     Flush();
+                state().earlyWritingAsked = writer()->waiting() >= kWrittenEarlyFrom;
             });
         }
         return masked;
@@ -76,6 +77,12 @@ QString record(const QString& message, const QString& level, const QString& sour
         writer()->setStatus(imStrings::imLogBufferFailed());
         return imStrings::imLogPrivacyOmitted();
     }
+}
+
+void tick()
+{
+    state().earlyWritingAsked = false;
+    Flush();
 }
 
 } // namespace
@@ -91,7 +98,7 @@ void Start()
     }
     writer()->prepareStorage();
     log.timer = std::make_unique<Timer>(kFlushPeriod);
-    log.timer->Action.connect(&Flush);
+    log.timer->Action.connect(&tick);
     log.timer->SetRunMode(Timer::RunModes::Multiple);
     log.writing = true;
 }

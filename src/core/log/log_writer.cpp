@@ -105,6 +105,12 @@ std::size_t LogWriter::enqueue(imLogEntry entry)
     return m_pending.size();
 }
 
+std::size_t LogWriter::waiting() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_pending.size();
+}
+
 void LogWriter::prepareStorage()
 {
     try {

@@ -22,6 +22,7 @@ public:
     // Stamps and numbers the entry, whose message must be masked already, and queues its line. A full queue drops it.
     // Tells how many lines wait.
     std::size_t enqueue(imLogEntry entry);
+    std::size_t waiting() const;
 
     // These run on the main thread and do not throw; failures go to the status.
     void prepareStorage();
