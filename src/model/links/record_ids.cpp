@@ -47,8 +47,17 @@ struct Stretches {
     size_t items, parts, length;
 };
 
+// The numbers are ascending and each once, so those that fill the span from the first to the last are one run, as the
+// ids of a Select All mostly are: a million of them need not be gone through to find it.
+bool isOneRun(const std::vector<qint64>& numbers)
+{
+    return !numbers.empty() && quint64(numbers.back() - numbers.front()) + 1 == numbers.size();
+}
+
 std::vector<Run> runsOf(const std::vector<qint64>& numbers)
 {
+    if (isOneRun(numbers))
+        return {{numbers.front(), numbers.back()}};
     const Stretches stretches(numbers.size(), partsFor(numbers.size(), kIdsInParts, kMostParts));
     std::vector<std::vector<Run>> ofPart(stretches.parts);
     runInParts(stretches.parts, [&](size_t part) {
@@ -185,6 +194,8 @@ bool isRange(const Run& run)
 // milliseconds that it then had no use for.
 size_t rangesIn(const std::vector<qint64>& numbers)
 {
+    if (isOneRun(numbers))
+        return numbers.size() >= kShortestRange ? 1 : 0;
     size_t ranges = 0;
     size_t length = 0;
     for (size_t index = 0; index < numbers.size() && ranges <= kMostRanges; ++index) {

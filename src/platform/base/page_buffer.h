@@ -39,3 +39,7 @@ private:
 // pages as they are first written: a buffer of megabytes new to the program then takes a fault for each 2 MB, where
 // each 4 kB took one of several microseconds on a busy machine. For buffers that the window's thread waits for.
 void preferLargePages(void* data, size_t bytes);
+// Has the system back the whole pages within these bytes now, as their first writes would, and on this thread: a
+// buffer of megabytes that one thread must write first, as a vector that it sets to zeros before the parts fill it,
+// then takes its faults in parts on as many threads. It changes no byte. A system without it leaves them to the writes.
+void populatePages(void* data, size_t bytes);

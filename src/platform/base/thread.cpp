@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -230,50 +232,50 @@ private:
 
 void runInParts(size_t parts, const std::function<void(size_t part)>& work)
 {
-    std::vector<std::exception_ptr> failures(parts);
-    const auto run = [&](size_t part) {
-        try {
-            work(part);
-        } catch (...) {
-            failures[part] = std::current_exception();
+    // The parts are taken in turn by whichever thread comes first, this one included, so that a part whose thread has
+    // not yet been given a processor is done here rather than waited for: on a busy machine a kept thread took up to
+    // several milliseconds to wake, at each of the steps of a Select All of a million. A thread that comes once every
+    // part is taken finds nothing to do, and what it looks at is held for it here.
+    struct Shared {
+        const std::function<void(size_t)>* work = nullptr;
+        size_t parts = 0;
+        std::atomic<size_t> next = 0;
+        std::vector<std::exception_ptr> failures;
+        std::mutex mutex;
+        std::condition_variable ended;
+        size_t done = 0; // each part tells while it holds the mutex, so that this returns only once none runs
+    };
+    const auto shared = std::make_shared<Shared>();
+    shared->work = &work;
+    shared->parts = parts;
+    shared->failures.resize(parts);
+    const auto takeParts = [](Shared& each) {
+        for (size_t part = each.next++; part < each.parts; part = each.next++) {
+            try {
+                (*each.work)(part);
+            } catch (...) {
+                each.failures[part] = std::current_exception();
+            }
+            const std::lock_guard lock(each.mutex);
+            if (++each.done == each.parts)
+                each.ended.notify_one();
         }
     };
-    // The parts that still run elsewhere. Each tells while it holds the mutex, so that this returns only once none
-    // touches what it shares any more.
-    std::mutex mutex;
-    std::condition_variable ended;
-    size_t running = 0;
-    std::vector<size_t> here; // those that found no thread follow the first one here
-    for (size_t part = 1; part < parts; ++part) {
-        const auto elsewhere = [&, part] {
-            run(part);
-            const std::lock_guard lock(mutex);
-            --running;
-            ended.notify_one();
-        };
-        {
-            const std::lock_guard lock(mutex);
-            ++running;
-        }
+    for (size_t helper = 1; helper < parts; ++helper) {
         bool started = false;
         try {
-            started = PartThreads::instance().tryStart(elsewhere);
+            started = PartThreads::instance().tryStart([shared, takeParts] { takeParts(*shared); });
         } catch (const std::bad_alloc&) {
         }
-        if (!started) {
-            const std::lock_guard lock(mutex);
-            --running;
-            here.push_back(part);
-        }
+        if (!started)
+            break;
     }
-    run(0);
-    for (const size_t part : here)
-        run(part);
+    takeParts(*shared);
     {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [&] { return running == 0; });
+        std::unique_lock lock(shared->mutex);
+        shared->ended.wait(lock, [&] { return shared->done == parts; });
     }
-    for (const std::exception_ptr& failure : failures)
+    for (const std::exception_ptr& failure : shared->failures)
         if (failure)
             std::rethrow_exception(failure);
 }

@@ -26,11 +26,11 @@ void holdUntilWorkEnds(std::function<void()> call);
 // On the main thread while runBesideEvents runs a work: waits until it has ended. Elsewhere it returns at once.
 void awaitWorkBesideEvents();
 
-// Calls `work` with each part from 0 to `parts` - 1, the first on this thread and the others on threads of their own,
-// which are kept for the next such call, and returns once all have returned; then throws the failure of the
-// lowest part that failed, if any. For work on memory that nothing changes meanwhile, split in parts that share nothing
-// they write, as reading the rows of a long list while the window waits. Where no thread can be had, the parts run
-// here one after the other.
+// Calls `work` with each part from 0 to `parts` - 1, on this thread and on threads of their own, which are kept for the
+// next such call: each part goes to the first of them that is free, this one included, so that none is waited for
+// before it has begun. Returns once all have returned; then throws the failure of the lowest part that failed, if any.
+// For work on memory that nothing changes meanwhile, split in parts that share nothing they write, as reading the rows
+// of a long list while the window waits. Where no thread can be had, the parts run here one after the other.
 void runInParts(size_t parts, const std::function<void(size_t part)>& work);
 // How many parts a work of `items` is worth splitting in: one below `fewest`, and no more than the processors or
 // `most`.

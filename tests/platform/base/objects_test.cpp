@@ -190,8 +190,8 @@ TEST(Event, SkipsAReceiverThatIsGone)
     EXPECT_EQ(lambdaCalls, 1);
 }
 
-// Each part runs once, those after the first on threads of their own; a failure, of the first part too, is thrown only
-// once every part has returned, since the parts write into what the caller holds.
+// Each part runs once, on the caller or on threads of their own, side by side; a failure, of the first part too, is
+// thrown only once every part has returned, since the parts write into what the caller holds.
 TEST(Parts, EachRunsOnceAndAFailureIsThrownOnceAllHaveReturned)
 {
     constexpr size_t kParts = 6;
@@ -204,6 +204,9 @@ TEST(Parts, EachRunsOnceAndAFailureIsThrownOnceAllHaveReturned)
                                 ++runs[part];
                                 if (std::this_thread::get_id() != caller)
                                     ++elsewhere;
+                                // Until another thread has one, which it would not if the parts ran one after another.
+                                for (int wait = 0; part == 0 && elsewhere == 0 && wait < 1000; ++wait)
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                                 if (part == 0)
                                     throw IOException();
                                 std::this_thread::sleep_for(std::chrono::milliseconds(20 * int(part)));
@@ -215,7 +218,7 @@ TEST(Parts, EachRunsOnceAndAFailureIsThrownOnceAllHaveReturned)
     EXPECT_EQ(returned, int(kParts) - 1);
     for (const auto& each : runs)
         EXPECT_EQ(each, 1);
-    EXPECT_EQ(elsewhere, int(kParts) - 1);
+    EXPECT_GE(elsewhere, 1);
     EXPECT_EQ(partsFor(99, 100, 4), 1u);
     EXPECT_GE(partsFor(100, 100, 4), 1u);
     EXPECT_LE(partsFor(100, 100, 4), 4u);

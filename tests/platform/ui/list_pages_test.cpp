@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <numeric>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -399,6 +400,14 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
          3},
         {"every row", [&] { list->SelectAll(); }, kRows},
         {"a range", [&] { list->selectRowRange(kRows - 1, 5); }, kRows - 5},
+        {"every row from the fifth but one",
+         [&] {
+             std::vector<int> rows(kRows - 5);
+             std::iota(rows.begin(), rows.end(), 5);
+             rows.erase(rows.begin() + 1000);
+             list->selectRows(rows);
+         },
+         kRows - 6},
         {"every third",
          [&] {
              std::vector<int> rows;

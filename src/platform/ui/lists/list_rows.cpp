@@ -737,20 +737,33 @@ std::vector<qint64> ListRows::selectedWholeNumbers(int column, const std::functi
         return std::pair(m_rows.begin() + from, m_rows.begin() + std::min(from + length, count()));
     };
     // Each stretch writes its numbers into the one buffer, behind those of the stretches before it: a buffer of each
-    // stretch, joined into one, had every number copied and its memory touched for the first time twice over.
+    // stretch, joined into one, had every number copied and its memory touched for the first time twice over. Where
+    // every row from the first selected one is selected, as after a Select All or a Shift+End, a stretch's numbers
+    // are its rows, and nothing is counted.
+    const auto numbersOf = size_t(m_selectedCount);
+    const bool allFromFirst = m_selectedCount == count() - first;
     std::vector<size_t> before(parts + 1);
-    before[1] = size_t(m_selectedCount);
-    if (parts > 1) {
-        runInParts(parts, [&](size_t part) {
-            const auto [from, to] = stretchOf(part);
-            before[part + 1] = size_t(std::count_if(from, to, [](const ListRow& row) { return row.selected; }));
-        });
-        std::partial_sum(before.begin(), before.end(), before.begin());
-    }
+    for (size_t part = 0; part < parts; ++part)
+        before[part + 1] = size_t(stretchOf(part).second - stretchOf(part).first);
     std::vector<qint64> numbers;
-    numbers.reserve(before[parts]);
-    preferLargePages(numbers.data(), before[parts] * sizeof(qint64));
-    numbers.resize(before[parts]);
+    numbers.reserve(numbersOf);
+    preferLargePages(numbers.data(), numbersOf * sizeof(qint64));
+    if (parts > 1) {
+        // The buffer's memory is new to the program more often than not, and the zeros that it is first set to below
+        // had this thread take every fault of its megabytes, 12 to 15 ms at a million: the parts take them here.
+        const size_t bytesOfPart = (numbersOf * sizeof(qint64) + parts - 1) / parts;
+        runInParts(parts, [&](size_t part) {
+            const size_t firstByte = std::min(part * bytesOfPart, numbersOf * sizeof(qint64));
+            populatePages(reinterpret_cast<char*>(numbers.data()) + firstByte,
+                          std::min(bytesOfPart, numbersOf * sizeof(qint64) - firstByte));
+            if (!allFromFirst) {
+                const auto [from, to] = stretchOf(part);
+                before[part + 1] = size_t(std::count_if(from, to, [](const ListRow& row) { return row.selected; }));
+            }
+        });
+    }
+    std::partial_sum(before.begin(), before.end(), before.begin());
+    numbers.resize(numbersOf);
     // Where a row with a tag of its own stands among the numbers, which hold its row until its tag is read on this
     // thread alone.
     std::vector<std::vector<size_t>> withTag(parts);
