@@ -1,8 +1,7 @@
 // The writing thread of SQLiteDatabase::ExecuteInBackground.
 #include "platform/base/exception.h"
+#include "platform/base/free_memory.h"
 #include "platform/sql/sqlite_connection.h"
-
-#include <malloc.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -88,7 +87,7 @@ public:
         m_writer = std::thread([state = m_state, file, settings, statements] {
             write(*state, file, settings, statements);
             // The index that a writer sorted leaves the allocator of this thread with tens of megabytes.
-            malloc_trim(0);
+            freeMemory::handBack();
             const std::lock_guard lock(state->mutex);
             state->done = true;
             state->changed.notify_all();

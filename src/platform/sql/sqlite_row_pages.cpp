@@ -1,5 +1,6 @@
 // The reading thread of RowPages for a file.
 #include "platform/base/exception.h"
+#include "platform/base/free_memory.h"
 #include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/stopped_readers.h"
@@ -50,6 +51,9 @@ struct Shelf {
     std::atomic<bool> quit = false;
     // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
     const Connection* reading = nullptr;
+    // Set by the reader at its end: the pages that the taker lets go of after that go to the reader's part of the
+    // heap, whose top the taker then hands back with it.
+    std::optional<freeMemory::TopOfThisThread> readersTop;
 };
 
 // What a reader reads: the rows of `sql`, or, given `rowOfId`, the rows of that query for each id that `sql` gives;
@@ -607,8 +611,9 @@ public:
               }
               untaken.clear();
               // A sort of a million rows leaves the allocator with hundreds of megabytes that no one needs now.
-              malloc_trim(0);
+              freeMemory::handBack();
               const std::lock_guard lock(shelf->mutex);
+              shelf->readersTop.emplace();
               shelf->done = true;
               shelf->changed.notify_all();
           })
@@ -640,11 +645,16 @@ public:
         for (const Ref<RowSet>& page : m_shelf->pages)
             m_rowsHandedOn += page->RowCount();
         m_shelf->pages.clear();
-        // The pages were allocated on the reader's thread and freed on this one, which leaves them with the allocator.
-        // The few rows of a short read are not worth the walk through the whole heap, which takes milliseconds beside
-        // a long list; the answers of a long selection's checks let go of a reader each.
-        if (m_rowsHandedOn >= kRowsWorthHandingBack)
-            malloc_trim(0);
+        // The pages were allocated on the reader's thread and freed on this one, which leaves them with the allocator,
+        // in the reader's part of the heap. The few rows of a short read are not worth the walk through the whole
+        // heap, which takes milliseconds beside a long list; the answers of a long selection's checks let go of a
+        // reader each.
+        if (m_rowsHandedOn >= kRowsWorthHandingBack) {
+            if (m_shelf->readersTop)
+                m_shelf->readersTop->handBack();
+            else
+                malloc_trim(0);
+        }
     }
 
     std::vector<Ref<RowSet>> TakeArrived() override

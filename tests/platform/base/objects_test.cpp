@@ -1,3 +1,4 @@
+#include "platform/base/free_memory.h"
 #include "platform/base/guard.h"
 #include "platform/base/loaded_library.h"
 #include "platform/base/page_buffer.h"
@@ -13,9 +14,16 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using testing::ElementsAre;
 using testing::Test;
@@ -146,6 +154,49 @@ TEST(PageBuffer, KeepsItsBytesWhereverItLies)
     buffer.resize(0);
     EXPECT_EQ(buffer.data(), nullptr);
     EXPECT_FALSE(buffer.mapped());
+}
+
+// The process's resident memory, counted exactly, in bytes.
+size_t residentBytes()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+        if (line.starts_with("Rss:"))
+            return std::stoul(line.substr(4)) * 1024;
+    ADD_FAILURE() << "no resident memory";
+    return 0;
+}
+
+// The blocks of a thread that another thread frees once it has ended join the free top of the ended thread's part of
+// the heap, which the allocator keeps for large documents and no trim of the whole heap gave back: 8 MB of these 40
+// stayed. The thread leaves a block for it, with which the freeing thread hands that top back.
+TEST(FreeMemory, AThreadsBlocksThatAnotherFreesGoBack)
+{
+    freeMemory::keepForReuse();
+    // Below the size from which a block is mapped for itself, and above those that a thread keeps for itself.
+    constexpr size_t kBlock = 256 << 10;
+    constexpr size_t kBlocks = 160;
+    constexpr size_t kLeftOver = 4 << 20;
+    for (const bool lastFirst : {false, true}) {
+        SCOPED_TRACE(lastFirst ? "the last block freed first" : "the first block freed first");
+        const size_t before = residentBytes();
+        std::vector<char*> blocks;
+        std::optional<freeMemory::TopOfThisThread> top;
+        std::thread([&] {
+            for (size_t index = 0; index < kBlocks; ++index) {
+                blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+                std::memset(blocks.back(), 1, kBlock);
+            }
+            top.emplace();
+        }).join();
+        ASSERT_GT(residentBytes(), before + kBlock * kBlocks - kLeftOver);
+        if (lastFirst)
+            std::ranges::reverse(blocks);
+        for (char* block : blocks)
+            std::free(block);
+        top->handBack();
+        EXPECT_LT(residentBytes(), before + kLeftOver);
+    }
 }
 
 TEST(Event, ABooleanEventStopsAtTheFirstTrue)

@@ -1,4 +1,5 @@
 #include "platform/ui/app/toolkit.h"
+#include "platform/base/free_memory.h"
 
 #include "platform/ui/app/application.h"
 #include "platform/ui/drag/drag_session.h"
@@ -8,7 +9,6 @@
 #include <QDBusConnection>
 #include <QtWidgets>
 #include <fontconfig/fontconfig.h>
-#include <malloc.h>
 
 namespace {
 
@@ -76,10 +76,7 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
     // A document of some tens of megabytes that is closed leaves its memory to the next one. The allocator would give
     // it back to the system at once and have it faulted in again page by page when the next one is read; it keeps as
     // much as it settles on by itself once it has seen large blocks come and go, from the start.
-    constexpr int kLargestHeapBlock = 32 << 20;
-    constexpr int kFreeHeapKept = 256 << 20;
-    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-    mallopt(M_TRIM_THRESHOLD, kFreeHeapKept);
+    freeMemory::keepForReuse();
     // The first window would wait for these; each takes some milliseconds. The system's font configuration is read
     // while the toolkit starts, if the environment that it reads stays as it is meanwhile.
     const auto readFontConfiguration = [] { return std::async(std::launch::async, [] { FcInit(); }); };
