@@ -89,6 +89,31 @@ void ScriptCall::setResult(QStringList values)
     m_result.cell = array;
 }
 
+void ScriptCall::setResult(ScriptTexts texts)
+{
+    if (!texts.m_made) {
+        setResult(std::move(texts.m_values));
+        return;
+    }
+    const qint64 lastIndex = qint64(texts.m_made->items.size()) - 1;
+    basic::Array* array = m_heap.makeArray(&m_textArray, {&lastIndex, 1});
+    m_heap.adoptTexts(*texts.m_made, array->items);
+    m_result.cell = array;
+}
+
+ScriptTexts::ScriptTexts() = default;
+ScriptTexts::ScriptTexts(QStringList values) : m_values(std::move(values)) {}
+ScriptTexts::ScriptTexts(ScriptTexts&& other) noexcept = default;
+ScriptTexts& ScriptTexts::operator=(ScriptTexts&& other) noexcept = default;
+ScriptTexts::~ScriptTexts() = default;
+
+ScriptTexts ScriptTexts::made(QStringList values)
+{
+    ScriptTexts texts;
+    texts.m_made = basic::LooseTexts::of(values, values.isDetached());
+    return texts;
+}
+
 std::span<const ScriptFunction> ScriptContext::overloads(const std::string& key) const
 {
     const auto found = m_functions.find(key);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -30,6 +31,7 @@
 namespace basic {
 class Heap;
 class TextPositions;
+struct LooseTexts;
 struct Slot;
 struct Type;
 } // namespace basic
@@ -61,6 +63,26 @@ private:
     const basic::TextPositions& m_positions;
 };
 
+/// An array of String as a result, as a QStringList is, or with the script's cells of its texts made beforehand by
+/// made(), on whichever thread, while the function still waits for something else: the script's heap then takes them
+/// as they are. A million made as the function answered held the window for most of a tenth of a second.
+class ScriptTexts {
+public:
+    ScriptTexts();
+    explicit ScriptTexts(QStringList values);
+    ScriptTexts(ScriptTexts&& other) noexcept;
+    ScriptTexts& operator=(ScriptTexts&& other) noexcept;
+    ~ScriptTexts();
+
+    static ScriptTexts made(QStringList values);
+
+private:
+    friend class ScriptCall;
+
+    QStringList m_values;
+    std::unique_ptr<basic::LooseTexts> m_made;
+};
+
 enum class ScriptType : quint8 { None, Boolean, Integer, IntegerByRef, Double, String, StringArray, Color, AnyText };
 
 /// The arguments and the result of one call from a script. Only the code that `ScriptContext::bind` generates uses it.
@@ -84,6 +106,7 @@ public:
     void setResult(double value);
     void setResult(QString value);
     void setResult(QStringList values);
+    void setResult(ScriptTexts texts);
 
 private:
     basic::Heap& m_heap;
@@ -116,7 +139,7 @@ consteval ScriptType typeOf()
         return ScriptType::Double;
     else if constexpr (std::is_same_v<Plain, QString> || std::is_same_v<Plain, ScriptText>)
         return ScriptType::String;
-    else if constexpr (std::is_same_v<Plain, QStringList>)
+    else if constexpr (std::is_same_v<Plain, QStringList> || std::is_same_v<Plain, ScriptTexts>)
         return ScriptType::StringArray;
     else if constexpr (std::is_same_v<Plain, ScriptColor>)
         return ScriptType::Color;

@@ -182,8 +182,8 @@ TEST_F(Engine, LimitsStopWhatGrowsOrRunsWithoutEnd)
 }
 
 // A long list of texts from the host becomes an array of its own, in its order, whether the host lets go of the list or
-// keeps it; a text of it that the script keeps outlives the array, and a list too long for the script's memory is
-// refused as any value that grows too far.
+// keeps it, or made its cells before it answered; a text of it that the script keeps outlives the array, and a list too
+// long for the script's memory is refused as any value that grows too far.
 TEST_F(Engine, ALongListOfTextsFromTheHostIsTheScriptsOwnArray)
 {
     QStringList kept;
@@ -191,26 +191,34 @@ TEST_F(Engine, ALongListOfTextsFromTheHostIsTheScriptsOwnArray)
         kept << "text" + QString::number(i);
     host->bind("Given", [&kept] { return QStringList(kept.begin(), kept.end()); });
     host->bind("Kept", [&kept] { return kept; });
+    host->bind("Made", [&kept] { return ScriptTexts::made(QStringList(kept.begin(), kept.end())); });
+    host->bind("MadeOfKept", [&kept] { return ScriptTexts::made(kept); });
     host->bind("IsAll", [&kept](const QString& joined) { return joined == kept.join(','); });
-    EXPECT_TRUE(run(R"script(
-        Dim given() As String = Given()
-        Dim one As Variant = given(12345)
-        Dim joined As String = Join(given, ",")
-        If IsAll(joined) Then Print Str(given.LastIndex) + " " + given(0) + " " + given(29999)
-        given = Kept()
-        given(7) = "changed"
-        Print given(7) + " " + given(8)
-        given = Nil
-        Print one
-    )script"))
-        << failures.join("\n").toStdString();
-    EXPECT_THAT(printed, ElementsAre("29999 text0 text29999", "changed text8", "text12345"));
-    EXPECT_EQ(kept.value(7), "text7");
+    for (const auto& [given, again] : {std::pair("Given", "Kept"), std::pair("Made", "MadeOfKept")}) {
+        printed.clear();
+        EXPECT_TRUE(run(QString(R"script(
+            Dim given() As String = %1()
+            Dim one As Variant = given(12345)
+            Dim joined As String = Join(given, ",")
+            If IsAll(joined) Then Print Str(given.LastIndex) + " " + given(0) + " " + given(29999)
+            given = %2()
+            given(7) = "changed"
+            Print given(7) + " " + given(8)
+            given = Nil
+            Print one
+        )script")
+                            .arg(given, again)))
+            << failures.join("\n").toStdString();
+        EXPECT_THAT(printed, ElementsAre("29999 text0 text29999", "changed text8", "text12345")) << given;
+        EXPECT_EQ(kept.value(7), "text7");
+    }
 
     engine.limits = {.bytes = 1 << 20, .steps = 1'000'000};
-    failures.clear();
-    EXPECT_FALSE(run("Dim given() As String = Given()\nPrint given(0)"));
-    EXPECT_THAT(failures.value(0).toStdString(), testing::StartsWith("OutOfMemoryException"));
+    for (const char* given : {"Given", "Made"}) {
+        failures.clear();
+        EXPECT_FALSE(run(QString("Dim given() As String = %1()\nPrint given(0)").arg(given)));
+        EXPECT_THAT(failures.value(0).toStdString(), testing::StartsWith("OutOfMemoryException")) << given;
+    }
 }
 
 } // namespace

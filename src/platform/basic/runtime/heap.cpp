@@ -134,38 +134,68 @@ void Heap::makeTexts(QStringList& values, bool take, std::span<Word> items)
             items[i] = Word::of(makeText(take ? std::move(values[qsizetype(i)]) : values.at(qsizetype(i))));
         return;
     }
-    // A million cells made one after the other held the window a tenth of a second: they are made in parts on a few
-    // threads, each part a chain of its own, and the chains are joined to the heap's here.
     qint64 bytes = 0;
     for (const QString& value : std::as_const(values))
         bytes += value.size() * qint64(sizeof(QChar)) + kCellOverhead;
     ensureRoom(bytes);
+    adoptTexts(*LooseTexts::of(values, take), items);
+}
+
+std::unique_ptr<LooseTexts> LooseTexts::of(QStringList& values, bool take)
+{
+    auto texts = std::make_unique<LooseTexts>();
+    const auto count = size_t(values.size());
+    texts->items.resize(count);
     QString* const from = take ? values.data() : nullptr;
     const Type* const string = primitive(TypeKind::String);
+    // A million cells made one after the other held the window a tenth of a second: they are made in parts on a few
+    // threads, each part a chain of its own, which the heap joins to its own.
     const size_t parts = partsFor(count, kManyTexts, 8);
     const size_t length = (count + parts - 1) / parts;
-    std::vector<std::pair<Cell*, Cell*>> chains(parts, {nullptr, nullptr});
-    try {
-        runInParts(parts, [&](size_t part) {
-            Cell* last = nullptr;
-            for (size_t i = part * length; i < std::min(count, (part + 1) * length); ++i) {
-                auto* text = new Text;
-                text->type = string;
-                text->heap = this;
-                text->value = from ? std::move(from[i]) : values.at(qsizetype(i));
-                text->bytes = text->value.size() * qint64(sizeof(QChar)) + kCellOverhead;
-                text->previous = last;
-                (last ? last->next : chains[part].first) = text;
-                chains[part].second = last = text;
-                items[i] = Word::of(static_cast<Cell*>(text));
-            }
-        });
-    } catch (...) {
-        for (Word& item : items)
-            delete std::exchange(item, {}).cell();
-        throw;
-    }
-    for (const auto& [first, last] : chains) {
+    texts->chains.assign(parts, {nullptr, nullptr});
+    std::vector<qint64> bytes(parts, 0);
+    runInParts(parts, [&](size_t part) {
+        Cell* first = nullptr;
+        Cell* last = nullptr;
+        for (size_t i = part * length; i < std::min(count, (part + 1) * length); ++i) {
+            auto* text = new Text;
+            text->type = string;
+            text->value = from ? std::move(from[i]) : values.at(qsizetype(i));
+            text->bytes = text->value.size() * qint64(sizeof(QChar)) + kCellOverhead;
+            bytes[part] += text->bytes;
+            text->previous = last;
+            (last ? last->next : first) = text;
+            last = text;
+            texts->items[i] = Word::of(static_cast<Cell*>(text));
+        }
+        texts->chains[part] = {first, last};
+    });
+    for (const qint64 partBytes : bytes)
+        texts->bytes += partBytes;
+    // Letting go of the emptied list reads each of its million places once more.
+    if (take && count >= kManyTexts)
+        QThreadPool::globalInstance()->start([emptied = std::exchange(values, {})] {});
+    return texts;
+}
+
+LooseTexts::~LooseTexts()
+{
+    for (const Word item : items)
+        delete item.cell();
+}
+
+void Heap::adoptTexts(LooseTexts& texts, std::span<Word> items)
+{
+    ensureRoom(texts.bytes);
+    const size_t count = texts.items.size();
+    const size_t parts = partsFor(count, kManyTexts, 8);
+    const size_t length = (count + parts - 1) / parts;
+    runInParts(parts, [&](size_t part) {
+        for (size_t i = part * length; i < std::min(count, (part + 1) * length); ++i)
+            texts.items[i].cell()->heap = this;
+    });
+    std::ranges::copy(texts.items, items.begin());
+    for (const auto& [first, last] : texts.chains) {
         if (!first)
             continue;
         last->next = m_newest;
@@ -173,9 +203,10 @@ void Heap::makeTexts(QStringList& values, bool take, std::span<Word> items)
             m_newest->previous = last;
         m_newest = first;
     }
-    m_bytesLeft -= bytes;
-    // Letting go of the emptied list reads each of its million places once more.
-    QThreadPool::globalInstance()->start([emptied = std::exchange(values, {})] {});
+    m_bytesLeft -= texts.bytes;
+    texts.items.clear();
+    texts.chains.clear();
+    texts.bytes = 0;
 }
 
 Array* Heap::makeArray(const Type* type, std::span<const qint64> bounds)

@@ -66,6 +66,24 @@ struct Text final : Cell {
     std::unique_ptr<TextPositions> knownPositions;
 };
 
+/// Text cells made on whichever thread before a heap takes them (Heap::adoptTexts), each with its value; those that no
+/// heap has taken go with it.
+struct LooseTexts {
+    LooseTexts() = default;
+    LooseTexts(const LooseTexts&) = delete;
+    LooseTexts& operator=(const LooseTexts&) = delete;
+    ~LooseTexts();
+
+    /// A cell for each value, made in parts on a few threads for a long list; the values are moved where `take` is
+    /// true.
+    static std::unique_ptr<LooseTexts> of(QStringList& values, bool take);
+
+    std::vector<Word> items;
+    /// The cells linked as a heap links them, a chain for each part.
+    std::vector<std::pair<Cell*, Cell*>> chains;
+    qint64 bytes = 0;
+};
+
 /// A number, Boolean, Color or enumerator inside a Variant.
 struct Boxed final : Cell {
     Word value;
@@ -119,6 +137,9 @@ public:
     Text* makeText(QString value);
     /// A text for each value, into `items`, which has room for them all. The values are moved where `take` is true.
     void makeTexts(QStringList& values, bool take, std::span<Word> items);
+    /// Takes the cells into `items`, which has room for them all, and leaves `texts` empty. Throws
+    /// OutOfMemoryException, and then leaves them loose.
+    void adoptTexts(LooseTexts& texts, std::span<Word> items);
     Array* makeArray(const Type* type, std::span<const qint64> bounds = {});
     Instance* makeInstance(const Type* type);
     /// A copy of a structure, with the structures and arrays in it.

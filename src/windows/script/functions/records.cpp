@@ -25,6 +25,8 @@
 #include "windows/script/functions/topics.h"
 #include "windows/script/letter_template.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -279,10 +281,12 @@ private:
 // that may be lent, each part runs on a thread of its own while the window paints and answers. The window's button
 // stops the reading after the part at hand, and the script goes on with no label: those read by then belong to
 // whichever addresses come first by id, and a script that prints what it is given would print them after the user
-// called the printing off.
+// called the printing off. Once all are given, a last part makes them the script's texts.
 class LabelsInParts : public JobInParts {
 public:
     explicit LabelsInParts(LabelReading& reading) : m_reading(reading) {}
+
+    ScriptTexts takeLabels() { return std::move(m_labels); }
 
     // Whether the reading has come to its end, where it was not stopped.
     bool run()
@@ -298,14 +302,22 @@ private:
     bool nextPart() override
     {
         // Where the connection cannot be lent, as a server's, a part that reads runs on the window's thread between its
-        // events, and is one statement; sorting the ids, and giving labels that the statements have read, read nothing.
+        // events, and is one statement; sorting the ids, giving labels that the statements have read and making the
+        // texts read nothing.
         const bool lent = imDB::connection().UsableFromAnyThread();
-        const bool reads = m_statements || m_reading.anyFailed();
+        const bool reads = m_statements || (!m_given && m_reading.anyFailed());
         size_t most = size_t(std::max<qsizetype>(labelsReadPerPart, 1));
         if (!lent && reads)
             most = std::min(most, LabelReading::kAddressesPerStatement);
         bool more = false;
-        const auto part = [&] { more = m_statements ? m_reading.readNext(most) : m_reading.giveNext(most); };
+        const auto part = [&] {
+            if (m_statements)
+                more = m_reading.readNext(most);
+            else if (!m_given)
+                more = m_reading.giveNext(most);
+            else
+                m_labels = ScriptTexts::made(m_reading.takeLabels());
+        };
         try {
             if (!m_reading.sorted())
                 runBesideEvents([this] { m_reading.sortByNumber(); });
@@ -318,7 +330,7 @@ private:
             return false;
         }
         // Once the statements have read what they can, the labels are given in the order of the list.
-        return more || std::exchange(m_statements, false);
+        return more || std::exchange(m_statements, false) || !std::exchange(m_given, true);
     }
 
     QString cancelPendingText() const override { return imStrings::imLabelReadCancelPending(); }
@@ -335,6 +347,8 @@ private:
 
     LabelReading& m_reading;
     bool m_statements = true;
+    bool m_given = false;
+    ScriptTexts m_labels;
     std::exception_ptr m_thrown;
 };
 
@@ -357,19 +371,27 @@ std::vector<qint64> selectedAddressNumbers()
     return ids;
 }
 
-QStringList selectedLabels(const Call& call)
+ScriptTexts selectedLabels(const Call& call)
 {
     LabelReading reading(selectedAddressNumbers());
+    ScriptTexts labels;
     if (qsizetype(reading.count()) > labelsReadPerPart && Main::WindowMain) {
-        if (!makeRef<LabelsInParts>(reading)->run())
+        const auto job = makeRef<LabelsInParts>(reading);
+        const bool whole = job->run();
+        labels = job->takeLabels();
+        if (!whole) {
+            // Stopped as the last part made the texts: a million freed here would hold the window.
+            QThreadPool::globalInstance()->start([unused = std::make_shared<ScriptTexts>(std::move(labels))] {});
             return {};
+        }
     } else {
         reading.readNext(reading.count());
         reading.giveNext(reading.count());
+        labels = ScriptTexts(reading.takeLabels());
     }
     if (!reading.failure().isEmpty())
         call.log(reading.failure());
-    return reading.takeLabels();
+    return labels;
 }
 
 void printLabel(const QString& label)
