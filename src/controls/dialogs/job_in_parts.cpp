@@ -88,6 +88,19 @@ bool StepsInParts::nextPart()
     return m_done < m_total && !isCancelled();
 }
 
+void StepsInParts::ended()
+{
+    if (!m_last || m_failure || isCancelled() || m_done < m_total)
+        return;
+    if (const auto window = this->window())
+        window->PushButton1->SetEnabled(false);
+    try {
+        m_last();
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
 void StepsInParts::showStateIn(WindowProgress& window) const
 {
     window.lblCounter->SetText(m_counter(m_done, m_total));

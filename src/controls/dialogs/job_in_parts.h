@@ -51,12 +51,16 @@ public:
 
     StepsInParts(qint64 total, std::function<void(qint64 step)> step, Counter counter, QString cancelPending);
 
-    // Tells whether every step was made; throws what a step throws, once the window has closed.
+    // Once every step is made, before the window closes: what can no longer be stopped, as storing what the steps
+    // made. The window's button is off meanwhile.
+    void setLastStep(std::function<void()> last) { m_last = std::move(last); }
+    // Tells whether every step was made; throws what a step or the last step throws, once the window has closed.
     bool run(const Ref<DesktopWindow>& parent, const QString& status);
     qint64 done() const { return m_done; }
 
 private:
     bool nextPart() override;
+    void ended() override;
     QString cancelPendingText() const override { return m_cancelPending; }
     void showStateIn(WindowProgress& window) const override;
 
@@ -64,6 +68,7 @@ private:
     const std::function<void(qint64)> m_step;
     const Counter m_counter;
     const QString m_cancelPending;
+    std::function<void()> m_last;
     qint64 m_done = 0;
     std::exception_ptr m_failure;
 };

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DragItem;
 class imListbox;
@@ -49,7 +50,12 @@ QString imLinkRecordInsert(imModul fromModul, imModul toModul, const QString& fr
 // the run is looked up and refused as there.
 class NewLinks {
 public:
-    NewLinks();
+    // How the links are told in the log. A run of a million links told a line each would be hundreds of megabytes,
+    // more than the log keeps, and would push every earlier session's log out of it: a long run tells the links of
+    // one record a line for many, with every id that the lines of each would name.
+    enum class Told { eachLink, manyToALine };
+
+    explicit NewLinks(Told told = Told::eachLink);
     ~NewLinks();
     // The id of the new row; empty after a failure, which is shown.
     QString link(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
@@ -57,8 +63,23 @@ public:
     void finish();
 
 private:
+    // The links told in one line.
+    struct Line {
+        imModul fromModul;
+        imModul toModul;
+        QString fromID;
+        std::vector<qint64> linkIDs;
+        std::vector<qint64> toIDs;
+        qsizetype length = 0;
+    };
+
+    void tell(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID, const QString& linkID);
+    void tellLine();
+
     std::map<QString, std::unique_ptr<DetailForm::Inserts>> m_inserts;
     QSet<std::pair<qint64, qint64>> m_linked;
+    const Told m_told;
+    std::optional<Line> m_line;
 };
 
 // Empty if the records are not linked. The log line names the asking class, the link window its own.

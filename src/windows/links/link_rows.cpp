@@ -41,9 +41,16 @@ QString imLinkRecordInsert(imModul fromModul, imModul toModul, const QString& fr
         &imUI_Link_ToSQL::DoLinkInsert, kInsertedLog, fromModul, toModul, fromID, toID);
 }
 
-NewLinks::NewLinks() = default;
+NewLinks::NewLinks(Told told) : m_told(told) {}
 
-NewLinks::~NewLinks() = default;
+NewLinks::~NewLinks()
+{
+    // A run that a failure ends has its links so far told, as each was before it.
+    try {
+        tellLine();
+    } catch (...) {
+    }
+}
 
 QString NewLinks::link(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID)
 {
@@ -55,21 +62,81 @@ QString NewLinks::link(imModul fromModul, imModul toModul, const QString& fromID
     const bool turned = controller.kind.isWithinOneModule() && first > second;
     const std::pair pair(turned ? second : first, turned ? first : second);
     // An id that is none, and a pair linked already, go the usual way, which tells what it finds.
-    if (first < 1 || second < 1 || m_linked.contains(pair))
+    if (first < 1 || second < 1 || m_linked.contains(pair)) {
+        tellLine();
         return imLinkRecordInsert(fromModul, toModul, fromID, toID);
+    }
     auto& inserts = m_inserts[controller.kind.table];
     if (!inserts)
         inserts = controller.msql.insertsForNewRecord();
     const QString linkID = controller.DoLinkInsert(*inserts, first, second);
     if (!linkID.isEmpty())
         m_linked.insert(pair);
-    im::logEvent(
-        [&] { return kInsertedLog + linkID + describe(fromModul, toModul) + ", FromID=" + fromID + ", ToID=" + toID; });
+    tell(fromModul, toModul, fromID, toID, linkID);
     return linkID;
+}
+
+namespace {
+
+// A line stays well below the length at which the log cuts a message off.
+constexpr qsizetype kLinksToALine = 1000;
+constexpr qsizetype kLongestLine = 12000;
+
+// Ids in their order, a run of consecutive ones as its first and last: "3,9,12-20".
+QString idRuns(const std::vector<qint64>& ids)
+{
+    QString text;
+    for (size_t start = 0; start < ids.size();) {
+        size_t end = start;
+        while (end + 1 < ids.size() && ids[end + 1] == ids[end] + 1)
+            ++end;
+        if (!text.isEmpty())
+            text += u',';
+        text += QString::number(ids[start]);
+        if (end > start)
+            text += u'-' + QString::number(ids[end]);
+        start = end + 1;
+    }
+    return text;
+}
+
+} // namespace
+
+void NewLinks::tell(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID,
+                    const QString& linkID)
+{
+    const bool inLine = m_told == Told::manyToALine && !linkID.isEmpty();
+    if (m_line &&
+        (!inLine || m_line->fromModul != fromModul || m_line->toModul != toModul || m_line->fromID != fromID ||
+         std::ssize(m_line->linkIDs) >= kLinksToALine || m_line->length >= kLongestLine))
+        tellLine();
+    if (!inLine) {
+        im::logEvent([&] {
+            return kInsertedLog + linkID + describe(fromModul, toModul) + ", FromID=" + fromID + ", ToID=" + toID;
+        });
+        return;
+    }
+    if (!m_line)
+        m_line = Line{fromModul, toModul, fromID, {}, {}, 0};
+    m_line->linkIDs.push_back(linkID.toLongLong());
+    m_line->toIDs.push_back(recordIds::parse(toID));
+    m_line->length += linkID.size() + toID.size() + 2;
+}
+
+void NewLinks::tellLine()
+{
+    if (!m_line)
+        return;
+    const Line line = *std::exchange(m_line, std::nullopt);
+    im::logEvent([&] {
+        return "[imLink.imLinkRecordInsert] IDs of Records INSERTED = " + idRuns(line.linkIDs) +
+               describe(line.fromModul, line.toModul) + ", FromID=" + line.fromID + ", ToIDs=" + idRuns(line.toIDs);
+    });
 }
 
 void NewLinks::finish()
 {
+    tellLine();
     for (const auto& [table, inserts] : m_inserts)
         inserts->finish();
 }

@@ -6,6 +6,7 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "platform/base/thread.h"
 #include "platform/sql/transaction.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
@@ -40,20 +41,24 @@ void showAgain(imModul module, bool asList)
 // more records than this are linked a part at a time behind a progress window, whose button stops it.
 constexpr qsizetype kLinkedAtOnce = 100;
 
-// False when the user stopped it: then no link is kept.
-bool linkToAll(imModul module, const QString& id, const RecordInfo& records, const QString& source)
+// False when the user stopped it, or when storing a linking in parts, in `whole`, failed: then no link is kept. A
+// linking in parts stores `whole` while its window still shows, and resets it.
+bool linkToAll(imModul module, const QString& id, const RecordInfo& records, const QString& source,
+               std::optional<Transaction>& whole)
 {
     // A new link takes its values from the link window, which may still show another's.
     Main::WindowLink->imLinkClearFields();
     const QString failure = "[imLink." + source + "] Insert failed. Could not link records with IDs: " + id + ",";
     try {
         Transaction transaction(imDB::connection());
-        NewLinks links;
+        const bool inParts = records.arrRecIDs.size() > kLinkedAtOnce;
+        NewLinks links(inParts ? NewLinks::Told::manyToALine : NewLinks::Told::eachLink);
         const auto link = [&](const QString& other) {
             if (links.link(module, records.modul, id, other).isEmpty())
                 im::logEvent(failure + other);
         };
-        if (records.arrRecIDs.size() > kLinkedAtOnce) {
+        bool storing = false;
+        if (inParts) {
             const auto counter = [](qint64 done, qint64 total) {
                 return imStrings::imLinkNewRecordCounter()
                     .replace("{done}", QString::number(done))
@@ -62,9 +67,33 @@ bool linkToAll(imModul module, const QString& id, const RecordInfo& records, con
             const auto job = makeRef<StepsInParts>(
                 records.arrRecIDs.size(), [&](qint64 step) { link(records.arrRecIDs[step]); }, counter,
                 imStrings::imLinkNewRecordCancelPending());
+            // Storing a million links waits for the disk for a second: on a connection that may be lent, it does so
+            // on a thread of its own while the window paints.
+            job->setLastStep([&] {
+                links.finish();
+                storing = true;
+                const auto store = [&] {
+                    transaction.commit();
+                    whole->commit();
+                };
+                if (imDB::connection().UsableFromAnyThread())
+                    runBesideEvents(store);
+                else
+                    store();
+                whole.reset();
+            });
             const QString total = QString::number(records.arrRecIDs.size());
-            if (!job->run(Main::WindowMain, imStrings::imLinkNewRecordStatus().replace("{total}", total)))
+            try {
+                if (!job->run(Main::WindowMain, imStrings::imLinkNewRecordStatus().replace("{total}", total)))
+                    return false;
+            } catch (const DatabaseException& error) {
+                if (!storing)
+                    throw;
+                im::logError("[imLink." + source + "] " + error.Message);
+                im::imMessageBox(arbStrings::ERROR() + " : " + error.Message);
                 return false;
+            }
+            return true;
         } else {
             for (const QString& other : records.arrRecIDs)
                 link(other);
@@ -128,7 +157,7 @@ void addLinkedRecord(imModul module, const QString& source)
         imMenuToolbarActions::imEditCancel();
         return showAgain(records.modul, wasListView);
     }
-    if (!linkToAll(module, QString::number(id), records, source) || (whole && !committed(*whole, source))) {
+    if (!linkToAll(module, QString::number(id), records, source, whole) || (whole && !committed(*whole, source))) {
         whole.reset();
         controller->SetcurID(shownBefore);
         return showAgain(records.modul, wasListView);

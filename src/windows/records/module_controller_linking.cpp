@@ -159,8 +159,9 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
     std::optional<LinkingProgress> progress;
     try {
         Transaction transaction(imDB::connection());
-        imLink::NewLinks links;
-        if (targets.ids.size() > kMostTargetsWithoutWindow && pairs > kPairsLinkedAtOnce) {
+        const bool inParts = targets.ids.size() > kMostTargetsWithoutWindow && pairs > kPairsLinkedAtOnce;
+        imLink::NewLinks links(inParts ? imLink::NewLinks::Told::manyToALine : imLink::NewLinks::Told::eachLink);
+        if (inParts) {
             qint64 linked = 0;
             const auto link = [&](qint64 pair) {
                 const imLinkDragItemProperties& item = items[size_t(pair / targets.ids.size())];

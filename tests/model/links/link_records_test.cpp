@@ -15,12 +15,27 @@
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 
 class LinkRecords : public LinkingTest {
 protected:
     static imUI_Link_ToSQL& registrations() { return *imDB::linkController(imModul::address, imModul::event); }
+
+    // The message of each log line of the session since `from` that begins with `start`.
+    static QStringList loggedSince(qsizetype from, const QString& start)
+    {
+        QStringList found;
+        for (const QString& line : sessionLog().mid(from).split(u'\n', Qt::SkipEmptyParts)) {
+            const QString message = QJsonDocument::fromJson(line.toUtf8()).object().value("message").toString();
+            if (message.startsWith(start))
+                found << message.mid(start.size());
+        }
+        return found;
+    }
 
     template <class Control>
     static Ref<Control> field(const QString& screen, const QString& column)
@@ -151,6 +166,89 @@ TEST_F(LinkRecords, ANewRecordsLinksHoldWhatOneLinkHolds)
     EXPECT_EQ(alone, "Assistant|1|0|" + imDB::imUserLogin);
     EXPECT_EQ(rows("SELECT id_adr || '|' || " + columns + " WHERE id_evt = 9 ORDER BY id_adr"),
               (QStringList{"4|" + alone, "5|" + alone}));
+}
+
+// "3,9,12-14" as 3, 9, 12, 13, 14.
+static QList<qint64> expanded(const QString& runs)
+{
+    QList<qint64> ids;
+    for (const QString& run : runs.split(u',')) {
+        const QStringList ends = run.split(u'-');
+        for (qint64 id = ends.front().toLongLong(); id <= ends.back().toLongLong(); ++id)
+            ids << id;
+    }
+    return ids;
+}
+
+// A short run tells each link in a line of its own. A long one tells the links of one record a line for many, in
+// which the lines of each can be read again: each link's id with the other record's, in the order they were made, and
+// what goes the usual way, a pair named twice, in its place between them.
+TEST_F(LinkRecords, ALongRunTellsItsLinksInLinesOfMany)
+{
+    im::setLogsEvents(true);
+    const ScopeExit eventsOff([] { im::setLogsEvents(false); });
+    using Told = imLink::NewLinks::Told;
+    QList<qint64> addresses;
+    for (qint64 id = 1; id <= 1600; ++id)
+        addresses << id;
+    addresses << 7 << 1700 << 1702 << 1703;
+    const struct {
+        Told told;
+        QList<qint64> events;
+        QStringList linesOfMany;
+        qsizetype linesOfEach; // for each event
+    } runs[] = {
+        {Told::eachLink, {9}, {}, 1604},
+        {Told::manyToALine, {9}, {"9, ToIDs=1-1000", "9, ToIDs=1001-1600", "9, ToIDs=1700,1702-1703"}, 1},
+        {Told::manyToALine,
+         {9, 10},
+         {"9, ToIDs=1-1000", "9, ToIDs=1001-1600", "9, ToIDs=1700,1702-1703", "10, ToIDs=1-1000", "10, ToIDs=1001-1600",
+          "10, ToIDs=1700,1702-1703"},
+         1},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.linesOfMany.join(" / ").toStdString());
+        execute("DELETE FROM im_link_adr_evt");
+        const qsizetype before = sessionLog().size();
+        {
+            Transaction transaction(imDB::connection());
+            imLink::NewLinks links(run.told);
+            for (const qint64 event : run.events)
+                for (const qint64 address : addresses)
+                    links.link(imModul::event, imModul::address, QString::number(event), QString::number(address));
+            links.finish();
+            transaction.commit();
+        }
+        messages();
+        const QStringList each = loggedSince(before, "[imLink.imLinkRecordInsert] ID of Record INSERTED = ");
+        const QStringList many = loggedSince(before, "[imLink.imLinkRecordInsert] IDs of Records INSERTED = ");
+        EXPECT_EQ(each.size(), run.linesOfEach * qsizetype(run.events.size()));
+        // The refused pair's line comes after the line of the links before it.
+        if (run.told == Told::manyToALine) {
+            const QStringList all = loggedSince(before, "[imLink.imLinkRecordInsert] ID");
+            ASSERT_GT(all.size(), 2);
+            EXPECT_THAT(all[2].toStdString(), testing::StartsWith(" of Record INSERTED = , FromModul=event"));
+        }
+        QStringList stored;
+        for (const QString& line : each) {
+            const QString linkID = line.section(u',', 0, 0);
+            if (!linkID.isEmpty())
+                stored << linkID + "|" + line.section("ToID=", 1) + "|" +
+                              line.section("FromID=", 1).section(u',', 0, 0);
+        }
+        QStringList endings;
+        for (const QString& line : many) {
+            endings << line.section("FromID=", 1);
+            const QList<qint64> linkIDs = expanded(line.section(", FromModul=", 0, 0));
+            const QList<qint64> toIDs = expanded(line.section("ToIDs=", 1));
+            ASSERT_EQ(linkIDs.size(), toIDs.size()) << qPrintable(line);
+            const QString fromID = line.section("FromID=", 1).section(u',', 0, 0);
+            for (qsizetype i = 0; i < linkIDs.size(); ++i)
+                stored << QString::number(linkIDs[i]) + "|" + QString::number(toIDs[i]) + "|" + fromID;
+        }
+        EXPECT_EQ(endings, run.linesOfMany);
+        EXPECT_EQ(stored, rows("SELECT id || '|' || id_adr || '|' || id_evt FROM im_link_adr_evt ORDER BY id"));
+    }
 }
 
 TEST_F(LinkRecords, AreDeletedOnlyByAWholeNumber)

@@ -180,27 +180,36 @@ TEST_F(EditCommands, OnlyAnInfoThatWasJustAddedIsOfferedForDeletionOnCancel)
 
 // An info for more records than can be linked in a moment is linked behind a window that counts the links. Its button
 // stops it, before the first link or after some, and then neither the info nor any of its links is kept, and the list
-// is shown again as it was.
+// is shown again as it was. So it is too where storing them fails, which is told once.
 TEST_F(EditCommands, AnInfoForALongSelectionIsLinkedBehindAWindowThatCanStopIt)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Meiermann', 'Meiermann' FROM n");
     const struct {
         bool stopped;
         bool afterAPart;
-    } runs[] = {{true, false}, {true, true}, {false, false}};
-    for (const auto [stopped, afterAPart] : runs) {
-        SCOPED_TRACE(testing::Message() << "stopped " << stopped << ", after a part " << afterAPart);
+        bool storingFails;
+    } runs[] = {{true, false, false}, {true, true, false}, {false, false, true}, {false, false, false}};
+    for (const auto [stopped, afterAPart, storingFails] : runs) {
+        SCOPED_TRACE(testing::Message() << "stopped " << stopped << ", after a part " << afterAPart
+                                        << ", storing fails " << storingFails);
         selectAllAddresses();
         ASSERT_TRUE(dataBox().imIsListView());
         const auto counts = support::followProgress(*this, stopped, afterAPart);
-        click("addinfo");
+        {
+            const FailingStatement failure(imDB::connection(), storingFails ? 1 : 0, "COMMIT");
+            click("addinfo");
+            EXPECT_EQ(failure.happened(), storingFails);
+        }
         ASSERT_FALSE(counts->empty());
-        EXPECT_EQ(counts->front(), "Linked: 0 of 153");
+        EXPECT_EQ(counts->front(), "Linked: 0 of 1503");
         if (afterAPart) {
             ASSERT_GT(counts->size(), 1u);
         }
-        if (stopped) {
+        if (storingFails) {
+            EXPECT_THAT(messages(), ElementsAre(HasSubstr("disk I/O error")));
+        }
+        if (stopped || storingFails) {
             EXPECT_EQ(count("im_infos") + count("im_link_adr_inf"), 0);
             EXPECT_TRUE(imUI::isBrowsing());
             EXPECT_EQ(dataBox().imGetActiveModul(), imModul::address);
@@ -209,7 +218,7 @@ TEST_F(EditCommands, AnInfoForALongSelectionIsLinkedBehindAWindowThatCanStopIt)
         }
         EXPECT_EQ(count("im_infos"), 1);
         EXPECT_EQ(rows("SELECT count(DISTINCT id_adr) || ' ' || count(*) FROM im_link_adr_inf"),
-                  QStringList{"153 153"});
+                  QStringList{"1503 1503"});
         EXPECT_TRUE(imUI::isEditingRecord());
         EXPECT_EQ(dataBox().imGetActiveModul(), imModul::info);
     }
@@ -240,7 +249,7 @@ TEST_F(EditCommands, AStoppedInfoGivesTheToolbarBackToTheListShownAgain)
 // records that the linking is still going when the quit comes.
 TEST_F(EditCommands, AQuitWhileAnInfoIsLinkedToALongSelectionKeepsNothingOfIt)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Meiermann', 'Meiermann' FROM n");
     selectAllAddresses();
     answerWindow([] {
