@@ -7,6 +7,9 @@ void BackgroundJob::start(const WeakRef<BackgroundJob>& predecessor)
 {
     const auto window = makeWindow<WindowProgress>(refTo(this));
     window->ProgressBar1->SetMaximumValue(kBarMaximum);
+    // The work goes on while the user opens another database, and its end must not be hidden behind that one's
+    // windows.
+    window->SetKeptAboveDocuments(true);
     m_window = window;
     m_predecessor = predecessor;
     m_documentsHeld.emplace();

@@ -1,5 +1,6 @@
 #include "controls/fields/lists/row_tag.h"
 #include "controls/state/edit_state.h"
+#include "core/app/app.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/sqlite/sqlite_backend.h"
@@ -14,6 +15,7 @@
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
+#include "windows/login/login_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
@@ -277,6 +279,35 @@ TEST_F(Filing, ADatabaseHandedOverDuringAJobIsOpenedOnceTheJobHasEnded)
     ASSERT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 60000));
     EXPECT_EQ(count("im_key_adr"), 500000);
     EXPECT_TRUE(waitUntil([&] { return Main::WindowMain != main; }, 5000)) << "the database is opened afterwards";
+}
+
+// Another database opened, or a new one made, while a filing runs: the filing goes on beside the windows of the next
+// session and shows its end above them, where the login window and the next main window covered it.
+TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
+{
+    imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+    const auto window = existingWindow<WindowProgress>();
+    ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    const auto above = [&](const auto& beneath) { return window->isKeptAbove(*beneath); };
+    EXPECT_TRUE(above(Main::WindowMain));
+    imMenuToolbarActions::imFileOpen();
+    settle();
+    ASSERT_TRUE(Main::WindowLogin);
+    EXPECT_FALSE(Main::WindowMain);
+    EXPECT_TRUE(window->Visible());
+    EXPECT_TRUE(above(Main::WindowLogin));
+    EXPECT_TRUE(Main::WindowLogin->isActiveWindow()) << "the login window keeps the keyboard";
+    ASSERT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 60000));
+    EXPECT_THAT(window->lblText->Text().toStdString(), StartsWith("500000 processed · 500000 newly tagged"));
+
+    // Kept open until the next session is there, which it would close by itself after a while.
+    window->Timer1.SetRunMode(Timer::RunModes::Off);
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000));
+    settle();
+    EXPECT_FALSE(window->isClosed());
+    EXPECT_TRUE(above(Main::WindowMain));
+    EXPECT_EQ(count("im_key_adr"), 500000);
 }
 
 TEST_F(Filing, AFailureFilesNothing)

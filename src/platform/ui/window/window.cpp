@@ -249,6 +249,12 @@ bool DesktopWindow::isActiveWindow() const
     return g_activeWindow.lock().get() == this;
 }
 
+bool DesktopWindow::isKeptAbove(const DesktopWindow& beneath) const
+{
+    const QWindow* above = m_shell->windowHandle();
+    return above && above->transientParent() && above->transientParent() == beneath.m_shell->windowHandle();
+}
+
 void DesktopWindow::noteActive(bool active)
 {
     if (active == isActiveWindow() || (active && (!m_visible || Type() == Types::Overlay)))
@@ -262,7 +268,34 @@ void DesktopWindow::noteActive(bool active)
         previous->noteActive(false);
     g_activeWindow = refTo(this);
     moveToFront();
+    if (Type() == Types::Document)
+        takeKeptWindowsAbove();
     deliver([this] { onActivated(); });
+}
+
+void DesktopWindow::takeKeptWindowsAbove()
+{
+    QWindow* anchor = m_shell->windowHandle();
+    bool moved = false;
+    for (const auto& window : openWindows()) {
+        QWidget& kept = *window->m_shell;
+        if (!window->m_keptAboveDocuments || !window->m_visible || !kept.isVisible() || kept.isModal() ||
+            kept.windowHandle()->transientParent() == anchor)
+            continue;
+        // The window manager reads whom a window stays above when the window is shown; it stays where it is.
+        const QRect frame = kept.geometry();
+        const bool wasQuiet = kept.testAttribute(Qt::WA_ShowWithoutActivating);
+        kept.setAttribute(Qt::WA_ShowWithoutActivating);
+        kept.hide();
+        widgets::keepAbove(kept, m_shell);
+        kept.setGeometry(frame);
+        kept.show();
+        kept.setAttribute(Qt::WA_ShowWithoutActivating, wasQuiet);
+        moved = true;
+    }
+    // Not every window system heeds that.
+    if (moved)
+        m_shell->activateWindow();
 }
 
 void DesktopWindow::Close()

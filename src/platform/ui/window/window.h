@@ -93,6 +93,10 @@ public:
     void ShowModal(const Ref<DesktopWindow>& parent = {});
     // Show() for a program that will not return to the event loop soon: waits until the window is painted.
     void showAtOnce();
+    // For a window that goes on beside the others, as the progress of work in the background: while it is shown it
+    // stays above the document window that was active last, since the one that it was shown over may close, and a
+    // window shown later would cover it.
+    void SetKeptAboveDocuments(bool kept) { m_keptAboveDocuments = kept; }
     void Hide() { SetVisible(false); }
     // Takes effect from the event loop, so a window that is hidden again before then never flashes.
     void SetVisible(bool visible) override;
@@ -168,6 +172,8 @@ public:
     // control's coordinates.
     void revealInContent(const DesktopControl& control, const QRect& area);
     bool isActiveWindow() const;
+    // Whether the window system keeps it above that window.
+    bool isKeptAbove(const DesktopWindow& beneath) const;
 
 private:
     friend class DesktopControl;
@@ -186,6 +192,8 @@ private:
     void applyLimits();
     void moveToFront();
     void noteActive(bool active);
+    // Puts the shown windows that are kept above documents above this one.
+    void takeKeptWindowsAbove();
     void noteState(Qt::WindowStates state);
     void noteFrame(const QRect& frame);
     void moveFocusTo(DesktopControl* control, Qt::FocusReason reason);
@@ -211,6 +219,7 @@ private:
     bool m_placed = false;
     bool m_wasShown = false;
     bool m_askingToClose = false;
+    bool m_keptAboveDocuments = false;
 };
 
 // Constructs a window and raises the Opening events.
