@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/files/folder_item.h"
+#include "platform/base/timer.h"
 #include "platform/ui/window/window.h"
 
 #include <optional>
@@ -126,6 +127,8 @@ private:
 
     // login_window_connect.cpp
     bool imDoDBConnectCore();
+    // Connects once the filings into folders have ended; true while it waits for that.
+    bool connectsAfterFilings();
     Ref<imDBProperties> connectionProperties() const;
     Ref<imDBProperties> imMySQLSettings(bool requireDatabaseName) const;
     void returnAfterFailure();
@@ -133,6 +136,7 @@ private:
     // Of the kind whose databases were listed last; nil if that kind has none.
     Ref<IDBAdmin> DBA;
     bool m_listsRecent = false;
+    PendingCall m_connectAfterFilings;
     // Whether the form was last of a local database, once it has had a kind: the password field holds a server's
     // password or a local database's key, and never passes one on as the other.
     std::optional<bool> m_formIsLocal;

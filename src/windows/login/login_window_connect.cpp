@@ -9,6 +9,7 @@
 #include "platform/base/text.h"
 #include "platform/system/host.h"
 #include "platform/ui/ui.h"
+#include "windows/folders/progress.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/credentials_form.h"
 #include "windows/login/session/login_splash.h"
@@ -24,6 +25,8 @@ void WindowLoginClass::imDoDBConnect()
         im::imMessageBox(imStrings::imLoginDisabledType());
         return;
     }
+    if (connectsAfterFilings())
+        return;
     const auto alive = refTo(this);
     {
         const ScopedValue inProgress(App().imLoginInProgress, true);
@@ -33,6 +36,21 @@ void WindowLoginClass::imDoDBConnect()
         login::greetUser();
     }
     App().imProcessPendingImports();
+}
+
+// A filing holds the writes of its database until it has committed, and keeps even its reads out while it writes
+// much: a session opened meanwhile would fail to read its tables. The user sees the filing end in its window.
+bool WindowLoginClass::connectsAfterFilings()
+{
+    if (m_connectAfterFilings.isPending())
+        return true;
+    if (!imProgress::IsFilingUnderWay())
+        return false;
+    m_connectAfterFilings = callLater(100, this, [this] {
+        if (!isClosed() && !App().imQuitHasBeenCalled)
+            imDoDBConnect();
+    });
+    return true;
 }
 
 bool WindowLoginClass::imDoDBConnectCore()

@@ -281,8 +281,9 @@ TEST_F(Filing, ADatabaseHandedOverDuringAJobIsOpenedOnceTheJobHasEnded)
     EXPECT_TRUE(waitUntil([&] { return Main::WindowMain != main; }, 5000)) << "the database is opened afterwards";
 }
 
-// Another database opened, or a new one made, while a filing runs: the filing goes on beside the windows of the next
-// session and shows its end above them, where the login window and the next main window covered it.
+// Another database opened while a filing runs: the filing goes on beside the login window and the next session's
+// main window, and shows its end above them, where they covered it. That session opens once the filing has ended, since
+// the filing's writes would keep the login from reading the tables of its database.
 TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
 {
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
@@ -297,14 +298,16 @@ TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
     EXPECT_TRUE(window->Visible());
     EXPECT_TRUE(above(Main::WindowLogin));
     EXPECT_TRUE(Main::WindowLogin->isActiveWindow()) << "the login window keeps the keyboard";
-    ASSERT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 60000));
-    EXPECT_THAT(window->lblText->Text().toStdString(), StartsWith("500000 processed · 500000 newly tagged"));
 
-    // Kept open until the next session is there, which it would close by itself after a while.
-    window->Timer1.SetRunMode(Timer::RunModes::Off);
     click("PushButtonConnect");
-    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000));
+    click("PushButtonConnect");
+    wait(300);
+    EXPECT_NE(window->PushButton1->Caption(), "Done") << "the filing was too short for the test";
+    EXPECT_FALSE(App().imSessionReady);
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60000));
     settle();
+    EXPECT_EQ(window->PushButton1->Caption(), "Done");
+    EXPECT_THAT(window->lblText->Text().toStdString(), StartsWith("500000 processed · 500000 newly tagged"));
     EXPECT_FALSE(window->isClosed());
     EXPECT_TRUE(above(Main::WindowMain));
     EXPECT_EQ(count("im_key_adr"), 500000);
