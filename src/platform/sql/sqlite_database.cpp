@@ -105,7 +105,9 @@ public:
             throw DatabaseException("The connection of this statement is closed.", SQLITE_MISUSE);
         m_database.admit(m_sql);
         const auto readersOut = m_database.letBackgroundReadsEndBefore(m_statement, m_sql);
-        return m_statement.run(values);
+        auto rows = m_statement.run(values);
+        m_database.m_lockKeptFromWindow = false;
+        return rows;
     }
 
 private:
@@ -180,7 +182,9 @@ Ref<RowSet> SQLiteDatabase::run(const QString& sql, const QVariantList& values, 
     const auto keepOpen = m_connection;
     sql::Statement statement(connection(), sql);
     const auto readersOut = letBackgroundReadsEndBefore(statement, sql);
-    return statement.run(values, visit);
+    auto rows = statement.run(values, visit);
+    m_lockKeptFromWindow = false;
+    return rows;
 }
 
 std::optional<sql::ReadersKeptOut> SQLiteDatabase::letBackgroundReadsEndBefore(const sql::Statement& statement,
@@ -335,23 +339,28 @@ std::shared_ptr<sql::Connection> SQLiteDatabase::waitingAsTheWindowMay(std::shar
 }
 
 // Once the window's thread has given up on another's lock, the statements of the same click that follow give up at
-// once: each waiting in turn held the window as long as all of them together.
+// once: each waiting in turn held the window as long as all of them together. Later clicks wait for it briefly, until
+// a statement gets through.
 int SQLiteDatabase::waitForLock(void* database, int attempts)
 {
     constexpr auto kStep = std::chrono::milliseconds(5);
     constexpr auto kRefusalHolds = std::chrono::seconds(1);
     auto& self = *static_cast<SQLiteDatabase*>(database);
     const auto now = std::chrono::steady_clock::now();
-    const int limitMs = self.lockWaitLimitMs();
+    int limitMs = self.lockWaitLimitMs();
     const bool window = limitMs < self.BusyTimeoutMs;
+    if (window && self.m_lockKeptFromWindow)
+        limitMs = std::min(limitMs, self.WindowBusyTimeoutMsWhileLockKept);
     if (attempts == 0) {
         self.m_lockWaitBegan = now;
         if (window && now - self.m_lockRefusedToWindow < kRefusalHolds)
             return 0;
     }
     if (now - self.m_lockWaitBegan >= std::chrono::milliseconds(limitMs)) {
-        if (window)
+        if (window) {
             self.m_lockRefusedToWindow = now;
+            self.m_lockKeptFromWindow = true;
+        }
         return 0;
     }
     std::this_thread::sleep_for(kStep);

@@ -42,6 +42,10 @@ public:
     // background, which commits soon: the window stands still while it waits, and another program may keep its lock
     // for as long as it likes. The statement fails with kBusy instead, whose message asks the user to try again.
     int WindowBusyTimeoutMs = 1'000;
+    // Once another's lock has outlasted that wait, the window's thread waits no longer than this for it, until a
+    // statement of this connection's has got through: a lock kept for so long is seldom let go within the next second,
+    // and each click would otherwise hold the window for all of that second before its message.
+    int WindowBusyTimeoutMsWhileLockKept = 100;
 
     // Opens an existing file and reads its schema, so that a bad file or key fails here. Creates and changes nothing.
     void Connect() override;
@@ -142,4 +146,6 @@ private:
     bool m_wroteInTransaction = false;
     std::chrono::steady_clock::time_point m_lockWaitBegan;
     std::chrono::steady_clock::time_point m_lockRefusedToWindow;
+    // Another's lock has outlasted the window's whole wait, and no statement has got through since.
+    bool m_lockKeptFromWindow = false;
 };

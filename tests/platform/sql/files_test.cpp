@@ -3,8 +3,10 @@
 #include "platform/sql/transaction.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <linux/capability.h>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -97,6 +99,63 @@ TEST_P(Files, TheWindowsThreadGivesUpOnAnotherProgramsLockWhereAThreadOfItsOwnWa
     release = lockFor(std::chrono::milliseconds(500));
     qint64 counted = 0;
     std::thread([&] { counted = count(); }).join();
+    release.join();
+    EXPECT_EQ(counted, 1);
+}
+
+// A lock that has outlasted the window's whole wait is waited for only briefly by the clicks after it, until a
+// statement gets through; from then on the whole wait is the window's again. The other program here lets go of its lock
+// well within the whole wait of the second click, and well after the brief one.
+TEST_P(Files, TheWindowsThreadWaitsBrieflyForALockThatHasOutlastedItsWait)
+{
+    db->BusyTimeoutMs = 60'000;
+    db->WindowBusyTimeoutMs = 3'000;
+    db->WindowBusyTimeoutMsWhileLockKept = 100;
+    const auto other = connectTo(file, key);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool firstRefused = false;
+    const auto lockUntilAfterTheFirstRefusal = [&](std::chrono::milliseconds after) {
+        other->ExecuteSQL("BEGIN EXCLUSIVE");
+        return std::thread([&, after] {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return firstRefused; });
+            lock.unlock();
+            std::this_thread::sleep_for(after);
+            other->ExecuteSQL("ROLLBACK");
+        });
+    };
+    const auto count = [&] { return db->SelectValue("SELECT count(*) FROM people").IntegerValue(); };
+    const auto refuseFirst = [&] {
+        const DatabaseException failure = failureOf([&] { count(); });
+        EXPECT_EQ(failure.ErrorNumber, SQLiteDatabase::kBusy);
+        {
+            const std::lock_guard lock(mutex);
+            firstRefused = true;
+        }
+        changed.notify_all();
+        // The statements of the same click that follow give up at once; this is a later click.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1'200));
+    };
+
+    std::thread release = lockUntilAfterTheFirstRefusal(std::chrono::milliseconds(2'800));
+    refuseFirst();
+    const DatabaseException second = failureOf([&] { count(); });
+    release.join();
+    EXPECT_EQ(second.ErrorNumber, SQLiteDatabase::kBusy);
+    EXPECT_THAT(second, NamesTheFileAndTheReason("people.db", "try again in a moment"));
+    EXPECT_EQ(count(), 1);
+
+    // Once a statement has got through, a lock that goes within the whole wait is waited out again.
+    firstRefused = false;
+    release = lockUntilAfterTheFirstRefusal(std::chrono::milliseconds(500));
+    {
+        const std::lock_guard lock(mutex);
+        firstRefused = true;
+    }
+    changed.notify_all();
+    qint64 counted = 0;
+    EXPECT_NO_THROW(counted = count());
     release.join();
     EXPECT_EQ(counted, 1);
 }
