@@ -47,7 +47,7 @@ void imLinkSQL::Delete(qint64 linkID) const
     }
 }
 
-QString imLinkSQL::pairCondition(qint64 idFrom, qint64 idTo) const
+QString imLinkSQL::pairCondition(qint64 idFrom, qint64 idTo, bool untold) const
 {
     const auto pair = [&](qint64 from, qint64 to) {
         const QString first = m_kind.firstColumn + "=" + QString::number(from);
@@ -55,7 +55,7 @@ QString imLinkSQL::pairCondition(qint64 idFrom, qint64 idTo) const
         // A record can hold a great many links, and without statistics an engine may walk the index of either column.
         // The one of the record with fewer links is walked; the unary plus keeps the other column's index out of it
         // and changes nothing else, since both columns hold integers.
-        if (walksFirstColumn(from, to))
+        if (walksFirstColumn(from, to, untold))
             return first + " AND +" + second;
         return "+" + first + " AND " + second;
     };
@@ -64,7 +64,7 @@ QString imLinkSQL::pairCondition(qint64 idFrom, qint64 idTo) const
     return " WHERE (" + pair(idFrom, idTo) + ") OR (" + pair(idTo, idFrom) + ")";
 }
 
-bool imLinkSQL::walksFirstColumn(qint64 idFrom, qint64 idTo) const
+bool imLinkSQL::walksFirstColumn(qint64 idFrom, qint64 idTo, bool untold) const
 {
     const QString table = imDB::prefix() + m_kind.table;
     const auto linksUpTo = [&](const QString& column, qint64 id, qint64 limit) {
@@ -76,7 +76,8 @@ bool imLinkSQL::walksFirstColumn(qint64 idFrom, qint64 idTo) const
     for (qint64 limit = 1000;; limit *= 16) {
         const QString query = "SELECT " + linksUpTo(m_kind.firstColumn, idFrom, limit) + ", " +
                               linksUpTo(m_kind.secondColumn, idTo, limit);
-        im::logEvent([&] { return "[imLinkSQL.GetLinkID]  SQL : " + query; });
+        if (!untold)
+            im::logEvent([&] { return "[imLinkSQL.GetLinkID]  SQL : " + query; });
         const auto rows = imDB::imDatabase->SelectChecked(query);
         const qint64 first = rows->ColumnAt(0).IntegerValue();
         const qint64 second = rows->ColumnAt(1).IntegerValue();
@@ -85,13 +86,14 @@ bool imLinkSQL::walksFirstColumn(qint64 idFrom, qint64 idTo) const
     }
 }
 
-qint64 imLinkSQL::GetLinkID(qint64 idFrom, qint64 idTo) const
+qint64 imLinkSQL::GetLinkID(qint64 idFrom, qint64 idTo, bool untold) const
 {
     if (idFrom < 1 || idTo < 1)
         return 0;
     const QString query =
-        "SELECT id FROM " + imDB::prefix() + m_kind.table + pairCondition(idFrom, idTo) + " ORDER BY id";
-    im::logEvent([&] { return "[imLinkSQL.GetLinkID]  SQL : " + query; });
+        "SELECT id FROM " + imDB::prefix() + m_kind.table + pairCondition(idFrom, idTo, untold) + " ORDER BY id";
+    if (!untold)
+        im::logEvent([&] { return "[imLinkSQL.GetLinkID]  SQL : " + query; });
     const auto rows = imDB::imDatabase->SelectChecked(query);
     return rows->AfterLastRow() ? 0 : rows->ColumnAt(0).IntegerValue();
 }

@@ -32,16 +32,17 @@ public:
     void Delete_NewlyAddedFiles_WhenCanceling() const { m_form.discardNewFiles(); }
 
     // The id of the row that joins the records, or 0, also without a query for an id that is not positive. Within one
-    // module either direction counts, and of several rows always the oldest. Throws DatabaseException.
-    qint64 GetLinkID(qint64 idFrom, qint64 idTo) const;
+    // module either direction counts, and of several rows always the oldest. Its statements are logged unless they
+    // are `untold`, as in a long run that logs its first. Throws DatabaseException.
+    qint64 GetLinkID(qint64 idFrom, qint64 idTo, bool untold = false) const;
     // Shows that row on the screen, and gives its id or 0. Throws DatabaseException.
     qint64 load(qint64 idFrom, qint64 idTo);
 
 private:
     // " WHERE " and the pair, in either order within one module.
-    QString pairCondition(qint64 idFrom, qint64 idTo) const;
+    QString pairCondition(qint64 idFrom, qint64 idTo, bool untold) const;
     // Whether idFrom has no more links in this table than idTo has. Throws DatabaseException.
-    bool walksFirstColumn(qint64 idFrom, qint64 idTo) const;
+    bool walksFirstColumn(qint64 idFrom, qint64 idTo, bool untold) const;
 
     const LinkKind& m_kind;
     DetailForm m_form;

@@ -59,6 +59,10 @@ public:
     ~NewLinks();
     // The id of the new row; empty after a failure, which is shown.
     QString link(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
+    // The id of the row that links the records already, as imLinkTableGetID() gives and logs it. A long run logs its
+    // first look-up so, and later ones only where they find a row: the line of a link made tells that its pair was
+    // looked up and found unlinked.
+    QString linkedAlready(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
     // Once the last is linked, before the transaction commits.
     void finish();
 
@@ -79,6 +83,7 @@ private:
     std::map<QString, std::unique_ptr<DetailForm::Inserts>> m_inserts;
     QSet<std::pair<qint64, qint64>> m_linked;
     const Told m_told;
+    bool m_lookedUp = false;
     std::optional<Line> m_line;
 };
 

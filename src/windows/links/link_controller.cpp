@@ -120,10 +120,10 @@ int imUI_Link_ToSQL::DoLinkDelete(const QString& linkID, bool ask)
     }
 }
 
-QString imUI_Link_ToSQL::GetLinkID(const QString& idFrom, const QString& idTo) const
+QString imUI_Link_ToSQL::GetLinkID(const QString& idFrom, const QString& idTo, bool untold) const
 {
     try {
-        const qint64 id = msql.GetLinkID(recordIds::parse(idFrom), recordIds::parse(idTo));
+        const qint64 id = msql.GetLinkID(recordIds::parse(idFrom), recordIds::parse(idTo), untold);
         return id > 0 ? QString::number(id) : QString();
     } catch (const DatabaseException& error) {
         im::logError("[imLinkSQL.GetLinkID] " + error.Message);

@@ -26,8 +26,9 @@ public:
     // 1 if the row was deleted, 0 if not, -1 if the user cancelled.
     int DoLinkDelete(const QString& linkID, bool ask);
 
-    // Empty if the records are not linked. Within one module, either direction counts.
-    QString GetLinkID(const QString& idFrom, const QString& idTo) const;
+    // Empty if the records are not linked. Within one module, either direction counts. Its statements are logged
+    // unless they are `untold`.
+    QString GetLinkID(const QString& idFrom, const QString& idTo, bool untold = false) const;
     // 1 if any of the records of `side` has a link of this kind, else 0; negative if that cannot be told.
     int HasRegistrations(const QString& ids, imModul side) const;
     // The statement that HasRegistrations() runs: a row if any of the records has a link of this kind, none if not,

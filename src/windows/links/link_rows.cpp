@@ -9,6 +9,8 @@
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 
+#include <functional>
+
 namespace imLink {
 namespace {
 
@@ -25,8 +27,8 @@ QString onPair(Operation operation, const QString& logText, imModul from, imModu
     if (fromID.isEmpty() || toID.isEmpty())
         return {};
     imUI_Link_ToSQL& controller = *imDB::linkController(from, to);
-    const QString linkID =
-        controller.kind.first == from ? (controller.*operation)(fromID, toID) : (controller.*operation)(toID, fromID);
+    const QString linkID = controller.kind.first == from ? std::invoke(operation, controller, fromID, toID)
+                                                         : std::invoke(operation, controller, toID, fromID);
     im::logEvent([&] { return logText + linkID + describe(from, to) + ", FromID=" + fromID + ", ToID=" + toID; });
     return linkID;
 }
@@ -134,6 +136,25 @@ void NewLinks::tellLine()
     });
 }
 
+QString NewLinks::linkedAlready(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID)
+{
+    if (m_told == Told::eachLink || !m_lookedUp) {
+        m_lookedUp = true;
+        return imLinkTableGetID(fromModul, toModul, fromID, toID);
+    }
+    const imUI_Link_ToSQL& controller = *imDB::linkController(fromModul, toModul);
+    const QString linkID = controller.kind.first == fromModul ? controller.GetLinkID(fromID, toID, true)
+                                                              : controller.GetLinkID(toID, fromID, true);
+    if (!linkID.isEmpty()) {
+        tellLine();
+        im::logEvent([&] {
+            return "[imLink.imLinkTableGetID] Linktable ID = " + linkID + describe(fromModul, toModul) +
+                   ", FromID=" + fromID + ", ToID=" + toID;
+        });
+    }
+    return linkID;
+}
+
 void NewLinks::finish()
 {
     tellLine();
@@ -144,8 +165,10 @@ void NewLinks::finish()
 QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID,
                          const QString& logOwner)
 {
-    return onPair(&imUI_Link_ToSQL::GetLinkID, "[" + logOwner + ".imLinkTableGetID] Linktable ID = ", fromModul,
-                  toModul, fromID, toID);
+    const auto lookUp = [](const imUI_Link_ToSQL& controller, const QString& first, const QString& second) {
+        return controller.GetLinkID(first, second);
+    };
+    return onPair(lookUp, "[" + logOwner + ".imLinkTableGetID] Linktable ID = ", fromModul, toModul, fromID, toID);
 }
 
 int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID, bool ask)

@@ -134,7 +134,7 @@ bool linkPair(imLink::NewLinks& links, const imLinkDragItemProperties& item, imM
               const QString& source)
 {
     const bool isItself = item.modulFrom == module && item.vID == id;
-    if (isItself || !imLink::imLinkTableGetID(item.modulFrom, module, item.vID, id).isEmpty())
+    if (isItself || !links.linkedAlready(item.modulFrom, module, item.vID, id).isEmpty())
         return false;
     if (!links.link(item.modulFrom, module, item.vID, id).isEmpty())
         return true;

@@ -15,6 +15,7 @@
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -25,15 +26,27 @@ class LinkRecords : public LinkingTest {
 protected:
     static imUI_Link_ToSQL& registrations() { return *imDB::linkController(imModul::address, imModul::event); }
 
-    // The message of each log line of the session since `from` that begins with `start`.
+    // The messages of this session's log lines, oldest first, over all its files.
+    static QStringList sessionMessages()
+    {
+        sessionLog();
+        QStringList messages;
+        for (const FolderItem& file : imLog::Files())
+            for (const QString& line : file.readText().split(u'\n', Qt::SkipEmptyParts)) {
+                const QJsonObject entry = QJsonDocument::fromJson(line.toUtf8()).object();
+                if (entry.value("session").toString() == imLog::SessionID())
+                    messages << entry.value("message").toString();
+            }
+        return messages;
+    }
+
+    // The message of each log line of the session after the first `from` that begins with `start`, without it.
     static QStringList loggedSince(qsizetype from, const QString& start)
     {
         QStringList found;
-        for (const QString& line : sessionLog().mid(from).split(u'\n', Qt::SkipEmptyParts)) {
-            const QString message = QJsonDocument::fromJson(line.toUtf8()).object().value("message").toString();
+        for (const QString& message : sessionMessages().mid(from))
             if (message.startsWith(start))
                 found << message.mid(start.size());
-        }
         return found;
     }
 
@@ -209,7 +222,7 @@ TEST_F(LinkRecords, ALongRunTellsItsLinksInLinesOfMany)
     for (const auto& run : runs) {
         SCOPED_TRACE(run.linesOfMany.join(" / ").toStdString());
         execute("DELETE FROM im_link_adr_evt");
-        const qsizetype before = sessionLog().size();
+        const qsizetype before = sessionMessages().size();
         {
             Transaction transaction(imDB::connection());
             imLink::NewLinks links(run.told);
@@ -248,6 +261,53 @@ TEST_F(LinkRecords, ALongRunTellsItsLinksInLinesOfMany)
         }
         EXPECT_EQ(endings, run.linesOfMany);
         EXPECT_EQ(stored, rows("SELECT id || '|' || id_adr || '|' || id_evt FROM im_link_adr_evt ORDER BY id"));
+    }
+}
+
+// The look-ups of a long drop: a short run tells each, a long one its first and those that find a link, which splits
+// the line of the links around it.
+TEST_F(LinkRecords, ALongRunTellsItsFirstLookUpAndThoseThatFindALink)
+{
+    im::setLogsEvents(true);
+    const ScopeExit eventsOff([] { im::setLogsEvents(false); });
+    using Told = imLink::NewLinks::Told;
+    const struct {
+        Told told;
+        qsizetype lookUps;
+        qsizetype statements;
+        QStringList linesOfMany;
+    } runs[] = {
+        {Told::eachLink, 1100, 2200, {}},
+        {Told::manyToALine, 2, 2, {"1-499", "501-1100"}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.lookUps);
+        execute("DELETE FROM im_link_adr_evt");
+        execute("INSERT INTO im_link_adr_evt (id, id_adr, id_evt) VALUES (7000, 500, 9)");
+        const qsizetype before = sessionMessages().size();
+        {
+            Transaction transaction(imDB::connection());
+            imLink::NewLinks links(run.told);
+            for (qint64 address = 1; address <= 1100; ++address) {
+                const QString id = QString::number(address);
+                if (links.linkedAlready(imModul::event, imModul::address, "9", id).isEmpty())
+                    links.link(imModul::event, imModul::address, "9", id);
+                // The log writes what waits between events, as between the parts of a long drop.
+                if (address % 100 == 0)
+                    QCoreApplication::processEvents();
+            }
+            links.finish();
+            transaction.commit();
+        }
+        const QStringList lookUps = loggedSince(before, "[imLink.imLinkTableGetID] Linktable ID = ");
+        EXPECT_EQ(lookUps.size(), run.lookUps);
+        EXPECT_TRUE(lookUps.contains("7000, FromModul=event, ToModul=address, FromID=9, ToID=500"));
+        EXPECT_EQ(loggedSince(before, "[imLinkSQL.GetLinkID]  SQL : ").size(), run.statements);
+        QStringList toIDs;
+        for (const QString& line : loggedSince(before, "[imLink.imLinkRecordInsert] IDs of Records INSERTED = "))
+            toIDs << line.section("ToIDs=", 1);
+        EXPECT_EQ(toIDs, run.linesOfMany);
+        EXPECT_EQ(count("im_link_adr_evt WHERE id_evt = 9"), 1100);
     }
 }
 
