@@ -147,6 +147,22 @@ private:
     qint64 m_last = 0;
 };
 
+// The decimal digits of the numbers from `first` to `last`, both positive.
+qsizetype digitsFromTo(qint64 first, qint64 last)
+{
+    qsizetype digits = 0;
+    qint64 lowest = 1;
+    for (qsizetype count = 1;; ++count) {
+        const bool widest = lowest > std::numeric_limits<qint64>::max() / 10;
+        const qint64 highest = widest ? std::numeric_limits<qint64>::max() : lowest * 10 - 1;
+        if (const qint64 from = std::max(first, lowest), to = std::min(last, highest); from <= to)
+            digits += qsizetype(to - from + 1) * count;
+        if (widest || highest >= last)
+            return digits;
+        lowest *= 10;
+    }
+}
+
 // Written straight into the text, whose length is counted first: a text made for each of a million ids and joined
 // would cost more than the rest of the statements. The ids are positive.
 QString textOf(const std::vector<qint64>& ids)
@@ -156,12 +172,19 @@ QString textOf(const std::vector<qint64>& ids)
     const Stretches stretches(ids.size(), partsFor(ids.size(), kIdsInParts, kMostParts));
     // The digits of the parts before each part.
     std::vector<qsizetype> digitsBefore(stretches.parts + 1);
-    runInParts(stretches.parts, [&](size_t part) {
-        Digits digits;
-        const auto [from, to] = stretches.of(part);
-        for (size_t index = from; index < to; ++index)
-            digitsBefore[part + 1] += qsizetype(digits.of(ids[index]).size());
-    });
+    if (isOneRun(ids)) {
+        // As the ids of a Select All mostly are: their digits are counted by their number of digits.
+        for (size_t part = 0; part < stretches.parts; ++part)
+            if (const auto [from, to] = stretches.of(part); from < to)
+                digitsBefore[part + 1] = digitsFromTo(ids[from], ids[to - 1]);
+    } else {
+        runInParts(stretches.parts, [&](size_t part) {
+            Digits digits;
+            const auto [from, to] = stretches.of(part);
+            for (size_t index = from; index < to; ++index)
+                digitsBefore[part + 1] += qsizetype(digits.of(ids[index]).size());
+        });
+    }
     std::partial_sum(digitsBefore.begin(), digitsBefore.end(), digitsBefore.begin());
     QString text(digitsBefore.back() + qsizetype(ids.size()) - 1, Qt::Uninitialized);
     QChar* const start = text.data();

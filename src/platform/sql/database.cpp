@@ -1,8 +1,12 @@
 #include "platform/sql/database.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/page_buffer.h"
 #include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
+
+#include <algorithm>
+#include <cstring>
 
 void Database::admit(const QString& sql)
 {
@@ -130,7 +134,22 @@ QString sql::inIdList(const QString& column, int position)
     return QString("%1 IN (SELECT value FROM id_list(?%2))").arg(column).arg(position);
 }
 
+// The copy of a long selection's ids is megabytes new to the program, whose first writes cost the system a fault each:
+// on one thread, the value of half a million took a good part of what a Shift+click over them held the window for.
 QByteArray sql::idListValue(const std::vector<qint64>& ids)
 {
-    return {reinterpret_cast<const char*>(ids.data()), qsizetype(ids.size() * sizeof(qint64))};
+    constexpr size_t kIdsCopiedInParts = 100'000;
+    const size_t parts = partsFor(ids.size(), kIdsCopiedInParts, 8);
+    if (parts == 1)
+        return {reinterpret_cast<const char*>(ids.data()), qsizetype(ids.size() * sizeof(qint64))};
+    QByteArray value(qsizetype(ids.size() * sizeof(qint64)), Qt::Uninitialized);
+    char* const out = value.data();
+    preferLargePages(out, size_t(value.size()));
+    const size_t length = (ids.size() + parts - 1) / parts;
+    runInParts(parts, [&](size_t part) {
+        const size_t from = std::min(part * length, ids.size());
+        const size_t to = std::min(from + length, ids.size());
+        std::memcpy(out + from * sizeof(qint64), ids.data() + from, (to - from) * sizeof(qint64));
+    });
+    return value;
 }

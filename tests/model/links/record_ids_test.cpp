@@ -89,8 +89,11 @@ TEST(RecordIds, JoinedIdsAreTakenAsTheyWereGivenAndBadIdsAreRefused)
     EXPECT_TRUE(recordIds::listValue(recordIds::joined(ranges)).isEmpty());
     for (qint64 id = 400'000; id < 440'000; id += 2)
         ranges.push_back(id);
-    EXPECT_EQ(recordIds::listValue(recordIds::joined(ranges)).size(),
-              qsizetype((200'000 + 2 + 20'000) * sizeof(qint64)));
+    const QByteArray many = recordIds::listValue(recordIds::joined(ranges));
+    ASSERT_EQ(many.size(), qsizetype((200'000 + 2 + 20'000) * sizeof(qint64)));
+    std::vector<qint64> inValue(ranges.size());
+    std::memcpy(inValue.data(), many.constData(), size_t(many.size()));
+    EXPECT_EQ(inValue, ranges);
 }
 
 // The text of many ids is written in parts: each id once, in order, and its digits whole across the parts and where an
@@ -131,7 +134,10 @@ TEST(RecordIds, TheTextOfManyIdsHasEachOnceWhole)
     std::vector<qint64> gaps;
     for (qint64 id = 300'000; id > 0; id -= 2)
         gaps.push_back(id);
-    const std::vector<qint64> cases[] = {{9, 10, 11, 99, 100}, run, spread, dense, gaps};
+    // One run, whose digits are counted by their number, across the widest numbers' first.
+    const std::vector<qint64> widest = {999'999'999'999'999'998, 999'999'999'999'999'999, 1'000'000'000'000'000'000,
+                                        1'000'000'000'000'000'001};
+    const std::vector<qint64> cases[] = {{9, 10, 11, 99, 100}, {8, 9, 10, 11}, run, spread, dense, gaps, widest};
     for (const auto& ids : cases) {
         SCOPED_TRACE(ids.size());
         const QString joined = recordIds::joined(ids);
