@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <mariadb/mysql.h>
 
+#include <utility>
+
 namespace bench {
 
 struct ClientLoop {
@@ -31,10 +33,17 @@ inline ClientLoop clientLoop(const support::MySQLServer& server, const QString& 
         return loop;
     }
     const QByteArray text = query.toUtf8();
+    bool failed = false;
     loop.seconds = seconds([&] {
         loop.bytes = 0;
-        mysql_real_query(bare, text.constData(), text.size());
-        MYSQL_RES* result = mysql_store_result(bare);
+        MYSQL_RES* result =
+            failed || mysql_real_query(bare, text.constData(), text.size()) != 0 ? nullptr : mysql_store_result(bare);
+        // A query that fails has no result: the server's reason is the figure's failure.
+        if (!result) {
+            if (!std::exchange(failed, true))
+                ADD_FAILURE() << "the client loop's query failed: " << mysql_error(bare);
+            return;
+        }
         const unsigned columns = mysql_num_fields(result);
         while (MYSQL_ROW row = mysql_fetch_row(result)) {
             const unsigned long* lengths = mysql_fetch_lengths(result);
@@ -44,6 +53,8 @@ inline ClientLoop clientLoop(const support::MySQLServer& server, const QString& 
         mysql_free_result(result);
     });
     mysql_close(bare);
+    if (failed)
+        loop.seconds = 0;
     return loop;
 }
 
