@@ -126,6 +126,50 @@ Text* Heap::makeText(QString value)
     return text;
 }
 
+namespace {
+
+using Chains = std::vector<std::pair<Cell*, Cell*>>;
+
+/// A text cell for each value into `items`, owned by `heap` where it is known. A million cells made one after the
+/// other held the window a tenth of a second: they are made in parts on a few threads, each part a chain of its own,
+/// which the heap joins to its own. Tells what they cost.
+qint64 makeTextCells(QStringList& values, bool take, std::span<Word> items, Heap* heap, Chains& chains)
+{
+    const auto count = size_t(values.size());
+    QString* const from = take ? values.data() : nullptr;
+    const Type* const string = primitive(TypeKind::String);
+    const size_t parts = partsFor(count, kManyTexts, 8);
+    const size_t length = (count + parts - 1) / parts;
+    chains.assign(parts, {nullptr, nullptr});
+    std::vector<qint64> bytes(parts, 0);
+    runInParts(parts, [&](size_t part) {
+        Cell* first = nullptr;
+        Cell* last = nullptr;
+        for (size_t i = part * length; i < std::min(count, (part + 1) * length); ++i) {
+            auto* text = new Text;
+            text->type = string;
+            text->heap = heap;
+            text->value = from ? std::move(from[i]) : values.at(qsizetype(i));
+            text->bytes = text->value.size() * qint64(sizeof(QChar)) + kCellOverhead;
+            bytes[part] += text->bytes;
+            text->previous = last;
+            (last ? last->next : first) = text;
+            last = text;
+            items[i] = Word::of(static_cast<Cell*>(text));
+        }
+        chains[part] = {first, last};
+    });
+    // Letting go of the emptied list reads each of its million places once more.
+    if (take && count >= kManyTexts)
+        QThreadPool::globalInstance()->start([emptied = std::exchange(values, {})] {});
+    qint64 total = 0;
+    for (const qint64 partBytes : bytes)
+        total += partBytes;
+    return total;
+}
+
+} // namespace
+
 void Heap::makeTexts(QStringList& values, bool take, std::span<Word> items)
 {
     const auto count = size_t(values.size());
@@ -138,43 +182,22 @@ void Heap::makeTexts(QStringList& values, bool take, std::span<Word> items)
     for (const QString& value : std::as_const(values))
         bytes += value.size() * qint64(sizeof(QChar)) + kCellOverhead;
     ensureRoom(bytes);
-    adoptTexts(*LooseTexts::of(values, take), items);
+    Chains chains;
+    try {
+        makeTextCells(values, take, items, this, chains);
+    } catch (...) {
+        for (Word& item : items)
+            delete std::exchange(item, {}).cell();
+        throw;
+    }
+    join(chains, bytes);
 }
 
 std::unique_ptr<LooseTexts> LooseTexts::of(QStringList& values, bool take)
 {
     auto texts = std::make_unique<LooseTexts>();
-    const auto count = size_t(values.size());
-    texts->items.resize(count);
-    QString* const from = take ? values.data() : nullptr;
-    const Type* const string = primitive(TypeKind::String);
-    // A million cells made one after the other held the window a tenth of a second: they are made in parts on a few
-    // threads, each part a chain of its own, which the heap joins to its own.
-    const size_t parts = partsFor(count, kManyTexts, 8);
-    const size_t length = (count + parts - 1) / parts;
-    texts->chains.assign(parts, {nullptr, nullptr});
-    std::vector<qint64> bytes(parts, 0);
-    runInParts(parts, [&](size_t part) {
-        Cell* first = nullptr;
-        Cell* last = nullptr;
-        for (size_t i = part * length; i < std::min(count, (part + 1) * length); ++i) {
-            auto* text = new Text;
-            text->type = string;
-            text->value = from ? std::move(from[i]) : values.at(qsizetype(i));
-            text->bytes = text->value.size() * qint64(sizeof(QChar)) + kCellOverhead;
-            bytes[part] += text->bytes;
-            text->previous = last;
-            (last ? last->next : first) = text;
-            last = text;
-            texts->items[i] = Word::of(static_cast<Cell*>(text));
-        }
-        texts->chains[part] = {first, last};
-    });
-    for (const qint64 partBytes : bytes)
-        texts->bytes += partBytes;
-    // Letting go of the emptied list reads each of its million places once more.
-    if (take && count >= kManyTexts)
-        QThreadPool::globalInstance()->start([emptied = std::exchange(values, {})] {});
+    texts->items.resize(size_t(values.size()));
+    texts->bytes = makeTextCells(values, take, texts->items, nullptr, texts->chains);
     return texts;
 }
 
@@ -195,7 +218,15 @@ void Heap::adoptTexts(LooseTexts& texts, std::span<Word> items)
             texts.items[i].cell()->heap = this;
     });
     std::ranges::copy(texts.items, items.begin());
-    for (const auto& [first, last] : texts.chains) {
+    join(texts.chains, texts.bytes);
+    texts.items.clear();
+    texts.chains.clear();
+    texts.bytes = 0;
+}
+
+void Heap::join(const std::vector<std::pair<Cell*, Cell*>>& chains, qint64 bytes)
+{
+    for (const auto& [first, last] : chains) {
         if (!first)
             continue;
         last->next = m_newest;
@@ -203,10 +234,7 @@ void Heap::adoptTexts(LooseTexts& texts, std::span<Word> items)
             m_newest->previous = last;
         m_newest = first;
     }
-    m_bytesLeft -= texts.bytes;
-    texts.items.clear();
-    texts.chains.clear();
-    texts.bytes = 0;
+    m_bytesLeft -= bytes;
 }
 
 Array* Heap::makeArray(const Type* type, std::span<const qint64> bounds)

@@ -161,6 +161,8 @@ public:
 
 private:
     void ensureRoom(qint64 bytes) const;
+    /// Chains of cells made for this heap, as its newest, with what they cost.
+    void join(const std::vector<std::pair<Cell*, Cell*>>& chains, qint64 bytes);
     void adopt(Cell& cell, const Type* type, qint64 bytes);
     /// Takes a cell that is no longer referenced out of the heap without destroying it.
     void disown(Cell& cell);
