@@ -9,6 +9,7 @@
 #include "core/util/messages.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/links/record_ids.h"
+#include "platform/base/thread.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
@@ -160,6 +161,7 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
     try {
         Transaction transaction(imDB::connection());
         const bool inParts = targets.ids.size() > kMostTargetsWithoutWindow && pairs > kPairsLinkedAtOnce;
+        bool stored = false;
         imLink::NewLinks links(inParts ? imLink::NewLinks::Told::manyToALine : imLink::NewLinks::Told::eachLink);
         if (inParts) {
             qint64 linked = 0;
@@ -171,6 +173,16 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
                 return QString("%1 %2 %3").arg(linked).arg(arbStrings::of_()).arg(total);
             };
             const auto job = makeRef<StepsInParts>(pairs, link, counter, imStrings::imLinkPairsCancelPending());
+            // Storing a million links waits for the disk for a second: on a connection that may be lent, it does so
+            // on a thread of its own while the window paints. A stopped run stores what it made below.
+            job->setLastStep([&] {
+                links.finish();
+                if (imDB::connection().UsableFromAnyThread())
+                    runBesideEvents([&] { transaction.commit(); });
+                else
+                    transaction.commit();
+                stored = true;
+            });
             job->run(Main::WindowMain, arbStrings::New_Registrations() + ":");
             progress.emplace(std::ssize(items), targets.ids.size());
             progress->showEnd(job->done(), linked);
@@ -181,8 +193,10 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
                     progress->advance(linkPair(links, item, targets.module.module, id, source));
             }
         }
-        links.finish();
-        transaction.commit();
+        if (!stored) {
+            links.finish();
+            transaction.commit();
+        }
     } catch (const DatabaseException& error) {
         if (progress)
             progress->finish(false);

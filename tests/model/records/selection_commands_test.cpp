@@ -975,7 +975,8 @@ TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
 }
 
 // A record dropped on more records than can be linked in a moment is linked behind a window that counts the links.
-// Its button stops the run and keeps what it has linked; the window that stays then shows where the run ended.
+// Its button stops the run and keeps what it has linked; the window that stays then shows where the run ended. A run
+// that cannot be stored keeps nothing.
 TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
@@ -1010,6 +1011,15 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
     }
     EXPECT_EQ(rows("SELECT count(DISTINCT id_adr) || ' ' || count(*) FROM im_link_adr_evt WHERE id_evt = 1"),
               QStringList{"156 156"});
+
+    // A run whose links cannot be stored keeps none of them, and says so once.
+    const auto counts = support::followProgress(*this, false);
+    const FailingStatement failure(imDB::connection(), 1, "COMMIT");
+    EXPECT_EQ(controller().DoDragDropLinking({{imModul::event, "2"}}), -1);
+    EXPECT_TRUE(failure.happened());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("disk I/O error")));
+    EXPECT_FALSE(imDB::connection().InTransaction());
+    EXPECT_EQ(count("im_link_adr_evt WHERE id_evt = 2"), 0);
 }
 
 // Ctrl+Q while a long drop links stops it; what it has linked is kept, and the program then ends without a second quit
