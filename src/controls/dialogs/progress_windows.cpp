@@ -78,8 +78,13 @@ void WindowProgress::jobEnded()
 {
     // The code that ran the job still has to finish with what it did (a commit, say) before the program ends.
     DesktopApplication* application = DesktopApplication::current();
-    if (std::exchange(m_quitAfterJob, false) && application)
-        application->callAfterHandler([] { App().imQuit(); });
+    if (!std::exchange(m_quitAfterJob, false) || !application)
+        return;
+    App().imQuitFollowsJob = true;
+    application->callAfterHandler([] {
+        App().imQuitFollowsJob = false;
+        App().imQuit();
+    });
 }
 
 void WindowProgress::onClosing()

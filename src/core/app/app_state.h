@@ -12,6 +12,9 @@ struct AppState {
     // This run began as a restart (only until start-up is over), or a restart is under way.
     bool IsRestart = false;
     bool imQuitHasBeenCalled = false;
+    // A quit has stopped a job, and goes on once the code that ran the job has finished: that code tells the user
+    // nothing more.
+    bool imQuitFollowsJob = false;
 
     // How the login window is to open, and whether closing the main window leads to it in place of quitting.
     bool ForceShowLoginExpanded = false;

@@ -1,5 +1,6 @@
 // What may be dropped on which box of the main window, and what a drop does there.
 #include "controls/state/edit_state.h"
+#include "core/app/app.h"
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
@@ -83,7 +84,7 @@ bool dropOnRecords(const DragItem& drag, imBox target, imModul module)
 
     const qint64 newLinks = onLinkedRecords ? controller->DoDragDropLinkingToLinkedDatabox(records)
                                             : controller->DoDragDropLinking(records);
-    if (newLinks >= 0)
+    if (newLinks >= 0 && !App().imQuitFollowsJob)
         im::imMessageBox(arbStrings::New_Registrations() + ": " + QString::number(newLinks));
     if (newLinks > 0 && Main::WindowMain)
         imSyncLinkedData(Main::WindowMain->imDataBox1->imGetActiveModul(), true);

@@ -261,6 +261,31 @@ TEST_F(Linking, ADropWaitsForAnotherUsersWriteToEnd)
     EXPECT_EQ(count("im_events"), 2);
 }
 
+// Ctrl+Q in the window of a long drop stops the linking, keeps what it has linked, as a Cancel does, and ends the
+// program without first telling how many it linked.
+TEST_F(Linking, AQuitDuringALongDropEndsTheProgramWithoutAWord)
+{
+    addRecords(imModul::event, {"Yoga"});
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    list(imModul::address, "");
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    settle();
+    records()->SelectAll();
+    collect("1", "Yoga", "event");
+    answerWindow([] {
+        const auto window = existingWindow<WindowProgress>();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }));
+        press(Qt::Key_Q, Qt::ControlModifier);
+    });
+    drags::dragAndDrop(collected(0), lists::cell(records(), 0));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_GT(count("im_link_adr_evt"), 0);
+    EXPECT_LT(count("im_link_adr_evt"), 20000);
+}
+
 TEST_F(Linking, AGuestsDropsChangeNothing)
 {
     struct GuestsBackend : imDB_SQLITE {
