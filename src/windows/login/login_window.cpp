@@ -63,7 +63,7 @@ void WindowLoginClass::openForNewDatabase()
     window->Show();
     window->newLocalDatabase();
     // The user has backed out, and the old session is still there.
-    if (App().imSessionReady)
+    if (App().imSessionReady && !window->connectsLater())
         window->Close();
 }
 

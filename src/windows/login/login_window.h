@@ -45,6 +45,8 @@ public:
     // Fills the forms from the last connection, and logs in at once if the user wants that and App()'s flags allow it.
     void imOpen();
     void imDoDBConnect();
+    // A connection asked for waits for the end of a filing into a folder.
+    bool connectsLater() const { return m_connectAfterFilings.isPending(); }
 
     void showTab(Tab tab);
     // Shows the existing databases of the chosen kind, with the one of that name selected.

@@ -313,6 +313,30 @@ TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
     EXPECT_EQ(count("im_key_adr"), 500000);
 }
 
+// The old session stays while the new database waits for its login, and the filing ends in it.
+TEST_F(Filing, ANewDatabaseMadeWhileAFilingRunsOpensOnceTheFilingHasEnded)
+{
+    imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+    const auto window = existingWindow<WindowProgress>();
+    ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    const auto main = Main::WindowMain;
+    answerWindow([] {
+        type("TextField1", "second");
+        click("PushButtonOK");
+    });
+    WindowLoginClass::openForNewDatabase();
+    EXPECT_NE(window->PushButton1->Caption(), "Done") << "the filing was too short for the test";
+    EXPECT_EQ(Main::WindowMain, main);
+    ASSERT_TRUE(Main::WindowLogin);
+    EXPECT_TRUE(window->isKeptAbove(*Main::WindowLogin));
+
+    ASSERT_TRUE(waitUntil([&] { return Main::WindowMain && Main::WindowMain != main && App().imSessionReady; }, 60000));
+    settle();
+    EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "second.kvadb");
+    EXPECT_THAT(window->lblText->Text().toStdString(), StartsWith("500000 processed · 500000 newly tagged"));
+    EXPECT_TRUE(window->isKeptAbove(*Main::WindowMain));
+}
+
 TEST_F(Filing, AFailureFilesNothing)
 {
     imProgress::RunTagging(imModul::address, {"1", "2", "3 OR 1"}, "3", "Board");
