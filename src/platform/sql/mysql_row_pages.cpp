@@ -1,11 +1,11 @@
 // The reading thread of RowPages for a database server.
 #include "platform/base/exception.h"
+#include "platform/base/free_memory.h"
 #include "platform/sql/mysql_connection.h"
 #include "platform/sql/stopped_readers.h"
 
 #include <QScopeGuard>
 
-#include <malloc.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -24,6 +24,8 @@ namespace {
 
 // How many pages put in order the reader hands on before the taker has taken them.
 constexpr size_t kPagesAhead = 8;
+// From this many rows on, what the reader read goes back to the system at its end and once the taker lets go of it.
+constexpr qint64 kRowsWorthHandingBack = 1'000;
 
 // What the reading thread and the taker share.
 struct Shelf {
@@ -35,6 +37,11 @@ struct Shelf {
     bool stopped = false;
     // The socket of the reader's session while it is open, so that stopping can end a wait for the server's answer.
     int socket = -1;
+    // Those of the reader's thread only.
+    qint64 rowsRead = 0;
+    // Set by the reader at its end: the pages that the taker lets go of after that go to the reader's part of the
+    // heap, whose top the taker then hands back with it.
+    std::optional<freeMemory::TopOfThisThread> readersTop;
 };
 
 // A statement of the reader's that goes on on the server once no one takes its rows is ended there from a session of
@@ -78,6 +85,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 connection.run(statement);
             // Answers whether the taker is still there.
             const auto take = [&](Ref<RowSet> page) {
+                shelf.rowsRead += page->RowCount();
                 if (arranged) {
                     arranged->take(std::move(page));
                     const std::lock_guard lock(shelf.mutex);
@@ -127,13 +135,23 @@ class ServerRows : public RowPages {
 public:
     ServerRows(const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
                const QVariantList& values, std::shared_ptr<RowArrangement> arrangement)
-        : m_arranges(arrangement != nullptr),
-          m_reader([shelf = m_shelf, options, setUp, sql, values, arrangement = std::move(arrangement)]() mutable {
+        : m_reader([shelf = m_shelf, options, setUp, sql, values, arrangement = std::move(arrangement)]() mutable {
               read(*shelf, options, setUp, sql, values, std::move(arrangement));
               std::deque<Ref<RowSet>> untaken;
+              {
+                  const std::lock_guard lock(shelf->mutex);
+                  if (shelf->stopped)
+                      untaken.swap(shelf->pages);
+              }
+              untaken.clear();
+              // The rows of a long list, those let go of meanwhile and a sort of them, stay with this thread's part
+              // of the heap. The few rows of a short read are not worth the walk through the whole heap.
+              const bool many = shelf->rowsRead >= kRowsWorthHandingBack;
+              if (many)
+                  freeMemory::handBack();
               const std::lock_guard lock(shelf->mutex);
-              if (shelf->stopped)
-                  untaken.swap(shelf->pages);
+              if (many)
+                  shelf->readersTop.emplace();
               shelf->done = true;
               shelf->changed.notify_all();
           })
@@ -161,32 +179,34 @@ public:
             return;
         }
         m_reader.join();
-        // The rows that the reader put in order were allocated on its thread, and freed on this one as the pages were
-        // taken, which leaves them with the allocator.
-        if (m_arranges) {
-            m_shelf->pages.clear();
-            malloc_trim(0);
-        }
+        // The rows were allocated on the reader's thread and freed on this one as the pages were taken, which leaves
+        // them with the allocator, in the reader's part of the heap.
+        for (const Ref<RowSet>& page : m_shelf->pages)
+            m_rowsHandedOn += page->RowCount();
+        m_shelf->pages.clear();
+        if (m_rowsHandedOn >= kRowsWorthHandingBack && m_shelf->readersTop)
+            m_shelf->readersTop->handBack();
     }
 
     std::vector<Ref<RowSet>> TakeArrived() override
     {
         std::unique_lock lock(m_shelf->mutex);
-        return take(lock);
+        return counted(take(lock));
     }
 
     std::vector<Ref<RowSet>> TakeRest() override
     {
         std::unique_lock lock(m_shelf->mutex);
         // A reader that puts the rows in order waits while it is ahead, so the pages are taken as they come.
-        return takeAsTheyCome(*m_shelf, lock, [this](std::unique_lock<std::mutex>& held) { return take(held); });
+        return counted(
+            takeAsTheyCome(*m_shelf, lock, [this](std::unique_lock<std::mutex>& held) { return take(held); }));
     }
 
     std::vector<Ref<RowSet>> TakeNext() override
     {
         std::unique_lock lock(m_shelf->mutex);
         m_shelf->changed.wait(lock, [this] { return m_shelf->done || !m_shelf->pages.empty(); });
-        return take(lock);
+        return counted(take(lock));
     }
 
     bool AtEnd() const override
@@ -207,9 +227,18 @@ private:
         return pages;
     }
 
+    // The pages, whose rows are added to those handed on.
+    std::vector<Ref<RowSet>> counted(std::vector<Ref<RowSet>> pages)
+    {
+        for (const Ref<RowSet>& page : pages)
+            m_rowsHandedOn += page->RowCount();
+        return pages;
+    }
+
+    qint64 m_rowsHandedOn = 0;
+
     // Shared with the reader's thread, which may outlive this.
     std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
-    bool m_arranges;
     std::thread m_reader; // Last, so that it starts when the shelf is there.
 };
 

@@ -6,6 +6,7 @@
 #include "platform/base/timer.h"
 #include "support/base/event_loop.h"
 #include "support/base/paths.h"
+#include "support/base/resident_memory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,9 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,17 +155,6 @@ TEST(PageBuffer, KeepsItsBytesWhereverItLies)
     EXPECT_FALSE(buffer.mapped());
 }
 
-// The process's resident memory, counted exactly, in bytes.
-size_t residentBytes()
-{
-    std::ifstream rollup("/proc/self/smaps_rollup");
-    for (std::string line; std::getline(rollup, line);)
-        if (line.starts_with("Rss:"))
-            return std::stoul(line.substr(4)) * 1024;
-    ADD_FAILURE() << "no resident memory";
-    return 0;
-}
-
 // The blocks of a thread that another thread frees once it has ended join the free top of the ended thread's part of
 // the heap, which the allocator keeps for large documents and no trim of the whole heap gave back: 8 MB of these 40
 // stayed. The thread leaves a block for it, with which the freeing thread hands that top back.
@@ -179,7 +167,7 @@ TEST(FreeMemory, AThreadsBlocksThatAnotherFreesGoBack)
     constexpr size_t kLeftOver = 4 << 20;
     for (const bool lastFirst : {false, true}) {
         SCOPED_TRACE(lastFirst ? "the last block freed first" : "the first block freed first");
-        const size_t before = residentBytes();
+        const size_t before = support::residentBytes();
         std::vector<char*> blocks;
         std::optional<freeMemory::TopOfThisThread> top;
         std::thread([&] {
@@ -189,13 +177,13 @@ TEST(FreeMemory, AThreadsBlocksThatAnotherFreesGoBack)
             }
             top.emplace();
         }).join();
-        ASSERT_GT(residentBytes(), before + kBlock * kBlocks - kLeftOver);
+        ASSERT_GT(support::residentBytes(), before + kBlock * kBlocks - kLeftOver);
         if (lastFirst)
             std::ranges::reverse(blocks);
         for (char* block : blocks)
             std::free(block);
         top->handBack();
-        EXPECT_LT(residentBytes(), before + kLeftOver);
+        EXPECT_LT(support::residentBytes(), before + kLeftOver);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
 
@@ -8,6 +9,20 @@
 #include <limits>
 #include <utility>
 #include <vector>
+
+// By the first column, largest first.
+class LargestFirst : public RowArrangement {
+public:
+    void add(const RowSet& row) override { m_keys.push_back(row.ColumnAt(0).IntegerValue()); }
+    int compare(qsizetype first, qsizetype second) const override
+    {
+        return int(m_keys[size_t(second)] > m_keys[size_t(first)]) -
+               int(m_keys[size_t(second)] < m_keys[size_t(first)]);
+    }
+
+private:
+    std::vector<qint64> m_keys;
+};
 
 inline FolderItem fileInHome(const QString& name)
 {

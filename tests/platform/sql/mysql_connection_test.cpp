@@ -1,11 +1,13 @@
 #include "fixture.h"
 
+#include "platform/base/free_memory.h"
 #include "platform/base/language_order.h"
 
 #include "handshake_only_server.h"
 #include "platform/sql/mysql_database.h"
 #include "platform/sql/transaction.h"
 #include "support/base/mysql_server.h"
+#include "support/base/resident_memory.h"
 
 #include <gmock/gmock.h>
 
@@ -362,6 +364,37 @@ TEST_F(MySQLStatements, ReadsInBackgroundOnASessionSetUpAsThisOne)
     EXPECT_GT(taken.size(), 3u);
     EXPECT_EQ(marks.removeAll("set up"), 20'001);
     EXPECT_TRUE(pages->TakeArrived().empty());
+}
+
+// The rows of a long read, let go of on this thread as they are taken, go back to the system once the reader is let
+// go of, though the allocator keeps the free top of its heaps for the next large document: they lie in the reader's
+// own part of the heap, whose top no trim of the whole heap gives back. With or without a sort of the reader's own.
+TEST_F(MySQLStatements, TheRowsOfALongReadGoBackToTheSystemOnceItIsLetGoOf)
+{
+    freeMemory::keepForReuse();
+    db->ExecuteSQL("INSERT INTO people (name) SELECT CONCAT('person ', seq, ' of a long list') FROM seq_1_to_300000");
+    constexpr size_t kRead = 8 << 20;
+    constexpr size_t kLeftOver = 4 << 20;
+    for (const bool arranged : {false, true}) {
+        SCOPED_TRACE(arranged ? "put in order by the reader" : "in the server's order");
+        const size_t before = support::residentBytes();
+        qint64 rows = 0;
+        {
+            const QString statement = "SELECT id, name FROM people";
+            const auto pages = arranged ? db->SelectArrangedInBackground(statement, std::make_shared<LargestFirst>())
+                                        : db->SelectInBackground(statement);
+            // All kept until the reader has ended, as pages wait for a window that is slower than the reader.
+            std::vector<Ref<RowSet>> taken;
+            while (!pages->AtEnd())
+                for (Ref<RowSet>& page : pages->TakeNext()) {
+                    rows += page->RowCount();
+                    taken.push_back(std::move(page));
+                }
+            ASSERT_GT(support::residentBytes(), before + kRead);
+        }
+        EXPECT_EQ(rows, 300'001);
+        EXPECT_LT(support::residentBytes(), before + kLeftOver);
+    }
 }
 
 // A failure of the read comes to the taker, once the rows before it are taken. A reader that is dropped before its end

@@ -685,24 +685,6 @@ TEST(RowPagesInMemory, AreReadAtOnce)
     EXPECT_TRUE(pages->AtEnd());
 }
 
-namespace {
-
-// By the first column, largest first.
-class LargestFirst : public RowArrangement {
-public:
-    void add(const RowSet& row) override { m_keys.push_back(row.ColumnAt(0).IntegerValue()); }
-    int compare(qsizetype first, qsizetype second) const override
-    {
-        return int(m_keys[size_t(second)] > m_keys[size_t(first)]) -
-               int(m_keys[size_t(second)] < m_keys[size_t(first)]);
-    }
-
-private:
-    std::vector<qint64> m_keys;
-};
-
-} // namespace
-
 // Any other read, as a count or a check, lets go of the file for a write while it has handed on no row, which such a
 // read does all the while the engine works towards its answer, and then reads again from the start: its rows are
 // those of the file as the write left it, whether the caller's connection writes or another one does on a thread of
