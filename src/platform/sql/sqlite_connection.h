@@ -113,12 +113,13 @@ public:
 // removed does not, and one that it changed comes as changed, whatever its place in the order; the write's caller puts
 // right the rows handed over before, as it would those of a list that had every row. Any other reader gives way in
 // the same way while it has handed over no row, which a count or a check does until its answer, and then reads its
-// query again from the start; once it has handed over a row it reads to its end first.
+// query again from the start; once it has handed over a row it reads to its end first. Given `toItsEnd`, a reader
+// never gives way: a write waits for its end, so that reads whose rows go together see the file at the same moment.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values,
                                                  const QString& rowOfId = {},
                                                  std::shared_ptr<RowArrangement> arrangement = nullptr,
-                                                 int idColumn = -1);
+                                                 int idColumn = -1, bool toItsEnd = false);
 // Statements run in one transaction, and committed, on a thread of their own over a connection of its own opened with
 // `file` and set up by `settings`: long work that writes, such as building an index. Dropping it stops it, and rolls
 // back what it has done; a wait for another connection's lock ends then too.

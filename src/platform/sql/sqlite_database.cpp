@@ -247,6 +247,13 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
     return readInBackground(sql, values, {});
 }
 
+Ref<RowPages> SQLiteDatabase::SelectInBackgroundToItsEnd(const QString& sql, const QVariantList& values)
+{
+    if (!ReadsInBackground())
+        return Database::SelectInBackground(sql, values);
+    return readInBackground(sql, values, {}, nullptr, -1, true);
+}
+
 Ref<RowPages> SQLiteDatabase::SelectInBackgroundByIds(const QString& ids, const QString& rowOfId)
 {
     if (!ReadsInBackground())
@@ -274,7 +281,7 @@ Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
 }
 
 Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                               std::shared_ptr<RowArrangement> arrangement, int idColumn)
+                                               std::shared_ptr<RowArrangement> arrangement, int idColumn, bool toItsEnd)
 {
     admit(sql);
     // A writer's commit would wait for the reader to let go of the file, and keep this connection from it meanwhile.
@@ -290,7 +297,7 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,
                                        .forceCipherEngine = connection().encrypts()},
-                                      settings, sql, values, rowOfId, std::move(arrangement), idColumn);
+                                      settings, sql, values, rowOfId, std::move(arrangement), idColumn, toItsEnd);
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));
 }

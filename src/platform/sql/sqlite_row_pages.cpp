@@ -63,7 +63,8 @@ struct Query {
     QVariantList values;
     QString rowOfId;
     std::shared_ptr<RowArrangement> arrangement;
-    int idColumn = -1; // of the rows' record ids, for a reader that gives way to a write
+    int idColumn = -1;     // of the rows' record ids, for a reader that gives way to a write
+    bool toItsEnd = false; // a write waits for the reader's end, even before its first row
 };
 
 // The record ids that a reader which gives way has handed on, so that when it reads again after a write it passes over
@@ -593,7 +594,7 @@ public:
               if (query.arrangement)
                   arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
               // Set before a write can see the reader.
-              shelf->givesWay = true;
+              shelf->givesWay = !query.toItsEnd;
               shelf->startsAgain = query.idColumn < 0 || arranged;
               Readers::all().enter(file.path, shelf);
               read(shelf, file, settings, query, arranged ? &*arranged : nullptr);
@@ -730,10 +731,11 @@ private:
 
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                                 std::shared_ptr<RowArrangement> arrangement, int idColumn)
+                                                 std::shared_ptr<RowArrangement> arrangement, int idColumn,
+                                                 bool toItsEnd)
 {
     return std::make_shared<BackgroundRows>(file, settings,
-                                            Query{sql, values, rowOfId, std::move(arrangement), idColumn});
+                                            Query{sql, values, rowOfId, std::move(arrangement), idColumn, toItsEnd});
 }
 
 // How long a write waits for a reader that gives way before it interrupts it again.

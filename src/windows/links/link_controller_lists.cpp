@@ -240,12 +240,15 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
     const auto active = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
     const auto kept = active.get() == &list ? imUI::imLinkedListSort::imKeptSort() : std::nullopt;
     if (!kept) {
+        // The rest passes over the first page's links, so both read the file as it is now, whatever is written
+        // meanwhile: else a link that a write removed could stay in the page, and one that it added come after it.
         const auto firstPage =
-            sortsItself ? Ref<RowPages>()
-                        : connection.SelectInBackground(statement + QString(" LIMIT %1").arg(kFirstPageRows), values);
+            sortsItself
+                ? Ref<RowPages>()
+                : connection.SelectInBackgroundToItsEnd(statement + QString(" LIMIT %1").arg(kFirstPageRows), values);
         const auto rest =
             sortsItself ? connection.SelectArrangedInBackground(statement, std::make_shared<LinkTextOrder>(), values)
-                        : connection.SelectInBackground(statement, values);
+                        : connection.SelectInBackgroundToItsEnd(statement, values);
         addInPages(list, rows, statement, firstPage, rest, {});
         imUI::imLinkedListSort::imApplySort();
         return;
