@@ -84,20 +84,15 @@ namespace {
 constexpr qsizetype kLinksToALine = 1000;
 constexpr qsizetype kLongestLine = 12000;
 
-// Ids in their order, a run of consecutive ones as its first and last: "3,9,12-20".
-QString idRuns(const std::vector<qint64>& ids)
+// Ids in their order, each written whole, "3,9,12,13", so that a search of the log for one record's or one link's
+// id finds its line.
+QString idList(const std::vector<qint64>& ids)
 {
     QString text;
-    for (size_t start = 0; start < ids.size();) {
-        size_t end = start;
-        while (end + 1 < ids.size() && ids[end + 1] == ids[end] + 1)
-            ++end;
+    for (const qint64 id : ids) {
         if (!text.isEmpty())
             text += u',';
-        text += QString::number(ids[start]);
-        if (end > start)
-            text += u'-' + QString::number(ids[end]);
-        start = end + 1;
+        text += QString::number(id);
     }
     return text;
 }
@@ -131,8 +126,8 @@ void NewLinks::tellLine()
         return;
     const Line line = *std::exchange(m_line, std::nullopt);
     im::logEvent([&] {
-        return "[imLink.imLinkRecordInsert] IDs of Records INSERTED = " + idRuns(line.linkIDs) +
-               describe(line.fromModul, line.toModul) + ", FromID=" + line.fromID + ", ToIDs=" + idRuns(line.toIDs);
+        return "[imLink.imLinkRecordInsert] IDs of Records INSERTED = " + idList(line.linkIDs) +
+               describe(line.fromModul, line.toModul) + ", FromID=" + line.fromID + ", ToIDs=" + idList(line.toIDs);
     });
 }
 

@@ -181,16 +181,24 @@ TEST_F(LinkRecords, ANewRecordsLinksHoldWhatOneLinkHolds)
               (QStringList{"4|" + alone, "5|" + alone}));
 }
 
-// "3,9,12-14" as 3, 9, 12, 13, 14.
-static QList<qint64> expanded(const QString& runs)
+// "3,9,12" as 3, 9, 12. Each id stands whole, so that a search of the log for one id finds its line.
+static QList<qint64> listed(const QString& text)
 {
     QList<qint64> ids;
-    for (const QString& run : runs.split(u',')) {
-        const QStringList ends = run.split(u'-');
-        for (qint64 id = ends.front().toLongLong(); id <= ends.back().toLongLong(); ++id)
-            ids << id;
+    for (const QString& item : text.split(u',')) {
+        bool isNumber = false;
+        ids << item.toLongLong(&isNumber);
+        EXPECT_TRUE(isNumber) << qPrintable(item);
     }
     return ids;
+}
+
+// "9: 1..1000", the record of a line of many and the first and last of the others.
+static QString span(const QString& line)
+{
+    const QList<qint64> toIDs = listed(line.section("ToIDs=", 1));
+    return line.section("FromID=", 1).section(u',', 0, 0) + ": " + QString::number(toIDs.front()) + ".." +
+           QString::number(toIDs.back());
 }
 
 // A short run tells each link in a line of its own. A long one tells the links of one record a line for many, in
@@ -212,11 +220,10 @@ TEST_F(LinkRecords, ALongRunTellsItsLinksInLinesOfMany)
         qsizetype linesOfEach; // for each event
     } runs[] = {
         {Told::eachLink, {9}, {}, 1604},
-        {Told::manyToALine, {9}, {"9, ToIDs=1-1000", "9, ToIDs=1001-1600", "9, ToIDs=1700,1702-1703"}, 1},
+        {Told::manyToALine, {9}, {"9: 1..1000", "9: 1001..1600", "9: 1700..1703"}, 1},
         {Told::manyToALine,
          {9, 10},
-         {"9, ToIDs=1-1000", "9, ToIDs=1001-1600", "9, ToIDs=1700,1702-1703", "10, ToIDs=1-1000", "10, ToIDs=1001-1600",
-          "10, ToIDs=1700,1702-1703"},
+         {"9: 1..1000", "9: 1001..1600", "9: 1700..1703", "10: 1..1000", "10: 1001..1600", "10: 1700..1703"},
          1},
     };
     for (const auto& run : runs) {
@@ -251,9 +258,9 @@ TEST_F(LinkRecords, ALongRunTellsItsLinksInLinesOfMany)
         }
         QStringList endings;
         for (const QString& line : many) {
-            endings << line.section("FromID=", 1);
-            const QList<qint64> linkIDs = expanded(line.section(", FromModul=", 0, 0));
-            const QList<qint64> toIDs = expanded(line.section("ToIDs=", 1));
+            endings << span(line);
+            const QList<qint64> linkIDs = listed(line.section(", FromModul=", 0, 0));
+            const QList<qint64> toIDs = listed(line.section("ToIDs=", 1));
             ASSERT_EQ(linkIDs.size(), toIDs.size()) << qPrintable(line);
             const QString fromID = line.section("FromID=", 1).section(u',', 0, 0);
             for (qsizetype i = 0; i < linkIDs.size(); ++i)
@@ -278,7 +285,7 @@ TEST_F(LinkRecords, ALongRunTellsItsFirstLookUpAndThoseThatFindALink)
         QStringList linesOfMany;
     } runs[] = {
         {Told::eachLink, 1100, 2200, {}},
-        {Told::manyToALine, 2, 2, {"1-499", "501-1100"}},
+        {Told::manyToALine, 2, 2, {"9: 1..499", "9: 501..1100"}},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.lookUps);
@@ -305,7 +312,7 @@ TEST_F(LinkRecords, ALongRunTellsItsFirstLookUpAndThoseThatFindALink)
         EXPECT_EQ(loggedSince(before, "[imLinkSQL.GetLinkID]  SQL : ").size(), run.statements);
         QStringList toIDs;
         for (const QString& line : loggedSince(before, "[imLink.imLinkRecordInsert] IDs of Records INSERTED = "))
-            toIDs << line.section("ToIDs=", 1);
+            toIDs << span(line);
         EXPECT_EQ(toIDs, run.linesOfMany);
         EXPECT_EQ(count("im_link_adr_evt WHERE id_evt = 9"), 1100);
     }
