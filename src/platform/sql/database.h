@@ -92,8 +92,9 @@ public:
     virtual Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId);
     // As SelectInBackground, or SelectInBackgroundByIds given `rowOfId`, for rows of records, each record in one row
     // at most, whose ids are in column `idColumn` of the rows. A write of the program's to a file need not wait for
-    // such a read to end: the reader lets go of the file for it and reads on afterwards, past the records handed on, in
-    // the file as the write left it.
+    // such a read to end: the reader lets go of the file for it and reads on afterwards in the file as the write left
+    // it, giving the rows again from the first that the write changed (RowSet::ReplacesFrom), so that its taker ends up
+    // with the rows of a fresh read.
     virtual Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {});
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
     // True where the engine cannot tell.

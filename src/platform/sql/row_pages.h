@@ -19,6 +19,7 @@
 // only a few megabytes of rows in waiting; the file has its reader until the caller has taken all but those pages.
 #pragma once
 
+#include "platform/base/exception.h"
 #include "platform/base/ref.h"
 #include "platform/sql/row_set.h"
 
@@ -103,6 +104,11 @@ public:
 
     explicit RowFeed(Ref<RowPages> pages, qint64 skip = 0) : m_pages(std::move(pages)), m_skip(skip) {}
 
+    // For the pages of a read of records that reads the file again after a write (RowSet::ReplacesFrom): `replace`
+    // is told the row of the read from which its rows come again, before they are handed on; the rows passed over by
+    // `skip` count among those of the read. Without it, such pages are an error.
+    void onRowsReplaced(std::function<void(qint64 fromRow)> replace) { m_replace = std::move(replace); }
+
     // Whether every row has been handed on.
     bool AtEnd() const { return !m_page && m_pages->AtEnd(); }
 
@@ -144,6 +150,8 @@ private:
         while (!m_taken.empty() && !m_page) {
             m_page = std::move(m_taken.front());
             m_taken.pop_front();
+            if (const qint64 from = m_page->ReplacesFrom(); from >= 0)
+                replaceFrom(from);
             m_page->MoveToFirstRow();
             if (m_page->AfterLastRow())
                 m_page = nullptr;
@@ -175,8 +183,18 @@ private:
         return false;
     }
 
+    void replaceFrom(qint64 row)
+    {
+        if (!m_replace)
+            throw DatabaseException("The rows of the list changed while it was read.");
+        m_replace(row);
+        // The rows from there on are all new.
+        m_skip = 0;
+    }
+
     Ref<RowPages> m_pages;
     std::deque<Ref<RowSet>> m_taken;
     Ref<RowSet> m_page; // the page being handed on, at its current row
     qint64 m_skip = 0;
+    std::function<void(qint64 fromRow)> m_replace;
 };

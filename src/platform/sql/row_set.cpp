@@ -190,6 +190,18 @@ RowSet::Cell RowSet::currentCell(int column) const
     return m_currentRow.empty() ? Cell() : m_currentRow[column];
 }
 
+quint64 RowSet::RowDigest() const
+{
+    readCurrentRow();
+    // Each cell's type and size, then its bytes.
+    size_t digest = 0;
+    for (const Cell& cell : m_currentRow) {
+        digest = qHashMulti(digest, quint8(cell.type), cell.bytes.size());
+        digest = qHashBits(cell.bytes.data(), cell.bytes.size(), digest);
+    }
+    return digest;
+}
+
 void RowSet::readCurrentRow() const
 {
     if (!m_currentRow.empty() || AfterLastRow())

@@ -94,6 +94,17 @@ public:
     Place CurrentPlace() const;
     void MoveTo(const Place& place);
 
+    // A digest of the current row's cells, their types and bytes, by which a reader tells whether a row it reads again
+    // is the row it read before.
+    quint64 RowDigest() const;
+
+    // Of a page of a read in the background that read the file again after a write
+    // (Database::SelectRecordsInBackground): from this row of the read on, the read gives its rows again, this page's
+    // first, in the places of those it had handed on, which the write may have changed, removed or put rows before;
+    // those past its last row are gone. -1 for a page that goes on after those before it.
+    qint64 ReplacesFrom() const { return m_replacesFrom; }
+    void setReplacesFrom(qint64 row) { m_replacesFrom = row; }
+
     struct End {};
     struct Cursor {
         RowSet* rows;
@@ -136,6 +147,7 @@ private:
     mutable Position m_unread;
     mutable Position m_currentStart; // of the current row, once it is read
     int m_row = 0;
+    qint64 m_replacesFrom = -1;
 };
 
 // Named values for Database::AddRow. Columns that are not set get the table's defaults.

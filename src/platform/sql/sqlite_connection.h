@@ -108,10 +108,11 @@ public:
 // With an `arrangement`, the thread reads every row of `sql` and then hands them over in its order.
 // Given `idColumn`, the column of each row's record id, which no two rows share, the thread gives way to a write of the
 // program's to the file (ReadersKeptOut) instead of reading to its end first: it lets go of the file at once and, once
-// the write is done, reads the query again, passing over the records that it has handed over already. The rows after
-// those are then read as the file stands after the write: a record that the write added comes among them, one that it
-// removed does not, and one that it changed comes as changed, whatever its place in the order; the write's caller puts
-// right the rows handed over before, as it would those of a list that had every row. Any other reader gives way in
+// the write is done, reads the query again. It passes over the rows that it has handed over and the file still holds
+// in their places, and from the first that the write changed, removed or put another before on, it hands its rows
+// over again, in the places of those (RowSet::ReplacesFrom); where the read ends before the rows handed over do, the
+// rest are gone. Its taker thus ends up with the rows of a fresh read of the file as the write left it. While a taker
+// waits for its rows, it does not give way. Any other reader gives way in
 // the same way while it has handed over no row, which a count or a check does until its answer, and then reads its
 // query again from the start; once it has handed over a row it reads to its end first. Given `toItsEnd`, a reader
 // never gives way: a write waits for its end, so that reads whose rows go together see the file at the same moment.

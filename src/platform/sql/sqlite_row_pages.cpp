@@ -40,8 +40,8 @@ struct Shelf {
     bool done = false;
     bool stopped = false;
     bool unbounded = false; // someone waits for the end without taking the pages
-    // A reader that gives way to a write lets go of the file once `giveWay` is asked, and reads again after the write;
-    // once it has given way for long enough, it reads to its end like the others (set by the reader, under the mutex).
+    // A reader that gives way to a write lets go of the file once `giveWay` is asked, and reads again after the write
+    // (set before a write can see the reader).
     bool givesWay = false;
     bool giveWay = false;
     // A reader of rows that are not records, each by its id, reads its query again from the start after a write, and
@@ -49,6 +49,8 @@ struct Shelf {
     bool startsAgain = false;
     // Set with `stopped`, and read without the mutex by a reader that puts its rows in order.
     std::atomic<bool> quit = false;
+    // Takers that wait for rows: a reader that gives way does not while they wait, and comes back to them at once.
+    std::atomic<int> awaited = 0;
     // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
     const Connection* reading = nullptr;
     // Set by the reader at its end: the pages that the taker lets go of after that go to the reader's part of the
@@ -67,76 +69,105 @@ struct Query {
     bool toItsEnd = false; // a write waits for the reader's end, even before its first row
 };
 
-// The record ids that a reader which gives way has handed on, so that when it reads again after a write it passes over
-// the records handed on before: those before its last give-way are in order, those since after them.
+// The rows that a reader which gives way has handed on, as a digest of each in their order, so that when it reads again
+// after a write it passes over those that the file still holds in their places, and hands on the rest as a fresh read
+// would: from the first row that the write changed, removed or put before it on, the rows it reads take the places of
+// those it handed on (RowSet::ReplacesFrom). Where no other connection has committed since, the file is as it was and
+// the rows are passed over by their number.
 class HandedOn {
 public:
-    explicit HandedOn(int idColumn) : m_column(idColumn) {}
+    // What a page comes to, kept apart until the page is handed on, since a reader may give way before it is.
+    struct Passed {
+        Ref<RowSet> page; // nil where every row was passed over
+        size_t matched = 0;
+        std::optional<size_t> replacesFrom;
+        std::vector<quint64> digests; // of the rows of `page`
+    };
 
-    // The page without the rows of records handed on before the last give-way; nil where none is left.
-    Ref<RowSet> passOver(Ref<RowSet> page)
+    Passed passOver(Ref<RowSet> page) const
     {
-        if (m_toPassOver == 0)
-            return page;
-        std::vector<bool> kept;
-        kept.reserve(size_t(page->RowCount()));
-        for (const RowSet& row : *page) {
-            const bool passed = handedOnBefore(row.IntegerAt(m_column));
-            kept.push_back(!passed);
-            m_toPassOver -= passed ? 1 : 0;
-        }
-        const auto keptCount = std::ranges::count(kept, true);
-        if (keptCount == std::ssize(kept))
-            return page;
-        if (keptCount == 0)
-            return {};
-        auto rest = makeRef<RowSet>(page->ColumnNames());
+        Passed passed;
         size_t row = 0;
-        for (const RowSet& each : *page)
-            if (kept[row++])
-                rest->appendRowOf(each);
-        return rest;
+        const auto rows = size_t(page->RowCount());
+        for (page->MoveToFirstRow(); !page->AfterLastRow() && m_read + row < m_toPassOver; page->MoveToNextRow()) {
+            if (!m_sameFile && page->RowDigest() != m_digests[m_read + row]) {
+                passed.replacesFrom = m_read + row;
+                break;
+            }
+            ++row;
+        }
+        passed.matched = row;
+        if (row == rows)
+            return passed;
+        if (row == 0) {
+            passed.page = std::move(page);
+        } else {
+            passed.page = makeRef<RowSet>(page->ColumnNames());
+            for (; !page->AfterLastRow(); page->MoveToNextRow())
+                passed.page->appendRowOf(*page);
+        }
+        passed.digests.reserve(rows - row);
+        for (RowSet& each : *passed.page)
+            passed.digests.push_back(each.RowDigest());
+        passed.page->MoveToFirstRow();
+        if (passed.replacesFrom)
+            passed.page->setReplacesFrom(qint64(*passed.replacesFrom));
+        return passed;
     }
 
-    std::vector<qint64> idsOf(RowSet& page) const
+    // Once the page is handed on.
+    void note(Passed& passed)
     {
-        std::vector<qint64> ids;
-        ids.reserve(size_t(page.RowCount()));
-        for (const RowSet& row : page)
-            ids.push_back(row.IntegerAt(m_column));
-        page.MoveToFirstRow();
-        return ids;
+        m_read += passed.matched;
+        if (passed.replacesFrom) {
+            m_digests.resize(*passed.replacesFrom);
+            m_toPassOver = m_read = *passed.replacesFrom;
+        }
+        m_digests.insert(m_digests.end(), passed.digests.begin(), passed.digests.end());
+        m_read += passed.digests.size();
     }
 
-    void note(const std::vector<qint64>& ids) { m_ids.insert(m_ids.end(), ids.begin(), ids.end()); }
+    // Once the read has ended: where it gave fewer rows than were handed on, those after its last are gone, which an
+    // empty page says; else nil.
+    Ref<RowSet> end(const QStringList& columns) const
+    {
+        if (m_read >= m_toPassOver)
+            return {};
+        auto gone = makeRef<RowSet>(columns);
+        gone->setReplacesFrom(qint64(m_read));
+        return gone;
+    }
+    void ended()
+    {
+        if (m_read < m_toPassOver)
+            m_digests.resize(m_toPassOver = m_read);
+    }
 
-    // The ids of a query of ids without those handed on; none of the rows read by them is passed over then.
+    // The ids of a query of ids, without those of the rows that are passed over by their number.
     std::vector<qint64> without(std::vector<qint64> ids)
     {
-        std::erase_if(ids, [this](qint64 id) { return handedOnBefore(id); });
-        m_toPassOver = 0;
+        if (!m_sameFile || m_toPassOver == 0)
+            return ids;
+        ids.erase(ids.begin(), ids.begin() + qsizetype(std::min(m_toPassOver, ids.size())));
+        m_read = m_toPassOver;
         return ids;
     }
 
-    // Once the reader has let go of the file: what it has handed on is passed over when it reads again.
-    void gaveWay()
+    // Once the reader has let go of the file, before it reads again; `sameFile` where no other connection has
+    // committed since it took its view.
+    void gaveWay(bool sameFile)
     {
-        std::ranges::sort(m_ids);
-        m_sorted = m_ids.size();
-        m_toPassOver = m_sorted;
+        m_toPassOver = m_digests.size();
+        m_read = 0;
+        m_sameFile = sameFile;
     }
 
 private:
-    bool handedOnBefore(qint64 id) const
-    {
-        return std::binary_search(m_ids.begin(), m_ids.begin() + qsizetype(m_sorted), id);
-    }
-
-    int m_column;
-    std::vector<qint64> m_ids;
-    size_t m_sorted = 0;
-    // Each record is read once: once all of those handed on before have been passed over, the rest are new.
+    std::vector<quint64> m_digests;
+    // Rows read since the reader last began, and how many of them are compared with those handed on before.
+    size_t m_read = 0;
     size_t m_toPassOver = 0;
+    bool m_sameFile = true;
 };
 
 // Thrown out of the sort of a reader that was stopped.
@@ -182,13 +213,17 @@ void beginView(Connection& connection)
 
 // A reader that comes back after a write takes its view again, waiting for as long as another program's write keeps
 // it from the file: holding its view all along, it would have kept that write out instead, and its list must not end
-// with an error for it. False where the reader is stopped meanwhile.
-bool beginViewAgain(Connection& connection, Shelf& shelf)
+// with an error for it. It waits a little at a time itself, not in the engine's busy timeout, so that it gives way
+// again to a write of this program's that asks it meanwhile, whose connection may be what keeps it out.
+enum class Back { in, stopped, away };
+Back beginViewAgain(Connection& connection, Shelf& shelf, int busyTimeoutMs)
 {
+    connection.engine().busy_timeout(connection.handle(), 0);
+    const auto waitAgain = qScopeGuard([&] { connection.engine().busy_timeout(connection.handle(), busyTimeoutMs); });
     for (;;) {
         try {
             beginView(connection);
-            return true;
+            return Back::in;
         } catch (const DatabaseException& error) {
             if (error.ErrorNumber != SQLITE_BUSY)
                 throw;
@@ -196,9 +231,8 @@ bool beginViewAgain(Connection& connection, Shelf& shelf)
         if (!connection.engine().get_autocommit(connection.handle()))
             connection.run("ROLLBACK");
         std::unique_lock lock(shelf.mutex);
-        // The busy timeout has waited already, unless there is none.
-        if (shelf.changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shelf.stopped; }))
-            return false;
+        if (shelf.changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shelf.stopped || shelf.giveWay; }))
+            return shelf.stopped ? Back::stopped : Back::away;
     }
 }
 
@@ -402,26 +436,91 @@ struct Readers {
 
     // After a reader has given way: until the writes that wait for the file, and so the one it gave way to, are done.
     // A write that asks it to give way from then on sees it reading, and so the request made before is answered.
-    // Past `until`, the reader has given way long enough: it no longer waits for the writes that wait, and reads to
-    // its end from then on, so that writes in a row cannot keep its list from ending.
+    // Writes that come one right after another, a script's loop or a job's parts, and any after `until`, by which the
+    // reader has given way long enough, it waits out until they pause, so that each finds the file free instead of
+    // waiting for the engine to let go or for a read of every row, and its list ends once they pause. While its taker
+    // waits for rows, it comes back as soon as no write commits, and a write waits for it, as the taker does.
     void comeBack(const QString& path, const std::shared_ptr<Shelf>& shelf, std::chrono::steady_clock::time_point until)
     {
         std::unique_lock lock(mutex);
         const auto noCommit = [&] { return std::ranges::find(committing, path) == committing.end(); };
         const auto toTheEnd = [&] { return std::ranges::find(ending, path) != ending.end(); };
-        bool inTime = changed.wait_until(lock, until, [&] {
-            return noCommit() && (toTheEnd() || std::ranges::find(waiting, path) == waiting.end());
-        });
-        if (!inTime)
-            changed.wait(lock, noCommit);
-        inTime = inTime && std::chrono::steady_clock::now() < until && !toTheEnd();
+        const auto noWrite = [&] { return noCommit() && std::ranges::find(waiting, path) == waiting.end(); };
+        const auto atOnce = [&] { return shelf->awaited.load() > 0 || shelf->quit.load() || toTheEnd(); };
+        for (;;) {
+            changed.wait(lock, [&] { return noWrite() || atOnce(); });
+            if (atOnce())
+                break;
+            const auto now = std::chrono::steady_clock::now();
+            const auto [previous, last] = writesTo(path);
+            if (now < until && last - previous >= kQuietFor)
+                break;
+            const auto quietUntil = last + kQuietFor;
+            if (now >= quietUntil)
+                break;
+            changed.wait_until(lock, quietUntil, atOnce);
+        }
+        changed.wait(lock, noCommit);
+        const bool readsToTheEnd = toTheEnd();
         std::erase_if(away, [&](const auto& reader) { return reader.second == shelf; });
         reading.emplace_back(path, shelf);
         const std::lock_guard held(shelf->mutex);
         shelf->giveWay = false;
-        if (!inTime)
+        if (readsToTheEnd)
             shelf->givesWay = false;
     }
+
+    // Once a write to the file has ended.
+    void wrote(const QString& path)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [file, when] : lastWrites)
+            if (file == path) {
+                when = {when.second, now};
+                return;
+            }
+        lastWrites.emplace_back(path, std::pair{Clock::time_point(), now});
+    }
+
+    // Wakes the readers that wait to come back, for a taker that waits for their rows.
+    void wake()
+    {
+        const std::lock_guard lock(mutex);
+        changed.notify_all();
+    }
+
+private:
+    // How long writes leave a file alone before a reader that has given way long enough comes back to it.
+    static constexpr std::chrono::milliseconds kQuietFor{250};
+
+    using Clock = std::chrono::steady_clock;
+
+    // When the last two writes to the file ended.
+    std::pair<Clock::time_point, Clock::time_point> writesTo(const QString& path) const
+    {
+        for (const auto& [file, when] : lastWrites)
+            if (file == path)
+                return when;
+        return {};
+    }
+
+    std::vector<std::pair<QString, std::pair<Clock::time_point, Clock::time_point>>> lastWrites;
+};
+
+// While a taker waits for the rows of a reader that gives way.
+class Awaiting {
+public:
+    explicit Awaiting(Shelf& shelf) : m_shelf(shelf)
+    {
+        ++m_shelf.awaited;
+        Readers::all().wake();
+    }
+    ~Awaiting() { --m_shelf.awaited; }
+    Awaiting(const Awaiting&) = delete;
+    Awaiting& operator=(const Awaiting&) = delete;
+
+private:
+    Shelf& m_shelf;
 };
 
 bool readsWriteAheadLog(Connection& connection)
@@ -448,9 +547,27 @@ void readRows(Connection& connection, const Connection::Options& file, const QSt
         PartsReader(file, settings, query.rowOfId, ids).run(connection, shelve);
 }
 
-// A reader gives way to writes for this long in all; past it, writes wait for its end, as they do for other readers.
-// A long list that sorts begins its read again after each give-way, so without a bound, writes that come faster than
-// one read would keep it from ever ending.
+// Changes whenever another connection has committed to the file since this one last asked.
+qint64 dataVersion(Connection& connection)
+{
+    return connection.run("PRAGMA data_version")->IntegerAt(0);
+}
+
+// A read that came to its end after it had given way: the rows it had handed on past its last row are gone.
+void endRead(Shelf& shelf, HandedOn& handedOn, const QStringList& columns)
+{
+    auto gone = handedOn.end(columns);
+    handedOn.ended();
+    const std::lock_guard lock(shelf.mutex);
+    if (!gone || shelf.stopped)
+        return;
+    shelf.pages.push_back(std::move(gone));
+    shelf.changed.notify_all();
+}
+
+// A reader comes back as soon as the writes are done for this long in all; past it, only once writes pause
+// (Readers::comeBack). A long list that sorts begins its read again after each give-way, so writes that come faster
+// than one read would otherwise keep it from ever ending, and each of them would wait for the engine to let go.
 constexpr std::chrono::seconds kGiveWayFor(3);
 
 // Given `arranged`, the rows go there, to be handed on once the connection is closed. A reader that gives way lets go
@@ -462,18 +579,32 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
     Shelf& shelf = *shelved;
     std::optional<HandedOn> handedOn;
     if (shelf.givesWay && !shelf.startsAgain)
-        handedOn.emplace(query.idColumn);
+        handedOn.emplace();
     // What is left of the time for which the reader gives way: each give-way costs it the reading it did since it last
     // began, which it does again, and its wait for the write.
     auto leftToGiveWay = std::chrono::steady_clock::duration(kGiveWayFor);
+    std::chrono::steady_clock::time_point comeBackBy;
+    qint64 viewVersion = 0;
+    QStringList columns; // of the pages, for the page that says that the last rows handed on are gone
     try {
         Connection connection(file);
         connection.runScript(settings);
         for (bool again = false;; again = true) {
-            if (!again)
+            if (!again) {
                 beginView(connection);
-            else if (!beginViewAgain(connection, shelf))
-                return;
+            } else {
+                Back back = beginViewAgain(connection, shelf, file.busyTimeoutMs);
+                for (; back == Back::away; back = beginViewAgain(connection, shelf, file.busyTimeoutMs)) {
+                    Readers::all().giveWay(file.path, shelved);
+                    Readers::all().comeBack(file.path, shelved, comeBackBy);
+                }
+                if (back == Back::stopped)
+                    return;
+            }
+            const qint64 version = dataVersion(connection);
+            if (again && handedOn)
+                handedOn->gaveWay(version == viewVersion);
+            viewVersion = version;
             const auto began = std::chrono::steady_clock::now();
             {
                 const std::lock_guard lock(shelf.mutex);
@@ -508,11 +639,12 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                     arranged->take(std::move(page));
                     return !shelf.quit.load();
                 }
-                std::vector<qint64> ids;
+                if (columns.isEmpty())
+                    columns = page->ColumnNames();
+                std::optional<HandedOn::Passed> passed;
                 if (handedOn) {
-                    page = handedOn->passOver(std::move(page));
-                    if (page)
-                        ids = handedOn->idsOf(*page);
+                    passed = handedOn->passOver(std::move(page));
+                    page = passed->page;
                 }
                 std::unique_lock lock(shelf.mutex);
                 shelf.changed.wait(lock, [&] {
@@ -523,15 +655,14 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                     gaveWay = true;
                     return false;
                 }
+                if (passed)
+                    handedOn->note(*passed);
                 if (!page)
                     return !shelf.stopped;
                 if (shelf.startsAgain)
                     shelf.givesWay = false;
                 shelf.pages.push_back(std::move(page));
                 shelf.changed.notify_all();
-                lock.unlock();
-                if (handedOn)
-                    handedOn->note(ids);
                 return !shelf.stopped;
             };
             try {
@@ -548,13 +679,15 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                     throw;
                 gaveWay = true;
             }
-            if (!gaveWay)
+            if (!gaveWay) {
+                if (handedOn)
+                    endRead(shelf, *handedOn, columns);
                 return;
+            }
             connection.run("COMMIT");
             Readers::all().giveWay(file.path, shelved);
-            if (handedOn)
-                handedOn->gaveWay();
-            Readers::all().comeBack(file.path, shelved, began + leftToGiveWay);
+            comeBackBy = began + leftToGiveWay;
+            Readers::all().comeBack(file.path, shelved, comeBackBy);
             leftToGiveWay -= std::chrono::steady_clock::now() - began;
         }
     } catch (...) { // handed to the taker's thread
@@ -666,6 +799,7 @@ public:
 
     std::vector<Ref<RowSet>> TakeRest() override
     {
+        const Awaiting awaiting(*m_shelf);
         std::unique_lock lock(m_shelf->mutex);
         // The reader waits while it is ahead, so the pages are taken as they come.
         return counted(
@@ -674,6 +808,7 @@ public:
 
     std::vector<Ref<RowSet>> TakeNext() override
     {
+        const Awaiting awaiting(*m_shelf);
         std::unique_lock lock(m_shelf->mutex);
         m_shelf->changed.wait(lock, [this] { return m_shelf->done || !m_shelf->pages.empty(); });
         return counted(take(lock));
@@ -681,6 +816,7 @@ public:
 
     void waitUntilRead() const override
     {
+        const Awaiting awaiting(*m_shelf);
         std::unique_lock lock(m_shelf->mutex);
         m_shelf->unbounded = true;
         m_shelf->changed.notify_all();
@@ -758,7 +894,9 @@ ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
             std::unique_lock held(shelf->mutex);
             if (!shelf->givesWay) {
                 shelf->unbounded = true;
-            } else {
+            } else if (shelf->awaited.load() == 0 || !shelf->reading) {
+                // One that a taker waits for goes on reading, but one that waits to take its view again, which this
+                // write's connection may keep from the file, gives way again.
                 shelf->giveWay = true;
                 // A step of the engine, such as the sort of every row before the first, may take seconds. The engine
                 // forgets an interruption that finds no statement of the connection's running, as between the reader's
@@ -785,6 +923,7 @@ ReadersKeptOut::~ReadersKeptOut()
     Readers& readers = Readers::all();
     const std::lock_guard lock(readers.mutex);
     readers.committing.erase(std::ranges::find(readers.committing, m_path));
+    readers.wrote(m_path);
     readers.changed.notify_all();
 }
 

@@ -149,8 +149,16 @@ private:
     // meanwhile. They are looked for in each page of rows as it comes, and selected once all have come: at once where
     // they are among the first rows, else once the page of the last of them has come, or every row has.
     void refillKeepingSelection();
+    // Selects the records kept again, as refillKeepingSelection does once it has begun to read.
+    void selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>& kept);
+    // Before the rows of the list from `from` on go, which `replace` does, as a read of the list's statement gives
+    // others in their places: the records selected among them are selected again once their rows come, and where the
+    // fill's own first row was selected, the first row that comes is.
+    void keepSelectionWhileRowsGo(int from, const std::function<void()>& replace);
     // The records that the last such fill is still to select.
     std::shared_ptr<const KeptListSelection> m_keptSelection;
+    // The records saved while the list fills, by their ids, and their rows, which they keep while the rest comes.
+    std::shared_ptr<QHash<QString, int>> m_savedWhileFilling;
 
     // ListQuery::source of the statement that the list keeps.
     QString m_listSource;

@@ -189,14 +189,25 @@ public:
     // The row of one record, whose id the query takes as its value.
     QString selectOne(const QString& table) const { return select() + "FROM " + table + " WHERE id = ?"; }
 
-    void add(const RowSet& row)
+    // The rows of a read of the list's statement, or of its first page, are the list's from its first row on. Where
+    // the list has rows already, of an earlier read, each is compared with the row that the feed gives in its place:
+    // the same is passed over, the same record with other cells shows them, and from the first other record on, the
+    // feed's rows take the places of the earlier ones. A read of the file after a write gives its rows again from the
+    // first that the write changed (RowSet::ReplacesFrom), and the rows past its last go once it has ended (cut).
+    void follow(RowFeed& feed)
     {
-        const int count = columnCount();
-        if (m_shown.watches() && !m_shown.admits(row.StringAt(count)))
-            return;
-        m_list.AddRow(cellsOf(row));
-        if (m_orderColumnCount > 0 && m_keepsOrderKeys)
-            m_orderKeys.push_back(languageKeyOf(row, count + 2, m_orderColumnCount));
+        m_places[&feed] = {};
+        feed.onRowsReplaced([this, &feed](qint64 from) { m_places[&feed].readAgainFrom(from); });
+    }
+
+    // The records saved here while the list fills, by their ids, and their rows, which they keep, as once it has
+    // filled: a read passes over them, wherever it gives them.
+    void keepRowsOf(std::shared_ptr<QHash<QString, int>> saved) { m_saved = std::move(saved); }
+
+    // `whenReplaced(from, replace)` is told before the rows from `from` on go, which `replace` does.
+    void onRowsReplaced(std::function<void(int from, const std::function<void()>& replace)> whenReplaced)
+    {
+        m_whenReplaced = std::move(whenReplaced);
     }
 
     // Puts the row's values into that row of the list, in place of those it showed.
@@ -211,19 +222,24 @@ public:
     void addAll(RowFeed& feed)
     {
         const Silenced silenced(m_list.imRowsAdded);
-        feed.addAll([this](const RowSet& row) { add(row); });
+        Place& place = m_places[&feed];
+        feed.addAll([this, &place](const RowSet& row) { add(place, row); });
     }
     // The rows of the feed that have come, as many as a slice of time takes; answers whether rows are still to come.
     bool addSlice(RowFeed& feed)
     {
         const Silenced silenced(m_list.imRowsAdded);
-        return feed.addSlice([this](const RowSet& row) { add(row); });
+        Place& place = m_places[&feed];
+        return feed.addSlice([this, &place](const RowSet& row) { add(place, row); });
     }
-
-    // The ids of the rows added from now on are kept, until the rows of those ids are passed over: they are not
-    // added again when a later read of the same records gives them, each once, wherever it does.
-    void keepIds() { m_shown.keep(); }
-    void passOverKept() { m_shown.passOverKept(); }
+    // A feed that has ended: the rows of the list past its last are gone.
+    void cut(const RowFeed& feed)
+    {
+        replaceFrom(m_places[&feed].row);
+        m_places.erase(&feed);
+        if (m_scrolledTo >= 0)
+            scrollBack();
+    }
 
     // The rows added, stably in the language's order of the order's columns. For rows added in the engine's order of
     // those columns, which ties keep.
@@ -238,7 +254,126 @@ public:
     }
 
 private:
+    // Where a feed's next row goes: the row of the list, and that of the read. They differ by the rows of records
+    // saved here, which the read passes over or the list keeps.
+    struct Place {
+        int row = 0;
+        qint64 read = 0;
+        std::vector<std::pair<qint64, int>> apart; // from a row of the read on, the list's rows lie so many further
+
+        void take()
+        {
+            ++row;
+            ++read;
+        }
+        void passOver()
+        {
+            apart.emplace_back(read + 1, -1);
+            ++read;
+        }
+        void leave()
+        {
+            apart.emplace_back(read, 1);
+            ++row;
+        }
+        void readAgainFrom(qint64 from)
+        {
+            // A row of the list kept before the row `from` of the read is kept again as that row comes.
+            std::erase_if(apart, [from](const auto& each) {
+                return each.first > from || (each.second > 0 && each.first == from);
+            });
+            read = from;
+            row = int(from);
+            for (const auto& [after, rows] : apart)
+                row += rows;
+        }
+    };
+
+    void add(Place& place, const RowSet& row)
+    {
+        const QStringList cells = cellsOf(row);
+        if (m_saved && m_saved->contains(cells[columnCount()])) {
+            place.passOver();
+            return;
+        }
+        while (place.row < m_list.arrivedRowCount() && savedAt(place.row))
+            place.leave();
+        if (place.row < m_list.arrivedRowCount()) {
+            if (shows(place.row, cells)) {
+                place.take();
+                return;
+            }
+            if (shows(place.row, cells, columnCount(), columnCount() + 1)) {
+                for (int column = 0; column < cells.size(); ++column)
+                    m_list.SetCellTextAt(place.row, column, cells[column]);
+                place.take();
+                return;
+            }
+            replaceFrom(place.row);
+        }
+        m_list.AddRow(cells);
+        place.take();
+        if (m_orderColumnCount > 0 && m_keepsOrderKeys)
+            m_orderKeys.push_back(languageKeyOf(row, columnCount() + 2, m_orderColumnCount));
+        // As many rows as a first page fill any view.
+        if (m_scrolledTo >= 0 && m_list.arrivedRowCount() > m_scrolledTo + kFirstPageRows)
+            scrollBack();
+    }
+
+    // Once the rows that were in view have come again, the list shows them where it did, unless the user has
+    // scrolled meanwhile.
+    void scrollBack()
+    {
+        if (m_list.ScrollPosition() == m_scrolledFrom)
+            m_list.SetScrollPosition(m_scrolledTo);
+        m_scrolledTo = -1;
+    }
+
+    bool savedAt(int row) const
+    {
+        return m_saved && !m_saved->isEmpty() &&
+               std::ranges::any_of(m_saved->begin(), m_saved->end(), [row](int saved) { return saved == row; });
+    }
+
     int columnCount() const { return int(m_formatters.size()); }
+
+    // Whether the row of the list shows the cells from `first` up to `end`: all of them with the record's id and
+    // Linkbox, or its id alone.
+    bool shows(int listRow, const QStringList& cells, int first = 0, int end = -1) const
+    {
+        end = end < 0 ? columnCount() + 2 : end;
+        try {
+            for (int column = first; column < end; ++column)
+                if (m_list.CellTextAt(listRow, column) != cells[column])
+                    return false;
+            return true;
+        } catch (const OutOfBoundsException&) {
+            return false; // a row that a script added
+        }
+    }
+
+    void replaceFrom(int row)
+    {
+        if (row >= m_list.arrivedRowCount())
+            return;
+        const auto replace = [this, row] {
+            const int scrolled = m_list.ScrollPosition();
+            m_list.RemoveArrivedRowsFrom(row);
+            if (scrolled + kFirstPageRows > row && scrolled > 0) {
+                m_scrolledTo = std::max(m_scrolledTo, scrolled);
+                m_scrolledFrom = m_list.ScrollPosition();
+            }
+            // Those rows of records saved here go too, and come again.
+            if (m_saved)
+                m_saved->removeIf([row](const auto& saved) { return saved.value() >= row; });
+            if (std::ssize(m_orderKeys) > row)
+                m_orderKeys.resize(size_t(row));
+        };
+        if (m_whenReplaced)
+            m_whenReplaced(row, replace);
+        else
+            replace();
+    }
 
     QStringList cellsOf(const RowSet& row) const
     {
@@ -262,7 +397,12 @@ private:
     int m_orderColumnCount;
     bool m_keepsOrderKeys;
     std::vector<QByteArray> m_orderKeys;
-    lists::PassedOverRows m_shown;
+    std::map<const RowFeed*, Place> m_places;
+    std::shared_ptr<QHash<QString, int>> m_saved;
+    std::function<void(int from, const std::function<void()>& replace)> m_whenReplaced;
+    // The first row in view before rows in view went, and where the list showed them once they had gone.
+    int m_scrolledTo = -1;
+    int m_scrolledFrom = 0;
 };
 
 // The order of the list's own sorts, made by the reader of a long list where the engine gives neither that of the
@@ -429,32 +569,37 @@ readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const Q
 
 // Where an index walks to the first rows in order, the first page is read at once by that plan. The rest is read on
 // another thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events;
-// that read starts from the first row and passes over the first page's records by their ids, not by their number:
-// it sees what was committed when it began, and a record that another connection added or removed in the meantime
-// would otherwise take a shown row's place, or make one come twice. A search, whose first rows in order may lie
-// anywhere in the table, and an order that no index gives come from other threads in a long table, so that the
-// window goes on while the engine reads: where the engine sorts the first rows for a LIMIT sooner than all of them,
-// the first page from a read of its own, else from the read of all; the first row is selected once it comes, unless
-// a row was selected meanwhile.
-// A backend that cannot order texts as the user's language does (a CubeSQL server knows no collation of ours, a MySQL
-// server may have none for that language) gives the rows in its plain or its default order; the list then sorts the
-// rows by the texts of the order (`textOrder`) itself, once the last has come, and then by `keptHere`, a kept sort
-// that the engine does not give. Sorting every row would hold the window of a long list: there a server's reader puts
-// them in both orders before it hands on the first (ListOrderOnReader), and the window only adds them. Where only a
-// kept sort is the reader's, the first page comes before that read of every row begins (KeptSortFirstPageRead), and
-// that read passes over the page's records.
-// `whenFirstRows` runs as the first rows come from another thread, `whenWhole` once every row has come. Answers
+// that read starts from the first row and passes over the rows of the first page that it gives in their places: it
+// sees what was committed when it began, and from a record that another connection added or removed in the meantime
+// on, its rows take the places of the first page's. So do the rows that a read gives after a write to the file, from
+// the first row that the write changed on (`whenReplaced`, which keeps the selection of the rows that go). A search,
+// whose first rows in order may lie anywhere in the table, and an order that no index gives come from other threads in
+// a long table, so that the window goes on while the engine reads: where the engine sorts the first rows for a LIMIT
+// sooner than all of them, the first page from a read of its own, else from the read of all; the first row is selected
+// once it comes, unless a row was selected meanwhile. A backend that cannot order texts as the user's language does (a
+// CubeSQL server knows no collation of ours, a MySQL server may have none for that language) gives the rows in its
+// plain or its default order; the list then sorts the rows by the texts of the order (`textOrder`) itself, once the
+// last has come, and then by `keptHere`, a kept sort that the engine does not give. Sorting every row would hold the
+// window of a long list: there a server's reader puts them in both orders before it hands on the first
+// (ListOrderOnReader), and the window only adds them. Where only a kept sort is the reader's, the first page comes
+// before that read of every row begins (KeptSortFirstPageRead), and that read passes over the page's records.
+// `whenFirstRows` runs as the first rows come from another thread, `whenWhole` once every row has come, and
+// `whenReplaced(from, replace)` before the rows from `from` on go, which `replace` does. Answers
 // whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
              const QString& from, const QString& order, const QStringList& textOrder, bool searches,
              const std::optional<imUI::imMainListSort::KeptSort>& keptHere, const std::function<void()>& whenFirstRows,
-             const std::function<void()>& whenWhole)
+             const std::function<void()>& whenWhole,
+             const std::function<void(int from, const std::function<void()>& replace)>& whenReplaced,
+             const std::shared_ptr<QHash<QString, int>>& saved)
 {
     list.keepRecordTags(module, amountColumns(fields));
     Database& connection = imDB::connection();
     const auto addAllOf = [&](RowReader& reader, const QString& query) {
         RowFeed feed(RowPages::ofRows(connection.SelectSQL(query)));
+        reader.follow(feed);
         reader.addAll(feed);
+        reader.cut(feed);
     };
     const QStringList sortedHere = imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? textOrder : QStringList();
     if (!connection.ReadsInBackground()) {
@@ -470,24 +615,24 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     // Rows that the engine cannot give in the language's order are sorted once the last has come, by the list unless
     // the reader does.
     const auto reader = std::make_shared<RowReader>(list, fields, sortedHere, arranges);
+    reader->onRowsReplaced(whenReplaced);
+    reader->keepRowsOf(saved);
     const QString firstPage = reader->select() + from + completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows);
     const bool atOnce = !arranges && (!mayBe || (!searches && !connection.SortsEveryRow(firstPage)));
     if (atOnce) {
-        reader->keepIds();
         addAllOf(*reader, firstPage);
         if (list.arrivedRowCount() < kFirstPageRows) {
             reader->sortByOrderColumns();
             whenWhole();
             return false;
         }
-        reader->passOverKept();
     }
     // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
     // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
     std::shared_ptr<RowFeed> firstPageFeed;
     if (!atOnce && !arranges && connection.SortsFirstRowsSooner(firstPage)) {
         firstPageFeed = std::make_shared<RowFeed>(connection.SelectRecordsInBackground(firstPage, reader->idColumn()));
-        reader->keepIds();
+        reader->follow(*firstPageFeed);
     }
     const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
     const int keptColumn = keptIsShown ? keptHere->column : -1;
@@ -517,14 +662,17 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             reader->select(), from, arrangedOrder.section(" BY ", 1), inListOrder);
     const QString rest =
         reader->select() + from + (reads->keptFirstPage ? arrangedOrder : completeOrder(order, &connection));
-    const auto readArranged = [rest, inListOrder]() -> std::shared_ptr<RowFeed> {
+    const auto readArranged = [rest, inListOrder, reader]() -> std::shared_ptr<RowFeed> {
         if (!imDB::imDatabase)
             return nullptr;
-        return std::make_shared<RowFeed>(imDB::connection().SelectArrangedInBackground(rest, inListOrder()));
+        auto feed = std::make_shared<RowFeed>(imDB::connection().SelectArrangedInBackground(rest, inListOrder()));
+        reader->follow(*feed);
+        return feed;
     };
-    if (!arranges)
+    if (!arranges) {
         reads->rest = std::make_shared<RowFeed>(readInOrder(connection, *reader, table, from, order, searches));
-    else if (!reads->keptFirstPage)
+        reader->follow(*reads->rest);
+    } else if (!reads->keptFirstPage)
         reads->rest = readArranged();
     const auto add = [reader](RowFeed& from, bool all) {
         if (all)
@@ -543,9 +691,9 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
                     return true;
                 if (state == KeptSortFirstPageRead::State::read) {
                     RowFeed page(RowPages::ofRows(keptFirstPage->page()));
-                    reader->keepIds();
+                    reader->follow(page);
                     reader->addAll(page);
-                    reader->passOverKept();
+                    reader->cut(page);
                     more = !keptFirstPage->holdsEveryRow();
                 }
                 reads->keptFirstPage = nullptr;
@@ -557,7 +705,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
                 add(*firstPageFeed, all);
                 if (firstPageFeed->AtEnd()) {
                     *firstPageTaken = true;
-                    reader->passOverKept();
+                    reader->cut(*firstPageFeed);
                     // A shorter first page holds every row.
                     more = list.arrivedRowCount() >= kFirstPageRows;
                 }
@@ -565,6 +713,8 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             if (*firstPageTaken && more) {
                 add(*reads->rest, all);
                 more = !reads->rest->AtEnd();
+                if (!more)
+                    reader->cut(*reads->rest);
             }
             if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0)
                 whenFirstRows();
@@ -687,20 +837,23 @@ void imUI_ToSQL::FillListRows(imListbox& list)
             list.SetSelectedRowIndex(0);
     };
     const bool inKeptOrder =
-        addRows(list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
-                kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
-                kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow,
-                [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
-                    progress->whole = true;
-                    warnWhenDone();
-                    const auto current = fill.lock();
-                    if (!current)
-                        return;
-                    callLater(KeptSortIndexDelayMs, [table, keptTerm, kept, fill, was = *current] {
-                        if (const auto now = fill.lock(); now && *now == was)
-                            keepIndexesOfList(table, keptTerm, kept);
-                    });
-                }) ||
+        addRows(
+            list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
+            kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
+            kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow,
+            [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
+                progress->whole = true;
+                warnWhenDone();
+                const auto current = fill.lock();
+                if (!current)
+                    return;
+                callLater(KeptSortIndexDelayMs, [table, keptTerm, kept, fill, was = *current] {
+                    if (const auto now = fill.lock(); now && *now == was)
+                        keepIndexesOfList(table, keptTerm, kept);
+                });
+            },
+            [this](int from, const std::function<void()>& replace) { keepSelectionWhileRowsGo(from, replace); },
+            m_savedWhileFilling = std::make_shared<QHash<QString, int>>()) ||
         !kept.isEmpty();
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod, inKeptOrder);
     progress->sortedByNumber =
@@ -793,6 +946,8 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
             listRow = row;
     if (listRow < 0)
         return;
+    if (list->isFilling() && m_savedWhileFilling)
+        m_savedWhileFilling->insert(idText, listRow);
     const auto fields = fieldsByColumn(info());
     if (!fields || std::ssize(*fields) != idColumn)
         return;
@@ -911,6 +1066,12 @@ void imUI_ToSQL::refillKeepingSelection()
         list->SelectAll();
         return;
     }
+    selectAgainAsRowsCome(kept);
+}
+
+void imUI_ToSQL::selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>& kept)
+{
+    const auto list = pListBox();
     if (kept->ids.size() == 0)
         return;
     kept->fill = *m_fill;
@@ -930,6 +1091,45 @@ void imUI_ToSQL::refillKeepingSelection()
         if (m_keptSelection == kept)
             m_keptSelection = nullptr;
     });
+}
+
+void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>& replace)
+{
+    const auto list = pListBox();
+    // A Select All whose rows still come selects each row that comes. Else the rows are looked through on the shorter
+    // side of `from`.
+    const int arrived = list->arrivedRowCount();
+    const int selected = list->selectionTakesRowsToCome() ? 0 : list->arrivedSelectedRowCount();
+    const auto selectedIn = [&](int first, int end) {
+        int count = 0;
+        for (int row = first; row < end; ++row)
+            count += list->RowSelectedAt(row) ? 1 : 0;
+        return count;
+    };
+    const bool selectedGo =
+        selected > 0 && (from < arrived - from ? selectedIn(0, from) < selected : selectedIn(from, arrived) > 0);
+    if (!selectedGo) {
+        replace();
+        return;
+    }
+    // The first row that the fill selected itself: a fresh fill selects the first row that comes.
+    if (from == 0 && list->SelectedRowIndex() == 0 && list->selectedRowCountUpTo(2) == 1) {
+        list->SetSelectedRowIndex(-1);
+        replace();
+        followRows([shown = list.get()](bool) {
+            if (shown->arrivedRowCount() == 0)
+                return true;
+            if (shown->SelectedRowIndex() < 0)
+                shown->SetSelectedRowIndex(0);
+            return false;
+        });
+        return;
+    }
+    const auto kept = std::make_shared<KeptListSelection>(keptSelectionOf(*list));
+    // The rows of the records kept are selected again as they come, where the user has selected none meanwhile.
+    list->SetSelectedRowIndex(-1);
+    replace();
+    selectAgainAsRowsCome(kept);
 }
 
 void imUI_ToSQL::ReloadListColumns()

@@ -352,9 +352,9 @@ TEST_F(Sorting, AnEncryptedFileSortsALongListByTheIdsAlone)
 }
 
 // Where no index gives a kept sort's order, a long table's first page comes from a read of its own, which the engine
-// sorts for its LIMIT alone, beside a read of every row, which passes over that page's records. Together they are the
-// rows of the list's own sort in both directions, with ties across the page's edge, and a record that another
-// connection writes while the list fills neither goes missing nor comes twice.
+// sorts for its LIMIT alone, beside a read of every row, which passes over that page's rows in their places. Together
+// they are the rows of the list's own sort in both directions, with ties across the page's edge, and a record that
+// another connection writes while the list fills neither goes missing nor comes twice, each in its place.
 TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
 {
     // Runs of 150 rows alike in City and names, one across the 200th row; the largest id makes the table a long one.
@@ -408,20 +408,22 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
                 other.ExecuteSQL(change);
         }
     };
-    const QStringList before = rows("SELECT id FROM im_addresses");
     recorded.clear();
     listAll();
     ASSERT_TRUE(allIn());
     ASSERT_TRUE(written);
     EXPECT_TRUE(readsItsFirstPage());
-    QSet<QString> listed(before.begin(), before.end());
-    for (const QString& id : rows("SELECT id FROM im_addresses"))
-        listed.insert(id);
-    ASSERT_EQ(listed.size(), 901);
-    expectEachListedOnce(listed);
-    // The first page was read before the write: the new record comes with the rest.
-    EXPECT_GE(lists::allIds(*list()).indexOf(rows("SELECT id FROM im_addresses WHERE LastName = 'Aaron'").value(0)),
-              200);
+    const QStringList stored = rows("SELECT id FROM im_addresses");
+    ASSERT_EQ(stored.size(), 900);
+    expectEachListedOnce(QSet<QString>(stored.begin(), stored.end()));
+    // The first page was read before the write and the rest after it: the list ends as a fresh fill shows the file,
+    // the new record in its place on the first page.
+    const QStringList ids = lists::allIds(*list());
+    EXPECT_LT(ids.indexOf(rows("SELECT id FROM im_addresses WHERE LastName = 'Aaron'").value(0)), 200);
+    imDB::connection().BeforeStatement = nullptr;
+    listAll();
+    ASSERT_TRUE(allIn());
+    EXPECT_EQ(ids, lists::allIds(*list()));
 }
 
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)

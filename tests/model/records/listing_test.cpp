@@ -328,7 +328,7 @@ TEST_F(Listing, RowsThatCameWhileTheWindowWasBusyAreAddedASliceAtATime)
 
 // The rest of a long list is read on a connection of its own, which sees what was committed when it began: a record
 // that another connection added or removed after the first page was read neither takes the place of a shown row nor
-// makes one come twice.
+// makes one come twice, and the list ends as the file is, with a removed record gone.
 TEST_F(Listing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
@@ -353,15 +353,11 @@ TEST_F(Listing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
                 writeElsewhere(std::exchange(pending, QString()));
         };
         const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
-        const QStringList before = rows("SELECT id FROM im_addresses");
         listAll();
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
         ASSERT_TRUE(pending.isEmpty());
 
-        // A shown record that another connection removes stays in sight, as it does once the list is filled.
-        QSet<QString> listed(before.begin(), before.end());
-        for (const QString& id : rows("SELECT id FROM im_addresses"))
-            listed.insert(id);
-        expectEachListedOnce(listed);
+        const QStringList now = rows("SELECT id FROM im_addresses");
+        expectEachListedOnce(QSet<QString>(now.begin(), now.end()));
     }
 }

@@ -697,3 +697,57 @@ TEST_F(Saving, ARecordSavedWhileTheListFillsLeavesTheRestOfTheRowsToCome)
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 30'000);
     EXPECT_EQ(list()->CellTextAt(0), "Edited");
 }
+
+// Records that this program's connection, as a script's SQLExecute does, or another connection writes while a long
+// list still fills: the list ends as a fresh fill of the same search shows the file, each row in its place, a record
+// deleted after its row had come gone and one added before the rows that had come among them. A record that the user
+// selected meanwhile is still selected, in the same place in view; where the fill's own first row was selected, the
+// new first row is.
+TEST_F(Saving, AListThatFillsWhileOthersWriteEndsAsAFreshFillShowsIt)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    SQLiteDatabase other;
+    other.DatabaseFile = dataFolder().Child("database.kvadb");
+    other.Connect();
+    const auto listed = [this] {
+        QStringList rows;
+        for (int row = 0; row < list()->RowCount(); ++row)
+            rows << list()->CellTextAt(row, list()->ColumnCount()) + " " + list()->CellTextAt(row);
+        return rows;
+    };
+    int round = 0;
+    for (Database* writer : {&imDB::connection(), static_cast<Database*>(&other)}) {
+        const bool chooses = writer != &other;
+        SCOPED_TRACE(chooses ? "this program, a row chosen" : "another connection");
+        controller().FillListboxWithSearchResult("%N%");
+        {
+            const SteppedFeedClock clock(std::chrono::milliseconds(2));
+            ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 10; }, 20000));
+        }
+        ASSERT_TRUE(list()->isFilling());
+        const QString first = list()->rowTag<imRowTag>(0)->ID;
+        const QString chosen = list()->rowTag<imRowTag>(5)->ID;
+        if (chooses) {
+            list()->SetSelectedRowIndex(5);
+            list()->SetScrollPosition(3);
+        }
+        writer->ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {first});
+        writer->ExecuteSQL("UPDATE im_addresses SET LastName = LastName || ' changed' WHERE id = ?",
+                           {list()->rowTag<imRowTag>(7)->ID});
+        writer->ExecuteSQL("INSERT INTO im_addresses (LastName, Linkbox) VALUES (?, ?)",
+                           {QString("AN first %1").arg(++round), "AN first"});
+        ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+        const QStringList shown = listed();
+        const QStringList selected = lists::selectedIds(*list());
+        const int scrolled = list()->ScrollPosition();
+        controller().FillListboxWithSearchResult("%N%");
+        const QStringList fresh = listed();
+        EXPECT_EQ(shown.size(), fresh.size());
+        EXPECT_TRUE(shown == fresh);
+        EXPECT_FALSE(std::ranges::any_of(shown, [&](const QString& row) { return row.startsWith(first + " "); }));
+        EXPECT_EQ(selected, chooses ? QStringList{chosen} : lists::selectedIds(*list()));
+        EXPECT_EQ(scrolled, chooses ? 3 : 0);
+    }
+}

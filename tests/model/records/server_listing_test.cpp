@@ -18,8 +18,6 @@
 #include <deque>
 #include <numeric>
 
-using testing::IsEmpty;
-
 namespace {
 
 constexpr int kLongList = 30'000;
@@ -153,8 +151,8 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
 }
 
 // The first page of a list that the server gives in its order at once is read on the window's connection, and the rest
-// on another that passes over the records of that page by their ids: a record of the first page that another client
-// removes meanwhile stays in sight, and no other record is lost or comes twice.
+// on another that passes over the rows of that page that it gives in their places: a record of the first page that
+// another client removes meanwhile goes, as a fresh fill shows, and no other record is lost or comes twice.
 TEST_F(ServerListing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
 {
     showModule(imModul::finance);
@@ -179,14 +177,9 @@ TEST_F(ServerListing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoR
     const QStringList ids = idsOnceFilled();
     EXPECT_TRUE(firstPage);
     EXPECT_TRUE(written);
-    QSet<QString> missing(before.begin(), before.end());
-    QStringList doubled;
-    for (const QString& id : ids)
-        if (!missing.remove(id))
-            doubled << id;
-    EXPECT_THAT(doubled, IsEmpty());
-    EXPECT_THAT(missing, IsEmpty());
-    EXPECT_EQ(ids.mid(0, 10), before.mid(0, 10));
+    QStringList stored = before;
+    stored.removeAt(5);
+    EXPECT_EQ(ids, stored);
 }
 
 // A kept sort or a header click by a column that the server cannot order as the list does, a date (which the list

@@ -67,6 +67,35 @@ QStringList namesOf(const std::vector<Ref<RowSet>>& pages)
     return names;
 }
 
+// The rows (name, id) of a read of records as its taker ends up with them: each page that replaces the rows from one of
+// the read on takes their places.
+using Listed = std::vector<std::pair<QString, qint64>>;
+void addPages(Listed& listed, const std::vector<Ref<RowSet>>& pages)
+{
+    for (const auto& page : pages) {
+        if (page->ReplacesFrom() >= 0) {
+            ASSERT_LE(page->ReplacesFrom(), qint64(listed.size()));
+            listed.resize(size_t(page->ReplacesFrom()));
+        }
+        for (const RowSet& row : *page)
+            listed.emplace_back(row.ColumnAt(0).StringValue(), row.ColumnAt(1).IntegerValue());
+    }
+}
+
+Listed listedBy(Database& database, const QString& sql)
+{
+    Listed listed;
+    const auto rows = database.SelectSQL(sql);
+    for (const RowSet& row : *rows)
+        listed.emplace_back(row.ColumnAt(0).StringValue(), row.ColumnAt(1).IntegerValue());
+    return listed;
+}
+
+bool anyReplaces(const std::vector<Ref<RowSet>>& pages)
+{
+    return std::ranges::any_of(pages, [](const Ref<RowSet>& page) { return page->ReplacesFrom() >= 0; });
+}
+
 } // namespace
 
 TEST_P(PagesInBackground, TheRowsComeInOrderInPagesWhileTheConnectionGoesOn)
@@ -330,133 +359,163 @@ TEST_P(PagesInBackground, AScriptOrANewKeyLetsTheReaderEndFirst)
 }
 
 // A read of records lets go of the file for a write, which then commits without waiting for the reader's end nor for
-// the window to take a page, and reads on afterwards, past the records it has handed on, in the file as the write left
-// it: a record added comes, wherever it stands in the order, one removed does not, one changed comes as changed, and
-// every other comes once. So for a read of the rows, one of many rows that tie in its order, and one of rows by their
-// ids, which from 50,000 ids on is read in parts by helpers beside the reader, whether the caller's connection writes
-// or another one does on a thread of its own, as the filing of records into a folder does.
-TEST_P(PagesInBackground, AReadOfRecordsGivesWayToAWriteAndReadsOnInTheFileAsTheWriteLeftIt)
+// the window to take a page, and reads on afterwards in the file as the write left it: its taker ends up with the rows
+// of a fresh read, in their order. Rows the write leaves in their places are not handed on again; from the first that
+// it changed, removed or put before them on, the rows read take the places of those handed on. So for a read of the
+// rows, one of many rows that tie in its order, and one of rows by their ids, which from 50,000 ids on is read in parts
+// by helpers beside the reader, whether the caller's connection writes or another one does on a thread of its own, as
+// the filing of records into a folder does.
+TEST_P(PagesInBackground, AReadOfRecordsGivesWayToAWriteAndEndsAsAFreshReadOfTheFile)
 {
     addPeople(*db, 60'000);
     const auto other = anotherWithoutBusyWait(*db, file, key);
-    struct Case {
+    struct Read {
         QString sql;
         QString rowOfId;
+        QString fresh;
         bool byOtherConnection;
+        bool inNameOrder = true; // in which the writes below land where they say
+    };
+    const QString byName = "SELECT name, id FROM people ORDER BY +name, +id";
+    const std::vector<Read> reads = {
+        {byName, {}, byName, false},
+        {"SELECT name, id FROM people ORDER BY +(id % 7)",
+         {},
+         "SELECT name, id FROM people ORDER BY +(id % 7)",
+         true,
+         false},
+        {"SELECT id FROM people ORDER BY +name, +id", "SELECT name, id FROM people WHERE id = ?", byName, false},
+        {"SELECT id FROM people ORDER BY +name, +id", "SELECT name, id FROM people WHERE id = ?", byName, true},
+    };
+    struct Write {
+        const char* what;
+        std::function<void(Database& writer, const Listed& handedOn, int round)> write;
+        bool replaces;
     };
     // The last records in each order are far beyond the pages that the reader reads ahead.
-    const std::vector<Case> cases = {
-        {"SELECT name, id FROM people ORDER BY +name, +id", {}, false},
-        {"SELECT name, id FROM people ORDER BY +(id % 7)", {}, true},
-        {"SELECT id FROM people ORDER BY +name, +id", "SELECT name, id FROM people WHERE id = ?", false},
-        {"SELECT id FROM people ORDER BY +name, +id", "SELECT name, id FROM people WHERE id = ?", true},
+    const auto farAhead = [](Database& writer) {
+        return writer.SelectValue("SELECT id FROM people WHERE id % 7 = 6 ORDER BY name DESC LIMIT 1").IntegerValue();
+    };
+    const std::vector<Write> writes = {
+        {"beyond the rows handed on",
+         [&](Database& writer, const Listed&, int round) {
+             const qint64 last = farAhead(writer);
+             writer.ExecuteSQL("UPDATE people SET name = name || ' changed' WHERE id = ?", {last});
+             writer.ExecuteSQL(
+                 "DELETE FROM people WHERE id = (SELECT max(id) FROM people WHERE id % 7 = 6 AND id <> ?)", {last});
+             addPerson(writer, QString("zzz last %1").arg(round));
+         },
+         false},
+        {"among them",
+         [](Database& writer, const Listed& handedOn, int) {
+             writer.ExecuteSQL("DELETE FROM people WHERE id = ?", {handedOn[30].second});
+             writer.ExecuteSQL("UPDATE people SET name = name || ' changed' WHERE id = ?", {handedOn[40].second});
+         },
+         true},
+        {"before them",
+         [](Database& writer, const Listed&, int round) { addPerson(writer, QString("aaa %1").arg(round)); }, true},
+        {"that leaves fewer rows than were handed on",
+         [](Database& writer, const Listed& handedOn, int) {
+             writer.ExecuteSQL("DELETE FROM people WHERE id NOT IN (?, ?)", {handedOn[0].second, handedOn[1].second});
+         },
+         true},
     };
     int round = 0;
-    for (const Case& read : cases) {
-        SCOPED_TRACE(
-            (read.sql + " " + read.rowOfId + (read.byOtherConnection ? " by another connection" : "")).toStdString());
-        ++round;
-        const auto pages = db->SelectRecordsInBackground(read.sql, 1, read.rowOfId);
-        const std::vector<Ref<RowSet>> first = pages->TakeNext();
-        ASSERT_FALSE(first.empty());
-        first.front()->MoveToFirstRow();
-        const qint64 handedOn = first.front()->ColumnAt(1).IntegerValue();
-        const QString handedOnName = first.front()->ColumnAt(0).StringValue();
-        // Last in either order, and each order's last record gone.
-        const qint64 changed =
-            db->SelectValue("SELECT id FROM people WHERE id % 7 = 6 ORDER BY name DESC LIMIT 1").IntegerValue();
-        const qint64 removed =
-            db->SelectValue("SELECT max(id) FROM people WHERE id % 7 = 6 AND id <> ?", {changed}).IntegerValue();
-        const auto write = [&](Database& writer) {
-            Transaction transaction(writer);
-            writer.ExecuteSQL("UPDATE people SET name = name || ' changed' WHERE id IN (?, ?)", {handedOn, changed});
-            writer.ExecuteSQL("DELETE FROM people WHERE id = ?", {removed});
-            addPerson(writer, QString("aaa first %1").arg(round));
-            addPerson(writer, QString("zzz last %1").arg(round));
-            transaction.commit();
-        };
-        if (read.byOtherConnection) {
-            std::thread([&] { EXPECT_NO_THROW(write(*other)); }).join();
-        } else {
-            EXPECT_NO_THROW(write(*db));
-            // The reader reads on, and a write in the background, whose commit would wait for it, does not begin.
-            EXPECT_FALSE(db->ExecuteInBackground({"CREATE INDEX people_later ON people (name, id)"}));
+    for (const Write& write : writes)
+        for (const Read& read : reads) {
+            SCOPED_TRACE((QString(write.what) + ": " + read.sql + " " + read.rowOfId +
+                          (read.byOtherConnection ? " by another connection" : ""))
+                             .toStdString());
+            ++round;
+            if (db->SelectValue("SELECT count(*) FROM people").IntegerValue() < 60'000) {
+                db->ExecuteSQL("DELETE FROM people");
+                addPeople(*db, 60'000);
+            }
+            const auto pages = db->SelectRecordsInBackground(read.sql, 1, read.rowOfId);
+            const std::vector<Ref<RowSet>> first = pages->TakeNext();
+            ASSERT_FALSE(first.empty());
+            Listed listed;
+            addPages(listed, first);
+            ASSERT_GE(listed.size(), 41u);
+            const auto writing = [&](Database& writer) {
+                Transaction transaction(writer);
+                write.write(writer, listed, round);
+                transaction.commit();
+            };
+            if (read.byOtherConnection) {
+                std::thread([&] { EXPECT_NO_THROW(writing(*other)); }).join();
+            } else {
+                EXPECT_NO_THROW(writing(*db));
+                // The reader reads on, and a write in the background, whose commit would wait for it, does not begin.
+                EXPECT_FALSE(db->ExecuteInBackground({"CREATE INDEX people_later ON people (name, id)"}));
+            }
+            const auto rest = pages->TakeRest();
+            addPages(listed, rest);
+            if (read.inNameOrder) {
+                EXPECT_EQ(anyReplaces(rest), write.replaces);
+            }
+            const Listed fresh = listedBy(*db, read.fresh);
+            EXPECT_EQ(listed.size(), fresh.size());
+            EXPECT_TRUE(listed == fresh);
         }
+}
 
-        std::map<qint64, QStringList> namesById;
-        std::vector<Ref<RowSet>> all = first;
-        for (auto& page : pages->TakeRest())
-            all.push_back(std::move(page));
-        for (const auto& page : all)
-            for (const RowSet& row : *page)
-                namesById[row.ColumnAt(1).IntegerValue()] << row.ColumnAt(0).StringValue();
-        std::map<qint64, QStringList> stored;
-        const auto now = db->SelectSQL("SELECT id, name FROM people");
-        for (const RowSet& row : *now)
-            stored[row.ColumnAt(0).IntegerValue()] << row.ColumnAt(1).StringValue();
-        // The record handed on before the write keeps what it showed; the list's owner puts such a row right.
-        ASSERT_EQ(namesById[handedOn], QStringList{handedOnName});
-        namesById[handedOn] = stored[handedOn];
-        EXPECT_EQ(namesById.size(), stored.size());
-        EXPECT_TRUE(namesById == stored);
-        EXPECT_EQ(namesById[changed], stored[changed]);
-        EXPECT_FALSE(namesById.contains(removed));
+// Where no other connection has committed since the reader gave way, the file is as it was: the rows handed on are
+// passed over by their number, whether rows or ids are read.
+TEST_P(PagesInBackground, AReadOfRecordsThatGaveWayToNoChangePassesOverWhatItHandedOn)
+{
+    addPeople(*db, 60'000);
+    for (const QString& rowOfId : {QString(), QString("SELECT name, id FROM people WHERE id = ?")}) {
+        const auto pages =
+            db->SelectRecordsInBackground(rowOfId.isEmpty() ? "SELECT name, id FROM people ORDER BY +name, +id"
+                                                            : "SELECT id FROM people ORDER BY +name, +id",
+                                          1, rowOfId);
+        Listed listed;
+        addPages(listed, pages->TakeNext());
+        {
+            const sql::ReadersKeptOut write(db->DatabaseFile.NativePath());
+        }
+        const auto rest = pages->TakeRest();
+        addPages(listed, rest);
+        EXPECT_FALSE(anyReplaces(rest));
+        EXPECT_TRUE(listed == listedBy(*db, "SELECT name, id FROM people ORDER BY +name, +id"));
     }
 }
 
 // Writes one after another while a read of records goes on, each second one while the reader reads again up to where
-// it was: every record stored comes once, one moved ahead of the rows handed on as it now reads, and one removed after
-// it was handed on is not handed on again.
+// it was: the taker ends up with the rows as the file now holds them, one moved ahead of the rows handed on in its
+// new place, and none removed after it was handed on.
 TEST_P(PagesInBackground, AReadOfRecordsGoesOnPastManyWritesInARow)
 {
     addPeople(*db, 60'000);
     db->BusyTimeoutMs = 0;
     db->Connect();
-    const auto pages = db->SelectRecordsInBackground("SELECT name, id FROM people ORDER BY +name, +id", 1);
-    std::vector<Ref<RowSet>> all;
-    std::set<qint64> removedOnceShown;
+    const QString byName = "SELECT name, id FROM people ORDER BY +name, +id";
+    const auto pages = db->SelectRecordsInBackground(byName, 1);
+    Listed listed;
     for (int round = 0; round < 10; ++round) {
-        for (auto& page : pages->TakeNext())
-            all.push_back(std::move(page));
-        all.back()->MoveToFirstRow();
-        const qint64 shown = all.back()->ColumnAt(1).IntegerValue();
+        addPages(listed, pages->TakeNext());
+        const qint64 shown = listed.back().second;
         for (int write = 0; write < 2; ++write) {
             Transaction transaction(*db);
             // Records named "person 9..." come last.
             const int ahead = 9000 + round * 2 + write;
             db->ExecuteSQL("DELETE FROM people WHERE id = ?", {ahead});
             db->ExecuteSQL("UPDATE people SET name = 'a moved ' || id WHERE id = ?", {ahead + 100});
-            if (write == 1 && removedOnceShown.insert(shown).second)
+            if (write == 1)
                 db->ExecuteSQL("DELETE FROM people WHERE id = ?", {shown});
             addPerson(*db, QString("new %1 %2").arg(round).arg(write));
             EXPECT_NO_THROW(transaction.commit());
         }
     }
-    for (auto& page : pages->TakeRest())
-        all.push_back(std::move(page));
-
-    std::map<qint64, int> timesById;
-    std::map<qint64, QString> nameById;
-    for (const auto& page : all)
-        for (const RowSet& row : *page) {
-            ++timesById[row.ColumnAt(1).IntegerValue()];
-            nameById[row.ColumnAt(1).IntegerValue()] = row.ColumnAt(0).StringValue();
-        }
-    std::map<qint64, int> expected;
-    const auto stored = db->SelectSQL("SELECT id FROM people");
-    for (const RowSet& row : *stored)
-        expected[row.ColumnAt(0).IntegerValue()] = 1;
-    for (const qint64 id : removedOnceShown)
-        expected[id] = 1;
-    EXPECT_EQ(timesById.size(), expected.size());
-    EXPECT_TRUE(timesById == expected);
-    EXPECT_EQ(nameById[9100], "a moved 9100");
-    EXPECT_FALSE(timesById.contains(9000));
+    addPages(listed, pages->TakeRest());
+    EXPECT_TRUE(listed == listedBy(*db, byName));
+    EXPECT_TRUE(std::ranges::any_of(listed, [](const auto& row) { return row.first == "a moved 9100"; }));
 }
 
-// Writes that come one right after another, each faster than the reader can sort its rows again, no longer keep a
-// read of records from ending: it gives way for a while, then reads to its end while the writes wait for it, and every
-// record stored comes once.
+// Writes that come one right after another, each faster than the reader can sort its rows again, do not keep a taker
+// that waits for every row of a read of records waiting: while it waits, the reader does not give way, the writes wait
+// for it instead, and every record stored comes once.
 TEST_P(PagesInBackground, AReadOfRecordsEndsWhileWritesComeOneAfterAnother)
 {
     addPeople(*db, 20'000);
@@ -464,9 +523,9 @@ TEST_P(PagesInBackground, AReadOfRecordsEndsWhileWritesComeOneAfterAnother)
     db->Connect();
     const auto pages = db->SelectRecordsInBackground(kSlowlySortedRecords, 1);
     std::atomic<bool> ended = false;
-    std::vector<Ref<RowSet>> all;
+    Listed listed;
     std::thread taker([&] {
-        EXPECT_NO_THROW(all = pages->TakeRest());
+        EXPECT_NO_THROW(addPages(listed, pages->TakeRest()));
         ended = true;
     });
     // Far beyond the time for which a reader gives way, where the reader would still be sorting without an end.
@@ -477,23 +536,37 @@ TEST_P(PagesInBackground, AReadOfRecordsEndsWhileWritesComeOneAfterAnother)
     const bool endedWhileWriting = ended;
     taker.join();
     EXPECT_TRUE(endedWhileWriting);
-    std::map<qint64, int> timesById;
-    for (const auto& page : all)
-        for (const RowSet& row : *page)
-            ++timesById[row.ColumnAt(1).IntegerValue()];
-    // The write that waited for the end, and one made before the end was seen, commit after the reader's last view.
-    const auto stored = db->SelectSQL("SELECT id FROM people ORDER BY id");
-    int missing = 0;
-    for (const RowSet& row : *stored) {
-        const qint64 id = row.ColumnAt(0).IntegerValue();
-        missing += timesById.contains(id) ? 0 : 1;
-        if (id <= 20'001) {
-            EXPECT_EQ(timesById[id], 1) << id;
-        }
+    // The records written after the reader's last view of the file come in a later read.
+    qint64 lastListed = 0;
+    for (const auto& row : listed)
+        lastListed = std::max(lastListed, row.second);
+    Listed expected = listedBy(*db, kSlowlySortedRecords);
+    std::erase_if(expected, [&](const auto& row) { return row.second > lastListed; });
+    EXPECT_GE(lastListed, 20'001);
+    EXPECT_TRUE(listed == expected);
+}
+
+// Where no one waits for its rows, a read of records that has given way for a while to writes that come one right
+// after another stays out of the file until they pause, so that none of them waits for it to read every row; then it
+// reads the file as they left it.
+TEST_P(PagesInBackground, AReadOfRecordsStaysOutOfTheFileWhileWritesComeOneAfterAnother)
+{
+    addPeople(*db, 20'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    const auto pages = db->SelectRecordsInBackground(kSlowlySortedRecords, 1);
+    // Beyond the time for which the reader comes back after each write.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int writes = 0;
+    Listed listed;
+    while (std::chrono::steady_clock::now() < end) {
+        addPerson(*db, QString("new %1").arg(++writes));
+        addPages(listed, pages->TakeArrived());
     }
-    EXPECT_LE(missing, 2);
-    EXPECT_EQ(qint64(timesById.size()) + missing, stored->RowCount());
-    EXPECT_TRUE(std::ranges::all_of(timesById, [](const auto& times) { return times.second == 1; }));
+    // A write that waited for the whole read would find every row read once it is done.
+    EXPECT_EQ(listed.size(), 0u);
+    addPages(listed, pages->TakeRest());
+    EXPECT_TRUE(listed == listedBy(*db, kSlowlySortedRecords));
 }
 
 // Another program may hold the file for a write longer than the busy timeout while a reader that gave way to this
@@ -505,8 +578,9 @@ TEST_P(PagesInBackground, AReadOfRecordsThatGaveWayWaitsOnForAnotherProgramsWrit
     db->BusyTimeoutMs = 0;
     db->Connect();
     const auto pages = db->SelectRecordsInBackground("SELECT name, id FROM people ORDER BY +name, +id", 1);
-    std::vector<Ref<RowSet>> all = pages->TakeNext();
-    ASSERT_FALSE(all.empty());
+    Listed listed;
+    addPages(listed, pages->TakeNext());
+    ASSERT_FALSE(listed.empty());
     sql::Connection otherProgram({.path = db->DatabaseFile.NativePath(), .key = key});
     {
         // As a write of this program's does, which the reader gives way to.
@@ -517,13 +591,9 @@ TEST_P(PagesInBackground, AReadOfRecordsThatGaveWayWaitsOnForAnotherProgramsWrit
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     otherProgram.run("INSERT INTO people (name) VALUES ('from another program')");
     otherProgram.run("COMMIT");
-    std::vector<Ref<RowSet>> rest;
-    EXPECT_NO_THROW(rest = pages->TakeRest());
-    all.insert(all.end(), rest.begin(), rest.end());
-    const QStringList names = namesOf(all);
-    EXPECT_EQ(names.size(), 60'002);
-    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
-    EXPECT_TRUE(names.contains("from another program"));
+    EXPECT_NO_THROW(addPages(listed, pages->TakeRest()));
+    EXPECT_TRUE(listed == listedBy(*db, "SELECT name, id FROM people ORDER BY +name, +id"));
+    EXPECT_TRUE(std::ranges::any_of(listed, [](const auto& row) { return row.first == "from another program"; }));
 }
 
 // A read of records that gives way to a write before its first row, while the engine still sorts every row, reads

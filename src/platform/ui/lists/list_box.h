@@ -86,6 +86,9 @@ public:
     void AddRowAt(int row, const QString& text, int depth = 0);
     virtual void RemoveRowAt(int row);
     virtual void RemoveAllRows();
+    // Takes away the rows that have come from `row` on, while the rows still come in pages: those that a reader of
+    // the list's statement reads anew, after a write has changed them. The pages go on.
+    void RemoveArrivedRowsFrom(int row);
     // Replaces all rows: lines are rows, tabs part the cells, and with HasHeader the first line holds the headers.
     // Set ColumnCount and HasHeader first.
     void SetInitialValue(const QString& text);

@@ -139,6 +139,16 @@ void DesktopListBox::RemoveRowAt(int row)
     removeRows(row, m_rows->endOfBranch(reach(row)) - row);
 }
 
+void DesktopListBox::RemoveArrivedRowsFrom(int row)
+{
+    const int arrived = arrivedRowCount();
+    if (row < 0 || row >= arrived)
+        return;
+    endEditing();
+    m_lastAddedRow = std::min(m_lastAddedRow, row - 1);
+    removeRows(row, arrived - row);
+}
+
 void DesktopListBox::RemoveAllRows()
 {
     m_sortBehind.reset();
