@@ -1,6 +1,7 @@
 // Filing records into a folder, or taking many out of one: on a worker where the backend has a second connection for
 // that; else filing is done at once, and the caller takes the records out.
 #include "core/db/backend.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
@@ -9,6 +10,8 @@
 #include "windows/folders/background_job.h"
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <span>
@@ -224,10 +227,38 @@ WeakRef<BackgroundJob>& latestJob()
     return latest;
 }
 
+// A file by its path, a server's database by its server and name.
+QString databaseNamed(const imDBProperties& properties)
+{
+    if (properties.DatabaseType == imDB::isType::SQLite) {
+        const QFileInfo file(properties.imDBFile.NativePath());
+        const QString path = file.canonicalFilePath();
+        return "file " + (path.isEmpty() ? file.absoluteFilePath() : path);
+    }
+    return QString("server %1 %2:%3 %4")
+        .arg(int(properties.DatabaseType))
+        .arg(properties.Host.trimmed().toLower())
+        .arg(properties.Port)
+        .arg(properties.DatabaseName.trimmed());
+}
+
+// The jobs that may not have ended yet, with the database that each writes into.
+std::vector<std::pair<WeakRef<BackgroundJob>, QString>>& jobsByDatabase()
+{
+    static std::vector<std::pair<WeakRef<BackgroundJob>, QString>> jobs;
+    return jobs;
+}
+
 // A backend runs one batch at a time, and one drop may bring several folders.
 void startInTurn(Filing filing, const Ref<IDBKeywordBatch>& batch)
 {
     const auto job = makeRef<FilingJob>(std::move(filing), batch);
+    auto& jobs = jobsByDatabase();
+    std::erase_if(jobs, [](const auto& entry) {
+        const auto earlier = entry.first.lock();
+        return !earlier || earlier->hasEnded();
+    });
+    jobs.emplace_back(job, imDB::imDBProps ? databaseNamed(*imDB::imDBProps) : QString());
     job->start(std::exchange(latestJob(), job));
 }
 
@@ -246,6 +277,15 @@ bool imProgress::IsFilingUnderWay()
 {
     const auto job = latestJob().lock();
     return job && !job->hasEnded();
+}
+
+bool imProgress::IsFilingUnderWayIn(const imDBProperties& database)
+{
+    const QString named = databaseNamed(database);
+    return std::ranges::any_of(jobsByDatabase(), [&](const auto& entry) {
+        const auto job = entry.first.lock();
+        return job && !job->hasEnded() && entry.second == named;
+    });
 }
 
 bool imProgress::RunUntagging(imModul module, const QStringList& IDs, const QString& folderID,

@@ -9,6 +9,7 @@
 #include <vector>
 
 class FolderItem;
+class imDBProperties;
 
 namespace imProgress {
 
@@ -29,6 +30,8 @@ bool RunUntagging(imModul module, std::vector<qint64> IDs, const QString& folder
 
 // Whether a filing or a removal of the jobs above has yet to end; until then it may hold the database's writes.
 bool IsFilingUnderWay();
+// The same for those into that database: another file or server is not held by them.
+bool IsFilingUnderWayIn(const imDBProperties& database);
 
 // Copies the session's server database into a new file, and never overwrites one.
 void RunDownload(const FolderItem& downloadFile, bool showDownloadFolder);

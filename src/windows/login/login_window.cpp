@@ -226,7 +226,7 @@ bool WindowLoginClass::imConnectionSettingsComplete() const
 
 void WindowLoginClass::updateConnectButton()
 {
-    PushButtonConnect->SetEnabled(imConnectionSettingsComplete());
+    PushButtonConnect->SetEnabled(imConnectionSettingsComplete() && !connectsLater());
 }
 
 WindowLoginClass::Tab WindowLoginClass::activeTab() const

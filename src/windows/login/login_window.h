@@ -45,7 +45,7 @@ public:
     // Fills the forms from the last connection, and logs in at once if the user wants that and App()'s flags allow it.
     void imOpen();
     void imDoDBConnect();
-    // A connection asked for waits for the end of a filing into a folder.
+    // A connection asked for waits for the end of a filing into a folder of that database.
     bool connectsLater() const { return m_connectAfterFilings.isPending(); }
 
     void showTab(Tab tab);
@@ -129,8 +129,10 @@ private:
 
     // login_window_connect.cpp
     bool imDoDBConnectCore();
-    // Connects once the filings into folders have ended; true while it waits for that.
+    // Connects once the filings into the chosen database have ended; true while it waits for that.
     bool connectsAfterFilings();
+    // Connect is off and the pointer busy while the connection waits.
+    void showWaitingForFilings(bool waiting);
     Ref<imDBProperties> connectionProperties() const;
     Ref<imDBProperties> imMySQLSettings(bool requireDatabaseName) const;
     void returnAfterFailure();

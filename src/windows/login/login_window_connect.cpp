@@ -38,19 +38,30 @@ void WindowLoginClass::imDoDBConnect()
     App().imProcessPendingImports();
 }
 
-// A filing holds the writes of its database until it has committed, and keeps even its reads out while it writes
-// much: a session opened meanwhile would fail to read its tables. The user sees the filing end in its window.
+// A filing holds the writes of its database until it has committed, and the login writes the session's settings there
+// first: it would wait for the filing as long as the window may wait, and the reads that follow would then fail. A
+// login to that database waits for the filing, whose end the user sees in its window; another database is not held.
 bool WindowLoginClass::connectsAfterFilings()
 {
     if (m_connectAfterFilings.isPending())
         return true;
-    if (!imProgress::IsFilingUnderWay())
+    const auto chosen = imCONN->kind() == imDB::isType::MySQL ? imMySQLSettings(true) : connectionProperties();
+    if (!chosen || !imProgress::IsFilingUnderWayIn(*chosen)) {
+        showWaitingForFilings(false);
         return false;
+    }
     m_connectAfterFilings = callLater(100, this, [this] {
         if (!isClosed() && !App().imQuitHasBeenCalled)
             imDoDBConnect();
     });
+    showWaitingForFilings(true);
     return true;
+}
+
+void WindowLoginClass::showWaitingForFilings(bool waiting)
+{
+    SetMouseCursor(waiting ? MouseCursor::Wait : MouseCursor::None);
+    updateConnectButton();
 }
 
 bool WindowLoginClass::imDoDBConnectCore()

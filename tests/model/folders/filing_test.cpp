@@ -300,7 +300,7 @@ TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
     EXPECT_TRUE(Main::WindowLogin->isActiveWindow()) << "the login window keeps the keyboard";
 
     click("PushButtonConnect");
-    click("PushButtonConnect");
+    EXPECT_FALSE(Main::WindowLogin->PushButtonConnect->Enabled()) << "a second press has nothing to do meanwhile";
     wait(300);
     EXPECT_NE(window->PushButton1->Caption(), "Done") << "the filing was too short for the test";
     EXPECT_FALSE(App().imSessionReady);
@@ -313,28 +313,32 @@ TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
     EXPECT_EQ(count("im_key_adr"), 500000);
 }
 
-// The old session stays while the new database waits for its login, and the filing ends in it.
-TEST_F(Filing, ANewDatabaseMadeWhileAFilingRunsOpensOnceTheFilingHasEnded)
+// The filing holds only its own file: a new database opens at once, and the filing ends in its window above it.
+TEST_F(Filing, ANewDatabaseMadeWhileAFilingRunsOpensAtOnce)
 {
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
     const auto window = existingWindow<WindowProgress>();
     ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
     const auto main = Main::WindowMain;
+    const FolderItem filedInto = imDB::imDBProps->imDBFile;
     answerWindow([] {
         type("TextField1", "second");
         click("PushButtonOK");
     });
     WindowLoginClass::openForNewDatabase();
+    ASSERT_TRUE(Main::WindowMain && Main::WindowMain != main && App().imSessionReady);
     EXPECT_NE(window->PushButton1->Caption(), "Done") << "the filing was too short for the test";
-    EXPECT_EQ(Main::WindowMain, main);
-    ASSERT_TRUE(Main::WindowLogin);
-    EXPECT_TRUE(window->isKeptAbove(*Main::WindowLogin));
-
-    ASSERT_TRUE(waitUntil([&] { return Main::WindowMain && Main::WindowMain != main && App().imSessionReady; }, 60000));
-    settle();
     EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "second.kvadb");
-    EXPECT_THAT(window->lblText->Text().toStdString(), StartsWith("500000 processed · 500000 newly tagged"));
     EXPECT_TRUE(window->isKeptAbove(*Main::WindowMain));
+    EXPECT_THAT(messages(), IsEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 60000));
+    EXPECT_THAT(window->lblText->Text().toStdString(), StartsWith("500000 processed · 500000 newly tagged"));
+    EXPECT_EQ(count("im_key_adr"), 0) << "the new database has no folders filled";
+    SQLiteDatabase filed;
+    filed.DatabaseFile = filedInto;
+    filed.Connect();
+    EXPECT_EQ(filed.SelectValue("SELECT COUNT(*) FROM im_key_adr").IntegerValue(), 500000);
 }
 
 TEST_F(Filing, AFailureFilesNothing)

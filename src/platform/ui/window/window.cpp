@@ -298,6 +298,14 @@ void DesktopWindow::takeKeptWindowsAbove()
         m_shell->activateWindow();
 }
 
+void DesktopWindow::SetMouseCursor(MouseCursor cursor)
+{
+    if (cursor == MouseCursor::None)
+        m_shell->unsetCursor();
+    else
+        m_shell->setCursor(Cursors::shape(cursor));
+}
+
 void DesktopWindow::Close()
 {
     tryClose(false);

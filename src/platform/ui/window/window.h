@@ -97,6 +97,8 @@ public:
     // stays above the document window that was active last, since the one that it was shown over may close, and a
     // window shown later would cover it.
     void SetKeptAboveDocuments(bool kept) { m_keptAboveDocuments = kept; }
+    // Over the whole window, where a control has no shape of its own.
+    void SetMouseCursor(MouseCursor cursor);
     void Hide() { SetVisible(false); }
     // Takes effect from the event loop, so a window that is hidden again before then never flashes.
     void SetVisible(bool visible) override;
