@@ -72,8 +72,8 @@ struct Query {
 // The rows that a reader which gives way has handed on, as a digest of each in their order, so that when it reads again
 // after a write it passes over those that the file still holds in their places, and hands on the rest as a fresh read
 // would: from the first row that the write changed, removed or put before it on, the rows it reads take the places of
-// those it handed on (RowSet::ReplacesFrom). Where no other connection has committed since, the file is as it was and
-// the rows are passed over by their number.
+// those it handed on (RowSet::ReplacesFrom). Where no other connection has committed since the rows handed on were last
+// all read or compared, the file is as it was for them and they are passed over by their number.
 class HandedOn {
 public:
     // What a page comes to, kept apart until the page is handed on, since a reader may give way before it is.
@@ -125,6 +125,7 @@ public:
         }
         m_digests.insert(m_digests.end(), passed.digests.begin(), passed.digests.end());
         m_read += passed.digests.size();
+        noteCompared();
     }
 
     // Once the read has ended: where it gave fewer rows than were handed on, those after its last are gone, which an
@@ -141,6 +142,7 @@ public:
     {
         if (m_read < m_toPassOver)
             m_digests.resize(m_toPassOver = m_read);
+        noteCompared();
     }
 
     // The ids of a query of ids, without those of the rows that are passed over by their number.
@@ -150,16 +152,23 @@ public:
             return ids;
         ids.erase(ids.begin(), ids.begin() + qsizetype(std::min(m_toPassOver, ids.size())));
         m_read = m_toPassOver;
+        noteCompared();
         return ids;
     }
 
-    // Once the reader has let go of the file, before it reads again; `sameFile` where no other connection has
-    // committed since it took its view.
-    void gaveWay(bool sameFile)
+    // As the reader takes its view of the file, first or again after it gave way, given the file's version then
+    // (PRAGMA data_version). A reader that gives way again before it has compared every row handed on with the file
+    // compares them at its next view too, even where no other connection has committed meanwhile: those it has not
+    // reached yet are still those of an earlier version.
+    void began(qint64 version)
     {
         m_toPassOver = m_digests.size();
         m_read = 0;
-        m_sameFile = sameFile;
+        m_sameFile = m_version == version;
+        m_viewVersion = version;
+        if (!m_sameFile)
+            m_version.reset();
+        noteCompared();
     }
 
 private:
@@ -168,6 +177,15 @@ private:
     size_t m_read = 0;
     size_t m_toPassOver = 0;
     bool m_sameFile = true;
+    // The version of the file that every row handed on is of, once they have all been read or compared in a view.
+    std::optional<qint64> m_version;
+    qint64 m_viewVersion = 0;
+
+    void noteCompared()
+    {
+        if (m_read >= m_toPassOver)
+            m_version = m_viewVersion;
+    }
 };
 
 // Thrown out of the sort of a reader that was stopped.
@@ -584,7 +602,6 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
     // began, which it does again, and its wait for the write.
     auto leftToGiveWay = std::chrono::steady_clock::duration(kGiveWayFor);
     std::chrono::steady_clock::time_point comeBackBy;
-    qint64 viewVersion = 0;
     QStringList columns; // of the pages, for the page that says that the last rows handed on are gone
     try {
         Connection connection(file);
@@ -601,10 +618,8 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                 if (back == Back::stopped)
                     return;
             }
-            const qint64 version = dataVersion(connection);
-            if (again && handedOn)
-                handedOn->gaveWay(version == viewVersion);
-            viewVersion = version;
+            if (handedOn)
+                handedOn->began(dataVersion(connection));
             const auto began = std::chrono::steady_clock::now();
             {
                 const std::lock_guard lock(shelf.mutex);

@@ -482,6 +482,35 @@ TEST_P(PagesInBackground, AReadOfRecordsThatGaveWayToNoChangePassesOverWhatItHan
     }
 }
 
+// A write that changes a row handed on, then one that changes nothing while the reader, back in the file, still sorts
+// again before it has compared that row: the rows handed on are not yet those of the file as it now stands, so the
+// reader compares them after the second write too, and the row removed by the first goes.
+TEST_P(PagesInBackground, AReadOfRecordsThatGaveWayAgainBeforeItComparedWhatItHandedOnComparesItStill)
+{
+    addPeople(*db, 40'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    QString idsSorted = kSlowlySortedRecords;
+    idsSorted.replace("SELECT name, id", "SELECT id");
+    for (const auto& [sql, rowOfId] : {std::pair{kSlowlySortedRecords, QString()},
+                                       std::pair{idsSorted, QString("SELECT name, id FROM people WHERE id = ?")}}) {
+        SCOPED_TRACE(sql.toStdString());
+        const auto pages = db->SelectRecordsInBackground(sql, 1, rowOfId);
+        Listed listed;
+        addPages(listed, pages->TakeNext());
+        ASSERT_FALSE(listed.empty());
+        db->ExecuteSQL("DELETE FROM people WHERE id = ?", {listed.back().second});
+        // Each lands in a sort of the reader's or while it waits to come back; none is a commit. They are far enough
+        // apart for the reader to come back between them.
+        for (int write = 0; write < 6; ++write) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(260));
+            const sql::ReadersKeptOut nothing(db->DatabaseFile.NativePath());
+        }
+        addPages(listed, pages->TakeRest());
+        EXPECT_TRUE(listed == listedBy(*db, kSlowlySortedRecords));
+    }
+}
+
 // Writes one after another while a read of records goes on, each second one while the reader reads again up to where
 // it was: the taker ends up with the rows as the file now holds them, one moved ahead of the rows handed on in its
 // new place, and none removed after it was handed on.
