@@ -393,6 +393,41 @@ TEST_F(ProgramScripts, AFailingReadOfALabelGivesTheLabelsBeforeItAndIsLogged)
         expectLabels(test);
 }
 
+// Rows that a script added name their addresses as the statement "... WHERE id = " would read them: blanks, a sign, a
+// radix or an exponent, twice the same, an address deleted meanwhile; those that name no address above 0 get no label.
+// Read in one statement or a part at a time behind the window, each keeps its place in the list.
+TEST_F(ProgramScripts, RowsThatAScriptAddedGetTheLabelsOfTheAddressesTheirIdsName)
+{
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox, Label) VALUES (103, 'Adler', 'Adler', 'Carla Adler'), "
+            "(104, 'Berg', 'Berg', 'Dora Berg')");
+    select(imModul::address, "101,102,103,104"); // Adler, Berg, Meier, Müller
+    for (const char* id : {" 102", "abc", "+101", "-101", "&h67", "0", "1.01e2", "", "104", "999"}) {
+        list()->AddRow({"Added"});
+        list()->SetRowTagAt(list()->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = id}));
+    }
+    execute("DELETE FROM im_addresses WHERE id = 104");
+    list()->SelectAll();
+    settle();
+    // The linked views name no record for the rows whose ids are no whole numbers.
+    EXPECT_THAT(messages(), testing::Each(HasSubstr("Invalid record identifier")));
+    const QStringList labels = {"Carla Adler",
+                                "",
+                                "Anna Meier",
+                                "Bert Müller",
+                                "Bert Müller",
+                                "Anna Meier",
+                                "Carla Adler",
+                                "Anna Meier",
+                                "",
+                                ""};
+    expectLabels({"id_list", 0, labels, {}, 1});
+    const qsizetype perPart = std::exchange(script::labelsReadPerPart, 3);
+    const ScopeExit partsBack([perPart] { script::labelsReadPerPart = perPart; });
+    const auto counts = support::followProgress(*this, false);
+    expectLabels({"id_list", 0, labels, {}, 2});
+    EXPECT_EQ(counts->front(), "Addresses done: 0 of 10");
+}
+
 // Over several statements of some hundreds, listed in the reverse order of their ids, with a label missing, an empty
 // one and a record deleted since it was listed: the labels are those that reading each address on its own gives.
 TEST_F(ProgramScripts, TheLabelsOfALongSelectionAreThoseOfEachAddressInTheListsOrder)
