@@ -141,23 +141,27 @@ qint64 makeTextCells(QStringList& values, bool take, std::span<Word> items, Heap
     const size_t parts = partsFor(count, kManyTexts, 8);
     const size_t length = (count + parts - 1) / parts;
     chains.assign(parts, {nullptr, nullptr});
+    // Each part adds up its own cost and tells it once: the parts' sums lie side by side, and adding to them at each
+    // cell made the threads take the same bit of memory from each other a million times.
     std::vector<qint64> bytes(parts, 0);
     runInParts(parts, [&](size_t part) {
         Cell* first = nullptr;
         Cell* last = nullptr;
+        qint64 partBytes = 0;
         for (size_t i = part * length; i < std::min(count, (part + 1) * length); ++i) {
             auto* text = new Text;
             text->type = string;
             text->heap = heap;
             text->value = from ? std::move(from[i]) : values.at(qsizetype(i));
             text->bytes = text->value.size() * qint64(sizeof(QChar)) + kCellOverhead;
-            bytes[part] += text->bytes;
+            partBytes += text->bytes;
             text->previous = last;
             (last ? last->next : first) = text;
             last = text;
             items[i] = Word::of(static_cast<Cell*>(text));
         }
         chains[part] = {first, last};
+        bytes[part] = partBytes;
     });
     // Letting go of the emptied list reads each of its million places once more.
     if (take && count >= kManyTexts)
