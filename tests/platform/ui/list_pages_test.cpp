@@ -416,6 +416,19 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
              list->selectRows(rows);
          },
          kRows / 3},
+        {"every row but the last", [&] { list->selectRowRange(0, kRows - 2); }, kRows - 1},
+        {"the last row alone", [&] { list->selectRows({kRows - 1}); }, 1},
+        {"none", [&] { list->selectRows({}); }, 0},
+        // Rows that come after the selection, and one before it, are not selected.
+        {"every row from the fifth, then rows added",
+         [&] {
+             if (list->RowCount() != kRows)
+                 return;
+             list->selectRowRange(kRows - 1, 5);
+             list->AddRow({"name", "row", "5"});
+             list->AddRowAt(2, "added");
+         },
+         kRows - 5},
     };
     for (const auto& [name, select, count] : cases) {
         heard = 0;
@@ -430,7 +443,8 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
         EXPECT_EQ(list->SelectedRowCount(), int(count)) << name;
     }
     EXPECT_THAT(list->arrivedSelectedWholeNumbers(2, ofRowWithTag), testing::Contains(0));
-    EXPECT_THAT(list->arrivedSelectedWholeNumbers(2, ofRowWithTag), testing::Contains(1'000'150'002));
+    // The row with a tag of its own, one further down for the row added before it.
+    EXPECT_THAT(list->arrivedSelectedWholeNumbers(2, ofRowWithTag), testing::Contains(1'000'150'003));
 }
 
 // Select All pressed before the first row of a long read has come selects every row as it comes, also where the first
