@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -163,7 +164,7 @@ public:
 
     // Runs `work` on a thread that waits for work, or on a new one; false where none can be had. A child process made
     // by fork has none of the threads, and runs every part itself.
-    bool tryStart(std::function<void()> work)
+    bool tryStart(std::function<void()> work, const void* owner)
     {
         if (getpid() != m_process)
             return false;
@@ -181,10 +182,20 @@ public:
             }
             ++m_idle;
         }
-        m_work.push_back(std::move(work));
+        m_work.emplace_back(owner, std::move(work));
         --m_idle;
         m_wake.notify_one();
         return true;
+    }
+
+    // Takes back the works of `owner` that no thread has begun, whose threads are then free again: a caller that did
+    // every part itself left them waiting, each holding a thread, so that its next call made new ones, up to the most.
+    void withdraw(const void* owner)
+    {
+        if (getpid() != m_process)
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_idle += size_t(std::erase_if(m_work, [owner](const auto& each) { return each.first == owner; }));
     }
 
     ~PartThreads()
@@ -208,7 +219,7 @@ private:
             m_wake.wait(lock, [this] { return m_ending || !m_work.empty(); });
             if (m_work.empty())
                 return;
-            std::function<void()> work = std::move(m_work.front());
+            std::function<void()> work = std::move(m_work.front().second);
             m_work.pop_front();
             lock.unlock();
             work();
@@ -223,7 +234,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<std::thread> m_threads;
-    std::deque<std::function<void()>> m_work;
+    std::deque<std::pair<const void*, std::function<void()>>> m_work;
     size_t m_idle = 0; // the threads without work, less the works that wait for one of them
     bool m_ending = false;
 };
@@ -264,13 +275,14 @@ void runInParts(size_t parts, const std::function<void(size_t part)>& work)
     for (size_t helper = 1; helper < parts; ++helper) {
         bool started = false;
         try {
-            started = PartThreads::instance().tryStart([shared, takeParts] { takeParts(*shared); });
+            started = PartThreads::instance().tryStart([shared, takeParts] { takeParts(*shared); }, shared.get());
         } catch (const std::bad_alloc&) {
         }
         if (!started)
             break;
     }
     takeParts(*shared);
+    PartThreads::instance().withdraw(shared.get());
     {
         std::unique_lock lock(shared->mutex);
         shared->ended.wait(lock, [&] { return shared->done == parts; });

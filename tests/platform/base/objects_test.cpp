@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -261,6 +262,24 @@ TEST(Parts, EachRunsOnceAndAFailureIsThrownOnceAllHaveReturned)
     EXPECT_EQ(partsFor(99, 100, 4), 1u);
     EXPECT_GE(partsFor(100, 100, 4), 1u);
     EXPECT_LE(partsFor(100, 100, 4), 4u);
+}
+
+// A caller whose parts are done before the kept threads wake, as with short parts called again and again, leaves no
+// thread held for them: each call would otherwise make new threads, and keep them, until the most there may be.
+TEST(Parts, ACallerThatDoesItsOwnPartsLeavesNoThreadHeldForThem)
+{
+    const auto threads = [] {
+        const auto entries = std::filesystem::directory_iterator("/proc/self/task");
+        return std::distance(begin(entries), end(entries));
+    };
+    std::atomic<size_t> sum = 0;
+    runInParts(8, [&](size_t part) { sum += part; });
+    const auto before = threads();
+    for (int call = 0; call < 20'000; ++call)
+        runInParts(8, [&](size_t part) { sum += part; });
+    EXPECT_EQ(sum, 20'001u * 28);
+    // A thread that has just ended its part may still count as busy when the next call begins, so a few more may come.
+    EXPECT_LT(threads() - before, 24);
 }
 
 // Where the system gives no further thread, as when the program's memory is at its limit, every part still runs and
