@@ -24,9 +24,25 @@ protected:
         ASSERT_TRUE(imDB::imGlobalPrefs->SaveToDB());
         for (const ModuleInfo& module : modules())
             addRecordsAndFolders(module);
+        addManyAddresses(setting("ABUSE_ADDRESSES", 0));
         for (const LinkKind& kind : linkKinds())
             execute(QString("INSERT INTO im_%1 (%2, %3) VALUES (1, 2), (1, 3), (2, 4), (5, 1), (6, 3)")
                         .arg(kind.table, kind.firstColumn, kind.secondColumn));
+    }
+
+    // A long list keeps its readers at work while the monkey saves, links, files and deletes beside them: they give
+    // way to the writes and come back. Every tenth is in the folder MEMBERS, so that its counts and lists are long too.
+    static void addManyAddresses(int number)
+    {
+        if (number <= 0)
+            return;
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO im_addresses (LastName, FirstName, City, EmailAddress, Linkbox) SELECT 'Name' || "
+                "(i * 7919 % 50021), 'First' || (i % 977), 'Town' || (i * 31 % 4001), 'person' || i || '@example.org', "
+                "'Name, First ' || i FROM n",
+                {number});
+        execute("INSERT OR IGNORE INTO im_key_adr (adr_id, key_id) SELECT id, 101 FROM im_addresses WHERE id % 10 = 0");
+        std::printf("addresses: %lld\n", count("im_addresses"));
     }
 
     static void addRecordsAndFolders(const ModuleInfo& module)
@@ -110,7 +126,8 @@ void useOnce(Monkey& monkey, int actions)
 
 // Most of them are right, such as a refused import, so they are for a reader to judge. One kind never is: a statement
 // of the program's own that names a table or column its database lacks means a layout, a setting or the schema has
-// gone out of step, and whatever that statement fills stays empty without anything failing.
+// gone out of step, and whatever that statement fills stays empty without anything failing. A script's statement is
+// the script's own text: it may name a field that the monkey has since deleted, and the script is told so.
 void checkLoggedErrors()
 {
     for (const FolderItem& file : imLog::Files()) {
@@ -120,7 +137,8 @@ void checkLoggedErrors()
                 continue;
             const QString message = entry.Message.simplified();
             std::printf("logged: %s\n", qUtf8Printable(message));
-            EXPECT_FALSE(message.contains("no such column") || message.contains("no such table"))
+            const bool ofAScript = message.startsWith("[imScriptWindow");
+            EXPECT_FALSE(!ofAScript && (message.contains("no such column") || message.contains("no such table")))
                 << "The program's own statement does not fit its database: " << message.toStdString();
         }
     }
