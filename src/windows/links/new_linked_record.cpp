@@ -120,8 +120,11 @@ bool committed(Transaction& transaction, const QString& source)
     }
 }
 
+// A quit that came while the links were stored has closed the main window: what was stored stays, unopened.
 void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedModule)
 {
+    if (!Main::WindowMain)
+        return;
     const imModul module = controller.pMod;
     controller.FillListboxForID(id);
     if (controller.pListBox()->RowCount() > 0)

@@ -1,10 +1,12 @@
 #include "command_fixture.h"
 
 #include "controls/fields/lists/row_tag.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
 #include "support/failing_statement.h"
@@ -14,6 +16,13 @@
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/toolbar/search_field.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -261,6 +270,43 @@ TEST_F(EditCommands, AQuitWhileAnInfoIsLinkedToALongSelectionKeepsNothingOfIt)
     click("addinfo");
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
     EXPECT_EQ(count("im_infos") + count("im_link_adr_inf"), 0);
+}
+
+// The links are stored while the progress window still shows and its events go on: a quit then waits for them, and
+// what was stored stays.
+TEST_F(EditCommands, AQuitWhileTheLinksOfANewInfoAreStoredKeepsThemAndEndsTheProgram)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Meiermann', 'Meiermann' FROM n");
+    selectAllAddresses();
+    // The session's connection outlives the quit here, to be read after it.
+    const Ref<Database> database = imDB::imDBProps->myDB;
+    const FolderItem stored = dynamic_cast<SQLiteDatabase&>(*database).DatabaseFile;
+    std::atomic<bool> quitAsked = false;
+    database->BeforeStatement = [&](const QString& sql) {
+        if (!sql.startsWith("COMMIT", Qt::CaseInsensitive) || isMainThread() || quitAsked.exchange(true))
+            return;
+        // The user's Ctrl+Q comes while the commit runs.
+        QMetaObject::invokeMethod(
+            qApp, [] { press(Qt::Key_Q, Qt::ControlModifier); }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    const ScopeExit hookOff([&] { database->BeforeStatement = nullptr; });
+    answerWindow([&] { ASSERT_TRUE(waitUntil([&] { return quitAsked.load(); }, 20000)); });
+    click("addinfo");
+    ASSERT_TRUE(quitAsked);
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    // The quit ends no loop that begins after it: a next session in this process shows its dialogs and menus.
+    QEventLoop later;
+    QTimer::singleShot(0, &later, [&] { later.exit(1); });
+    EXPECT_EQ(later.exec(), 1);
+    SQLiteDatabase file;
+    file.DatabaseFile = stored;
+    file.Connect();
+    EXPECT_EQ(file.SelectSQL("SELECT (SELECT count(*) FROM im_infos) || ' ' || count(*) FROM im_link_adr_inf")
+                  ->ColumnAt(0)
+                  .StringValue(),
+              "1 303");
 }
 
 TEST_F(EditCommands, TheLinkWindowShutsTheRecordCommandsOff)

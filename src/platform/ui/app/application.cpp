@@ -129,6 +129,7 @@ int DesktopApplication::Run()
         }
     }
     callLater(0, this, [this, paths] { start(toItems(paths)); });
+    const ScopedValue running(m_running, true);
     return QApplication::exec();
 }
 
@@ -222,8 +223,10 @@ void DesktopApplication::carryOutQuit(int exitCode)
     m_exitCode = exitCode;
     m_instance.reset();
     guarded([this] { onClosing(); });
-    // Without a running loop, exit() would make the next one end at once.
-    if (QThread::currentThread()->loopLevel() > 0)
+    // exit() ends every loop of the thread, and each new one at once, until the application's own loop returns.
+    // Where that loop does not run (the program driven by another), every later dialog and menu would close as it
+    // opens; the windows' own loops have ended with their windows.
+    if (m_running)
         QCoreApplication::exit(exitCode);
 }
 

@@ -142,6 +142,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     QString m_id;
     QStringList m_handedOver;
+    bool m_running = false;
     bool m_quitting = false;
     bool m_ended = false;
     int m_exitCode = 0;

@@ -74,6 +74,9 @@ void addLinkedRecord(void (*add)())
     if (!imState->InsertingOK(imBox::dataBox))
         return;
     add();
+    // A quit while the record was linked closes the main window before it is opened.
+    if (!WindowMain)
+        return;
     if (const auto controller = shownPage().controller; imState->IsEditMode())
         g_addedRecord = {controller, controller->curID()};
 }
