@@ -84,7 +84,8 @@ bool dropOnRecords(const DragItem& drag, imBox target, imModul module)
 
     const qint64 newLinks = onLinkedRecords ? controller->DoDragDropLinkingToLinkedDatabox(records)
                                             : controller->DoDragDropLinking(records);
-    if (newLinks >= 0 && !App().imQuitFollowsJob)
+    // A quit while the links were stored has closed the main window: they are kept, and nothing more is said.
+    if (newLinks >= 0 && !App().imQuitFollowsJob && Main::WindowMain)
         im::imMessageBox(arbStrings::New_Registrations() + ": " + QString::number(newLinks));
     if (newLinks > 0 && Main::WindowMain)
         imSyncLinkedData(Main::WindowMain->imDataBox1->imGetActiveModul(), true);

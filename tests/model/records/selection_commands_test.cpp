@@ -5,12 +5,16 @@
 #include "controls/fields/text_fields.h"
 #include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
+#include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/guard.h"
+#include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/drag/drag_item.h"
 #include "platform/ui/toolbar/toolbar.h"
 #include "support/base/event_loop.h"
 #include "support/failing_statement.h"
@@ -31,12 +35,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <thread>
 
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::IsSupersetOf;
 
 class SelectedRecords : public RecordsTest {
@@ -1044,6 +1050,47 @@ TEST_F(SelectedRecords, AQuitDuringALongDropKeepsWhatItLinkedAndEndsTheProgram)
     EXPECT_EQ(count("im_link_adr_evt"), linked);
     EXPECT_TRUE(messages().empty());
 }
+
+// The links of a long drop are stored while its progress window still shows: a quit then waits for them, keeps them
+// all and ends the program, also where the drop was to show the registrations after it. The quit ends the session, so
+// each answer to the question before the drop has a test of its own.
+class AQuitWhileTheLinksOfALongDropAreStored : public SelectedRecords,
+                                               public testing::WithParamInterface<const char*> {};
+
+TEST_P(AQuitWhileTheLinksOfALongDropAreStored, KeepsThemAndEndsTheProgram)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    list()->selectRows({});
+    // The session's connection outlives the quit here, to be read after it.
+    const Ref<Database> database = imDB::imDBProps->myDB;
+    const FolderItem stored = dynamic_cast<SQLiteDatabase&>(*database).DatabaseFile;
+    std::atomic<bool> quitAsked = false;
+    database->BeforeStatement = [&](const QString& sql) {
+        if (!sql.startsWith("COMMIT", Qt::CaseInsensitive) || isMainThread() || quitAsked.exchange(true))
+            return;
+        // The user's Ctrl+Q comes while the commit runs.
+        QMetaObject::invokeMethod(
+            qApp, [] { press(Qt::Key_Q, Qt::ControlModifier); }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    const ScopeExit forget([&] { database->BeforeStatement = nullptr; });
+    answerWindow([] { click(GetParam()); });
+    answerWindow([&] { ASSERT_TRUE(waitUntil([&] { return quitAsked.load(); }, 20000)); });
+    DragItem drag;
+    dragPayload::write(drag, {{dragPayload::Kind::linkBoxRecord, imModul::event, "1", "Course"}});
+    EXPECT_TRUE(imLink::imDoDropLink(drag));
+    ASSERT_TRUE(quitAsked);
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    SQLiteDatabase file;
+    file.DatabaseFile = stored;
+    file.Connect();
+    EXPECT_EQ(file.SelectSQL("SELECT count(*) FROM im_link_adr_evt")->ColumnAt(0).IntegerValue(), 306);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AQuitWhileTheLinksOfALongDropAreStored, testing::Values("Register", "Show Details"));
 
 TEST_F(SelectedRecords, GoIntoAFolderAndOutOfIt)
 {
