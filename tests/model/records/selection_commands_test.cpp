@@ -5,13 +5,11 @@
 #include "controls/fields/text_fields.h"
 #include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
-#include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/guard.h"
-#include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/drag/drag_item.h"
@@ -19,6 +17,7 @@
 #include "support/base/event_loop.h"
 #include "support/failing_statement.h"
 #include "support/progress_counts.h"
+#include "support/quit_at_commit.h"
 #include "support/records_fixture.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/folders/folder_view.h"
@@ -35,7 +34,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <iterator>
 #include <thread>
 
@@ -1063,30 +1061,15 @@ TEST_P(AQuitWhileTheLinksOfALongDropAreStored, KeepsThemAndEndsTheProgram)
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
     listAll();
     list()->selectRows({});
-    // The session's connection outlives the quit here, to be read after it.
-    const Ref<Database> database = imDB::imDBProps->myDB;
-    const FolderItem stored = dynamic_cast<SQLiteDatabase&>(*database).DatabaseFile;
-    std::atomic<bool> quitAsked = false;
-    database->BeforeStatement = [&](const QString& sql) {
-        if (!sql.startsWith("COMMIT", Qt::CaseInsensitive) || isMainThread() || quitAsked.exchange(true))
-            return;
-        // The user's Ctrl+Q comes while the commit runs.
-        QMetaObject::invokeMethod(
-            qApp, [] { press(Qt::Key_Q, Qt::ControlModifier); }, Qt::QueuedConnection);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    };
-    const ScopeExit forget([&] { database->BeforeStatement = nullptr; });
+    const QuitAtTheCommit quit;
     answerWindow([] { click(GetParam()); });
-    answerWindow([&] { ASSERT_TRUE(waitUntil([&] { return quitAsked.load(); }, 20000)); });
+    answerWindow([&] { ASSERT_TRUE(waitUntil([&] { return quit.asked(); }, 20000)); });
     DragItem drag;
     dragPayload::write(drag, {{dragPayload::Kind::linkBoxRecord, imModul::event, "1", "Course"}});
     EXPECT_TRUE(imLink::imDoDropLink(drag));
-    ASSERT_TRUE(quitAsked);
+    ASSERT_TRUE(quit.asked());
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
-    SQLiteDatabase file;
-    file.DatabaseFile = stored;
-    file.Connect();
-    EXPECT_EQ(file.SelectSQL("SELECT count(*) FROM im_link_adr_evt")->ColumnAt(0).IntegerValue(), 306);
+    EXPECT_EQ(quit.storedValue("SELECT count(*) FROM im_link_adr_evt"), "306");
     EXPECT_THAT(messages(), IsEmpty());
 }
 

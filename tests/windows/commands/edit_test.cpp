@@ -11,6 +11,7 @@
 #include "platform/ui/input/keyboard.h"
 #include "support/failing_statement.h"
 #include "support/progress_counts.h"
+#include "support/quit_at_commit.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -279,33 +280,16 @@ TEST_F(EditCommands, AQuitWhileTheLinksOfANewInfoAreStoredKeepsThemAndEndsThePro
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Meiermann', 'Meiermann' FROM n");
     selectAllAddresses();
-    // The session's connection outlives the quit here, to be read after it.
-    const Ref<Database> database = imDB::imDBProps->myDB;
-    const FolderItem stored = dynamic_cast<SQLiteDatabase&>(*database).DatabaseFile;
-    std::atomic<bool> quitAsked = false;
-    database->BeforeStatement = [&](const QString& sql) {
-        if (!sql.startsWith("COMMIT", Qt::CaseInsensitive) || isMainThread() || quitAsked.exchange(true))
-            return;
-        // The user's Ctrl+Q comes while the commit runs.
-        QMetaObject::invokeMethod(
-            qApp, [] { press(Qt::Key_Q, Qt::ControlModifier); }, Qt::QueuedConnection);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    };
-    const ScopeExit hookOff([&] { database->BeforeStatement = nullptr; });
-    answerWindow([&] { ASSERT_TRUE(waitUntil([&] { return quitAsked.load(); }, 20000)); });
+    const QuitAtTheCommit quit;
+    answerWindow([&] { ASSERT_TRUE(waitUntil([&] { return quit.asked(); }, 20000)); });
     click("addinfo");
-    ASSERT_TRUE(quitAsked);
+    ASSERT_TRUE(quit.asked());
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
     // The quit ends no loop that begins after it: a next session in this process shows its dialogs and menus.
     QEventLoop later;
     QTimer::singleShot(0, &later, [&] { later.exit(1); });
     EXPECT_EQ(later.exec(), 1);
-    SQLiteDatabase file;
-    file.DatabaseFile = stored;
-    file.Connect();
-    EXPECT_EQ(file.SelectSQL("SELECT (SELECT count(*) FROM im_infos) || ' ' || count(*) FROM im_link_adr_inf")
-                  ->ColumnAt(0)
-                  .StringValue(),
+    EXPECT_EQ(quit.storedValue("SELECT (SELECT count(*) FROM im_infos) || ' ' || count(*) FROM im_link_adr_inf"),
               "1 303");
 }
 
