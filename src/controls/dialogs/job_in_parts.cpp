@@ -92,8 +92,11 @@ void StepsInParts::ended()
 {
     if (!m_last || m_failure || isCancelled() || m_done < m_total)
         return;
-    if (const auto window = this->window())
+    // The last part's count is not shown yet: the window shows every step made while the last step runs.
+    if (const auto window = this->window()) {
+        showStateIn(*window);
         window->PushButton1->SetEnabled(false);
+    }
     try {
         m_last();
     } catch (...) {

@@ -206,8 +206,19 @@ TEST_F(EditCommands, AnInfoForALongSelectionIsLinkedBehindAWindowThatCanStopIt)
         selectAllAddresses();
         ASSERT_TRUE(dataBox().imIsListView());
         const auto counts = support::followProgress(*this, stopped, afterAPart);
+        std::string countWhileStored;
         {
             const FailingStatement failure(imDB::connection(), storingFails ? 1 : 0, "COMMIT");
+            if (!stopped && !storingFails) {
+                // The links are made on the window's thread, which finds the window; the storing may run beside it.
+                decltype(existingWindow<WindowProgress>()) window;
+                imDB::connection().BeforeStatement = [&](const QString& sql) {
+                    if (!sql.startsWith("COMMIT"))
+                        window = existingWindow<WindowProgress>();
+                    else if (window && countWhileStored.empty())
+                        countWhileStored = window->lblCounter->Text().toStdString();
+                };
+            }
             click("addinfo");
             EXPECT_EQ(failure.happened(), storingFails);
         }
@@ -226,6 +237,8 @@ TEST_F(EditCommands, AnInfoForALongSelectionIsLinkedBehindAWindowThatCanStopIt)
             EXPECT_TRUE(dataBox().imIsListView());
             continue;
         }
+        // While the links are stored, the window counts them all.
+        EXPECT_EQ(countWhileStored, "Linked: 1503 of 1503");
         EXPECT_EQ(count("im_infos"), 1);
         EXPECT_EQ(rows("SELECT count(DISTINCT id_adr) || ' ' || count(*) FROM im_link_adr_inf"),
                   QStringList{"1503 1503"});
