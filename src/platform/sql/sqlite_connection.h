@@ -116,6 +116,8 @@ public:
 // the same way while it has handed over no row, which a count or a check does until its answer, and then reads its
 // query again from the start; once it has handed over a row it reads to its end first. Given `toItsEnd`, a reader
 // never gives way: a write waits for its end, so that reads whose rows go together see the file at the same moment.
+// The reader counts among the file's readers once this returns, though its thread may not have opened its connection
+// yet: a write of the program's made after the call waits for it as for any other.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values,
                                                  const QString& rowOfId = {},

@@ -751,39 +751,43 @@ using Stopped = StoppedReaders<Shelf>;
 
 class BackgroundRows : public BackgroundRead {
 public:
+    // The reader counts among those of the file before this returns, so a write made after it, on any connection of
+    // the program's, waits for it as for one that has begun: one that gives way reads the file as the write left it,
+    // any other reads it as it was before. The caller need not wait for the thread to open its connection, which
+    // takes a few milliseconds, and a caller that starts several readers thus waits for none.
     BackgroundRows(const Connection::Options& file, const QString& settings, Query query)
-        : m_reader([shelf = m_shelf, file, settings, query = std::move(query)]() mutable {
-              std::optional<ArrangedPages> arranged;
-              if (query.arrangement)
-                  arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
-              // Set before a write can see the reader.
-              shelf->givesWay = !query.toItsEnd;
-              shelf->startsAgain = query.idColumn < 0 || arranged;
-              Readers::all().enter(file.path, shelf);
-              read(shelf, file, settings, query, arranged ? &*arranged : nullptr);
-              // The connection is closed: the file is let go.
-              Readers::all().leave(shelf);
-              if (arranged)
-                  handOn(*shelf, *arranged);
-              arranged.reset();
-              // The pages that no one will take any more go here, before the memory is handed back.
-              std::deque<Ref<RowSet>> untaken;
-              {
-                  const std::lock_guard lock(shelf->mutex);
-                  if (shelf->stopped)
-                      untaken.swap(shelf->pages);
-              }
-              untaken.clear();
-              // A sort of a million rows leaves the allocator with hundreds of megabytes that no one needs now.
-              freeMemory::handBack();
-              const std::lock_guard lock(shelf->mutex);
-              shelf->readersTop.emplace();
-              shelf->done = true;
-              shelf->changed.notify_all();
-          })
     {
-        std::unique_lock lock(m_shelf->mutex);
-        m_shelf->changed.wait(lock, [this] { return m_shelf->begun || m_shelf->done; });
+        // Set before a write can see the reader.
+        m_shelf->givesWay = !query.toItsEnd;
+        m_shelf->startsAgain = query.idColumn < 0 || query.arrangement;
+        Readers::all().enter(file.path, m_shelf);
+        auto uncounted = qScopeGuard([this] { Readers::all().leave(m_shelf); });
+        m_reader = std::thread([shelf = m_shelf, file, settings, query = std::move(query)]() mutable {
+            std::optional<ArrangedPages> arranged;
+            if (query.arrangement)
+                arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
+            read(shelf, file, settings, query, arranged ? &*arranged : nullptr);
+            // The connection is closed: the file is let go.
+            Readers::all().leave(shelf);
+            if (arranged)
+                handOn(*shelf, *arranged);
+            arranged.reset();
+            // The pages that no one will take any more go here, before the memory is handed back.
+            std::deque<Ref<RowSet>> untaken;
+            {
+                const std::lock_guard lock(shelf->mutex);
+                if (shelf->stopped)
+                    untaken.swap(shelf->pages);
+            }
+            untaken.clear();
+            // A sort of a million rows leaves the allocator with hundreds of megabytes that no one needs now.
+            freeMemory::handBack();
+            const std::lock_guard lock(shelf->mutex);
+            shelf->readersTop.emplace();
+            shelf->done = true;
+            shelf->changed.notify_all();
+        });
+        uncounted.dismiss();
     }
 
     // A reader that is still reading is interrupted and winds down on its own thread.
@@ -890,7 +894,7 @@ private:
     qint64 m_rowsHandedOn = 0;
     // Shared with the reader's thread, which may outlive this.
     std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
-    std::thread m_reader; // Last, so that it starts when the shelf is there.
+    std::thread m_reader;
 };
 
 } // namespace

@@ -854,6 +854,31 @@ TEST_P(PagesInBackground, AnyReadGivesWayToAWriteUntilItHandsOnARow)
     }
 }
 
+// Readers started one right after another, as the linked views of a long selection start theirs, each count among the
+// file's readers at once: a write made before any of them has opened its connection still waits for those that read
+// to their end, which answer as the file was before it, and the others answer as the write left the file.
+TEST_P(PagesInBackground, ReadersStartedTogetherEachHoldTheirPlaceBeforeAWrite)
+{
+    addPeople(*db, 20'000);
+    const qint64 before = db->SelectValue("SELECT count(*) FROM people").IntegerValue();
+    // Long enough that no reader has answered before the write.
+    const QString count = "SELECT count(*) FROM people a "
+                          "WHERE (SELECT count(*) FROM people b WHERE b.id <= a.id % 400) >= 0";
+    std::vector<std::pair<Ref<RowPages>, bool>> reads;
+    for (int i = 0; i < 8; ++i) {
+        const bool toItsEnd = i % 2 == 0;
+        reads.emplace_back(toItsEnd ? db->SelectInBackgroundToItsEnd(count) : db->SelectInBackground(count), toItsEnd);
+    }
+    EXPECT_NO_THROW(addPerson(*db, "after the readers"));
+    for (const auto& [pages, toItsEnd] : reads) {
+        std::vector<qint64> counts;
+        for (const auto& page : pages->TakeRest())
+            for (const RowSet& row : *page)
+                counts.push_back(row.ColumnAt(0).IntegerValue());
+        EXPECT_THAT(counts, testing::ElementsAre(toItsEnd ? before : before + 1)) << (toItsEnd ? "to its end" : "");
+    }
+}
+
 // A statement names a long list of ids as one value, on the caller's connection and on a reader, arranged or not: the
 // engine takes each id once, in any order, and a value that is no list of ids names none.
 TEST_P(PagesInBackground, ALongListOfIdsIsOneValueOfTheStatement)
