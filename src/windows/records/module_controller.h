@@ -143,14 +143,16 @@ private:
     // Follows the rows of the list that was just filled as they come: `take` is called as the first rows come, before
     // the list selects its first row, as each later page comes, and once every row has (`whole`), until it answers
     // false, the user has selected rows other than the first, or the fill has been replaced by another; `ended` then.
-    void followRows(std::function<bool(bool whole)> take, std::function<void()> ended = {});
+    void followRows(std::function<bool(bool whole)> take, std::function<void()> ended = {},
+                    std::function<bool()> selectsAsTheFill = {});
     // Reads the list's statement again, as for a new order or new columns, and selects again the records that were
     // selected, with the rows from which the arrow keys and a Shift-click went on, unless the user chooses others
     // meanwhile. They are looked for in each page of rows as it comes, and selected once all have come: at once where
     // they are among the first rows, else once the page of the last of them has come, or every row has.
     void refillKeepingSelection();
     // Selects the records kept again, as refillKeepingSelection does once it has begun to read.
-    void selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>& kept);
+    void selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>& kept,
+                               std::function<bool()> selectsAsTheFill = {});
     // Before the rows of the list from `from` on go, which `replace` does, as a read of the list's statement gives
     // others in their places: the records selected among them are selected again once their rows come, and where the
     // fill's own first row was selected, the first row that comes is.

@@ -1069,7 +1069,8 @@ void imUI_ToSQL::refillKeepingSelection()
     selectAgainAsRowsCome(kept);
 }
 
-void imUI_ToSQL::selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>& kept)
+void imUI_ToSQL::selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>& kept,
+                                       std::function<bool()> selectsAsTheFill)
 {
     const auto list = pListBox();
     if (kept->ids.size() == 0)
@@ -1087,10 +1088,13 @@ void imUI_ToSQL::selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>&
     if (!take(!list->isFilling()))
         return;
     m_keptSelection = kept;
-    followRows(take, [this, kept] {
-        if (m_keptSelection == kept)
-            m_keptSelection = nullptr;
-    });
+    followRows(
+        take,
+        [this, kept] {
+            if (m_keptSelection == kept)
+                m_keptSelection = nullptr;
+        },
+        std::move(selectsAsTheFill));
 }
 
 void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>& replace)
@@ -1126,10 +1130,13 @@ void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>&
         return;
     }
     const auto kept = std::make_shared<KeptListSelection>(keptSelectionOf(*list));
-    // The rows of the records kept are selected again as they come, where the user has selected none meanwhile.
-    list->SetSelectedRowIndex(-1);
+    // The rows before `from` stay the same records and keep their selection; the selected records among the rows that
+    // go are selected again as they come, as long as the user leaves the selection that remains as it is.
     replace();
-    selectAgainAsRowsCome(kept);
+    selectAgainAsRowsCome(
+        kept, [shown = list.get(), first = list->SelectedRowIndex(), count = list->arrivedSelectedRowCount()] {
+            return shown->SelectedRowIndex() == first && shown->arrivedSelectedRowCount() == count;
+        });
 }
 
 void imUI_ToSQL::ReloadListColumns()

@@ -343,7 +343,8 @@ void imUI_ToSQL::whenRowHasCome(int row, std::function<void()> choose)
     });
 }
 
-void imUI_ToSQL::followRows(std::function<bool(bool whole)> take, std::function<void()> ended)
+void imUI_ToSQL::followRows(std::function<bool(bool whole)> take, std::function<void()> ended,
+                            std::function<bool()> selectsAsTheFill)
 {
     const auto list = pListBox();
     struct Waiting {
@@ -369,9 +370,11 @@ void imUI_ToSQL::followRows(std::function<bool(bool whole)> take, std::function<
     };
     // Whether the selection is still the one that the fill makes, none or the first row alone, rather than the user's,
     // such as a Select All or a click. A Select All whose rows still come is one of several, and takes none of them.
-    const auto selectsAsTheFill = [shown = list.get()] {
-        return shown->SelectedRowIndex() <= 0 && shown->selectedRowCountUpTo(2) <= 1;
-    };
+    // The caller may give a selection of its own that it still makes.
+    if (!selectsAsTheFill)
+        selectsAsTheFill = [shown = list.get()] {
+            return shown->SelectedRowIndex() <= 0 && shown->selectedRowCountUpTo(2) <= 1;
+        };
     const auto follow = [waiting, stop, isCurrent, selectsAsTheFill](bool whole) {
         if (waiting->taking)
             return;

@@ -26,6 +26,15 @@ using testing::HasSubstr;
 
 class Saving : public RecordsTest {
 protected:
+    // 30,000 addresses listed, and `other` connected to the same file.
+    void listManyWithAnotherConnection(SQLiteDatabase& other)
+    {
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+        listAll();
+        other.DatabaseFile = dataFolder().Child("database.kvadb");
+        other.Connect();
+    }
     void addEntries()
     {
         execute("INSERT INTO im_finances (EntryText, Amount, Linkbox) VALUES ('Fee', 1, 'Fee'), ('Rent', 2, 'Rent')");
@@ -705,12 +714,8 @@ TEST_F(Saving, ARecordSavedWhileTheListFillsLeavesTheRestOfTheRowsToCome)
 // new first row is.
 TEST_F(Saving, AListThatFillsWhileOthersWriteEndsAsAFreshFillShowsIt)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
-    listAll();
     SQLiteDatabase other;
-    other.DatabaseFile = dataFolder().Child("database.kvadb");
-    other.Connect();
+    listManyWithAnotherConnection(other);
     const auto listed = [this] {
         QStringList rows;
         for (int row = 0; row < list()->RowCount(); ++row)
@@ -749,5 +754,46 @@ TEST_F(Saving, AListThatFillsWhileOthersWriteEndsAsAFreshFillShowsIt)
         EXPECT_FALSE(std::ranges::any_of(shown, [&](const QString& row) { return row.startsWith(first + " "); }));
         EXPECT_EQ(selected, chooses ? QStringList{chosen} : lists::selectedIds(*list()));
         EXPECT_EQ(scrolled, chooses ? 3 : 0);
+    }
+}
+
+// Another connection deletes a record ahead of selected rows while a long list fills: the selected rows before it stay
+// the same records and stay selected while the rows from it on come again, and the selected records among those are
+// selected again, the deleted one no more.
+TEST_F(Saving, SelectedRowsBeforeTheRowsThatComeAgainStaySelected)
+{
+    SQLiteDatabase other;
+    listManyWithAnotherConnection(other);
+    struct Case {
+        const char* name;
+        int deleted;
+        std::vector<int> selected;
+    };
+    for (const Case& c :
+         {Case{"a selected row after it", 100, {5, 300}}, Case{"the deleted one selected", 100, {5, 100}}}) {
+        SCOPED_TRACE(c.name);
+        controller().FillListboxWithSearchResult("%N%");
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 400; }, 20000));
+        ASSERT_TRUE(list()->isFilling());
+        const QString gone = list()->rowTag<imRowTag>(c.deleted)->ID;
+        const QString stays = list()->rowTag<imRowTag>(c.selected[0])->ID;
+        QStringList kept;
+        for (const int row : c.selected)
+            if (row != c.deleted)
+                kept << list()->rowTag<imRowTag>(row)->ID;
+        list()->selectRows(c.selected);
+        other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
+        // Looked at each turn of the window's loop to the end of the fill, while the rows from the deleted one on go
+        // and come again.
+        int lost = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                lost += list()->rowTag<imRowTag>(c.selected[0])->ID != stays || !list()->RowSelectedAt(c.selected[0]);
+                return !list()->isFilling();
+            },
+            60000));
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(lists::selectedIds(*list()), kept);
     }
 }
