@@ -13,7 +13,7 @@
     F(value_blob) F(value_bytes) F(backup_init) F(backup_step) F(backup_finish) \
     F(create_function_v2) F(create_collation_v2) F(result_int) F(result_double) F(result_text64) F(result_blob64) \
     F(result_null) F(result_error) F(interrupt) F(stmt_readonly) F(get_auxdata) F(set_auxdata) \
-    F(create_module_v2) F(declare_vtab) F(result_int64) F(db_release_memory)
+    F(create_module_v2) F(declare_vtab) F(result_int64)
 // clang-format on
 
 namespace sql {

@@ -565,16 +565,6 @@ void readRows(Connection& connection, const Connection::Options& file, const QSt
         PartsReader(file, settings, query.rowOfId, ids).run(connection, shelve);
 }
 
-// Once the first rows are handed on. The rows of a sort come after the engine has read every row, and the pages of the
-// table that its cache then holds are of no use to the rest of the read, which would keep them until its end, while the
-// list grows by every row: a million listed addresses peaked 8 MB higher with them. A read by the ids or along an index
-// reads the pages it needs into the cache again. What the cache held goes back to the reader's part of the heap, where
-// the pages still to come take it.
-void letCacheGo(Connection& connection)
-{
-    connection.engine().db_release_memory(connection.handle());
-}
-
 // Changes whenever another connection has committed to the file since this one last asked.
 qint64 dataVersion(Connection& connection)
 {
@@ -646,7 +636,6 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                 gaveWay = shelf.giveWay;
             }
             bool firstRowTaken = false;
-            bool cacheLetGo = false;
             // Whether the reader goes on with its first row, and from then on reads to its end.
             const auto keepsOnFromFirstRow = [&] {
                 const std::lock_guard lock(shelf.mutex);
@@ -689,11 +678,7 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                     shelf.givesWay = false;
                 shelf.pages.push_back(std::move(page));
                 shelf.changed.notify_all();
-                const bool goesOn = !shelf.stopped;
-                lock.unlock();
-                if (!std::exchange(cacheLetGo, true))
-                    letCacheGo(connection);
-                return goesOn;
+                return !shelf.stopped;
             };
             try {
                 const auto leave = qScopeGuard([&] {

@@ -8,7 +8,6 @@
 #include <QScopeGuard>
 #include <QSet>
 
-#include <malloc.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -150,35 +149,6 @@ TEST_P(PagesInBackground, TheReaderStaysAFewPagesAheadAndSortsMoreThanItsMemory)
     EXPECT_EQ(
         names.first(),
         QString("%1 a name long enough that a sort of all outgrows its memory").arg(kPeople - 1, 7, 10, QChar('0')));
-}
-
-// Once a sort's rows come, the engine has read every row, and the pages of the table that its cache holds go: they
-// would stay beside the pages that the list fills with the rows until the read's end.
-TEST_P(PagesInBackground, TheReaderLetsGoOfTheTablesPagesOnceTheSortedRowsCome)
-{
-    constexpr int kPeople = 20'000;
-    // Rows of a kilobyte, which fill the reader's cache many times over, sorted by a few of their letters.
-    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "INSERT INTO people (name) SELECT printf('%05d', (i * 7919) % ?) || hex(zeroblob(500)) FROM n",
-                   {kPeople, kPeople});
-    malloc_trim(0);
-    const size_t before = mallinfo2().uordblks;
-    const auto pages = db->SelectInBackground("SELECT id FROM people ORDER BY substr(name, 1, 5), id");
-    // The reader lets go once it has handed on the first page, before it reads the second.
-    std::vector<Ref<RowSet>> taken;
-    while (taken.size() < 2 && !pages->AtEnd()) {
-        const auto next = pages->TakeNext();
-        taken.insert(taken.end(), next.begin(), next.end());
-    }
-    ASSERT_FALSE(pages->AtEnd());
-    const size_t held = mallinfo2().uordblks - before;
-    EXPECT_LT(held, size_t(2) << 20) << held / 1024 << " kB";
-    const auto rest = pages->TakeRest();
-    taken.insert(taken.end(), rest.begin(), rest.end());
-    qint64 rows = 0;
-    for (const auto& page : taken)
-        rows += page->RowCount();
-    EXPECT_EQ(rows, kPeople + 1);
 }
 
 // A read of every row scans and sorts, which is fastest, even where an index gives the order.
