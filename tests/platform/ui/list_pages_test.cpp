@@ -703,6 +703,46 @@ TEST_F(LongList, GivesItsMemoryBackToTheSystemWhenItGoes)
     }
 }
 
+// Rows cut from the end of a list, as a fill that reads its rows again cuts those from the first that changed, give
+// their texts' memory back at once. The rows that come after them read their own texts, also where a text that a
+// column kept once was first stored by a row that went; a row changed before the cut keeps its texts, which lie after
+// those of the rows cut.
+TEST_F(LongList, RowsCutFromTheEndGiveTheirTextsBack)
+{
+    constexpr int kRows = 200'000;
+    constexpr int kKept = 10'000;
+    const auto rowTexts = [](int row, const QString& round) {
+        return QStringList{"Town " + QString::number(row / 20),
+                           round + " person" + QString::number(row) +
+                               "@example.org of a list that gives its memory back"};
+    };
+    for (const bool changedBeforeTheCut : {false, true}) {
+        list->RemoveAllRows();
+        QThreadPool::globalInstance()->waitForDone();
+        const double before = residentMegabytes();
+        for (int row = 0; row < kRows; ++row)
+            list->AddRow(rowTexts(row, "first"));
+        if (changedBeforeTheCut)
+            list->SetCellTextAt(5, 0, "Town changed");
+        const double filled = residentMegabytes();
+        ASSERT_GT(filled - before, 10);
+        list->RemoveArrivedRowsFrom(kKept);
+        ASSERT_EQ(list->RowCount(), kKept);
+        if (!changedBeforeTheCut) {
+            EXPECT_LT(residentMegabytes() - before, (filled - before) / 2);
+        }
+        for (int row = kKept; row < kRows; ++row)
+            list->AddRow(rowTexts(row, "again"));
+        for (int row = 0; row < kRows; ++row) {
+            QStringList expected = rowTexts(row, row < kKept ? "first" : "again");
+            if (changedBeforeTheCut && row == 5)
+                expected[0] = "Town changed";
+            ASSERT_EQ(list->CellTextAt(row, 0), expected[0]) << row;
+            ASSERT_EQ(list->CellTextAt(row, 1), expected[1]) << row;
+        }
+    }
+}
+
 // The rows of a page that land below those in view change the scroll bar alone: repainting the rows in view for each
 // page cost the window about as much as adding the rows. Rows that land in view are painted.
 TEST_F(LongList, RepaintsForThePagesThatLandInViewAlone)

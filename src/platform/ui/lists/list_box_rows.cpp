@@ -174,7 +174,7 @@ void DesktopListBox::removeRows(int first, int count)
     if (m_sorting)
         m_sortIsVoid = true;
     const int selectedBefore = m_rows->selectedCount();
-    m_rows->remove(first, count);
+    m_rows->remove(first, count, bool(m_sortBehind));
     contentChanged();
     if (m_rows->selectedCount() != selectedBefore)
         selectionChanged();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -198,6 +199,18 @@ struct ListTexts::Column {
         table[m_free] = m_freeBits | quint32(kept.size());
     }
 
+    // Forgets the texts kept last for as long as `gone` says they lie where texts went, which the rows that named them
+    // went with.
+    template <class Gone>
+    void forgetLast(const Gone& gone)
+    {
+        while (!kept.empty() && gone(kept.back())) {
+            if (!table.empty())
+                erase(slotOf(kept.size()));
+            kept.pop_back();
+        }
+    }
+
     // A column whose texts seldom came again gives up its table, and keeps its texts for the rows that name them.
     void askWhetherWorthIt()
     {
@@ -216,6 +229,14 @@ private:
         return quint32(hash >> (8 * sizeof(size_t) - (32 - kNumberBits))) << kNumberBits;
     }
 
+    // The hash of the kept text that the entry names.
+    size_t hashOf(quint32 entry) const
+    {
+        const char* in = kept[(entry & kNumberMask) - 1];
+        const size_t size = readLength(in) >> kKindBits;
+        return qHashBits(in, size);
+    }
+
     void grow()
     {
         std::vector<quint32> old = std::exchange(table, std::vector<quint32>(std::max<size_t>(64, 2 * table.size())));
@@ -223,13 +244,36 @@ private:
         for (const quint32 entry : old) {
             if (entry == 0)
                 continue;
-            const char* in = kept[(entry & kNumberMask) - 1];
-            const size_t size = readLength(in) >> kKindBits;
-            size_t slot = qHashBits(in, size) & mask;
+            size_t slot = hashOf(entry) & mask;
             while (table[slot] != 0)
                 slot = (slot + 1) & mask;
             table[slot] = entry;
         }
+    }
+
+    // Where the table has the text numbered `number` - 1.
+    size_t slotOf(size_t number) const
+    {
+        const size_t mask = table.size() - 1;
+        size_t slot = hashOf(quint32(number)) & mask;
+        while ((table[slot] & kNumberMask) != number)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    // Empties the slot, and moves up the entries after it that could not be found past an empty slot.
+    void erase(size_t slot)
+    {
+        const size_t mask = table.size() - 1;
+        size_t hole = slot;
+        for (size_t next = (slot + 1) & mask; table[next] != 0; next = (next + 1) & mask) {
+            const size_t home = hashOf(table[next]) & mask;
+            if (((next - home) & mask) >= ((next - hole) & mask)) {
+                table[hole] = table[next];
+                hole = next;
+            }
+        }
+        table[hole] = 0;
     }
 
     size_t m_free = 0;
@@ -314,6 +358,29 @@ const char* ListTexts::read(const char* in, int column, QString* text) const
             *text = QString::number(value);
         return in;
     }
+}
+
+void ListTexts::dropFrom(Place place)
+{
+    const size_t block = place.value >> kOffsetBits;
+    const size_t offset = place.value & ((1u << kOffsetBits) - 1);
+    if (block >= m_blocks.size())
+        return;
+    const std::less<const char*> before;
+    const auto within = [&](const char* at, const Block& of) {
+        return !before(at, of.bytes.data()) && before(at, of.bytes.data() + of.bytes.size());
+    };
+    const char* cut = m_blocks[block].bytes.data() + offset;
+    const auto gone = [&](const char* at) {
+        if (within(at, m_blocks[block]))
+            return !before(at, cut);
+        return std::any_of(m_blocks.begin() + qsizetype(block) + 1, m_blocks.end(),
+                           [&](const Block& later) { return within(at, later); });
+    };
+    for (Column& column : m_columns)
+        column.forgetLast(gone);
+    m_blocks.erase(m_blocks.begin() + qsizetype(block) + 1, m_blocks.end());
+    m_blocks.back().used = std::min(m_blocks.back().used, offset);
 }
 
 char* ListTexts::room(size_t bytes)
@@ -581,6 +648,7 @@ void ListRows::insert(int row, const QStringList& texts, int depth)
     else
         changing();
     checkIndex(depth, std::numeric_limits<qint16>::max() + 1);
+    m_textsInRowOrder = m_textsInRowOrder && row == count();
     ListRow& added = m_rows.insert(size_t(row));
     added.texts = m_texts.add(texts);
     added.depth = qint16(depth);
@@ -589,6 +657,7 @@ void ListRows::insert(int row, const QStringList& texts, int depth)
 void ListRows::setTexts(int row, const QStringList& texts)
 {
     changing();
+    m_textsInRowOrder = m_textsInRowOrder && row == count() - 1;
     setPlace((*this)[row], m_texts.add(texts));
 }
 
@@ -619,7 +688,7 @@ void ListRows::shareAttributesOfLastRow()
     }
 }
 
-void ListRows::remove(int first, int number)
+void ListRows::remove(int first, int number, bool textsAreRead)
 {
     changing();
     if (first == 0 && number == count()) {
@@ -632,7 +701,28 @@ void ListRows::remove(int first, int number)
     for (auto row = begin; row != begin + number; ++row)
         if (row->hasExtras)
             m_extras.remove(row->texts.value);
+    const std::optional<ListTexts::Place> freed =
+        first + number == count() && !textsAreRead ? textsOnlyFrom(first) : std::nullopt;
     m_rows.erase(size_t(first), size_t(number));
+    if (freed)
+        m_texts.dropFrom(*freed);
+}
+
+// Where rows are added at the end, as a list fills, each row's texts lie after those of the rows before it; once a
+// row is changed or moved, the rows that stay are looked at, where the rows that go are many enough to pay for that.
+std::optional<ListTexts::Place> ListRows::textsOnlyFrom(int first) const
+{
+    constexpr int kRowsLookedAtForEachGoing = 16;
+    if (m_textsInRowOrder)
+        return m_rows[first].texts;
+    const int going = count() - first;
+    if (qint64(going) * kRowsLookedAtForEachGoing < count())
+        return std::nullopt;
+    const auto byPlace = [](const ListRow& row) { return row.texts.value; };
+    const quint32 from = std::ranges::min_element(m_rows.begin() + first, m_rows.end(), {}, byPlace)->texts.value;
+    if (first > 0 && std::ranges::max_element(m_rows.begin(), m_rows.begin() + first, {}, byPlace)->texts.value >= from)
+        return std::nullopt;
+    return ListTexts::Place{from};
 }
 
 // A long list is freed on another thread, so that the list that takes its place need not wait. Tags and images that
@@ -657,6 +747,7 @@ void ListRows::removeAll()
     m_extras = {};
     m_rows = ListRowArray();
     m_texts = ListTexts();
+    m_textsInRowOrder = true;
     m_selectedCount = 0;
     m_selectionStart = 0;
 }
@@ -674,6 +765,7 @@ void ListRows::reorder(const std::vector<int>& order)
         rows.insert(size_t(rows.size())) = m_rows[order[row]];
     }
     m_rows = std::move(rows);
+    m_textsInRowOrder = false;
     m_selectionStart = 0;
 }
 

@@ -58,6 +58,9 @@ public:
     ListTexts& operator=(ListTexts&&) noexcept;
 
     Place add(const QStringList& texts);
+    // Forgets the texts stored at `place` and after it, and frees what they took: for rows that go from the end, which
+    // no row that stays names.
+    void dropFrom(Place place);
     int count(Place place) const;
     QString at(Place place, int index) const;
     // The text's number where it is a whole number of up to 18 digits without a leading zero, as such texts are
@@ -147,7 +150,9 @@ public:
     const ListRow& operator[](int row) const { return at(m_rows, row); }
 
     void insert(int row, const QStringList& texts, int depth);
-    void remove(int first, int number);
+    // The texts of rows that go from the end are freed, unless `textsAreRead`: while something reads the texts where
+    // they lie (ColumnTexts), they stay until the rows are cleared.
+    void remove(int first, int number, bool textsAreRead = false);
     // The row at position i becomes the one that was at order[i].
     void reorder(const std::vector<int>& order);
     void dropColumnsFrom(int column);
@@ -209,11 +214,16 @@ private:
     void selectNone();
 
     void removeAll();
+    // Where the texts of the rows from `first` to the end begin, where no row before them has texts there or after;
+    // nothing where that is not known at little cost.
+    std::optional<ListTexts::Place> textsOnlyFrom(int first) const;
     const ListRowExtras* extrasOf(const ListRow& row) const;
     void setPlace(ListRow& row, ListTexts::Place place);
 
     ListTexts m_texts;
     ListRowArray m_rows;
+    // Whether the texts of each row lie after those of the rows before it.
+    bool m_textsInRowOrder = true;
     // The extras of the rows that have them, by the place of their texts, which no other row shares. They lie in the
     // table's own blocks, not one allocation each: the link window's lists give each of half a million rows a tag and
     // a cell, and freeing so many small pieces when such a list goes held the window at the next paint.
