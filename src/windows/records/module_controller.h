@@ -157,8 +157,17 @@ private:
     // others in their places: the records selected among them are selected again once their rows come, and where the
     // fill's own first row was selected, the first row that comes is.
     void keepSelectionWhileRowsGo(int from, const std::function<void()>& replace);
+    // The same where no selected row goes: the current row and the anchor keep their records, not their places.
+    void keepCurrentRowsWhileRowsGo(int from, const std::function<void()>& replace);
     // The records that the last such fill is still to select.
     std::shared_ptr<const KeptListSelection> m_keptSelection;
+    // Selects the first row of the list as the fill's own selection: a fresh fill selects the first row that comes.
+    void selectFirstRowAsTheFill(imListbox& list);
+    // Whether the list's selection is the first row alone that the fill selected itself, rather than one the user
+    // made, also of that row, since.
+    bool selectsFirstRowAsTheFill(const imListbox& list) const;
+    // The list's selection change count just after the fill selected its first row itself.
+    std::optional<quint64> m_ownFirstRow;
     // The records saved while the list fills, by their ids, and their rows, which they keep while the rest comes.
     std::shared_ptr<QHash<QString, int>> m_savedWhileFilling;
 

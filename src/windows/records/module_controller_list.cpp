@@ -834,7 +834,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const auto selectFirstRow = [this, &list, fill = std::weak_ptr(m_fill)] {
         list.imRowsAdded();
         if (list.SelectedRowIndex() < 0 && !(fill.lock() && waitsForRowShownAhead()))
-            list.SetSelectedRowIndex(0);
+            selectFirstRowAsTheFill(list);
     };
     const bool inKeptOrder =
         addRows(
@@ -862,8 +862,22 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     list.SetVisible(true);
     if (list.arrivedRowCount() > 0) {
         list.imRowsAdded();
-        list.SetSelectedRowIndex(0);
+        // Unless a row was selected meanwhile, as a handler of the rows may do.
+        if (list.SelectedRowIndex() < 0)
+            selectFirstRowAsTheFill(list);
     }
+}
+
+void imUI_ToSQL::selectFirstRowAsTheFill(imListbox& list)
+{
+    list.SetSelectedRowIndex(0);
+    m_ownFirstRow = list.selectionChangeCount();
+}
+
+bool imUI_ToSQL::selectsFirstRowAsTheFill(const imListbox& list) const
+{
+    return m_ownFirstRow == list.selectionChangeCount() && list.SelectedRowIndex() == 0 &&
+           list.selectedRowCountUpTo(2) == 1;
 }
 
 qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery)
@@ -987,7 +1001,9 @@ struct KeptListSelection {
 
 namespace {
 
-KeptListSelection keptSelectionOf(const imListbox& list)
+// `narrow` may leave out some of the ids of the selected rows, which it is given in the order of the rows.
+KeptListSelection keptSelectionOf(const imListbox& list,
+                                  const std::function<void(std::vector<qint64>& ids)>& narrow = {})
 {
     KeptListSelection kept;
     // All of them: a Select All whose rows still come, or every row, whose ids would only be read to find them all
@@ -999,7 +1015,10 @@ KeptListSelection keptSelectionOf(const imListbox& list)
     if (kept.all)
         return kept;
     // In one pass over the rows, in parts where they are many.
-    kept.ids = lists::NumberSet(list.arrivedSelectedRowTagNumbers());
+    std::vector<qint64> ids = list.arrivedSelectedRowTagNumbers();
+    if (narrow)
+        narrow(ids);
+    kept.ids = lists::NumberSet(std::move(ids));
     const auto idOf = [&](int row) { return row >= 0 && list.RowSelectedAt(row) ? lists::numberAt(list, row) : 0; };
     kept.current = idOf(list.currentRow());
     kept.anchor = idOf(list.anchorRow());
@@ -1050,6 +1069,71 @@ struct FoundRows {
     }
 };
 
+// Those of the ids whose records the list's statement, from "FROM" on, still gives; nullopt where they are more than
+// are looked up at once, or the look-up fails.
+std::optional<std::vector<qint64>> stillListed(const QString& from, const std::vector<qint64>& ids)
+{
+    constexpr size_t kLookedUpAtOnce = 10'000;
+    if (ids.size() > kLookedUpAtOnce)
+        return std::nullopt;
+    if (ids.empty())
+        return ids;
+    Database& connection = imDB::connection();
+    QString query = "SELECT id FROM (SELECT id " + from + ") AS listed WHERE ";
+    QVariantList values;
+    if (connection.TakesIdLists()) {
+        query += sql::inIdList("id");
+        values << sql::idListValue(ids);
+    } else {
+        QStringList numbers;
+        for (const qint64 id : ids)
+            numbers << QString::number(id);
+        query += "id IN (" + numbers.join(u',') + ")";
+    }
+    try {
+        std::vector<qint64> listed;
+        const auto rows = connection.SelectSQL(query, values);
+        for (const RowSet& row : *rows)
+            listed.push_back(row.IntegerAt(0));
+        return listed;
+    } catch (const DatabaseException& error) {
+        im::logError("[imUI_ToSQL.keepSelectionWhileRowsGo] The selected records are sought to the end of the list: " +
+                     error.Message);
+        return std::nullopt;
+    }
+}
+
+// The records of the current row and of the anchor, from which the arrow keys and a Shift-click go on, while the rows
+// from one of them on go and others come in their places, and their rows once they have come again.
+struct KeptCurrentRows {
+    qint64 currentId = 0;
+    qint64 anchorId = 0;
+    // As the list has them until the records' rows have come.
+    int current = -1;
+    int anchor = -1;
+    int looked = 0;
+    int currentFound = -1;
+    int anchorFound = -1;
+    lists::NumberSet sought;
+
+    // Looks through the rows that have come since the last look; whether both are found.
+    bool look(const imListbox& list)
+    {
+        const int arrived = list.arrivedRowCount();
+        for (const auto& [row, id] : lists::rowsWithNumbers(list, looked, arrived, sought)) {
+            currentFound = id == currentId && currentFound < 0 ? row : currentFound;
+            anchorFound = id == anchorId && anchorFound < 0 ? row : anchorFound;
+        }
+        looked = arrived;
+        return (currentId == 0 || currentFound >= 0) && (anchorId == 0 || anchorFound >= 0);
+    }
+    // The rows found; a record that has not come again has no row.
+    void place(imListbox& list) const
+    {
+        list.setCurrentRow(currentId == 0 ? current : currentFound, anchorId == 0 ? anchor : anchorFound);
+    }
+};
+
 } // namespace
 
 void imUI_ToSQL::refillKeepingSelection()
@@ -1057,8 +1141,8 @@ void imUI_ToSQL::refillKeepingSelection()
     const auto list = pListBox();
     // What an earlier such fill is still to select, rather than the first row that it selected meanwhile, as a second
     // header click soon after the first finds it.
-    const bool stillToSelect = m_keptSelection && m_keptSelection->fill == *m_fill && list->SelectedRowIndex() <= 0 &&
-                               list->selectedRowCountUpTo(2) <= 1;
+    const bool stillToSelect = m_keptSelection && m_keptSelection->fill == *m_fill &&
+                               (list->SelectedRowIndex() < 0 || selectsFirstRowAsTheFill(*list));
     auto kept = std::make_shared<KeptListSelection>(stillToSelect ? *m_keptSelection : keptSelectionOf(*list));
     m_keptSelection = nullptr;
     FillListboxRefresh();
@@ -1110,32 +1194,77 @@ void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>&
             count += list->RowSelectedAt(row) ? 1 : 0;
         return count;
     };
-    const bool selectedGo =
-        selected > 0 && (from < arrived - from ? selectedIn(0, from) < selected : selectedIn(from, arrived) > 0);
-    if (!selectedGo) {
-        replace();
+    const int selectedBefore =
+        selected == 0 ? 0 : (from < arrived - from ? selectedIn(0, from) : selected - selectedIn(from, arrived));
+    if (selectedBefore == selected) {
+        keepCurrentRowsWhileRowsGo(from, replace);
         return;
     }
     // The first row that the fill selected itself: a fresh fill selects the first row that comes.
-    if (from == 0 && list->SelectedRowIndex() == 0 && list->selectedRowCountUpTo(2) == 1) {
+    if (from == 0 && selectsFirstRowAsTheFill(*list)) {
         list->SetSelectedRowIndex(-1);
         replace();
-        followRows([shown = list.get()](bool) {
+        followRows([this, shown = list.get()](bool) {
             if (shown->arrivedRowCount() == 0)
                 return true;
             if (shown->SelectedRowIndex() < 0)
-                shown->SetSelectedRowIndex(0);
+                selectFirstRowAsTheFill(*shown);
             return false;
         });
         return;
     }
-    const auto kept = std::make_shared<KeptListSelection>(keptSelectionOf(*list));
+    // Of the selected records among the rows that go, those that the statement no longer gives, as the write deleted
+    // them, are not waited for: the others are selected again as soon as they have come, not only at the end.
+    const QString listed = m_listSource.chopped(m_listOrder.size());
+    const auto kept =
+        std::make_shared<KeptListSelection>(keptSelectionOf(*list, [&listed, selectedBefore](std::vector<qint64>& ids) {
+            if (selectedBefore > std::ssize(ids))
+                return;
+            const auto stay = stillListed(listed, {ids.begin() + selectedBefore, ids.end()});
+            if (!stay)
+                return;
+            ids.resize(size_t(selectedBefore));
+            ids.insert(ids.end(), stay->begin(), stay->end());
+        }));
     // The rows before `from` stay the same records and keep their selection; the selected records among the rows that
     // go are selected again as they come, as long as the user leaves the selection that remains as it is.
     replace();
     selectAgainAsRowsCome(
         kept, [shown = list.get(), first = list->SelectedRowIndex(), count = list->arrivedSelectedRowCount()] {
             return shown->SelectedRowIndex() == first && shown->arrivedSelectedRowCount() == count;
+        });
+}
+
+void imUI_ToSQL::keepCurrentRowsWhileRowsGo(int from, const std::function<void()>& replace)
+{
+    const auto list = pListBox();
+    const auto kept = std::make_shared<KeptCurrentRows>();
+    kept->current = list->currentRow();
+    kept->anchor = list->anchorRow();
+    const int arrived = list->arrivedRowCount();
+    const auto idAt = [&](int row) { return row >= from && row < arrived ? lists::numberAt(*list, row) : 0; };
+    kept->currentId = idAt(kept->current);
+    kept->anchorId = idAt(kept->anchor);
+    replace();
+    if (kept->currentId == 0 && kept->anchorId == 0)
+        return;
+    std::vector<qint64> ids;
+    for (const qint64 id : {kept->currentId, kept->anchorId})
+        if (id != 0)
+            ids.push_back(id);
+    kept->sought = lists::NumberSet(std::move(ids));
+    kept->looked = from;
+    // Until the user moves either meanwhile; a record that has gone has no row, and the lowest selected one stands in.
+    followRows(
+        [kept, shown = list.get()](bool whole) {
+            if (!kept->look(*shown) && !whole)
+                return true;
+            kept->place(*shown);
+            return false;
+        },
+        {},
+        [kept, shown = list.get()] {
+            return shown->currentRow() == kept->current && shown->anchorRow() == kept->anchor;
         });
 }
 

@@ -372,8 +372,8 @@ void imUI_ToSQL::followRows(std::function<bool(bool whole)> take, std::function<
     // such as a Select All or a click. A Select All whose rows still come is one of several, and takes none of them.
     // The caller may give a selection of its own that it still makes.
     if (!selectsAsTheFill)
-        selectsAsTheFill = [shown = list.get()] {
-            return shown->SelectedRowIndex() <= 0 && shown->selectedRowCountUpTo(2) <= 1;
+        selectsAsTheFill = [this, shown = list.get()] {
+            return shown->SelectedRowIndex() < 0 || selectsFirstRowAsTheFill(*shown);
         };
     const auto follow = [waiting, stop, isCurrent, selectsAsTheFill](bool whole) {
         if (waiting->taking)

@@ -361,3 +361,20 @@ TEST_F(Listing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
         expectEachListedOnce(QSet<QString>(now.begin(), now.end()));
     }
 }
+
+// A fill selects its first row only where no row is selected once its rows are in, as one that a handler of the rows
+// selected is.
+TEST_F(Listing, AFillSelectsItsFirstRowOnlyWhereNoRowIsSelected)
+{
+    addAddresses({"A", "B", "C", "D"});
+    const auto selecting = list()->imRowsAdded.connect([this] {
+        if (list()->arrivedRowCount() > 2 && list()->SelectedRowIndex() < 0)
+            list()->SetSelectedRowIndex(2);
+    });
+    listAll();
+    list()->imRowsAdded.disconnect(selecting);
+    EXPECT_EQ(list()->SelectedRowIndex(), 2);
+    EXPECT_EQ(list()->selectedRowCountUpTo(2), 1);
+    listAll();
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
+}

@@ -797,3 +797,69 @@ TEST_F(Saving, SelectedRowsBeforeTheRowsThatComeAgainStaySelected)
         EXPECT_EQ(lists::selectedIds(*list()), kept);
     }
 }
+
+// Another connection deletes a selected record while a long list fills: the selected records below it are selected
+// again as soon as their rows have come again, not only once the last row has, and the arrow keys and a Shift-click go
+// on from the record they went on from, not from the row it held. So do they under a Select All, which every row that
+// comes again takes.
+TEST_F(Saving, TheRowsOfTheSelectionAndTheCurrentRowFollowTheirRecordsWhenRowsComeAgain)
+{
+    SQLiteDatabase other;
+    listManyWithAnotherConnection(other);
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "Select All" : "rows 5, 100 and 300 selected, the current one last");
+        controller().FillListboxWithSearchResult("%N%");
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 400; }, 20000));
+        ASSERT_TRUE(list()->isFilling());
+        const QString gone = list()->rowTag<imRowTag>(100)->ID;
+        const QString current = list()->rowTag<imRowTag>(300)->ID;
+        if (all)
+            list()->SelectAll();
+        else
+            list()->selectRows({5, 100, 300});
+        list()->setCurrentRow(300, all ? 300 : 5);
+        other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
+        // Looked at on each turn of the window's loop while the rows from the deleted one on come again: the turns
+        // on which the current record's row has come again and is not selected, or not the current row.
+        int late = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (list()->isFilling() && list()->arrivedRowCount() > 299 &&
+                    list()->rowTag<imRowTag>(299)->ID == current)
+                    late += !list()->RowSelectedAt(299) || list()->currentRow() != 299;
+                return !list()->isFilling();
+            },
+            60000));
+        EXPECT_EQ(late, 0);
+        ASSERT_EQ(list()->rowTag<imRowTag>(299)->ID, current);
+        EXPECT_EQ(list()->currentRow(), 299);
+        EXPECT_EQ(list()->anchorRow(), all ? 299 : 5);
+        if (!all) {
+            EXPECT_EQ(lists::selectedIds(*list()),
+                      (QStringList{list()->rowTag<imRowTag>(5)->ID, list()->rowTag<imRowTag>(299)->ID}));
+        }
+    }
+}
+
+// The user selects the first row while a long list fills, and another connection puts a record ahead of it: the
+// user's record stays selected, where only the fill's own selection of its first row moves to the new first row.
+TEST_F(Saving, AFirstRowTheUserSelectedKeepsItsRecordWhenAnotherComesAheadOfIt)
+{
+    SQLiteDatabase other;
+    listManyWithAnotherConnection(other);
+    controller().FillListboxWithSearchResult("%N%");
+    {
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 50; }, 20000));
+        ASSERT_TRUE(list()->isFilling());
+        // A click elsewhere, and one back on the first row.
+        list()->SetSelectedRowIndex(3);
+        list()->SetSelectedRowIndex(0);
+        other.ExecuteSQL("INSERT INTO im_addresses (LastName, Linkbox) VALUES ('AN first', 'AN first')");
+    }
+    const QString clicked = list()->rowTag<imRowTag>(0)->ID;
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 60000));
+    EXPECT_EQ(list()->CellTextAt(0), "AN first");
+    EXPECT_EQ(lists::selectedIds(*list()), QStringList{clicked});
+}

@@ -116,6 +116,9 @@ public:
     // Counts the changes of the texts, tags or order of the rows that are there, and of their going, so that whoever
     // read them can tell whether they are still as read; rows added at the end and the selection change none of them.
     quint64 rowChangeCount() const;
+    // Counts the changes of the selection, so that whoever selected rows can tell whether the selection is still the
+    // one it made, rather than the same rows selected again since.
+    quint64 selectionChangeCount() const { return m_selectionChanges; }
     // Rows of a page have come between events, and more are to come: whoever waits for a row beyond the first ones
     // takes it as soon as it is there.
     Event<void()> RowsArrived;
@@ -444,6 +447,7 @@ private:
     bool m_addingPage = false;
     std::unique_ptr<ListColumns> m_columns;
     int m_lastAddedRow = -1;
+    quint64 m_selectionChanges = 0;
     int m_expandingRow = -1;
     int m_sortingColumn = -1;
     int m_headingIndex = -1;

@@ -462,6 +462,7 @@ void DesktopListBox::announceSelectionLater()
 
 void DesktopListBox::selectionChanged()
 {
+    ++m_selectionChanges;
     view().viewport()->update();
     onSelectionChanged();
 }
