@@ -310,6 +310,12 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
 // and by the next load.
 void imFolderView::lookAt(const std::shared_ptr<PendingLoad>& pending)
 {
+    // The session's connection has been closed, with the main window or for another database: there is nothing to
+    // show the folders in, and nothing to read their names with.
+    if (!imDB::imServerIsConnected) {
+        m_pending.reset();
+        return;
+    }
     try {
         for (const Ref<RowSet>& page : pending->reader->TakeArrived())
             collect(*page, pending->ids, pending->assigned);

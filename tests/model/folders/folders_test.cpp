@@ -1,3 +1,4 @@
+#include "core/db/backend.h"
 #include "core/util/logging.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
@@ -260,6 +261,22 @@ TEST_F(Folders, ALongSelectionIsLoggedByItsFirstRecordsAndItsSizeBeforeTheWholeS
     folders().Load_Tree_for_ID(ids.first(20).join(','));
     EXPECT_THAT(sessionLog().mid(before + logged.size()).toStdString(),
                 HasSubstr(".Load_Tree_for_ID : " + ids.first(20).join(',').toStdString() + " SQL : "));
+}
+
+// Closing the main window, or opening another database, ends the session's connection while the folders of a long
+// selection may still be on their way: they come to nothing, with no error about the connection that the user closed.
+TEST_F(Folders, TheFoldersOfALongSelectionStillOnTheirWayWhenTheSessionEndsAreDroppedUnsaid)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 2)");
+    QStringList ids{"7"};
+    for (int id = 100; ids.size() < 100000; ++id)
+        ids << QString::number(id);
+    folders().Load_Tree_for_ID(ids.join(','));
+    imDB::imServerIsConnected = false;
+    imDB::imDatabase->Close();
+    std::vector<std::string> shown;
+    EXPECT_FALSE(waitUntil([&] { return !(shown = messages()).empty(); }, 1500)) << shown.front();
+    EXPECT_TRUE(trees::rows(linkedFolderTree()).empty());
 }
 
 TEST_F(Folders, ATopFoldersDepthStoredAnewIsLoggedAsAnEventNotAnError)
