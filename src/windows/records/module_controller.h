@@ -132,8 +132,9 @@ private:
     qint64 deleteRecords(std::vector<qint64> ids);
     // Runs `choose` as soon as the row `row` of the list that was just filled has come, or every row has: at once where
     // it has, else as the first rows come from the reader, or once the last has, unless the user has selected rows
-    // other than the first meanwhile. Not for a fill that has since been replaced by another. `choose` itself sees
-    // whether what the user did meanwhile, such as opening or editing a record, leaves it nothing to do.
+    // meanwhile, the first one among them, rather than the fill's own first row. Not for a fill that has since been
+    // replaced by another. `choose` itself sees whether what the user did meanwhile, such as opening or editing a
+    // record, leaves it nothing to do.
     void whenRowHasCome(int row, std::function<void()> choose);
     // Shows the record that will take the row `row` of the list that still fills, ahead of that row.
     void showAheadOfItsRow(const QString& id, int row);
@@ -142,7 +143,8 @@ private:
     void selectNeighbourWhenItHasCome(int deleted, int neighbour);
     // Follows the rows of the list that was just filled as they come: `take` is called as the first rows come, before
     // the list selects its first row, as each later page comes, and once every row has (`whole`), until it answers
-    // false, the user has selected rows other than the first, or the fill has been replaced by another; `ended` then.
+    // false, the user has selected rows (also the first alone, which the fill's own selection is not), or the fill has
+    // been replaced by another; `ended` then.
     void followRows(std::function<bool(bool whole)> take, std::function<void()> ended = {},
                     std::function<bool()> selectsAsTheFill = {});
     // Reads the list's statement again, as for a new order or new columns, and selects again the records that were
