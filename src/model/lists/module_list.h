@@ -87,35 +87,6 @@ private:
     PackedKeys<char16_t> m_plain;
 };
 
-// The rows of a first page, which a list shows before the read of every row, that read then passes over: each row
-// added from keep() on is kept by its key, and from passOverKept() on each row of a kept key is passed over once,
-// wherever the later read gives it, so that no row comes twice.
-class PassedOverRows {
-public:
-    void keep() { m_keeping = true; }
-    void passOverKept()
-    {
-        m_keeping = false;
-        m_passedOver = std::exchange(m_kept, {});
-    }
-    // Whether keys are kept or passed over, so that a caller makes none otherwise.
-    bool watches() const { return m_keeping || !m_passedOver.isEmpty(); }
-    // Whether the row of the key is to be added; keeps its key while keeping.
-    bool admits(const QString& key)
-    {
-        if (!m_passedOver.isEmpty() && m_passedOver.remove(key))
-            return false;
-        if (m_keeping)
-            m_kept.insert(key);
-        return true;
-    }
-
-private:
-    bool m_keeping = false;
-    QSet<QString> m_kept;
-    QSet<QString> m_passedOver;
-};
-
 // For rows that came in the order of the list's own sort of a "NUMBER" column from the engine: the warning that the
 // sort gives, once in a run, when a cell shows no number. Such cells come after all numbers, so the last row tells,
 // or the first when the column is sorted descending.

@@ -59,9 +59,10 @@ Ref<RowPages> Database::SelectArrangedInBackground(const QString& sql, std::shar
     return RowPages::ofPages(std::move(pages));
 }
 
-Ref<RowPages> Database::SelectRecordsInBackground(const QString& sql, int /*idColumn*/, const QString& rowOfId)
+Ref<RowPages> Database::SelectRecordsInBackground(const QString& sql, int /*idColumn*/, const QString& rowOfId,
+                                                  const QVariantList& values)
 {
-    return rowOfId.isEmpty() ? SelectInBackground(sql) : SelectInBackgroundByIds(sql, rowOfId);
+    return rowOfId.isEmpty() ? SelectInBackground(sql, values) : SelectInBackgroundByIds(sql, rowOfId);
 }
 
 Ref<RowPages> Database::SelectInBackgroundByIds(const QString& ids, const QString& rowOfId)

@@ -91,11 +91,13 @@ public:
     // engine sorts only what `ids` selects and orders by, not every column of the rows.
     virtual Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId);
     // As SelectInBackground, or SelectInBackgroundByIds given `rowOfId`, for rows of records, each record in one row
-    // at most, whose ids are in column `idColumn` of the rows. A write of the program's to a file need not wait for
+    // at most, whose ids are in column `idColumn` of the rows, or of links, each link in a row for each of its given
+    // ends; `values` are those of `sql` without `rowOfId`. A write of the program's to a file need not wait for
     // such a read to end: the reader lets go of the file for it and reads on afterwards in the file as the write left
     // it, giving the rows again from the first that the write changed (RowSet::ReplacesFrom), so that its taker ends up
     // with the rows of a fresh read.
-    virtual Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {});
+    virtual Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {},
+                                                    const QVariantList& values = {});
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
     // True where the engine cannot tell.
     virtual bool SortsEveryRow(const QString& query);

@@ -262,13 +262,14 @@ Ref<RowPages> SQLiteDatabase::SelectInBackgroundByIds(const QString& ids, const 
     return readInBackground(ids, {}, rowOfId);
 }
 
-Ref<RowPages> SQLiteDatabase::SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId)
+Ref<RowPages> SQLiteDatabase::SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId,
+                                                        const QVariantList& values)
 {
     if (!ReadsInBackground())
-        return Database::SelectRecordsInBackground(sql, idColumn, rowOfId);
+        return Database::SelectRecordsInBackground(sql, idColumn, rowOfId, values);
     if (!rowOfId.isEmpty())
         admit(rowOfId);
-    return readInBackground(sql, {}, rowOfId, nullptr, idColumn);
+    return readInBackground(sql, values, rowOfId, nullptr, idColumn);
 }
 
 Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,

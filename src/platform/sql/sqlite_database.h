@@ -66,7 +66,8 @@ public:
     // The engine's temporary files are not encrypted, so an encrypted file's sorts stay in memory.
     bool SortsInMemory() const override;
     Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId) override;
-    Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {}) override;
+    Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {},
+                                            const QVariantList& values = {}) override;
     // Arranged on the reader's thread, where the rows are read.
     Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
                                              const QVariantList& values = {}) override;

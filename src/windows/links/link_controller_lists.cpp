@@ -65,23 +65,42 @@ public:
             m_formatters.emplace_back(column.DBFieldType);
     }
 
+    // The rows that `feed` gives from now on take the list's rows from its first on, as a fresh read shows them: the
+    // list may hold rows of an earlier read of the same links, a first page read apart or the rows that the feed's
+    // reader gave before a write. Each row is compared with the list's row in its place: the same link of the same
+    // given record is written in place where its cells differ, and from the first other link on the feed's rows take
+    // the places of the list's. A reader that reads the file again after a write gives its rows again from the first
+    // that the write changed (RowSet::ReplacesFrom); the rows past a read's last go once it has ended (cut).
+    void follow(RowFeed& feed)
+    {
+        m_place = 0;
+        feed.onRowsReplaced([this](qint64 from) { m_place = int(from); });
+    }
+
     void add(const RowSet& row)
     {
-        if (m_shown.watches() && !m_shown.admits(keyOf(row)))
-            return;
-        if (m_keepsOrderKeys)
-            m_orderKeys.push_back(text::LanguageOrder::user().key(row.StringAt(Query::kListedText)));
         QStringList cells;
         cells.reserve(std::ssize(m_formatters) + 4);
         for (int index = 0; index < std::ssize(m_formatters); ++index)
             cells << m_formatters[size_t(index)](row, Query::kFirstChosen + index);
         for (const int column : {Query::kListedID, Query::kListedText, Query::kLinkID, Query::kGivenID})
             cells << row.StringAt(column);
-        m_list.AddRow(cells);
-        for (int index = 0; index < std::ssize(m_formatters); ++index) {
-            if (const auto value = m_formatters[size_t(index)].hiddenValue(row, Query::kFirstChosen + index))
-                m_list.SetCellTagAt(m_list.LastAddedRowIndex(), index, *value);
+        if (m_place < m_list.arrivedRowCount()) {
+            if (isSameLinkAt(m_place, cells)) {
+                for (int column = 0; column < cells.size(); ++column)
+                    if (m_list.CellTextAt(m_place, column) != cells[column])
+                        m_list.SetCellTextAt(m_place, column, cells[column]);
+                putCellTags(m_place, row, true);
+                ++m_place;
+                return;
+            }
+            removeFrom(m_place);
         }
+        if (m_keepsOrderKeys)
+            m_orderKeys.push_back(text::LanguageOrder::user().key(row.StringAt(Query::kListedText)));
+        m_list.AddRow(cells);
+        putCellTags(m_list.LastAddedRowIndex(), row, false);
+        ++m_place;
     }
 
     // The rows of the feed, all of them or as many as a slice of time takes; imRowsAdded once for them.
@@ -97,10 +116,8 @@ public:
         m_list.imRowsAdded();
     }
 
-    // The links of the rows added from now on are kept, until they are passed over: a later read of the same links
-    // does not add them again, wherever it gives them.
-    void keepKeys() { m_shown.keep(); }
-    void passOverKept() { m_shown.passOverKept(); }
+    // Once the followed feed has ended: the list's rows past its last row are gone.
+    void cut() { removeFrom(m_place); }
 
     // In the language's order of the linked records' texts, where the statement could not give it.
     void sortByOrderKeys()
@@ -114,17 +131,45 @@ public:
     }
 
 private:
-    // A link is listed once for each of its ends among the given records.
-    static QString keyOf(const RowSet& row)
+    // Whether the row of the list is of the link and given record of `cells`: a link is listed once for each of its
+    // ends among the given records.
+    bool isSameLinkAt(int listRow, const QStringList& cells) const
     {
-        return row.StringAt(Query::kLinkID) + u',' + row.StringAt(Query::kGivenID);
+        const int link = int(m_formatters.size()) + Query::kLinkID - Query::kListedID;
+        try {
+            return m_list.CellTextAt(listRow, link) == cells[link] &&
+                   m_list.CellTextAt(listRow, link + 1) == cells[link + 1];
+        } catch (const OutOfBoundsException&) {
+            return false; // a row that a script added
+        }
+    }
+
+    // The stored amount of each cell that shows it rounded; `replacing` clears a tag that the cell no longer has.
+    void putCellTags(int listRow, const RowSet& row, bool replacing)
+    {
+        for (int index = 0; index < std::ssize(m_formatters); ++index) {
+            const auto value = m_formatters[size_t(index)].hiddenValue(row, Query::kFirstChosen + index);
+            if (value)
+                m_list.SetCellTagAt(listRow, index, *value);
+            else if (replacing && m_list.CellTagAt(listRow, index).isValid())
+                m_list.SetCellTagAt(listRow, index, {});
+        }
+    }
+
+    void removeFrom(int listRow)
+    {
+        if (listRow >= m_list.arrivedRowCount())
+            return;
+        m_list.RemoveArrivedRowsFrom(listRow);
+        if (std::ssize(m_orderKeys) > listRow)
+            m_orderKeys.resize(size_t(listRow));
     }
 
     imListboxLinkData& m_list;
     std::vector<lists::CellFormatter> m_formatters;
     bool m_keepsOrderKeys;
     std::vector<QByteArray> m_orderKeys;
-    lists::PassedOverRows m_shown;
+    int m_place = 0; // of the list, where the next row goes
 };
 
 // The order of the linked records' texts in the user's language, made by the reader of a server's long list, whose
@@ -189,16 +234,16 @@ bool mayBeLong(const Query& query)
 }
 
 // Adds the rows of `firstPage`, where there is one, and then those of `rest`, between events, a slice of time at a
-// time; `rest` passes over the first page's links once the page is in. `whenWhole` runs once every row has come.
+// time; `rest` reads from the first row on and takes the first page's places, passing over its rows where they are
+// the same. `whenWhole` runs once every row has come.
 void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows, const QString& statement,
                 Ref<RowPages> firstPage, Ref<RowPages> rest, const std::function<void()>& whenWhole)
 {
-    if (firstPage)
-        rows->keepKeys();
     const auto first = firstPage ? std::make_shared<RowFeed>(std::move(firstPage)) : nullptr;
     const auto others = std::make_shared<RowFeed>(std::move(rest));
+    rows->follow(first ? *first : *others);
     // Told by a flag of its own, not by the page's end: the reader may end between two slices, after the slice that
-    // took its last rows, and the rest would then come without passing over the page.
+    // took its last rows, and the rest would then come without following the page.
     const auto firstPageTaken = std::make_shared<bool>(!first);
     list.AddRowsInPages([&list, rows, first, firstPageTaken, others, statement, whenWhole](bool all) {
         try {
@@ -208,13 +253,15 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
                 if (!first->AtEnd())
                     return true;
                 *firstPageTaken = true;
-                rows->passOverKept();
                 // A shorter first page holds every row.
                 more = list.arrivedRowCount() >= kFirstPageRows;
+                rows->follow(*others);
             }
             if (more) {
                 rows->addFrom(*others, all);
                 more = !others->AtEnd();
+                if (!more)
+                    rows->cut();
             }
             if (!more && whenWhole)
                 whenWhole();
@@ -240,15 +287,15 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
     const auto active = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
     const auto kept = active.get() == &list ? imUI::imLinkedListSort::imKeptSort() : std::nullopt;
     if (!kept) {
-        // The rest passes over the first page's links, so both read the file as it is now, whatever is written
-        // meanwhile: else a link that a write removed could stay in the page, and one that it added come after it.
+        // The read of every row gives way to a write of the program's as the module's list does, and then reads
+        // the file as the write left it, from the first link that the write changed on; its rows take the places of
+        // those of the first page, which may be of the file before the write, so that the list ends as a fresh read.
         const auto firstPage =
-            sortsItself
-                ? Ref<RowPages>()
-                : connection.SelectInBackgroundToItsEnd(statement + QString(" LIMIT %1").arg(kFirstPageRows), values);
+            sortsItself ? Ref<RowPages>()
+                        : connection.SelectInBackground(statement + QString(" LIMIT %1").arg(kFirstPageRows), values);
         const auto rest =
             sortsItself ? connection.SelectArrangedInBackground(statement, std::make_shared<LinkTextOrder>(), values)
-                        : connection.SelectInBackgroundToItsEnd(statement, values);
+                        : connection.SelectRecordsInBackground(statement, Query::kLinkID, {}, values);
         addInPages(list, rows, statement, firstPage, rest, {});
         imUI::imLinkedListSort::imApplySort();
         return;

@@ -47,6 +47,13 @@ protected:
         imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
         lists::clickCell(records(), 1);
     }
+    // Addresses 5 to `count` + 4, named in an order other than that of their ids, each name once.
+    static void addAddressesNamedOutOfOrder(int count)
+    {
+        execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
+                "(LastName, Linkbox) SELECT 'P' || (i * 7919 % 100003), 'P' || (i * 7919 % 100003) FROM n",
+                {count + 4});
+    }
     // Addresses 5 to 30004, all listed: the rows of those with an even id, spread over the list's order.
     std::vector<int> listManyAndTakeTheEven()
     {
@@ -141,10 +148,7 @@ TEST_F(LinkedLists, TakeTheGivenRecordsInTheOrderOfTheirIds)
 TEST_F(LinkedLists, ALongListShowsItsFirstRowsWhileTheRestAreStillToCome)
 {
     constexpr int kLinks = 5'000;
-    // Named in an order other than that of their ids, each name once.
-    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
-            "(LastName, Linkbox) SELECT 'P' || (i * 7919 % 10007), 'P' || (i * 7919 % 10007) FROM n",
-            {kLinks + 4});
+    addAddressesNamedOutOfOrder(kLinks);
     execute("INSERT INTO im_link_adr_evt (id_adr, id_evt, Fee) SELECT id, 2, id % 7 + 0.125 FROM im_addresses "
             "WHERE id > 4");
     execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) SELECT id, 1 FROM im_addresses "
@@ -216,14 +220,62 @@ TEST_F(LinkedLists, ALongListShowsItsFirstRowsWhileTheRestAreStillToCome)
     EXPECT_EQ(addresses->CellTagAt(0, fee).toDouble(), addresses->rowTag<imRowTag>(0)->ID_TO.toInt() % 7 + 0.125);
 }
 
+// A write of the program's while a long list's rows are still to come does not wait for them: the list's reader lets
+// go of the file for it, whether the write comes while the first page is read or once rows of the rest are shown, and
+// the list ends with the rows of a fresh read of the file as the write left it. A link that the write removed is gone
+// and one that it added is in its place, whether among the rows of the first page, those shown already or those still
+// to come, and a listed record that it renamed shows its new name.
+TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
+{
+    // So many that the reader, a few pages ahead of the list, still reads when the write comes.
+    constexpr int kLinks = 30'000;
+    addAddressesNamedOutOfOrder(kLinks);
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 2 FROM im_addresses WHERE id > 4");
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
+    const auto addresses = linked(imModul::address);
+    const auto listed = [](int place) {
+        return QString("(SELECT id FROM im_addresses WHERE id > 4 ORDER BY Linkbox LIMIT 1 OFFSET %1)").arg(place);
+    };
+    struct Case {
+        const char* what;
+        int rowsShown; // before the write
+        QString write;
+    };
+    const Case cases[] = {
+        {"removes the first link while the first page is read", 0,
+         "DELETE FROM im_link_adr_evt WHERE id_evt = 2 AND id_adr = " + listed(0)},
+        {"adds a link before every other", 600, "INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (2, 2)"},
+        {"renames a record of the first page", 600,
+         "UPDATE im_addresses SET LastName = 'Renamed' WHERE id = " + listed(100)},
+        {"removes a link still to come", 600,
+         "DELETE FROM im_link_adr_evt WHERE id_evt = 2 AND id_adr = " + listed(25'000)},
+    };
+    for (const Case& write : cases) {
+        SCOPED_TRACE(write.what);
+        imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
+        ASSERT_TRUE(addresses->isFilling());
+        ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= write.rowsShown; }));
+        ASSERT_TRUE(addresses->isFilling());
+        execute(write.write);
+        ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+        const QStringList expected = rows(addresses->imSQL);
+        ASSERT_EQ(addresses->arrivedRowCount(), expected.size());
+        for (int row = 0; row < expected.size(); ++row) {
+            const auto tag = addresses->rowTag<imRowTag>(row);
+            ASSERT_EQ(QStringList({tag->ID_TO, tag->LinkText, tag->ID, tag->ID_FROM, addresses->CellTextAt(row, 0)})
+                          .join(u'|'),
+                      expected[row].section(u'|', 0, 4))
+                << row;
+        }
+    }
+}
+
 // A long list in the order of a stored sort, which its reader makes, takes none of its rows still to come when its tab
 // is pressed, nor when its menu is built after Select All; it ends in that order with every row.
 TEST_F(LinkedLists, ALongListInAStoredOrderWaitsForNoRowOnATabPressOrItsMenu)
 {
     constexpr int kLinks = 5'000;
-    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
-            "(LastName, Linkbox) SELECT 'P' || (i * 7919 % 10007), 'P' || (i * 7919 % 10007) FROM n",
-            {kLinks + 4});
+    addAddressesNamedOutOfOrder(kLinks);
     execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) SELECT 1, id FROM im_addresses WHERE id > 4");
     const SteppedFeedClock clock(std::chrono::milliseconds(1));
     imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;

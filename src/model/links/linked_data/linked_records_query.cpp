@@ -215,7 +215,10 @@ QString LinkedRecordsQuery::listRows(const std::vector<LinkedListColumn>& column
     }
     const QString filter = search.trimmed().isEmpty() ? QString() : " AND (" + matches.join(" OR ") + ")";
     QString statement = select(items.join(", "), filter, " UNION ALL ");
-    statement += " ORDER BY " + imDB::imDatabase->OrderedText("LINKBOX$");
+    // Rows of equal texts come in the order of their links and given records, so that every read of the statement
+    // gives one order: a long list's first page read apart and the read of every row, or a read again after a write,
+    // then agree in the places of the rows that they share.
+    statement += " ORDER BY " + imDB::imDatabase->OrderedText("LINKBOX$") + ", ID_LINK$, ID_FROM$";
     return statement;
 }
 
