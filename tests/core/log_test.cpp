@@ -119,21 +119,27 @@ TEST(SessionLog, StoresLevelSourceAndCategoryAndDropsEventsWhileTheyAreOff)
 }
 
 // A job on the window's thread that logs more lines in a second than the queue holds loses none of them: they are
-// written out between its steps, before the queue is full.
+// written out before the queue is full, between its steps or, where it lets no event through, as it logs them.
 TEST(SessionLog, WritesOutALongRunOfLinesBeforeTheQueueIsFull)
 {
     Driver::startToolkit();
-    imLog::Finish();
-    support::emptyHome();
-    imLog::Start();
-    for (int line = 1; line <= 12000; ++line) {
-        imLog::Record("[Job.Step] " + QString::number(line), "Info");
-        if (line % 100 == 0)
-            Driver::settle();
+    for (const int linesBetweenEvents : {100, 0}) {
+        SCOPED_TRACE(linesBetweenEvents);
+        imLog::Finish();
+        support::emptyHome();
+        imLog::Start();
+        for (int line = 1; line <= 12000; ++line) {
+            imLog::Record("[Job.Step] " + QString::number(line), "Info");
+            if (linesBetweenEvents > 0 && line % linesBetweenEvents == 0)
+                Driver::settle();
+        }
+        EXPECT_EQ(imLog::Status(), "");
+        imLog::Finish();
+        const std::vector<imLogEntry> written = writtenEntries();
+        ASSERT_EQ(written.size(), 12001u);
+        for (size_t line = 0; line + 1 < written.size(); ++line)
+            ASSERT_EQ(written[line].Message, "[Job.Step] " + QString::number(line + 1));
     }
-    EXPECT_EQ(imLog::Status(), "");
-    imLog::Finish();
-    EXPECT_EQ(writtenEntries().size(), 12001u);
 }
 
 // While the disk refuses the log, the lines that wait are tried again by the timer, once a second, and not at every

@@ -18,7 +18,9 @@ constexpr int kFlushPeriod = 1000;
 constexpr int kFinalFlushes = 50;
 constexpr qsizetype kLongestSource = 200;
 // The queue holds 5000 lines, which a long job that logs each step fills within a second: from this many waiting lines
-// on they are written out as soon as the window is free, not only each second, and none is lost.
+// on they are written out as soon as the window is free, not only each second, and none is lost. A line of the window's
+// own thread writes them out at once: a step of that thread that logs on and on lets no event through, and the queue
+// would fill before the window were free.
 constexpr std::size_t kWrittenEarlyFrom = 1000;
 
 struct State {
@@ -66,11 +68,15 @@ QString record(const QString& message, const QString& level, const QString& sour
         const QString masked = entry.Message;
         if (writer()->enqueue(std::move(entry)) >= kWrittenEarlyFrom && state().writing &&
             !state().earlyWritingAsked.exchange(true)) {
-            postToMainThread([] {
+            const auto writeEarly = [] {
                 if (state().writing)
                     Flush();
                 state().earlyWritingAsked = writer()->waiting() >= kWrittenEarlyFrom;
-            });
+            };
+            if (isMainThread())
+                writeEarly();
+            else
+                postToMainThread(writeEarly);
         }
         return masked;
     } catch (const std::exception&) {
