@@ -11,9 +11,11 @@
 #include "model/records/record_statements.h"
 #include "platform/base/guard.h"
 #include "platform/sql/row_set.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "windows/folders/folder_view.h"
+#include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -34,12 +36,14 @@ imDataBox& dataBox()
     return *Main::WindowMain->imDataBox1;
 }
 
-// Runs one of the data box's scripts. If it objects, gives what to tell the user, which may be nothing.
-std::optional<QString> vetoOf(const Ref<imScript>& script, bool& abortFlag)
+// Runs one of the data box's scripts. If it objects, gives what to tell the user, which may be nothing. A save whose
+// script cannot be read has failed, as its write would have.
+std::optional<QString> vetoOf(const Ref<imScript>& script, bool& abortFlag, bool saves = true)
 {
     if (!script)
         return std::nullopt;
-    const QString failure = script->RunStoredScript();
+    const QString failure =
+        saves ? script->RunStoredScript(imStrings::imDetailSaveFailed()) : script->RunStoredScript();
     const bool aborted = std::exchange(abortFlag, false);
     return aborted || !failure.isEmpty() ? std::optional(failure) : std::nullopt;
 }
@@ -59,6 +63,16 @@ bool CancelDetailSave(bool insert, const QString& message)
 QString saveFailed(const QString& reason)
 {
     return imStrings::imDetailSaveFailed().replace("{message}", reason);
+}
+
+// A filing of the program's own into a folder of this file holds its write lock until every record is filed, and the
+// window waits for no more than a second of that: the user learns that it is not another program, and that the edit can
+// be saved once the filing has ended.
+QString failureOfWrite(const DatabaseException& error, const QString& text)
+{
+    const bool filing = error.ErrorNumber == SQLiteDatabase::kBusy && imDB::imDBProps &&
+                        imProgress::IsFilingUnderWayIn(*imDB::imDBProps);
+    return filing ? text + im::nl2() + imStrings::imDetailSaveDuringFiling() : text;
 }
 
 bool confirmsDeleting(const QString& message, const QString& explanation = {})
@@ -91,10 +105,10 @@ bool imUI_ToSQL::DoDetailInsert()
         id = msql->form().insert();
     } catch (const DetailForm::StatementFailed& error) {
         records::logFailedStatement("[imSQL.Insert]", info().word, error.Message, error.Statement);
-        return CancelDetailSave(true, error.Message);
+        return CancelDetailSave(true, failureOfWrite(error, error.Message));
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Insert] " + error.Message);
-        return CancelDetailSave(true, error.Message);
+        return CancelDetailSave(true, failureOfWrite(error, error.Message));
     } catch (const RuntimeException& error) {
         return CancelDetailSave(true, error.Message);
     }
@@ -138,10 +152,10 @@ bool imUI_ToSQL::DoDetailUpdate()
         return CancelDetailSave(false, error.Message);
     } catch (const DetailForm::StatementFailed& error) {
         records::logFailedStatement("[imSQL.Update]", info().word, error.Message, error.Statement);
-        return CancelDetailSave(false, saveFailed(error.Message));
+        return CancelDetailSave(false, failureOfWrite(error, saveFailed(error.Message)));
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Update] " + error.Message);
-        return CancelDetailSave(false, saveFailed(error.Message));
+        return CancelDetailSave(false, failureOfWrite(error, saveFailed(error.Message)));
     } catch (const RuntimeException& error) {
         return CancelDetailSave(false, error.Message);
     }
@@ -205,7 +219,7 @@ qint64 imUI_ToSQL::deleteRecords(std::vector<qint64> ids)
 
 qint64 imUI_ToSQL::DoDetailDelete()
 {
-    if (const auto veto = vetoOf(dataBox().imDataBoxDeleteScript, imDB::DataboxAbortDelete)) {
+    if (const auto veto = vetoOf(dataBox().imDataBoxDeleteScript, imDB::DataboxAbortDelete, false)) {
         if (!veto->isEmpty())
             MessageBox(*veto);
         return 0;

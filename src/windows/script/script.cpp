@@ -248,7 +248,7 @@ QString imScript::ExecuteSource(const QString& source, bool linkContext, const Q
     return run.isShownInEditor ? QString() : run.failure;
 }
 
-QString imScript::RunStoredScript()
+QString imScript::RunStoredScript(const QString& unreadable)
 {
     if (imUI::isLayouting())
         return {};
@@ -256,7 +256,7 @@ QString imScript::RunStoredScript()
         LoadSource();
     } catch (const DatabaseException& exception) {
         // No script has run, and mostly there is none: a locked database fails here first, on every save.
-        return "The database could not be read: " + exception.Message;
+        return QString(unreadable).replace("{message}", exception.Message);
     } catch (const RuntimeException& exception) {
         return FailureText(exception);
     }

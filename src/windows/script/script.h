@@ -52,8 +52,10 @@ public:
     // Runs what was loaded and shows a failure. With `autoEdit`, a script of the main window first puts the record into
     // edit mode, does not run if that is refused, and cancels that edit if it fails.
     void ImRunScript(bool autoEdit);
-    // Loads and runs. Gives the failure text, which vetoes the event, or nothing; shows nothing itself.
-    QString RunStoredScript();
+    // Loads and runs. Gives the failure text, which vetoes the event, or nothing; shows nothing itself. Where the
+    // script cannot be read, as while another program locks the file, the text is `unreadable` with its "{message}"
+    // replaced by why: what the user asked for, such as a save, failed there, and no script ran.
+    QString RunStoredScript(const QString& unreadable = "The database could not be read: {message}");
     // Gives the failure text, or nothing. A run that fails leaves the session's abort flags as it found them.
     QString ExecuteSource(const QString& source, bool linkContext, const QString& ownerName, bool precompileOnly);
     // Runs another stored script from within a script, and throws its failure text.

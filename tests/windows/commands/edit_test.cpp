@@ -12,6 +12,7 @@
 #include "support/failing_statement.h"
 #include "support/progress_counts.h"
 #include "support/quit_at_commit.h"
+#include "windows/folders/progress.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -92,6 +94,8 @@ TEST_F(EditCommands, TheSavedRecordsRowShowsWhatWasStoredAlsoInALongerList)
     EXPECT_EQ(list()->rowTag<imRowTag>(1)->ID, "2");
 }
 
+// The insert script is read before anything is written: a file that cannot be read there, as while another program
+// locks it, fails the save as its write would, and the new record stays in the window to be saved again.
 TEST_F(EditCommands, AnUnreadableDatabaseIsNotBlamedOnAScriptAndTheEditGoesOn)
 {
     command(Qt::Key_I);
@@ -100,9 +104,45 @@ TEST_F(EditCommands, AnUnreadableDatabaseIsNotBlamedOnAScriptAndTheEditGoesOn)
         const FailingStatement failure(imDB::connection(), 1, "im_scripts");
         command(Qt::Key_S);
     }
-    EXPECT_THAT(messages(), ElementsAre("The database could not be read: disk I/O error"));
+    EXPECT_THAT(messages(), ElementsAre("Save failed. disk I/O error"));
     command(Qt::Key_S);
     EXPECT_EQ(storedNames().last(), "Zaugg");
+}
+
+// A filing into a folder holds the file's write lock until every record is filed, longer than the window waits: a save
+// meanwhile tells that it is the filing, keeps the edit on screen, and goes through once the filing has ended.
+TEST_F(EditCommands, ASaveDuringAFilingSaysSoKeepsTheEditAndSavesAfterIt)
+{
+    struct Case {
+        Qt::Key edit;
+        const char* message;
+    };
+    for (const Case& test : {Case{Qt::Key_I, "database.kvadb: the file is in use"},
+                             Case{Qt::Key_M, "Save failed. database.kvadb: the file is in use"}}) {
+        SCOPED_TRACE(test.message);
+        command(test.edit);
+        type("imTF_adr_LastName", "Zaugg");
+        std::vector<qint64> ids(500000);
+        std::iota(ids.begin(), ids.end(), 1);
+        execute("DELETE FROM im_key_adr");
+        imProgress::RunTagging(imModul::address, std::move(ids), "50", "Members");
+        const auto window = existingWindow<WindowProgress>();
+        ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+        activate(*Main::WindowMain->shell());
+        command(Qt::Key_S);
+        ASSERT_TRUE(imProgress::IsFilingUnderWay()) << "the filing ended before the save";
+        EXPECT_THAT(messages(), ElementsAre(testing::AllOf(testing::StartsWith(test.message),
+                                                           HasSubstr("Records are being filed into a folder"))));
+        EXPECT_FALSE(imUI::isBrowsing());
+        EXPECT_EQ(shownLastName(), "Zaugg");
+
+        ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+        command(Qt::Key_S);
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_EQ(storedNames().last(), "Zaugg");
+        EXPECT_TRUE(imUI::isBrowsing());
+        window->Close();
+    }
 }
 
 TEST_F(EditCommands, CancellingShowsTheStoredRecordAgain)
