@@ -63,21 +63,6 @@ bool checkConnection()
     return false;
 }
 
-// The ids as they are, in the order of the rows; the statements refuse such a text unless each is a number.
-QString idsAsGiven(const ListField& list, const std::vector<int>& rows)
-{
-    QString ids;
-    for (const int row : rows) {
-        const QString id = list.rowTagID(row);
-        if (id.isEmpty())
-            continue;
-        if (!ids.isEmpty())
-            ids += u',';
-        ids += id;
-    }
-    return ids;
-}
-
 // Ascending and each once. The ids are read from the rows as numbers, and the statements of every linked view take
 // them as they were read (recordIds::joined): making a text of each of a million ids, joining them and splitting and
 // sorting the joined text again held the window for half a second.
@@ -87,12 +72,18 @@ QString selectedIds()
     // Those that have come: the list tells again once the last row of a Select All has come. They are read in one
     // pass, which reading each row by itself made a third of what a Select All of a million held the window for.
     std::vector<qint64> ids = list->arrivedSelectedRowTagNumbers();
-    // A row whose id is no number reads as 0; one with no id at all names no record, and is left out.
+    // A row whose id is no number reads as 0. Only a row that a script added has such an id: with blanks or a sign it
+    // names its record as the statement "... WHERE id = " followed by it would read it, and otherwise none, as a row
+    // without an id, and is left out. The views show the records that the other rows name.
     if (std::ranges::find(ids, 0) != ids.end()) {
         const std::vector<int> rows = list->arrivedSelectedRows();
-        for (size_t index = 0; index < ids.size(); ++index)
-            if (ids[index] == 0 && !list->rowTagID(rows[index]).isEmpty())
-                return idsAsGiven(*list, rows);
+        for (size_t index = 0; index < ids.size(); ++index) {
+            if (ids[index] != 0)
+                continue;
+            bool whole = false;
+            const qint64 number = list->rowTagID(rows[index]).trimmed().toLongLong(&whole);
+            ids[index] = whole && number > 0 ? number : 0;
+        }
     }
     return recordIds::joined(std::move(ids));
 }

@@ -66,7 +66,9 @@ bool WindowMainClass::requestDiscard()
         return true;
     if (mayAsk && !userAgreesToDiscard())
         return false;
-    imAction->imEditCancel();
+    // The session ends as the record is stored: an info that was just added to a long selection and is still empty
+    // keeps its links, and the quit asks nothing more, where deleting them would hold the window for seconds.
+    imAction->imEditDiscard();
     return !imUI::isEditingRecord();
 }
 

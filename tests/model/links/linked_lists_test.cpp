@@ -857,8 +857,8 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
 }
 
 // The linked views take the selected records' ids as numbers, in ascending order and each once, whatever the order
-// of the rows, ids far apart as well as ids of one range, and show what is linked to them. A row whose id is no number
-// keeps the ids as the rows give them, which the statements refuse.
+// of the rows, ids far apart as well as ids of one range, and show what is linked to them. A row whose id names no
+// record is left out, as a row without an id, and the others' links are shown without a message.
 TEST_F(LinkedLists, TakeTheSelectedIdsInAscendingOrderWhateverTheOrderOfTheRows)
 {
     addRecords(imModul::address, {"Aaron", "Baker"});
@@ -888,9 +888,7 @@ TEST_F(LinkedLists, TakeTheSelectedIdsInAscendingOrderWhateverTheOrderOfTheRows)
     records()->AddRow({"Added"});
     records()->SetRowTagAt(records()->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = "x"}));
     records()->selectRows({records()->LastAddedRowIndex(), 0});
-    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "5,x");
-    EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
-    // Said once, by the folders' view, whose statement it never reaches.
-    EXPECT_THAT(messages(),
-                ElementsAre("Error creating the folderview (from table keyword): Invalid record identifier."));
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "5");
+    EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Yoga"));
+    EXPECT_THAT(messages(), IsEmpty());
 }

@@ -228,6 +228,33 @@ TEST_F(EditCommands, OnlyAnInfoThatWasJustAddedIsOfferedForDeletionOnCancel)
     EXPECT_EQ(count("im_infos"), 1);
 }
 
+// A quit while a just added info is still empty asks only whether to discard the edit: the session ends with the info
+// and its links as they are stored, and no question about deleting them, whose answer could delete a million links
+// while the program ends. Cancel keeps the session and the edit.
+TEST_F(EditCommands, AQuitAfterAnInfoWasAddedKeepsItAndAsksNothingMore)
+{
+    search("Obermeier");
+    click("addinfo");
+    ASSERT_EQ(count("im_link_adr_inf"), 1);
+    answer("Continue Editing");
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Discard changes to this record?")));
+    EXPECT_FALSE(app->hasEnded());
+    EXPECT_TRUE(imUI::isEditingRecord());
+
+    SQLiteDatabase file;
+    file.DatabaseFile = dynamic_cast<SQLiteDatabase&>(imDB::connection()).DatabaseFile;
+    answer("Discard");
+    press(Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Discard changes to this record?")));
+    file.Connect();
+    EXPECT_EQ(file.SelectSQL("SELECT (SELECT count(*) FROM im_infos) || ' ' || count(*) FROM im_link_adr_inf")
+                  ->ColumnAt(0)
+                  .StringValue(),
+              "1 1");
+}
+
 // An info for more records than can be linked in a moment is linked behind a window that counts the links. Its button
 // stops it, before the first link or after some, and then neither the info nor any of its links is kept, and the list
 // is shown again as it was. So it is too where storing them fails, which is told once.

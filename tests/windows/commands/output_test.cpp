@@ -265,8 +265,9 @@ TEST_F(Output, TheMailOfRowsThatAScriptAddedGoesToTheRecordsTheyName)
         records->SetRowTagAt(records->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = id}));
     }
     records->selectRows({first, first + 1, first + 2, first + 3});
-    // The folders of such a selection are not shown.
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid record identifier.")));
+    // The linked views take them as the mail does, with no message.
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(dataBox().LastSelectedID, "2,3");
     choose("FileSendEmail");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_THAT(QUrlQuery(QUrl(opened.takeFirst())).queryItems(QUrl::FullyDecoded),

@@ -408,8 +408,8 @@ TEST_F(ProgramScripts, RowsThatAScriptAddedGetTheLabelsOfTheAddressesTheirIdsNam
     execute("DELETE FROM im_addresses WHERE id = 104");
     list()->SelectAll();
     settle();
-    // The linked views name no record for the rows whose ids are no whole numbers.
-    EXPECT_THAT(messages(), testing::Each(HasSubstr("Invalid record identifier")));
+    // The linked views leave out the rows whose ids name no record, and show the others' without a message.
+    EXPECT_THAT(messages(), testing::IsEmpty());
     const QStringList labels = {"Carla Adler",
                                 "",
                                 "Anna Meier",

@@ -25,7 +25,11 @@ public:
     static void imEditInsert();
     static void imEditModify();
     static void imEditSave();
+    // An info or invoice just added to the selected records and still empty is offered for deletion.
     static void imEditCancel();
+    // As Cancel, but such a record stays as it is stored, with its links, and nothing is asked: for the end of the
+    // session.
+    static void imEditDiscard();
     static void imEditDelete();
     static void imEditDuplicate();
 
@@ -116,4 +120,7 @@ public:
     static void checkForUpdates();
     static void showHomePage();
     static void showAbout();
+
+private:
+    static void cancelShownEdit(bool offersRemovingAnEmptyAddedRecord);
 };

@@ -160,12 +160,12 @@ void leaveEditing(const Page& page)
     imUI::imSetEditingColor(page.module, false);
 }
 
-void cancelEdit(const Page& page)
+void cancelEdit(const Page& page, bool offersRemovingAnEmptyAddedRecord)
 {
     const ScopeExit forgetAddedRecord([] { g_addedRecord = {}; });
     leaveEditing(page);
     page.controller->FillDetail(QString::number(page.controller->curID()));
-    if (isAddedAndStillEmpty(page)) {
+    if (offersRemovingAnEmptyAddedRecord && isAddedAndStillEmpty(page)) {
         // It is linked to the records that it was added to.
         const ScopedValue mayDeleteLinked(imDB::imGlobalPrefs->AllowDeleteRecord, true);
         deleteFrom(page);
@@ -221,11 +221,21 @@ void imMenuToolbarActions::imEditSave()
 
 void imMenuToolbarActions::imEditCancel()
 {
+    cancelShownEdit(true);
+}
+
+void imMenuToolbarActions::imEditDiscard()
+{
+    cancelShownEdit(false);
+}
+
+void imMenuToolbarActions::cancelShownEdit(bool offersRemovingAnEmptyAddedRecord)
+{
     if (!WindowMain)
         return;
     if (!WindowMain->imWindowLinkIsVisible) {
         if (imState->IsEditMode())
-            cancelEdit(shownPage());
+            cancelEdit(shownPage(), offersRemovingAnEmptyAddedRecord);
         else if (imState->IsInsertMode())
             cancelInsert(shownPage());
         WindowMain->SetChanged(false);
