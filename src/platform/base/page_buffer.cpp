@@ -1,5 +1,7 @@
 #include "platform/base/page_buffer.h"
 
+#include "platform/base/thread.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +13,10 @@
 #include <utility>
 
 namespace {
+
+// Backing pages in parts is worth it from a few megabytes on.
+constexpr size_t kPartBytes = 1 << 20;
+constexpr size_t kMostParts = 8;
 
 size_t wholePages(size_t size)
 {
@@ -109,4 +115,14 @@ void populatePages(void* data, size_t bytes)
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #endif
+}
+
+void populatePagesInParts(void* data, size_t bytes)
+{
+    const size_t parts = partsFor(bytes, kPartBytes, kMostParts);
+    const size_t bytesOfPart = (bytes + parts - 1) / parts;
+    runInParts(parts, [&](size_t part) {
+        const size_t first = std::min(part * bytesOfPart, bytes);
+        populatePages(static_cast<char*>(data) + first, std::min(bytesOfPart, bytes - first));
+    });
 }

@@ -43,3 +43,6 @@ void preferLargePages(void* data, size_t bytes);
 // buffer of megabytes that one thread must write first, as a vector that it sets to zeros before the parts fill it,
 // then takes its faults in parts on as many threads. It changes no byte. A system without it leaves them to the writes.
 void populatePages(void* data, size_t bytes);
+// The same for a buffer of megabytes, in parts on the threads of runInParts (platform/base/thread.h), so that its
+// faults are taken on as many threads.
+void populatePagesInParts(void* data, size_t bytes);

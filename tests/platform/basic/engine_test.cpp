@@ -221,6 +221,34 @@ TEST_F(Engine, ALongListOfTextsFromTheHostIsTheScriptsOwnArray)
     }
 }
 
+// The texts of a long array lie together in memory: those that the script keeps stay whole, wherever they lie, when
+// the rest go with the array, are cut off or go with the script.
+TEST_F(Engine, TextsOfALongArrayOutliveItWhereverTheyLie)
+{
+    QStringList many;
+    for (int i = 0; i < 100'000; ++i)
+        many << "text" + QString::number(i);
+    host->bind("Many", [&many] { return QStringList(many.begin(), many.end()); });
+    host->bind("Made", [&many] { return ScriptTexts::made(QStringList(many.begin(), many.end())); });
+    for (const char* given : {"Many", "Made"}) {
+        printed.clear();
+        EXPECT_TRUE(run(QString(R"script(
+            Dim texts() As String = %1()
+            Dim first As String = texts(0)
+            Dim middle As Variant = texts(50000)
+            Dim last As String = texts(99999)
+            Dim held() As String = %1()
+            texts = Nil
+            Print first + " " + middle + " " + last + " " + held(12500)
+            Redim held(5)
+            Print held(5) + " " + Str(held.LastIndex)
+        )script")
+                            .arg(given)))
+            << failures.join("\n").toStdString();
+        EXPECT_THAT(printed, ElementsAre("text0 text50000 text99999 text12500", "text5 5")) << given;
+    }
+}
+
 } // namespace
 
 TEST_F(Engine, ARuntimeErrorTellsTheLineInWhichItWasFirstRaised)

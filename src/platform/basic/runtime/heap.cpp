@@ -1,5 +1,6 @@
 #include "platform/basic/runtime/heap.h"
 
+#include "platform/base/page_buffer.h"
 #include "platform/base/thread.h"
 
 #include <QThreadPool>
@@ -8,8 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 namespace basic {
@@ -130,6 +134,61 @@ namespace {
 
 using Chains = std::vector<std::pair<Cell*, Cell*>>;
 
+/// A text cell that lies among others in a block, to which it goes back: a million cells of a long array made one by
+/// one cost the allocator a call each, and the system a fault for each 4 kB as each was first written, which the
+/// block's pages take at once. The block goes back to the allocator with the last of its cells, on whichever thread
+/// that is freed.
+struct TextInBlock final : Text {
+    struct Block {
+        explicit Block(size_t cells) : live(cells) {}
+        std::atomic<size_t> live;
+    };
+
+    static void operator delete(TextInBlock* text, std::destroying_delete_t)
+    {
+        Block* const block = text->block;
+        text->~TextInBlock();
+        if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            block->~Block();
+            std::free(block);
+        }
+    }
+
+    Block* block = nullptr;
+};
+
+/// About a megabyte, so that a cell that a script keeps keeps little besides.
+constexpr size_t kTextsInBlock = (1 << 20) / sizeof(TextInBlock);
+constexpr size_t kFirstTextInBlock =
+    (sizeof(TextInBlock::Block) + alignof(TextInBlock) - 1) / alignof(TextInBlock) * alignof(TextInBlock);
+
+/// Room for `count` cells, each of which is made in it before any goes.
+struct TextRoom {
+    explicit TextRoom(size_t count)
+    {
+        const size_t bytes = kFirstTextInBlock + count * sizeof(TextInBlock);
+        void* memory = std::malloc(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        populatePages(memory, bytes);
+        block = new (memory) TextInBlock::Block(count);
+        next = reinterpret_cast<TextInBlock*>(static_cast<char*>(memory) + kFirstTextInBlock);
+        left = count;
+    }
+
+    TextInBlock* make()
+    {
+        auto* text = new (next++) TextInBlock;
+        text->block = block;
+        --left;
+        return text;
+    }
+
+    TextInBlock::Block* block = nullptr;
+    TextInBlock* next = nullptr;
+    size_t left = 0;
+};
+
 /// A text cell for each value into `items`, owned by `heap` where it is known. A million cells made one after the
 /// other held the window a tenth of a second: they are made in parts on a few threads, each part a chain of its own,
 /// which the heap joins to its own. Tells what they cost.
@@ -148,8 +207,12 @@ qint64 makeTextCells(QStringList& values, bool take, std::span<Word> items, Heap
         Cell* first = nullptr;
         Cell* last = nullptr;
         qint64 partBytes = 0;
-        for (size_t i = part * length; i < std::min(count, (part + 1) * length); ++i) {
-            auto* text = new Text;
+        const size_t end = std::min(count, (part + 1) * length);
+        std::optional<TextRoom> room;
+        for (size_t i = part * length; i < end; ++i) {
+            if (!room || room->left == 0)
+                room.emplace(std::min(kTextsInBlock, end - i));
+            Text* const text = room->make();
             text->type = string;
             text->heap = heap;
             text->value = from ? std::move(from[i]) : values.at(qsizetype(i));
@@ -304,6 +367,13 @@ void Heap::resize(Array& array, std::span<const qint64> bounds)
     } else {
         for (size_t i = size_t(count); array.holdsCells() && i < array.items.size(); ++i)
             release(array.items[i].cell());
+        // A long array's megabytes, new to the program more often than not, had this thread take each of their faults
+        // as it set them to zeros: 8 ms for a million items. An array that grows a little at a time still takes twice
+        // its room, as the vector would.
+        if (const auto grown = size_t(count); grown > array.items.capacity() && grown >= kManyTexts) {
+            array.items.reserve(std::max(grown, 2 * array.items.size()));
+            populatePagesInParts(array.items.data() + array.items.size(), (grown - array.items.size()) * sizeof(Word));
+        }
         array.items.resize(size_t(count));
         if (array.items.size() < array.items.capacity() / 4)
             array.items.shrink_to_fit();

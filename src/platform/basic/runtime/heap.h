@@ -57,8 +57,8 @@ struct Cell {
     Cell* next = nullptr;
 };
 
-/// A String without a cell is empty.
-struct Text final : Cell {
+/// A String without a cell is empty. The cells of a long array of them lie side by side in blocks (heap.cpp).
+struct Text : Cell {
     /// Made on the first question about a position; whoever changes the value drops them.
     const TextPositions& positions();
 

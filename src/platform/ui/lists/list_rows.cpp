@@ -890,15 +890,20 @@ QStringList ListRows::selectedTexts(int column, const std::function<QString(int 
         const int from = std::min(first + int(part) * length, count());
         return std::pair(from, std::min(from + length, count()));
     };
-    // Where each stretch's texts begin in the list, so that each writes its own there.
+    // Where each stretch's texts begin in the list, so that each writes its own there. The list's megabytes, new to
+    // the program more often than not, had this thread take each of their faults as it set them to empty texts, 20 ms
+    // at a million: threads of their own take them first.
     std::vector<qsizetype> starts(parts + 1, 0);
+    QStringList texts;
+    texts.reserve(m_selectedCount);
+    populatePagesInParts(texts.data(), size_t(m_selectedCount) * sizeof(QString));
     runInParts(parts, [&](size_t part) {
         const auto [from, to] = stretch(part);
         starts[part + 1] =
             std::count_if(m_rows.begin() + from, m_rows.begin() + to, [](const ListRow& row) { return row.selected; });
     });
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    QStringList texts(starts.back());
+    texts.resize(starts.back());
     QString* const out = texts.data();
     // The places whose text is asked of `ofOtherRow`, with their rows: a tag of a row's own is read on this thread.
     std::vector<std::vector<std::pair<qsizetype, int>>> others(parts);
