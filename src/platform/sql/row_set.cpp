@@ -4,6 +4,7 @@
 #include "platform/base/formats/dates.h"
 #include "platform/base/formats/numbers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -13,7 +14,17 @@ namespace {
 constexpr size_t kFirstBlockSize = 1024;
 constexpr size_t kBlockGrowth = 4;
 constexpr size_t kLargestBlockSize = 16 * 1024 * 1024;
-constexpr size_t kCellHeaderSize = sizeof(quint8) + sizeof(quint32);
+// A cell begins with a byte that holds its type in the low bits and, for a cell shorter than kLongCell bytes, its size
+// above them; a longer cell's size follows in four bytes. Most cells of a list are short: the size in four bytes of
+// its own took a million rows of nine cells 36 MB more, which a reader that must hold every row before the first
+// holds all at once.
+constexpr int kTypeBits = 3;
+constexpr size_t kLongCell = (1 << (8 - kTypeBits)) - 1;
+
+size_t headerSize(size_t size)
+{
+    return size < kLongCell ? 1 : 1 + sizeof(quint32);
+}
 
 template <class Number>
 Number readNumber(const char* bytes)
@@ -211,9 +222,13 @@ void RowSet::readCurrentRow() const
         while (m_unread.offset == m_blocks[m_unread.block].used)
             m_unread = {m_unread.block + 1, 0};
         const char* cell = m_blocks[m_unread.block].bytes.get() + m_unread.offset;
-        const auto size = readNumber<quint32>(cell + 1);
-        m_currentRow.push_back({Type(*cell), {cell + kCellHeaderSize, size}});
-        m_unread.offset += kCellHeaderSize + size;
+        const auto lead = quint8(*cell);
+        size_t size = lead >> kTypeBits;
+        if (size == kLongCell)
+            size = readNumber<quint32>(cell + 1);
+        const size_t header = headerSize(size);
+        m_currentRow.push_back({Type(lead & ((1 << kTypeBits) - 1)), {cell + header, size}});
+        m_unread.offset += header + size;
     }
 }
 
@@ -256,7 +271,8 @@ void RowSet::appendBlob(const char* bytes, qsizetype size)
 
 void RowSet::append(Type type, const void* bytes, size_t size)
 {
-    const size_t needed = kCellHeaderSize + size;
+    const size_t header = headerSize(size);
+    const size_t needed = header + size;
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < needed) {
         const size_t grown = m_blocks.empty() ? kFirstBlockSize : kBlockGrowth * m_blocks.back().capacity;
         const size_t capacity = std::max(needed, std::min(grown, kLargestBlockSize));
@@ -264,11 +280,13 @@ void RowSet::append(Type type, const void* bytes, size_t size)
     }
     Block& block = m_blocks.back();
     char* cell = block.bytes.get() + block.used;
-    const auto storedSize = quint32(size);
-    *cell = char(type);
-    std::memcpy(cell + 1, &storedSize, sizeof storedSize);
+    *cell = char(quint8(type) | quint8(std::min(size, kLongCell) << kTypeBits));
+    if (size >= kLongCell) {
+        const auto storedSize = quint32(size);
+        std::memcpy(cell + 1, &storedSize, sizeof storedSize);
+    }
     if (size > 0)
-        std::memcpy(cell + kCellHeaderSize, bytes, size);
+        std::memcpy(cell + header, bytes, size);
     block.used += needed;
     ++m_cellCount;
 }

@@ -116,6 +116,7 @@ public:
     End end() const { return {}; }
 
 private:
+    // Stored in the low three bits of a cell's first byte.
     enum class Type : quint8 { null, integer, real, text, blob };
 
     struct Cell {

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "platform/sql/quoting.h"
+#include "support/base/resident_memory.h"
 
 #include <QRegularExpression>
 
@@ -49,6 +50,54 @@ TEST_P(Statements, RowSetsOutliveTheirTableAndConnection)
             names << row.StringAt(0);
     EXPECT_EQ(names.join(','), "Anna,Bert,Anna,Bert");
     EXPECT_TRUE(rows->ColumnAt(0).IsNull());
+}
+
+// Each kind of value, of every length about the one from which a cell's size takes bytes of its own, comes back as it
+// went in, copied to another row set and read again from a place kept.
+TEST(RowSets, KeepCellsOfEveryLength)
+{
+    RowSet rows({"text", "blob", "other"});
+    QVariantList expected;
+    for (const int length : {0, 1, 29, 30, 31, 32, 33, 255, 70'000}) {
+        const QVariantList values = {QString(length, u'a'), QByteArray(length, 'b'),
+                                     length % 2 ? QVariant(qint64(-length)) : QVariant(length / 7.0)};
+        rows.appendRow(values);
+        expected << values;
+    }
+    rows.appendRow({QVariant(), QVariant(), QVariant()});
+    expected << QVariant() << QVariant() << QVariant();
+    RowSet copy(rows.ColumnNames());
+    for (const RowSet& row : rows)
+        copy.appendRowOf(row);
+    for (RowSet* read : {&rows, &copy}) {
+        qsizetype at = 0;
+        for (const RowSet& row : *read)
+            for (int column = 0; column < 3; ++column, ++at)
+                ASSERT_EQ(row.ColumnAt(column).Value(), expected[at]) << at;
+        EXPECT_EQ(at, expected.size());
+    }
+    copy.MoveToFirstRow();
+    copy.MoveToNextRow();
+    copy.MoveToNextRow();
+    copy.MoveToNextRow();
+    const RowSet::Place fourth = copy.CurrentPlace();
+    copy.MoveToFirstRow();
+    copy.MoveTo(fourth);
+    EXPECT_EQ(copy.ColumnAt(0).StringValue(), QString(30, u'a'));
+}
+
+// A short cell takes a byte beside its own: a reader that holds a million rows of nine cells before it hands on the
+// first held 36 MB more while each cell's size took four bytes of its own.
+TEST(RowSets, ShortCellsTakeLittleMoreThanTheirBytes)
+{
+    constexpr int kCells = 8'000'000;
+    const size_t before = support::residentBytes();
+    RowSet rows({"letter"});
+    for (int cell = 0; cell < kCells; ++cell)
+        rows.appendText("x", 1);
+    const size_t held = support::residentBytes() - before;
+    EXPECT_LT(held, size_t(3.5 * kCells));
+    EXPECT_EQ(rows.RowCount(), kCells);
 }
 
 TEST_P(Statements, LargeResultsKeepEveryCell)
