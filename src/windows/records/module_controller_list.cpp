@@ -1200,8 +1200,9 @@ void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>&
         keepCurrentRowsWhileRowsGo(from, replace);
         return;
     }
-    // The first row that the fill selected itself: a fresh fill selects the first row that comes.
-    if (from == 0 && selectsFirstRowAsTheFill(*list)) {
+    // A fresh fill selects the first row that comes: so does this one where the first row that it selected itself
+    // goes, or every selected record has gone.
+    const auto selectFirstRowAsAFreshFill = [this, &list, &replace] {
         list->SetSelectedRowIndex(-1);
         replace();
         followRows([this, shown = list.get()](bool) {
@@ -1211,6 +1212,9 @@ void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>&
                 selectFirstRowAsTheFill(*shown);
             return false;
         });
+    };
+    if (from == 0 && selectsFirstRowAsTheFill(*list)) {
+        selectFirstRowAsAFreshFill();
         return;
     }
     // Of the selected records among the rows that go, those that the statement no longer gives, as the write deleted
@@ -1226,6 +1230,10 @@ void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>&
             ids.resize(size_t(selectedBefore));
             ids.insert(ids.end(), stay->begin(), stay->end());
         }));
+    if (kept->ids.size() == 0) {
+        selectFirstRowAsAFreshFill();
+        return;
+    }
     // The rows before `from` stay the same records and keep their selection; the selected records among the rows that
     // go are selected again as they come, as long as the user leaves the selection that remains as it is.
     replace();

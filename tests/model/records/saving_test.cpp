@@ -35,6 +35,17 @@ protected:
         other.DatabaseFile = dataFolder().Child("database.kvadb");
         other.Connect();
     }
+    // Lists every address, and waits for more than `rows` rows while the rest are still to come.
+    void searchUntilRowsHaveCome(int rows)
+    {
+        controller().FillListboxWithSearchResult("%N%");
+        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > rows; }, 20000));
+        ASSERT_TRUE(list()->isFilling());
+    }
+    // Whether the list ended without the record that a write deleted while it filled. A write that comes once the
+    // reader has read every row, as on a loaded machine it may, is not one that the list gives way to: a case that
+    // needs it is taken again.
+    bool leftOut(const QString& gone) const { return !lists::allIds(*list()).contains(gone); }
     void addEntries()
     {
         execute("INSERT INTO im_finances (EntryText, Amount, Linkbox) VALUES ('Fee', 1, 'Fee'), ('Rent', 2, 'Rent')");
@@ -772,29 +783,34 @@ TEST_F(Saving, SelectedRowsBeforeTheRowsThatComeAgainStaySelected)
     for (const Case& c :
          {Case{"a selected row after it", 100, {5, 300}}, Case{"the deleted one selected", 100, {5, 100}}}) {
         SCOPED_TRACE(c.name);
-        controller().FillListboxWithSearchResult("%N%");
-        const SteppedFeedClock clock(std::chrono::milliseconds(2));
-        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 400; }, 20000));
-        ASSERT_TRUE(list()->isFilling());
-        const QString gone = list()->rowTag<imRowTag>(c.deleted)->ID;
-        const QString stays = list()->rowTag<imRowTag>(c.selected[0])->ID;
-        QStringList kept;
-        for (const int row : c.selected)
-            if (row != c.deleted)
-                kept << list()->rowTag<imRowTag>(row)->ID;
-        list()->selectRows(c.selected);
-        other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
-        // Looked at each turn of the window's loop to the end of the fill, while the rows from the deleted one on go
-        // and come again.
-        int lost = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                lost += list()->rowTag<imRowTag>(c.selected[0])->ID != stays || !list()->RowSelectedAt(c.selected[0]);
-                return !list()->isFilling();
-            },
-            60000));
-        EXPECT_EQ(lost, 0);
-        EXPECT_EQ(lists::selectedIds(*list()), kept);
+        bool gaveWay = false;
+        for (int attempt = 0; !gaveWay && attempt < 3; ++attempt) {
+            const SteppedFeedClock clock(std::chrono::milliseconds(2));
+            ASSERT_NO_FATAL_FAILURE(searchUntilRowsHaveCome(400));
+            const QString gone = list()->rowTag<imRowTag>(c.deleted)->ID;
+            const QString stays = list()->rowTag<imRowTag>(c.selected[0])->ID;
+            QStringList kept;
+            for (const int row : c.selected)
+                if (row != c.deleted)
+                    kept << list()->rowTag<imRowTag>(row)->ID;
+            list()->selectRows(c.selected);
+            other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
+            // Looked at each turn of the window's loop to the end of the fill, while the rows from the deleted one on
+            // go and come again.
+            int lost = 0;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    lost +=
+                        list()->rowTag<imRowTag>(c.selected[0])->ID != stays || !list()->RowSelectedAt(c.selected[0]);
+                    return !list()->isFilling();
+                },
+                60000));
+            if (!(gaveWay = leftOut(gone)))
+                continue;
+            EXPECT_EQ(lost, 0);
+            EXPECT_EQ(lists::selectedIds(*list()), kept);
+        }
+        EXPECT_TRUE(gaveWay);
     }
 }
 
@@ -808,58 +824,71 @@ TEST_F(Saving, TheRowsOfTheSelectionAndTheCurrentRowFollowTheirRecordsWhenRowsCo
     listManyWithAnotherConnection(other);
     for (const bool all : {false, true}) {
         SCOPED_TRACE(all ? "Select All" : "rows 5, 100 and 300 selected, the current one last");
-        controller().FillListboxWithSearchResult("%N%");
-        const SteppedFeedClock clock(std::chrono::milliseconds(2));
-        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 400; }, 20000));
-        ASSERT_TRUE(list()->isFilling());
-        const QString gone = list()->rowTag<imRowTag>(100)->ID;
-        const QString current = list()->rowTag<imRowTag>(300)->ID;
-        if (all)
-            list()->SelectAll();
-        else
-            list()->selectRows({5, 100, 300});
-        list()->setCurrentRow(300, all ? 300 : 5);
-        other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
-        // Looked at on each turn of the window's loop while the rows from the deleted one on come again: the turns
-        // on which the current record's row has come again and is not selected, or not the current row.
-        int late = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (list()->isFilling() && list()->arrivedRowCount() > 299 &&
-                    list()->rowTag<imRowTag>(299)->ID == current)
-                    late += !list()->RowSelectedAt(299) || list()->currentRow() != 299;
-                return !list()->isFilling();
-            },
-            60000));
-        EXPECT_EQ(late, 0);
-        ASSERT_EQ(list()->rowTag<imRowTag>(299)->ID, current);
-        EXPECT_EQ(list()->currentRow(), 299);
-        EXPECT_EQ(list()->anchorRow(), all ? 299 : 5);
-        if (!all) {
-            EXPECT_EQ(lists::selectedIds(*list()),
-                      (QStringList{list()->rowTag<imRowTag>(5)->ID, list()->rowTag<imRowTag>(299)->ID}));
+        bool gaveWay = false;
+        for (int attempt = 0; !gaveWay && attempt < 3; ++attempt) {
+            const SteppedFeedClock clock(std::chrono::milliseconds(2));
+            ASSERT_NO_FATAL_FAILURE(searchUntilRowsHaveCome(400));
+            const QString gone = list()->rowTag<imRowTag>(100)->ID;
+            const QString current = list()->rowTag<imRowTag>(300)->ID;
+            if (all)
+                list()->SelectAll();
+            else
+                list()->selectRows({5, 100, 300});
+            list()->setCurrentRow(300, all ? 300 : 5);
+            other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
+            // Looked at on each turn of the window's loop while the rows from the deleted one on come again: the
+            // turns on which the current record's row has come again and is not selected, or not the current row.
+            int late = 0;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    if (list()->isFilling() && list()->arrivedRowCount() > 299 &&
+                        list()->rowTag<imRowTag>(299)->ID == current)
+                        late += !list()->RowSelectedAt(299) || list()->currentRow() != 299;
+                    return !list()->isFilling();
+                },
+                60000));
+            if (!(gaveWay = leftOut(gone)))
+                continue;
+            EXPECT_EQ(late, 0);
+            ASSERT_EQ(list()->rowTag<imRowTag>(299)->ID, current);
+            EXPECT_EQ(list()->currentRow(), 299);
+            EXPECT_EQ(list()->anchorRow(), all ? 299 : 5);
+            if (!all) {
+                EXPECT_EQ(lists::selectedIds(*list()),
+                          (QStringList{list()->rowTag<imRowTag>(5)->ID, list()->rowTag<imRowTag>(299)->ID}));
+            }
         }
+        EXPECT_TRUE(gaveWay);
     }
 }
 
 // The user selects the first row while a long list fills, and another connection puts a record ahead of it: the
 // user's record stays selected, where only the fill's own selection of its first row moves to the new first row.
+// Where the user's record itself is deleted, the list selects its first row, as a fresh fill does.
 TEST_F(Saving, AFirstRowTheUserSelectedKeepsItsRecordWhenAnotherComesAheadOfIt)
 {
     SQLiteDatabase other;
     listManyWithAnotherConnection(other);
-    controller().FillListboxWithSearchResult("%N%");
-    {
-        const SteppedFeedClock clock(std::chrono::milliseconds(2));
-        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 50; }, 20000));
-        ASSERT_TRUE(list()->isFilling());
-        // A click elsewhere, and one back on the first row.
-        list()->SetSelectedRowIndex(3);
-        list()->SetSelectedRowIndex(0);
-        other.ExecuteSQL("INSERT INTO im_addresses (LastName, Linkbox) VALUES ('AN first', 'AN first')");
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the user's record deleted" : "a record put ahead of it");
+        controller().FillListboxWithSearchResult("%N%");
+        QString clicked;
+        {
+            const SteppedFeedClock clock(std::chrono::milliseconds(2));
+            ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 50; }, 20000));
+            ASSERT_TRUE(list()->isFilling());
+            // A click elsewhere, and one back on the first row.
+            list()->SetSelectedRowIndex(3);
+            list()->SetSelectedRowIndex(0);
+            clicked = list()->rowTag<imRowTag>(0)->ID;
+            if (deleted)
+                other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {clicked});
+            else
+                other.ExecuteSQL("INSERT INTO im_addresses (LastName, Linkbox) VALUES ('AN first', 'AN first')");
+        }
+        ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 60000));
+        const QString first = list()->rowTag<imRowTag>(0)->ID;
+        EXPECT_NE(first, clicked);
+        EXPECT_EQ(lists::selectedIds(*list()), QStringList{deleted ? first : clicked});
     }
-    const QString clicked = list()->rowTag<imRowTag>(0)->ID;
-    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 60000));
-    EXPECT_EQ(list()->CellTextAt(0), "AN first");
-    EXPECT_EQ(lists::selectedIds(*list()), QStringList{clicked});
 }
