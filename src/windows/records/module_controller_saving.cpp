@@ -83,7 +83,10 @@ bool confirmsDeleting(const QString& message, const QString& explanation = {})
     question.Explanation = explanation;
     question.ActionButton.Caption = imStrings::imDB_DeleteDialogButtonCaption();
     question.CancelButton.Caption = arbStrings::Cancel();
-    question.CancelButton.Visible = true;
+    // What is deleted cannot be had back, and the list's question may be about a million records: Return keeps them,
+    // as Escape does, and only Delete itself, clicked or reached by Tab, deletes.
+    question.CancelButton.Visible = question.CancelButton.Default = true;
+    question.ActionButton.Default = false;
     return question.ShowModal() == MessageDialog::Result::Action;
 }
 

@@ -182,6 +182,36 @@ TEST_F(SelectedRecords, DeletingSelectsTheRowAboveAndTakesTheLinksAlong)
     EXPECT_THAT(rows("SELECT id_adr, id_evt FROM im_link_adr_evt"), ElementsAre("1|3"));
 }
 
+// The question before a deletion, of the selected rows or of the record shown, takes Return as a no, as it does
+// Escape: a Return typed on by habit deletes nothing. Tab reaches Delete, and Return there deletes.
+TEST_F(SelectedRecords, ReturnOnTheQuestionBeforeADeletionKeepsTheRecords)
+{
+    for (const bool detail : {false, true}) {
+        const auto deleteAfter = [&](const std::vector<Qt::Key>& keys) {
+            list()->selectRows(detail ? std::vector<int>{2} : std::vector<int>{2, 4});
+            if (detail)
+                imMenuToolbarActions::imSwitchDetailAndListView();
+            answerMessageWith([&] {
+                for (const Qt::Key key : keys)
+                    press(key);
+            });
+            const qint64 deleted = detail ? controller().DoDetailDelete() : controller().DoListDelete();
+            if (detail)
+                imMenuToolbarActions::imSwitchDetailAndListView();
+            return deleted;
+        };
+        const std::string name = detail ? "detail" : "list";
+        const auto before = column();
+        EXPECT_EQ(deleteAfter({Qt::Key_Return}), 0) << name;
+        EXPECT_EQ(deleteAfter({Qt::Key_Escape}), 0) << name;
+        EXPECT_EQ(column(), before) << name;
+        EXPECT_EQ(deleteAfter({Qt::Key_Tab, Qt::Key_Return}), detail ? 1 : 2) << name;
+        messages();
+    }
+    // C and E went from the list, then D from the detail screen.
+    EXPECT_THAT(column(), ElementsAre("A", "B", "F"));
+}
+
 TEST_F(SelectedRecords, ThoseThatCannotBeDeletedAreReportedOnceAndTheRestGo)
 {
     imDB::imGlobalPrefs->AllowDeleteRecord = false;
@@ -947,7 +977,8 @@ TEST_F(SelectedRecords, TheLastRecordStillToComeIsNotShownWhileTheUserIsAskedAbo
         ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
         settle();
         shownWhileAsked = QString::number(controller().shownID());
-        press(Qt::Key_Return); // Delete
+        press(Qt::Key_Tab); // to Delete, past Cancel, the default
+        press(Qt::Key_Space);
     });
     ASSERT_EQ(controller().DoDetailDelete(), 1);
     messages();
