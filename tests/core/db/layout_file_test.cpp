@@ -1,5 +1,6 @@
 #include "database_test.h"
 
+#include "controls/dialogs/notices/splash_screen.h"
 #include "controls/dialogs/progress_windows.h"
 #include "core/app/app.h"
 #include "core/db/layout/layout_commands.h"
@@ -11,8 +12,11 @@
 #include "core/db/sqlite/sqlite_backend.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "core/util/progress_bar.h"
 #include "platform/system/desktop.h"
 #include "support/failing_statement.h"
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -90,6 +94,23 @@ TEST_F(LayoutFile, SavingShowsItsProgressUntilItEndsEitherWay)
     EXPECT_EQ(counter, "1 of " + QString::number(count("im_screen_fields")));
     EXPECT_FALSE(exists("LabelCounter"));
     imDB::connection().BeforeStatement = nullptr;
+}
+
+// A new database's login writes the default layout while its splash stands above every window, in the middle of the
+// screen as the progress is: the progress stands above the splash, where the splash covered its text.
+TEST_F(LayoutFile, ItsProgressStandsAboveTheSplashOfTheLogin)
+{
+    const auto splash = makeWindow<WindowSplashScreen>();
+    splash->Show();
+    std::optional<bool> above;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        if (const auto progress = existingWindow<WindowProgressBar>(); progress && sql.startsWith("INSERT") && !above)
+            above = progress->Visible() && progress->isKeptAbove(*splash);
+    };
+    EXPECT_TRUE(imDB::imCopyScreenFieldFromMemoryToDB());
+    imDB::connection().BeforeStatement = nullptr;
+    splash->Close();
+    EXPECT_EQ(above, true);
 }
 
 TEST_F(LayoutFile, CarriesALayoutToAnotherDatabase)

@@ -10,6 +10,17 @@ namespace {
 // Painting takes far longer than writing a field.
 constexpr int kRepaintIntervalMs = 40;
 
+// A window that stands above all others, as the splash of a login that writes a new database's layout: the progress
+// is shown above it, where the splash would otherwise cover its middle.
+Ref<DesktopWindow> overlayInSight()
+{
+    for (const auto& window : DesktopWindow::all()) {
+        if (window->Type() == DesktopWindow::Types::Overlay && window->Visible())
+            return window;
+    }
+    return {};
+}
+
 } // namespace
 
 LayoutProgress::LayoutProgress(const QString& message, int total) : m_total(total)
@@ -20,7 +31,8 @@ LayoutProgress::LayoutProgress(const QString& message, int total) : m_total(tota
     m_window = implicitInstance<WindowProgressBar>();
     m_window->ProgressBar1->SetMaximumValue(total);
     m_window->LabelMessage->SetText(message);
-    m_window->showAtOnce();
+    m_window->Show(overlayInSight());
+    m_window->Refresh(true);
 }
 
 LayoutProgress::~LayoutProgress()
