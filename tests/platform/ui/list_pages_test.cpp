@@ -705,8 +705,8 @@ TEST_F(LongList, GivesItsMemoryBackToTheSystemWhenItGoes)
 
 // Rows cut from the end of a list, as a fill that reads its rows again cuts those from the first that changed, give
 // their texts' memory back at once. The rows that come after them read their own texts, also where a text that a
-// column kept once was first stored by a row that went; a row changed before the cut keeps its texts, which lie after
-// those of the rows cut.
+// column kept once was first stored by a row that went; rows changed before the cut, as a fill writes rows again in
+// place before it cuts the rest, keep their texts and attributes, which lay after those of the rows cut.
 TEST_F(LongList, RowsCutFromTheEndGiveTheirTextsBack)
 {
     constexpr int kRows = 200'000;
@@ -722,24 +722,28 @@ TEST_F(LongList, RowsCutFromTheEndGiveTheirTextsBack)
         const double before = residentMegabytes();
         for (int row = 0; row < kRows; ++row)
             list->AddRow(rowTexts(row, "first"));
-        if (changedBeforeTheCut)
+        if (changedBeforeTheCut) {
+            list->SetCellTooltipAt(5, 1, "tip");
             list->SetCellTextAt(5, 0, "Town changed");
+            list->SetCellTextAt(kKept - 1, 0, "Town " + QString::number(kRows / 20 - 1));
+        }
         const double filled = residentMegabytes();
         ASSERT_GT(filled - before, 10);
         list->RemoveArrivedRowsFrom(kKept);
         ASSERT_EQ(list->RowCount(), kKept);
-        if (!changedBeforeTheCut) {
-            EXPECT_LT(residentMegabytes() - before, (filled - before) / 2);
-        }
+        EXPECT_LT(residentMegabytes() - before, (filled - before) / 2);
         for (int row = kKept; row < kRows; ++row)
             list->AddRow(rowTexts(row, "again"));
         for (int row = 0; row < kRows; ++row) {
             QStringList expected = rowTexts(row, row < kKept ? "first" : "again");
             if (changedBeforeTheCut && row == 5)
                 expected[0] = "Town changed";
+            if (changedBeforeTheCut && row == kKept - 1)
+                expected[0] = "Town " + QString::number(kRows / 20 - 1);
             ASSERT_EQ(list->CellTextAt(row, 0), expected[0]) << row;
             ASSERT_EQ(list->CellTextAt(row, 1), expected[1]) << row;
         }
+        EXPECT_EQ(list->CellTooltipAt(5, 1), changedBeforeTheCut ? "tip" : "");
     }
 }
 

@@ -701,28 +701,54 @@ void ListRows::remove(int first, int number, bool textsAreRead)
     for (auto row = begin; row != begin + number; ++row)
         if (row->hasExtras)
             m_extras.remove(row->texts.value);
-    const std::optional<ListTexts::Place> freed =
-        first + number == count() && !textsAreRead ? textsOnlyFrom(first) : std::nullopt;
+    std::optional<TextsGoing> going = first + number == count() && !textsAreRead ? textsGoingFrom(first) : std::nullopt;
     m_rows.erase(size_t(first), size_t(number));
-    if (freed)
-        m_texts.dropFrom(*freed);
+    if (going)
+        dropTexts(*going);
 }
 
-// Where rows are added at the end, as a list fills, each row's texts lie after those of the rows before it; once a
-// row is changed or moved, the rows that stay are looked at, where the rows that go are many enough to pay for that.
-std::optional<ListTexts::Place> ListRows::textsOnlyFrom(int first) const
+// Where rows are added at the end, as a list fills, each row's texts lie after those of the rows before it. Once a
+// row is changed or moved, the rows that stay are looked at, where the rows that go are many enough to pay for that:
+// a few that stay and whose texts were stored after those of the rows that go, as rows that a fill wrote again in
+// place before it cut the rest, store their texts again after the cut.
+std::optional<ListRows::TextsGoing> ListRows::textsGoingFrom(int first) const
 {
     constexpr int kRowsLookedAtForEachGoing = 16;
+    constexpr int kGoingForEachStoredAgain = 4;
     if (m_textsInRowOrder)
-        return m_rows[first].texts;
+        return TextsGoing{m_rows[first].texts, {}};
     const int going = count() - first;
     if (qint64(going) * kRowsLookedAtForEachGoing < count())
         return std::nullopt;
     const auto byPlace = [](const ListRow& row) { return row.texts.value; };
     const quint32 from = std::ranges::min_element(m_rows.begin() + first, m_rows.end(), {}, byPlace)->texts.value;
-    if (first > 0 && std::ranges::max_element(m_rows.begin(), m_rows.begin() + first, {}, byPlace)->texts.value >= from)
-        return std::nullopt;
-    return ListTexts::Place{from};
+    TextsGoing texts{{from}, {}};
+    for (int row = 0; row < first; ++row) {
+        if (m_rows[row].texts.value < from)
+            continue;
+        if (qint64(texts.storedAgain.size() + 1) * kGoingForEachStoredAgain > going)
+            return std::nullopt;
+        texts.storedAgain.push_back(row);
+    }
+    return texts;
+}
+
+void ListRows::dropTexts(const TextsGoing& going)
+{
+    std::vector<QStringList> texts;
+    std::vector<std::optional<ListRowExtras>> extras;
+    for (const int row : going.storedAgain) {
+        texts.push_back(m_texts.all(m_rows[row].texts));
+        // Taken out first: a place stored anew may be the old one of another of these rows.
+        extras.push_back(m_rows[row].hasExtras ? std::optional(m_extras.take(m_rows[row].texts.value)) : std::nullopt);
+    }
+    m_texts.dropFrom(going.from);
+    for (size_t index = 0; index < going.storedAgain.size(); ++index) {
+        ListRow& row = m_rows[going.storedAgain[index]];
+        row.texts = m_texts.add(texts[index]);
+        if (extras[index])
+            m_extras.insert(row.texts.value, std::move(*extras[index]));
+    }
 }
 
 // A long list is freed on another thread, so that the list that takes its place need not wait. Tags and images that

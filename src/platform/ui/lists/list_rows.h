@@ -214,9 +214,15 @@ private:
     void selectNone();
 
     void removeAll();
-    // Where the texts of the rows from `first` to the end begin, where no row before them has texts there or after;
-    // nothing where that is not known at little cost.
-    std::optional<ListTexts::Place> textsOnlyFrom(int first) const;
+    // The texts from which those of the rows from `first` to the end lie, and the rows before them whose texts lie
+    // there too, to be stored again; nothing where that is not known at little cost, or where too many are.
+    struct TextsGoing {
+        ListTexts::Place from;
+        std::vector<int> storedAgain;
+    };
+    std::optional<TextsGoing> textsGoingFrom(int first) const;
+    // Frees the texts of rows that went from the end.
+    void dropTexts(const TextsGoing& going);
     const ListRowExtras* extrasOf(const ListRow& row) const;
     void setPlace(ListRow& row, ListTexts::Place place);
 
