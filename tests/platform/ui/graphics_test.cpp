@@ -54,6 +54,35 @@ TEST_F(Drawing, ShapesCoverExactlyThePixelsGiven)
     }
 }
 
+TEST_F(Drawing, LinesFilledTogetherLookAsIfFilledOneByOne)
+{
+    // Each case: the lines' colours, and whether the context is made half transparent and moved and clipped first.
+    const std::vector<std::pair<std::vector<QColor>, bool>> cases{
+        {{Qt::red, Qt::green, Qt::blue, Qt::yellow}, false},
+        {{Qt::red, Qt::green, QColor(0, 0, 255, 100), Qt::yellow, Qt::cyan}, false},
+        {{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, Qt::gray}, true},
+        {{}, false},
+    };
+    for (const auto& [colors, moved] : cases) {
+        const auto together = makeRef<Picture>(9, 6, 32);
+        const auto oneByOne = makeRef<Picture>(9, 6, 32);
+        for (const auto& picture : {together, oneByOne}) {
+            Graphics& g = picture->Graphics();
+            if (moved)
+                g.SetTransparency(50), g.Translate(2, 1), g.ClipToRectangle(0, 1, 5, 3);
+            if (picture == together)
+                g.FillLines(colors);
+            for (int y = 0; picture == oneByOne && y < int(colors.size()); ++y)
+                g.SetDrawingColor(colors[size_t(y)]), g.FillRectangle(0, y, g.Width(), 1);
+        }
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 9; ++x)
+                EXPECT_EQ(together->Pixel(x, y), oneByOne->Pixel(x, y))
+                    << colors.size() << " lines, at " << x << "," << y;
+        EXPECT_EQ(together->Graphics().backdrop(), oneByOne->Graphics().backdrop()) << colors.size() << " lines";
+    }
+}
+
 TEST_F(Drawing, TextStandsOnItsBaseLineAndIsAsWideAsMeasured)
 {
     const auto picture = makeRef<Picture>(200, 60);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -292,14 +293,18 @@ void ListField::gradient(Graphics& g) const
 {
     const SelectionColors& colors = Active() ? kActiveSelection : kInactiveSelection;
     const int height = g.Height();
+    std::vector<QColor> lines;
+    lines.reserve(size_t(std::max(height, 0)));
     for (int y = 0; y < height; ++y) {
         const auto mix = [&](int top, int bottom) { return (bottom * y + top * (height - y)) / height; };
-        g.SetDrawingColor(y == 0 ? colors.rule
-                                 : QColor(mix(colors.top.red(), colors.bottom.red()),
-                                          mix(colors.top.green(), colors.bottom.green()),
-                                          mix(colors.top.blue(), colors.bottom.blue())));
-        g.FillRectangle(0, y, g.Width(), 1);
+        lines.push_back(y == 0 ? colors.rule
+                               : QColor(mix(colors.top.red(), colors.bottom.red()),
+                                        mix(colors.top.green(), colors.bottom.green()),
+                                        mix(colors.top.blue(), colors.bottom.blue())));
     }
+    g.FillLines(lines);
+    if (!lines.empty())
+        g.SetDrawingColor(lines.back());
 }
 
 bool ListField::onPaintCellBackground(Graphics& g, int row, int column)

@@ -160,6 +160,22 @@ void Graphics::FillRectangle(double x, double y, double width, double height)
         m_backdrop = m_state.color;
 }
 
+void Graphics::FillLines(std::span<const QColor> colors)
+{
+    const double width = Width();
+    if (width <= 0 || colors.empty())
+        return;
+    withPainter([&](QPainter& painter) {
+        for (size_t y = 0; y < colors.size(); ++y)
+            painter.fillRect(QRectF(0, double(y), width, 1), colors[y]);
+    });
+    if (m_state.transparency != 0)
+        return;
+    for (size_t y = 0; y < colors.size(); ++y)
+        if (colors[y].alpha() == 255 && QRectF(0, double(y), width, 1).contains(width / 2, Height() / 2.0))
+            m_backdrop = colors[y];
+}
+
 void Graphics::DrawRoundRectangle(double x, double y, double width, double height, double arcWidth, double arcHeight)
 {
     const double pen = m_state.penSize;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 class Picture;
@@ -73,6 +74,10 @@ public:
     // Outlines lie inside the rectangle given. Corner sizes are diameters.
     void DrawRectangle(double x, double y, double width, double height);
     void FillRectangle(double x, double y, double width, double height);
+    // Lines one pixel high across the whole width from the top, the first in the first colour, as FillRectangle
+    // would fill them one by one, with the painter made ready once for all of them: a list's selected rows are
+    // shaded so in each cell, and making the painter ready for each line was about half of what painting a list cost.
+    void FillLines(std::span<const QColor> colors);
     void DrawRoundRectangle(double x, double y, double width, double height, double arcWidth, double arcHeight);
     void FillRoundRectangle(double x, double y, double width, double height, double arcWidth, double arcHeight);
     void DrawOval(double x, double y, double width, double height);
