@@ -1,6 +1,7 @@
 #include "model/links/record_ids.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/number_bounds.h"
 #include "platform/base/page_buffer.h"
 #include "platform/base/text.h"
 #include "platform/base/thread.h"
@@ -289,30 +290,21 @@ qint64 recordIds::parse(const QString& id)
 
 // Puts positive numbers in ascending order, each once. The ids of a long selection mostly fill a range of the
 // table's ids, which a mark for each id of the range puts in order many times faster than a sort.
-void recordIds::ascendingOnce(std::vector<qint64>& numbers)
+void recordIds::ascendingOnce(std::vector<qint64>& numbers, const PositiveBounds* known)
 {
     const Stretches stretches(numbers.size(), partsFor(numbers.size(), kIdsInParts, kMostParts));
-    struct Bounds {
-        qint64 lowest = std::numeric_limits<qint64>::max(), highest = 0;
-        size_t positive = 0;
-    };
-    std::vector<Bounds> ofPart(stretches.parts);
-    runInParts(stretches.parts, [&](size_t part) {
-        Bounds& bounds = ofPart[part];
-        const auto [from, to] = stretches.of(part);
-        for (size_t index = from; index < to; ++index) {
-            if (const qint64 number = numbers[index]; number > 0) {
-                bounds.lowest = std::min(bounds.lowest, number);
-                bounds.highest = std::max(bounds.highest, number);
-                ++bounds.positive;
-            }
-        }
-    });
-    Bounds all;
-    for (const Bounds& bounds : ofPart) {
-        all.lowest = std::min(all.lowest, bounds.lowest);
-        all.highest = std::max(all.highest, bounds.highest);
-        all.positive += bounds.positive;
+    PositiveBounds all;
+    if (known) {
+        all = *known;
+    } else {
+        std::vector<PositiveBounds> ofPart(stretches.parts);
+        runInParts(stretches.parts, [&](size_t part) {
+            const auto [from, to] = stretches.of(part);
+            for (size_t index = from; index < to; ++index)
+                ofPart[part].add(numbers[index]);
+        });
+        for (const PositiveBounds& bounds : ofPart)
+            all.add(bounds);
     }
     if (all.positive < numbers.size())
         std::erase_if(numbers, [](qint64 number) { return number <= 0; });
@@ -323,6 +315,8 @@ void recordIds::ascendingOnce(std::vector<qint64>& numbers)
     if (span / kMarksPerNumber > numbers.size()) {
         std::ranges::sort(numbers);
         numbers.erase(std::ranges::unique(numbers).begin(), numbers.end());
+        // Where bounds given counted a number that is not positive as one.
+        numbers.erase(numbers.begin(), std::ranges::upper_bound(numbers, 0));
         return;
     }
     // Each part marks the numbers of its stretch in marks of its own, which two threads writing the same word would
@@ -331,15 +325,23 @@ void recordIds::ascendingOnce(std::vector<qint64>& numbers)
     const Stretches marked(numbers.size(), stretches.parts);
     const auto words = static_cast<size_t>((span + 63) / 64);
     std::vector<std::vector<quint64>> marks(marked.parts);
+    // Bounds given that do not hold for these numbers mark nothing outside the marks: they are found again.
+    std::vector<char> outside(marked.parts, 0);
     runInParts(marked.parts, [&](size_t part) {
         std::vector<quint64>& own = marks[part];
         own.resize(words);
         const auto [from, to] = marked.of(part);
         for (size_t index = from; index < to; ++index) {
             const auto offset = quint64(numbers[index] - all.lowest);
+            if (offset >= span) {
+                outside[part] = 1;
+                return;
+            }
             own[size_t(offset / 64)] |= quint64(1) << (offset % 64);
         }
     });
+    if (known && std::ranges::find(outside, 1) != outside.end())
+        return ascendingOnce(numbers);
     const Stretches ofWords(words, marked.parts);
     std::vector<size_t> before(marked.parts + 1);
     runInParts(marked.parts, [&](size_t part) {
@@ -405,9 +407,9 @@ void recordIds::appendSqlCondition(QString& statement, const QString& column, co
         statement += u')';
 }
 
-QString recordIds::joined(std::vector<qint64> ids)
+QString recordIds::joined(std::vector<qint64> ids, const PositiveBounds* known)
 {
-    recordIds::ascendingOnce(ids);
+    recordIds::ascendingOnce(ids, known);
     if (ids.empty())
         return {};
     auto read = std::make_shared<ReadIds>();

@@ -6,12 +6,15 @@
 
 #include <vector>
 
+struct PositiveBounds;
+
 namespace recordIds {
 
 // 0 unless the text is only digits and names a positive number.
 qint64 parse(const QString& id);
-// Puts positive numbers in ascending order, each once, and leaves out the others.
-void ascendingOnce(std::vector<qint64>& numbers);
+// Puts positive numbers in ascending order, each once, and leaves out the others. `known`, where given, are their
+// bounds, as a pass that read them learnt them, which spares a pass over them here.
+void ascendingOnce(std::vector<qint64>& numbers, const PositiveBounds* known = nullptr);
 // The condition that `column` holds one of the ids joined by ",". Throws DatabaseException if there is none, or
 // anything else. The ids are taken in ascending order and each once, and a long run of consecutive ids is one range,
 // so that a whole table's ids make a short statement.
@@ -20,8 +23,9 @@ QString sqlCondition(const QString& column, const QString& ids);
 // holds its list of ids once, where each text made on the way to it would copy the list again.
 void appendSqlCondition(QString& statement, const QString& column, const QString& ids);
 // The text of these ids, ascending and each once, kept as the last ids read, so that the statements about the same
-// records take them without reading the text again. Ids that are not positive are left out.
-QString joined(std::vector<qint64> ids);
+// records take them without reading the text again. Ids that are not positive are left out. `known`: as for
+// ascendingOnce().
+QString joined(std::vector<qint64> ids, const PositiveBounds* known = nullptr);
 // The ids as the value of sql::inIdList, ascending and each once; empty for what sqlCondition() refuses, and for a text
 // whose ids the engine would not read as these numbers, and where the condition is ranges and a short list. A statement
 // about a long selection spread over the table that takes them so is short, and is prepared without parsing each id.

@@ -12,6 +12,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/links/record_ids.h"
+#include "platform/base/number_bounds.h"
 #include "platform/base/timer.h"
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
@@ -71,11 +72,13 @@ QString selectedIds()
     const auto list = dataBox().imGetActiveListbox();
     // Those that have come: the list tells again once the last row of a Select All has come. They are read in one
     // pass, which reading each row by itself made a third of what a Select All of a million held the window for.
-    std::vector<qint64> ids = list->arrivedSelectedRowTagNumbers();
+    PositiveBounds bounds;
+    std::vector<qint64> ids = list->arrivedSelectedRowTagNumbers(&bounds);
     // A row whose id is no number reads as 0. Only a row that a script added has such an id: with blanks or a sign it
     // names its record as the statement "... WHERE id = " followed by it would read it, and otherwise none, as a row
-    // without an id, and is left out. The views show the records that the other rows name.
-    if (std::ranges::find(ids, 0) != ids.end()) {
+    // without an id, and is left out. The views show the records that the other rows name. Where every number is
+    // positive, none is 0, and the million of a Select All are not passed over for it.
+    if (bounds.positive < ids.size() && std::ranges::find(ids, 0) != ids.end()) {
         const std::vector<int> rows = list->arrivedSelectedRows();
         for (size_t index = 0; index < ids.size(); ++index) {
             if (ids[index] != 0)
@@ -83,9 +86,10 @@ QString selectedIds()
             bool whole = false;
             const qint64 number = list->rowTagID(rows[index]).trimmed().toLongLong(&whole);
             ids[index] = whole && number > 0 ? number : 0;
+            bounds.add(ids[index]);
         }
     }
-    return recordIds::joined(std::move(ids));
+    return recordIds::joined(std::move(ids), &bounds);
 }
 
 // Above this many rows that have come of a Select All whose rows still come, the linked views wait for its last row,

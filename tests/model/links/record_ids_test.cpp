@@ -1,5 +1,6 @@
 #include "model/links/record_ids.h"
 #include "platform/base/exception.h"
+#include "platform/base/number_bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,15 @@ TEST(RecordIds, TheTextOfManyIdsHasEachOnceWhole)
         std::vector<qint64> ordered = ids;
         recordIds::ascendingOnce(ordered);
         EXPECT_EQ(ordered, inOrder(ids));
+        // The same with the bounds that a reading of the ids learnt.
+        PositiveBounds bounds;
+        for (const qint64 id : ids)
+            bounds.add(id);
+        EXPECT_EQ(recordIds::joined(ids, &bounds), plainly(ids));
+        // Bounds that do not hold for the ids, as of one id alone, leave the text as it is.
+        PositiveBounds ofOne;
+        ofOne.add(ids[ids.size() / 2]);
+        EXPECT_EQ(recordIds::joined(ids, &ofOne), plainly(ids));
     }
     EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined(run)), "c BETWEEN 1 AND 150000");
     EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined(dense)),

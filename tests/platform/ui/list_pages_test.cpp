@@ -1,4 +1,5 @@
 // A long list: its compact rows, and rows that come in pages.
+#include "platform/base/number_bounds.h"
 #include "platform/ui/lists/list_box.h"
 #include "support/driver_lists.h"
 
@@ -434,9 +435,15 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
         heard = 0;
         select();
         EXPECT_EQ(heard, 1) << name;
-        const std::vector<qint64> numbers = list->arrivedSelectedWholeNumbers(2, ofRowWithTag);
+        PositiveBounds bounds;
+        bounds.add(5); // what an earlier reading left
+        const std::vector<qint64> numbers = list->arrivedSelectedWholeNumbers(2, ofRowWithTag, &bounds);
         ASSERT_EQ(numbers.size(), count) << name;
         EXPECT_EQ(numbers, expected()) << name;
+        PositiveBounds ofNumbers;
+        for (const qint64 number : numbers)
+            ofNumbers.add(number);
+        EXPECT_EQ(bounds, ofNumbers) << name;
         EXPECT_EQ(list->selectedTextsAt(2, ofOtherRow), expectedTexts()) << name;
         select();
         EXPECT_EQ(heard, 1) << name;

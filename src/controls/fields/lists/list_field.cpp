@@ -6,6 +6,7 @@
 #include "controls/screens/field.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
+#include "platform/base/number_bounds.h"
 #include "platform/base/text.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
@@ -97,17 +98,22 @@ quint64 ListField::rowTagNumber(int row) const
     return tag && text::isDigits(tag->ID) ? tag->ID.toULongLong() : 0;
 }
 
-std::vector<qint64> ListField::arrivedSelectedRowTagNumbers() const
+std::vector<qint64> ListField::arrivedSelectedRowTagNumbers(PositiveBounds* bounds) const
 {
     const auto ofRowWithTag = [this](int row) {
         const quint64 number = rowTagNumber(row);
         return number <= quint64(std::numeric_limits<qint64>::max()) ? qint64(number) : 0;
     };
     if (m_recordTags)
-        return arrivedSelectedWholeNumbers(ColumnCount(), ofRowWithTag);
+        return arrivedSelectedWholeNumbers(ColumnCount(), ofRowWithTag, bounds);
+    if (bounds)
+        *bounds = {};
     std::vector<qint64> numbers;
-    for (const int row : arrivedSelectedRows())
+    for (const int row : arrivedSelectedRows()) {
         numbers.push_back(ofRowWithTag(row));
+        if (bounds)
+            bounds->add(numbers.back());
+    }
     return numbers;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+struct PositiveBounds;
 class ListField : public Field<DesktopListBox> {
 public:
     // The statement that last filled the list, kept for whoever filled it.
@@ -75,8 +76,8 @@ public:
     // list keeps as one (up to 18 digits, without a leading zero) or that fits, or empty.
     quint64 rowTagNumber(int row) const;
     // rowTagNumber() of each selected row that has come (arrivedSelectedRows), in their order, read in one pass; 0 also
-    // for one beyond the range of an id.
-    std::vector<qint64> arrivedSelectedRowTagNumbers() const;
+    // for one beyond the range of an id. `bounds`, where given, learns their lowest and highest positive one.
+    std::vector<qint64> arrivedSelectedRowTagNumbers(PositiveBounds* bounds = nullptr) const;
     // rowTagID() of each selected row (selectedRows), in their order, read in one pass; for a row whose tag is its own
     // or gives no ID, what `ofOtherRow` gives.
     QStringList selectedRowTagIDs(const std::function<QString(int row)>& ofOtherRow) const;

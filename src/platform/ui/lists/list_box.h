@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+struct PositiveBounds;
 class ListCellEditor;
 class ListColumns;
 class ListTexts;
@@ -209,9 +210,10 @@ public:
     std::vector<int> arrivedSelectedRows() const;
     int arrivedSelectedRowCount() const;
     // CellWholeNumberAt(row, column) of each of those rows, in their order, with 0 for none, in one pass over the rows;
-    // for a row with a tag of its own, what `ofRowWithTag` gives.
-    std::vector<qint64> arrivedSelectedWholeNumbers(int column,
-                                                    const std::function<qint64(int row)>& ofRowWithTag) const;
+    // for a row with a tag of its own, what `ofRowWithTag` gives. `bounds`, where given, learns their lowest and
+    // highest positive one.
+    std::vector<qint64> arrivedSelectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag,
+                                                    PositiveBounds* bounds = nullptr) const;
     // CellTextAt(row, column) of each selected row (selectedRows), in their order, in one pass over the rows; for a row
     // with a tag of its own, or without a text there, what `ofOtherRow` gives.
     QStringList selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow) const;

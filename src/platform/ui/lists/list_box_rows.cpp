@@ -325,10 +325,11 @@ int DesktopListBox::arrivedSelectedRowCount() const
 {
     return m_rows->selectedCount();
 }
-std::vector<qint64>
-DesktopListBox::arrivedSelectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag) const
+std::vector<qint64> DesktopListBox::arrivedSelectedWholeNumbers(int column,
+                                                                const std::function<qint64(int row)>& ofRowWithTag,
+                                                                PositiveBounds* bounds) const
 {
-    return m_rows->selectedWholeNumbers(column, ofRowWithTag);
+    return m_rows->selectedWholeNumbers(column, ofRowWithTag, bounds);
 }
 QStringList DesktopListBox::selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow) const
 {

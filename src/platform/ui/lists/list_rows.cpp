@@ -1,6 +1,7 @@
 #include "platform/ui/lists/list_rows.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/number_bounds.h"
 #include "platform/base/page_buffer.h"
 #include "platform/base/thread.h"
 #include "platform/ui/lists/list_box.h"
@@ -843,8 +844,11 @@ std::vector<int> ListRows::selected() const
     return rows;
 }
 
-std::vector<qint64> ListRows::selectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag) const
+std::vector<qint64> ListRows::selectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag,
+                                                   PositiveBounds* bounds) const
 {
+    if (bounds)
+        *bounds = {};
     if (m_selectedCount == 0)
         return {};
     const int first = firstSelected();
@@ -885,9 +889,13 @@ std::vector<qint64> ListRows::selectedWholeNumbers(int column, const std::functi
     // Where a row with a tag of its own stands among the numbers, which hold its row until its tag is read on this
     // thread alone.
     std::vector<std::vector<size_t>> withTag(parts);
+    // The bounds are learnt here, where every number passes anyway: a pass of their own over a million took the
+    // window milliseconds more.
+    std::vector<PositiveBounds> boundsOf(bounds ? parts : 0);
     runInParts(parts, [&](size_t part) {
         const auto [from, to] = stretchOf(part);
         size_t place = before[part];
+        PositiveBounds found;
         for (const ListRow* each = from; each != to; ++each) {
             if (!each->selected)
                 continue;
@@ -895,13 +903,21 @@ std::vector<qint64> ListRows::selectedWholeNumbers(int column, const std::functi
                 withTag[part].push_back(place);
                 numbers[place++] = qint64(each - m_rows.begin());
             } else {
-                numbers[place++] = qint64(m_texts.wholeNumberAt(each->texts, column).value_or(0));
+                numbers[place] = qint64(m_texts.wholeNumberAt(each->texts, column).value_or(0));
+                found.add(numbers[place++]);
             }
         }
+        if (bounds)
+            boundsOf[part] = found;
     });
     for (const std::vector<size_t>& places : withTag)
-        for (const size_t place : places)
+        for (const size_t place : places) {
             numbers[place] = ofRowWithTag(int(numbers[place]));
+            if (bounds)
+                bounds->add(numbers[place]);
+        }
+    for (const PositiveBounds& found : boundsOf)
+        bounds->add(found);
     return numbers;
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+struct PositiveBounds;
 class ColumnTexts;
 class Picture;
 class QStringEncoder;
@@ -191,8 +192,10 @@ public:
     std::vector<int> selected() const;
     // The whole number at `column` of each selected row, in the rows' order, as wholeNumber() reads it (which always
     // fits), with 0 where it reads none; for a row with a tag of its own, what `ofRowWithTag` gives. One pass over the
-    // rows, which reading each row on its own makes several times as long at a million.
-    std::vector<qint64> selectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag) const;
+    // rows, which reading each row on its own makes several times as long at a million. `bounds`, where given, learns
+    // the lowest and highest positive one of them on the way.
+    std::vector<qint64> selectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag,
+                                             PositiveBounds* bounds = nullptr) const;
     // The text at `column` of each selected row, in the rows' order, read in parts as those numbers are, straight into
     // one list; for a row with a tag of its own, or without a text there, what `ofOtherRow` gives.
     QStringList selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow) const;
