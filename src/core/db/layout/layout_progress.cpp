@@ -10,12 +10,14 @@ namespace {
 // Painting takes far longer than writing a field.
 constexpr int kRepaintIntervalMs = 40;
 
-// A window that stands above all others, as the splash of a login that writes a new database's layout: the progress
-// is shown above it, where the splash would otherwise cover its middle.
-Ref<DesktopWindow> overlayInSight()
+// A window that stands above all others where the progress stands, as the splash of a login that writes a new
+// database's layout does in the middle of the screen: the progress is shown above it, which would otherwise cover its
+// middle.
+Ref<DesktopWindow> overlayOver(const DesktopWindow& progress)
 {
     for (const auto& window : DesktopWindow::all()) {
-        if (window->Type() == DesktopWindow::Types::Overlay && window->Visible())
+        if (window->Type() == DesktopWindow::Types::Overlay && window->Visible() &&
+            window->Bounds().intersects(progress.Bounds()))
             return window;
     }
     return {};
@@ -31,7 +33,7 @@ LayoutProgress::LayoutProgress(const QString& message, int total) : m_total(tota
     m_window = implicitInstance<WindowProgressBar>();
     m_window->ProgressBar1->SetMaximumValue(total);
     m_window->LabelMessage->SetText(message);
-    m_window->Show(overlayInSight());
+    m_window->Show(overlayOver(*m_window));
     m_window->Refresh(true);
 }
 
