@@ -452,13 +452,14 @@ struct Readers {
         return std::ranges::any_of(reading, ofPath) || std::ranges::any_of(away, ofPath);
     }
 
-    // After a reader has given way: until the writes that wait for the file, and so the one it gave way to, are done.
-    // A write that asks it to give way from then on sees it reading, and so the request made before is answered.
-    // Writes that come one right after another, a script's loop or a job's parts, and any after `until`, by which the
-    // reader has given way long enough, it waits out until they pause, so that each finds the file free instead of
-    // waiting for the engine to let go or for a read of every row, and its list ends once they pause. While its taker
-    // waits for rows, it comes back as soon as no write commits, and a write waits for it, as the taker does.
-    void comeBack(const QString& path, const std::shared_ptr<Shelf>& shelf, std::chrono::steady_clock::time_point until)
+    // After a reader has given way: until the writes that wait for the file, and so the one it gave way to, are done,
+    // and no other has come for a while. A write that asks it to give way from then on sees it reading, and so the
+    // request made before is answered. Writes come one right after another, a script's loop, a job's parts or a save
+    // and what follows it, and each that found the reader back would wait for the engine to let go of the reading it
+    // began again, a sort of every row among it: the reader waits out the writes until they pause, so that only the
+    // first of them waits for it, and its list ends once they pause. While its taker waits for rows, it comes back as
+    // soon as no write commits, and a write waits for it, as the taker does.
+    void comeBack(const QString& path, const std::shared_ptr<Shelf>& shelf)
     {
         std::unique_lock lock(mutex);
         const auto noCommit = [&] { return std::ranges::find(committing, path) == committing.end(); };
@@ -469,12 +470,8 @@ struct Readers {
             changed.wait(lock, [&] { return noWrite() || atOnce(); });
             if (atOnce())
                 break;
-            const auto now = std::chrono::steady_clock::now();
-            const auto [previous, last] = writesTo(path);
-            if (now < until && last - previous >= kQuietFor)
-                break;
-            const auto quietUntil = last + kQuietFor;
-            if (now >= quietUntil)
+            const auto quietUntil = lastWriteTo(path) + kQuietFor;
+            if (Clock::now() >= quietUntil)
                 break;
             changed.wait_until(lock, quietUntil, atOnce);
         }
@@ -491,13 +488,13 @@ struct Readers {
     // Once a write to the file has ended.
     void wrote(const QString& path)
     {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         for (auto& [file, when] : lastWrites)
             if (file == path) {
-                when = {when.second, now};
+                when = now;
                 return;
             }
-        lastWrites.emplace_back(path, std::pair{Clock::time_point(), now});
+        lastWrites.emplace_back(path, now);
     }
 
     // Wakes the readers that wait to come back, for a taker that waits for their rows.
@@ -508,13 +505,12 @@ struct Readers {
     }
 
 private:
-    // How long writes leave a file alone before a reader that has given way long enough comes back to it.
-    static constexpr std::chrono::milliseconds kQuietFor{250};
-
     using Clock = std::chrono::steady_clock;
 
-    // When the last two writes to the file ended.
-    std::pair<Clock::time_point, Clock::time_point> writesTo(const QString& path) const
+    // How long writes leave a file alone before a reader that has given way comes back to it.
+    static constexpr std::chrono::milliseconds kQuietFor{250};
+
+    Clock::time_point lastWriteTo(const QString& path) const
     {
         for (const auto& [file, when] : lastWrites)
             if (file == path)
@@ -522,7 +518,7 @@ private:
         return {};
     }
 
-    std::vector<std::pair<QString, std::pair<Clock::time_point, Clock::time_point>>> lastWrites;
+    std::vector<std::pair<QString, Clock::time_point>> lastWrites;
 };
 
 // While a taker waits for the rows of a reader that gives way.
@@ -583,11 +579,6 @@ void endRead(Shelf& shelf, HandedOn& handedOn, const QStringList& columns)
     shelf.changed.notify_all();
 }
 
-// A reader comes back as soon as the writes are done for this long in all; past it, only once writes pause
-// (Readers::comeBack). A long list that sorts begins its read again after each give-way, so writes that come faster
-// than one read would otherwise keep it from ever ending, and each of them would wait for the engine to let go.
-constexpr std::chrono::seconds kGiveWayFor(3);
-
 // Given `arranged`, the rows go there, to be handed on once the connection is closed. A reader that gives way lets go
 // of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the engine,
 // and reads again once the write is done.
@@ -598,10 +589,6 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
     std::optional<HandedOn> handedOn;
     if (shelf.givesWay && !shelf.startsAgain)
         handedOn.emplace();
-    // What is left of the time for which the reader gives way: each give-way costs it the reading it did since it last
-    // began, which it does again, and its wait for the write.
-    auto leftToGiveWay = std::chrono::steady_clock::duration(kGiveWayFor);
-    std::chrono::steady_clock::time_point comeBackBy;
     QStringList columns; // of the pages, for the page that says that the last rows handed on are gone
     try {
         Connection connection(file);
@@ -613,14 +600,13 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                 Back back = beginViewAgain(connection, shelf, file.busyTimeoutMs);
                 for (; back == Back::away; back = beginViewAgain(connection, shelf, file.busyTimeoutMs)) {
                     Readers::all().giveWay(file.path, shelved);
-                    Readers::all().comeBack(file.path, shelved, comeBackBy);
+                    Readers::all().comeBack(file.path, shelved);
                 }
                 if (back == Back::stopped)
                     return;
             }
             if (handedOn)
                 handedOn->began(dataVersion(connection));
-            const auto began = std::chrono::steady_clock::now();
             {
                 const std::lock_guard lock(shelf.mutex);
                 shelf.begun = true;
@@ -701,9 +687,7 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
             }
             connection.run("COMMIT");
             Readers::all().giveWay(file.path, shelved);
-            comeBackBy = began + leftToGiveWay;
-            Readers::all().comeBack(file.path, shelved, comeBackBy);
-            leftToGiveWay -= std::chrono::steady_clock::now() - began;
+            Readers::all().comeBack(file.path, shelved);
         }
     } catch (...) { // handed to the taker's thread
         const std::lock_guard lock(shelf.mutex);

@@ -584,7 +584,7 @@ TEST_P(PagesInBackground, AReadOfRecordsStaysOutOfTheFileWhileWritesComeOneAfter
     db->BusyTimeoutMs = 0;
     db->Connect();
     const auto pages = db->SelectRecordsInBackground(kSlowlySortedRecords, 1);
-    // Beyond the time for which the reader comes back after each write.
+    // Longer than the reader takes to read every row.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int writes = 0;
     Listed listed;
@@ -594,6 +594,55 @@ TEST_P(PagesInBackground, AReadOfRecordsStaysOutOfTheFileWhileWritesComeOneAfter
     }
     // A write that waited for the whole read would find every row read once it is done.
     EXPECT_EQ(listed.size(), 0u);
+    addPages(listed, pages->TakeRest());
+    EXPECT_TRUE(listed == listedBy(*db, kSlowlySortedRecords));
+}
+
+// A reader that has given way to a write stays out of the file while more writes follow a few milliseconds apart, as a
+// script's do, from the first write of its read on: the writes after the first find the file free, rather than each
+// waiting for the engine to let go of a sort that the reader began again. Once they pause, it comes back on its own
+// and ends as a fresh read of the file would.
+TEST_P(PagesInBackground, AReadOfRecordsThatGaveWayStaysOutUntilWritesPause)
+{
+    addPeople(*db, 20'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    const auto pages = db->SelectRecordsInBackground(kSlowlySortedRecords, 1);
+    // Another program's look at the file: a reader that is back holds it, and a write of its own fails at once.
+    sql::Connection otherProgram({.path = db->DatabaseFile.NativePath(), .key = key});
+    const auto fileIsFree = [&] {
+        try {
+            otherProgram.run("BEGIN EXCLUSIVE");
+        } catch (const DatabaseException&) {
+            return false;
+        }
+        otherProgram.run("ROLLBACK");
+        return true;
+    };
+    // Well within the pause that the reader waits for, however the machine is loaded.
+    constexpr auto kApart = std::chrono::milliseconds(20);
+    constexpr auto kStillWithinThePause = std::chrono::milliseconds(150);
+    // The first write comes alone, well after the records were written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    int looked = 0;
+    for (int write = 0; write < 10; ++write) {
+        addPerson(*db, QString("new %1").arg(write));
+        const auto written = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(kApart);
+        const bool free = fileIsFree();
+        if (std::chrono::steady_clock::now() - written < kStillWithinThePause) {
+            EXPECT_TRUE(free) << "after write " << write;
+            ++looked;
+        }
+    }
+    ASSERT_GT(looked, 0);
+    Listed listed;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (listed.empty() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        addPages(listed, pages->TakeArrived());
+    }
+    EXPECT_FALSE(listed.empty());
     addPages(listed, pages->TakeRest());
     EXPECT_TRUE(listed == listedBy(*db, kSlowlySortedRecords));
 }
