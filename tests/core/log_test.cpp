@@ -119,23 +119,31 @@ TEST(SessionLog, StoresLevelSourceAndCategoryAndDropsEventsWhileTheyAreOff)
 }
 
 // A job on the window's thread that logs more lines in a second than the queue holds loses none of them: they are
-// written out before the queue is full, between its steps or, where it lets no event through, as it logs them.
+// written out before the queue is full, between its steps or, where it lets no event through, as it logs them; also
+// where a line of another thread was the one to find a thousand waiting, whose call for the writing waits for an event.
 TEST(SessionLog, WritesOutALongRunOfLinesBeforeTheQueueIsFull)
 {
+    struct Case {
+        int linesBetweenEvents;
+        int otherThreadLogsAfter;
+    };
     Driver::startToolkit();
-    for (const int linesBetweenEvents : {100, 0}) {
-        SCOPED_TRACE(linesBetweenEvents);
+    for (const Case test : {Case{100, 0}, Case{0, 0}, Case{0, 999}}) {
+        SCOPED_TRACE(testing::Message() << test.linesBetweenEvents << " " << test.otherThreadLogsAfter);
         imLog::Finish();
         support::emptyHome();
         imLog::Start();
         for (int line = 1; line <= 12000; ++line) {
             imLog::Record("[Job.Step] " + QString::number(line), "Info");
-            if (linesBetweenEvents > 0 && line % linesBetweenEvents == 0)
+            if (test.linesBetweenEvents > 0 && line % test.linesBetweenEvents == 0)
                 Driver::settle();
+            if (line == test.otherThreadLogsAfter)
+                std::jthread([] { imLog::Record("[Reader.Step] beside", "Info"); }).join();
         }
         EXPECT_EQ(imLog::Status(), "");
         imLog::Finish();
-        const std::vector<imLogEntry> written = writtenEntries();
+        std::vector<imLogEntry> written = writtenEntries();
+        std::erase_if(written, [](const imLogEntry& each) { return each.Message == "[Reader.Step] beside"; });
         ASSERT_EQ(written.size(), 12001u);
         for (size_t line = 0; line + 1 < written.size(); ++line)
             ASSERT_EQ(written[line].Message, "[Job.Step] " + QString::number(line + 1));

@@ -29,10 +29,13 @@ struct State {
     // Of the main thread alone.
     std::unique_ptr<Timer> timer;
     bool finished = false;
-    // While the timer writes the lines, and from the asking of an early writing until it has been made; after one that
-    // failed, until the timer's next tick, so that a full disk is tried once a second and not after every line.
+    // While the timer writes the lines.
     std::atomic<bool> writing = false;
+    // From another thread's asking of an early writing until the window's thread has made it, or the timer ticks.
     std::atomic<bool> earlyWritingAsked = false;
+    // After an early writing that left a thousand lines waiting, until the timer's next tick, so that a full disk is
+    // tried once a second and not after every line.
+    std::atomic<bool> behindUntilTick = false;
 };
 
 // Never destroyed, because destructors of other globals may still log.
@@ -54,6 +57,14 @@ QString sourceNamedIn(const QString& message)
     return end < 0 ? QString() : message.sliced(1, end - 1);
 }
 
+// On the main thread.
+void writeEarly()
+{
+    if (state().writing)
+        Flush();
+    state().behindUntilTick = writer()->waiting() >= kWrittenEarlyFrom;
+}
+
 // Gives the masked message.
 QString record(const QString& message, const QString& level, const QString& source, const QString& category)
 {
@@ -66,17 +77,16 @@ QString record(const QString& message, const QString& level, const QString& sour
         entry.Source = source.isEmpty() ? sourceNamedIn(message) : source;
         entry.Message = Sanitize(message);
         const QString masked = entry.Message;
-        if (writer()->enqueue(std::move(entry)) >= kWrittenEarlyFrom && state().writing &&
-            !state().earlyWritingAsked.exchange(true)) {
-            const auto writeEarly = [] {
-                if (state().writing)
-                    Flush();
-                state().earlyWritingAsked = writer()->waiting() >= kWrittenEarlyFrom;
-            };
+        if (writer()->enqueue(std::move(entry)) >= kWrittenEarlyFrom && state().writing && !state().behindUntilTick) {
+            // The window's thread does not wait for an asking of another thread: the step that logs may be the one
+            // that keeps it from being made.
             if (isMainThread())
                 writeEarly();
-            else
-                postToMainThread(writeEarly);
+            else if (!state().earlyWritingAsked.exchange(true))
+                postToMainThread([] {
+                    writeEarly();
+                    state().earlyWritingAsked = false;
+                });
         }
         return masked;
     } catch (const std::exception&) {
@@ -87,7 +97,9 @@ QString record(const QString& message, const QString& level, const QString& sour
 
 void tick()
 {
+    // Also an asking whose call was lost, as one posted while the toolkit ended, is made again.
     state().earlyWritingAsked = false;
+    state().behindUntilTick = false;
     Flush();
 }
 
