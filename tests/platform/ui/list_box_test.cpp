@@ -419,6 +419,29 @@ TEST_F(ListBox, ALongListSortsBehindTheWindowAndTakesOnlyItsLatestOrder)
     EXPECT_EQ(gated->CellTextAt(0, 1), "t0");
 }
 
+// Rows cut from the end of a long list while a sort behind the window still reads their texts keep those texts until
+// the sort is done, since it reads them where they lie; the rows that stay are then sorted as they are.
+TEST_F(ListBox, RowsCutWhileASortBehindReadsThemKeepTheirTextsForIt)
+{
+    constexpr int kRows = DesktopListBox::kSortsBehindFrom + 2'000;
+    constexpr int kKept = 100;
+    const auto gated = window->add<GatedList>({"gated", {10, 220, 400, 70}});
+    gated->SetColumnCount(2);
+    for (int row = 0; row < kRows; ++row)
+        gated->AddRow({QString("name %1").arg(kRows - row, 6, 10, QChar(u'0')),
+                       QString::number(row) + " of a list whose texts fill blocks of their own"});
+    gated->SetSortingColumn(0);
+    gated->SortBehind();
+    ASSERT_TRUE(gated->isSortingBehind());
+    gated->RemoveArrivedRowsFrom(kKept);
+    ASSERT_EQ(gated->RowCount(), kKept);
+    *gated->gate = true;
+    ASSERT_TRUE(waitUntil([&] { return !gated->isSortingBehind(); }));
+    settle();
+    for (int row = 0; row < kKept; ++row)
+        ASSERT_EQ(gated->CellTextAt(row, 1).section(u' ', 0, 0), QString::number(kKept - 1 - row)) << row;
+}
+
 // A short list, one whose order needs the window's handler, and one with rows under others sort at once.
 TEST_F(ListBox, OtherListsSortAtOnceWhenPressed)
 {
