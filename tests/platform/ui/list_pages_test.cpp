@@ -18,6 +18,7 @@
 #include <functional>
 #include <new>
 #include <numeric>
+#include <random>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -900,3 +901,82 @@ TEST_F(LongList, RemovingTheRowsEndsThePages)
 }
 
 } // namespace
+
+// A list that is filled, changed anywhere, cut from its end again and again, and cleared, in an order that a fixed
+// seed draws, shows after each step the texts, tooltips and tags that it was given: the texts that the cut rows alone
+// named are freed, those that rows which stay still name are kept, also where a row changed before the cut stored its
+// texts after those of the rows cut, or a column's repeated text was first stored by a row that went.
+TEST_F(LongList, KeepsWhatItWasGivenThroughCutsFromItsEnd)
+{
+    std::mt19937 random(1);
+    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    list->SetColumnCount(4);
+    struct Row {
+        QStringList texts;
+        QString tip;
+        QVariant tag;
+    };
+    std::vector<Row> model;
+    int unique = 0;
+    const auto makeTexts = [&] {
+        return QStringList{"Town " + QString::number(pick(300)), "unique é€ " + QString::number(unique++),
+                           QString("long repeated text number %1 ").repeated(3).arg(pick(40)),
+                           QString::number(pick(100000))};
+    };
+    const auto check = [&](int row) {
+        for (int column = 0; column < 4; ++column)
+            ASSERT_EQ(list->CellTextAt(row, column), model[size_t(row)].texts.value(column)) << row << " " << column;
+        ASSERT_EQ(list->CellTooltipAt(row, 1), model[size_t(row)].tip) << row;
+        ASSERT_EQ(list->CellTagAt(row, 0), model[size_t(row)].tag) << row;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const int op = pick(100);
+        const int count = int(model.size());
+        if (op < 40 || count < 10) {
+            const int n = 1 + pick(3000);
+            for (int i = 0; i < n; ++i) {
+                model.push_back({makeTexts(), {}, {}});
+                list->AddRow(model.back().texts);
+            }
+        } else if (op < 43) {
+            const int at = pick(count + 1);
+            const QString text = "Town " + QString::number(pick(300));
+            model.insert(model.begin() + at, Row{{text, "", "", ""}, {}, {}});
+            list->AddRowAt(at, text);
+        } else if (op < 46) {
+            const int at = pick(count);
+            model.erase(model.begin() + at);
+            list->RemoveRowAt(at);
+        } else if (op < 70) {
+            const int n = 1 + pick(50);
+            for (int i = 0; i < n; ++i) {
+                const int at = pick(count);
+                const int column = pick(4);
+                QStringList texts = makeTexts();
+                model[size_t(at)].texts[column] = texts[column];
+                list->SetCellTextAt(at, column, texts[column]);
+            }
+        } else if (op < 78) {
+            const int at = pick(count);
+            model[size_t(at)].tip = "tip " + QString::number(step);
+            list->SetCellTooltipAt(at, 1, model[size_t(at)].tip);
+        } else if (op < 82) {
+            const int at = pick(count);
+            model[size_t(at)].tag = step;
+            list->SetCellTagAt(at, 0, step);
+        } else if (op < 84) {
+            list->RemoveAllRows();
+            model.clear();
+        } else {
+            const int from = op < 92 ? pick(count) : count - 1 - pick(std::min(count, 20));
+            model.resize(size_t(std::max(from, 0)));
+            list->RemoveArrivedRowsFrom(std::max(from, 0));
+        }
+        ASSERT_EQ(list->RowCount(), int(model.size())) << step;
+        for (int i = 0; i < 20 && !model.empty(); ++i)
+            check(pick(int(model.size())));
+        ASSERT_FALSE(HasFatalFailure()) << step;
+    }
+    for (int row = 0; row < int(model.size()) && !HasFatalFailure(); ++row)
+        check(row);
+}
