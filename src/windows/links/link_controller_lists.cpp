@@ -94,12 +94,14 @@ public:
                 ++m_place;
                 return;
             }
-            removeFrom(m_place);
+            replaceFrom(m_place);
         }
         if (m_keepsOrderKeys)
             m_orderKeys.push_back(text::LanguageOrder::user().key(row.StringAt(Query::kListedText)));
         m_list.AddRow(cells);
         putCellTags(m_list.LastAddedRowIndex(), row, false);
+        if (!m_kept.links.isEmpty() && m_kept.links.remove(keyOf(cells)))
+            m_kept.found.push_back(m_list.LastAddedRowIndex());
         ++m_place;
     }
 
@@ -113,11 +115,16 @@ public:
             else
                 feed.addSlice([this](const RowSet& row) { add(row); });
         }
+        selectAgain(feed.AtEnd());
         m_list.imRowsAdded();
     }
 
     // Once the followed feed has ended: the list's rows past its last row are gone.
-    void cut() { removeFrom(m_place); }
+    void cut()
+    {
+        removeFrom(m_place);
+        selectAgain(true);
+    }
 
     // In the language's order of the linked records' texts, where the statement could not give it.
     void sortByOrderKeys()
@@ -131,18 +138,110 @@ public:
     }
 
 private:
-    // Whether the row of the list is of the link and given record of `cells`: a link is listed once for each of its
-    // ends among the given records.
-    bool isSameLinkAt(int listRow, const QStringList& cells) const
+    // The user's selection among rows that go to come again in their places of a fresh read: the links of the selected
+    // rows, which are selected again as they come, and those of the rows from which the arrow keys and a Shift-click go
+    // on; the first row in view and where the list showed it once the rows had gone. Kept as long as the user leaves
+    // the selection that remains, and the view, as they are.
+    struct KeptSelection {
+        QSet<QString> links;
+        std::vector<int> found;
+        QString current;
+        QString anchor;
+        int currentRow = -1;
+        int anchorRow = -1;
+        int selectedLeft = 0;
+        int firstSelectedLeft = -1;
+        int scrolledTo = -1;
+        int scrolledFrom = 0;
+    };
+
+    int linkColumn() const { return int(m_formatters.size()) + Query::kLinkID - Query::kListedID; }
+    QString keyOf(const QStringList& cells) const { return cells[linkColumn()] + u',' + cells[linkColumn() + 1]; }
+    // Empty for a row that a script added.
+    QString keyAt(int listRow) const
     {
-        const int link = int(m_formatters.size()) + Query::kLinkID - Query::kListedID;
         try {
-            return m_list.CellTextAt(listRow, link) == cells[link] &&
-                   m_list.CellTextAt(listRow, link + 1) == cells[link + 1];
+            return m_list.CellTextAt(listRow, linkColumn()) + u',' + m_list.CellTextAt(listRow, linkColumn() + 1);
         } catch (const OutOfBoundsException&) {
-            return false; // a row that a script added
+            return {};
         }
     }
+    bool leftAsItWas() const
+    {
+        return m_list.arrivedSelectedRowCount() == m_kept.selectedLeft &&
+               m_list.SelectedRowIndex() == m_kept.firstSelectedLeft;
+    }
+
+    // The rows from `listRow` on go, for the feed's rows to take their places. A Select All whose rows still come
+    // takes each row that comes anyway.
+    void replaceFrom(int listRow)
+    {
+        keepSelectionFrom(listRow);
+        removeFrom(listRow);
+        m_kept.selectedLeft = m_list.arrivedSelectedRowCount();
+        m_kept.firstSelectedLeft = m_list.SelectedRowIndex();
+        m_kept.scrolledFrom = m_list.ScrollPosition();
+    }
+
+    void keepSelectionFrom(int listRow)
+    {
+        const int scrolled = m_list.ScrollPosition();
+        if (scrolled > 0 && scrolled + kFirstPageRows > listRow)
+            m_kept.scrolledTo = std::max(m_kept.scrolledTo, scrolled);
+        if ((!m_kept.links.isEmpty() || !m_kept.found.empty()) && !leftAsItWas())
+            m_kept = {.scrolledTo = m_kept.scrolledTo}; // the user has selected meanwhile
+        if (m_list.selectionTakesRowsToCome())
+            return;
+        // Kept rows found again that go again are sought again.
+        std::erase_if(m_kept.found, [&](int row) {
+            if (row < listRow)
+                return false;
+            m_kept.links.insert(keyAt(row));
+            return true;
+        });
+        for (const int row : m_list.arrivedSelectedRows())
+            if (row >= listRow)
+                m_kept.links.insert(keyAt(row));
+        m_kept.links.remove({});
+        const auto keep = [&](int row, QString& link) {
+            if (row >= listRow && m_list.RowSelectedAt(row))
+                link = keyAt(row);
+        };
+        keep(m_list.currentRow(), m_kept.current);
+        keep(m_list.anchorRow(), m_kept.anchor);
+    }
+
+    // The kept rows that have come are selected, once they are all or the feed has ended, in one change of the
+    // selection; the view goes back to the rows it showed once they have come again.
+    void selectAgain(bool ended)
+    {
+        KeptSelection& kept = m_kept;
+        if (kept.scrolledTo >= 0 && (ended || m_list.arrivedRowCount() > kept.scrolledTo + kFirstPageRows)) {
+            if (m_list.ScrollPosition() == kept.scrolledFrom)
+                m_list.SetScrollPosition(kept.scrolledTo);
+            kept.scrolledTo = -1;
+        }
+        if (kept.found.empty() || (!ended && !kept.links.isEmpty()))
+            return;
+        if (leftAsItWas()) {
+            for (const int row : kept.found) {
+                const QString link = keyAt(row);
+                kept.currentRow = link == kept.current ? row : kept.currentRow;
+                kept.anchorRow = link == kept.anchor ? row : kept.anchorRow;
+            }
+            std::vector<int> rows = m_list.arrivedSelectedRows();
+            rows.insert(rows.end(), kept.found.begin(), kept.found.end());
+            const int current = kept.current.isEmpty() ? m_list.currentRow() : kept.currentRow;
+            const int anchor = kept.anchor.isEmpty() ? m_list.anchorRow() : kept.anchorRow;
+            m_list.selectRows(rows);
+            m_list.setCurrentRow(current, anchor);
+        }
+        kept = {.scrolledTo = kept.scrolledTo, .scrolledFrom = kept.scrolledFrom};
+    }
+
+    // Whether the row of the list is of the link and given record of `cells`: a link is listed once for each of its
+    // ends among the given records.
+    bool isSameLinkAt(int listRow, const QStringList& cells) const { return keyAt(listRow) == keyOf(cells); }
 
     // The stored amount of each cell that shows it rounded; `replacing` clears a tag that the cell no longer has.
     void putCellTags(int listRow, const RowSet& row, bool replacing)
@@ -170,6 +269,7 @@ private:
     bool m_keepsOrderKeys;
     std::vector<QByteArray> m_orderKeys;
     int m_place = 0; // of the list, where the next row goes
+    KeptSelection m_kept;
 };
 
 // The order of the linked records' texts in the user's language, made by the reader of a server's long list, whose

@@ -54,6 +54,13 @@ protected:
                 "(LastName, Linkbox) SELECT 'P' || (i * 7919 % 100003), 'P' || (i * 7919 % 100003) FROM n",
                 {count + 4});
     }
+    // So many addresses linked to Tango that the reader of their list, a few pages ahead of it, still reads when a
+    // write comes once some hundred rows are shown.
+    static void linkManyAddressesToTango()
+    {
+        addAddressesNamedOutOfOrder(30'000);
+        execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 2 FROM im_addresses WHERE id > 4");
+    }
     // Addresses 5 to 30004, all listed: the rows of those with an even id, spread over the list's order.
     std::vector<int> listManyAndTakeTheEven()
     {
@@ -227,10 +234,7 @@ TEST_F(LinkedLists, ALongListShowsItsFirstRowsWhileTheRestAreStillToCome)
 // to come, and a listed record that it renamed shows its new name.
 TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
 {
-    // So many that the reader, a few pages ahead of the list, still reads when the write comes.
-    constexpr int kLinks = 30'000;
-    addAddressesNamedOutOfOrder(kLinks);
-    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 2 FROM im_addresses WHERE id > 4");
+    linkManyAddressesToTango();
     const SteppedFeedClock clock(std::chrono::milliseconds(1));
     const auto addresses = linked(imModul::address);
     const auto listed = [](int place) {
@@ -268,6 +272,37 @@ TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
                 << row;
         }
     }
+}
+
+// The user's selection among the rows of a long list that go while it fills, as a write puts a link before them, is
+// selected again as their links come again in their new places, and so are the rows from which the arrow keys and a
+// Shift-click go on; the list shows the rows that it showed before they went.
+TEST_F(LinkedLists, ASelectionAmongTheRowsThatGoForAWriteFollowsItsLinks)
+{
+    linkManyAddressesToTango();
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
+    const auto addresses = linked(imModul::address);
+    imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
+    ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
+    ASSERT_TRUE(addresses->isFilling());
+    const auto linkAt = [&](int row) { return addresses->rowTag<imRowTag>(row)->ID; };
+    const QStringList selected{linkAt(5), linkAt(300), linkAt(450)};
+    addresses->selectRows({5, 300, 450});
+    addresses->setCurrentRow(450, 300);
+    addresses->SetScrollPosition(400);
+    const int scrolled = addresses->ScrollPosition();
+    // Brunner comes before every name of the list.
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (2, 2)");
+    ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+    ASSERT_EQ(addresses->rowTag<imRowTag>(0)->ID_TO, "2") << "the write came after the read";
+    QStringList selectedAfter;
+    for (const int row : addresses->selectedRows())
+        selectedAfter << linkAt(row);
+    EXPECT_EQ(selectedAfter, selected);
+    EXPECT_EQ(addresses->selectedRows(), (std::vector<int>{6, 301, 451}));
+    EXPECT_EQ(addresses->currentRow(), 451);
+    EXPECT_EQ(addresses->anchorRow(), 301);
+    EXPECT_EQ(addresses->ScrollPosition(), scrolled);
 }
 
 // A long list in the order of a stored sort, which its reader makes, takes none of its rows still to come when its tab
