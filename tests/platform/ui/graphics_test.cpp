@@ -83,6 +83,23 @@ TEST_F(Drawing, LinesFilledTogetherLookAsIfFilledOneByOne)
     }
 }
 
+TEST_F(Drawing, LinesFilledTogetherCoverTheirCellAtAFractionalScale)
+{
+    // At a scale of 1.5 every other line ends in the middle of a pixel: the two lines that share it must cover it
+    // between them, without the white behind showing through as a stripe across a selected row.
+    QImage image(6, 6, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1.5);
+    image.fill(Qt::white);
+    {
+        Graphics g(image);
+        const std::vector<QColor> lines(4, QColor(0, 117, 215));
+        g.FillLines(lines);
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_EQ(QColor(image.pixel(x, y)), QColor(0, 117, 215)) << "at " << x << "," << y;
+}
+
 TEST_F(Drawing, TextStandsOnItsBaseLineAndIsAsWideAsMeasured)
 {
     const auto picture = makeRef<Picture>(200, 60);

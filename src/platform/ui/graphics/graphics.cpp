@@ -166,6 +166,10 @@ void Graphics::FillLines(std::span<const QColor> colors)
     if (width <= 0 || colors.empty())
         return;
     withPainter([&](QPainter& painter) {
+        // Smoothed, a line ending in the middle of a pixel, as every other line does at a scale of 1.5, covers half of
+        // that pixel and the next line the other half of what is left, so that a quarter of what lay behind shows
+        // through as a pale stripe; unsmoothed, each pixel takes the colour of the one line that holds its middle.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         for (size_t y = 0; y < colors.size(); ++y)
             painter.fillRect(QRectF(0, double(y), width, 1), colors[y]);
     });

@@ -77,6 +77,7 @@ public:
     // Lines one pixel high across the whole width from the top, the first in the first colour, as FillRectangle
     // would fill them one by one, with the painter made ready once for all of them: a list's selected rows are
     // shaded so in each cell, and making the painter ready for each line was about half of what painting a list cost.
+    // At a scale that is not whole, each pixel takes the colour of the line across its middle, unsmoothed.
     void FillLines(std::span<const QColor> colors);
     void DrawRoundRectangle(double x, double y, double width, double height, double arcWidth, double arcHeight);
     void FillRoundRectangle(double x, double y, double width, double height, double arcWidth, double arcHeight);
