@@ -48,6 +48,15 @@ protected:
         });
     }
 
+    /// Many() gives "text0" and on as a list, Made() as cells made beforehand.
+    void bindLongLists(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            many << "text" + QString::number(i);
+        host->bind("Many", [this] { return QStringList(many.begin(), many.end()); });
+        host->bind("Made", [this] { return ScriptTexts::made(QStringList(many.begin(), many.end())); });
+    }
+
     bool run(const QString& source)
     {
         engine.Source = source;
@@ -58,6 +67,7 @@ protected:
     ScriptEngine engine;
     QStringList printed;
     QStringList failures;
+    QStringList many;
     bool stopAtFirstError = false;
 };
 
@@ -225,11 +235,7 @@ TEST_F(Engine, ALongListOfTextsFromTheHostIsTheScriptsOwnArray)
 // the rest go with the array, are cut off or go with the script.
 TEST_F(Engine, TextsOfALongArrayOutliveItWhereverTheyLie)
 {
-    QStringList many;
-    for (int i = 0; i < 100'000; ++i)
-        many << "text" + QString::number(i);
-    host->bind("Many", [&many] { return QStringList(many.begin(), many.end()); });
-    host->bind("Made", [&many] { return ScriptTexts::made(QStringList(many.begin(), many.end())); });
+    bindLongLists(100'000);
     for (const char* given : {"Many", "Made"}) {
         printed.clear();
         EXPECT_TRUE(run(QString(R"script(
@@ -246,6 +252,39 @@ TEST_F(Engine, TextsOfALongArrayOutliveItWhereverTheyLie)
                             .arg(given)))
             << failures.join("\n").toStdString();
         EXPECT_THAT(printed, ElementsAre("text0 text50000 text99999 text12500", "text5 5")) << given;
+    }
+}
+
+// A text kept from a long array holds the memory that it lies in with others: the script's limit counts it all until
+// the last of them goes, so a script that keeps one text of each of many long arrays is stopped as with any other value
+// that grows too far, and one that lets go of each before the next runs on.
+TEST_F(Engine, TextsKeptFromLongArraysCountTheMemoryTheyHold)
+{
+    bindLongLists(10'000);
+    engine.limits = {.bytes = 8 << 20, .steps = 10'000'000};
+    for (const char* given : {"Many", "Made"}) {
+        for (const auto& [keeps, fits] :
+             {std::pair("kept.Add texts(0)", false), std::pair("kept(0) = texts(0)", true)}) {
+            printed.clear();
+            failures.clear();
+            EXPECT_EQ(run(QString(R"script(
+                Dim kept(0) As String
+                Dim texts() As String
+                For i As Integer = 1 To 200
+                    texts = %1()
+                    %2
+                    texts = Nil
+                Next
+                Print kept(0) + " " + Str(kept.LastIndex)
+            )script")
+                              .arg(given, keeps)),
+                      fits)
+                << given << " " << keeps;
+            if (fits)
+                EXPECT_THAT(printed, ElementsAre("text0 0")) << given;
+            else
+                EXPECT_THAT(failures.value(0).toStdString(), testing::StartsWith("OutOfMemoryException")) << given;
+        }
     }
 }
 

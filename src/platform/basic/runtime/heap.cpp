@@ -137,12 +137,23 @@ using Chains = std::vector<std::pair<Cell*, Cell*>>;
 /// A text cell that lies among others in a block, to which it goes back: a million cells of a long array made one by
 /// one cost the allocator a call each, and the system a fault for each 4 kB as each was first written, which the
 /// block's pages take at once. The block goes back to the allocator with the last of its cells, on whichever thread
-/// that is freed.
+/// that is freed. A text that the script keeps keeps the whole block, so its heap has the cells' share of what they
+/// cost back only with the last of them: a script that kept one text of each of a thousand long arrays held a
+/// gigabyte while its memory counted a thousand texts, and now meets its limit as it would with any other value.
 struct TextInBlock final : Text {
     struct Block {
-        explicit Block(size_t cells) : live(cells) {}
+        explicit Block(size_t cells) : live(cells), cells(cells), owned(cells) {}
         std::atomic<size_t> live;
+        const size_t cells;
+        /// Those that the heap has not let go of yet, on the thread that runs the script.
+        size_t owned;
     };
+
+    qint64 bytesBack() override
+    {
+        const qint64 value = bytes - kCellOverhead;
+        return --block->owned == 0 ? value + qint64(block->cells) * kCellOverhead : value;
+    }
 
     static void operator delete(TextInBlock* text, std::destroying_delete_t)
     {
@@ -157,8 +168,8 @@ struct TextInBlock final : Text {
     Block* block = nullptr;
 };
 
-/// About a megabyte, so that a cell that a script keeps keeps little besides.
-constexpr size_t kTextsInBlock = (1 << 20) / sizeof(TextInBlock);
+/// 64 kB, so that a cell that a script keeps keeps little besides: blocks of a megabyte made a million cells no faster.
+constexpr size_t kTextsInBlock = (1 << 16) / sizeof(TextInBlock);
 constexpr size_t kFirstTextInBlock =
     (sizeof(TextInBlock::Block) + alignof(TextInBlock) - 1) / alignof(TextInBlock) * alignof(TextInBlock);
 
@@ -445,7 +456,7 @@ void Heap::disown(Cell& cell)
     (cell.previous ? cell.previous->next : m_newest) = cell.next;
     if (cell.next)
         cell.next->previous = cell.previous;
-    m_bytesLeft += cell.bytes;
+    m_bytesLeft += cell.bytesBack();
 }
 
 } // namespace basic

@@ -48,6 +48,8 @@ struct Slot {
 struct Cell {
     virtual ~Cell() = default;
     virtual void releaseContents() {}
+    /// What the heap has back as it lets go of the cell: what it cost, unless it shares memory with others.
+    virtual qint64 bytesBack() { return bytes; }
 
     qint64 references = 1;
     const Type* type = nullptr;
