@@ -170,6 +170,18 @@ bool NumberSet::contains(qint64 number) const
     return std::ranges::binary_search(m_sorted, number);
 }
 
+std::vector<qint64> NumberSet::numbers() const
+{
+    if (m_bits.empty())
+        return m_sorted;
+    std::vector<qint64> numbers;
+    numbers.reserve(m_size);
+    for (size_t number = 0; number < m_bits.size(); ++number)
+        if (m_bits[number])
+            numbers.push_back(qint64(number));
+    return numbers;
+}
+
 qint64 numberAt(const DesktopListBox& list, int row)
 {
     return RowIds(list, &imRowTag::ID).number(row);

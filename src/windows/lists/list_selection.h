@@ -33,6 +33,8 @@ public:
     explicit NumberSet(std::vector<qint64> numbers = {});
     size_t size() const { return m_size; }
     bool contains(qint64 number) const;
+    // Each number once, in ascending order.
+    std::vector<qint64> numbers() const;
 
 private:
     std::vector<bool> m_bits;

@@ -997,6 +997,8 @@ struct KeptListSelection {
     lists::NumberSet ids;
     qint64 current = 0;
     qint64 anchor = 0;
+    // The list's selection change count once the rows that go have gone, where they are selected again as they come.
+    std::optional<quint64> leftAt;
 };
 
 namespace {
@@ -1069,9 +1071,10 @@ struct FoundRows {
     }
 };
 
-// Those of the ids whose records the list's statement, from "FROM" on, still gives; nullopt where they are more than
-// are looked up at once, or the look-up fails.
-std::optional<std::vector<qint64>> stillListed(const QString& from, const std::vector<qint64>& ids)
+// Those of the ids whose records `table` still holds; nullopt where they are more than are looked up at once, or the
+// look-up fails. Each is found by its id: the list's own statement, asked the same, would first gather every record of
+// a folder, or read a list of ids given in full, on the window's thread.
+std::optional<std::vector<qint64>> stillStored(const QString& table, const std::vector<qint64>& ids)
 {
     constexpr size_t kLookedUpAtOnce = 10'000;
     if (ids.size() > kLookedUpAtOnce)
@@ -1079,7 +1082,7 @@ std::optional<std::vector<qint64>> stillListed(const QString& from, const std::v
     if (ids.empty())
         return ids;
     Database& connection = imDB::connection();
-    QString query = "SELECT id FROM (SELECT id " + from + ") AS listed WHERE ";
+    QString query = "SELECT id FROM " + table + " WHERE ";
     QVariantList values;
     if (connection.TakesIdLists()) {
         query += sql::inIdList("id");
@@ -1217,19 +1220,32 @@ void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>&
         selectFirstRowAsAFreshFill();
         return;
     }
-    // Of the selected records among the rows that go, those that the statement no longer gives, as the write deleted
-    // them, are not waited for: the others are selected again as soon as they have come, not only at the end.
-    const QString listed = m_listSource.chopped(m_listOrder.size());
-    const auto kept =
-        std::make_shared<KeptListSelection>(keptSelectionOf(*list, [&listed, selectedBefore](std::vector<qint64>& ids) {
+    // What the selection kept at an earlier write is still to select, as long as the selection is the one that it
+    // left: a second write before those rows have come again keeps them too.
+    const auto earlier = m_keptSelection && m_keptSelection->fill == *m_fill && !m_keptSelection->all &&
+                                 m_keptSelection->leftAt == list->selectionChangeCount()
+                             ? m_keptSelection
+                             : nullptr;
+    // Of the selected records among the rows that go, those that the write deleted are not waited for: the others are
+    // selected again as soon as they have come, not only at the end. One that the write changed out of the list is
+    // waited for to the end.
+    const QString table = imDB::prefix() + info().table;
+    const auto kept = std::make_shared<KeptListSelection>(
+        keptSelectionOf(*list, [&table, &earlier, selectedBefore](std::vector<qint64>& ids) {
             if (selectedBefore > std::ssize(ids))
                 return;
-            const auto stay = stillListed(listed, {ids.begin() + selectedBefore, ids.end()});
+            if (earlier)
+                std::ranges::copy(earlier->ids.numbers(), std::back_inserter(ids));
+            const auto stay = stillStored(table, {ids.begin() + selectedBefore, ids.end()});
             if (!stay)
                 return;
             ids.resize(size_t(selectedBefore));
             ids.insert(ids.end(), stay->begin(), stay->end());
         }));
+    if (earlier) {
+        kept->current = kept->current != 0 ? kept->current : earlier->current;
+        kept->anchor = kept->anchor != 0 ? kept->anchor : earlier->anchor;
+    }
     if (kept->ids.size() == 0) {
         selectFirstRowAsAFreshFill();
         return;
@@ -1237,6 +1253,7 @@ void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>&
     // The rows before `from` stay the same records and keep their selection; the selected records among the rows that
     // go are selected again as they come, as long as the user leaves the selection that remains as it is.
     replace();
+    kept->leftAt = list->selectionChangeCount();
     selectAgainAsRowsCome(
         kept, [shown = list.get(), first = list->SelectedRowIndex(), count = list->arrivedSelectedRowCount()] {
             return shown->SelectedRowIndex() == first && shown->arrivedSelectedRowCount() == count;

@@ -26,10 +26,13 @@ using testing::HasSubstr;
 
 class Saving : public RecordsTest {
 protected:
-    // 30,000 addresses listed, and `other` connected to the same file.
+    // 60,000 addresses listed, and `other` connected to the same file. The list's reader is never more than sixteen
+    // pages ahead of the rows the list has added (eight taken at once and not yet added, eight more waiting), and its
+    // pages grow from 64 rows to 4,096: until the list has added 960 rows, it has read at most 57,280. So a write made
+    // while the first few hundred rows are there always finds rows still to read, and is one the reader gives way to.
     void listManyWithAnotherConnection(SQLiteDatabase& other)
     {
-        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
                 "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
         listAll();
         other.DatabaseFile = dataFolder().Child("database.kvadb");
@@ -42,10 +45,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > rows; }, 20000));
         ASSERT_TRUE(list()->isFilling());
     }
-    // Whether the list ended without the record that a write deleted while it filled. A write that comes once the
-    // reader has read every row, as on a loaded machine it may, is not one that the list gives way to: a case that
-    // needs it is taken again.
-    bool leftOut(const QString& gone) const { return !lists::allIds(*list()).contains(gone); }
     void addEntries()
     {
         execute("INSERT INTO im_finances (EntryText, Amount, Linkbox) VALUES ('Fee', 1, 'Fee'), ('Rent', 2, 'Rent')");
@@ -783,34 +782,29 @@ TEST_F(Saving, SelectedRowsBeforeTheRowsThatComeAgainStaySelected)
     for (const Case& c :
          {Case{"a selected row after it", 100, {5, 300}}, Case{"the deleted one selected", 100, {5, 100}}}) {
         SCOPED_TRACE(c.name);
-        bool gaveWay = false;
-        for (int attempt = 0; !gaveWay && attempt < 3; ++attempt) {
-            const SteppedFeedClock clock(std::chrono::milliseconds(2));
-            ASSERT_NO_FATAL_FAILURE(searchUntilRowsHaveCome(400));
-            const QString gone = list()->rowTag<imRowTag>(c.deleted)->ID;
-            const QString stays = list()->rowTag<imRowTag>(c.selected[0])->ID;
-            QStringList kept;
-            for (const int row : c.selected)
-                if (row != c.deleted)
-                    kept << list()->rowTag<imRowTag>(row)->ID;
-            list()->selectRows(c.selected);
-            other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
-            // Looked at each turn of the window's loop to the end of the fill, while the rows from the deleted one on
-            // go and come again.
-            int lost = 0;
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    lost +=
-                        list()->rowTag<imRowTag>(c.selected[0])->ID != stays || !list()->RowSelectedAt(c.selected[0]);
-                    return !list()->isFilling();
-                },
-                60000));
-            if (!(gaveWay = leftOut(gone)))
-                continue;
-            EXPECT_EQ(lost, 0);
-            EXPECT_EQ(lists::selectedIds(*list()), kept);
-        }
-        EXPECT_TRUE(gaveWay);
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_NO_FATAL_FAILURE(searchUntilRowsHaveCome(400));
+        const QString gone = list()->rowTag<imRowTag>(c.deleted)->ID;
+        const QString stays = list()->rowTag<imRowTag>(c.selected[0])->ID;
+        QStringList kept;
+        for (const int row : c.selected)
+            if (row != c.deleted)
+                kept << list()->rowTag<imRowTag>(row)->ID;
+        list()->selectRows(c.selected);
+        other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
+        // Looked at each turn of the window's loop to the end of the fill, while the rows from the deleted one on
+        // go and come again.
+        int lost = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                lost += list()->rowTag<imRowTag>(c.selected[0])->ID != stays || !list()->RowSelectedAt(c.selected[0]);
+                return !list()->isFilling();
+            },
+            60000));
+        // The deleted record is gone, as from a fresh fill.
+        EXPECT_FALSE(lists::allIds(*list()).contains(gone));
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(lists::selectedIds(*list()), kept);
     }
 }
 
@@ -824,42 +818,62 @@ TEST_F(Saving, TheRowsOfTheSelectionAndTheCurrentRowFollowTheirRecordsWhenRowsCo
     listManyWithAnotherConnection(other);
     for (const bool all : {false, true}) {
         SCOPED_TRACE(all ? "Select All" : "rows 5, 100 and 300 selected, the current one last");
-        bool gaveWay = false;
-        for (int attempt = 0; !gaveWay && attempt < 3; ++attempt) {
-            const SteppedFeedClock clock(std::chrono::milliseconds(2));
-            ASSERT_NO_FATAL_FAILURE(searchUntilRowsHaveCome(400));
-            const QString gone = list()->rowTag<imRowTag>(100)->ID;
-            const QString current = list()->rowTag<imRowTag>(300)->ID;
-            if (all)
-                list()->SelectAll();
-            else
-                list()->selectRows({5, 100, 300});
-            list()->setCurrentRow(300, all ? 300 : 5);
-            other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
-            // Looked at on each turn of the window's loop while the rows from the deleted one on come again: the
-            // turns on which the current record's row has come again and is not selected, or not the current row.
-            int late = 0;
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    if (list()->isFilling() && list()->arrivedRowCount() > 299 &&
-                        list()->rowTag<imRowTag>(299)->ID == current)
-                        late += !list()->RowSelectedAt(299) || list()->currentRow() != 299;
-                    return !list()->isFilling();
-                },
-                60000));
-            if (!(gaveWay = leftOut(gone)))
-                continue;
-            EXPECT_EQ(late, 0);
-            ASSERT_EQ(list()->rowTag<imRowTag>(299)->ID, current);
-            EXPECT_EQ(list()->currentRow(), 299);
-            EXPECT_EQ(list()->anchorRow(), all ? 299 : 5);
-            if (!all) {
-                EXPECT_EQ(lists::selectedIds(*list()),
-                          (QStringList{list()->rowTag<imRowTag>(5)->ID, list()->rowTag<imRowTag>(299)->ID}));
-            }
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_NO_FATAL_FAILURE(searchUntilRowsHaveCome(400));
+        const QString gone = list()->rowTag<imRowTag>(100)->ID;
+        const QString current = list()->rowTag<imRowTag>(300)->ID;
+        if (all)
+            list()->SelectAll();
+        else
+            list()->selectRows({5, 100, 300});
+        list()->setCurrentRow(300, all ? 300 : 5);
+        other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {gone});
+        // Looked at on each turn of the window's loop while the rows from the deleted one on come again: the
+        // turns on which the current record's row has come again and is not selected, or not the current row.
+        int late = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (list()->isFilling() && list()->arrivedRowCount() > 299 &&
+                    list()->rowTag<imRowTag>(299)->ID == current)
+                    late += !list()->RowSelectedAt(299) || list()->currentRow() != 299;
+                return !list()->isFilling();
+            },
+            60000));
+        // The deleted record is gone, as from a fresh fill.
+        EXPECT_FALSE(lists::allIds(*list()).contains(gone));
+        EXPECT_EQ(late, 0);
+        ASSERT_EQ(list()->rowTag<imRowTag>(299)->ID, current);
+        EXPECT_EQ(list()->currentRow(), 299);
+        EXPECT_EQ(list()->anchorRow(), all ? 299 : 5);
+        if (!all) {
+            EXPECT_EQ(lists::selectedIds(*list()),
+                      (QStringList{list()->rowTag<imRowTag>(5)->ID, list()->rowTag<imRowTag>(299)->ID}));
         }
-        EXPECT_TRUE(gaveWay);
     }
+}
+
+// Another connection changes a selected record out of a long list while it fills, and deletes a record ahead of the
+// selection before the list has ended: the selected records still listed are selected at the end. The record changed
+// out is waited for to the end, so the second write always finds the first one's selection still to be made.
+TEST_F(Saving, ASecondWriteBeforeTheSelectedRowsHaveComeAgainKeepsThemSelected)
+{
+    SQLiteDatabase other;
+    listManyWithAnotherConnection(other);
+    const auto idAt = [this](int row) { return list()->rowTag<imRowTag>(row)->ID; };
+    QStringList kept;
+    {
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_NO_FATAL_FAILURE(searchUntilRowsHaveCome(400));
+        kept = QStringList{idAt(5), idAt(300)};
+        list()->selectRows({5, 100, 300});
+        other.ExecuteSQL("UPDATE im_addresses SET LastName = 'Moved', Linkbox = 'Moved' WHERE id = ?", {idAt(100)});
+        // The rows from the changed record on have gone.
+        ASSERT_TRUE(waitUntil([this] { return list()->arrivedSelectedRowCount() == 1; }, 20000));
+        ASSERT_TRUE(list()->isFilling());
+        other.ExecuteSQL("DELETE FROM im_addresses WHERE id = ?", {idAt(3)});
+    }
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 60000));
+    EXPECT_EQ(lists::selectedIds(*list()), kept);
 }
 
 // The user selects the first row while a long list fills, and another connection puts a record ahead of it: the
