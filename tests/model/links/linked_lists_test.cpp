@@ -925,5 +925,10 @@ TEST_F(LinkedLists, TakeTheSelectedIdsInAscendingOrderWhateverTheOrderOfTheRows)
     records()->selectRows({records()->LastAddedRowIndex(), 0});
     EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "5");
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Yoga"));
+    // An id with a blank before it names its record, here one far beyond the ids of the other rows selected.
+    records()->SetRowTagAt(records()->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = " 1000000000"}));
+    records()->selectRows({records()->LastAddedRowIndex(), 1});
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "1,1000000000");
+    EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango"));
     EXPECT_THAT(messages(), IsEmpty());
 }
