@@ -739,6 +739,8 @@ TEST_F(LongList, RowsCutFromTheEndGiveTheirTextsBack)
         ASSERT_GT(filled - before, 10);
         list->RemoveArrivedRowsFrom(kKept);
         ASSERT_EQ(list->RowCount(), kKept);
+        // The blocks are given back on another thread.
+        QThreadPool::globalInstance()->waitForDone();
         EXPECT_LT(residentMegabytes() - before, (filled - before) / 2);
         for (int row = kKept; row < kRows; ++row)
             list->AddRow(rowTexts(row, "again"));

@@ -380,8 +380,13 @@ void ListTexts::dropFrom(Place place)
     };
     for (Column& column : m_columns)
         column.forgetLast(gone);
+    // The blocks of half a million rows took the window 6 to 9 ms to give back to the system.
+    auto freed = std::make_shared<std::vector<Block>>(std::make_move_iterator(m_blocks.begin() + qsizetype(block) + 1),
+                                                      std::make_move_iterator(m_blocks.end()));
     m_blocks.erase(m_blocks.begin() + qsizetype(block) + 1, m_blocks.end());
     m_blocks.back().used = std::min(m_blocks.back().used, offset);
+    if (freed->size() > 1)
+        QThreadPool::globalInstance()->start([freed]() mutable { freed.reset(); });
 }
 
 char* ListTexts::room(size_t bytes)
@@ -716,6 +721,8 @@ std::optional<ListRows::TextsGoing> ListRows::textsGoingFrom(int first) const
 {
     constexpr int kRowsLookedAtForEachGoing = 16;
     constexpr int kGoingForEachStoredAgain = 4;
+    // Storing a row's texts again takes the window about 2 us: 100,000 rows changed before a cut held it 230-280 ms.
+    constexpr qsizetype kMostStoredAgain = 4096;
     if (m_textsInRowOrder)
         return TextsGoing{m_rows[first].texts, {}};
     const int going = count() - first;
@@ -727,7 +734,8 @@ std::optional<ListRows::TextsGoing> ListRows::textsGoingFrom(int first) const
     for (int row = 0; row < first; ++row) {
         if (m_rows[row].texts.value < from)
             continue;
-        if (qint64(texts.storedAgain.size() + 1) * kGoingForEachStoredAgain > going)
+        if (qint64(texts.storedAgain.size() + 1) * kGoingForEachStoredAgain > going ||
+            std::ssize(texts.storedAgain) == kMostStoredAgain)
             return std::nullopt;
         texts.storedAgain.push_back(row);
     }
