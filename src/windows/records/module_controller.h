@@ -165,6 +165,8 @@ private:
     std::shared_ptr<const KeptListSelection> m_keptSelection;
     // Selects the first row of the list as the fill's own selection: a fresh fill selects the first row that comes.
     void selectFirstRowAsTheFill(imListbox& list);
+    // Shows the record of the list's first row where the module's detail screen is shown and empty.
+    void showFirstRowOnEmptyDetail(imListbox& list);
     // Whether the list's selection is the first row alone that the fill selected itself, rather than one the user
     // made, also of that row, since.
     bool selectsFirstRowAsTheFill(const imListbox& list) const;

@@ -1,6 +1,7 @@
 // Filling the module's list.
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
+#include "controls/state/edit_state.h"
 #include "core/db/backend.h"
 #include "core/db/schema/schema.h"
 #include "core/db/session/field_translations.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/main_list_sort.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
@@ -833,8 +835,10 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     // view has its neighbour shown ahead of the neighbour's row, which is selected once it comes.
     const auto selectFirstRow = [this, &list, fill = std::weak_ptr(m_fill)] {
         list.imRowsAdded();
-        if (list.SelectedRowIndex() < 0 && !(fill.lock() && waitsForRowShownAhead()))
+        if (list.SelectedRowIndex() < 0 && !(fill.lock() && waitsForRowShownAhead())) {
             selectFirstRowAsTheFill(list);
+            showFirstRowOnEmptyDetail(list);
+        }
     };
     const bool inKeptOrder =
         addRows(
@@ -872,6 +876,22 @@ void imUI_ToSQL::selectFirstRowAsTheFill(imListbox& list)
 {
     list.SetSelectedRowIndex(0);
     m_ownFirstRow = list.selectionChangeCount();
+}
+
+// The detail screen, shown while no row had come yet, was emptied: it shows the record of the row the fill selected,
+// as it would had the row come before it was shown. Not where a deletion's neighbour, found or gone, waits for its row.
+void imUI_ToSQL::showFirstRowOnEmptyDetail(imListbox& list)
+{
+    imDataBox& box = *Main::WindowMain->imDataBox1;
+    if (m_shownID != 0 || m_shownAhead.fill == *m_fill || box.imIsListView() || box.imGetActiveModul() != pMod ||
+        box.imGetActivePanelValue() != info().detailPage || !imUI::isBrowsing())
+        return;
+    const auto tag = list.rowTag<imRowTag>(0);
+    if (!tag || tag->ID.isEmpty())
+        return;
+    FillDetail(tag->ID);
+    if (Main::WindowMain)
+        Main::WindowMain->imDataBox1->updateRecordBrowser();
 }
 
 bool imUI_ToSQL::selectsFirstRowAsTheFill(const imListbox& list) const

@@ -717,6 +717,31 @@ TEST_F(Saving, ARecordSavedWhileTheListFillsLeavesTheRestOfTheRowsToCome)
     EXPECT_EQ(list()->CellTextAt(0), "Edited");
 }
 
+// The detail screen shown before the first rows of a long list have come: once they come and the fill selects its
+// first row, the screen shows that record, as it does when the rows have come before it is shown, where it stayed
+// empty beside "1 of" the rows until another record was chosen.
+TEST_F(Saving, TheDetailScreenShownBeforeTheFirstRowsShowsTheFirstRecordOnceItComes)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    controller().FillListboxWithSearchResult("%N%");
+    ASSERT_EQ(list()->arrivedRowCount(), 0);
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    ASSERT_FALSE(Main::WindowMain->imDataBox1->imIsListView());
+    EXPECT_EQ(controller().shownID(), 0);
+    {
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000));
+    }
+    ASSERT_EQ(list()->SelectedRowIndex(), 0);
+    const QString first = list()->rowTag<imRowTag>(0)->ID;
+    EXPECT_EQ(QString::number(controller().shownID()), first);
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), list()->CellTextAt(0));
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+    EXPECT_EQ(QString::number(controller().shownID()), first);
+}
+
 // Records that this program's connection, as a script's SQLExecute does, or another connection writes while a long
 // list still fills: the list ends as a fresh fill of the same search shows the file, each row in its place, a record
 // deleted after its row had come gone and one added before the rows that had come among them. A record that the user
