@@ -9,6 +9,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 namespace imUI {
 
 namespace {
@@ -62,15 +65,17 @@ void imGradient(Graphics& g, bool active)
     };
     // Filled a row at a time, so that the row across the middle becomes the backdrop that the list picks a legible
     // text colour for.
+    std::vector<QColor> lines;
+    lines.reserve(size_t(std::max(height + 1, 1)));
     for (int y = 0; y <= height; ++y) {
         const QColor& top = shades.top;
         const QColor& bottom = shades.bottom;
-        g.SetDrawingColor({channel(top.red(), bottom.red(), y), channel(top.green(), bottom.green(), y),
-                           channel(top.blue(), bottom.blue(), y)});
-        g.FillRectangle(0, y, g.Width(), 1);
+        lines.push_back(y == 0 ? shades.topLine
+                               : QColor(channel(top.red(), bottom.red(), y), channel(top.green(), bottom.green(), y),
+                                        channel(top.blue(), bottom.blue(), y)));
     }
+    g.FillLines(lines);
     g.SetDrawingColor(shades.topLine);
-    g.FillRectangle(0, 0, g.Width(), 1);
 }
 
 void fillAlternatingRow(Graphics& g, int row)

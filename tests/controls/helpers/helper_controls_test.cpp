@@ -481,6 +481,22 @@ TEST_F(Helpers, APictureIsTakenFromAFileThatHoldsOne)
     EXPECT_FALSE(takePicture("Photo"));
 }
 
+TEST_F(Helpers, TheGroundOfASelectedRowShowsNothingBehindItAtAFractionalScale)
+{
+    // At a scale of 1.5 every other line of the ground ends in the middle of a pixel, which smoothing left partly
+    // white: a pale stripe across the row.
+    QImage image(30, 30, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1.5);
+    image.fill(Qt::white);
+    {
+        Graphics g(image);
+        imUI::imGradient(g, true);
+    }
+    EXPECT_EQ(QColor(image.pixel(5, 0)), QColor(15, 145, 224)) << "the line at its top";
+    for (int y = 1; y < image.height(); ++y)
+        EXPECT_LE(QColor(image.pixel(5, y)).red(), 80) << "at " << y;
+}
+
 TEST(OSVersion, TakesThreeNumbersFromTheRelease)
 {
     const std::pair<QString, OSVersionInfo> cases[] = {{"6.1.0-18-amd64", {6, 1, 0}},
