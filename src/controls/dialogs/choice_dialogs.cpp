@@ -7,6 +7,7 @@
 #include "core/util/desktop_helpers.h"
 #include "core/util/messages.h"
 #include "platform/base/text.h"
+#include "platform/ui/dialogs/message_dialog.h"
 
 namespace {
 
@@ -125,4 +126,17 @@ void WindowDialog3ButtonsHideable::Prompt(const QString& header, const QString& 
     PushButtonAlternative->SetVisible(!alternative.isEmpty());
     PushButtonAlternative->SetEnabled(!alternative.isEmpty());
     setCaptions(ok, alternative, cancel);
+}
+
+bool confirmsDeleting(const QString& message, const QString& explanation)
+{
+    MessageDialog question;
+    question.IconType = MessageDialog::IconTypes::Question;
+    question.Message = message;
+    question.Explanation = explanation;
+    question.ActionButton.Caption = imStrings::imDB_DeleteDialogButtonCaption();
+    question.CancelButton.Caption = arbStrings::Cancel();
+    question.CancelButton.Visible = question.CancelButton.Default = true;
+    question.ActionButton.Default = false;
+    return question.ShowModal() == MessageDialog::Result::Action;
 }

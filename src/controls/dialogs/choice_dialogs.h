@@ -53,3 +53,8 @@ public:
     Ref<DesktopCheckBox> CheckBoxDoNotShowAgain =
         add<DesktopCheckBox>({"CheckBoxDoNotShowAgain", {20, 116, 432, 20}, Lock::LRB, "Do not ask for confirmation"});
 };
+
+// The question before records or links are deleted, with Delete and Cancel. What is deleted cannot be had back, and the
+// question may be about a million records: Return keeps them, as Escape does, and only Delete itself, clicked or
+// reached by Tab, deletes. True for Delete.
+bool confirmsDeleting(const QString& message, const QString& explanation = {});

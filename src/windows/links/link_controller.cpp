@@ -1,6 +1,7 @@
 // The rows of one kind of link, and their screen.
 #include "windows/links/link_controller.h"
 
+#include "controls/dialogs/choice_dialogs.h"
 #include "controls/screens/field.h"
 #include "controls/screens/screen_window.h"
 #include "core/db/session/session.h"
@@ -10,20 +11,8 @@
 #include "core/util/text_helpers.h"
 #include "model/links/record_ids.h"
 #include "model/records/record_statements.h"
-#include "platform/ui/dialogs/message_dialog.h"
 
 namespace {
-
-bool userConfirmsDelete()
-{
-    MessageDialog dialog;
-    dialog.IconType = MessageDialog::IconTypes::Question;
-    dialog.Message = imStrings::imDB_DeleteDialogDetailMessage();
-    dialog.ActionButton.Caption = imStrings::imDB_DeleteDialogButtonCaption();
-    dialog.CancelButton.Caption = arbStrings::Cancel();
-    dialog.CancelButton.Visible = true;
-    return dialog.ShowModal() == MessageDialog::Result::Action;
-}
 
 bool canTakeFocus(FieldControl& field)
 {
@@ -108,7 +97,7 @@ int imUI_Link_ToSQL::DoLinkDelete(const QString& linkID, bool ask)
     const qint64 id = recordIds::parse(linkID.trimmed());
     if (id == 0)
         return 0;
-    if (ask && !userConfirmsDelete())
+    if (ask && !confirmsDeleting(imStrings::imDB_DeleteDialogDetailMessage()))
         return -1;
     try {
         msql.Delete(id);

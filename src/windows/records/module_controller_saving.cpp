@@ -1,5 +1,6 @@
 // Saving and deleting records.
 #include "controls/containers/window_splitter.h"
+#include "controls/dialogs/choice_dialogs.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
 #include "core/db/backend.h"
@@ -73,21 +74,6 @@ QString failureOfWrite(const DatabaseException& error, const QString& text)
     const bool filing = error.ErrorNumber == SQLiteDatabase::kBusy && imDB::imDBProps &&
                         imProgress::IsFilingUnderWayIn(*imDB::imDBProps);
     return filing ? text + im::nl2() + imStrings::imDetailSaveDuringFiling() : text;
-}
-
-bool confirmsDeleting(const QString& message, const QString& explanation = {})
-{
-    MessageDialog question;
-    question.IconType = MessageDialog::IconTypes::Question;
-    question.Message = message;
-    question.Explanation = explanation;
-    question.ActionButton.Caption = imStrings::imDB_DeleteDialogButtonCaption();
-    question.CancelButton.Caption = arbStrings::Cancel();
-    // What is deleted cannot be had back, and the list's question may be about a million records: Return keeps them,
-    // as Escape does, and only Delete itself, clicked or reached by Tab, deletes.
-    question.CancelButton.Visible = question.CancelButton.Default = true;
-    question.ActionButton.Default = false;
-    return question.ShowModal() == MessageDialog::Result::Action;
 }
 
 } // namespace

@@ -329,6 +329,27 @@ TEST_F(LinkRecords, AreDeletedOnlyByAWholeNumber)
     EXPECT_EQ(count("im_link_adr_evt"), 0);
 }
 
+// As the records' own, the question before a link is deleted takes Return as a no, as it does Escape; Tab reaches
+// Delete, and Return there deletes.
+TEST_F(LinkRecords, ReturnOnTheQuestionBeforeDeletingALinkKeepsIt)
+{
+    execute("INSERT INTO im_link_adr_evt (id, id_adr, id_evt) VALUES (7, 1, 1)");
+    const auto deleteAfter = [&](const std::vector<Qt::Key>& keys) {
+        answerMessageWith([&] {
+            for (const Qt::Key key : keys)
+                press(key);
+        });
+        const int deleted = registrations().DoLinkDelete("7", true);
+        EXPECT_THAT(messages(), ElementsAre("Do you want to delete this record?"));
+        return deleted;
+    };
+    EXPECT_EQ(deleteAfter({Qt::Key_Return}), -1);
+    EXPECT_EQ(deleteAfter({Qt::Key_Escape}), -1);
+    EXPECT_EQ(count("im_link_adr_evt"), 1);
+    EXPECT_EQ(deleteAfter({Qt::Key_Tab, Qt::Key_Return}), 1);
+    EXPECT_EQ(count("im_link_adr_evt"), 0);
+}
+
 TEST_F(LinkRecords, WhatWasNotSavedIsReported)
 {
     for (const QString id : {"", "0", "abc", "1 OR 1", "404"}) {
