@@ -23,6 +23,9 @@ constexpr qsizetype kIdsPerStatement = 5000;
 // A part of a long deletion takes some 20 ms a thousand records on a plain file and 70 on an encrypted one, between
 // which the window answers.
 constexpr qsizetype kIdsDeletedPerPart = 1000;
+// A record's links go in parts of so many where it has more, some 50 ms each on a plain file, where a million in one
+// statement took the window's thread five seconds.
+constexpr qint64 kLinksDeletedPerPart = 10000;
 
 bool isListed(const RecordField& field)
 {
@@ -247,12 +250,41 @@ void imSQL::deleteRows(const QString& ids, QString& statement) const
     };
     records::deleteAttachments(m_info.table, "id" + among, "[imSQL.Delete_FilesRows]");
     deleteWhere(m_info.table, "id");
+    for (const LinkSide& side : linkSides())
+        deleteWhere(side.table, side.column);
+}
+
+std::vector<imSQL::LinkSide> imSQL::linkSides() const
+{
+    std::vector<LinkSide> sides;
     for (const LinkKind& kind : linkKinds()) {
         if (kind.first == m_info.module)
-            deleteWhere(kind.table, kind.firstColumn);
+            sides.push_back({kind.table, kind.firstColumn});
         if (kind.second == m_info.module)
-            deleteWhere(kind.table, kind.secondColumn);
+            sides.push_back({kind.table, kind.secondColumn});
     }
+    return sides;
+}
+
+qint64 imSQL::countLinks(const QString& ids, const LinkSide& side, qint64 atMost) const
+{
+    const QString limit = atMost < 0 ? QString() : " LIMIT " + QString::number(atMost);
+    const auto rows =
+        imDB::imDatabase->SelectChecked("SELECT COUNT(*) FROM (SELECT 1 FROM " + imDB::prefix() + side.table +
+                                        " WHERE " + side.column + " IN (" + ids + ")" + limit + ") AS found");
+    return rows->ColumnAt(0).IntegerValue();
+}
+
+// The ids of the links are taken from a table of their own, which a server wants before it deletes from the table
+// that it reads.
+void imSQL::deleteLinks(const QString& ids, const LinkSide& side, qint64 count) const
+{
+    const QString table = imDB::prefix() + side.table;
+    const QString statement = "DELETE FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id FROM " + table +
+                              " WHERE " + side.column + " IN (" + ids + ") LIMIT " + QString::number(count) +
+                              ") AS part)";
+    records::logStatement("[imSQL.DeleteRows] " + m_info.word, statement);
+    imDB::imDatabase->ExecuteChecked(statement);
 }
 
 bool imSQL::tryDeleting(const QStringList& ids, Deletion& result) const
@@ -284,6 +316,23 @@ imSQL::Deleting::Deleting(const imSQL& sql, std::vector<qint64> ids)
 {
     std::erase_if(m_ids, [](qint64 id) { return id < 1; });
     m_total = idCount();
+    // A few records may have a million links between them, as a new info added to a million addresses has: they are
+    // deleted in parts too. Records that keep their links delete none.
+    if (m_asksForLinks || m_total == 0 || m_total > kIdsPerStatement)
+        return;
+    try {
+        const QString ids = idList(m_ids, 0);
+        qint64 found = 0;
+        for (const LinkSide& side : sql.linkSides()) {
+            found += sql.countLinks(ids, side, kLinksDeletedPerPart + 1 - found);
+            if (found > kLinksDeletedPerPart) {
+                m_linksInParts = true;
+                return;
+            }
+        }
+    } catch (const DatabaseException&) {
+        // The deletion itself meets it and reports it.
+    }
 }
 
 qsizetype imSQL::Deleting::recordsPerPart()
@@ -295,7 +344,25 @@ int imSQL::Deleting::partCount() const
 {
     const auto parts = [](qsizetype ids, qsizetype perPart) { return int((ids + perPart - 1) / perPart); };
     return (m_asksForLinks ? parts(m_total, kIdsPerStatement) : 0) +
-           parts(m_total - m_result.refused, kIdsDeletedPerPart);
+           parts(m_total - m_result.refused, kIdsDeletedPerPart) + parts(m_links, kLinksDeletedPerPart);
+}
+
+bool imSQL::Deleting::deletedLinksOf(const QString& ids)
+{
+    const auto sides = m_sql.linkSides();
+    for (; m_side < sides.size(); ++m_side) {
+        const qint64 found = m_sql.countLinks(ids, sides[m_side], kLinksDeletedPerPart);
+        if (found == 0)
+            continue;
+        if (!m_linksOfPart)
+            m_linksOfPart.emplace(imDB::connection());
+        m_sql.deleteLinks(ids, sides[m_side], kLinksDeletedPerPart);
+        if (found < kLinksDeletedPerPart)
+            ++m_side;
+        return true;
+    }
+    m_side = 0;
+    return false;
 }
 
 void imSQL::Deleting::fail(const DatabaseException& error)
@@ -320,6 +387,13 @@ bool imSQL::Deleting::next()
             std::ranges::sort(m_ids);
             m_ids.erase(std::ranges::unique(m_ids).begin(), m_ids.end());
             m_total = idCount();
+            if (m_linksInParts) {
+                const QString ids = idList(m_ids, 0);
+                for (const LinkSide& side : m_sql.linkSides())
+                    m_links += m_sql.countLinks(ids, side, -1);
+                ++m_partsDone;
+                return true;
+            }
         }
         // Every record is asked before any is deleted, so that a link between two of them keeps both.
         if (m_asksForLinks && m_asked < idCount()) {
@@ -333,14 +407,24 @@ bool imSQL::Deleting::next()
         if (m_next >= idCount())
             return false;
         const QStringList batch = textsOf(m_ids, m_next, kIdsDeletedPerPart);
-        m_next += batch.size();
         ++m_partsDone;
-        if (!m_sql.tryDeleting(batch, m_result) && batch.size() > 1) {
+        if (m_linksInParts && deletedLinksOf(batch.join(u',')))
+            return true;
+        m_next += batch.size();
+        const bool whole = m_sql.tryDeleting(batch, m_result);
+        // The records whose links went before them are deleted, or have them back to be deleted one by one.
+        if (m_linksOfPart) {
+            if (whole)
+                m_linksOfPart->commit();
+            m_linksOfPart.reset();
+        }
+        if (!whole && batch.size() > 1) {
             for (const QString& id : batch)
                 m_sql.tryDeleting({id}, m_result);
         }
         return m_next < idCount();
     } catch (const DatabaseException& error) {
+        m_linksOfPart.reset();
         fail(error);
         return false;
     }
@@ -354,6 +438,7 @@ imSQL::Deletion imSQL::Deleting::finish(bool keep)
     } catch (const DatabaseException& error) {
         fail(error);
     }
+    m_linksOfPart.reset();
     m_transaction.reset();
     m_finished = true;
     if (!m_failure.isEmpty() || !keep) {

@@ -92,11 +92,16 @@ public:
         // A part has failed, and finish() will undo everything.
         bool failed() const { return !m_failure.isEmpty(); }
         int partCount() const;
-        // A part asks for the links of up to so many records; a deletion of no more is short.
+        // A part asks for the links of up to so many records; a deletion of no more is short, unless its records
+        // have more links than a part deletes.
         static qsizetype recordsPerPart();
+        // Their many links go a part at a time before the records: the deletion wants a window that shows it.
+        bool deletesLinksInParts() const { return m_linksInParts; }
 
     private:
         void fail(const DatabaseException& error);
+        // Deletes a part of the links of the records of `ids`; false once none is left.
+        bool deletedLinksOf(const QString& ids);
 
         qsizetype idCount() const { return qsizetype(m_ids.size()); }
 
@@ -115,6 +120,13 @@ public:
         int m_partsDone = 0;
         Deletion m_result;
         QString m_failure;
+        bool m_linksInParts = false;
+        // Counted in the first part.
+        qint64 m_links = 0;
+        // The side of a kind of link whose rows the next part deletes.
+        size_t m_side = 0;
+        // Keeps the links of the records in hand until they are deleted too; a failure takes back those links only.
+        std::optional<Transaction> m_linksOfPart;
     };
 
     // Files one record in one folder. False, after logging, if those are no ids or the database refuses it, as it does
@@ -141,6 +153,16 @@ private:
     // Every record for an empty condition.
     ListQuery listWhere(const std::vector<RecordField>& fields, const QString& condition) const;
     bool tryDeleting(const QStringList& ids, Deletion& result) const;
+    struct LinkSide {
+        QString table;
+        QString column;
+    };
+    // The link tables, by their column that names a record of this module; one kind within a module twice.
+    std::vector<LinkSide> linkSides() const;
+    // The links of those records on that side, as many as there are up to `atMost`; all for a negative one.
+    qint64 countLinks(const QString& ids, const LinkSide& side, qint64 atMost) const;
+    // Deletes up to `count` of them.
+    void deleteLinks(const QString& ids, const LinkSide& side, qint64 count) const;
     // `statement` is the one that runs.
     void deleteRows(const QString& ids, QString& statement) const;
 

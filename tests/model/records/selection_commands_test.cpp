@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <ranges>
 #include <thread>
 
 using testing::Contains;
@@ -416,6 +417,72 @@ TEST_F(SelectedRecords, ACancelledDeletionKeepsEveryRecord)
     EXPECT_EQ(count("im_link_adr_adr"), 2);
     EXPECT_THAT(linkBoxIds(), ElementsAre("2", "3", "6", "2000"));
     EXPECT_THAT(storedLinkBoxIds(), ElementsAre("2", "3", "6", "2000"));
+}
+
+// A record with more links than a part deletes, as a new info added to a long selection has, is deleted behind the
+// window as a long selection is: its links a part at a time, all in the one transaction, which only the deletion's end
+// commits. A cancel in the middle keeps the record with every link, as a failure keeps the record that failed; Delete
+// takes it with its links and leaves those of the others.
+TEST_F(SelectedRecords, ARecordWithManyLinksIsDeletedInPartsBehindTheWindow)
+{
+    imDB::imGlobalPrefs->AllowDeleteRecord = true;
+    constexpr int kLinks = 100'000;
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT 3, i FROM n",
+            {kLinks});
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (2, 1)");
+    QStringList statements;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql.left(40); };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const auto follow = [&](bool cancel, std::vector<int>& bar) {
+        answerWindow([&bar, cancel] {
+            for (Ref<WindowProgress> window = progressWindow(); window && window->Visible();
+                 QCoreApplication::processEvents()) {
+                if (bar.empty() || bar.back() != window->ProgressBar1->Value())
+                    bar.push_back(window->ProgressBar1->Value());
+                if (cancel && bar.back() > 0 && window->PushButton1->Enabled())
+                    window->PushButton1->Press();
+            }
+        });
+    };
+    const auto linkDeletions = [&] {
+        return std::ranges::count_if(
+            statements, [](const QString& sql) { return sql.startsWith("DELETE FROM im_link_adr_evt WHERE id IN"); });
+    };
+
+    std::vector<int> bar;
+    follow(true, bar);
+    EXPECT_EQ(deleteRows({2}), 0);
+    messages();
+    EXPECT_GE(linkDeletions(), 1);
+    EXPECT_FALSE(statements.contains("COMMIT"));
+    EXPECT_FALSE(imDB::connection().InTransaction());
+    EXPECT_EQ(count("im_link_adr_evt"), kLinks + 1);
+    EXPECT_THAT(column(), ElementsAre("A", "B", "C", "D", "E", "F"));
+    // A record that the database will not delete once its links have gone gets them back.
+    {
+        const FailingStatement failure(imDB::connection(), 1, "DELETE FROM im_addresses");
+        follow(false, bar);
+        EXPECT_EQ(deleteRows({2}), 0);
+        EXPECT_TRUE(failure.happened());
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted"), HasSubstr("disk I/O error")));
+        EXPECT_EQ(count("im_link_adr_evt"), kLinks + 1);
+        EXPECT_EQ(count("im_addresses"), 6);
+    }
+
+    bar.clear();
+    follow(false, bar);
+    statements.clear();
+    imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql.left(40); };
+    deleteTheShown(2);
+    EXPECT_GE(linkDeletions(), kLinks / 10'000);
+    EXPECT_EQ(statements.count("COMMIT"), 1);
+    const auto lastDeletion = std::ranges::find_if(statements | std::views::reverse,
+                                                   [](const QString& sql) { return sql.startsWith("DELETE"); });
+    EXPECT_LT(statements.rend() - lastDeletion, statements.indexOf("COMMIT") + 1);
+    EXPECT_GE(bar.size(), 3U) << testing::PrintToString(bar);
+    EXPECT_THAT(rows("SELECT id_adr, id_evt FROM im_link_adr_evt"), ElementsAre("2|1"));
+    EXPECT_THAT(column(), ElementsAre("A", "B", "D", "E", "F"));
 }
 
 TEST_F(SelectedRecords, DeletingTheOpenRecordShowsItsNeighbour)
