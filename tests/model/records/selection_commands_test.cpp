@@ -434,13 +434,17 @@ TEST_F(SelectedRecords, ARecordWithManyLinksIsDeletedInPartsBehindTheWindow)
     QStringList statements;
     imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql.left(40); };
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    // Each reading of the clock is 100 ms later, so that the window shows the state after every part.
+    static deletionProgress::Clock::time_point ticks;
+    deletionProgress::now = [] { return ticks += std::chrono::milliseconds(100); };
     const auto follow = [&](bool cancel, std::vector<int>& bar) {
         answerWindow([&bar, cancel] {
             for (Ref<WindowProgress> window = progressWindow(); window && window->Visible();
                  QCoreApplication::processEvents()) {
                 if (bar.empty() || bar.back() != window->ProgressBar1->Value())
                     bar.push_back(window->ProgressBar1->Value());
-                if (cancel && bar.back() > 0 && window->PushButton1->Enabled())
+                // Once the links have begun to go: the first part only counts them.
+                if (cancel && bar.size() >= 3 && window->PushButton1->Enabled())
                     window->PushButton1->Press();
             }
         });
