@@ -1185,11 +1185,15 @@ void imUI_ToSQL::selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>&
     kept->fill = *m_fill;
     // The rows are looked through as they come, a page at a time, so that the window never reads all of them at once.
     const auto found = std::make_shared<FoundRows>();
-    const auto take = [kept, found, shown = list.get()](bool whole) {
+    // Where none of the records has come again, as when the write deleted them all and they were too many to look up,
+    // the list selects its first row, as a fresh fill does.
+    const auto take = [this, kept, found, shown = list.get()](bool whole) {
         found->look(*shown, *kept);
         if (!whole && !found->foundAll(*kept))
             return true;
         found->select(*shown, *kept);
+        if (whole && shown->SelectedRowIndex() < 0 && shown->arrivedRowCount() > 0)
+            selectFirstRowAsTheFill(*shown);
         return false;
     };
     if (!take(!list->isFilling()))

@@ -833,6 +833,30 @@ TEST_F(Saving, SelectedRowsBeforeTheRowsThatComeAgainStaySelected)
     }
 }
 
+// Another connection deletes every selected record while a long list fills, more of them than are looked up one by
+// one: none comes again, and the list ends with its first row selected, as a fresh fill does, not with none.
+TEST_F(Saving, AListWhoseSelectedRecordsAreAllDeletedWhileItFillsEndsWithItsFirstRowSelected)
+{
+    SQLiteDatabase other;
+    listManyWithAnotherConnection(other);
+    // Enough rows that the reader still reads once the selection has come.
+    execute("WITH RECURSIVE n(i) AS (SELECT 60001 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    constexpr int kSelected = 10'001;
+    {
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_NO_FATAL_FAILURE(searchUntilRowsHaveCome(kSelected));
+        list()->selectRowRange(0, kSelected - 1);
+        const QStringList gone = lists::selectedIds(*list());
+        ASSERT_EQ(gone.size(), kSelected);
+        other.ExecuteSQL("DELETE FROM im_addresses WHERE id IN (" + gone.join(u',') + ")");
+        ASSERT_TRUE(list()->isFilling());
+    }
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 60000));
+    ASSERT_EQ(list()->arrivedRowCount(), 100000 - kSelected);
+    EXPECT_EQ(lists::selectedIds(*list()), QStringList{list()->rowTag<imRowTag>(0)->ID});
+}
+
 // Another connection deletes a selected record while a long list fills: the selected records below it are selected
 // again as soon as their rows have come again, not only once the last row has, and the arrow keys and a Shift-click go
 // on from the record they went on from, not from the row it held. So do they under a Select All, which every row that
