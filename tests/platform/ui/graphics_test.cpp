@@ -1,6 +1,7 @@
 #include "platform/base/files/folder_item.h"
 #include "platform/ui/app/toolkit.h"
 #include "platform/ui/graphics/clipboard.h"
+#include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/printer_setup.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QStyle>
@@ -110,6 +112,104 @@ TEST_F(Drawing, TextStandsOnItsBaseLineAndIsAsWideAsMeasured)
     EXPECT_NEAR(inkBounds(picture).right(), 10 + g.TextWidth("H\tH"), 4);
     EXPECT_EQ(g.TextHeight("one two\rthree", g.TextWidth("three") + 2), 3 * g.TextHeight());
     EXPECT_EQ(g.TextHeight("12", g.TextWidth("12")), g.TextHeight());
+}
+
+// A text within its width is drawn whole, and a longer one cut short by an ellipsis, pixel for pixel as the painter
+// draws the text or the elided text at the same point.
+TEST_F(Drawing, TextInAWidthLooksAsThePainterDrawsItWholeOrCutShort)
+{
+    struct Case {
+        QString text;
+        bool bold = false, italic = false, underline = false;
+        int spacing = 0;
+    };
+    const Case cases[] = {
+        {"Meier"},
+        {"1'234.50"},
+        {"trailing spaces   "},
+        {"   leading"},
+        {"office affluent"},
+        {"Ünïcödé ñ"},
+        {"Hebrew \u05E9\u05DC\u05D5\u05DD and on"},
+        {"\u05E9\u05DC\u05D5\u05DD abc"},
+        {"\u05E9\u05DC\u05D5\u05DD  "},
+        {"Tokyo \u6771\u4EAC"},
+        {"a\tb"},
+        {"Bold", true},
+        {"Italic", false, true},
+        {"Underlined", false, false, true},
+        {"spaced", false, false, false, 30},
+        {"lines that are long\ntwo"},
+    };
+    const auto draw = [](const Case& c, const QString& text, double width, bool condense = true) {
+        const auto picture = makeRef<Picture>(260, 60);
+        Graphics& g = picture->Graphics();
+        g.SetFontSize(15);
+        g.SetBold(c.bold);
+        g.SetItalic(c.italic);
+        g.SetUnderline(c.underline);
+        g.SetCharacterSpacing(c.spacing);
+        g.DrawText(text, 7.25, 20.4, width, condense);
+        return picture;
+    };
+    const auto same = [](const Ref<Picture>& a, const Ref<Picture>& b) {
+        for (int y = 0; y < a->Height(); ++y)
+            for (int x = 0; x < a->Width(); ++x)
+                if (a->Pixel(x, y) != b->Pixel(x, y))
+                    return false;
+        return true;
+    };
+    for (const auto& c : cases) {
+        const auto measuring = draw(c, "", 0);
+        Graphics& g = measuring->Graphics();
+        const QString first = c.text.section(u'\n', 0, 0);
+        const double width = g.TextWidth(first);
+        QFont font = Fonts::make(g.FontName(), g.FontSize(), c.bold, c.italic, c.underline);
+        if (c.spacing != 0)
+            font.setLetterSpacing(QFont::AbsoluteSpacing, font.pixelSize() * c.spacing / 100.0);
+        const QString cut = QFontMetricsF(font).elidedText(first, Qt::ElideRight, width - 1);
+        const QString rest = c.text.contains(u'\n') ? u"\n"_qs + c.text.section(u'\n', 1) : QString();
+        for (const bool condense : {true, false}) {
+            EXPECT_TRUE(same(draw(c, c.text, width, condense), draw(c, c.text, 0)))
+                << c.text.toStdString() << ", just wide enough, " << (condense ? "condensed" : "wrapped");
+            EXPECT_TRUE(same(draw(c, c.text, width + 40, condense), draw(c, c.text, 0)))
+                << c.text.toStdString() << ", wider, " << (condense ? "condensed" : "wrapped");
+        }
+        if (c.text.contains(u'\t'))
+            continue; // a tab is cut as the spaces that stand for it
+        ASSERT_NE(cut, first) << c.text.toStdString();
+        EXPECT_TRUE(same(draw(c, c.text, width - 1), draw(c, cut + rest, 0))) << c.text.toStdString() << ", cut short";
+    }
+}
+
+TEST_F(Drawing, TheWidthOfATextIsThatOfItsOwnFaceHoweverFacesAlternate)
+{
+    const auto picture = makeRef<Picture>(10, 10);
+    Graphics& g = picture->Graphics();
+    struct Face {
+        double size;
+        bool bold, italic;
+        int spacing;
+    };
+    const Face faces[] = {{13, false, false, 0},
+                          {26, false, false, 0},
+                          {13, true, false, 0},
+                          {13, false, true, 0},
+                          {13, false, false, 40}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& face : faces) {
+            g.SetFontSize(face.size);
+            g.SetBold(face.bold);
+            g.SetItalic(face.italic);
+            g.SetCharacterSpacing(face.spacing);
+            QFont font = Fonts::make(g.FontName(), face.size, face.bold, face.italic);
+            if (face.spacing != 0)
+                font.setLetterSpacing(QFont::AbsoluteSpacing, font.pixelSize() * face.spacing / 100.0);
+            for (const QString& text : {u"Wolfgang Meier"_qs, u"1'234.50"_qs})
+                EXPECT_EQ(g.TextWidth(text), QFontMetricsF(font).horizontalAdvance(text))
+                    << text.toStdString() << " at " << face.size << (face.bold ? " bold" : "")
+                    << (face.italic ? " italic" : "") << " spaced " << face.spacing << ", round " << round;
+        }
 }
 
 TEST_F(Drawing, AMaskIsOpaqueWhereBlackAndHoldsForLaterDrawing)

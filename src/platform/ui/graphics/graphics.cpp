@@ -5,6 +5,7 @@
 #include "platform/ui/graphics/picture.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -36,6 +37,31 @@ QStringList wrapped(const QString& paragraph, const QFont& font, double width)
     layout.endLayout();
     return lines;
 }
+
+// The widths of the lines measured last on this thread, by face. A list measures the text of every cell it paints, to
+// know whether to cut it short, and paints the same cells again and again (a selection, a scroll by a row): shaping
+// each text anew was about half of what a repaint cost.
+class MeasuredWidths {
+public:
+    double of(const QString& face, const QString& line, const QFontMetricsF& metrics)
+    {
+        auto& widths = m_faces[face];
+        if (const auto known = widths.constFind(line); known != widths.cend())
+            return *known;
+        if (++m_count > kKept) {
+            m_faces.clear();
+            m_count = 1;
+            return *m_faces[face].insert(line, metrics.horizontalAdvance(line));
+        }
+        return *widths.insert(line, metrics.horizontalAdvance(line));
+    }
+
+private:
+    // A few screens of cells, in well under a megabyte.
+    static constexpr int kKept = 4096;
+    QHash<QString, QHash<QString, double>> m_faces;
+    int m_count = 0;
+};
 
 QPainterPath roundRectangle(const QRectF& rectangle, double arcWidth, double arcHeight)
 {
@@ -274,8 +300,16 @@ const QFontMetricsF& Graphics::metrics() const
     face.font = Fonts::make(s.fontName, s.fontSize, s.bold, s.italic, s.underline);
     if (s.characterSpacing != 0)
         face.font.setLetterSpacing(QFont::AbsoluteSpacing, face.font.pixelSize() * s.characterSpacing / 100.0);
+    face.key = face.font.key();
     face.metrics.emplace(face.font);
     return *face.metrics;
+}
+
+double Graphics::advanceOf(const QString& line) const
+{
+    thread_local MeasuredWidths measured;
+    const QFontMetricsF& faceMetrics = metrics();
+    return measured.of(m_face.key, line, faceMetrics);
 }
 
 QStringList Graphics::layOut(const QString& text, double wrapWidth, bool condense) const
@@ -284,16 +318,14 @@ QStringList Graphics::layOut(const QString& text, double wrapWidth, bool condens
     if (wrapWidth <= 0)
         return paragraphs;
 
-    const QFont face = font();
-    const QFontMetricsF metrics(face);
     QStringList lines;
     for (const auto& paragraph : paragraphs) {
-        if (metrics.horizontalAdvance(paragraph) <= wrapWidth)
+        if (advanceOf(paragraph) <= wrapWidth)
             lines << paragraph;
         else if (condense)
-            lines << metrics.elidedText(paragraph, Qt::ElideRight, wrapWidth);
+            lines << metrics().elidedText(paragraph, Qt::ElideRight, wrapWidth);
         else
-            lines << wrapped(paragraph, face, wrapWidth);
+            lines << wrapped(paragraph, font(), wrapWidth);
     }
     return lines;
 }
@@ -322,12 +354,11 @@ void Graphics::DrawTextUpwards(const QString& text, double x, double y)
 
 double Graphics::TextWidth(const QString& text) const
 {
-    const QFontMetricsF& faceMetrics = metrics();
     if (!text.contains(u'\n') && !text.contains(u'\r') && !text.contains(u'\t'))
-        return faceMetrics.horizontalAdvance(text);
+        return advanceOf(text);
     double widest = 0;
     for (const auto& line : paragraphsOf(text))
-        widest = std::max(widest, faceMetrics.horizontalAdvance(line));
+        widest = std::max(widest, advanceOf(line));
     return widest;
 }
 

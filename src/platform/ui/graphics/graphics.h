@@ -132,6 +132,7 @@ private:
 
     QFont font() const;
     const QFontMetricsF& metrics() const;
+    double advanceOf(const QString& line) const;
     QStringList layOut(const QString& text, double wrapWidth, bool condense) const;
     void prepare(QPainter& painter) const;
     QRectF insidePen(double x, double y, double width, double height) const;
@@ -149,6 +150,7 @@ private:
         bool bold = false, italic = false, underline = false;
         int characterSpacing = 0;
         QFont font;
+        QString key;
         std::optional<QFontMetricsF> metrics;
     };
     mutable Face m_face;
