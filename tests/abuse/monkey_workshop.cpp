@@ -15,6 +15,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/lists/list_box.h"
+#include "support/base/smtp_server.h"
 #include "support/layout_editing.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/mail/send_mail_window.h"
@@ -303,6 +304,10 @@ void Monkey::workOnMail(const Ref<WindowSendMailClass>& window)
         if (!isUsable(window->pbSend))
             return;
         say("errand: mail: send");
+        // The test programs beside this one count what the server delivers while they hold it; a send waits for
+        // their hold and keeps it until its outcome, so its message is never counted as theirs.
+        const QString deliveries = qEnvironmentVariable("KALVORA_TEST_SMTP_FOLDER");
+        const auto hold = deliveries.isEmpty() ? nullptr : support::SMTPServer::holdDeliveries(deliveries);
         Driver::click(window->pbSend);
         awaitTheEnd();
         // The window shows the outcome at its next tick.
