@@ -94,10 +94,10 @@ bool imUI_ToSQL::DoDetailInsert()
         id = msql->form().insert();
     } catch (const DetailForm::StatementFailed& error) {
         records::logFailedStatement("[imSQL.Insert]", info().word, error.Message, error.Statement);
-        return CancelDetailSave(true, failureOfWrite(error, error.Message));
+        return CancelDetailSave(true, failureOfWrite(error, saveFailed(error.Message)));
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Insert] " + error.Message);
-        return CancelDetailSave(true, failureOfWrite(error, error.Message));
+        return CancelDetailSave(true, failureOfWrite(error, saveFailed(error.Message)));
     } catch (const RuntimeException& error) {
         return CancelDetailSave(true, error.Message);
     }

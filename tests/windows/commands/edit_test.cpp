@@ -109,6 +109,43 @@ TEST_F(EditCommands, AnUnreadableDatabaseIsNotBlamedOnAScriptAndTheEditGoesOn)
     EXPECT_EQ(storedNames().last(), "Zaugg");
 }
 
+// Whatever keeps the record from being stored, a rule of the file or a failing disk, the user reads that the save
+// failed, for a new record as for an edited one, and the edit stays on screen to be saved once the cause is gone.
+TEST_F(EditCommands, AFailedWriteSaysThatTheSaveFailedForANewRecordAsForAnEditedOne)
+{
+    struct Case {
+        Qt::Key edit;
+        bool byRule;
+        const char* statement;
+        const char* name;
+    };
+    for (const Case& test : {Case{Qt::Key_I, true, "INSERT INTO im_addresses", "Zaugg"},
+                             Case{Qt::Key_I, false, "INSERT INTO im_addresses", "Zbinden"},
+                             Case{Qt::Key_M, true, "UPDATE im_addresses SET", "Zehnder"},
+                             Case{Qt::Key_M, false, "UPDATE im_addresses SET", "Zimmerli"}}) {
+        SCOPED_TRACE(test.name);
+        if (test.byRule)
+            execute(QString("CREATE TRIGGER refuse BEFORE %1 ON im_addresses WHEN new.LastName = '%2' BEGIN "
+                            "SELECT RAISE(ABORT, 'not here'); END")
+                        .arg(test.edit == Qt::Key_I ? "INSERT" : "UPDATE", test.name));
+        command(test.edit);
+        type("imTF_adr_LastName", test.name);
+        {
+            const FailingStatement failure(imDB::connection(), test.byRule ? 0 : 1, test.statement);
+            command(Qt::Key_S);
+        }
+        EXPECT_THAT(messages(), ElementsAre(test.byRule ? "Save failed. not here" : "Save failed. disk I/O error"));
+        EXPECT_FALSE(imUI::isBrowsing());
+        EXPECT_EQ(shownLastName(), test.name);
+        EXPECT_FALSE(storedNames().contains(test.name));
+        execute("DROP TRIGGER IF EXISTS refuse");
+        command(Qt::Key_S);
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_TRUE(imUI::isBrowsing());
+        EXPECT_TRUE(storedNames().contains(test.name));
+    }
+}
+
 // A filing into a folder holds the file's write lock until every record is filed, longer than the window waits: a save
 // meanwhile tells that it is the filing, keeps the edit on screen, and goes through once the filing has ended.
 TEST_F(EditCommands, ASaveDuringAFilingSaysSoKeepsTheEditAndSavesAfterIt)
@@ -117,7 +154,7 @@ TEST_F(EditCommands, ASaveDuringAFilingSaysSoKeepsTheEditAndSavesAfterIt)
         Qt::Key edit;
         const char* message;
     };
-    for (const Case& test : {Case{Qt::Key_I, "database.kvadb: the file is in use"},
+    for (const Case& test : {Case{Qt::Key_I, "Save failed. database.kvadb: the file is in use"},
                              Case{Qt::Key_M, "Save failed. database.kvadb: the file is in use"}}) {
         SCOPED_TRACE(test.message);
         command(test.edit);
