@@ -10,12 +10,15 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPointer>
 #include <QPrinter>
 #include <QWindow>
+
+#include <cmath>
 
 Spot::Spot(const Target& target) : control(Driver::find(target)), point(control->Width() / 2, control->Height() / 2) {}
 
@@ -105,6 +108,22 @@ std::vector<std::string> column(const Target& list, int column)
     for (int row = 0; row < box->RowCount(); ++row)
         texts.push_back(box->CellTextAt(row, column).toStdString());
     return texts;
+}
+
+std::vector<QColor> paintedDown(const Target& list, int row, int column, double scale)
+{
+    Driver::settle();
+    const auto box = boxOf(list);
+    QWidget& widget = *box->widget();
+    QImage image((QSizeF(widget.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    widget.render(&image);
+    const QRect cell = box->cellBounds(row, column);
+    std::vector<QColor> colours;
+    for (int y = int(std::ceil(cell.top() * scale)); y < int((cell.bottom() + 1) * scale); ++y)
+        colours.push_back(image.pixelColor(int((cell.left() + 3) * scale), y));
+    return colours;
 }
 
 int rowWith(const Target& list, const QString& text)

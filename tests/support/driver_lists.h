@@ -35,6 +35,8 @@ void reorderRow(const Target& list, int row, int beforeRow);
 std::vector<std::string> column(const Target& list, int column = 0);
 // The first row with a cell of that text; throws if there is none.
 int rowWith(const Target& list, const QString& text);
+// The colours down the cell, a few pixels in from its left, as the list paints it at that scale, as 1.5.
+std::vector<QColor> paintedDown(const Target& list, int row, int column, double scale);
 
 } // namespace lists
 

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "support/driver_lists.h"
 #include "support/failing_statement.h"
 #include "support/layout_editing.h"
 #include "support/main_window_user.h"
@@ -117,6 +118,19 @@ TEST_F(PropertyList, ATextRowStoresWhatIsTypedAsOneUndoStep)
     EXPECT_EQ(stored(kSubject, "Caption"), "Topic");
     undo();
     EXPECT_EQ(stored(kSubject, "Caption"), "Subject");
+}
+
+// At a scale that is not whole, as 1.5, every other line of the selected row's ground ends in the middle of a pixel:
+// smoothed, the white behind showed through as pale stripes across the row.
+TEST_F(PropertyList, TheSelectedRowShowsNoStripesAtAFractionalScale)
+{
+    const int row = add(kSubject, "Caption", Kind::Text, "Caption", "Subject");
+    properties().SetSelectedRowIndex(row);
+    const auto down = lists::paintedDown(list(), row, 0, 1.5);
+    ASSERT_GT(down.size(), 20u);
+    // The last line may be the grid's.
+    for (size_t y = 0; y + 2 < down.size(); ++y)
+        EXPECT_LE(down[y].red(), 80) << "at " << y;
 }
 
 TEST_F(PropertyList, ByTheKeyboardReturnEditsTheSelectedRowAndTabTheNextOne)

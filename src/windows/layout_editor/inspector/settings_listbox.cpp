@@ -1,5 +1,6 @@
 #include "windows/layout_editor/inspector/settings_listbox.h"
 
+#include "controls/chrome/painting.h"
 #include "controls/fields/field_control.h"
 #include "controls/screens/field.h"
 #include "core/texts/texts.h"
@@ -14,12 +15,6 @@ namespace {
 
 constexpr QColor kHeadingFill(0xD1, 0xD6, 0xFF);
 constexpr int kButtonColumn = 2;
-
-struct GradientColors {
-    QColor top, bottom, topLine;
-};
-constexpr GradientColors kActiveGradient{QColor(80, 171, 233), QColor(0, 117, 215), QColor(15, 145, 224)};
-constexpr GradientColors kInactiveGradient{QColor(168, 168, 168), QColor(121, 121, 121), QColor(145, 145, 145)};
 
 // The shape and the preview field have their colours edited in the colour viewer.
 bool isColorRow(const imSettingsRowTag& tag, const imUI::imField& field)
@@ -189,20 +184,7 @@ bool imSettingsListbox::onPaintCellBackground(Graphics& g, int row, int column)
 
 void imSettingsListbox::gradient(Graphics& g) const
 {
-    const bool active = Active() && Enabled();
-    const GradientColors& colors = active ? kActiveGradient : kInactiveGradient;
-    const int height = g.Height();
-    const auto blend = [height](int bottom, int top, int y) {
-        return height > 0 ? (bottom * y + top * (height - y)) / height : top;
-    };
-    for (int y = 0; y <= height; ++y) {
-        g.SetDrawingColor(QColor(blend(colors.bottom.red(), colors.top.red(), y),
-                                 blend(colors.bottom.green(), colors.top.green(), y),
-                                 blend(colors.bottom.blue(), colors.top.blue(), y)));
-        g.DrawLine(0, y, g.Width(), y);
-    }
-    g.SetDrawingColor(colors.topLine);
-    g.DrawLine(0, 0, g.Width(), 0);
+    imUI::imGradient(g, Active() && Enabled());
 }
 
 bool imSettingsListbox::onPaintCellText(Graphics& g, int row, int column, int x, int y)
