@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPrinter>
 #include <QStyle>
 #include <QWidget>
@@ -180,6 +181,30 @@ TEST_F(Drawing, TextInAWidthLooksAsThePainterDrawsItWholeOrCutShort)
         ASSERT_NE(cut, first) << c.text.toStdString();
         EXPECT_TRUE(same(draw(c, c.text, width - 1), draw(c, cut + rest, 0))) << c.text.toStdString() << ", cut short";
     }
+}
+
+// A text reads in the direction of its own first letter, whichever way the program is laid out: right to left, a phone
+// number "044 355" read "355 044", and a name followed by a full stop had it in front.
+TEST_F(Drawing, ATextReadsInItsOwnDirectionWhicheverWayTheProgramIsLaidOut)
+{
+    // A widget's painter takes the widget's direction, which is the program's.
+    const auto draw = [](const QString& text, Qt::LayoutDirection program) {
+        QImage image(260, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(program);
+        Graphics g(painter, QRectF(0, 0, 260, 30));
+        g.SetFontSize(15);
+        g.DrawText(text, 5, 20);
+        return image;
+    };
+    for (const QString& text : {u"044 355"_qs, u"+41 61 222 33 44"_qs, u"Meier."_qs, u"(044) 355-12"_qs,
+                                u"\u05E9\u05DC\u05D5\u05DD 12"_qs, u"12 \u05E9\u05DC\u05D5\u05DD"_qs}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(draw(text, Qt::RightToLeft), draw(text, Qt::LeftToRight));
+    }
+    // Neither way is the text reordered where it need not be.
+    EXPECT_NE(draw(u"044 355"_qs, Qt::LeftToRight), draw(u"355 044"_qs, Qt::LeftToRight));
 }
 
 TEST_F(Drawing, TheWidthOfATextIsThatOfItsOwnFaceHoweverFacesAlternate)

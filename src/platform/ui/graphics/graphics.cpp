@@ -336,6 +336,9 @@ void Graphics::DrawText(const QString& text, double x, double y, double wrapWidt
     const double lineHeight = TextHeight();
     withPainter([&](QPainter& painter) {
         painter.setFont(font());
+        // Each line reads in the direction of its own first letter, as a text field shows it: in a program laid out
+        // right to left, a phone number "044 355" would otherwise read "355 044", and "Meier." ".Meier".
+        painter.setLayoutDirection(Qt::LayoutDirectionAuto);
         for (const auto& line : lines) {
             painter.drawText(QPointF(x, y), line);
             y += lineHeight;
