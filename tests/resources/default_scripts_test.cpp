@@ -15,6 +15,7 @@ protected:
     bool isEditing = false;
     QStringList selection, messages, printed, shownRows;
     int invoicesTaken = 0;
+    int labelReads = 0;
 
     void run(const QString& scriptName) { runCode(codeWhere("ScriptName", scriptName)); }
 
@@ -57,7 +58,11 @@ private:
         context->bind("GetInvoiceNumber", [this] { return "2024-" + QString::number(++invoicesTaken); });
         context->bind("MsgBox", [this](const QString& text) { messages << text; });
         context->bind("IDArrayOfSelectedRecords", [this] { return selection; });
-        context->bind("GetAddressLabels", [this] { return selection; });
+        context->bind("IDArrayOfSelectedAddresses", [this] { return selection; });
+        context->bind("GetAddressLabels", [this] {
+            ++labelReads;
+            return selection;
+        });
         context->bind("PrintLabel", [this](const QString& text) { printed << text; });
         context->bind("PrintLinkedLabel", [this] { printed << "linked"; });
         context->bind("GetPrefix", [] { return QString("im_"); });
@@ -144,6 +149,15 @@ TEST_F(DefaultScripts, TheMenuEntriesWorkOnTheSelection)
         run(entry);
     EXPECT_THAT(printed, ElementsAre("5", "linked"));
     EXPECT_THAT(shownRows, ElementsAre("Abt 80", "Meier 49.5", "cleared", "new"));
+
+    // Several addresses are refused before any label is read: a million took a second to read.
+    messages.clear();
+    selection = {"1", "2", "3"};
+    labelReads = 0;
+    run("Address Label");
+    EXPECT_THAT(messages, ElementsAre("Select one address first."));
+    EXPECT_EQ(labelReads, 0);
+    EXPECT_THAT(printed, SizeIs(2));
 
     // An address brought in from elsewhere has no label until it is saved.
     messages.clear();

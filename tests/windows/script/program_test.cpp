@@ -499,12 +499,10 @@ TEST_F(ProgramScripts, TheLabelsOfALongSelectionAreThoseOfEachAddressInTheListsO
     };
     cancelAfterFirstPart();
     expectLabels({together, 0, {}, {}});
-    // Nor does the Print button's Address Label print the one label read by then, that of Meier listed before the
-    // highest id: it asks for one address as for any long selection.
+    // The Print button's Address Label asks for one address at once, reading no label of a long selection.
     listed.removeOne("102");
     select(imModul::address, listed.join(','));
     PrintToFile printer;
-    cancelAfterFirstPart();
     chooseFromToolbar("print", "Address Label");
     EXPECT_THAT(printer.pages(), testing::IsEmpty());
     EXPECT_THAT(messages(), ElementsAre("Select one address first."));
