@@ -46,6 +46,8 @@ public:
 
     // Told by the job once it has ended: a quit that stopped it goes on.
     void jobEnded();
+    // Whether a quit has stopped the job and goes on once it has ended, taking this window with it.
+    bool quitsAfterJob() const { return m_quitAfterJob; }
 
 protected:
     bool onCancelClosing(bool appQuitting) override;

@@ -2,6 +2,7 @@
 
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
+#include "core/util/text_helpers.h"
 
 void BackgroundJob::start(const WeakRef<BackgroundJob>& predecessor)
 {
@@ -106,6 +107,10 @@ void BackgroundJob::showResult()
     window->PushButton1->SetEnabled(true);
     if (!m_failure.isEmpty())
         im::imMessageBox(m_failure);
+    else if (m_cancelled && window->quitsAfterJob())
+        // The window goes with the program, and with it what the stopped job did and did not do: the user reads it
+        // first, as a Cancel leaves it on screen.
+        im::imMessageBox(window->lblText->Text() + im::nl2() + window->lblCounter->Text());
     else if (!m_cancelled)
         window->Timer1.SetRunMode(Timer::RunModes::Single);
     window->jobEnded();

@@ -252,15 +252,21 @@ TEST_F(Filing, ACancelKeepsWhatWasFiled)
     EXPECT_LT(kept, 500000);
 }
 
-// Ctrl+Q stops the job first, and the program ends once it has stopped, without a second quit.
-TEST_F(Filing, AQuitDuringAJobEndsTheProgramOnceTheJobHasStopped)
+// Ctrl+Q stops the job first, and the program ends once it has stopped, without a second quit. What was filed stays
+// filed, as after a Cancel, whose window tells how many; the window goes with the program, so the user reads it first.
+TEST_F(Filing, AQuitDuringAJobEndsTheProgramOnceTheJobHasStoppedAndSaysWhatItKept)
 {
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
     const auto window = existingWindow<WindowProgress>();
     ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
     press(Qt::Key_Q, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 20000));
-    EXPECT_LT(count("im_key_adr"), 500000);
+    const qint64 kept = count("im_key_adr");
+    EXPECT_LT(kept, 500000);
+    const QString n = QString::number(kept);
+    EXPECT_THAT(messages(), ElementsAre(("Canceled: " + n + " processed · " + n +
+                                         " newly tagged: Board\n\nProcessed: " + n + " of 500000 · new: " + n)
+                                            .toStdString()));
 }
 
 // Opening a database handed over by a second start ends the session that the filing writes to: it waits until the
