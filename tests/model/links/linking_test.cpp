@@ -232,12 +232,17 @@ TEST_F(Linking, ADragLeavesTheBoxesThatKeepItsPictureWithThatPictureBack)
     }
 }
 
+// The other user's commit is the engine's own work on the disk, which a busy machine may hold up for longer than the
+// window's thread waits for a lock (up to 1.6 s was seen, with the commit waiting for no lock and no reader of the
+// program's): here it waits longer, still as the window's thread, so that the drop is seen to wait for the write
+// whatever the disk does meanwhile.
 TEST_F(Linking, ADropWaitsForAnotherUsersWriteToEnd)
 {
     addRecords(imModul::address, {"Meier"});
     addRecords(imModul::event, {"Yoga"});
     list(imModul::address, "1");
     collect("1", "Yoga", "event");
+    dynamic_cast<SQLiteDatabase&>(imDB::connection()).WindowBusyTimeoutMs = 5'000;
 
     std::atomic<bool> locked = false;
     std::thread otherUser([&] {
