@@ -1,9 +1,8 @@
 #include "model/lists/list_export.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/workbook/workbook.h"
+#include "support/base/resident_memory.h"
 #include "support/records_fixture.h"
-
-#include <malloc.h>
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -65,11 +64,11 @@ TEST_F(Export, AListOfAmountsShownRoundedKeepsTheStoredOnesWithoutAnObjectForEac
                     .arg(fraction));
         controller().FillListboxForID("0");
         settle();
-        const auto before = qint64(mallinfo2().uordblks);
+        const auto before = qint64(support::heapBytesInUse());
         listAll();
         EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 20'000));
         EXPECT_EQ(list()->RowCount(), kRows);
-        return qint64(mallinfo2().uordblks) - before;
+        return qint64(support::heapBytesInUse()) - before;
     };
     const qint64 shownAsStored = heldByListing("0.25");
     const qint64 shownRounded = heldByListing("0.125");

@@ -161,6 +161,8 @@ TEST(PageBuffer, KeepsItsBytesWhereverItLies)
 // stayed. The thread leaves a block for it, with which the freeing thread hands that top back.
 TEST(FreeMemory, AThreadsBlocksThatAnotherFreesGoBack)
 {
+    if (!support::kFreedMemoryGoesBack)
+        GTEST_SKIP() << support::kWhyFreedMemoryStays;
     freeMemory::keepForReuse();
     // Below the size from which a block is mapped for itself, and above those that a thread keeps for itself.
     constexpr size_t kBlock = 256 << 10;

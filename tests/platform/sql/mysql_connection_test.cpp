@@ -390,10 +390,15 @@ TEST_F(MySQLStatements, TheRowsOfALongReadGoBackToTheSystemOnceItIsLetGoOf)
                     rows += page->RowCount();
                     taken.push_back(std::move(page));
                 }
-            ASSERT_GT(support::residentBytes(), before + kRead);
+            if (support::kFreedMemoryGoesBack) {
+                ASSERT_GT(support::residentBytes(), before + kRead);
+            }
         }
         EXPECT_EQ(rows, 300'001);
-        EXPECT_LT(support::residentBytes(), before + kLeftOver);
+        // Where that cannot be measured, the rows are still read and let go of, for the sanitizer to watch.
+        if (support::kFreedMemoryGoesBack) {
+            EXPECT_LT(support::residentBytes(), before + kLeftOver);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // A long list: its compact rows, and rows that come in pages.
 #include "platform/base/number_bounds.h"
 #include "platform/ui/lists/list_box.h"
+#include "support/base/resident_memory.h"
 #include "support/driver_lists.h"
 
 #include <QAbstractScrollArea>
@@ -29,35 +30,82 @@ using testing::ElementsAre;
 static std::atomic<bool> countingNews = false;
 static std::atomic<qint64> newsCounted = 0;
 
-void* operator new(size_t size)
-{
-    if (countingNews.load(std::memory_order_relaxed))
-        newsCounted.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
 // The pieces given back by `delete` on the thread that counts them, while it does.
 static std::atomic<std::thread::id> countingDeletesOn;
 static std::atomic<qint64> deletesCounted = 0;
 
-static void countDelete()
+// Every form of `new` and `delete` but the aligned ones is replaced, so that each piece is given back to malloc by
+// the form that took it from there: the address sanitizer's run time has a `new` of each form of its own, and one
+// left in place would hand a piece to a replaced `delete` that it had taken from its own allocator.
+static void* counted(size_t size) noexcept
+{
+    if (countingNews.load(std::memory_order_relaxed))
+        newsCounted.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
+static void* countedOrThrow(size_t size)
+{
+    if (void* memory = counted(size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+static void countedFree(void* memory) noexcept
 {
     if (countingDeletesOn.load(std::memory_order_relaxed) == std::this_thread::get_id())
         deletesCounted.fetch_add(1, std::memory_order_relaxed);
+    std::free(memory);
+}
+
+void* operator new(size_t size)
+{
+    return countedOrThrow(size);
+}
+
+void* operator new[](size_t size)
+{
+    return countedOrThrow(size);
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return counted(size);
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return counted(size);
 }
 
 void operator delete(void* memory) noexcept
 {
-    countDelete();
-    std::free(memory);
+    countedFree(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    countedFree(memory);
 }
 
 void operator delete(void* memory, size_t) noexcept
 {
-    countDelete();
-    std::free(memory);
+    countedFree(memory);
+}
+
+void operator delete[](void* memory, size_t) noexcept
+{
+    countedFree(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    countedFree(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    countedFree(memory);
 }
 
 namespace {
@@ -699,6 +747,8 @@ double residentMegabytes()
 // thread while it runs.
 TEST_F(LongList, GivesItsMemoryBackToTheSystemWhenItGoes)
 {
+    if (!support::kFreedMemoryGoesBack)
+        GTEST_SKIP() << support::kWhyFreedMemoryStays;
     for (int round = 0; round < 3; ++round) {
         const double before = residentMegabytes();
         for (int row = 0; row < 200'000; ++row)
@@ -736,12 +786,17 @@ TEST_F(LongList, RowsCutFromTheEndGiveTheirTextsBack)
             list->SetCellTextAt(kKept - 1, 0, "Town " + QString::number(kRows / 20 - 1));
         }
         const double filled = residentMegabytes();
-        ASSERT_GT(filled - before, 10);
+        if (support::kFreedMemoryGoesBack) {
+            ASSERT_GT(filled - before, 10);
+        }
         list->RemoveArrivedRowsFrom(kKept);
         ASSERT_EQ(list->RowCount(), kKept);
         // The blocks are given back on another thread.
         QThreadPool::globalInstance()->waitForDone();
-        EXPECT_LT(residentMegabytes() - before, (filled - before) / 2);
+        // Where that cannot be measured, the texts of the rows that come after the cut still are.
+        if (support::kFreedMemoryGoesBack) {
+            EXPECT_LT(residentMegabytes() - before, (filled - before) / 2);
+        }
         for (int row = kKept; row < kRows; ++row)
             list->AddRow(rowTexts(row, "again"));
         for (int row = 0; row < kRows; ++row) {
