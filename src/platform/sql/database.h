@@ -68,13 +68,6 @@ public:
     // Reads the rows on another thread, for a long list; see RowPages. A connection that cannot reads them here, at
     // once, and says so in ReadsInBackground.
     virtual Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {});
-    // The same for reads whose rows go together, as a list's first page read beside the read of its rest: a write of
-    // the program's to a file waits for such a reader's end, even before it has handed on a row, where another reader
-    // would let go of the file for it and read again in the file as the write left it, beside rows read before it.
-    virtual Ref<RowPages> SelectInBackgroundToItsEnd(const QString& sql, const QVariantList& values = {})
-    {
-        return SelectInBackground(sql, values);
-    }
     virtual bool ReadsInBackground() const { return false; }
     // The same, with the rows handed on in the order of `arrangement` once every row is read, which puts them in that
     // order on the reading thread, or here, at once, where the connection does not read in background.

@@ -114,15 +114,14 @@ public:
 // rest are gone. Its taker thus ends up with the rows of a fresh read of the file as the write left it. While a taker
 // waits for its rows, it does not give way. Any other reader gives way in
 // the same way while it has handed over no row, which a count or a check does until its answer, and then reads its
-// query again from the start; once it has handed over a row it reads to its end first. Given `toItsEnd`, a reader
-// never gives way: a write waits for its end, so that reads whose rows go together see the file at the same moment.
+// query again from the start; once it has handed over a row it reads to its end first.
 // The reader counts among the file's readers once this returns, though its thread may not have opened its connection
 // yet: a write of the program's made after the call waits for it as for any other.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values,
                                                  const QString& rowOfId = {},
                                                  std::shared_ptr<RowArrangement> arrangement = nullptr,
-                                                 int idColumn = -1, bool toItsEnd = false);
+                                                 int idColumn = -1);
 // Statements run in one transaction, and committed, on a thread of their own over a connection of its own opened with
 // `file` and set up by `settings`: long work that writes, such as building an index. Dropping it stops it, and rolls
 // back what it has done; a wait for another connection's lock ends then too.

@@ -247,13 +247,6 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
     return readInBackground(sql, values, {});
 }
 
-Ref<RowPages> SQLiteDatabase::SelectInBackgroundToItsEnd(const QString& sql, const QVariantList& values)
-{
-    if (!ReadsInBackground())
-        return Database::SelectInBackground(sql, values);
-    return readInBackground(sql, values, {}, nullptr, -1, true);
-}
-
 Ref<RowPages> SQLiteDatabase::SelectInBackgroundByIds(const QString& ids, const QString& rowOfId)
 {
     if (!ReadsInBackground())
@@ -282,7 +275,7 @@ Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
 }
 
 Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                               std::shared_ptr<RowArrangement> arrangement, int idColumn, bool toItsEnd)
+                                               std::shared_ptr<RowArrangement> arrangement, int idColumn)
 {
     admit(sql);
     // A writer's commit would wait for the reader to let go of the file, and keep this connection from it meanwhile.
@@ -298,7 +291,7 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,
                                        .forceCipherEngine = connection().encrypts()},
-                                      settings, sql, values, rowOfId, std::move(arrangement), idColumn, toItsEnd);
+                                      settings, sql, values, rowOfId, std::move(arrangement), idColumn);
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));
 }

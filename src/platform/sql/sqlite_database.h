@@ -61,7 +61,6 @@ public:
     Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
     // A database in memory reads here, since another connection would not see it.
     Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {}) override;
-    Ref<RowPages> SelectInBackgroundToItsEnd(const QString& sql, const QVariantList& values = {}) override;
     bool ReadsInBackground() const override { return DatabaseFile && IsConnected(); }
     // The engine's temporary files are not encrypted, so an encrypted file's sorts stay in memory.
     bool SortsInMemory() const override;
@@ -127,8 +126,7 @@ private:
 
     sql::Connection& connection() const;
     Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                   std::shared_ptr<RowArrangement> arrangement = nullptr, int idColumn = -1,
-                                   bool toItsEnd = false);
+                                   std::shared_ptr<RowArrangement> arrangement = nullptr, int idColumn = -1);
     QString path() const;
     // A commit that has written, or a write outside a transaction, cannot replace the file while another connection
     // reads it. The program's own reads in the background are bound to end, so it waits for them rather than letting

@@ -41,8 +41,8 @@ struct Shelf {
     bool stopped = false;
     bool unbounded = false; // someone waits for the end without taking the pages
     // A reader that gives way to a write lets go of the file once `giveWay` is asked, and reads again after the write
-    // (set before a write can see the reader).
-    bool givesWay = false;
+    // until it is asked to read to its end.
+    bool givesWay = true;
     bool giveWay = false;
     // A reader of rows that are not records, each by its id, reads its query again from the start after a write, and
     // so gives way only until it hands on its first row, which the write could otherwise leave stale beside the rest.
@@ -65,8 +65,7 @@ struct Query {
     QVariantList values;
     QString rowOfId;
     std::shared_ptr<RowArrangement> arrangement;
-    int idColumn = -1;     // of the rows' record ids, for a reader that gives way to a write
-    bool toItsEnd = false; // a write waits for the reader's end, even before its first row
+    int idColumn = -1; // of the rows' record ids, for a reader that gives way to a write
 };
 
 // The rows that a reader which gives way has handed on, as a digest of each in their order, so that when it reads again
@@ -721,13 +720,12 @@ using Stopped = StoppedReaders<Shelf>;
 class BackgroundRows : public BackgroundRead {
 public:
     // The reader counts among those of the file before this returns, so a write made after it, on any connection of
-    // the program's, waits for it as for one that has begun: one that gives way reads the file as the write left it,
-    // any other reads it as it was before. The caller need not wait for the thread to open its connection, which
+    // the program's, waits for it as for one that has begun: it reads the file as the write left it, unless it reads
+    // to its end first. The caller need not wait for the thread to open its connection, which
     // takes a few milliseconds, and a caller that starts several readers thus waits for none.
     BackgroundRows(const Connection::Options& file, const QString& settings, Query query)
     {
         // Set before a write can see the reader.
-        m_shelf->givesWay = !query.toItsEnd;
         m_shelf->startsAgain = query.idColumn < 0 || query.arrangement;
         Readers::all().enter(file.path, m_shelf);
         auto uncounted = qScopeGuard([this] { Readers::all().leave(m_shelf); });
@@ -870,11 +868,10 @@ private:
 
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                                 std::shared_ptr<RowArrangement> arrangement, int idColumn,
-                                                 bool toItsEnd)
+                                                 std::shared_ptr<RowArrangement> arrangement, int idColumn)
 {
     return std::make_shared<BackgroundRows>(file, settings,
-                                            Query{sql, values, rowOfId, std::move(arrangement), idColumn, toItsEnd});
+                                            Query{sql, values, rowOfId, std::move(arrangement), idColumn});
 }
 
 // How long a write waits for a reader that gives way before it interrupts it again.

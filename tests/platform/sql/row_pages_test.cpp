@@ -837,29 +837,22 @@ TEST(RowPagesInMemory, AreReadAtOnce)
 // read does all the while the engine works towards its answer, and then reads again from the start: its rows are
 // those of the file as the write left it, whether the caller's connection writes or another one does on a thread of
 // its own, and whether the rows are arranged or not. Once it has handed on a row, a write waits for its end instead.
-// A read to its end, whose rows go with those of another read, never lets go: the write waits for it.
 TEST_P(PagesInBackground, AnyReadGivesWayToAWriteUntilItHandsOnARow)
 {
     addPeople(*db, 20'000);
     const auto other = anotherWithoutBusyWait(*db, file, key);
     const QString slowCount = "SELECT count(*) FROM people a "
                               "WHERE (SELECT count(*) FROM people b WHERE b.id <= a.id % 400) >= 0";
-    enum class Read { asRead, arranged, toItsEnd };
     struct Case {
-        Read read;
+        bool arranged;
         bool byOtherConnection;
     };
-    for (const Case read : {Case{Read::asRead, false}, Case{Read::asRead, true}, Case{Read::arranged, false},
-                            Case{Read::arranged, true}, Case{Read::toItsEnd, false}, Case{Read::toItsEnd, true}}) {
-        SCOPED_TRACE(std::string(read.read == Read::arranged   ? "arranged"
-                                 : read.read == Read::toItsEnd ? "to its end"
-                                                               : "as read") +
+    for (const Case read : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(read.arranged ? "arranged" : "as read") +
                      (read.byOtherConnection ? " by another connection" : ""));
         const qint64 before = db->SelectValue("SELECT count(*) FROM people").IntegerValue();
-        const auto pages = read.read == Read::arranged
-                               ? db->SelectArrangedInBackground(slowCount, std::make_shared<LargestFirst>())
-                           : read.read == Read::toItsEnd ? db->SelectInBackgroundToItsEnd(slowCount)
-                                                         : db->SelectInBackground(slowCount);
+        const auto pages = read.arranged ? db->SelectArrangedInBackground(slowCount, std::make_shared<LargestFirst>())
+                                         : db->SelectInBackground(slowCount);
         if (read.byOtherConnection)
             std::thread([&] { EXPECT_NO_THROW(addPerson(*other, QString("by another %1").arg(before))); }).join();
         else
@@ -868,14 +861,13 @@ TEST_P(PagesInBackground, AnyReadGivesWayToAWriteUntilItHandsOnARow)
         for (const auto& page : pages->TakeRest())
             for (const RowSet& row : *page)
                 counts.push_back(row.ColumnAt(0).IntegerValue());
-        // A read to its end answers as the file was when it began: the write waited for it.
-        EXPECT_THAT(counts, testing::ElementsAre(read.read == Read::toItsEnd ? before : before + 1));
+        EXPECT_THAT(counts, testing::ElementsAre(before + 1));
     }
 }
 
 // Readers started one right after another, as the linked views of a long selection start theirs, each count among the
-// file's readers at once: a write made before any of them has opened its connection still waits for those that read
-// to their end, which answer as the file was before it, and the others answer as the write left the file.
+// file's readers at once: a write made before any of them has opened its connection waits for each to let go of the
+// file, and each answers as the write left it.
 TEST_P(PagesInBackground, ReadersStartedTogetherEachHoldTheirPlaceBeforeAWrite)
 {
     addPeople(*db, 20'000);
@@ -883,18 +875,16 @@ TEST_P(PagesInBackground, ReadersStartedTogetherEachHoldTheirPlaceBeforeAWrite)
     // Long enough that no reader has answered before the write.
     const QString count = "SELECT count(*) FROM people a "
                           "WHERE (SELECT count(*) FROM people b WHERE b.id <= a.id % 400) >= 0";
-    std::vector<std::pair<Ref<RowPages>, bool>> reads;
-    for (int i = 0; i < 8; ++i) {
-        const bool toItsEnd = i % 2 == 0;
-        reads.emplace_back(toItsEnd ? db->SelectInBackgroundToItsEnd(count) : db->SelectInBackground(count), toItsEnd);
-    }
+    std::vector<Ref<RowPages>> reads;
+    for (int i = 0; i < 8; ++i)
+        reads.push_back(db->SelectInBackground(count));
     EXPECT_NO_THROW(addPerson(*db, "after the readers"));
-    for (const auto& [pages, toItsEnd] : reads) {
+    for (const auto& pages : reads) {
         std::vector<qint64> counts;
         for (const auto& page : pages->TakeRest())
             for (const RowSet& row : *page)
                 counts.push_back(row.ColumnAt(0).IntegerValue());
-        EXPECT_THAT(counts, testing::ElementsAre(toItsEnd ? before : before + 1)) << (toItsEnd ? "to its end" : "");
+        EXPECT_THAT(counts, testing::ElementsAre(before + 1));
     }
 }
 
