@@ -83,7 +83,7 @@ Ref<RowPages> Database::SelectInBackgroundByIds(const QString& ids, const QStrin
     return RowPages::ofRows(rows ? rows : makeRef<RowSet>());
 }
 
-bool Database::SortsEveryRow(const QString&)
+bool Database::SortsEveryRow(const QString&, const QVariantList&)
 {
     return true;
 }

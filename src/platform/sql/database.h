@@ -92,14 +92,17 @@ public:
     virtual Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {},
                                                     const QVariantList& values = {});
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
-    // True where the engine cannot tell.
-    virtual bool SortsEveryRow(const QString& query);
+    // True where the engine cannot tell. `values` are those of the query's `?`.
+    virtual bool SortsEveryRow(const QString& query, const QVariantList& values = {});
     // The distinct values of a column, in its ascending order; NULL may be among them. Where an index leads with the
     // column, an engine that would otherwise read every entry of that index reads one for each value.
     virtual Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column);
     // Whether the engine gives the first rows of a query, which has a LIMIT, much sooner than the same query without
     // it would, so that the first rows of a long list come sooner from a read of their own beside the read of the rest.
-    virtual bool SortsFirstRowsSooner(const QString& /*firstRows*/) { return false; }
+    virtual bool SortsFirstRowsSooner(const QString& /*firstRows*/, const QVariantList& /*values*/ = {})
+    {
+        return false;
+    }
     // Runs the statements in one transaction on another thread, over a connection of its own, and commits them, while
     // this one goes on: long work that the program can do without, such as an index by which a list's first rows come
     // sooner. It gives way: what this connection writes, reads in the background or closes stops it first, and what it

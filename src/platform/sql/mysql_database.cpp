@@ -94,9 +94,9 @@ Ref<RowPages> MySQLDatabase::readInBackground(const QString& sql, const QVariant
 
 // The server sorts the rows itself where no index gives their order ("Using filesort"), or gathers them in a table
 // of its own first ("Using temporary").
-bool MySQLDatabase::SortsEveryRow(const QString& query)
+bool MySQLDatabase::SortsEveryRow(const QString& query, const QVariantList& values)
 {
-    const auto plan = SelectSQL("EXPLAIN " + query);
+    const auto plan = SelectSQL("EXPLAIN " + query, values);
     if (!plan->HasColumn("Extra"))
         return true;
     for (const RowSet& step : *plan) {

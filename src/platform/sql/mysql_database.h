@@ -51,9 +51,9 @@ public:
     Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
                                              const QVariantList& values = {}) override;
     bool ReadsInBackground() const override { return m_connection != nullptr; }
-    bool SortsEveryRow(const QString& query) override;
+    bool SortsEveryRow(const QString& query, const QVariantList& values = {}) override;
     // A LIMIT keeps the first rows in a queue, where a sort of all rows goes through files in passes.
-    bool SortsFirstRowsSooner(const QString&) override { return true; }
+    bool SortsFirstRowsSooner(const QString&, const QVariantList& = {}) override { return true; }
 
     Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
     // Of the last statement that made one; a statement that makes none leaves it.

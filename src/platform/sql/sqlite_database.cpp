@@ -385,9 +385,9 @@ void SQLiteDatabase::stopBackgroundWrites()
     m_backgroundWrites.clear();
 }
 
-bool SQLiteDatabase::SortsEveryRow(const QString& query)
+bool SQLiteDatabase::SortsEveryRow(const QString& query, const QVariantList& values)
 {
-    const auto plan = SelectSQL("EXPLAIN QUERY PLAN " + query);
+    const auto plan = SelectSQL("EXPLAIN QUERY PLAN " + query, values);
     for (const RowSet& step : *plan) {
         // A sort of the right part only orders the rows of each value of an index, which the first rows need few of.
         if (step.StringAt(3).contains("TEMP B-TREE FOR ORDER BY"))

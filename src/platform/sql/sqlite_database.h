@@ -71,7 +71,7 @@ public:
     Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
                                              const QVariantList& values = {}) override;
     bool TakesIdLists() const override { return true; }
-    bool SortsEveryRow(const QString& query) override;
+    bool SortsEveryRow(const QString& query, const QVariantList& values = {}) override;
     Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column) override;
     bool ExecuteInBackground(const QStringList& statements) override;
     // Waits until what ExecuteInBackground runs has ended; answers whether all of it was committed.
@@ -79,7 +79,10 @@ public:
     // Where the plan sorts, the engine keeps only the first rows of a LIMIT in a small tree while it scans, in a
     // fraction of the time that a sort of every row takes; where an index walks in the order, a read of all rows gives
     // the first as soon.
-    bool SortsFirstRowsSooner(const QString& firstRows) override { return SortsEveryRow(firstRows); }
+    bool SortsFirstRowsSooner(const QString& firstRows, const QVariantList& values = {}) override
+    {
+        return SortsEveryRow(firstRows, values);
+    }
     // A unary plus keeps the engine from walking an index in the term's order.
     QString ScannedOrderTerm(const QString& term) const override { return "+" + term; }
     QString LanguageCollation() const override;

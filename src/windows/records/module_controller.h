@@ -6,6 +6,7 @@
 #include "platform/base/ref.h"
 
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -147,11 +148,12 @@ private:
     // been replaced by another; `ended` then.
     void followRows(std::function<bool(bool whole)> take, std::function<void()> ended = {},
                     std::function<bool()> selectsAsTheFill = {});
-    // Reads the list's statement again, as for a new order or new columns, and selects again the records that were
-    // selected, with the rows from which the arrow keys and a Shift-click went on, unless the user chooses others
-    // meanwhile. They are looked for in each page of rows as it comes, and selected once all have come: at once where
-    // they are among the first rows, else once the page of the last of them has come, or every row has.
-    void refillKeepingSelection();
+    // Reads the list's statement again, as for a new order or new columns, or fills it by `fill`, and selects again
+    // the records that were selected, with the rows from which the arrow keys and a Shift-click went on, unless the
+    // user chooses others meanwhile. They are looked for in each page of rows as it comes, and selected once all have
+    // come: at once where they are among the first rows, else once the page of the last of them has come, or every
+    // row has.
+    void refillKeepingSelection(const std::function<void()>& fill = {});
     // Selects the records kept again, as refillKeepingSelection does once it has begun to read.
     void selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>& kept,
                                std::function<bool()> selectsAsTheFill = {});
@@ -175,8 +177,9 @@ private:
     // The records saved while the list fills, by their ids, and their rows, which they keep while the rest comes.
     std::shared_ptr<QHash<QString, int>> m_savedWhileFilling;
 
-    // ListQuery::source of the statement that the list keeps.
+    // ListQuery::source of the statement that the list keeps, and its values.
     QString m_listSource;
+    QVariantList m_listValues;
     QString m_listOrder;
     QStringList m_listTextOrder;
     bool m_listSearches = false;

@@ -13,6 +13,8 @@
 #include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
 #include "platform/base/language_order.h"
+#include "platform/base/page_buffer.h"
+#include "platform/base/thread.h"
 #include "platform/base/timer.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/graphics/mouse_cursor.h"
@@ -23,6 +25,7 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
+#include <cstring>
 #include <deque>
 #include <limits>
 
@@ -527,22 +530,32 @@ private:
     Ref<RowSet> m_page;
 };
 
+// The values of a statement whose plan is asked for: the engine plans a list of ids as a value without reading it, and
+// an empty one spares the window's thread a copy of megabytes (10 ms at a million ids).
+QVariantList asPlanned(QVariantList values)
+{
+    for (QVariant& value : values)
+        if (value.typeId() == QMetaType::QByteArray)
+            value = QByteArray();
+    return values;
+}
+
 // The rows in order, read on another thread, by a scan and a sort, which is fastest over all rows. Where the engine
 // keeps its sorts in memory (the temporary files of an encrypted file would hold the rows unencrypted), a sort of every
 // row would take as much memory again as the list that it fills: there the reader walks the index that gives the
 // order, where there is one and every row is read, and else sorts only the ids by the terms of the order and reads the
 // rows by their ids in that order.
 Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const QString& table, const QString& from,
-                          const QString& order, bool searches)
+                          const QString& order, bool searches, const QVariantList& values)
 {
     const QString scanned = reader.select() + from + completeOrder(order, &connection);
     if (!connection.SortsInMemory())
-        return connection.SelectRecordsInBackground(scanned, reader.idColumn());
+        return connection.SelectRecordsInBackground(scanned, reader.idColumn(), {}, values);
     const QString walked = reader.select() + from + completeOrder(order);
-    if (!searches && !connection.SortsEveryRow(walked))
-        return connection.SelectRecordsInBackground(walked, reader.idColumn());
+    if (!searches && !connection.SortsEveryRow(walked, asPlanned(values)))
+        return connection.SelectRecordsInBackground(walked, reader.idColumn(), {}, values);
     return connection.SelectRecordsInBackground("SELECT id " + from + completeOrder(order, &connection),
-                                                reader.idColumn(), reader.selectOne(table));
+                                                reader.idColumn(), reader.selectOne(table), values);
 }
 
 // Whether the table may hold as many records as a long list; its largest id tells at once.
@@ -586,19 +599,19 @@ readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const Q
 // (ListOrderOnReader), and the window only adds them. Where only a kept sort is the reader's, the first page comes
 // before that read of every row begins (KeptSortFirstPageRead), and that read passes over the page's records.
 // `whenFirstRows` runs as the first rows come from another thread, `whenWhole` once every row has come, and
-// `whenReplaced(from, replace)` before the rows from `from` on go, which `replace` does. Answers
-// whether the rows come in the order of `keptHere`.
+// `whenReplaced(from, replace)` before the rows from `from` on go, which `replace` does. `values` are those of the `?`
+// of `from`, which only a file's statements have. Answers whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
-             const QString& from, const QString& order, const QStringList& textOrder, bool searches,
-             const std::optional<imUI::imMainListSort::KeptSort>& keptHere, const std::function<void()>& whenFirstRows,
-             const std::function<void()>& whenWhole,
+             const QString& from, const QVariantList& values, const QString& order, const QStringList& textOrder,
+             bool searches, const std::optional<imUI::imMainListSort::KeptSort>& keptHere,
+             const std::function<void()>& whenFirstRows, const std::function<void()>& whenWhole,
              const std::function<void(int from, const std::function<void()>& replace)>& whenReplaced,
              const std::shared_ptr<QHash<QString, int>>& saved)
 {
     list.keepRecordTags(module, amountColumns(fields));
     Database& connection = imDB::connection();
     const auto addAllOf = [&](RowReader& reader, const QString& query) {
-        RowFeed feed(RowPages::ofRows(connection.SelectSQL(query)));
+        RowFeed feed(RowPages::ofRows(connection.SelectSQL(query, values)));
         reader.follow(feed);
         reader.addAll(feed);
         reader.cut(feed);
@@ -620,7 +633,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     reader->onRowsReplaced(whenReplaced);
     reader->keepRowsOf(saved);
     const QString firstPage = reader->select() + from + completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows);
-    const bool atOnce = !arranges && (!mayBe || (!searches && !connection.SortsEveryRow(firstPage)));
+    const bool atOnce = !arranges && (!mayBe || (!searches && !connection.SortsEveryRow(firstPage, asPlanned(values))));
     if (atOnce) {
         addAllOf(*reader, firstPage);
         if (list.arrivedRowCount() < kFirstPageRows) {
@@ -632,8 +645,9 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
     // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
     std::shared_ptr<RowFeed> firstPageFeed;
-    if (!atOnce && !arranges && connection.SortsFirstRowsSooner(firstPage)) {
-        firstPageFeed = std::make_shared<RowFeed>(connection.SelectRecordsInBackground(firstPage, reader->idColumn()));
+    if (!atOnce && !arranges && connection.SortsFirstRowsSooner(firstPage, asPlanned(values))) {
+        firstPageFeed =
+            std::make_shared<RowFeed>(connection.SelectRecordsInBackground(firstPage, reader->idColumn(), {}, values));
         reader->follow(*firstPageFeed);
     }
     const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
@@ -657,22 +671,24 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     // Rows that tie in a kept sort that the reader makes keep the order in which they are read, which the id gives
     // where the statement has none.
     const QString arrangedOrder = order.isEmpty() ? QString(" ORDER BY id") : completeOrder(order, &connection);
-    if (arranges && keptIsShown && sortedHere.isEmpty() && !keptName.isEmpty())
+    // Its statements name no value (only a file's do).
+    if (arranges && keptIsShown && sortedHere.isEmpty() && !keptName.isEmpty() && values.isEmpty())
         reads->keptFirstPage = readKeptFirstPage(
             connection,
             lists::KeptSortFirstPage(records::sqlName(keptName), keptType, keptSortType, descending, kFirstPageRows),
             reader->select(), from, arrangedOrder.section(" BY ", 1), inListOrder);
     const QString rest =
         reader->select() + from + (reads->keptFirstPage ? arrangedOrder : completeOrder(order, &connection));
-    const auto readArranged = [rest, inListOrder, reader]() -> std::shared_ptr<RowFeed> {
+    const auto readArranged = [rest, values, inListOrder, reader]() -> std::shared_ptr<RowFeed> {
         if (!imDB::imDatabase)
             return nullptr;
-        auto feed = std::make_shared<RowFeed>(imDB::connection().SelectArrangedInBackground(rest, inListOrder()));
+        auto feed =
+            std::make_shared<RowFeed>(imDB::connection().SelectArrangedInBackground(rest, inListOrder(), values));
         reader->follow(*feed);
         return feed;
     };
     if (!arranges) {
-        reads->rest = std::make_shared<RowFeed>(readInOrder(connection, *reader, table, from, order, searches));
+        reads->rest = std::make_shared<RowFeed>(readInOrder(connection, *reader, table, from, order, searches, values));
         reader->follow(*reads->rest);
     } else if (!reads->keptFirstPage)
         reads->rest = readArranged();
@@ -842,7 +858,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     };
     const bool inKeptOrder =
         addRows(
-            list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
+            list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()), m_listValues,
             kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
             kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow,
             [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
@@ -905,13 +921,21 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     const auto list = pListBox();
     list->DeleteAllRows();
     list->imSQL.clear();
+    list->imSQLWhenAsked = {};
     try {
         const auto query = makeQuery();
         if (!query)
             return 0;
-        records::logStatement(logSource + " " + info().word, query->statement);
-        list->imSQL = query->statement;
+        // A statement that names its ids as a value is logged with the number of them.
+        QString logged = query->statement;
+        if (query->forScripts)
+            logged +=
+                QString(" [?1: %1 ids]").arg(query->values.value(0).toByteArray().size() / qsizetype(sizeof(qint64)));
+        records::logStatement(logSource + " " + info().word, logged);
+        list->imSQL = query->forScripts ? QString() : query->statement;
+        list->imSQLWhenAsked = query->forScripts;
         m_listSource = query->source;
+        m_listValues = query->values;
         m_listOrder = query->order;
         m_listTextOrder = query->textOrder;
         m_listSearches = query->searches;
@@ -920,6 +944,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     } catch (const DatabaseException& error) {
         list->DeleteAllRows();
         list->imSQL.clear();
+        list->imSQLWhenAsked = {};
         return records::reportSearchError(error) ? -1 : 0;
     }
 }
@@ -945,11 +970,13 @@ void imUI_ToSQL::FillListboxRefresh()
 {
     const auto list = pListBox();
     const QString statement = list->imSQL;
-    if (statement.trimmed().isEmpty() || m_listSource.isEmpty())
+    const auto whenAsked = list->imSQLWhenAsked;
+    if ((statement.trimmed().isEmpty() && !whenAsked) || m_listSource.isEmpty())
         return;
     list->DeleteAllRows();
     // Whoever heard that the list is empty may have forgotten its statement.
     list->imSQL = statement;
+    list->imSQLWhenAsked = whenAsked;
     try {
         FillListRows(*list);
     } catch (const DatabaseException& error) {
@@ -1091,6 +1118,28 @@ struct FoundRows {
     }
 };
 
+// The record id of each row of a list whose rows have all come, as sql::idListValue gives them, read in parts; 0, which
+// names no record, for a row of a script's that names none.
+QByteArray idsOfEveryRow(const imListbox& list)
+{
+    constexpr size_t kRowsReadInParts = 50'000;
+    const int count = list.arrivedRowCount();
+    QByteArray ids(qsizetype(count) * qsizetype(sizeof(qint64)), Qt::Uninitialized);
+    char* const out = ids.data();
+    preferLargePages(out, size_t(ids.size()));
+    const size_t parts = partsFor(size_t(count), kRowsReadInParts, 8);
+    const int length = (count + int(parts) - 1) / int(parts);
+    runInParts(parts, [&](size_t part) {
+        const int end = std::min(count, (int(part) + 1) * length);
+        for (int row = int(part) * length; row < end; ++row) {
+            const quint64 number = list.rowTagNumber(row);
+            const qint64 id = number <= quint64(std::numeric_limits<qint64>::max()) ? qint64(number) : 0;
+            std::memcpy(out + size_t(row) * sizeof id, &id, sizeof id);
+        }
+    });
+    return ids;
+}
+
 // Those of the ids whose records `table` still holds; nullopt where they are more than are looked up at once, or the
 // look-up fails. Each is found by its id: the list's own statement, asked the same, would first gather every record of
 // a folder, or read a list of ids given in full, on the window's thread.
@@ -1159,7 +1208,7 @@ struct KeptCurrentRows {
 
 } // namespace
 
-void imUI_ToSQL::refillKeepingSelection()
+void imUI_ToSQL::refillKeepingSelection(const std::function<void()>& fill)
 {
     const auto list = pListBox();
     // What an earlier such fill is still to select, rather than the first row that it selected meanwhile, as a second
@@ -1168,7 +1217,10 @@ void imUI_ToSQL::refillKeepingSelection()
                                (list->SelectedRowIndex() < 0 || selectsFirstRowAsTheFill(*list));
     auto kept = std::make_shared<KeptListSelection>(stillToSelect ? *m_keptSelection : keptSelectionOf(*list));
     m_keptSelection = nullptr;
-    FillListboxRefresh();
+    if (fill)
+        fill();
+    else
+        FillListboxRefresh();
     if (kept->all) {
         list->SelectAll();
         return;
@@ -1320,9 +1372,19 @@ void imUI_ToSQL::keepCurrentRowsWhileRowsGo(int from, const std::function<void()
 void imUI_ToSQL::ReloadListColumns()
 {
     const auto list = pListBox();
-    // A long list, or one still filling, reads its own statement again with the new columns, as a header click does:
-    // reading every record again by its id took every row first and held the window for a minute at a million.
-    if (!m_listSource.isEmpty() && (list->isFilling() || list->arrivedRowCount() >= kEngineSortsFrom)) {
+    // A long list of a file is read again by the ids of its rows as one value, as any long list is read, behind the
+    // window: the text of its ids held the window, 1.3 s at 300,000 rows. The records selected are selected again as
+    // their rows come.
+    const bool isLong = list->arrivedRowCount() >= kEngineSortsFrom;
+    if (isLong && !list->isFilling() && imDB::connection().TakesIdLists()) {
+        const QByteArray ids = idsOfEveryRow(*list);
+        refillKeepingSelection(
+            [&] { fillList("[imSQL.SelectListRows_ID]", [&] { return msql->DoSQL_SelectList_IDs(ids); }); });
+        return;
+    }
+    // One still filling, whose rows are not all there, and a server's, whose statement cannot name its ids as a value,
+    // read their own statement again with the new columns, as a header click does.
+    if (!m_listSource.isEmpty() && (list->isFilling() || isLong)) {
         refillKeepingSelection();
         return;
     }

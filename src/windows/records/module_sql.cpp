@@ -16,6 +16,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace {
 
 // Keeps a statement well below what any engine takes.
@@ -175,6 +177,31 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_ID(const QString& ids) const
     if (!fields)
         return std::nullopt;
     return listWhere(*fields, "id IN (" + ids + ")");
+}
+
+std::optional<ListQuery> imSQL::DoSQL_SelectList_IDs(const QByteArray& ids) const
+{
+    const auto fields = records::retrieveFields(records::FieldList::statement, m_info.word);
+    if (!fields)
+        return std::nullopt;
+    const QString named = sql::inIdList("id");
+    ListQuery query = listWhere(*fields, named);
+    query.values = {ids};
+    // Their first rows in order may lie anywhere in the table.
+    query.searches = true;
+    query.forScripts = [statement = query.statement, named, ids] {
+        QString list;
+        list.reserve(ids.size());
+        for (qsizetype place = 0; place + qsizetype(sizeof(qint64)) <= ids.size(); place += sizeof(qint64)) {
+            qint64 id = 0;
+            std::memcpy(&id, ids.constData() + place, sizeof id);
+            if (id > 0)
+                list += QString::number(id) + u',';
+        }
+        list.chop(1);
+        return QString(statement).replace(named, "id IN (" + (list.isEmpty() ? QString("0") : list) + ")");
+    };
+    return query;
 }
 
 std::optional<ListQuery> imSQL::DoSQL_SelectList_Keyword(const QString& folderIds) const

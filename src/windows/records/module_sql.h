@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -32,6 +33,10 @@ struct ListQuery {
     // Whether `source` tests each record for a search that not every record matches, so that its first rows in order
     // may lie anywhere in the table.
     bool searches = false;
+    // What `source` and `statement` take for their `?`: the ids of a long list, as one value. Such a list keeps no
+    // statement that names each id, but writes it when a script asks for it (`forScripts`).
+    QVariantList values = {};
+    std::function<QString()> forScripts = {};
 };
 
 class imSQL {
@@ -50,6 +55,8 @@ public:
 
     // Nothing if there is nothing to ask for. These throw DatabaseException.
     std::optional<ListQuery> DoSQL_SelectList_ID(const QString& ids) const;
+    // The same for ids as one value (sql::idListValue), on a connection that TakesIdLists; a 0 among them names none.
+    std::optional<ListQuery> DoSQL_SelectList_IDs(const QByteArray& ids) const;
     std::optional<ListQuery> DoSQL_SelectList_Keyword(const QString& folderIds) const;
     std::optional<ListQuery> DoSQL_SelectList_Searchbox(const QString& preparedSearch) const;
 

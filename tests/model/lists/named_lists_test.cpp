@@ -56,9 +56,10 @@ TEST_F(NamedLists, ChoosingOneChangesTheColumnsAndKeepsRecordsAndSelection)
     EXPECT_EQ(list()->ColumnWidths(), "70,*");
 }
 
-// A long list reads its own search again with the new columns, as a header click does, instead of every record by its
-// id, and selects the records that were selected once they are in.
-TEST_F(NamedLists, ALongListReadsItsSearchAgainAndKeepsItsSelection)
+// A long list is read again by the ids of its rows, as one value of its statements, behind the window, and selects
+// the records that were selected once they are in: a record changed out of its search since stays, one deleted goes. A
+// script is given a statement that names each id, and a refresh reads the same ids again.
+TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
             "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, 'Town' || i FROM n");
@@ -68,8 +69,8 @@ TEST_F(NamedLists, ALongListReadsItsSearchAgainAndKeepsItsSelection)
     ASSERT_EQ(list()->RowCount(), 27000);
     list()->selectRows({26990});
     const QStringList selected = lists::selectedIds(*list());
-    // Changed since the search: the list shows the search's records as they are now.
     execute("UPDATE im_addresses SET LastName = 'Gone' WHERE id = 1");
+    execute("DELETE FROM im_addresses WHERE id = 2");
 
     QStringList recorded;
     imDB::connection().BeforeStatement = [&](const QString& sql) { recorded << sql; };
@@ -79,12 +80,23 @@ TEST_F(NamedLists, ALongListReadsItsSearchAgainAndKeepsItsSelection)
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
     EXPECT_EQ(list()->ColumnCount(), 2);
     EXPECT_EQ(list()->RowCount(), 26999);
+    EXPECT_EQ(list()->CellTextAt(0, 1), "Gone");
     EXPECT_EQ(lists::selectedIds(*list()), selected);
     const int row = list()->SelectedRowIndex();
     EXPECT_EQ(list()->CellTextAt(row, 0), "Town" + selected.first());
     EXPECT_EQ(list()->CellTextAt(row, 1), "Name" + selected.first());
+    // The text of 26,999 ids would be some 160 kB.
     for (const QString& statement : recorded)
-        EXPECT_THAT(statement.toStdString(), testing::Not(HasSubstr("FROM im_addresses WHERE id IN (")));
+        EXPECT_LT(statement.size(), 2000) << statement.left(300).toStdString();
+
+    const QString forScripts = list()->statementForScripts();
+    EXPECT_THAT(forScripts.toStdString(), HasSubstr("FROM im_addresses WHERE id IN (1,"));
+    EXPECT_EQ(imDB::connection().SelectSQL(forScripts)->RowCount(), 26999);
+    execute("DELETE FROM im_addresses WHERE id = 3");
+    controller().FillListboxRefresh();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    EXPECT_EQ(list()->RowCount(), 26998);
+    EXPECT_EQ(list()->ColumnCount(), 2);
 }
 
 TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHolds)

@@ -6,6 +6,7 @@
 #include "controls/fields/lists/list_column_properties.h"
 #include "core/modules.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,11 @@ class ListField : public Field<DesktopListBox> {
 public:
     // The statement that last filled the list, kept for whoever filled it.
     QString imSQL;
+    // That statement as a script is given it: imSQL, or where that is empty, what imSQLWhenAsked writes. A long list
+    // read with its ids as a value (a selection's linked records, a module list rebuilt by the ids of its rows) has
+    // the text that names each of its ids written only for a script that asks for it.
+    QString statementForScripts() const { return imSQL.isEmpty() && imSQLWhenAsked ? imSQLWhenAsked() : imSQL; }
+    std::function<QString()> imSQLWhenAsked;
     // The widths that the list had when it opened.
     QString imColWidths;
     bool imReadOnly = true;

@@ -18,11 +18,6 @@ void imListboxLinkData::SetVisible(bool visible)
     imVisibilityChanged();
 }
 
-QString imListboxLinkData::statementForScripts() const
-{
-    return imSQL.isEmpty() && imSQLWhenAsked ? imSQLWhenAsked() : imSQL;
-}
-
 QVariant imListboxLinkData::madeRowTag(int row) const
 {
     if (!m_linkKind)

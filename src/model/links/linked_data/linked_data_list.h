@@ -4,8 +4,6 @@
 
 #include "model/lists/module_list.h"
 
-#include <functional>
-
 struct LinkKind;
 
 class imListboxLinkData : public ModuleList {
@@ -17,12 +15,6 @@ public:
     // Setting the visibility that the list already has changes nothing and raises nothing.
     void SetVisible(bool visible) override;
     Event<void()> imVisibilityChanged;
-
-    // The statement that last filled the list, as a script is given it: imSQL, or where that is empty, what
-    // imSQLWhenAsked writes. A long selection's list is read with its ids as a value (LinkedRecordsQuery), and the
-    // text that names each of its half a million ids is written only for a script that asks for it.
-    QString statementForScripts() const;
-    std::function<QString()> imSQLWhenAsked;
 
     // Of the listed records, in the order of the rows and joined by ",".
     QString imGetAllRecordIDs() const;

@@ -454,7 +454,7 @@ void offerRecords(WindowContext& context)
     context.bind("GetCurrentID", [] { return Main::WindowMain->imDataBox1->imGetCurrentID(); });
     context.bind("IDArrayOfLinkedRecords", linkedIds<lists::selectedOrAllIds>);
     context.bind("IDArrayOfLinkedRecords", linkedRecords);
-    context.bind("GetDataBoxSQL", [] { return activeList()->imSQL; });
+    context.bind("GetDataBoxSQL", [] { return activeList()->statementForScripts(); });
     context.bind("GetLinkedDataBoxSQL",
                  [] { return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()->statementForScripts(); });
     context.offer("GetAddressLabels", selectedLabels);
