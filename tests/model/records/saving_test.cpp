@@ -310,7 +310,7 @@ TEST_F(Saving, AnInsertThatFailsSaysWhyAndKeepsWhatWasTyped)
         const FailingStatement failure(imDB::connection(), 1, "INSERT INTO im_addresses");
         save();
     }
-    EXPECT_THAT(messages(), ElementsAre("disk I/O error"));
+    EXPECT_THAT(messages(), ElementsAre("Save failed. disk I/O error"));
     EXPECT_TRUE(imUI::imState->IsInsertMode());
     EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Meier");
     EXPECT_EQ(count("im_addresses"), 0);
