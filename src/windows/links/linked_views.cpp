@@ -64,16 +64,21 @@ bool checkConnection()
     return false;
 }
 
-// Ascending and each once. The ids are read from the rows as numbers, and the statements of every linked view take
-// them as they were read (recordIds::joined): making a text of each of a million ids, joining them and splitting and
-// sorting the joined text again held the window for half a second.
-QString selectedIds()
+// The ids of the selected rows as numbers, in the order of the rows, with their bounds.
+struct SelectedNumbers {
+    std::vector<qint64> ids;
+    PositiveBounds bounds;
+};
+
+SelectedNumbers selectedNumbers()
 {
     const auto list = dataBox().imGetActiveListbox();
     // Those that have come: the list tells again once the last row of a Select All has come. They are read in one
     // pass, which reading each row by itself made a third of what a Select All of a million held the window for.
-    PositiveBounds bounds;
-    std::vector<qint64> ids = list->arrivedSelectedRowTagNumbers(&bounds);
+    SelectedNumbers selected;
+    PositiveBounds& bounds = selected.bounds;
+    std::vector<qint64>& ids = selected.ids;
+    ids = list->arrivedSelectedRowTagNumbers(&bounds);
     // A row whose id is no number reads as 0. Only a row that a script added has such an id: with blanks or a sign it
     // names its record as the statement "... WHERE id = " followed by it would read it, and otherwise none, as a row
     // without an id, and is left out. The views show the records that the other rows name. Where every number is
@@ -89,7 +94,20 @@ QString selectedIds()
             bounds.add(ids[index]);
         }
     }
-    return recordIds::joined(std::move(ids), &bounds);
+    return selected;
+}
+
+// Ascending and each once. The ids are read from the rows as numbers, and the statements of every linked view take
+// them as they were read (recordIds::joined): making a text of each of a million ids, joining them and splitting and
+// sorting the joined text again held the window for half a second.
+QString joinedIds(SelectedNumbers selected)
+{
+    return recordIds::joined(std::move(selected.ids), &selected.bounds);
+}
+
+QString selectedIds()
+{
+    return joinedIds(selectedNumbers());
 }
 
 // Above this many rows that have come of a Select All whose rows still come, the linked views wait for its last row,
@@ -225,6 +243,13 @@ void checkRegistrationsInBackground(imModul main, const QString& ids, bool maySw
     tabs.Refresh();
 }
 
+// Counts the loads of the linked views, so that a selection that they follow a step at a time learns of a newer one.
+quint64& viewsLoaded()
+{
+    static quint64 loads = 0;
+    return loads;
+}
+
 bool linkedFoldersFollow()
 {
     return linkedFoldersAreShown() && (imDB::SUPRT->DoAutoShowLinkedFolders || dataBox().imIsListView());
@@ -257,6 +282,7 @@ void loadLinkedData(const QString& ids, bool maySwitch)
 // False if the session has ended over it.
 bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
 {
+    ++viewsLoaded();
     dropChecks();
     recordIds::keepOnly(ids);
     if (linkedFoldersAreShown() || linkedDataIsShown()) {
@@ -271,6 +297,42 @@ bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
     return true;
 }
 
+// From this many selected rows on, the linked views follow the selection a step at a time, each in a turn of the
+// window's events of its own: the ids of the rows are read, then put in order and written as text, then the views ask
+// for what is linked to them. Done at once, a Select All of a million held the window for 20 to 35 ms, twice as long
+// as one of a thousand; the list repaints and the keys are taken between the steps.
+constexpr int kSelectionFollowedInSteps = 100'000;
+
+// Whether a selection that the views follow a step at a time may take its next step: neither a newer selection nor
+// anything else has loaded the views meanwhile, and the screens are not being laid out. An edit begun meanwhile lets
+// it end as it would have ended at once, before the edit.
+bool mayGoOn(quint64 loads, const Ref<imDBInterface>& session)
+{
+    return viewsLoaded() == loads && Main::WindowMain && imDB::imDatabase == session && !imUI::isLayouting();
+}
+
+void followInSteps(imModul module, bool maySwitch)
+{
+    // The answers of the records selected before are no longer wanted.
+    dropChecks();
+    const quint64 loads = ++viewsLoaded();
+    const Ref<imDBInterface> session = imDB::imDatabase;
+    callLater(1, [=] {
+        if (!mayGoOn(loads, session) || viewsWaitForTheRestOfTheSelection())
+            return;
+        auto selected = std::make_shared<SelectedNumbers>(selectedNumbers());
+        callLater(1, [=] {
+            if (!mayGoOn(loads, session))
+                return;
+            const QString ids = joinedIds(std::move(*selected));
+            callLater(1, [=] {
+                if (mayGoOn(loads, session))
+                    loadLinkedViews(module, ids, maySwitch);
+            });
+        });
+    });
+}
+
 } // namespace
 
 void imSyncLinkedData(imModul module, bool maySwitch)
@@ -279,6 +341,11 @@ void imSyncLinkedData(imModul module, bool maySwitch)
         return;
     if (viewsWaitForTheRestOfTheSelection())
         return dataBox().updateRecordBrowser();
+    if (dataBox().imGetActiveListbox()->arrivedSelectedRowCount() >= kSelectionFollowedInSteps) {
+        // It tells of the selection, which is there already.
+        dataBox().updateRecordBrowser();
+        return followInSteps(module, maySwitch);
+    }
     if (loadLinkedViews(module, selectedIds(), maySwitch))
         dataBox().updateRecordBrowser();
 }

@@ -891,6 +891,51 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
 }
 
+// A selection of very many rows is followed a step at a time, between the window's events: the key that made it comes
+// back before the views change, they then show what every selected record is linked to, and a newer selection made
+// before they have, as a click on one row, is not overtaken by the longer one. An edit begun meanwhile finds them as
+// they would have been had they followed at once.
+TEST_F(LinkedLists, FollowAVeryLongSelectionBetweenTheWindowsEventsAndANewerOneWins)
+{
+    showLongListLinkedToBothEvents(100'004);
+    const auto list = records();
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }, 20000));
+    settle();
+    const QString clicked = Main::WindowMain->imDataBox1->LastSelectedID;
+    ASSERT_FALSE(clicked.contains(u','));
+    const auto linkedEvents = [] { return lists::column(linked(imModul::event)); };
+    ASSERT_THAT(linkedEvents(), IsEmpty());
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->SelectedRowCount(), 100'004);
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, clicked);
+    const auto showsTheLongSelection = [&] {
+        EXPECT_TRUE(waitUntil([] { return Main::WindowMain->imDataBox1->LastSelectedID.startsWith("1,2,3,4,5,6,"); }));
+        EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.endsWith(",100003,100004"));
+        EXPECT_TRUE(waitUntil([&] { return linkedEvents().size() == 2; }));
+        EXPECT_THAT(linkedEvents(), ElementsAre("Tango", "Yoga"));
+    };
+    showsTheLongSelection();
+
+    lists::clickCell(list, 1);
+    settle();
+    const QString one = Main::WindowMain->imDataBox1->LastSelectedID;
+    ASSERT_FALSE(one.contains(u','));
+    ASSERT_THAT(linkedEvents(), IsEmpty());
+    list->SelectAll();
+    lists::clickCell(list, 1);
+    // Long enough for each step of the Select All to have come, had it gone on.
+    wait(500);
+    EXPECT_EQ(list->SelectedRowCount(), 1);
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, one);
+    EXPECT_THAT(linkedEvents(), IsEmpty());
+
+    list->SelectAll();
+    imUI::imState->SetEditMode(imUI::imBox::dataBox, true);
+    showsTheLongSelection();
+    imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
+}
+
 // The linked views take the selected records' ids as numbers, in ascending order and each once, whatever the order
 // of the rows, ids far apart as well as ids of one range, and show what is linked to them. A row whose id names no
 // record is left out, as a row without an id, and the others' links are shown without a message.
