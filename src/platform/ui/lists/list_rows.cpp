@@ -903,8 +903,11 @@ std::vector<qint64> ListRows::selectedWholeNumbers(int column, const std::functi
     runInParts(parts, [&](size_t part) {
         const auto [from, to] = stretchOf(part);
         size_t place = before[part];
+        // Where the numbers of this stretch end: the rows after its last selected one are not gone through, as the
+        // million after a click on one near the top of a long list were.
+        const size_t end = parts == 1 ? numbersOf : before[part + 1];
         PositiveBounds found;
-        for (const ListRow* each = from; each != to; ++each) {
+        for (const ListRow* each = from; each != to && place < end; ++each) {
             if (!each->selected)
                 continue;
             if (each->hasExtras && extrasOf(*each)->tag.isValid()) {
