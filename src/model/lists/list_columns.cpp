@@ -8,6 +8,7 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "model/lists/module_list.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/quoting.h"
@@ -94,6 +95,22 @@ QString CellFormatter::sqlNumberOf(const QString& value) const
     case Kind::text: break;
     }
     return "list_number(" + value + ")";
+}
+
+std::optional<SqlOrder> sqlOrderOf(const QString& value, const QString& fieldType, const QString& sortType,
+                                   const Database& connection)
+{
+    if (connection.ListCollation().isEmpty())
+        return std::nullopt;
+    const CellFormatter cells(fieldType);
+    const auto kind = ColumnKeys::kindOf(sortType);
+    if (kind == ColumnKeys::Kind::number)
+        return SqlOrder{cells.sqlNumberOf(value), {}};
+    const QString collation =
+        kind == ColumnKeys::Kind::language ? connection.LanguageCollation() : connection.ListCollation();
+    if (collation.isEmpty())
+        return std::nullopt;
+    return SqlOrder{cells.sqlOf(value), collation};
 }
 
 std::optional<double> CellFormatter::hiddenValue(const RowSet& row, int column) const

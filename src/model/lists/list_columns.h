@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class Database;
 class DesktopListBox;
 class RowSet;
 
@@ -45,6 +46,18 @@ private:
     QString m_yes;
     QString m_no;
 };
+
+// How an engine orders rows by a stored value exactly as a list's own sort orders the cells that show it
+// (ColumnKeys): by `value`, an SQL expression, compared by `collation` unless that is empty.
+struct SqlOrder {
+    QString value;
+    QString collation;
+    QString term() const { return collation.isEmpty() ? value : value + " COLLATE " + collation; }
+};
+// For the stored value `value` of a column of `fieldType`, sorted by `sortType` (the column's tag); nothing where the
+// engine of `connection` has no functions and collations of the list's order (Database::ListCollation).
+std::optional<SqlOrder> sqlOrderOf(const QString& value, const QString& fieldType, const QString& sortType,
+                                   const Database& connection);
 
 // The widths that the user gave a list, else the database's default, else "*". `table` is a module's table, or a link
 // table with the words of the data box's and the list's module. A failure is shown.

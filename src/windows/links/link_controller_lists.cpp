@@ -287,11 +287,11 @@ private:
     lists::PackedKeys<char> m_keys;
 };
 
-// The order of a stored sort of the list (imUI::imLinkedListSort), made by the reader of a long list, so that the
-// window does not sort a million rows: the kept column as the list sorts what its cells show (lists::ColumnKeys),
-// the other way round when descending; rows equal in it keep the order of the linked records' texts, the engine's or,
-// where the engine cannot give the language's order, that one. The cells are made as the list makes them
-// (lists::CellFormatter), on the reader's thread.
+// The order of a stored sort of the list (imUI::imLinkedListSort), made by the reader of a long list whose engine
+// cannot give it, as a server's, so that the window does not sort a million rows: the kept column as the list sorts
+// what its cells show (lists::ColumnKeys), the other way round when descending; rows equal in it keep the order of the
+// linked records' texts, the engine's or, where the engine cannot give the language's order, that one. The cells are
+// made as the list makes them (lists::CellFormatter), on the reader's thread.
 class KeptSortOrder : public RowArrangement {
 public:
     KeptSortOrder(int column, const QString& fieldType, lists::ColumnKeys::Kind kind, bool descending, bool byText)
@@ -377,37 +377,46 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
 
 // A long list: in the order of the statement, the first page from a read of its own, which the engine sorts for its
 // LIMIT much sooner than every row, beside the read of every row; where the engine cannot order the texts as the
-// user's language does, from the read of every row, which its reader puts in that order. In the order of a stored
-// sort, from the read of every row, which its reader puts in that order, and the header is marked.
-void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& columns, const QString& statement,
-                 const QVariantList& values, bool sortsItself)
+// user's language does, from the read of every row, which its reader puts in that order. So too in the order of a
+// stored sort that the engine gives, as the list sorts what its cells show, before the statement's own order; where
+// it cannot, from the read of every row, which its reader puts in that order. The header is marked.
+void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& columns, const Query& query,
+                 const QString& search, const QString& statement, bool sortsItself)
 {
     Database& connection = imDB::connection();
+    const QVariantList values = query.values();
     const auto rows = std::make_shared<LinkedRows>(list, columns, false);
     const auto active = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
     const auto kept = active.get() == &list ? imUI::imLinkedListSort::imKeptSort() : std::nullopt;
-    if (!kept) {
-        // The read of every row gives way to a write of the program's as the module's list does, and then reads
-        // the file as the write left it, from the first link that the write changed on; its rows take the places of
-        // those of the first page, which may be of the file before the write, so that the list ends as a fresh read.
-        const auto firstPage =
-            sortsItself ? Ref<RowPages>()
-                        : connection.SelectInBackground(statement + QString(" LIMIT %1").arg(kFirstPageRows), values);
-        const auto rest =
-            sortsItself ? connection.SelectArrangedInBackground(statement, std::make_shared<LinkTextOrder>(), values)
-                        : connection.SelectRecordsInBackground(statement, Query::kLinkID, {}, values);
-        addInPages(list, rows, statement, firstPage, rest, {});
-        imUI::imLinkedListSort::imApplySort();
-        return;
-    }
-    const QString sortType = list.ColumnTagAt(kept->column).toString();
-    const bool descending = !text::same(kept->direction, lists::kAscending);
-    const auto order = std::make_shared<KeptSortOrder>(kept->column, columns[size_t(kept->column)].DBFieldType,
-                                                       lists::ColumnKeys::kindOf(sortType), descending, sortsItself);
-    const auto whenWhole = [&list, column = kept->column, descending, byNumber = text::same(sortType, "NUMBER")] {
+    const QString sortType = kept ? list.ColumnTagAt(kept->column).toString() : QString();
+    const bool descending = kept && !text::same(kept->direction, lists::kAscending);
+    const auto whenWhole = [&list, column = kept ? kept->column : 0, descending,
+                            byNumber = text::same(sortType, "NUMBER")] {
         if (byNumber)
             lists::warnOfCellsThatShowNoNumber(list, column, descending);
     };
+    const LinkedListColumn* keptColumn = kept ? &columns[size_t(kept->column)] : nullptr;
+    const auto inEngine = keptColumn && !sortsItself ? lists::sqlOrderOf(query.expressionOf(*keptColumn),
+                                                                         keptColumn->DBFieldType, sortType, connection)
+                                                     : std::nullopt;
+    if (!kept || inEngine) {
+        // The read of every row gives way to a write of the program's as the module's list does, and then reads
+        // the file as the write left it, from the first link that the write changed on; its rows take the places of
+        // those of the first page, which may be of the file before the write, so that the list ends as a fresh read.
+        const QString read =
+            inEngine ? query.listRows(columns, search, {inEngine->value, inEngine->collation, descending}) : statement;
+        const auto firstPage =
+            sortsItself ? Ref<RowPages>()
+                        : connection.SelectInBackground(read + QString(" LIMIT %1").arg(kFirstPageRows), values);
+        const auto rest = sortsItself
+                              ? connection.SelectArrangedInBackground(read, std::make_shared<LinkTextOrder>(), values)
+                              : connection.SelectRecordsInBackground(read, Query::kLinkID, {}, values);
+        addInPages(list, rows, statement, firstPage, rest, whenWhole);
+        imUI::imLinkedListSort::imApplySort(!kept);
+        return;
+    }
+    const auto order = std::make_shared<KeptSortOrder>(kept->column, keptColumn->DBFieldType,
+                                                       lists::ColumnKeys::kindOf(sortType), descending, sortsItself);
     addInPages(list, rows, statement, {}, connection.SelectArrangedInBackground(statement, order, values), whenWhole);
     imUI::imLinkedListSort::imApplySort(false);
 }
@@ -537,7 +546,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
         if (readsAway || mayBeLong(query)) {
             setUpList();
-            addLongList(list, columns, statement, values, sortsItself);
+            addLongList(list, columns, query, search, statement, sortsItself);
             return list.arrivedRowCount();
         }
         RowFeed all(RowPages::ofRows(imDB::imDatabase->SelectChecked(statement)));

@@ -81,17 +81,11 @@ QString engineOrder(const imListbox& list, int column, const RecordField& field)
         return {};
     const QString sortType = list.ColumnTagAt(column).toString();
     const QString name = records::sqlName(field.DBFieldName);
-    Database& connection = imDB::connection();
     const bool inLanguage = text::same(sortType, "TEXT") && !imDB::SUPRT->DoQuickSort;
     if (inLanguage && text::same(field.DBFieldType, "text"))
         return imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? QString() : imDB::imDatabase->OrderedText(name);
-    if (connection.ListCollation().isEmpty())
-        return {};
-    const lists::CellFormatter cells(field.DBFieldType);
-    if (text::same(sortType, "NUMBER"))
-        return cells.sqlNumberOf(name);
-    const QString collation = inLanguage ? connection.LanguageCollation() : connection.ListCollation();
-    return collation.isEmpty() ? QString() : cells.sqlOf(name) + " COLLATE " + collation;
+    const auto order = lists::sqlOrderOf(name, field.DBFieldType, sortType, imDB::connection());
+    return order ? order->term() : QString();
 }
 
 // The order of the module's kept sort and then the list's own, where the engine can give it; else empty, and the list

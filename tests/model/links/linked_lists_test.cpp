@@ -231,11 +231,13 @@ TEST_F(LinkedLists, ALongListShowsItsFirstRowsWhileTheRestAreStillToCome)
 // go of the file for it, whether the write comes while the first page is read or once rows of the rest are shown, and
 // the list ends with the rows of a fresh read of the file as the write left it. A link that the write removed is gone
 // and one that it added is in its place, whether among the rows of the first page, those shown already or those still
-// to come, and a listed record that it renamed shows its new name.
+// to come, and a listed record that it renamed shows its new name. So in the statement's order, and in that of a
+// stored sort of the names from Z to A.
 TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
 {
     linkManyAddressesToTango();
     const SteppedFeedClock clock(std::chrono::milliseconds(1));
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
     const auto addresses = linked(imModul::address);
     const auto listed = [](int place) {
         return QString("(SELECT id FROM im_addresses WHERE id > 4 ORDER BY Linkbox LIMIT 1 OFFSET %1)").arg(place);
@@ -254,22 +256,42 @@ TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
         {"removes a link still to come", 600,
          "DELETE FROM im_link_adr_evt WHERE id_evt = 2 AND id_adr = " + listed(25'000)},
     };
-    for (const Case& write : cases) {
-        SCOPED_TRACE(write.what);
+    const auto fillLinksOfTango = [] {
         imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
-        ASSERT_TRUE(addresses->isFilling());
-        ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= write.rowsShown; }));
-        ASSERT_TRUE(addresses->isFilling());
-        execute(write.write);
-        ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
-        const QStringList expected = rows(addresses->imSQL);
-        ASSERT_EQ(addresses->arrivedRowCount(), expected.size());
-        for (int row = 0; row < expected.size(); ++row) {
-            const auto tag = addresses->rowTag<imRowTag>(row);
-            ASSERT_EQ(QStringList({tag->ID_TO, tag->LinkText, tag->ID, tag->ID_FROM, addresses->CellTextAt(row, 0)})
-                          .join(u'|'),
-                      expected[row].section(u'|', 0, 4))
-                << row;
+    };
+    for (const bool stored : {false, true}) {
+        if (stored) {
+            fillLinksOfTango();
+            ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+            for (int click = 0; click < 2; ++click)
+                lists::clickHeader(addresses, 0);
+            ASSERT_TRUE(waitUntil([&] { return !addresses->isSortingBehind(); }, 30'000));
+        }
+        for (const Case& write : cases) {
+            SCOPED_TRACE(std::string(stored ? "in a stored sort: " : "") + write.what);
+            fillLinksOfTango();
+            ASSERT_TRUE(addresses->isFilling());
+            ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= write.rowsShown; }));
+            ASSERT_TRUE(addresses->isFilling());
+            execute(write.write);
+            ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+            QStringList expected = rows(addresses->imSQL);
+            if (stored) {
+                const auto nameOf = [](const QString& row) {
+                    return text::LanguageOrder::user().key(row.section(u'|', 4, 4));
+                };
+                std::ranges::stable_sort(expected,
+                                         [&](const QString& a, const QString& b) { return nameOf(b) < nameOf(a); });
+                EXPECT_EQ(addresses->ColumnSortDirectionAt(0), ListSortDirection::Descending);
+            }
+            ASSERT_EQ(addresses->arrivedRowCount(), expected.size());
+            for (int row = 0; row < expected.size(); ++row) {
+                const auto tag = addresses->rowTag<imRowTag>(row);
+                ASSERT_EQ(QStringList({tag->ID_TO, tag->LinkText, tag->ID, tag->ID_FROM, addresses->CellTextAt(row, 0)})
+                              .join(u'|'),
+                          expected[row].section(u'|', 0, 4))
+                    << row;
+            }
         }
     }
 }

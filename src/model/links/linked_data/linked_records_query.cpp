@@ -206,6 +206,18 @@ QString LinkedRecordsQuery::linkCount() const
 
 QString LinkedRecordsQuery::listRows(const std::vector<LinkedListColumn>& columns, const QString& search) const
 {
+    return rows(columns, search, nullptr);
+}
+
+QString LinkedRecordsQuery::listRows(const std::vector<LinkedListColumn>& columns, const QString& search,
+                                     const FirstOrder& first) const
+{
+    return rows(columns, search, &first);
+}
+
+QString LinkedRecordsQuery::rows(const std::vector<LinkedListColumn>& columns, const QString& search,
+                                 const FirstOrder* first) const
+{
     QStringList items{m_listedAlias + ".id ID_TO$", m_listedAlias + ".Linkbox LINKBOX$", "lnk.id ID_LINK$",
                       m_givenAlias + ".id ID_FROM$"};
     QStringList matches;
@@ -213,12 +225,19 @@ QString LinkedRecordsQuery::listRows(const std::vector<LinkedListColumn>& column
         items << expressionOf(column) + " " + sql::quote(column.Caption);
         matches << expressionOf(column) + " LIKE " + sql::quote("%" + search + "%");
     }
+    // Within one module the statement is a compound one, whose order can only name the columns of its rows.
+    QString order;
+    if (first) {
+        items << first->value + " FIRST$";
+        order = "FIRST$" + (first->collation.isEmpty() ? QString() : " COLLATE " + first->collation) +
+                (first->descending ? " DESC, " : ", ");
+    }
     const QString filter = search.trimmed().isEmpty() ? QString() : " AND (" + matches.join(" OR ") + ")";
     QString statement = select(items.join(", "), filter, " UNION ALL ");
     // Rows of equal texts come in the order of their links and given records, so that every read of the statement
     // gives one order: a long list's first page read apart and the read of every row, or a read again after a write,
     // then agree in the places of the rows that they share.
-    statement += " ORDER BY " + imDB::imDatabase->OrderedText("LINKBOX$") + ", ID_LINK$, ID_FROM$";
+    statement += " ORDER BY " + order + imDB::imDatabase->OrderedText("LINKBOX$") + ", ID_LINK$, ID_FROM$";
     return statement;
 }
 

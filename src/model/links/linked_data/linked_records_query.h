@@ -60,6 +60,18 @@ public:
     QString linksUpTo(int limit) const;
     // One row for each link and given record. With a `search`, only those that have it in one of the columns.
     QString listRows(const std::vector<LinkedListColumn>& columns, const QString& search) const;
+    // An order before that of listRows(), as a stored sort of the list that the engine gives: by `value`, an SQL
+    // expression of a chosen column's value (expressionOf), compared by `collation` unless that is empty.
+    struct FirstOrder {
+        QString value;
+        QString collation;
+        bool descending = false;
+    };
+    // The same rows in that order, each with the value last.
+    QString listRows(const std::vector<LinkedListColumn>& columns, const QString& search,
+                     const FirstOrder& first) const;
+    // The value of a chosen column as the statements name it.
+    QString expressionOf(const LinkedListColumn& column) const;
     // The id and text of each linked record, once.
     QString distinctRecords() const;
 
@@ -73,7 +85,7 @@ private:
     QString aliasOf(const ModuleInfo& module, const QString& suffix) const;
     // The link table joined to the given and the listed records.
     QString tables(const Direction& direction) const;
-    QString expressionOf(const LinkedListColumn& column) const;
+    QString rows(const std::vector<LinkedListColumn>& columns, const QString& search, const FirstOrder* first) const;
     QString select(const QString& items, const QString& filter, const QString& combiner) const;
     // That the given column of any direction holds one of the ids, on the link table as `lnk` or as itself.
     void appendGivesOneOf(QString& statement, const QString& table) const;
