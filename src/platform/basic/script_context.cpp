@@ -91,6 +91,13 @@ void ScriptCall::setResult(QStringList values)
 
 void ScriptCall::setResult(ScriptTexts texts)
 {
+    if (texts.m_tell) {
+        const qint64 none = -1;
+        basic::Array* array = m_heap.makeArray(&m_textArray, {&none, 1});
+        m_heap.tellTexts(*array, texts.m_tell);
+        m_result.cell = array;
+        return;
+    }
     if (!texts.m_made) {
         setResult(std::move(texts.m_values));
         return;
@@ -111,6 +118,13 @@ ScriptTexts ScriptTexts::made(QStringList values)
 {
     ScriptTexts texts;
     texts.m_made = basic::LooseTexts::of(values, values.isDetached());
+    return texts;
+}
+
+ScriptTexts ScriptTexts::told(std::function<void(TextsInParts&)> tell)
+{
+    ScriptTexts texts;
+    texts.m_tell = std::move(tell);
     return texts;
 }
 

@@ -28,6 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TextsInParts;
+
 namespace basic {
 class Heap;
 class TextPositions;
@@ -65,7 +67,8 @@ private:
 
 /// An array of String as a result, as a QStringList is, or with the script's cells of its texts made beforehand by
 /// made(), on whichever thread, while the function still waits for something else: the script's heap then takes them
-/// as they are. A million made as the function answered held the window for most of a tenth of a second.
+/// as they are. A million made as the function answered held the window for most of a tenth of a second. Or told(): the
+/// cells are made as the function hands the texts over, with no list between.
 class ScriptTexts {
 public:
     ScriptTexts();
@@ -75,12 +78,15 @@ public:
     ~ScriptTexts();
 
     static ScriptTexts made(QStringList values);
+    /// `tell` hands the texts over once the script takes the result; until then, whatever it reads must stay.
+    static ScriptTexts told(std::function<void(TextsInParts&)> tell);
 
 private:
     friend class ScriptCall;
 
     QStringList m_values;
     std::unique_ptr<basic::LooseTexts> m_made;
+    std::function<void(TextsInParts&)> m_tell;
 };
 
 enum class ScriptType : quint8 { None, Boolean, Integer, IntegerByRef, Double, String, StringArray, Color, AnyText };

@@ -3,6 +3,7 @@
 #include "controls/fields/lists/list_field.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/text.h"
+#include "platform/base/texts_in_parts.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 
 namespace lists {
 
@@ -73,17 +75,26 @@ QStringList allIds(const DesktopListBox& list, IdMember id)
     return ids;
 }
 
-QStringList selectedIds(const DesktopListBox& list, IdMember id)
+void tellSelectedIds(const DesktopListBox& list, TextsInParts& into, IdMember id)
 {
     const RowIds idOf(list, id);
-    if (const auto* field = id == &imRowTag::ID ? dynamic_cast<const ListField*>(&list) : nullptr)
-        return field->selectedRowTagIDs([&idOf](int row) { return idOf(row); });
+    if (const auto* field = id == &imRowTag::ID ? dynamic_cast<const ListField*>(&list) : nullptr) {
+        field->selectedRowTagIDs([&idOf](int row) { return idOf(row); }, into);
+        return;
+    }
     const std::vector<int> rows = list.selectedRows();
-    QStringList ids;
-    ids.reserve(qsizetype(rows.size()));
-    for (const int row : rows)
-        ids << idOf(row);
-    return ids;
+    if (rows.empty())
+        return;
+    into.begin(std::array{rows.size()});
+    for (size_t place = 0; place < rows.size(); ++place)
+        into.put(0, place, idOf(rows[place]));
+}
+
+QStringList selectedIds(const DesktopListBox& list, IdMember id)
+{
+    TextsIntoList ids;
+    tellSelectedIds(list, ids, id);
+    return std::move(ids.texts);
 }
 
 std::vector<qint64> selectedNumbers(const DesktopListBox& list, IdMember id)

@@ -1,9 +1,34 @@
+#include "platform/base/texts_in_parts.h"
+#include "platform/base/thread.h"
 #include "platform/basic/script_engine.h"
 #include "support/base/paths.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
+
 namespace {
+
+/// The texts handed over as a long list's rows hand theirs: in three parts of different lengths at once, the last from
+/// its end to its start. `failAfter` texts on, each part fails.
+ScriptTexts toldInParts(QStringList texts, size_t failAfter = SIZE_MAX)
+{
+    return ScriptTexts::told([texts = std::move(texts), failAfter](TextsInParts& into) {
+        const auto count = size_t(texts.size());
+        const std::array<size_t, 3> ends = {count / 2, count / 2 + count / 8, count};
+        into.begin(std::array{ends[0], ends[1] - ends[0], ends[2] - ends[1]});
+        runInParts(ends.size(), [&](size_t part) {
+            const size_t from = part == 0 ? 0 : ends[part - 1];
+            for (size_t i = 0; i < ends[part] - from; ++i) {
+                if (i == failAfter)
+                    throw RuntimeException("The list went.");
+                const size_t place = part == ends.size() - 1 ? count - 1 - i : from + i;
+                into.put(part, place, texts.at(qsizetype(place)));
+            }
+        });
+    });
+}
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -48,13 +73,14 @@ protected:
         });
     }
 
-    /// Many() gives "text0" and on as a list, Made() as cells made beforehand.
+    /// Many() gives "text0" and on as a list, Made() as cells made beforehand, Told() handed over in parts.
     void bindLongLists(int count)
     {
         for (int i = 0; i < count; ++i)
             many << "text" + QString::number(i);
         host->bind("Many", [this] { return QStringList(many.begin(), many.end()); });
         host->bind("Made", [this] { return ScriptTexts::made(QStringList(many.begin(), many.end())); });
+        host->bind("Told", [this] { return toldInParts(many); });
     }
 
     bool run(const QString& source)
@@ -203,8 +229,10 @@ TEST_F(Engine, ALongListOfTextsFromTheHostIsTheScriptsOwnArray)
     host->bind("Kept", [&kept] { return kept; });
     host->bind("Made", [&kept] { return ScriptTexts::made(QStringList(kept.begin(), kept.end())); });
     host->bind("MadeOfKept", [&kept] { return ScriptTexts::made(kept); });
+    host->bind("Told", [&kept] { return toldInParts(kept); });
     host->bind("IsAll", [&kept](const QString& joined) { return joined == kept.join(','); });
-    for (const auto& [given, again] : {std::pair("Given", "Kept"), std::pair("Made", "MadeOfKept")}) {
+    for (const auto& [given, again] :
+         {std::pair("Given", "Kept"), std::pair("Made", "MadeOfKept"), std::pair("Told", "Told")}) {
         printed.clear();
         EXPECT_TRUE(run(QString(R"script(
             Dim given() As String = %1()
@@ -224,7 +252,7 @@ TEST_F(Engine, ALongListOfTextsFromTheHostIsTheScriptsOwnArray)
     }
 
     engine.limits = {.bytes = 1 << 20, .steps = 1'000'000};
-    for (const char* given : {"Given", "Made"}) {
+    for (const char* given : {"Given", "Made", "Told"}) {
         failures.clear();
         EXPECT_FALSE(run(QString("Dim given() As String = %1()\nPrint given(0)").arg(given)));
         EXPECT_THAT(failures.value(0).toStdString(), testing::StartsWith("OutOfMemoryException")) << given;
@@ -232,17 +260,18 @@ TEST_F(Engine, ALongListOfTextsFromTheHostIsTheScriptsOwnArray)
 }
 
 // The texts of a long array lie together in memory: those that the script keeps stay whole, wherever they lie, when
-// the rest go with the array, are cut off or go with the script.
+// the rest go with the array (one of them from two of its places), are cut off or go with the script.
 TEST_F(Engine, TextsOfALongArrayOutliveItWhereverTheyLie)
 {
     bindLongLists(100'000);
-    for (const char* given : {"Many", "Made"}) {
+    for (const char* given : {"Many", "Made", "Told"}) {
         printed.clear();
         EXPECT_TRUE(run(QString(R"script(
             Dim texts() As String = %1()
             Dim first As String = texts(0)
             Dim middle As Variant = texts(50000)
             Dim last As String = texts(99999)
+            texts(1) = texts(2)
             Dim held() As String = %1()
             texts = Nil
             Print first + " " + middle + " " + last + " " + held(12500)
@@ -258,11 +287,68 @@ TEST_F(Engine, TextsOfALongArrayOutliveItWhereverTheyLie)
 // A text kept from a long array holds the memory that it lies in with others: the script's limit counts it all until
 // the last of them goes, so a script that keeps one text of each of many long arrays is stopped as with any other value
 // that grows too far, and one that lets go of each before the next runs on.
+// Texts that a host function hands over in parts and then fails to hand over whole leave the script no array, and none
+// of their cells behind (as the sanitizer builds tell); the script can go on.
+TEST_F(Engine, TextsHandedOverInPartsEndWithTheFailureOfTheirGiver)
+{
+    bindLongLists(30'000);
+    const auto told = [](std::function<void(TextsInParts&)> tell) { return ScriptTexts::told(std::move(tell)); };
+    const std::pair<QString, std::function<ScriptTexts()>> cases[] = {
+        {"RuntimeException The list went.", [this] { return toldInParts(many, 1'000); }},
+        {"OutOfBoundsException A text came twice.",
+         [&told] {
+             return told([](TextsInParts& into) {
+                 into.begin(std::array<size_t, 1>{2});
+                 into.put(0, 1, "b");
+                 into.put(0, 1, "b");
+             });
+         }},
+        {"OutOfBoundsException More texts came than were told.",
+         [&told] {
+             return told([](TextsInParts& into) {
+                 into.begin(std::array<size_t, 2>{1, 1});
+                 into.put(0, 0, "a");
+                 into.put(0, 1, "b");
+             });
+         }},
+        {"OutOfBoundsException The texts were told twice.",
+         [&told] {
+             return told([](TextsInParts& into) {
+                 into.begin(std::array<size_t, 1>{1});
+                 into.put(0, 0, "a");
+                 into.begin(std::array<size_t, 1>{1});
+             });
+         }},
+    };
+    for (const auto& [failure, given] : cases) {
+        host = makeRef<Host>();
+        engine.Context = host;
+        bindLongLists(0);
+        host->bind("Given", given);
+        printed.clear();
+        EXPECT_TRUE(run(R"script(
+            Dim texts() As String = Told()
+            Try
+                texts = Given()
+            Catch e As RuntimeException
+                Print e.ClassName + " " + e.Message
+            End Try
+            Print Str(texts.LastIndex) + " " + texts(29999)
+        )script"))
+            << failures.join("\n").toStdString();
+        EXPECT_THAT(printed, ElementsAre(failure, "29999 text29999"));
+    }
+    // A part that had made more than one block of cells.
+    host->bind("Later", [this] { return toldInParts(many, 5'000); });
+    EXPECT_FALSE(run("Dim texts() As String = Later()"));
+    EXPECT_THAT(failures, ElementsAre("RuntimeException The list went. 0"));
+}
+
 TEST_F(Engine, TextsKeptFromLongArraysCountTheMemoryTheyHold)
 {
     bindLongLists(10'000);
     engine.limits = {.bytes = 8 << 20, .steps = 10'000'000};
-    for (const char* given : {"Many", "Made"}) {
+    for (const char* given : {"Many", "Made", "Told"}) {
         for (const auto& [keeps, fits] :
              {std::pair("kept.Add texts(0)", false), std::pair("kept(0) = texts(0)", true)}) {
             printed.clear();

@@ -1,5 +1,7 @@
 // A long list: its compact rows, and rows that come in pages.
 #include "platform/base/number_bounds.h"
+#include "platform/base/texts_in_parts.h"
+#include "platform/basic/script_engine.h"
 #include "platform/ui/lists/list_box.h"
 #include "support/base/resident_memory.h"
 #include "support/driver_lists.h"
@@ -398,9 +400,23 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
 }
 
+// The texts that `tell` hands over, joined by a script whose array of them is made as they come.
+QString joinedByScript(const std::function<void(TextsInParts&)>& tell)
+{
+    QString joined;
+    const auto host = makeRef<ScriptContext>();
+    host->bind("Given", [&tell] { return ScriptTexts::told(tell); });
+    host->bind("Take", [&joined](const QString& text) { joined = text; });
+    ScriptEngine engine;
+    engine.Context = host;
+    engine.Source = "Dim given() As String = Given\nTake(Join(given, \",\"))";
+    EXPECT_TRUE(engine.Run());
+    return joined;
+}
+
 // The numbers and texts kept beyond the columns of a long selection, read in one pass over the rows, as each row gives
-// its own: spread over the list, a row without such a number or with a tag of its own among them, and the same
-// selection made again, which changes nothing.
+// its own, also as a script's array of them: spread over the list, a row without such a number or with a tag of its own
+// among them, and the same selection made again, which changes nothing.
 TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
 {
     list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
@@ -493,7 +509,12 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
         for (const qint64 number : numbers)
             ofNumbers.add(number);
         EXPECT_EQ(bounds, ofNumbers) << name;
-        EXPECT_EQ(list->selectedTextsAt(2, ofOtherRow), expectedTexts()) << name;
+        TextsIntoList texts;
+        list->selectedTextsAt(2, ofOtherRow, texts);
+        EXPECT_EQ(texts.texts, expectedTexts()) << name;
+        EXPECT_EQ(joinedByScript([&](TextsInParts& into) { list->selectedTextsAt(2, ofOtherRow, into); }),
+                  expectedTexts().join(','))
+            << name;
         select();
         EXPECT_EQ(heard, 1) << name;
         EXPECT_EQ(list->SelectedRowCount(), int(count)) << name;

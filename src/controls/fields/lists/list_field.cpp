@@ -8,11 +8,13 @@
 #include "controls/state/field_look.h"
 #include "platform/base/number_bounds.h"
 #include "platform/base/text.h"
+#include "platform/base/texts_in_parts.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/window/window.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -117,16 +119,20 @@ std::vector<qint64> ListField::arrivedSelectedRowTagNumbers(PositiveBounds* boun
     return numbers;
 }
 
-QStringList ListField::selectedRowTagIDs(const std::function<QString(int row)>& ofOtherRow) const
+void ListField::selectedRowTagIDs(const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const
 {
-    if (m_recordTags)
-        return selectedTextsAt(ColumnCount(), ofOtherRow);
-    QStringList ids;
-    for (const int row : selectedRows()) {
-        const QString id = rowTagID(row);
-        ids << (id.isEmpty() ? ofOtherRow(row) : id);
+    if (m_recordTags) {
+        selectedTextsAt(ColumnCount(), ofOtherRow, into);
+        return;
     }
-    return ids;
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty())
+        return;
+    into.begin(std::array{rows.size()});
+    for (size_t place = 0; place < rows.size(); ++place) {
+        const QString id = rowTagID(rows[place]);
+        into.put(0, place, id.isEmpty() ? ofOtherRow(rows[place]) : id);
+    }
 }
 
 std::optional<std::pair<QString, QString>> ListField::rowTagIDAndText(int row) const

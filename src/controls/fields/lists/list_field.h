@@ -84,9 +84,9 @@ public:
     // rowTagNumber() of each selected row that has come (arrivedSelectedRows), in their order, read in one pass; 0 also
     // for one beyond the range of an id. `bounds`, where given, learns their lowest and highest positive one.
     std::vector<qint64> arrivedSelectedRowTagNumbers(PositiveBounds* bounds = nullptr) const;
-    // rowTagID() of each selected row (selectedRows), in their order, read in one pass; for a row whose tag is its own
-    // or gives no ID, what `ofOtherRow` gives.
-    QStringList selectedRowTagIDs(const std::function<QString(int row)>& ofOtherRow) const;
+    // rowTagID() of each selected row (selectedRows), in their order, read in one pass and handed over as they are read
+    // (DesktopListBox::selectedTextsAt); for a row whose tag is its own or gives no ID, what `ofOtherRow` gives.
+    void selectedRowTagIDs(const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const;
     // The ID and LinkText of the row's imRowTag in the same way; nothing without such a tag.
     std::optional<std::pair<QString, QString>> rowTagIDAndText(int row) const;
 

@@ -1,6 +1,7 @@
 #include "platform/basic/runtime/heap.h"
 
 #include "platform/base/page_buffer.h"
+#include "platform/base/texts_in_parts.h"
 #include "platform/base/thread.h"
 
 #include <QThreadPool>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -49,19 +51,19 @@ void Array::releaseContents()
     // The texts of a long array that go with it are freed on another thread: each lies where the window's thread
     // has to wait for memory, and freeing a million held the window a tenth of a second.
     if (type->base->is(TypeKind::String) && items.size() >= kManyTexts) {
-        auto aside = std::make_shared<std::vector<Cell*>>();
-        aside->reserve(items.size());
-        for (Word& item : items) {
-            if (Cell* cell = item.cell(); cell && cell->references == 1) {
+        // The array's own places take them there: a list of their own was megabytes more to fault in and fill.
+        auto aside = std::make_shared<std::vector<Word>>(std::move(items));
+        items.clear();
+        for (Word& item : *aside) {
+            if (Cell* cell = item.cell(); cell && cell->references == 1)
                 heap->disown(*cell);
-                aside->push_back(cell);
-                item = {};
-            }
+            else
+                release(std::exchange(item, {}).cell());
         }
         arraysBeingFreed.fetch_add(1);
         QThreadPool::globalInstance()->start([aside] {
-            for (Cell* cell : *aside)
-                delete cell;
+            for (const Word item : *aside)
+                delete item.cell();
             aside->clear();
             aside->shrink_to_fit();
             // The texts were made on the threads that read them and in parts on others, and the allocator keeps what
@@ -144,7 +146,7 @@ struct TextInBlock final : Text {
     struct Block {
         explicit Block(size_t cells) : live(cells), cells(cells), owned(cells) {}
         std::atomic<size_t> live;
-        const size_t cells;
+        size_t cells;
         /// Those that the heap has not let go of yet, on the thread that runs the script.
         size_t owned;
     };
@@ -195,9 +197,68 @@ struct TextRoom {
         return text;
     }
 
+    /// Where fewer cells were made in it than it was made for, as when their maker failed: the block goes with the
+    /// last of those there are.
+    void close()
+    {
+        if (left == 0)
+            return;
+        block->live.fetch_sub(left);
+        block->cells -= left;
+        block->owned -= left;
+        left = 0;
+    }
+
     TextInBlock::Block* block = nullptr;
     TextInBlock* next = nullptr;
     size_t left = 0;
+};
+
+/// The text cells of one part, in rooms made as they are needed, linked one after the other as a heap links them.
+struct TextChain {
+    explicit TextChain(size_t count = 0) : left(count) {}
+    /// The room goes with it, to be closed once.
+    TextChain(TextChain&& other) noexcept
+        : room(std::exchange(other.room, std::nullopt)), first(other.first), last(other.last), bytes(other.bytes),
+          left(other.left)
+    {}
+    TextChain& operator=(TextChain&&) = delete;
+    ~TextChain() { close(); }
+
+    /// No more cells come, and those made may go: see TextRoom::close.
+    void close()
+    {
+        if (room)
+            room->close();
+        room.reset();
+    }
+
+    /// A cell for the next of the `left` texts still to come.
+    Text* add(QString value, Heap* heap)
+    {
+        if (left == 0)
+            throw OutOfBoundsException("More texts came than were told.");
+        if (!room || room->left == 0)
+            room.emplace(std::min(kTextsInBlock, left));
+        --left;
+        Text* const text = room->make();
+        text->type = primitive(TypeKind::String);
+        text->heap = heap;
+        text->value = std::move(value);
+        text->bytes = text->value.size() * qint64(sizeof(QChar)) + kCellOverhead;
+        bytes += text->bytes;
+        text->previous = last;
+        (last ? last->next : first) = text;
+        last = text;
+        return text;
+    }
+
+    std::optional<TextRoom> room;
+    Cell* first = nullptr;
+    Cell* last = nullptr;
+    /// What its cells cost.
+    qint64 bytes = 0;
+    size_t left;
 };
 
 /// A text cell for each value into `items`, owned by `heap` where it is known. A million cells made one after the
@@ -207,7 +268,6 @@ qint64 makeTextCells(QStringList& values, bool take, std::span<Word> items, Heap
 {
     const auto count = size_t(values.size());
     QString* const from = take ? values.data() : nullptr;
-    const Type* const string = primitive(TypeKind::String);
     const size_t parts = partsFor(count, kManyTexts, 8);
     const size_t length = (count + parts - 1) / parts;
     chains.assign(parts, {nullptr, nullptr});
@@ -215,27 +275,13 @@ qint64 makeTextCells(QStringList& values, bool take, std::span<Word> items, Heap
     // cell made the threads take the same bit of memory from each other a million times.
     std::vector<qint64> bytes(parts, 0);
     runInParts(parts, [&](size_t part) {
-        Cell* first = nullptr;
-        Cell* last = nullptr;
-        qint64 partBytes = 0;
         const size_t end = std::min(count, (part + 1) * length);
-        std::optional<TextRoom> room;
-        for (size_t i = part * length; i < end; ++i) {
-            if (!room || room->left == 0)
-                room.emplace(std::min(kTextsInBlock, end - i));
-            Text* const text = room->make();
-            text->type = string;
-            text->heap = heap;
-            text->value = from ? std::move(from[i]) : values.at(qsizetype(i));
-            text->bytes = text->value.size() * qint64(sizeof(QChar)) + kCellOverhead;
-            partBytes += text->bytes;
-            text->previous = last;
-            (last ? last->next : first) = text;
-            last = text;
-            items[i] = Word::of(static_cast<Cell*>(text));
-        }
-        chains[part] = {first, last};
-        bytes[part] = partBytes;
+        TextChain chain(end - std::min(end, part * length));
+        for (size_t i = part * length; i < end; ++i)
+            items[i] =
+                Word::of(static_cast<Cell*>(chain.add(from ? std::move(from[i]) : values.at(qsizetype(i)), heap)));
+        chains[part] = {chain.first, chain.last};
+        bytes[part] = chain.bytes;
     });
     // Letting go of the emptied list reads each of its million places once more.
     if (take && count >= kManyTexts)
@@ -246,7 +292,76 @@ qint64 makeTextCells(QStringList& values, bool take, std::span<Word> items, Heap
     return total;
 }
 
+/// The cells of the texts that a host function hands over in parts (Heap::tellTexts), each made where its text is.
+class TextCellsInParts final : public TextsInParts {
+public:
+    TextCellsInParts(Heap& heap, Array& array) : m_heap(heap), m_array(array) {}
+
+    void begin(std::span<const size_t> textsOfPart) override
+    {
+        if (!m_parts.empty())
+            throw OutOfBoundsException("The texts were told twice.");
+        const qint64 last = std::accumulate(textsOfPart.begin(), textsOfPart.end(), qint64(0)) - 1;
+        m_heap.resize(m_array, {&last, 1});
+        m_parts.reserve(textsOfPart.size());
+        for (const size_t count : textsOfPart)
+            m_parts.emplace_back(count);
+    }
+
+    void put(size_t part, size_t place, QString text) override
+    {
+        Word& item = at(m_array.items, qint64(place));
+        if (item.cell())
+            throw OutOfBoundsException("A text came twice.");
+        item = Word::of(static_cast<Cell*>(at(m_parts, qint64(part)).chain.add(std::move(text), &m_heap)));
+    }
+
+    /// The chains to join to the heap, with what their cells cost.
+    qint64 end(Chains& chains)
+    {
+        qint64 bytes = 0;
+        for (Part& part : m_parts) {
+            part.chain.close();
+            chains.emplace_back(part.chain.first, part.chain.last);
+            bytes += part.chain.bytes;
+        }
+        return bytes;
+    }
+
+private:
+    /// A line of the processor's cache each, as the parts write theirs at once.
+    struct alignas(64) Part {
+        explicit Part(size_t count) : chain(count) {}
+        TextChain chain;
+    };
+
+    Heap& m_heap;
+    Array& m_array;
+    std::vector<Part> m_parts;
+};
+
 } // namespace
+
+void Heap::tellTexts(Array& array, const std::function<void(TextsInParts&)>& tell)
+{
+    TextCellsInParts cells(*this, array);
+    Chains chains;
+    qint64 bytes = 0;
+    try {
+        tell(cells);
+        bytes = cells.end(chains);
+        ensureRoom(bytes);
+    } catch (...) {
+        chains.clear();
+        cells.end(chains);
+        std::ranges::fill(array.items, Word());
+        for (const auto& [first, last] : chains)
+            for (Cell* cell = first; cell;)
+                delete std::exchange(cell, cell->next);
+        throw;
+    }
+    join(chains, bytes);
+}
 
 void Heap::makeTexts(QStringList& values, bool take, std::span<Word> items)
 {

@@ -7,7 +7,10 @@
 
 #include <QStringList>
 
+class TextsInParts;
+
 #include <bit>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -142,6 +145,9 @@ public:
     /// Takes the cells into `items`, which has room for them all, and leaves `texts` empty. Throws
     /// OutOfMemoryException, and then leaves them loose.
     void adoptTexts(LooseTexts& texts, std::span<Word> items);
+    /// Fills the empty array of String with a cell for each text that `tell` hands over, made as it comes, on the
+    /// thread that hands it over. Throws OutOfMemoryException, or what `tell` throws, and then leaves it with no cells.
+    void tellTexts(Array& array, const std::function<void(TextsInParts&)>& tell);
     Array* makeArray(const Type* type, std::span<const qint64> bounds = {});
     Instance* makeInstance(const Type* type);
     /// A copy of a structure, with the structures and arrays in it.

@@ -331,10 +331,11 @@ std::vector<qint64> DesktopListBox::arrivedSelectedWholeNumbers(int column,
 {
     return m_rows->selectedWholeNumbers(column, ofRowWithTag, bounds);
 }
-QStringList DesktopListBox::selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow) const
+void DesktopListBox::selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow,
+                                     TextsInParts& into) const
 {
     takeRestOfSelection();
-    return m_rows->selectedTexts(column, ofOtherRow);
+    m_rows->selectedTexts(column, ofOtherRow, into);
 }
 
 // Select All selected every row, also those still to come: a command that acts on the selection, as a drag, a deletion

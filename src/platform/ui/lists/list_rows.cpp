@@ -3,6 +3,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/number_bounds.h"
 #include "platform/base/page_buffer.h"
+#include "platform/base/texts_in_parts.h"
 #include "platform/base/thread.h"
 #include "platform/ui/lists/list_box.h"
 
@@ -932,10 +933,10 @@ std::vector<qint64> ListRows::selectedWholeNumbers(int column, const std::functi
     return numbers;
 }
 
-QStringList ListRows::selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow) const
+void ListRows::selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const
 {
     if (m_selectedCount == 0)
-        return {};
+        return;
     const int first = firstSelected();
     const size_t parts = partsFor(size_t(m_selectedCount), kSelectedRowsReadInParts, kMostParts);
     const int length = (count() - first + int(parts) - 1) / int(parts);
@@ -943,41 +944,35 @@ QStringList ListRows::selectedTexts(int column, const std::function<QString(int 
         const int from = std::min(first + int(part) * length, count());
         return std::pair(from, std::min(from + length, count()));
     };
-    // Where each stretch's texts begin in the list, so that each writes its own there. The list's megabytes, new to
-    // the program more often than not, had this thread take each of their faults as it set them to empty texts, 20 ms
-    // at a million: threads of their own take them first.
-    std::vector<qsizetype> starts(parts + 1, 0);
-    QStringList texts;
-    texts.reserve(m_selectedCount);
-    populatePagesInParts(texts.data(), size_t(m_selectedCount) * sizeof(QString));
+    // Where each stretch's texts begin, so that each hands its own over in their places.
+    std::vector<size_t> starts(parts + 1, 0);
     runInParts(parts, [&](size_t part) {
         const auto [from, to] = stretch(part);
-        starts[part + 1] =
-            std::count_if(m_rows.begin() + from, m_rows.begin() + to, [](const ListRow& row) { return row.selected; });
+        starts[part + 1] = size_t(
+            std::count_if(m_rows.begin() + from, m_rows.begin() + to, [](const ListRow& row) { return row.selected; }));
     });
+    into.begin(std::span(starts).subspan(1));
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    texts.resize(starts.back());
-    QString* const out = texts.data();
     // The places whose text is asked of `ofOtherRow`, with their rows: a tag of a row's own is read on this thread.
-    std::vector<std::vector<std::pair<qsizetype, int>>> others(parts);
+    std::vector<std::vector<std::pair<size_t, int>>> others(parts);
     runInParts(parts, [&](size_t part) {
         const auto [from, to] = stretch(part);
-        qsizetype place = starts[part];
+        size_t place = starts[part];
         for (int row = from; row < to; ++row) {
             const ListRow& each = m_rows[row];
             if (!each.selected)
                 continue;
-            if (!(each.hasExtras && extrasOf(each)->tag.isValid()))
-                out[place] = m_texts.at(each.texts, column);
-            if (out[place].isEmpty())
+            QString text = each.hasExtras && extrasOf(each)->tag.isValid() ? QString() : m_texts.at(each.texts, column);
+            if (text.isEmpty())
                 others[part].emplace_back(place, row);
+            else
+                into.put(part, place, std::move(text));
             ++place;
         }
     });
-    for (const auto& ofPart : others)
-        for (const auto& [place, row] : ofPart)
-            out[place] = ofOtherRow(row);
-    return texts;
+    for (size_t part = 0; part < parts; ++part)
+        for (const auto& [place, row] : others[part])
+            into.put(part, place, ofOtherRow(row));
 }
 
 bool ListRows::setSelected(int row, bool selected)

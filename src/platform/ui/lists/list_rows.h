@@ -22,6 +22,7 @@ struct PositiveBounds;
 class ColumnTexts;
 class Picture;
 class QStringEncoder;
+class TextsInParts;
 
 struct ListCell {
     QVariant tag;
@@ -196,9 +197,10 @@ public:
     // the lowest and highest positive one of them on the way.
     std::vector<qint64> selectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag,
                                              PositiveBounds* bounds = nullptr) const;
-    // The text at `column` of each selected row, in the rows' order, read in parts as those numbers are, straight into
-    // one list; for a row with a tag of its own, or without a text there, what `ofOtherRow` gives.
-    QStringList selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow) const;
+    // The text at `column` of each selected row, in the rows' order, read in parts as those numbers are and handed
+    // over as they are read; for a row with a tag of its own, or without a text there, what `ofOtherRow` gives, on
+    // this thread once the parts are read.
+    void selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const;
     // Both answer whether anything changed.
     bool setSelected(int row, bool selected);
     bool selectOnly(std::vector<int> rows);

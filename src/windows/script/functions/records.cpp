@@ -48,9 +48,15 @@ Ref<imListbox> addressList()
     return Main::WindowMain->imDataBox1->lists[imModul::address];
 }
 
-QStringList selectedRecords(const Call& call)
+// The script's cells of a long selection's ids are made as the list's rows are read, with no list of them between.
+ScriptTexts selectedIdsOf(Ref<imListbox> list)
 {
-    return call.isMain() && !Main::WindowMain ? QStringList() : lists::selectedIds(*activeList());
+    return ScriptTexts::told([list = std::move(list)](TextsInParts& ids) { lists::tellSelectedIds(*list, ids); });
+}
+
+ScriptTexts selectedRecords(const Call& call)
+{
+    return call.isMain() && !Main::WindowMain ? ScriptTexts() : selectedIdsOf(activeList());
 }
 
 template <auto chooseIds>
@@ -442,7 +448,7 @@ QString folderOfAddress(const Call& call, const QString& folderName, qint64 addr
 void offerRecords(WindowContext& context)
 {
     context.offer("IDArrayOfSelectedRecords", selectedRecords);
-    context.bind("IDArrayOfSelectedAddresses", [] { return lists::selectedIds(*addressList()); });
+    context.bind("IDArrayOfSelectedAddresses", [] { return selectedIdsOf(addressList()); });
     context.bind("GetAddressListColumnCount", [] { return addressList()->ColumnCount(); });
     context.bind("GetAddressListRecordCount", [] { return addressList()->RowCount(); });
     context.bind("GetAddressListRecord", addressLine);
