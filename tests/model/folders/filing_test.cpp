@@ -536,7 +536,9 @@ TEST_F(Filing, ALongSelectionLeavesAFolderOnAWorkerAndTheTreesKeepWhatStillHolds
     const auto board = linkedFolderTree()->findFolder(3);
     imProgress::RunUntagging(imModul::address, QStringList{"1", "1 OR 1"}, "3", "Board", {});
     {
-        const FailingStatement reading(imDB::connection(), 0);
+        // Of the folders' tables and the list's. Some seconds after each fill the list reads the file's catalogue and
+        // layout, to see whether its table lacks an index of its order, and on a busy machine that came meanwhile.
+        const FailingStatement reading(imDB::connection(), 0, "key", "im_addresses");
         finishJobs();
         EXPECT_EQ(reading.statementCount(), 0);
     }
