@@ -6,6 +6,7 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/sqlite_functions.h"
+#include "platform/sql/sqlite_temp_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -237,7 +238,8 @@ Connection::Connection(const Options& options)
     try {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
         sqlite3* opened = nullptr;
-        const int result = m_engine.open_v2(QFile::encodeName(engineName(options.path)), &opened, flags, nullptr);
+        const char* layer = options.closesTempFilesAside ? tempFilesClosedAside(m_engine) : nullptr;
+        const int result = m_engine.open_v2(QFile::encodeName(engineName(options.path)), &opened, flags, layer);
         m_handle.reset(opened);
         check(result);
         if (!options.key.isEmpty())

@@ -17,6 +17,9 @@ public:
         int busyTimeoutMs = 0;
         bool create = false;
         bool forceCipherEngine = false; // For a plain file that has to meet an encrypted one.
+        // The engine's temporary files are closed on another thread (sqlite_temp_files.h), for a reader that sorts
+        // and lets go of the file for a write.
+        bool closesTempFilesAside = false;
     };
 
     explicit Connection(const Options& options);

@@ -283,14 +283,16 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
     // The reader scans, and needs little cache for that. The engine sorts in as much memory as the cache may take and
     // writes longer sorts to temporary files in parts, which it merges; in memory, the parts of a sort of a million
     // rows would double the program's memory while they are read. Those files are not encrypted, so the sort of an
-    // encrypted file stays in memory.
+    // encrypted file stays in memory. They are closed aside, so that a reader that gives way to a write lets go of
+    // the file without first handing their pages back to the system.
     const QString settings = QString("PRAGMA cache_size = -%1; PRAGMA temp_store = %2")
                                  .arg(kReaderCacheKilobytes)
                                  .arg(SortsInMemory() ? "MEMORY" : "FILE");
     auto read = sql::readInBackground({.path = path(),
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,
-                                       .forceCipherEngine = connection().encrypts()},
+                                       .forceCipherEngine = connection().encrypts(),
+                                       .closesTempFilesAside = true},
                                       settings, sql, values, rowOfId, std::move(arrangement), idColumn);
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));

@@ -36,6 +36,7 @@ Engine load(const char* libraryName, bool encrypts)
 #undef SQLITE_ENGINE_RESOLVE
     if (encrypts)
         resolve(library, "sqlite3_key", engine.key);
+    resolve(library, "sqlite3_temp_directory", engine.temp_directory);
     // The engine counts its memory under one lock of the whole process, which a reader on another thread, sorting,
     // takes for each of its allocations as often as the window's own statements do; nothing here reads that count.
     // Before the library's first use, or it has no effect.

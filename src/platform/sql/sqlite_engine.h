@@ -13,7 +13,8 @@
     F(value_blob) F(value_bytes) F(backup_init) F(backup_step) F(backup_finish) \
     F(create_function_v2) F(create_collation_v2) F(result_int) F(result_double) F(result_text64) F(result_blob64) \
     F(result_null) F(result_error) F(interrupt) F(stmt_readonly) F(get_auxdata) F(set_auxdata) \
-    F(create_module_v2) F(declare_vtab) F(result_int64)
+    F(create_module_v2) F(declare_vtab) F(result_int64) F(vfs_find) F(vfs_register) F(mutex_alloc) F(mutex_enter) \
+    F(mutex_leave)
 // clang-format on
 
 namespace sql {
@@ -25,6 +26,9 @@ struct Engine {
 
     // Only the engine that encrypts has it.
     int (*key)(sqlite3* handle, const void* key, int size) = nullptr;
+    // The folder of temporary files that a connection has named to the engine, under the engine's lock of its file
+    // layer (SQLITE_MUTEX_STATIC_VFS1).
+    char** temp_directory = nullptr;
 
     // The current SQLite, for plain files and memory. Throws DatabaseException when the library is missing.
     static const Engine& plain();

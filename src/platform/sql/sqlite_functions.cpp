@@ -8,6 +8,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -144,8 +145,16 @@ void like(sqlite3_context* context, int count, sqlite3_value** values)
     e.result_int(context, found == Found::yes || (found == Found::unsure && matchesLike(pattern, text, escape)));
 }
 
-int inLanguageOrder(void*, int sizeA, const void* a, int sizeB, const void* b)
+// Whether the comparisons of a connection whose statement is to end unread give up (collationsGiveUpWhile).
+bool givenUp(void* flag)
 {
+    return flag && static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed);
+}
+
+int inLanguageOrder(void* givingUp, int sizeA, const void* a, int sizeB, const void* b)
+{
+    if (givenUp(givingUp))
+        return 0;
     return text::LanguageOrder::user().compareUtf8({static_cast<const char*>(a), size_t(sizeA)},
                                                    {static_cast<const char*>(b), size_t(sizeB)});
 }
@@ -270,8 +279,10 @@ bool isAscii(QByteArrayView text)
 }
 
 // As text::key orders: case-folded, then by UTF-16 units. Texts of ASCII alone, such as dates, fold and compare here.
-int inListOrder(void*, int sizeA, const void* a, int sizeB, const void* b)
+int inListOrder(void* givingUp, int sizeA, const void* a, int sizeB, const void* b)
 {
+    if (givenUp(givingUp))
+        return 0;
     const QByteArrayView first(static_cast<const char*>(a), sizeA);
     const QByteArrayView second(static_cast<const char*>(b), sizeB);
     if (isAscii(first) && isAscii(second)) {
@@ -472,6 +483,26 @@ bool matchesLike(QByteArrayView pattern, QByteArrayView text, char32_t escape)
     return true;
 }
 
+namespace {
+
+void addCollations(const Engine& engine, sqlite3* handle, const std::atomic<bool>* givingUp)
+{
+    for (const auto& [name, order] :
+         {std::pair{kLanguageCollation, &inLanguageOrder}, {kListCollation, &inListOrder}}) {
+        const int result = engine.create_collation_v2(handle, name, SQLITE_UTF8,
+                                                      const_cast<std::atomic<bool>*>(givingUp), order, nullptr);
+        if (result != SQLITE_OK)
+            throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
+    }
+}
+
+} // namespace
+
+void collationsGiveUpWhile(const Engine& engine, sqlite3* handle, const std::atomic<bool>& givingUp)
+{
+    addCollations(engine, handle, &givingUp);
+}
+
 void addFunctions(const Engine& engine, sqlite3* handle)
 {
     const auto function = engine.key ? &like<&Engine::cipher> : &like<&Engine::plain>;
@@ -497,12 +528,7 @@ void addFunctions(const Engine& engine, sqlite3* handle)
         if (result != SQLITE_OK)
             throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
     }
-    for (const auto& [name, order] :
-         {std::pair{kLanguageCollation, &inLanguageOrder}, {kListCollation, &inListOrder}}) {
-        const int result = engine.create_collation_v2(handle, name, SQLITE_UTF8, nullptr, order, nullptr);
-        if (result != SQLITE_OK)
-            throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
-    }
+    addCollations(engine, handle, nullptr);
     const int result = engine.create_module_v2(handle, kIdList, cipher ? &kIdListOfCipher : &kIdListOfPlain,
                                                const_cast<Engine*>(&engine), nullptr);
     if (result != SQLITE_OK)

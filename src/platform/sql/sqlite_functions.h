@@ -5,6 +5,8 @@
 
 #include <QByteArrayView>
 
+#include <atomic>
+
 namespace sql {
 
 // LIKE that ignores the case of every script, not of ASCII letters alone, so that a search for "müller" finds
@@ -22,6 +24,12 @@ inline constexpr char kIdList[] = "id_list";
 // every number and as the texts compare: with them a long list is read in the order that its own sort would give it.
 // And id_list(ids), the table of the ids of sql::idListValue, one in each row's column `value`.
 void addFunctions(const Engine& engine, sqlite3* handle);
+
+// From then on, while `givingUp` is set, the collations of `handle` find every text equal to every other: a sort under
+// way, which the engine cannot interrupt before its part in memory is in order, then puts that part in an order of no
+// use, by the terms after its texts alone, in a fraction of the time. For a reader whose statement is to end unread
+// once it is asked to let go of the file. Before any statement of the connection's runs.
+void collationsGiveUpWhile(const Engine& engine, sqlite3* handle, const std::atomic<bool>& givingUp);
 
 // The matching itself: "%" stands for any text, "_" for one character, and `escape`, unless it is 0, makes the
 // character after it stand for itself.

@@ -3,6 +3,7 @@
 #include "platform/base/free_memory.h"
 #include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_connection.h"
+#include "platform/sql/sqlite_functions.h"
 #include "platform/sql/stopped_readers.h"
 
 #include <QScopeGuard>
@@ -49,6 +50,9 @@ struct Shelf {
     bool startsAgain = false;
     // Set with `stopped`, and read without the mutex by a reader that puts its rows in order.
     std::atomic<bool> quit = false;
+    // Set with `giveWay` or `stopped`, while the rows of the statement that runs will not be handed on, and read by the
+    // engine's comparisons of the reader's connection, which then give up (collationsGiveUpWhile).
+    std::atomic<bool> givingUp = false;
     // Takers that wait for rows: a reader that gives way does not while they wait, and comes back to them at once.
     std::atomic<int> awaited = 0;
     // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
@@ -480,6 +484,7 @@ struct Readers {
         reading.emplace_back(path, shelf);
         const std::lock_guard held(shelf->mutex);
         shelf->giveWay = false;
+        shelf->givingUp = false;
         if (readsToTheEnd)
             shelf->givesWay = false;
     }
@@ -591,6 +596,9 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
     QStringList columns; // of the pages, for the page that says that the last rows handed on are gone
     try {
         Connection connection(file);
+        // A write asks the reader to give way during a sort of every row, whose part in memory the engine puts in
+        // order before it sees the interruption: tens of milliseconds that the write would wait for.
+        collationsGiveUpWhile(connection.engine(), connection.handle(), shelf.givingUp);
         connection.runScript(settings);
         for (bool again = false;; again = true) {
             if (!again) {
@@ -767,6 +775,7 @@ public:
             if (reading) {
                 m_shelf->stopped = true;
                 m_shelf->quit = true;
+                m_shelf->givingUp = true;
                 m_shelf->changed.notify_all();
                 if (m_shelf->reading)
                     m_shelf->reading->engine().interrupt(m_shelf->reading->handle());
@@ -898,6 +907,7 @@ ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
                 // One that a taker waits for goes on reading, but one that waits to take its view again, which this
                 // write's connection may keep from the file, gives way again.
                 shelf->giveWay = true;
+                shelf->givingUp = true;
                 // A step of the engine, such as the sort of every row before the first, may take seconds. The engine
                 // forgets an interruption that finds no statement of the connection's running, as between the reader's
                 // look at the request and the first step of its statement: the reader is interrupted again until it

@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_connection.h"
+#include "platform/sql/sqlite_temp_files.h"
 #include "platform/sql/transaction.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -94,6 +96,24 @@ Listed listedBy(Database& database, const QString& sql)
 bool anyReplaces(const std::vector<Ref<RowSet>>& pages)
 {
     return std::ranges::any_of(pages, [](const Ref<RowSet>& page) { return page->ReplacesFrom() >= 0; });
+}
+
+// The temporary files of the engine's that the process holds open, which are deleted as they are made, by the names
+// they had.
+std::set<std::string> openTempFiles()
+{
+    std::set<std::string> names;
+    for (const QString& descriptor :
+         QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        std::array<char, 4096> target{};
+        const QByteArray link = QFile::encodeName("/proc/self/fd/" + descriptor);
+        if (readlink(link.constData(), target.data(), target.size() - 1) <= 0)
+            continue;
+        const std::string name = target.data();
+        if (name.find("/etilqs_") != std::string::npos && name.ends_with(" (deleted)"))
+            names.insert(name);
+    }
+    return names;
 }
 
 } // namespace
@@ -686,6 +706,43 @@ TEST_P(PagesInBackground, AReadOfRecordsThatStillSortsGivesWayToAWrite)
     const QStringList names = namesOf(pages->TakeRest());
     EXPECT_EQ(names.size(), 20'002);
     EXPECT_TRUE(names.contains("Berta"));
+}
+
+// A reader that sorts more rows than its memory holds writes them to temporary files in sorted parts, and the engine
+// closes those as the statement ends, before the reader lets go of the file: handing a million rows' pages back to the
+// system took tens of milliseconds and more, which a write that the reader gave way to waited for. The files are
+// closed on another thread, and the write has the file before they are. A sort in the language's order that gives way
+// gives up its comparisons, and sorts in that order again when it comes back.
+TEST_P(PagesInBackground, AWriteDuringASortWaitsNeitherForItsFilesToCloseNorForItsOrder)
+{
+    addLongNamesWithoutIndex(*db, 150'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    for (const QString order : {"+name DESC, +id", "name COLLATE LANGUAGE DESC, +id"}) {
+        SCOPED_TRACE(order.toStdString());
+        const QString sorted = "SELECT name, id FROM people ORDER BY " + order;
+        {
+            const sql::TempFileClosesHeld held;
+            const auto pages = db->SelectRecordsInBackground(sorted, 1);
+            // Until the sort has written the first part of its rows; an encrypted file's sorts stay in memory.
+            std::set<std::string> sorting;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (key.isEmpty() && (sorting = openTempFiles()).empty() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            EXPECT_EQ(sorting.empty(), !key.isEmpty());
+            addPerson(*db, "0000000 Berta");
+            const std::set<std::string> open = openTempFiles();
+            for (const std::string& file : sorting)
+                EXPECT_TRUE(open.contains(file)) << file << " was closed before the write";
+            Listed listed;
+            addPages(listed, pages->TakeRest());
+            EXPECT_EQ(listed.size(), 150'002u);
+            EXPECT_TRUE(listed == listedBy(*db, sorted));
+        }
+        sql::awaitTempFilesClosed();
+        EXPECT_TRUE(openTempFiles().empty());
+        db->ExecuteSQL("DELETE FROM people WHERE name = '0000000 Berta'");
+    }
 }
 
 // Statements run in the background, such as an index being made, are committed when they end. They give way to the
