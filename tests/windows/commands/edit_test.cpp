@@ -313,9 +313,10 @@ TEST_F(EditCommands, AnInfoForALongSelectionIsLinkedBehindAWindowThatCanStopIt)
         std::string countWhileStored;
         {
             const FailingStatement failure(imDB::connection(), storingFails ? 1 : 0, "COMMIT");
+            // Found by the statements of the click, until the failure's end takes the watch off them.
+            decltype(existingWindow<WindowProgress>()) window;
             if (!stopped && !storingFails) {
                 // The links are made on the window's thread, which finds the window; the storing may run beside it.
-                decltype(existingWindow<WindowProgress>()) window;
                 imDB::connection().BeforeStatement = [&](const QString& sql) {
                     if (!sql.startsWith("COMMIT"))
                         window = existingWindow<WindowProgress>();

@@ -134,12 +134,13 @@ TEST_F(LinkWindowTest, ALongSearchThatFailsAfterItsFirstHitsAddsNothing)
         ASSERT_TRUE(file.seek((damaged - 1) * pageSize));
         ASSERT_EQ(file.write(QByteArray(int(pageSize), '\xff')), pageSize);
     }
-    int shown = 0;
-    listB()->imRowsAdded.connect([&] { ++shown; });
+    // Counted by a handler that the list keeps after the test.
+    const auto shown = std::make_shared<int>(0);
+    listB()->imRowsAdded.connect([shown] { ++*shown; });
 
     type("+Many\n");
     ASSERT_TRUE(waitUntil([] { return !listB()->isFilling(); }));
-    EXPECT_GT(shown, 0);
+    EXPECT_GT(*shown, 0);
     EXPECT_THAT(names(listB()), ElementsAre("Meier"));
     EXPECT_EQ(listB()->selectedRows(), std::vector<int>{0});
     EXPECT_THAT(messages(), ElementsAre(testing::HasSubstr("malformed")));
