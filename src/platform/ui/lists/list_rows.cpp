@@ -30,6 +30,10 @@ constexpr int kRowsFreedAside = 20'000;
 // rows of a million lie over tens of megabytes, reading them is mostly waiting for memory, and on one thread it took a
 // third of what a Select All held the window for.
 constexpr size_t kSelectedRowsReadInParts = 100'000;
+// Their texts sooner: making a text and what its taker makes of it, each in memory new to the program more often than
+// not, costs many times what reading a number does, and 300,000 on three threads held the window longer than when
+// their taker made its part on eight.
+constexpr size_t kSelectedTextsReadInParts = 10'000;
 constexpr size_t kMostParts = 8;
 
 // Lengths take one byte below 128, two below 16384, and so on.
@@ -938,7 +942,7 @@ void ListRows::selectedTexts(int column, const std::function<QString(int row)>& 
     if (m_selectedCount == 0)
         return;
     const int first = firstSelected();
-    const size_t parts = partsFor(size_t(m_selectedCount), kSelectedRowsReadInParts, kMostParts);
+    const size_t parts = partsFor(size_t(m_selectedCount), kSelectedTextsReadInParts, kMostParts);
     const int length = (count() - first + int(parts) - 1) / int(parts);
     const auto stretch = [&](size_t part) {
         const int from = std::min(first + int(part) * length, count());
