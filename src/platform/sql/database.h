@@ -73,6 +73,22 @@ public:
     // order on the reading thread, or here, at once, where the connection does not read in background.
     virtual Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
                                                      const QVariantList& values = {});
+    // The same for rows of records, each record in one row at most, whose ids are in column `idColumn`, read so that
+    // the rows are held once, by the caller, where SelectArrangedInBackground holds every row until the last is read:
+    // the reading thread keeps of each row only its id and digest beside the keys of the arrangement that
+    // `arrangement` makes there, and once it knows their order reads the rows again by their ids, a part at a time,
+    // with `rowsOfIds`, a query of the same columns that ends in IN, before the part's ids in parentheses, which takes
+    // none of `values`, those of `sql`. Where a row
+    // read again is not the row read first, or is gone, another session changed the records meanwhile: the rows are
+    // then read whole again in a new arrangement, as SelectArrangedInBackground reads them, from the first on in the
+    // places of those handed on (RowSet::ReplacesFrom).
+    virtual Ref<RowPages>
+    SelectArrangedRecordsInBackground(const QString& sql,
+                                      const std::function<std::shared_ptr<RowArrangement>()>& arrangement,
+                                      int /*idColumn*/, const QString& /*rowsOfIds*/, const QVariantList& values = {})
+    {
+        return SelectArrangedInBackground(sql, arrangement(), values);
+    }
     // Whether a statement may name a long list of ids as one value, sql::inIdList and sql::idListValue: the engine then
     // takes them as numbers, where it parses an IN list's ids one by one, and the statement's text stays short.
     virtual bool TakesIdLists() const { return false; }

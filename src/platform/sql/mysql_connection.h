@@ -89,13 +89,25 @@ private:
     int m_parameterCount = 0;
 };
 
+// How a reader puts the rows of records in an arrangement's order and reads them again by their ids
+// (Database::SelectArrangedRecordsInBackground).
+struct RecordsByIds {
+    int idColumn = -1;
+    QString rowsOfIds;
+    // Makes the arrangement, on the reading thread; once more for the read of every row where the records changed
+    // between the two reads.
+    std::function<std::shared_ptr<RowArrangement>()> arrangement;
+};
+
 // Runs the query on a thread of its own, over a session of its own opened with `options` and set up by the statements
 // of `setUp`, and hands its rows over as the server sends them (RowPages). The thread reads on while the caller has not
 // taken them, so that the server's statement ends as soon as it can: a statement that still sends holds the table
 // against changes of its columns. Dropping the last Ref stops the reading at once, and the thread ends on its own.
-// With an arrangement, the thread reads every row and then hands them over in its order.
+// With an arrangement, the thread reads every row and then hands them over in its order; with `byIds`, in its
+// arrangement's order, read again by their ids.
 Ref<RowPages> readFromServerInBackground(const MySQLConnection::Options& options, const QStringList& setUp,
                                          const QString& sql, const QVariantList& values,
-                                         std::shared_ptr<RowArrangement> arrangement = {});
+                                         std::shared_ptr<RowArrangement> arrangement = {},
+                                         const RecordsByIds& byIds = {});
 
 } // namespace sql

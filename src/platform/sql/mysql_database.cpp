@@ -80,16 +80,29 @@ Ref<RowPages> MySQLDatabase::SelectArrangedInBackground(const QString& sql, std:
     return readInBackground(sql, values, std::move(arrangement));
 }
 
+Ref<RowPages>
+MySQLDatabase::SelectArrangedRecordsInBackground(const QString& sql,
+                                                 const std::function<std::shared_ptr<RowArrangement>()>& arrangement,
+                                                 int idColumn, const QString& rowsOfIds, const QVariantList& values)
+{
+    if (!ReadsInBackground())
+        return Database::SelectArrangedRecordsInBackground(sql, arrangement, idColumn, rowsOfIds, values);
+    return readInBackground(sql, values, {}, arrangement, idColumn, rowsOfIds);
+}
+
 // The login that this session was opened with, the same demands of TLS (MySQLConnection makes them of every session)
 // and the same set-up. The password is the one in force now: an account that changed its own keeps its session, but
 // a new one logs in with the new password.
 Ref<RowPages> MySQLDatabase::readInBackground(const QString& sql, const QVariantList& values,
-                                              std::shared_ptr<RowArrangement> arrangement)
+                                              std::shared_ptr<RowArrangement> arrangement,
+                                              const std::function<std::shared_ptr<RowArrangement>()>& byIds,
+                                              int idColumn, const QString& rowsOfIds)
 {
     admit(sql);
     sql::MySQLConnection::Options options = connection().options();
     options.password = Password;
-    return sql::readFromServerInBackground(options, m_sessionSetUp, sql, values, std::move(arrangement));
+    return sql::readFromServerInBackground(options, m_sessionSetUp, sql, values, std::move(arrangement),
+                                           {idColumn, rowsOfIds, byIds});
 }
 
 // The server sorts the rows itself where no index gives their order ("Using filesort"), or gathers them in a table

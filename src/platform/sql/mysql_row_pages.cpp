@@ -6,12 +6,14 @@
 
 #include <QScopeGuard>
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -26,6 +28,8 @@ namespace {
 constexpr size_t kPagesAhead = 8;
 // From this many rows on, what the reader read goes back to the system at its end and once the taker lets go of it.
 constexpr qint64 kRowsWorthHandingBack = 1'000;
+// How many records the reader reads again by their ids at a time: a page's worth.
+constexpr size_t kRowsOfAPart = 4096;
 
 // What the reading thread and the taker share.
 struct Shelf {
@@ -55,13 +59,42 @@ void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
     }
 }
 
+// The rows of the records of `ids`, read again by their ids a part at a time, onto the shelf in its order while the
+// taker has room for them, until it is stopped. Answers false, having handed on `handedOn` pages, where a part's rows
+// are not those read first.
+bool handOnByIds(Shelf& shelf, MySQLConnection& connection, const ArrangedIds& ids, const QString& rowsOfIds,
+                 size_t& handedOn)
+{
+    for (size_t first = 0; first < ids.count(); first += kRowsOfAPart) {
+        Ref<RowSet> read = connection.run(rowsOfIds + ' ' + ids.idList(first, kRowsOfAPart));
+        Ref<RowSet> page = ids.inOrder(first, kRowsOfAPart, *read);
+        read = nullptr;
+        if (!page)
+            return false;
+        {
+            std::unique_lock lock(shelf.mutex);
+            shelf.changed.wait(lock, [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped; });
+            if (shelf.stopped)
+                return true;
+            shelf.pages.push_back(std::move(page));
+            shelf.changed.notify_all();
+        }
+        if (++handedOn % kPagesAhead == 0)
+            malloc_trim(0);
+    }
+    return true;
+}
+
 // With an arrangement, the pages are kept until the last has come, and the session is closed before they are handed
-// on in its order.
+// on in its order. With `byIds`, only the ids and digests are kept, and the rows read again by their ids; where the
+// records changed between, every row is read again and kept, in place of those handed on.
 void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
-          const QVariantList& values, std::shared_ptr<RowArrangement> arrangement)
+          const QVariantList& values, std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
 {
     qint64 session = 0;
     bool ended = false;
+    // Of the pages handed on by their ids, before the records were found changed.
+    size_t handedOn = 0;
     std::optional<ArrangedPages> arranged;
     if (arrangement)
         arranged.emplace(std::move(arrangement));
@@ -83,36 +116,62 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
             });
             for (const QString& statement : setUp)
                 connection.run(statement);
-            // Answers whether the taker is still there.
-            const auto take = [&](Ref<RowSet> page) {
-                shelf.rowsRead += page->RowCount();
-                if (arranged) {
-                    arranged->take(std::move(page));
+            // Answers whether the taker is still there; else ends the statement on the server.
+            const auto stayed = [&] {
+                {
                     const std::lock_guard lock(shelf.mutex);
-                    return !shelf.stopped;
+                    if (!shelf.stopped)
+                        return true;
                 }
-                const std::lock_guard lock(shelf.mutex);
-                shelf.pages.push_back(std::move(page));
-                shelf.changed.notify_all();
-                return !shelf.stopped;
-            };
-            const auto takeOrEnd = [&](Ref<RowSet> page) {
-                if (take(std::move(page)))
-                    return true;
                 endOnServer(options, session);
                 ended = true;
                 return false;
             };
-            if (values.isEmpty()) {
-                connection.runInPages(sql, takeOrEnd);
-            } else {
+            // The statement's rows to `take`, in pages as they come where it has no values.
+            const auto run = [&](const std::function<bool(Ref<RowSet> page)>& take) {
+                if (values.isEmpty()) {
+                    connection.runInPages(sql, take);
+                    return;
+                }
                 auto rows = MySQLStatement(connection, sql).run(values);
                 if (rows->RowCount() > 0)
-                    takeOrEnd(std::move(rows));
+                    take(std::move(rows));
+            };
+            if (byIds.arrangement) {
+                ArrangedIds ids(byIds.arrangement(), byIds.idColumn);
+                run([&](Ref<RowSet> page) {
+                    shelf.rowsRead += page->RowCount();
+                    ids.take(*page);
+                    return stayed();
+                });
+                if (ended)
+                    return;
+                ids.arrange();
+                // The keys and the rows' places went: their memory stays with this thread's part of the heap,
+                // beside which the taker is going to hold every row.
+                freeMemory::handBack();
+                if (handOnByIds(shelf, connection, ids, byIds.rowsOfIds, handedOn))
+                    return;
+                arranged.emplace(byIds.arrangement());
             }
+            const auto take = [&](Ref<RowSet> page) {
+                shelf.rowsRead += page->RowCount();
+                if (arranged) {
+                    arranged->take(std::move(page));
+                    return stayed();
+                }
+                {
+                    const std::lock_guard lock(shelf.mutex);
+                    shelf.pages.push_back(std::move(page));
+                    shelf.changed.notify_all();
+                }
+                return stayed();
+            };
+            run(take);
         }
         if (arranged && !ended)
-            handOnArranged(shelf, *arranged, kPagesAhead, [&] { return shelf.pages.size() < kPagesAhead; });
+            handOnArranged(
+                shelf, *arranged, kPagesAhead, [&] { return shelf.pages.size() < kPagesAhead; }, handedOn > 0 ? 0 : -1);
     } catch (...) { // handed to the taker's thread
         {
             const std::lock_guard lock(shelf.mutex);
@@ -134,27 +193,28 @@ using Stopped = StoppedReaders<Shelf>;
 class ServerRows : public RowPages {
 public:
     ServerRows(const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
-               const QVariantList& values, std::shared_ptr<RowArrangement> arrangement)
-        : m_reader([shelf = m_shelf, options, setUp, sql, values, arrangement = std::move(arrangement)]() mutable {
-              read(*shelf, options, setUp, sql, values, std::move(arrangement));
-              std::deque<Ref<RowSet>> untaken;
-              {
+               const QVariantList& values, std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
+        : m_reader(
+              [shelf = m_shelf, options, setUp, sql, values, arrangement = std::move(arrangement), byIds]() mutable {
+                  read(*shelf, options, setUp, sql, values, std::move(arrangement), byIds);
+                  std::deque<Ref<RowSet>> untaken;
+                  {
+                      const std::lock_guard lock(shelf->mutex);
+                      if (shelf->stopped)
+                          untaken.swap(shelf->pages);
+                  }
+                  untaken.clear();
+                  // The rows of a long list, those let go of meanwhile and a sort of them, stay with this thread's part
+                  // of the heap. The few rows of a short read are not worth the walk through the whole heap.
+                  const bool many = shelf->rowsRead >= kRowsWorthHandingBack;
+                  if (many)
+                      freeMemory::handBack();
                   const std::lock_guard lock(shelf->mutex);
-                  if (shelf->stopped)
-                      untaken.swap(shelf->pages);
-              }
-              untaken.clear();
-              // The rows of a long list, those let go of meanwhile and a sort of them, stay with this thread's part
-              // of the heap. The few rows of a short read are not worth the walk through the whole heap.
-              const bool many = shelf->rowsRead >= kRowsWorthHandingBack;
-              if (many)
-                  freeMemory::handBack();
-              const std::lock_guard lock(shelf->mutex);
-              if (many)
-                  shelf->readersTop.emplace();
-              shelf->done = true;
-              shelf->changed.notify_all();
-          })
+                  if (many)
+                      shelf->readersTop.emplace();
+                  shelf->done = true;
+                  shelf->changed.notify_all();
+              })
     {}
 
     // A reader that is still reading stops, and winds down on its own thread: one that waits for the server's answer
@@ -246,9 +306,9 @@ private:
 
 Ref<RowPages> readFromServerInBackground(const MySQLConnection::Options& options, const QStringList& setUp,
                                          const QString& sql, const QVariantList& values,
-                                         std::shared_ptr<RowArrangement> arrangement)
+                                         std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
 {
-    return makeRef<ServerRows>(options, setUp, sql, values, std::move(arrangement));
+    return makeRef<ServerRows>(options, setUp, sql, values, std::move(arrangement), byIds);
 }
 
 } // namespace sql

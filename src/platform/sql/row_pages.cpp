@@ -2,8 +2,12 @@
 
 #include <malloc.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -111,6 +115,66 @@ bool ArrangedPages::handOn(const std::function<bool(Ref<RowSet> page)>& handOn)
             return false;
     }
     return true;
+}
+
+void ArrangedIds::take(RowSet& page)
+{
+    for (RowSet& row : page) {
+        m_arrangement->add(row);
+        m_records.push_back({row.IntegerAt(m_idColumn), row.RowDigest()});
+    }
+}
+
+void ArrangedIds::arrange()
+{
+    std::vector<quint32> order(m_records.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(order, [&](quint32 a, quint32 b) { return m_arrangement->compare(a, b) < 0; });
+    m_arrangement.reset();
+    std::vector<Record> arranged;
+    arranged.reserve(m_records.size());
+    for (const quint32 read : order)
+        arranged.push_back(m_records[read]);
+    m_records = std::move(arranged);
+}
+
+QString ArrangedIds::idList(size_t first, size_t count) const
+{
+    const auto part = std::span(m_records).subspan(first, std::min(count, m_records.size() - first));
+    std::vector<qint64> ids;
+    ids.reserve(part.size());
+    for (const Record& record : part)
+        ids.push_back(record.id);
+    std::ranges::sort(ids);
+    QString list = "(";
+    for (const qint64 id : ids)
+        list += QString::number(id) + u',';
+    list.back() = u')';
+    return list;
+}
+
+Ref<RowSet> ArrangedIds::inOrder(size_t first, size_t count, RowSet& read) const
+{
+    const auto part = std::span(m_records).subspan(first, std::min(count, m_records.size() - first));
+    if (read.RowCount() != std::ssize(part) || part.empty())
+        return part.empty() ? makeRef<RowSet>(read.ColumnNames()) : nullptr;
+    QHash<qint64, qsizetype> placeOf;
+    placeOf.reserve(qsizetype(part.size()));
+    for (size_t place = 0; place < part.size(); ++place)
+        placeOf.insert(part[place].id, qsizetype(place));
+    std::vector<std::optional<RowSet::Place>> at(part.size());
+    for (RowSet& row : read) {
+        const auto place = placeOf.constFind(row.IntegerAt(m_idColumn));
+        if (place == placeOf.cend() || at[size_t(*place)] || row.RowDigest() != part[size_t(*place)].digest)
+            return nullptr;
+        at[size_t(*place)] = row.CurrentPlace();
+    }
+    auto page = makeRef<RowSet>(read.ColumnNames());
+    for (const auto& place : at) {
+        read.MoveTo(*place);
+        page->appendRowOf(read);
+    }
+    return page;
 }
 
 } // namespace sql

@@ -85,6 +85,36 @@ private:
     size_t m_rowCount = 0;
 };
 
+// Puts the records of a read in an arrangement's order while the caller alone holds their rows: of each row read it
+// keeps the record's id and the row's digest, and gives the arrangement the row, and once the order is known gives
+// the ids in that order, a part at a time, for the rows to be read again by their ids. A part's rows, read in any
+// order, are then put in the order of its ids, unless one is not the row read first.
+class ArrangedIds {
+public:
+    ArrangedIds(std::shared_ptr<RowArrangement> arrangement, int idColumn)
+        : m_arrangement(std::move(arrangement)), m_idColumn(idColumn)
+    {}
+
+    void take(RowSet& page);
+    // Puts the ids in the arrangement's order, and lets go of the arrangement with its keys.
+    void arrange();
+    size_t count() const { return m_records.size(); }
+    // The ids of the part of `count` records from `first` on, in parentheses and ascending, for a query's IN.
+    QString idList(size_t first, size_t count) const;
+    // The rows of the part, given in any order by `read`, in the order of its ids; nil where a record is missing, is
+    // read twice, or its row is not the one read first: another session has changed the records meanwhile.
+    Ref<RowSet> inOrder(size_t first, size_t count, RowSet& read) const;
+
+private:
+    struct Record {
+        qint64 id;
+        quint64 digest;
+    };
+    std::shared_ptr<RowArrangement> m_arrangement;
+    int m_idColumn;
+    std::vector<Record> m_records;
+};
+
 } // namespace sql
 
 // The rows of RowPages, handed on in slices of time: a slice ends once its time is up, so that the rows that came while

@@ -37,17 +37,20 @@ auto takeAsTheyCome(Shelf& shelf, std::unique_lock<std::mutex>& lock, Take take)
 }
 
 // The pages of `arranged` onto `shelf`, until it is stopped, while `hasRoom()` says so under the lock of `shelf.mutex`;
-// `pagesAhead` is about as many as it holds. The taker's thread lets go of the pages that it has added: they go back
+// `pagesAhead` is about as many as it holds. Given `replacesFrom`, the first page, an empty one if none, gives the rows
+// from there on again (RowSet::ReplacesFrom). The taker's thread lets go of the pages that it has added: they go back
 // to this thread's part of the heap, which hands them back to the system now and then, where they would otherwise be
 // held beside the rows the taker has made of them until the last is taken.
 template <class Shelf, class HasRoom>
-void handOnArranged(Shelf& shelf, ArrangedPages& arranged, size_t pagesAhead, HasRoom hasRoom)
+void handOnArranged(Shelf& shelf, ArrangedPages& arranged, size_t pagesAhead, HasRoom hasRoom, qint64 replacesFrom = -1)
 {
     size_t handedOn = 0;
-    arranged.handOn([&](Ref<RowSet> page) {
+    const bool whole = arranged.handOn([&](Ref<RowSet> page) {
         {
             std::unique_lock lock(shelf.mutex);
             shelf.changed.wait(lock, [&] { return hasRoom() || shelf.stopped; });
+            if (handedOn == 0 && replacesFrom >= 0)
+                page->setReplacesFrom(replacesFrom);
             shelf.pages.push_back(std::move(page));
             shelf.changed.notify_all();
             if (shelf.stopped)
@@ -57,6 +60,13 @@ void handOnArranged(Shelf& shelf, ArrangedPages& arranged, size_t pagesAhead, Ha
             malloc_trim(0);
         return true;
     });
+    if (whole && handedOn == 0 && replacesFrom >= 0) {
+        auto none = makeRef<RowSet>();
+        none->setReplacesFrom(replacesFrom);
+        const std::lock_guard lock(shelf.mutex);
+        shelf.pages.push_back(std::move(none));
+        shelf.changed.notify_all();
+    }
 }
 
 template <class Shelf>

@@ -187,6 +187,8 @@ public:
     int idColumn() const { return columnCount(); }
     // The row of one record, whose id the query takes as its value.
     QString selectOne(const QString& table) const { return select() + "FROM " + table + " WHERE id = ?"; }
+    // The rows of records whose ids follow it in parentheses.
+    QString selectOfIds(const QString& table) const { return select() + "FROM " + table + " WHERE id IN"; }
 
     // The rows of a read of the list's statement, or of its first page, are the list's from its first row on. Where
     // the list has rows already, of an earlier read, each is compared with the row that the feed gives in its place:
@@ -650,11 +652,14 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     const QString keptType = keptIsShown ? fields[size_t(keptColumn)].DBFieldType : QString();
     const QString keptSortType = keptIsShown ? list.ColumnTagAt(keptColumn).toString() : QString();
     const bool descending = keptHere && keptHere->descending;
+    // Made here, as they read the texts and settings of the session; the arrangement may be made on the reader's
+    // thread.
+    const auto keptCells = keptColumn >= 0 ? std::optional(lists::CellFormatter(keptType)) : std::nullopt;
+    const auto keptKind = lists::ColumnKeys::kindOf(keptSortType);
     const auto inListOrder = [=, textColumn = int(fields.size()) + 2, textColumns = int(sortedHere.size())] {
         std::optional<ListOrderOnReader::Kept> kept;
-        if (keptColumn >= 0)
-            kept = ListOrderOnReader::Kept{keptColumn, lists::CellFormatter(keptType),
-                                           lists::ColumnKeys(lists::ColumnKeys::kindOf(keptSortType)), descending};
+        if (keptCells)
+            kept = ListOrderOnReader::Kept{keptColumn, *keptCells, lists::ColumnKeys(keptKind), descending};
         return std::make_shared<ListOrderOnReader>(std::move(kept), textColumn, textColumns);
     };
     struct Reads {
@@ -673,11 +678,12 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             reader->select(), from, arrangedOrder.section(" BY ", 1), inListOrder);
     const QString rest =
         reader->select() + from + (reads->keptFirstPage ? arrangedOrder : completeOrder(order, &connection));
-    const auto readArranged = [rest, values, inListOrder, reader]() -> std::shared_ptr<RowFeed> {
+    const auto readArranged = [rest, values, inListOrder, reader,
+                               ofIds = reader->selectOfIds(table)]() -> std::shared_ptr<RowFeed> {
         if (!imDB::imDatabase)
             return nullptr;
-        auto feed =
-            std::make_shared<RowFeed>(imDB::connection().SelectArrangedInBackground(rest, inListOrder(), values));
+        auto feed = std::make_shared<RowFeed>(
+            imDB::connection().SelectArrangedRecordsInBackground(rest, inListOrder, reader->idColumn(), ofIds, values));
         reader->follow(*feed);
         return feed;
     };

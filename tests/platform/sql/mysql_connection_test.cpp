@@ -11,7 +11,11 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 using testing::HasSubstr;
@@ -399,6 +403,168 @@ TEST_F(MySQLStatements, TheRowsOfALongReadGoBackToTheSystemOnceItIsLetGoOf)
         if (support::kFreedMemoryGoesBack) {
             EXPECT_LT(support::residentBytes(), before + kLeftOver);
         }
+    }
+}
+
+namespace {
+
+// People whose weight is a key with many ties (seq % 97) and whose notes make each row some 200 bytes.
+void addWeighedPeople(Database& db, int count)
+{
+    db.ExecuteSQL("INSERT INTO people (name, notes, weight) SELECT CONCAT('person ', seq), REPEAT(CHAR(65 + seq % 26), "
+                  "200), seq % 97 FROM seq_1_to_" +
+                  QString::number(count));
+}
+
+const QString kWeighed = "SELECT FLOOR(weight), id, name, notes FROM people";
+
+// The rows (id, a digest of the notes) that the taker ends up with, each page that gives the rows from one on again in
+// their places.
+using Taken = std::vector<std::pair<qint64, size_t>>;
+void takeInto(Taken& taken, const std::vector<Ref<RowSet>>& pages, bool* replaced = nullptr)
+{
+    for (const Ref<RowSet>& page : pages) {
+        if (page->ReplacesFrom() >= 0) {
+            ASSERT_LE(page->ReplacesFrom(), qint64(taken.size()));
+            taken.resize(size_t(page->ReplacesFrom()));
+            if (replaced)
+                *replaced = true;
+        }
+        for (const RowSet& row : *page)
+            taken.emplace_back(row.IntegerAt(1), qHash(row.StringAt(3)));
+    }
+}
+
+// The rows of a read of the statement as a whole, put in order by the reader.
+Taken wholeRead(Database& db)
+{
+    Taken taken;
+    takeInto(taken,
+             db.SelectArrangedInBackground(kWeighed + " ORDER BY id", std::make_shared<LargestFirst>())->TakeRest());
+    return taken;
+}
+
+} // namespace
+
+// A long read of records in an order of the reader's own holds only a few pages of rows at a time, where a read of
+// every row holds them all until the last is read, and gives the same rows in the same order, ties in the order read.
+TEST_F(MySQLStatements, AnArrangedReadOfRecordsHoldsAFewPagesAtATimeAndGivesTheRowsOfAWholeRead)
+{
+    addWeighedPeople(*db, 300'000);
+    // The most that the process held beyond what it held before, while the taker let go of each page as it came, as
+    // a list that takes the rows into its own does.
+    const auto mostHeldBy = [&](const std::function<Ref<RowPages>()>& read, Taken& taken) {
+        const size_t before = support::residentBytes();
+        std::atomic<size_t> most = before;
+        std::atomic<bool> reading = true;
+        std::thread sampler([&] {
+            while (reading) {
+                most = std::max(most.load(), support::residentBytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        {
+            const auto pages = read();
+            while (!pages->AtEnd())
+                takeInto(taken, pages->TakeNext());
+        }
+        reading = false;
+        sampler.join();
+        return most - before;
+    };
+    Taken whole, byIds;
+    const size_t heldByTheWholeRead = mostHeldBy(
+        [&] { return db->SelectArrangedInBackground(kWeighed + " ORDER BY id", std::make_shared<LargestFirst>()); },
+        whole);
+    const size_t heldByIds = mostHeldBy(
+        [&] {
+            return db->SelectArrangedRecordsInBackground(
+                kWeighed + " ORDER BY id", [] { return std::make_shared<LargestFirst>(); }, 1,
+                kWeighed + " WHERE id IN");
+        },
+        byIds);
+    ASSERT_EQ(whole.size(), 300'001u);
+    EXPECT_TRUE(byIds == whole);
+    EXPECT_TRUE(std::ranges::all_of(byIds, [](const auto& row) {
+        return row.first == 1 || row.second == qHash(QString(200, QChar(char16_t(u'A' + (row.first - 1) % 26))));
+    }));
+    EXPECT_LT(heldByIds, heldByTheWholeRead / 3) << heldByIds << " against " << heldByTheWholeRead;
+}
+
+// Where another session changes the records between the read of their order and that of their rows by their ids, the
+// rows are read again whole, in place of those handed on: the taker ends with the rows of a fresh read, whether the
+// change is found before the first page or after some were handed on.
+TEST_F(MySQLStatements, AnArrangedReadOfRecordsChangedMeanwhileEndsAsAFreshReadWould)
+{
+    addWeighedPeople(*db, 100'000);
+    struct Case {
+        const char* what;
+        bool beforeTheFirstPage;
+    };
+    for (const Case& each : {Case{"the first record moved last, before the first page", true},
+                             Case{"a late record moved first and another deleted, after pages", false}}) {
+        SCOPED_TRACE(each.what);
+        const Taken before = wholeRead(*db);
+        // The first arrangement holds at its first comparison, the order of every row read, until let go of.
+        struct Hold {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool sorting = false;
+            bool letGo = false;
+        };
+        const auto hold = std::make_shared<Hold>();
+        class Held : public LargestFirst {
+        public:
+            explicit Held(std::shared_ptr<Hold> hold) : m_hold(std::move(hold)) {}
+            int compare(qsizetype first, qsizetype second) const override
+            {
+                std::unique_lock lock(m_hold->mutex);
+                m_hold->sorting = true;
+                m_hold->changed.notify_all();
+                m_hold->changed.wait(lock, [this] { return m_hold->letGo; });
+                return LargestFirst::compare(first, second);
+            }
+
+        private:
+            std::shared_ptr<Hold> m_hold;
+        };
+        std::atomic<int> made = 0;
+        const auto pages = db->SelectArrangedRecordsInBackground(
+            kWeighed + " ORDER BY id",
+            [&]() -> std::shared_ptr<RowArrangement> {
+                if (made++ == 0)
+                    return std::make_shared<Held>(hold);
+                return std::make_shared<LargestFirst>();
+            },
+            1, kWeighed + " WHERE id IN");
+        Taken taken;
+        bool replaced = false;
+        const auto release = [&] {
+            const std::lock_guard lock(hold->mutex);
+            hold->letGo = true;
+            hold->changed.notify_all();
+        };
+        if (each.beforeTheFirstPage) {
+            {
+                std::unique_lock lock(hold->mutex);
+                hold->changed.wait(lock, [&] { return hold->sorting; });
+            }
+            db->ExecuteSQL("UPDATE people SET weight = -1 WHERE id = ?", {before.front().first});
+            release();
+        } else {
+            release();
+            takeInto(taken, pages->TakeNext());
+            ASSERT_FALSE(taken.empty());
+            db->ExecuteSQL("UPDATE people SET weight = 1000 WHERE id = ?", {before[before.size() - 2].first});
+            db->ExecuteSQL("DELETE FROM people WHERE id = ?", {before[before.size() / 2].first});
+        }
+        while (!pages->AtEnd())
+            takeInto(taken, pages->TakeNext(), &replaced);
+        EXPECT_EQ(made, 2);
+        EXPECT_EQ(replaced, !each.beforeTheFirstPage);
+        const Taken fresh = wholeRead(*db);
+        EXPECT_FALSE(fresh == before);
+        EXPECT_TRUE(taken == fresh);
     }
 }
 
