@@ -68,7 +68,11 @@ void WindowProgress::fitText()
 bool WindowProgress::onCancelClosing(bool appQuitting)
 {
     if (m_job && m_job->cancelIfRunning()) {
-        m_quitAfterJob |= appQuitting;
+        if (appQuitting) {
+            m_quitAfterJob = true;
+            m_restart = m_restart || App().IsRestart;
+            m_unattended = m_unattended || App().imQuitUnattended;
+        }
         return true;
     }
     return DesktopWindow::onCancelClosing(appQuitting);
@@ -78,12 +82,14 @@ void WindowProgress::jobEnded()
 {
     // The code that ran the job still has to finish with what it did (a commit, say) before the program ends.
     DesktopApplication* application = DesktopApplication::current();
+    const bool restart = std::exchange(m_restart, false);
+    const bool unattended = std::exchange(m_unattended, false);
     if (!std::exchange(m_quitAfterJob, false) || !application)
         return;
     App().imQuitFollowsJob = true;
-    application->callAfterHandler([] {
+    application->callAfterHandler([restart, unattended] {
         App().imQuitFollowsJob = false;
-        App().imQuit();
+        App().resumeQuit(restart, unattended);
     });
 }
 

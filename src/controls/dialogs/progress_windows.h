@@ -48,6 +48,8 @@ public:
     void jobEnded();
     // Whether a quit has stopped the job and goes on once it has ended, taking this window with it.
     bool quitsAfterJob() const { return m_quitAfterJob; }
+    // Whether that quit is the program's own (a restart, an update's installer), which nothing on its way may hold.
+    bool quitsUnattended() const { return m_quitAfterJob && m_unattended; }
 
 protected:
     bool onCancelClosing(bool appQuitting) override;
@@ -60,4 +62,7 @@ private:
 
     Ref<CancellableJob> m_job;
     bool m_quitAfterJob = false;
+    // What that quit was, which its being called off until the job has stopped forgets.
+    bool m_restart = false;
+    bool m_unattended = false;
 };

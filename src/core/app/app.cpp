@@ -191,9 +191,27 @@ bool KalvoraApp::requestRestart()
     if (m_startsHelper && !hlp::requestRestart())
         return false;
     IsRestart = true;
+    imQuitUnattended = true;
     m_launchedAsRestart = false;
     quitWithoutAsking();
     return true;
+}
+
+void KalvoraApp::quitUnattended()
+{
+    if (!m_windows->editsMayBeDiscarded())
+        return;
+    imQuitUnattended = true;
+    quitWithoutAsking();
+}
+
+void KalvoraApp::resumeQuit(bool restart, bool unattended)
+{
+    if (!m_windows->editsMayBeDiscarded())
+        return;
+    IsRestart = IsRestart || restart;
+    imQuitUnattended = imQuitUnattended || unattended;
+    quitWithoutAsking();
 }
 
 void KalvoraApp::quitWithoutAsking(int exitCode)
@@ -214,6 +232,7 @@ void KalvoraApp::Event_QuitCalledOff()
     im::logEvent("[App.QuitCalledOff] The program goes on");
     imQuitHasBeenCalled = false;
     IsRestart = false;
+    imQuitUnattended = false;
     m_windows->reopenAfterCalledOffQuit();
 }
 

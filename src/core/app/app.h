@@ -61,6 +61,10 @@ public:
     void imQuit();
     // Quits so that the helper starts the program again; callers use im::restart. False if it could not be told.
     bool requestRestart();
+    // As imQuit, for a program that has handed over to another, such as an update's installer.
+    void quitUnattended();
+    // Goes on with a quit that a job held until it had stopped, as the quit it was: a restart stays one.
+    void resumeQuit(bool restart, bool unattended);
 
     // True when a page setup is ready. It is asked for once in a run, unless `force` is set.
     bool doPageSetup(bool force = false);

@@ -15,6 +15,9 @@ struct AppState {
     // A quit has stopped a job, and goes on once the code that ran the job has finished: that code tells the user
     // nothing more.
     bool imQuitFollowsJob = false;
+    // The quit under way is the program's own, for a restart or for an update's installer, and waits for nobody: what
+    // it would tell goes to the log.
+    bool imQuitUnattended = false;
 
     // How the login window is to open, and whether closing the main window leads to it in place of quitting.
     bool ForceShowLoginExpanded = false;

@@ -1,6 +1,8 @@
 #include "windows/folders/background_job.h"
 
+#include "core/log/log.h"
 #include "core/texts/texts.h"
+#include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 
@@ -105,13 +107,21 @@ void BackgroundJob::showResult()
     showState();
     window->PushButton1->SetCaption(arbStrings::Done());
     window->PushButton1->SetEnabled(true);
-    if (!m_failure.isEmpty())
+    // A quit of the program's own goes on at once: a restart's helper and an installer wait for the program to end.
+    const bool unattended = window->quitsUnattended();
+    if (!m_failure.isEmpty() && unattended)
+        im::logError("[BackgroundJob.showResult] " + m_failure.simplified());
+    else if (!m_failure.isEmpty())
         im::imMessageBox(m_failure);
-    else if (m_cancelled && window->quitsAfterJob())
+    else if (m_cancelled && window->quitsAfterJob()) {
         // The window goes with the program, and with it what the stopped job did and did not do: the user reads it
         // first, as a Cancel leaves it on screen.
-        im::imMessageBox(window->lblText->Text() + im::nl2() + window->lblCounter->Text());
-    else if (!m_cancelled)
+        const QString kept = window->lblText->Text() + im::nl2() + window->lblCounter->Text();
+        if (unattended)
+            imLog::SystemMessage(imLog::kWarning, "[BackgroundJob.showResult] " + kept.simplified());
+        else
+            im::imMessageBox(kept);
+    } else if (!m_cancelled)
         window->Timer1.SetRunMode(Timer::RunModes::Single);
     window->jobEnded();
 }

@@ -284,7 +284,7 @@ void imUpdateChecker::install(const FolderItem& package)
     im::imMessageBox(arbStrings::The_application_must_be());
     // The window goes on while the desktop looks for the installer, and the program quits once it has opened.
     desktop::openAside(
-        package, [self = refTo(this), failure] { self->imFail(failure); }, [] { App().imQuit(); });
+        package, [self = refTo(this), failure] { self->imFail(failure); }, [] { App().quitUnattended(); });
 }
 
 void imUpdateChecker::closeProgress()

@@ -3,6 +3,7 @@
 #include "core/app/app.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
+#include "core/db/session/session_helpers.h"
 #include "core/db/sqlite/sqlite_backend.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
@@ -254,20 +255,46 @@ TEST_F(Filing, ACancelKeepsWhatWasFiled)
 
 // Ctrl+Q stops the job first, and the program ends once it has stopped, without a second quit. What was filed stays
 // filed, as after a Cancel, whose window tells how many; the window goes with the program, so the user reads it first.
-TEST_F(Filing, AQuitDuringAJobEndsTheProgramOnceTheJobHasStoppedAndSaysWhatItKept)
+// A quit of the program's own, for a restart or for an update's installer, waits for nobody: it tells nothing, and it
+// stays what it was.
+struct QuitDuringAJob {
+    const char* name;
+    enum { Keys, Restart, Installer } ask;
+    bool tells;
+    bool restarts;
+};
+
+class QuitDuringFiling : public Filing, public testing::WithParamInterface<QuitDuringAJob> {};
+
+TEST_P(QuitDuringFiling, EndsTheProgramOnceTheJobHasStoppedAndSaysWhatItKeptToAUserWhoQuit)
 {
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
     const auto window = existingWindow<WindowProgress>();
     ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
-    press(Qt::Key_Q, Qt::ControlModifier);
+    switch (GetParam().ask) {
+    case QuitDuringAJob::Keys: press(Qt::Key_Q, Qt::ControlModifier); break;
+    case QuitDuringAJob::Restart: im::restart(false); break;
+    case QuitDuringAJob::Installer: App().quitUnattended(); break;
+    }
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 20000));
     const qint64 kept = count("im_key_adr");
     EXPECT_LT(kept, 500000);
     const QString n = QString::number(kept);
-    EXPECT_THAT(messages(), ElementsAre(("Canceled: " + n + " processed · " + n +
-                                         " newly tagged: Board\n\nProcessed: " + n + " of 500000 · new: " + n)
-                                            .toStdString()));
+    if (GetParam().tells) {
+        EXPECT_THAT(messages(), ElementsAre(("Canceled: " + n + " processed · " + n +
+                                             " newly tagged: Board\n\nProcessed: " + n + " of 500000 · new: " + n)
+                                                .toStdString()));
+    } else {
+        EXPECT_THAT(messages(), IsEmpty());
+    }
+    EXPECT_EQ(App().IsRestart, GetParam().restarts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Filing, QuitDuringFiling,
+                         testing::Values(QuitDuringAJob{"ByTheUser", QuitDuringAJob::Keys, true, false},
+                                         QuitDuringAJob{"ForARestart", QuitDuringAJob::Restart, false, true},
+                                         QuitDuringAJob{"ForAnInstaller", QuitDuringAJob::Installer, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Opening a database handed over by a second start ends the session that the filing writes to: it waits until the
 // filing has ended, as during a dialog.
