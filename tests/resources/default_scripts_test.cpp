@@ -16,6 +16,8 @@ protected:
     QStringList selection, messages, printed, shownRows;
     int invoicesTaken = 0;
     int labelReads = 0;
+    // The label of each selected address by its id; an address not named here is labelled with its id.
+    Fields labels;
 
     void run(const QString& scriptName) { runCode(codeWhere("ScriptName", scriptName)); }
 
@@ -61,7 +63,12 @@ private:
         context->bind("IDArrayOfSelectedAddresses", [this] { return selection; });
         context->bind("GetAddressLabels", [this] {
             ++labelReads;
-            return selection;
+            QStringList read;
+            for (const QString& id : selection) {
+                if (id.toLongLong() > 0)
+                    read << labels.value(id, id);
+            }
+            return read;
         });
         context->bind("PrintLabel", [this](const QString& text) { printed << text; });
         context->bind("PrintLinkedLabel", [this] { printed << "linked"; });
@@ -159,11 +166,24 @@ TEST_F(DefaultScripts, TheMenuEntriesWorkOnTheSelection)
     EXPECT_EQ(labelReads, 0);
     EXPECT_THAT(printed, SizeIs(2));
 
+    // Rows that a script added, naming no address, count for nothing: the one address among them is printed, and
+    // without it there is none.
+    messages.clear();
+    selection = {"0", "4", ""};
+    run("Address Label");
+    EXPECT_THAT(printed, ElementsAre("5", "linked", "4"));
+    selection = {"0", ""};
+    labelReads = 0;
+    run("Address Label");
+    EXPECT_THAT(messages, ElementsAre("Select one address first."));
+    EXPECT_EQ(labelReads, 0);
+
     // An address brought in from elsewhere has no label until it is saved.
     messages.clear();
-    selection = {" "};
+    selection = {"7"};
+    labels["7"] = " ";
     run("Address Label");
-    EXPECT_THAT(printed, SizeIs(2));
+    EXPECT_THAT(printed, SizeIs(3));
     ASSERT_THAT(messages, SizeIs(1));
     EXPECT_TRUE(messages.first().contains("no label to print")) << messages.first().toStdString();
 }

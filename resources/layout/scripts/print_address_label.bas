@@ -1,5 +1,14 @@
-// One label is printed: with several addresses selected, none of their labels is read only to say so.
-If UBound(IDArrayOfSelectedAddresses()) <> 0 Then
+// One label is printed. A selection that names more than one address, or none, is told so at once, without reading the
+// label of each address in it; rows that name no address (an id of 0, or none) count for nothing, as in the labels.
+Dim named As Integer = 0
+For Each id As String In IDArrayOfSelectedAddresses()
+  If Val(id) > 0 Then
+    named = named + 1
+    If named > 1 Then Exit For
+  End If
+Next
+
+If named <> 1 Then
   MsgBox("Select one address first.")
 Else
   Dim labels() As String = GetAddressLabels()
