@@ -782,6 +782,9 @@ public:
             }
         }
         if (reading) {
+            // One that waits for writes to pause before it comes back sees the stop now, not once they have paused:
+            // the next write, or the closing of the file, waits for it.
+            Readers::all().wake();
             Stopped::all().add(std::move(m_reader), std::move(m_shelf));
             return;
         }
