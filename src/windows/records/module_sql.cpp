@@ -267,7 +267,7 @@ qint64 imSQL::InsertBlank(const QString& statement) const
 }
 
 // The folder assignments go by the table's trigger.
-void imSQL::deleteRows(const QString& ids, QString& statement) const
+void imSQL::deleteRows(const QString& ids, QString& statement, bool withLinks) const
 {
     const QString among = " IN (" + ids + ")";
     const auto deleteWhere = [&](const QString& table, const QString& column) {
@@ -277,8 +277,9 @@ void imSQL::deleteRows(const QString& ids, QString& statement) const
     };
     records::deleteAttachments(m_info.table, "id" + among, "[imSQL.Delete_FilesRows]");
     deleteWhere(m_info.table, "id");
-    for (const LinkSide& side : linkSides())
-        deleteWhere(side.table, side.column);
+    if (withLinks)
+        for (const LinkSide& side : linkSides())
+            deleteWhere(side.table, side.column);
 }
 
 std::vector<imSQL::LinkSide> imSQL::linkSides() const
@@ -304,23 +305,30 @@ qint64 imSQL::countLinks(const QString& ids, const LinkSide& side, qint64 atMost
 
 // The ids of the links are taken from a table of their own, which a server wants before it deletes from the table
 // that it reads.
-void imSQL::deleteLinks(const QString& ids, const LinkSide& side, qint64 count) const
+qint64 imSQL::deleteLinks(const QString& ids, const LinkSide& side, qint64 count) const
 {
     const QString table = imDB::prefix() + side.table;
     const QString statement = "DELETE FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id FROM " + table +
                               " WHERE " + side.column + " IN (" + ids + ") LIMIT " + QString::number(count) +
                               ") AS part)";
     records::logStatement("[imSQL.DeleteRows] " + m_info.word, statement);
-    imDB::imDatabase->ExecuteChecked(statement);
+    try {
+        imDB::imDatabase->ExecuteChecked(statement);
+    } catch (const DatabaseException& error) {
+        im::logError("[imSQL.DeleteRows] ERROR: " + error.Message + ", " + m_info.word +
+                     ", SQL: " + records::shortenedStatement(statement));
+        throw;
+    }
+    return imDB::connection().ChangedRowCount();
 }
 
-bool imSQL::tryDeleting(const QStringList& ids, Deletion& result) const
+bool imSQL::tryDeleting(const QStringList& ids, Deletion& result, bool withLinks) const
 {
     // The one that failed, if a statement of the rows did; the files' own statements log themselves.
     QString statement;
     try {
         Transaction step(imDB::connection());
-        deleteRows(ids.join(u','), statement);
+        deleteRows(ids.join(u','), statement, withLinks);
         statement.clear();
         step.commit();
         result.deleted += ids.size();
@@ -377,18 +385,24 @@ int imSQL::Deleting::partCount() const
 bool imSQL::Deleting::deletedLinksOf(const QString& ids)
 {
     const auto sides = m_sql.linkSides();
+    if (!m_linksOfPart)
+        m_linksOfPart.emplace(imDB::connection());
+    qint64 left = kLinksDeletedPerPart;
     for (; m_side < sides.size(); ++m_side) {
-        const qint64 found = m_sql.countLinks(ids, sides[m_side], kLinksDeletedPerPart);
-        if (found == 0)
+        left -= m_sql.deleteLinks(ids, sides[m_side], left);
+        if (left > 0)
             continue;
-        if (!m_linksOfPart)
-            m_linksOfPart.emplace(imDB::connection());
-        m_sql.deleteLinks(ids, sides[m_side], kLinksDeletedPerPart);
-        if (found < kLinksDeletedPerPart)
-            ++m_side;
+        // The batch has more links than a part deletes: the window's bar counts their parts, where they were not
+        // counted before the first.
+        if (!m_linksInParts && !std::exchange(m_batchLinksCounted, true)) {
+            m_links += kLinksDeletedPerPart;
+            for (size_t side = m_side; side < sides.size(); ++side)
+                m_links += m_sql.countLinks(ids, sides[side], -1);
+        }
         return true;
     }
     m_side = 0;
+    m_batchLinksCounted = false;
     return false;
 }
 
@@ -435,10 +449,13 @@ bool imSQL::Deleting::next()
             return false;
         const QStringList batch = textsOf(m_ids, m_next, kIdsDeletedPerPart);
         ++m_partsDone;
-        if (m_linksInParts && deletedLinksOf(batch.join(u',')))
+        // The links go before their records, as many as a part deletes at a time, so that a Cancel waits for no more
+        // than those, whatever the number of links of the batch's records.
+        const bool linksFirst = !m_asksForLinks;
+        if (linksFirst && deletedLinksOf(batch.join(u',')))
             return true;
         m_next += batch.size();
-        const bool whole = m_sql.tryDeleting(batch, m_result);
+        const bool whole = m_sql.tryDeleting(batch, m_result, !linksFirst);
         // The records whose links went before them are deleted, or have them back to be deleted one by one.
         if (m_linksOfPart) {
             if (whole)

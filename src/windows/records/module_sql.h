@@ -107,7 +107,7 @@ public:
 
     private:
         void fail(const DatabaseException& error);
-        // Deletes a part of the links of the records of `ids`; false once none is left.
+        // Deletes a part of the links of the records of `ids`; false once none is left, after deleting the last.
         bool deletedLinksOf(const QString& ids);
 
         qsizetype idCount() const { return qsizetype(m_ids.size()); }
@@ -132,6 +132,8 @@ public:
         qint64 m_links = 0;
         // The side of a kind of link whose rows the next part deletes.
         size_t m_side = 0;
+        // Whether the links of the batch in hand have been counted for the window's bar.
+        bool m_batchLinksCounted = false;
         // Keeps the links of the records in hand until they are deleted too; a failure takes back those links only.
         std::optional<Transaction> m_linksOfPart;
     };
@@ -159,7 +161,8 @@ private:
     QString sortClauseBesideCaptions(const std::vector<RecordField>& fields, const QString& tableName) const;
     // Every record for an empty condition.
     ListQuery listWhere(const std::vector<RecordField>& fields, const QString& condition) const;
-    bool tryDeleting(const QStringList& ids, Deletion& result) const;
+    // Without `withLinks`, their links have gone before.
+    bool tryDeleting(const QStringList& ids, Deletion& result, bool withLinks = true) const;
     struct LinkSide {
         QString table;
         QString column;
@@ -168,10 +171,10 @@ private:
     std::vector<LinkSide> linkSides() const;
     // The links of those records on that side, as many as there are up to `atMost`; all for a negative one.
     qint64 countLinks(const QString& ids, const LinkSide& side, qint64 atMost) const;
-    // Deletes up to `count` of them.
-    void deleteLinks(const QString& ids, const LinkSide& side, qint64 count) const;
+    // Deletes up to `count` of them; answers how many it deleted.
+    qint64 deleteLinks(const QString& ids, const LinkSide& side, qint64 count) const;
     // `statement` is the one that runs.
-    void deleteRows(const QString& ids, QString& statement) const;
+    void deleteRows(const QString& ids, QString& statement, bool withLinks) const;
 
     const ModuleInfo& m_info;
     DetailForm m_form;

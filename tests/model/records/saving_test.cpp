@@ -675,8 +675,10 @@ TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
              imMenuToolbarActions::imEditCancel();
              EXPECT_EQ(controller().msql->Delete({"1"}).deleted, 0);
          },
-         {"[imSQL.DeleteRows] address, SQL : DELETE FROM im_addresses WHERE id IN (1)",
-          "[imSQL.DeleteRows] ERROR: " + error + ", address, SQL: DELETE FROM im_link_adr_evt WHERE id_adr IN (1)"}},
+         {"[imSQL.DeleteRows] address, SQL : DELETE FROM im_link_adr_evt WHERE id IN",
+          "[imSQL.DeleteRows] ERROR: " + error +
+              ", address, SQL: DELETE FROM im_link_adr_evt WHERE id IN (SELECT id FROM (SELECT id FROM "
+              "im_link_adr_evt WHERE id_adr IN (1) LIMIT 10000) AS part)"}},
         {"DELETE FROM im_key_adr",
          [&] { EXPECT_THROW(controller().msql->FolderDeleteFrom("3", std::vector<qint64>{1}), DatabaseException); },
          {"[imSQL.FolderDeleteFrom] " + error,

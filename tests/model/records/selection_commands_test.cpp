@@ -489,6 +489,40 @@ TEST_F(SelectedRecords, ARecordWithManyLinksIsDeletedInPartsBehindTheWindow)
     EXPECT_THAT(column(), ElementsAre("A", "B", "D", "E", "F"));
 }
 
+// A long selection whose records have more links than a part deletes, a hundred thousand to one of them, deletes them
+// a part at a time as well, before their records: a cancel once they have begun to go keeps every record and link.
+TEST_F(SelectedRecords, ALongSelectionWithManyLinksDeletesThemInParts)
+{
+    const std::vector<int> selection = aLongSelection();
+    imDB::imGlobalPrefs->AllowDeleteRecord = true;
+    constexpr int kLinks = 100'000;
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT 5, i + 1 FROM n",
+            {kLinks});
+    QStringList statements;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql.left(40); };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const auto linkDeletions = [&] {
+        return std::ranges::count_if(
+            statements, [](const QString& sql) { return sql.startsWith("DELETE FROM im_link_adr_evt WHERE id IN"); });
+    };
+    std::vector<std::string> counts;
+    followProgress(counts, true);
+    EXPECT_EQ(deleteRows(selection), 0);
+    messages();
+    EXPECT_EQ(count("im_link_adr_evt"), kLinks + 1);
+    EXPECT_EQ(count("im_addresses"), kMore + 6);
+
+    statements.clear();
+    followProgress(counts);
+    EXPECT_EQ(deleteRows(selection), kMore + 5);
+    messages();
+    EXPECT_GE(linkDeletions(), kLinks / 10'000);
+    EXPECT_FALSE(statements.contains("DELETE FROM im_link_adr_evt WHERE id_adr"));
+    EXPECT_EQ(count("im_link_adr_evt"), 0);
+    EXPECT_THAT(column(), ElementsAre("B"));
+}
+
 TEST_F(SelectedRecords, DeletingTheOpenRecordShowsItsNeighbour)
 {
     list()->SetSelectedRowIndex(3);
