@@ -7,6 +7,10 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-test-XXXXXX")
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME KALVORA_KEY_FILE DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
+# In the address sanitizer's build the program's exit reports what was never freed, and fails on it: the desktop bus
+# library keeps one piece of 1 kB for the whole process.
+printf 'leak:libdbus-1.so\n' >"$scratch/leaks"
+export LSAN_OPTIONS="suppressions=$scratch/leaks${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 database=$HOME/.local/share/Kalvora.pro/database.kvadb
 logs="$HOME/.local/state/Kalvora Pro Logs"
 main_window='Kalvora Pro.*'
