@@ -13,8 +13,6 @@
 #include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
 #include "platform/base/language_order.h"
-#include "platform/base/page_buffer.h"
-#include "platform/base/thread.h"
 #include "platform/base/timer.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/graphics/mouse_cursor.h"
@@ -25,7 +23,6 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
-#include <cstring>
 #include <deque>
 #include <limits>
 
@@ -1118,28 +1115,6 @@ struct FoundRows {
     }
 };
 
-// The record id of each row of a list whose rows have all come, as sql::idListValue gives them, read in parts; 0, which
-// names no record, for a row of a script's that names none.
-QByteArray idsOfEveryRow(const imListbox& list)
-{
-    constexpr size_t kRowsReadInParts = 50'000;
-    const int count = list.arrivedRowCount();
-    QByteArray ids(qsizetype(count) * qsizetype(sizeof(qint64)), Qt::Uninitialized);
-    char* const out = ids.data();
-    preferLargePages(out, size_t(ids.size()));
-    const size_t parts = partsFor(size_t(count), kRowsReadInParts, 8);
-    const int length = (count + int(parts) - 1) / int(parts);
-    runInParts(parts, [&](size_t part) {
-        const int end = std::min(count, (int(part) + 1) * length);
-        for (int row = int(part) * length; row < end; ++row) {
-            const quint64 number = list.rowTagNumber(row);
-            const qint64 id = number <= quint64(std::numeric_limits<qint64>::max()) ? qint64(number) : 0;
-            std::memcpy(out + size_t(row) * sizeof id, &id, sizeof id);
-        }
-    });
-    return ids;
-}
-
 // Those of the ids whose records `table` still holds; nullopt where they are more than are looked up at once, or the
 // look-up fails. Each is found by its id: the list's own statement, asked the same, would first gather every record of
 // a folder, or read a list of ids given in full, on the window's thread.
@@ -1377,7 +1352,7 @@ void imUI_ToSQL::ReloadListColumns()
     // their rows come.
     const bool isLong = list->arrivedRowCount() >= kEngineSortsFrom;
     if (isLong && !list->isFilling() && imDB::connection().TakesIdLists()) {
-        const QByteArray ids = idsOfEveryRow(*list);
+        const QByteArray ids = list->arrivedRowTagNumbers();
         refillKeepingSelection(
             [&] { fillList("[imSQL.SelectListRows_ID]", [&] { return msql->DoSQL_SelectList_IDs(ids); }); });
         return;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -522,6 +523,21 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
     EXPECT_THAT(list->arrivedSelectedWholeNumbers(2, ofRowWithTag), testing::Contains(0));
     // The row with a tag of its own, one further down for the row added before it.
     EXPECT_THAT(list->arrivedSelectedWholeNumbers(2, ofRowWithTag), testing::Contains(1'000'150'003));
+    // Those of every row, as bytes, in the same pass.
+    std::vector<char> bytes(size_t(list->arrivedRowCount()) * sizeof(qint64));
+    list->arrivedWholeNumbers(2, ofRowWithTag, bytes.data());
+    std::vector<qint64> every(size_t(list->arrivedRowCount()));
+    std::memcpy(every.data(), bytes.data(), bytes.size());
+    std::vector<qint64> each;
+    for (int row = 0; row < list->arrivedRowCount(); ++row) {
+        try {
+            each.push_back(list->hasOwnRowTag(row) ? ofRowWithTag(row)
+                                                   : qint64(list->CellWholeNumberAt(row, 2).value_or(0)));
+        } catch (const OutOfBoundsException&) {
+            each.push_back(0); // a row with fewer texts
+        }
+    }
+    EXPECT_EQ(every, each);
 }
 
 // Select All pressed before the first row of a long read has come selects every row as it comes, also where the first

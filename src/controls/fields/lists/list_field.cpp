@@ -7,6 +7,7 @@
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
 #include "platform/base/number_bounds.h"
+#include "platform/base/page_buffer.h"
 #include "platform/base/text.h"
 #include "platform/base/texts_in_parts.h"
 #include "platform/ui/graphics/graphics.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -115,6 +117,28 @@ std::vector<qint64> ListField::arrivedSelectedRowTagNumbers(PositiveBounds* boun
         numbers.push_back(ofRowWithTag(row));
         if (bounds)
             bounds->add(numbers.back());
+    }
+    return numbers;
+}
+
+QByteArray ListField::arrivedRowTagNumbers() const
+{
+    const auto ofRowWithTag = [this](int row) {
+        const quint64 number = rowTagNumber(row);
+        return number <= quint64(std::numeric_limits<qint64>::max()) ? qint64(number) : 0;
+    };
+    const int count = arrivedRowCount();
+    QByteArray numbers(qsizetype(count) * qsizetype(sizeof(qint64)), Qt::Uninitialized);
+    char* const out = numbers.data();
+    // Megabytes at a million rows, whose first writes the parts take.
+    preferLargePages(out, size_t(numbers.size()));
+    if (m_recordTags) {
+        arrivedWholeNumbers(ColumnCount(), ofRowWithTag, out);
+        return numbers;
+    }
+    for (int row = 0; row < count; ++row) {
+        const qint64 number = ofRowWithTag(row);
+        std::memcpy(out + size_t(row) * sizeof number, &number, sizeof number);
     }
     return numbers;
 }

@@ -215,6 +215,9 @@ public:
     // highest positive one.
     std::vector<qint64> arrivedSelectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag,
                                                     PositiveBounds* bounds = nullptr) const;
+    // The same of every row that has come, in their order, as ListRows::wholeNumbers() writes them to `out`, which
+    // holds eight bytes for each.
+    void arrivedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag, char* out) const;
     // CellTextAt(row, column) of each selected row (selectedRows), in their order, in one pass over the rows; for a row
     // with a tag of its own, or without a text there, what `ofOtherRow` gives. Handed over as they are read, in parts
     // on a few threads for a long selection, where a list of them between costs a million ids tens of milliseconds.

@@ -331,6 +331,11 @@ std::vector<qint64> DesktopListBox::arrivedSelectedWholeNumbers(int column,
 {
     return m_rows->selectedWholeNumbers(column, ofRowWithTag, bounds);
 }
+void DesktopListBox::arrivedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag,
+                                         char* out) const
+{
+    m_rows->wholeNumbers(column, ofRowWithTag, out);
+}
 void DesktopListBox::selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow,
                                      TextsInParts& into) const
 {

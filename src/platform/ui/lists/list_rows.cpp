@@ -937,6 +937,31 @@ std::vector<qint64> ListRows::selectedWholeNumbers(int column, const std::functi
     return numbers;
 }
 
+void ListRows::wholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag, char* out) const
+{
+    const size_t parts = partsFor(size_t(count()), kSelectedRowsReadInParts, kMostParts);
+    const int length = (count() + int(parts) - 1) / int(parts);
+    const auto write = [out](size_t place, qint64 number) {
+        std::memcpy(out + place * sizeof number, &number, sizeof number);
+    };
+    // A row with a tag of its own has its number read on this thread alone.
+    std::vector<std::vector<int>> withTag(parts);
+    runInParts(parts, [&](size_t part) {
+        const int from = std::min(int(part) * length, count());
+        const int to = std::min(from + length, count());
+        for (int row = from; row < to; ++row) {
+            const ListRow& each = m_rows[row];
+            if (each.hasExtras && extrasOf(each)->tag.isValid())
+                withTag[part].push_back(row);
+            else
+                write(size_t(row), qint64(m_texts.wholeNumberAt(each.texts, column).value_or(0)));
+        }
+    });
+    for (const std::vector<int>& rows : withTag)
+        for (const int row : rows)
+            write(size_t(row), ofRowWithTag(row));
+}
+
 void ListRows::selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const
 {
     if (m_selectedCount == 0)

@@ -197,6 +197,9 @@ public:
     // the lowest and highest positive one of them on the way.
     std::vector<qint64> selectedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag,
                                              PositiveBounds* bounds = nullptr) const;
+    // The same of every row, written to `out` as the eight bytes of a qint64 each, in this machine's order, one row
+    // after the other, in parts: `out` may be memory new to the program, whose faults the parts then take.
+    void wholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag, char* out) const;
     // The text at `column` of each selected row, in the rows' order, read in parts as those numbers are and handed
     // over as they are read; for a row with a tag of its own, or without a text there, what `ofOtherRow` gives, on
     // this thread once the parts are read.
