@@ -180,6 +180,8 @@ private:
     // ListQuery::source of the statement that the list keeps, and its values.
     QString m_listSource;
     QVariantList m_listValues;
+    // Those of the first page of the next fill, where it names the records that likely come first (addRows).
+    QVariantList m_firstPageValues;
     QString m_listOrder;
     QStringList m_listTextOrder;
     bool m_listSearches = false;

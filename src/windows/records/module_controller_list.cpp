@@ -593,10 +593,13 @@ readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const Q
 // before that read of every row begins (KeptSortFirstPageRead), and that read passes over the page's records.
 // `whenFirstRows` runs as the first rows come from another thread, `whenWhole` once every row has come, and
 // `whenReplaced(from, replace)` before the rows from `from` on go, which `replace` does. `values` are those of the `?`
-// of `from`, which only a file's statements have. Answers whether the rows come in the order of `keptHere`.
+// of `from`, which only a file's statements have; `firstPageValues`, where given, those by which it names the records
+// that likely come first, as those that the list showed first before it is read again by the ids of its rows: that
+// page is read at once beside the rest, which gives every row, and whose rows take its places where they differ.
+// Answers whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
-             const QString& from, const QVariantList& values, const QString& order, const QStringList& textOrder,
-             bool searches, const std::optional<imUI::imMainListSort::KeptSort>& keptHere,
+             const QString& from, const QVariantList& values, const QVariantList& firstPageValues, const QString& order,
+             const QStringList& textOrder, bool searches, const std::optional<imUI::imMainListSort::KeptSort>& keptHere,
              const std::function<void()>& whenFirstRows, const std::function<void()>& whenWhole,
              const std::function<void(int from, const std::function<void()>& replace)>& whenReplaced,
              const std::shared_ptr<QHash<QString, int>>& saved)
@@ -638,9 +641,10 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
     // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
     std::shared_ptr<RowFeed> firstPageFeed;
-    if (!atOnce && !arranges && connection.SortsFirstRowsSooner(firstPage, asPlanned(values))) {
-        firstPageFeed =
-            std::make_shared<RowFeed>(connection.SelectRecordsInBackground(firstPage, reader->idColumn(), {}, values));
+    const bool firstPageNamed = !firstPageValues.isEmpty();
+    if (!atOnce && !arranges && (firstPageNamed || connection.SortsFirstRowsSooner(firstPage, asPlanned(values)))) {
+        firstPageFeed = std::make_shared<RowFeed>(connection.SelectRecordsInBackground(
+            firstPage, reader->idColumn(), {}, firstPageNamed ? firstPageValues : values));
         reader->follow(*firstPageFeed);
     }
     const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
@@ -695,8 +699,9 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         else
             reader->addSlice(from);
     };
-    list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageTaken, reads, readArranged, keptColumn,
-                         idColumn = int(fields.size()), firstRowsToCome = !atOnce, whenFirstRows, whenWhole](bool all) {
+    list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageNamed, firstPageTaken, reads, readArranged,
+                         keptColumn, idColumn = int(fields.size()), firstRowsToCome = !atOnce, whenFirstRows,
+                         whenWhole](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;
             bool more = true;
@@ -721,8 +726,8 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
                 if (firstPageFeed->AtEnd()) {
                     *firstPageTaken = true;
                     reader->cut(*firstPageFeed);
-                    // A shorter first page holds every row.
-                    more = list.arrivedRowCount() >= kFirstPageRows;
+                    // A shorter first page holds every row, unless it names its records.
+                    more = firstPageNamed || list.arrivedRowCount() >= kFirstPageRows;
                 }
             }
             if (*firstPageTaken && more) {
@@ -856,8 +861,9 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const bool inKeptOrder =
         addRows(
             list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()), m_listValues,
-            kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
-            kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow,
+            std::exchange(m_firstPageValues, {}), kept.isEmpty() ? m_listOrder : kept,
+            kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches, kept.isEmpty() ? keptSort : std::nullopt,
+            selectFirstRow,
             [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
                 progress->whole = true;
                 warnWhenDone();
@@ -1353,6 +1359,9 @@ void imUI_ToSQL::ReloadListColumns()
     const bool isLong = list->arrivedRowCount() >= kEngineSortsFrom;
     if (isLong && !list->isFilling() && imDB::connection().TakesIdLists()) {
         const QByteArray ids = list->arrivedRowTagNumbers();
+        // The engine would find the first rows in order only once it has read every record, seconds at a million: the
+        // records that the list showed first come first again, unless others have changed them meanwhile.
+        m_firstPageValues = {ids.left(kFirstPageRows * qsizetype(sizeof(qint64)))};
         refillKeepingSelection(
             [&] { fillList("[imSQL.SelectListRows_ID]", [&] { return msql->DoSQL_SelectList_IDs(ids); }); });
         return;

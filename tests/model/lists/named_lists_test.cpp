@@ -70,7 +70,9 @@ TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
     list()->selectRows({26990});
     const QStringList selected = lists::selectedIds(*list());
     execute("UPDATE im_addresses SET LastName = 'Gone' WHERE id = 1");
-    execute("DELETE FROM im_addresses WHERE id = 2");
+    // One of the records that the list shows first, which it reads first again.
+    const qint64 deleted = lists::numberAt(*list(), 1);
+    execute("DELETE FROM im_addresses WHERE id = " + QString::number(deleted));
 
     QStringList recorded;
     imDB::connection().BeforeStatement = [&](const QString& sql) { recorded << sql; };
@@ -81,6 +83,7 @@ TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
     EXPECT_EQ(list()->ColumnCount(), 2);
     EXPECT_EQ(list()->RowCount(), 26999);
     EXPECT_EQ(list()->CellTextAt(0, 1), "Gone");
+    EXPECT_FALSE(lists::allIds(*list()).contains(QString::number(deleted)));
     EXPECT_EQ(lists::selectedIds(*list()), selected);
     const int row = list()->SelectedRowIndex();
     EXPECT_EQ(list()->CellTextAt(row, 0), "Town" + selected.first());
