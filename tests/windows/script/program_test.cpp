@@ -280,6 +280,29 @@ TEST_F(ProgramScripts, TheMenuEntriesOfTheDefaultLayoutPrintAndShowTheirResults)
     EXPECT_EQ(shownResult(), "Unpaid invoices: Fee");
 }
 
+// A database made by an older program has the Address Label script that it gave, which reads the label of every
+// selected address only to say that one must be selected. Still exactly that, it becomes today's at the next login, in
+// either form of line ends; changed by a user, it stays.
+TEST_F(ProgramScripts, AnAddressLabelScriptThatIsStillAnOlderDefaultIsBroughtForward)
+{
+    const QString query = "SELECT ScriptCode FROM im_scripts WHERE ScriptName = 'Address Label'";
+    const QString current = value(query).StringValue();
+    const QString former = "Dim labels() As String = GetAddressLabels()\r\rIf UBound(labels) <> 0 Then\r"
+                           "  MsgBox(\"Select one address first.\")\rElse\r  PrintLabel(labels(0))\rEnd If\r";
+    const QString changed = QString(former).replace("PrintLabel", "MsgBox");
+    const std::pair<QString, QString> cases[] = {
+        {former, current},
+        {QString(former).replace('\r', '\n'), current},
+        {changed, changed},
+        {former + "' mine\r", former + "' mine\r"},
+    };
+    for (const auto& [stored, expected] : cases) {
+        execute("UPDATE im_scripts SET ScriptCode = ? WHERE ScriptName = 'Address Label'", {stored});
+        restart();
+        EXPECT_EQ(value(query).StringValue(), expected) << stored.toStdString();
+    }
+}
+
 TEST_F(ProgramScripts, ScriptsSeeTheRecordsThatTheUserSees)
 {
     select(imModul::address, "101");

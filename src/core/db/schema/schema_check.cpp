@@ -14,6 +14,8 @@
 #include "platform/sql/transaction.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 
+#include <algorithm>
+
 namespace imDB {
 namespace {
 
@@ -70,6 +72,75 @@ void bringDefaultLayoutForward(const Schema& schema)
           {&*imTempTables, "screen_fields"}}) {
         if (database->SelectValue("SELECT count(*) FROM " + table + fields).IntegerValue() > 0)
             database->ExecuteSQL("UPDATE " + table + " SET DBFieldType = 'time'" + fields);
+    }
+}
+
+// The Address Label script as older databases got it, which reads the label of every selected address, seconds for a
+// million, only to say that one must be selected.
+constexpr const char* kAddressLabelScript = "780F9D42-D65C-5241-B05F-3D7ACCA922AC";
+constexpr const char* kFormerAddressLabelScripts[] = {
+    R"(Dim labels() As String = GetAddressLabels()
+
+If UBound(labels) <> 0 Then
+  MsgBox("Select one address first.")
+Else
+  PrintLabel(labels(0))
+End If
+)",
+    R"(Dim labels() As String = GetAddressLabels()
+
+If UBound(labels) <> 0 Then
+  MsgBox("Select one address first.")
+ElseIf Trim(labels(0)) = "" Then
+  MsgBox("This address has no label to print yet. It gets one from its name and postal address when it is saved.")
+Else
+  PrintLabel(labels(0))
+End If
+)",
+    R"(// One label is printed: with several addresses selected, none of their labels is read only to say so.
+If UBound(IDArrayOfSelectedAddresses()) <> 0 Then
+  MsgBox("Select one address first.")
+Else
+  Dim labels() As String = GetAddressLabels()
+  If UBound(labels) <> 0 Then
+    MsgBox("Select one address first.")
+  ElseIf Trim(labels(0)) = "" Then
+    MsgBox("This address has no label to print yet. It gets one from its name and postal address when it is saved.")
+  Else
+    PrintLabel(labels(0))
+  End If
+End If
+)",
+};
+
+bool isFormerAddressLabelScript(QString code)
+{
+    code.replace("\r\n", "\n").replace('\r', '\n');
+    return std::ranges::any_of(kFormerAddressLabelScripts, [&](const char* former) { return code == former; });
+}
+
+// A script that is still exactly one that the program once gave every new database becomes the one it gives now; one
+// that a user changed stays as it is. The old one still works, so a connection that may not write scripts logs that it
+// could not and goes on.
+void bringDefaultScriptsForward(const Schema& schema, SQLiteDatabase& defaults)
+{
+    const QString table = schema.quotedName("scripts");
+    try {
+        const QString stored =
+            connection()
+                .SelectValue("SELECT ScriptCode FROM " + table + " WHERE GUID = ?", {kAddressLabelScript})
+                .StringValue();
+        if (!isFormerAddressLabelScript(stored))
+            return;
+        const QString current =
+            defaults.SelectValue("SELECT ScriptCode FROM scripts WHERE GUID = ?", {kAddressLabelScript}).StringValue();
+        if (current.isEmpty() || current == stored)
+            return;
+        connection().ExecuteSQL("UPDATE " + table + " SET ScriptCode = ? WHERE GUID = ? AND ScriptCode = ?",
+                                {current, kAddressLabelScript, stored});
+        im::logEvent(kLogSource + "Default script brought forward : Address Label");
+    } catch (const DatabaseException& error) {
+        im::logError(kLogSource + "Default script not brought forward : " + error.Message);
     }
 }
 
@@ -133,7 +204,8 @@ void checkSchema()
     if (creation) {
         imImportScriptsAndSettings(defaults, true);
         imImportTemplatesAndAppleScripts(defaults);
-    }
+    } else
+        bringDefaultScriptsForward(schema, defaults);
     PreparationProgress(arbStrings::Checking_Indices());
     require(imDatabase->imCreateIndexes(false),
             arbStrings::ERROR_creating_indices() + im::nl2() + arbStrings::Check_your_database());
