@@ -25,6 +25,7 @@
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "windows/folders/progress.h"
 #include "windows/main/main_window.h"
 #include "windows/script/script_trust.h"
 #include "windows/state/view_state.h"
@@ -381,12 +382,30 @@ void WindowSettings::applyUserPage()
     applyMail(personalMail, personal);
 }
 
+// A filing holds the writes of its database until it has committed, and the window waits no more than a second for
+// them: the database's settings would not be stored. The save waits for the filing, whose end the user sees in its
+// window, with Save off and a busy pointer; the entries stay as they are until then, and may still be changed.
+bool WindowSettings::waitForFilings()
+{
+    if (!isAdministrator() || !imDB::imDBProps || !imProgress::IsFilingUnderWayIn(*imDB::imDBProps))
+        return false;
+    SetMouseCursor(MouseCursor::Wait);
+    imPushButtonSave->SetEnabled(false);
+    mSaveAfterFilings = callLater(100, this, [this] {
+        SetMouseCursor(MouseCursor::None);
+        imPushButtonSave->SetEnabled(true);
+        if (!isClosed())
+            imSaveSettingsAndClose();
+    });
+    return true;
+}
+
 void WindowSettings::imSaveSettingsAndClose()
 {
     if (mMailProbeRunning || mSettingsSaving || mSettingsSaved || !imPushButtonSave->Visible() ||
         !imPushButtonSave->Enabled())
         return;
-    if (!checkMailSettings())
+    if (!checkMailSettings() || waitForFilings())
         return;
 
     bool personalSaved = false;

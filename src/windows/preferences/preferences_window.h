@@ -13,6 +13,7 @@
 // both settings stores, and restarts the program when the modules changed.
 #pragma once
 
+#include "platform/base/timer.h"
 #include "platform/ui/window/window.h"
 
 #include <QColor>
@@ -71,6 +72,8 @@ public:
     void imSaveSettingsAndClose();
     // Writes the controls of the pages that were shown into the stores in memory; true when a module switch changed.
     bool imApplySettings();
+    // Puts the save off while a filing into a folder of this database runs, until it has ended.
+    bool waitForFilings();
 
     // The appearance snapshot: taken once per visit, at opening or before the first live change; restored when the
     // window closes unsaved.
@@ -305,6 +308,7 @@ private:
     bool mHasPreview = false;
     bool mRestoringPreview = false;
     bool mSettingsSaving = false;
+    PendingCall mSaveAfterFilings;
     std::array<bool, kPageCount> mPageBuilt{};
     // Pages are made as they are shown once the command has chosen the first one; before, the tab bar's opening
     // selects a page that may never be shown.

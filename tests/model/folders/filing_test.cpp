@@ -1,3 +1,4 @@
+#include "controls/fields/button_fields.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
@@ -5,6 +6,7 @@
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session_helpers.h"
 #include "core/db/sqlite/sqlite_backend.h"
+#include "core/settings/global_preferences.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
@@ -17,6 +19,7 @@
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/login/login_window.h"
+#include "windows/preferences/preferences_fixture.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
@@ -372,6 +375,29 @@ TEST_F(Filing, ANewDatabaseMadeWhileAFilingRunsOpensAtOnce)
     filed.DatabaseFile = filedInto;
     filed.Connect();
     EXPECT_EQ(filed.SelectValue("SELECT COUNT(*) FROM im_key_adr").IntegerValue(), 500000);
+}
+
+// The database's settings cannot be written before the filing has committed: Save waits for it with the window open,
+// and then stores them and closes, with nothing to do again.
+TEST_F(Filing, PreferencesSavedDuringAFilingAreStoredOnceItHasEnded)
+{
+    imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+    const auto progress = existingWindow<WindowProgress>();
+    ASSERT_TRUE(waitUntil([&] { return progress->ProgressBar1->Value() > 0; }, 20000));
+    const bool allowed = imDB::imGlobalPrefs->AllowDeleteRecord;
+    const auto window = openPreferences(WindowSettings::kAdminPage);
+    click("imCB_AllowDeletion");
+    click("imPushButtonSave");
+    EXPECT_NE(progress->PushButton1->Caption(), "Done") << "the filing was too short for the test";
+    EXPECT_FALSE(window->isClosed());
+    EXPECT_FALSE(window->imPushButtonSave->Enabled()) << "a second press has nothing to do meanwhile";
+
+    ASSERT_TRUE(waitUntil([&] { return window->isClosed(); }, 60000));
+    EXPECT_EQ(progress->PushButton1->Caption(), "Done");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(value("SELECT setting FROM im_globalsettings WHERE keyname = 'CanDeleteModuleRecord'").StringValue(),
+              allowed ? "FALSE" : "TRUE");
+    EXPECT_EQ(count("im_key_adr"), 500000);
 }
 
 TEST_F(Filing, AFailureFilesNothing)
