@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sql {
@@ -103,10 +104,12 @@ struct Layer {
     const Engine* engine;
 };
 
-// A temporary file: the engine's own below it, and the descriptor of the same file that is closed aside.
+// A temporary file: the engine's own below it, and the descriptor of the same file that is closed aside. The layer
+// below keeps the name it was opened by for as long as the file is open, and names it in its reports of failures.
 struct TempFile {
     sqlite3_file base;
     int kept;
+    char* name;
 };
 
 // Where the file of the layer below lies in the memory that the engine gives for a file.
@@ -125,7 +128,9 @@ const sqlite3_io_methods& methodsBelow(sqlite3_file* file)
 int closeTempFile(sqlite3_file* file)
 {
     const int result = methodsBelow(file).xClose(below(file));
-    Closer::all().add(reinterpret_cast<TempFile*>(file)->kept);
+    auto& temp = *reinterpret_cast<TempFile*>(file);
+    std::free(std::exchange(temp.name, nullptr));
+    Closer::all().add(temp.kept);
     return result;
 }
 
@@ -201,22 +206,26 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fl
     const std::string folder = name || !(flags & SQLITE_OPEN_DELETEONCLOSE) ? std::string() : tempFolder(*layer.engine);
     if (folder.empty())
         return under->xOpen(under, name, file, flags, outFlags);
-    std::string path = folder + "/etilqs_XXXXXX";
-    const int kept = ::mkostemp(path.data(), O_CLOEXEC);
-    if (kept < 0)
+    char* path = ::strdup((folder + "/etilqs_XXXXXX").c_str());
+    const int kept = path ? ::mkostemp(path, O_CLOEXEC) : -1;
+    if (kept < 0) {
+        std::free(path);
         return under->xOpen(under, name, file, flags, outFlags);
+    }
     auto& temp = *reinterpret_cast<TempFile*>(file);
     temp.base.pMethods = nullptr;
     below(file)->pMethods = nullptr;
-    const int result = under->xOpen(under, path.c_str(), below(file), flags & ~SQLITE_OPEN_EXCLUSIVE, outFlags);
+    const int result = under->xOpen(under, path, below(file), flags & ~SQLITE_OPEN_EXCLUSIVE, outFlags);
     if (result != SQLITE_OK) {
         if (below(file)->pMethods)
             below(file)->pMethods->xClose(below(file));
-        ::unlink(path.c_str());
+        ::unlink(path);
+        std::free(path);
         ::close(kept);
         return result;
     }
     temp.kept = kept;
+    temp.name = path;
     temp.base.pMethods = &kTempFileMethods;
     return SQLITE_OK;
 }
