@@ -182,6 +182,8 @@ private:
     QVariantList m_listValues;
     // Those of the first page of the next fill, where it names the records that likely come first (addRows).
     QVariantList m_firstPageValues;
+    // Whether the next fill leaves its first row unselected, as a list read again with no row selected keeps none.
+    bool m_selectsNoFirstRow = false;
     QString m_listOrder;
     QStringList m_listTextOrder;
     bool m_listSearches = false;

@@ -23,6 +23,8 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
+#include <QScopeGuard>
+
 #include <deque>
 #include <limits>
 
@@ -831,6 +833,9 @@ void imUI_ToSQL::FillListRows(imListbox& list)
 {
     const WaitCursor waiting;
     ++*m_fill;
+    // For this fill alone, also where it ends here.
+    const QVariantList firstPageValues = std::exchange(m_firstPageValues, {});
+    const bool selectsFirstRow = !std::exchange(m_selectsNoFirstRow, false);
     const auto fields = setUpColumns(list, info());
     if (!fields)
         return;
@@ -851,9 +856,9 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     };
     // The first row is selected once it comes, unless a row was selected meanwhile, or a record deleted in the detail
     // view has its neighbour shown ahead of the neighbour's row, which is selected once it comes.
-    const auto selectFirstRow = [this, &list, fill = std::weak_ptr(m_fill)] {
+    const auto selectFirstRow = [this, &list, selectsFirstRow, fill = std::weak_ptr(m_fill)] {
         list.imRowsAdded();
-        if (list.SelectedRowIndex() < 0 && !(fill.lock() && waitsForRowShownAhead())) {
+        if (selectsFirstRow && list.SelectedRowIndex() < 0 && !(fill.lock() && waitsForRowShownAhead())) {
             selectFirstRowAsTheFill(list);
             showFirstRowOnEmptyDetail(list);
         }
@@ -861,9 +866,8 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const bool inKeptOrder =
         addRows(
             list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()), m_listValues,
-            std::exchange(m_firstPageValues, {}), kept.isEmpty() ? m_listOrder : kept,
-            kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches, kept.isEmpty() ? keptSort : std::nullopt,
-            selectFirstRow,
+            firstPageValues, kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(),
+            m_listSearches, kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow,
             [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
                 progress->whole = true;
                 warnWhenDone();
@@ -886,7 +890,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     if (list.arrivedRowCount() > 0) {
         list.imRowsAdded();
         // Unless a row was selected meanwhile, as a handler of the rows may do.
-        if (list.SelectedRowIndex() < 0)
+        if (selectsFirstRow && list.SelectedRowIndex() < 0)
             selectFirstRowAsTheFill(list);
     }
 }
@@ -1353,6 +1357,13 @@ void imUI_ToSQL::keepCurrentRowsWhileRowsGo(int from, const std::function<void()
 void imUI_ToSQL::ReloadListColumns()
 {
     const auto list = pListBox();
+    // What is set for the fill that follows is not left to a later one where this one fails before it reads.
+    const auto forThisFill = qScopeGuard([this] {
+        m_firstPageValues = {};
+        m_selectsNoFirstRow = false;
+    });
+    // A list with rows of which none is selected has none selected afterwards either, as a short one.
+    m_selectsNoFirstRow = list->arrivedRowCount() > 0 && list->SelectedRowIndex() < 0;
     // A long list of a file is read again by the ids of its rows as one value, as any long list is read, behind the
     // window: the text of its ids held the window, 1.3 s at 300,000 rows. The records selected are selected again as
     // their rows come.
@@ -1372,6 +1383,7 @@ void imUI_ToSQL::ReloadListColumns()
         refillKeepingSelection();
         return;
     }
+    m_selectsNoFirstRow = false;
     const QStringList selected = lists::selectedIds(*list);
     FillListboxForID(list->RowCount() > 0 ? lists::allIds(*list).join(u',') : QString("0"));
     lists::selectIds(*list, selected);

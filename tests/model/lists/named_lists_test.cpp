@@ -102,6 +102,66 @@ TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
     EXPECT_EQ(list()->ColumnCount(), 2);
 }
 
+// A long list without a selected row has none once it is read again by its ids, as a short one, where the fill would
+// select its first row; and a reload that cannot read its fields leaves nothing of it to the next fill of the list.
+TEST_F(NamedLists, ALongListWithoutSelectionHasNoneAfterItIsReadAgainAndAFailedReloadLeavesNothingBehind)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
+            "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, 'Town' || i FROM n");
+    controller().FillListboxWithSearchResult("%Name%");
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    ASSERT_EQ(list()->RowCount(), 25000);
+    list()->selectRows({});
+    ASSERT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    EXPECT_EQ(list()->RowCount(), 25000);
+    EXPECT_EQ(list()->ColumnCount(), 2);
+    EXPECT_EQ(list()->SelectedRowIndex(), -1);
+    EXPECT_EQ(list()->selectedRowCountUpTo(2), 0);
+
+    list()->SetSelectedRowIndex(3);
+    {
+        const FailingStatement failure(*imDB::imTempTables, FailingStatement::kEvery, "FROM screen_fields a");
+        controller().ReloadListColumns();
+        EXPECT_TRUE(failure.happened());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    messages();
+    controller().FillListboxWithSearchResult("%Name2%");
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(list()->RowCount(), 6112);
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
+}
+
+// A long list read again by its ids comes in the order that it showed, in a kept sort with ties and empty cells too,
+// of a plain file and of an encrypted one, whose sorts stay in memory and so read the rows by their ids.
+TEST_F(NamedLists, ALongListReadAgainByItsIdsKeepsItsOrderInAKeptSort)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
+            "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || (i % 97), "
+            "CASE i % 5 WHEN 0 THEN 'Zug' WHEN 1 THEN '' WHEN 2 THEN NULL ELSE 'Town' || (i * 31 % 401) END FROM n");
+    constexpr int kCity = 3;
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        if (encrypted)
+            dynamic_cast<SQLiteDatabase&>(imDB::connection()).Encrypt("a key");
+        listAll();
+        for (int click = 0; click < 2; ++click) {
+            lists::clickHeader(list(), kCity);
+            ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        }
+        const QStringList shown = lists::allIds(*list());
+        ASSERT_EQ(shown.size(), 24000);
+        list()->selectRows({5, 23990});
+        const QStringList selected = lists::selectedIds(*list());
+        controller().ReloadListColumns();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        EXPECT_TRUE(lists::allIds(*list()) == shown);
+        EXPECT_EQ(lists::selectedIds(*list()), selected);
+    }
+}
+
 TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHolds)
 {
     execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug')");
