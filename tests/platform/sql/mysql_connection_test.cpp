@@ -568,6 +568,64 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsChangedMeanwhileEndsAsAFreshReadW
     }
 }
 
+// Only a row read again that differs from the row read first, cell for cell and in the kind of each cell, has the rows
+// read again whole: an empty note where there was none does, a name changed and changed back before its second read
+// does not, and the rows are then those of the first read.
+TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowReadAgainDiffers)
+{
+    addWeighedPeople(*db, 10'000);
+    db->ExecuteSQL("UPDATE people SET notes = NULL WHERE id = 7");
+    struct Case {
+        const char* what;
+        QStringList changes;
+        bool readAgain;
+    };
+    for (const Case& each :
+         {Case{"no note to an empty one", {"UPDATE people SET notes = '' WHERE id = 7"}, true},
+          Case{"a name changed and back",
+               {"UPDATE people SET name = 'x' WHERE id = 9", "UPDATE people SET name = 'person 8' WHERE id = 9"},
+               false}}) {
+        SCOPED_TRACE(each.what);
+        const Taken before = wholeRead(*db);
+        const auto elsewhere = scratch().connect();
+        // The first arrangement lets another session make the changes once every row is read, as it sorts them.
+        class Changing : public LargestFirst {
+        public:
+            explicit Changing(std::function<void()> change) : m_change(std::move(change)) {}
+            int compare(qsizetype first, qsizetype second) const override
+            {
+                std::call_once(m_changed, m_change);
+                return LargestFirst::compare(first, second);
+            }
+
+        private:
+            std::function<void()> m_change;
+            mutable std::once_flag m_changed;
+        };
+        int made = 0;
+        Taken taken;
+        bool replaced = false;
+        {
+            const auto pages = db->SelectArrangedRecordsInBackground(
+                kWeighed + " ORDER BY id",
+                [&]() -> std::shared_ptr<RowArrangement> {
+                    if (made++ > 0)
+                        return std::make_shared<LargestFirst>();
+                    return std::make_shared<Changing>([&] {
+                        for (const QString& change : each.changes)
+                            elsewhere->ExecuteSQL(change);
+                    });
+                },
+                1, kWeighed + " WHERE id IN");
+            while (!pages->AtEnd())
+                takeInto(taken, pages->TakeNext(), &replaced);
+        }
+        EXPECT_EQ(made, each.readAgain ? 2 : 1);
+        EXPECT_TRUE(taken == (each.readAgain ? wholeRead(*db) : before));
+        EXPECT_TRUE(std::ranges::any_of(taken, [](const auto& row) { return row.first == 7; }));
+    }
+}
+
 // A failure of the read comes to the taker, once the rows before it are taken. A reader that is dropped before its end
 // ends its statement on the server too, whether that still works towards its first row or sends rows without end.
 TEST_F(MySQLStatements, AReadInBackgroundSaysWhyItFailedAndEndsOnTheServerOnceDropped)
