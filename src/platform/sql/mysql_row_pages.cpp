@@ -61,12 +61,14 @@ void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
 
 // The rows of the records of `ids`, read again by their ids a part at a time, onto the shelf in its order while the
 // taker has room for them, until it is stopped. Answers false, having handed on `handedOn` pages, where a part's rows
-// are not those read first.
+// are not those read first. Where those came from a prepared statement, `prepared`, so do the parts: the cells of some
+// columns come from one in other kinds, as a DECIMAL without decimals as a text where a plain statement's is a number.
 bool handOnByIds(Shelf& shelf, MySQLConnection& connection, const ArrangedIds& ids, const QString& rowsOfIds,
-                 size_t& handedOn)
+                 bool prepared, size_t& handedOn)
 {
     for (size_t first = 0; first < ids.count(); first += kRowsOfAPart) {
-        Ref<RowSet> read = connection.run(rowsOfIds + ' ' + ids.idList(first, kRowsOfAPart));
+        const QString part = rowsOfIds + ' ' + ids.idList(first, kRowsOfAPart);
+        Ref<RowSet> read = prepared ? MySQLStatement(connection, part).run({}) : connection.run(part);
         Ref<RowSet> page = ids.inOrder(first, kRowsOfAPart, *read);
         read = nullptr;
         if (!page)
@@ -150,7 +152,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 // The keys and the rows' places went: their memory stays with this thread's part of the heap,
                 // beside which the taker is going to hold every row.
                 freeMemory::handBack();
-                if (handOnByIds(shelf, connection, ids, byIds.rowsOfIds, handedOn))
+                if (handOnByIds(shelf, connection, ids, byIds.rowsOfIds, !values.isEmpty(), handedOn))
                     return;
                 arranged.emplace(byIds.arrangement());
             }

@@ -626,6 +626,36 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowR
     }
 }
 
+// A statement with values is read as a prepared one, whose cells of some columns come in other kinds than those of a
+// plain statement: the rows read again by their ids come as the first did, and are not read whole again for it.
+TEST_F(MySQLStatements, AnArrangedReadOfRecordsWithValuesReadsThemWholeOnlyOnce)
+{
+    db->ExecuteSQL("CREATE TABLE counted (id BIGINT AUTO_INCREMENT PRIMARY KEY, grade INT, whole DECIMAL(10,0), "
+                   "part FLOAT, made DATETIME)");
+    db->ExecuteSQL("INSERT INTO counted (grade, whole, part, made) SELECT seq % 7, seq, seq / 3, "
+                   "DATE_ADD('2001-02-03 04:05:06', INTERVAL seq MINUTE) FROM seq_1_to_5000");
+    const QString columns = "SELECT grade, id, whole, part, made FROM counted";
+    const auto cellsOf = [](const std::vector<Ref<RowSet>>& pages) {
+        std::vector<QVariantList> rows;
+        for (const Ref<RowSet>& page : pages)
+            for (const RowSet& row : *page)
+                rows.push_back({row.IntegerAt(1), row.ColumnAt(2).Value(), row.ColumnAt(3).Value(), row.StringAt(4)});
+        return rows;
+    };
+    const QString statement = columns + " WHERE id > ? ORDER BY id";
+    int made = 0;
+    const auto arrangement = [&] {
+        ++made;
+        return std::make_shared<LargestFirst>();
+    };
+    const auto byIds = cellsOf(
+        db->SelectArrangedRecordsInBackground(statement, arrangement, 1, columns + " WHERE id IN", {10})->TakeRest());
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(byIds.size(), 4990u);
+    EXPECT_TRUE(byIds ==
+                cellsOf(db->SelectArrangedInBackground(statement, std::make_shared<LargestFirst>(), {10})->TakeRest()));
+}
+
 // A failure of the read comes to the taker, once the rows before it are taken. A reader that is dropped before its end
 // ends its statement on the server too, whether that still works towards its first row or sends rows without end.
 TEST_F(MySQLStatements, AReadInBackgroundSaysWhyItFailedAndEndsOnTheServerOnceDropped)
