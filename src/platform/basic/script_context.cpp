@@ -81,30 +81,39 @@ void ScriptCall::setResult(QString value)
 
 void ScriptCall::setResult(QStringList values)
 {
-    const qint64 lastIndex = values.size() - 1;
-    basic::Array* array = m_heap.makeArray(&m_textArray, {&lastIndex, 1});
     // The texts of a list that nothing else holds are taken over: shared, each would be counted once more, which at
     // a million texts made on another thread takes a third of a second.
-    m_heap.makeTexts(values, values.isDetached(), array->items);
-    m_result.cell = array;
+    setTextArray(values.size(),
+                 [&](basic::Array& array) { m_heap.makeTexts(values, values.isDetached(), array.items); });
 }
 
 void ScriptCall::setResult(ScriptTexts texts)
 {
     if (texts.m_tell) {
-        const qint64 none = -1;
-        basic::Array* array = m_heap.makeArray(&m_textArray, {&none, 1});
-        m_heap.tellTexts(*array, texts.m_tell);
-        m_result.cell = array;
+        setTextArray(0, [&](basic::Array& array) { m_heap.tellTexts(array, texts.m_tell); });
         return;
     }
     if (!texts.m_made) {
         setResult(std::move(texts.m_values));
         return;
     }
-    const qint64 lastIndex = qint64(texts.m_made->items.size()) - 1;
-    basic::Array* array = m_heap.makeArray(&m_textArray, {&lastIndex, 1});
-    m_heap.adoptTexts(*texts.m_made, array->items);
+    setTextArray(qint64(texts.m_made->items.size()),
+                 [&](basic::Array& array) { m_heap.adoptTexts(*texts.m_made, array.items); });
+}
+
+void ScriptCall::setTextArray(qint64 count, const std::function<void(basic::Array&)>& fill)
+{
+    // Kept until the script ended, an array whose texts failed to come kept its places counted against the script's
+    // memory: a script that caught the failure of a million ids and tried again soon had none left.
+    basic::Array* array = m_heap.makeArray(&m_textArray);
+    try {
+        const qint64 lastIndex = count - 1;
+        m_heap.resize(*array, {&lastIndex, 1});
+        fill(*array);
+    } catch (...) {
+        basic::release(array);
+        throw;
+    }
     m_result.cell = array;
 }
 

@@ -31,6 +31,7 @@
 class TextsInParts;
 
 namespace basic {
+struct Array;
 class Heap;
 class TextPositions;
 struct LooseTexts;
@@ -115,6 +116,9 @@ public:
     void setResult(ScriptTexts texts);
 
 private:
+    /// The result as an array of String of `count` places that `fill` fills; should it fail, the array goes at once.
+    void setTextArray(qint64 count, const std::function<void(basic::Array&)>& fill);
+
     basic::Heap& m_heap;
     const basic::Type& m_textArray;
     basic::Slot* m_arguments;

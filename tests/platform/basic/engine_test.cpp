@@ -342,6 +342,26 @@ TEST_F(Engine, TextsHandedOverInPartsEndWithTheFailureOfTheirGiver)
     host->bind("Later", [this] { return toldInParts(many, 5'000); });
     EXPECT_FALSE(run("Dim texts() As String = Later()"));
     EXPECT_THAT(failures, ElementsAre("RuntimeException The list went. 0"));
+    // The array that a failed hand-over was to fill goes with it, rather than keep its places counted against the
+    // script's memory until the script ends: a script that catches the failure and tries again runs on.
+    failures.clear();
+    engine.limits = {.bytes = 4 << 20, .steps = 1'000'000};
+    EXPECT_TRUE(run(R"script(
+        Dim failed As Integer
+        For i As Integer = 1 To 100
+            Try
+                Dim texts() As String = Later()
+            Catch e As OutOfMemoryException
+                Print "Out of memory at " + Str(i)
+                Exit For
+            Catch e As RuntimeException
+                failed = failed + 1
+            End Try
+        Next
+        Print Str(failed)
+    )script"))
+        << failures.join("\n").toStdString();
+    EXPECT_EQ(printed.value(printed.size() - 1), "100") << printed.join("|").toStdString();
 }
 
 TEST_F(Engine, TextsKeptFromLongArraysCountTheMemoryTheyHold)
