@@ -117,6 +117,9 @@ void imDoDropToLinkBox(const DragItem& drag);
 
 // With `maySwitch` the linked-data box may go to the first tab that has records.
 void imSyncLinkedData(imModul module, bool maySwitch);
+// A long selection is followed a step at a time, between the window's events: whoever reads the linked lists for the
+// records that are selected calls this first, so that the views follow at once what they have not followed yet.
+void imLinkedViewsCatchUp();
 // Without `ids`, for the selected records.
 void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids);
 // Without `folderID`, the folder that is selected in the first tree is revealed.

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -250,6 +251,21 @@ quint64& viewsLoaded()
     return loads;
 }
 
+// The selection that the views follow a step at a time, until they have followed it or something else has loaded them.
+struct FollowedSelection {
+    imModul module = imModul::address;
+    bool maySwitch = false;
+    quint64 loads = 0;
+    // Not held: the steps hold it while they go on.
+    WeakRef<imDBInterface> session;
+};
+
+std::optional<FollowedSelection>& followed()
+{
+    static std::optional<FollowedSelection> selection;
+    return selection;
+}
+
 bool linkedFoldersFollow()
 {
     return linkedFoldersAreShown() && (imDB::SUPRT->DoAutoShowLinkedFolders || dataBox().imIsListView());
@@ -283,6 +299,7 @@ void loadLinkedData(const QString& ids, bool maySwitch)
 bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
 {
     ++viewsLoaded();
+    followed().reset();
     dropChecks();
     recordIds::keepOnly(ids);
     if (linkedFoldersAreShown() || linkedDataIsShown()) {
@@ -308,7 +325,12 @@ constexpr int kSelectionFollowedInSteps = 100'000;
 // it end as it would have ended at once, before the edit.
 bool mayGoOn(quint64 loads, const Ref<imDBInterface>& session)
 {
-    return viewsLoaded() == loads && Main::WindowMain && imDB::imDatabase == session && !imUI::isLayouting();
+    if (viewsLoaded() == loads && Main::WindowMain && imDB::imDatabase == session && !imUI::isLayouting())
+        return true;
+    // Nor does it hold the session it began in.
+    if (followed() && followed()->loads == loads)
+        followed().reset();
+    return false;
 }
 
 void followInSteps(imModul module, bool maySwitch)
@@ -317,9 +339,13 @@ void followInSteps(imModul module, bool maySwitch)
     dropChecks();
     const quint64 loads = ++viewsLoaded();
     const Ref<imDBInterface> session = imDB::imDatabase;
+    followed() = FollowedSelection{module, maySwitch, loads, session};
     callLater(1, [=] {
-        if (!mayGoOn(loads, session) || viewsWaitForTheRestOfTheSelection())
+        if (!mayGoOn(loads, session))
             return;
+        // It is followed again once the last row has come.
+        if (viewsWaitForTheRestOfTheSelection())
+            return followed().reset();
         auto selected = std::make_shared<SelectedNumbers>(selectedNumbers());
         callLater(1, [=] {
             if (!mayGoOn(loads, session))
@@ -334,6 +360,13 @@ void followInSteps(imModul module, bool maySwitch)
 }
 
 } // namespace
+
+void imLinkedViewsCatchUp()
+{
+    const std::optional<FollowedSelection> selection = std::exchange(followed(), std::nullopt);
+    if (selection && mayGoOn(selection->loads, selection->session.lock()) && !viewsWaitForTheRestOfTheSelection())
+        loadLinkedViews(selection->module, selectedIds(), selection->maySwitch);
+}
 
 void imSyncLinkedData(imModul module, bool maySwitch)
 {

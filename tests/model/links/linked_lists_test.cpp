@@ -20,6 +20,7 @@
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 #include "windows/main/commands/actions.h"
+#include "windows/script/script_runs.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -956,6 +957,18 @@ TEST_F(LinkedLists, FollowAVeryLongSelectionBetweenTheWindowsEventsAndANewerOneW
     imUI::imState->SetEditMode(imUI::imBox::dataBox, true);
     showsTheLongSelection();
     imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
+
+    // A script run before the views have followed, as one from a key pressed at once after the Select All, reads the
+    // linked records of the whole selection, not those of the row clicked before.
+    const QString linkedOfAll = printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))");
+    ASSERT_EQ(linkedOfAll.count(u','), 1) << linkedOfAll.toStdString();
+    lists::clickCell(list, 1);
+    settle();
+    ASSERT_THAT(linkedEvents(), IsEmpty());
+    list->SelectAll();
+    EXPECT_EQ(printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))"), linkedOfAll);
+    EXPECT_THAT(linkedEvents(), ElementsAre("Tango", "Yoga"));
+    EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.endsWith(",100003,100004"));
 }
 
 // The linked views take the selected records' ids as numbers, in ascending order and each once, whatever the order

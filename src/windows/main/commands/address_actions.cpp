@@ -1,4 +1,5 @@
 // Labels and e-mail for the selected addresses.
+#include "windows/links/link.h"
 #include "windows/main/commands/actions.h"
 
 #include "controls/dialogs/job_in_parts.h"
@@ -72,6 +73,8 @@ QString valueOf(const AddressColumn& column, qint64 number)
 // their texts: a Select All of a million takes a fraction of the time.
 std::vector<qint64> selectedAddressIds(bool fromLinkedDataBox)
 {
+    if (fromLinkedDataBox)
+        imLink::imLinkedViewsCatchUp();
     return fromLinkedDataBox ? lists::selectedRecordNumbers(
                                    *Main::WindowMain->imLinkedDataBox1->lists[imModul::address], &imRowTag::ID_TO)
                              : lists::selectedRecordNumbers(*Main::WindowMain->imDataBox1->lists[imModul::address]);

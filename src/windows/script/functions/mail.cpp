@@ -15,6 +15,7 @@
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/buttons.h"
+#include "windows/links/link.h"
 #include "windows/mail/send_mail_window.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
@@ -142,6 +143,7 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
         const auto main = Main::WindowMain;
         if (!main || main->imWindowLinkIsVisible)
             return;
+        imLink::imLinkedViewsCatchUp();
         const auto& list = main->imLinkedDataBox1->lists[imModul::address];
         if (!list || list->RowCount() == 0)
             return;

@@ -17,6 +17,7 @@
 #include "platform/sql/row_set.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
+#include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -62,6 +63,7 @@ ScriptTexts selectedRecords(const Call& call)
 template <auto chooseIds>
 QStringList linkedIds(const QString& table)
 {
+    imLink::imLinkedViewsCatchUp();
     const ModuleInfo* module = moduleByTable(table);
     return module ? chooseIds(*Main::WindowMain->imLinkedDataBox1->lists[module->module], &imRowTag::ID_TO)
                   : QStringList();
@@ -461,8 +463,10 @@ void offerRecords(WindowContext& context)
     context.bind("IDArrayOfLinkedRecords", linkedIds<lists::selectedOrAllIds>);
     context.bind("IDArrayOfLinkedRecords", linkedRecords);
     context.bind("GetDataBoxSQL", [] { return activeList()->statementForScripts(); });
-    context.bind("GetLinkedDataBoxSQL",
-                 [] { return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()->statementForScripts(); });
+    context.bind("GetLinkedDataBoxSQL", [] {
+        imLink::imLinkedViewsCatchUp();
+        return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()->statementForScripts();
+    });
     context.offer("GetAddressLabels", selectedLabels);
     context.bind("PrintLabel", printLabel);
     context.bind("PrintLinkedLabel", [] { imMenuToolbarActions::imFilePrintLabel(true); });
