@@ -540,6 +540,39 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
     EXPECT_EQ(every, each);
 }
 
+// The numbers of a selection that clicks made read as each selected row gives its own, through the last selected row
+// and no further: one row clicked after a Select All, the last selected row taken away by a Ctrl+click, a Shift+click
+// above the row clicked before, and a Ctrl+click below a selection.
+TEST_F(LongList, ReadsTheNumbersOfASelectionThatClicksMade)
+{
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    constexpr int kRows = 200;
+    for (int row = 0; row < kRows; ++row)
+        list->AddRow({"name", "row", QString::number(10 * row + 3)});
+    const auto numbersOf = [](std::initializer_list<int> rows) {
+        std::vector<qint64> numbers;
+        for (const int row : rows)
+            numbers.push_back(10 * row + 3);
+        return numbers;
+    };
+    const auto read = [&] { return list->arrivedSelectedWholeNumbers(2, [](int) { return qint64(-1); }); };
+    list->SelectAll();
+    lists::clickCell(list, 4);
+    EXPECT_EQ(read(), numbersOf({4}));
+    lists::clickCell(list, 9, -1, Qt::ControlModifier);
+    EXPECT_EQ(read(), numbersOf({4, 9}));
+    lists::clickCell(list, 9, -1, Qt::ControlModifier);
+    EXPECT_EQ(read(), numbersOf({4}));
+    lists::clickCell(list, 4, -1, Qt::ControlModifier);
+    EXPECT_THAT(read(), testing::IsEmpty());
+    lists::clickCell(list, 7);
+    lists::clickCell(list, 5, -1, Qt::ShiftModifier);
+    EXPECT_EQ(read(), numbersOf({5, 6, 7}));
+    lists::clickCell(list, 150, -1, Qt::ControlModifier);
+    lists::clickCell(list, 5, -1, Qt::ControlModifier);
+    EXPECT_EQ(read(), numbersOf({6, 7, 150}));
+}
+
 // Select All pressed before the first row of a long read has come selects every row as it comes, also where the first
 // page selects its first row unless one is: the handlers hear that rows are selected once the first have come, and of
 // the whole once the last has.
