@@ -328,6 +328,75 @@ TEST_F(LinkedLists, ASelectionAmongTheRowsThatGoForAWriteFollowsItsLinks)
     EXPECT_EQ(addresses->ScrollPosition(), scrolled);
 }
 
+// A long list that fills in a stored sort shows its rows in the order that a press on the header gives them, for a
+// column of each kind, whether of the linked record or of the link: texts with case and accents in the order of the
+// user's language or in the quick sort's, dates, amounts shown rounded, truths shown as words, numbers and cells that
+// show none, empty and missing cells; in both directions, rows of equal cells in one order.
+TEST_F(LinkedLists, ALongListInAStoredSortIsInTheOrderThatAPressOnItsHeaderGives)
+{
+    const QVariantList values{
+        QVariant(), "",     "2031-05-06", "1999-12-31", "abc",   "ABD",   "Abc", "Ärger", "Åsa",  "Öl",
+        "Ola",      "Zorn", "zebra",      "cs",         "Csaba", "Cukor", "dzs", "Dzéta", "dz",   "őr",
+        "oz",       "007",  "1,234",      "12 ",        "-5",    "+3",    "1e5", "x",     "true", qint64(20200101),
+        2020.5,     1.005,  1.0049,       -1234.567,    0,       1,       2,     "1",     "0"};
+    for (const QVariant& value : values)
+        execute("INSERT INTO im_addresses (LastName, Linkbox, Birthday) VALUES ('N', 'N', ?)", {value});
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 59) "
+            "INSERT INTO im_addresses (LastName, Linkbox, Birthday) "
+            "SELECT 'N', 'N' || ((a.id + n.i) % 3), a.Birthday FROM im_addresses a, n WHERE a.id > 4");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt, ParticipantRole) "
+            "SELECT id, 2, Birthday FROM im_addresses WHERE id > 4");
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+    const auto addresses = linked(imModul::address);
+    const auto fill = [&] {
+        imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
+        EXPECT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+    };
+    const auto shown = [&](int column) {
+        QStringList rows;
+        for (int row = 0; row < addresses->RowCount(); ++row) {
+            const auto tag = addresses->rowTag<imRowTag>(row);
+            rows << QStringList{addresses->CellTextAt(row, column), tag->ID_TO, tag->ID, tag->ID_FROM}.join(u'|');
+        }
+        return rows;
+    };
+    const ScopeExit quickSortAsBefore([before = imDB::SUPRT->DoQuickSort] { imDB::SUPRT->DoQuickSort = before; });
+    struct Case {
+        int column;
+        const char* field;
+        const char* type;
+        bool quickSort;
+    };
+    for (const Case& kind : {Case{0, "Birthday", "text", false}, Case{0, "Birthday", "text", true},
+                             Case{0, "Birthday", "date", false}, Case{0, "Birthday", "double", false},
+                             Case{0, "Birthday", "integer", false}, Case{0, "Birthday", "boolean", false},
+                             Case{4, "ParticipantRole", "text", false}, Case{4, "ParticipantRole", "double", false}}) {
+        imDB::SUPRT->DoQuickSort = kind.quickSort;
+        imDB::SUPRT->SupportDB->ExecuteSQL("UPDATE listcolumns SET DBFieldName = ?, DBFieldType = ?, GUID = '' "
+                                           "WHERE LinkTableName = 'link_adr_evt' AND ListBoxName = 'ListboxAddresses' "
+                                           "AND ColIndex = ?",
+                                           {kind.field, kind.type, kind.column});
+        fill();
+        ASSERT_EQ(addresses->RowCount(), 60 * values.size());
+        for (int press = 0; press < 2; ++press) {
+            SCOPED_TRACE(testing::Message()
+                         << kind.field << " " << kind.type << (kind.quickSort ? " quick" : "") << " press " << press);
+            addresses->PressHeader(kind.column);
+            ASSERT_TRUE(waitUntil([&] { return !addresses->isSortingBehind(); }, 30'000));
+            const QStringList own = shown(kind.column);
+            const auto direction = addresses->ColumnSortDirectionAt(kind.column);
+            fill();
+            EXPECT_EQ(addresses->ColumnSortDirectionAt(kind.column), direction);
+            const QStringList stored = shown(kind.column);
+            ASSERT_EQ(stored.size(), own.size());
+            for (qsizetype row = 0; row < own.size(); ++row)
+                ASSERT_EQ(stored[row].toStdString(), own[row].toStdString()) << row;
+        }
+    }
+    // The list's own sort warns of cells that show no number, once in a run.
+    messages();
+}
+
 // A long list in the order of a stored sort, which its reader makes, takes none of its rows still to come when its tab
 // is pressed, nor when its menu is built after Select All; it ends in that order with every row.
 TEST_F(LinkedLists, ALongListInAStoredOrderWaitsForNoRowOnATabPressOrItsMenu)

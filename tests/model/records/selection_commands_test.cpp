@@ -101,6 +101,20 @@ protected:
         return allButB;
     }
 
+    // aLongSelection(), whose records may be deleted with their links, and `links` registrations more of each of the
+    // addresses `ids`.
+    std::vector<int> aLongSelectionWithManyLinks(int links, const QString& ids)
+    {
+        std::vector<int> selection = aLongSelection();
+        imDB::imGlobalPrefs->AllowDeleteRecord = true;
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT a.id, n.i + 1 FROM n, im_addresses a "
+                "WHERE a.id IN (" +
+                    ids + ")",
+                {links});
+        return selection;
+    }
+
     // Follows the progress window of the next deletion until it closes, and keeps each count that it showed, and in
     // `states` each text and count together; with `cancel`, presses Cancel once some records are deleted.
     void followProgress(std::vector<std::string>& counts, bool cancel = false,
@@ -493,12 +507,8 @@ TEST_F(SelectedRecords, ARecordWithManyLinksIsDeletedInPartsBehindTheWindow)
 // a part at a time as well, before their records: a cancel once they have begun to go keeps every record and link.
 TEST_F(SelectedRecords, ALongSelectionWithManyLinksDeletesThemInParts)
 {
-    const std::vector<int> selection = aLongSelection();
-    imDB::imGlobalPrefs->AllowDeleteRecord = true;
     constexpr int kLinks = 100'000;
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-            "INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT 5, i + 1 FROM n",
-            {kLinks});
+    const std::vector<int> selection = aLongSelectionWithManyLinks(kLinks, "5");
     QStringList statements;
     imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql.left(40); };
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
@@ -521,6 +531,38 @@ TEST_F(SelectedRecords, ALongSelectionWithManyLinksDeletesThemInParts)
     EXPECT_FALSE(statements.contains("DELETE FROM im_link_adr_evt WHERE id_adr"));
     EXPECT_EQ(count("im_link_adr_evt"), 0);
     EXPECT_THAT(column(), ElementsAre("B"));
+}
+
+// In a long selection whose links go before their records a part at a time, a record that the database then refuses
+// keeps every link, also those that went in earlier parts, and is reported; the others go with theirs. A link
+// statement that fails half way undoes the whole deletion and is reported.
+TEST_F(SelectedRecords, ALongSelectionWhoseLinksGoInPartsKeepsARefusedRecordWithItsLinks)
+{
+    constexpr int kLinks = 35'000;
+    const std::vector<int> selection = aLongSelectionWithManyLinks(kLinks, "4, 5");
+    std::vector<std::string> counts;
+    {
+        const FailingStatement failure(imDB::connection(), 3, "DELETE FROM im_link_adr_evt WHERE id IN");
+        followProgress(counts);
+        EXPECT_EQ(deleteRows(selection), 0);
+        EXPECT_TRUE(failure.happened());
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted"), HasSubstr("disk I/O error")));
+        EXPECT_FALSE(imDB::connection().InTransaction());
+        EXPECT_EQ(count("im_link_adr_evt"), 2 * kLinks + 1);
+        EXPECT_EQ(count("im_link_adr_adr"), 2);
+        EXPECT_EQ(count("im_addresses"), kMore + 6);
+    }
+
+    execute(
+        "CREATE TRIGGER keep BEFORE DELETE ON im_addresses WHEN old.id = 4 BEGIN SELECT RAISE(ABORT, 'D stays'); END");
+    followProgress(counts);
+    EXPECT_EQ(deleteRows(selection), kMore + 4);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted"), HasSubstr("D stays")));
+    EXPECT_THAT(column(), ElementsAre("B", "D"));
+    EXPECT_THAT(rows("SELECT DISTINCT id_adr FROM im_link_adr_evt"), ElementsAre("4"));
+    EXPECT_EQ(count("im_link_adr_evt"), kLinks);
+    // D's link to C went with C.
+    EXPECT_EQ(count("im_link_adr_adr"), 0);
 }
 
 TEST_F(SelectedRecords, DeletingTheOpenRecordShowsItsNeighbour)
