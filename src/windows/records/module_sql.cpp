@@ -16,7 +16,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -186,7 +188,14 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_IDs(const QByteArray& ids) cons
         return std::nullopt;
     const QString named = sql::inIdList("id");
     ListQuery query = listWhere(*fields, named);
-    query.values = {ids};
+    // The engine gathers the ids into a set of its own before it gives the first row, whatever the order. Given in
+    // the list's order, each goes to another place of that set and of the table: at a million ids that took it 4 s,
+    // against 0.3 s for them in ascending order. The rows and their order are the statement's either way.
+    std::vector<qint64> ascending(size_t(ids.size()) / sizeof(qint64));
+    if (!ascending.empty())
+        std::memcpy(ascending.data(), ids.constData(), ascending.size() * sizeof(qint64));
+    std::ranges::sort(ascending);
+    query.values = {sql::idListValue(ascending)};
     // Their first rows in order may lie anywhere in the table.
     query.searches = true;
     query.forScripts = [statement = query.statement, named, ids] {

@@ -378,3 +378,25 @@ TEST_F(Listing, AFillSelectsItsFirstRowOnlyWhereNoRowIsSelected)
     listAll();
     EXPECT_EQ(list()->SelectedRowIndex(), 0);
 }
+
+// A long list read again by the ids of its rows gives the engine those ids in ascending order, which it gathers much
+// sooner than in the list's; the rows, their order and the statement that scripts see stay those of the ids given.
+TEST_F(Listing, IdsGivenAsOneValueReachTheEngineAscendingAndScriptsSeeThemAsGiven)
+{
+    addAddresses({"Meier", "Abel", "Zorn", "Berg"});
+    const auto query = controller().msql->DoSQL_SelectList_IDs(sql::idListValue({4, 2, 3, 2}));
+    ASSERT_TRUE(query);
+    ASSERT_EQ(query->values.size(), 1);
+    EXPECT_EQ(query->values[0].toByteArray(), sql::idListValue({2, 2, 3, 4}));
+    EXPECT_TRUE(query->forScripts().contains("id IN (4,2,3,2)")) << query->forScripts().toStdString();
+    const auto idsRead = [&](const QVariantList& values) {
+        QStringList ids;
+        const auto found = imDB::connection().SelectSQL(query->statement, values);
+        for (const RowSet& row : *found)
+            ids << row.ColumnAt(0).StringValue();
+        return ids;
+    };
+    const QStringList read = idsRead(query->values);
+    EXPECT_EQ(read.size(), 3);
+    EXPECT_EQ(read, idsRead({sql::idListValue({4, 2, 3, 2})}));
+}
