@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -104,10 +105,7 @@ public:
         if (m_connection.expired())
             throw DatabaseException("The connection of this statement is closed.", SQLITE_MISUSE);
         m_database.admit(m_sql);
-        const auto readersOut = m_database.letBackgroundReadsEndBefore(m_statement, m_sql);
-        auto rows = m_statement.run(values);
-        m_database.m_lockKeptFromWindow = false;
-        return rows;
+        return m_database.runStatement(m_statement, m_sql, values, {});
     }
 
 private:
@@ -181,7 +179,22 @@ Ref<RowSet> SQLiteDatabase::run(const QString& sql, const QVariantList& values, 
 {
     const auto keepOpen = m_connection;
     sql::Statement statement(connection(), sql);
+    return runStatement(statement, sql, values, visit);
+}
+
+// Within a transaction, a statement that fills the engine's cache writes part of it to the file before the commit, and
+// needs the file to itself for that, as the commit does: a reader of the program's that began since an earlier
+// statement, as between the parts of a long deletion, would hold it for the whole busy wait. The first wait for the
+// file lets the program's readers end as for a commit, for the rest of the statement.
+Ref<RowSet> SQLiteDatabase::runStatement(sql::Statement& statement, const QString& sql, const QVariantList& values,
+                                         const RowVisitor& visit)
+{
     const auto readersOut = letBackgroundReadsEndBefore(statement, sql);
+    m_readersOutAtLock = !readersOut && DatabaseFile && InTransaction();
+    const auto done = qScopeGuard([this] {
+        m_readersOutAtLock = false;
+        m_readersOutForLock.reset();
+    });
     auto rows = statement.run(values, visit);
     m_lockKeptFromWindow = false;
     return rows;
@@ -349,6 +362,12 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
     constexpr auto kStep = std::chrono::milliseconds(5);
     constexpr auto kRefusalHolds = std::chrono::seconds(1);
     auto& self = *static_cast<SQLiteDatabase*>(database);
+    if (self.m_readersOutAtLock && !self.m_readersOutForLock) {
+        sql::awaitStoppedReads();
+        self.m_readersOutForLock = std::make_unique<sql::ReadersKeptOut>(self.path());
+        self.m_lockWaitBegan = std::chrono::steady_clock::now();
+        return 1;
+    }
     const auto now = std::chrono::steady_clock::now();
     int limitMs = self.lockWaitLimitMs();
     const bool window = limitMs < self.BusyTimeoutMs;

@@ -136,6 +136,8 @@ private:
     // the engine's busy timeout fail the write, and keeps new ones out while the statement runs.
     std::optional<sql::ReadersKeptOut> letBackgroundReadsEndBefore(const sql::Statement& statement, const QString& sql);
     std::optional<sql::ReadersKeptOut> letBackgroundReadsEnd();
+    Ref<RowSet> runStatement(sql::Statement& statement, const QString& sql, const QVariantList& values,
+                             const RowVisitor& visit);
     void stopBackgroundWrites();
     // The engine's busy handler of the window's connection.
     static int waitForLock(void* database, int attempts);
@@ -152,4 +154,8 @@ private:
     std::chrono::steady_clock::time_point m_lockRefusedToWindow;
     // Another's lock has outlasted the window's whole wait, and no statement has got through since.
     bool m_lockKeptFromWindow = false;
+    // A statement within a transaction that keeps no reader out, until it first waits for the file; then the readers
+    // kept out.
+    bool m_readersOutAtLock = false;
+    std::unique_ptr<sql::ReadersKeptOut> m_readersOutForLock;
 };

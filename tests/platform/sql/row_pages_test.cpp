@@ -252,6 +252,33 @@ TEST_P(PagesInBackground, ACommitOfAnotherConnectionDuringALongReadByIdsWaitsFor
     EXPECT_EQ(db->SelectValue("SELECT name FROM people WHERE id = 1").StringValue(), "Berta");
 }
 
+// A long transaction, as a deletion of many records in parts with the window's events between them, may fill the
+// engine's cache and need the file to itself for the rest before its commit. A reader that began between two of its
+// statements, and waits for the window to take its pages, kept it from the file for the whole busy wait of every such
+// statement, each of which the engine then ended by keeping more in memory. The statement now lets the reader read to
+// its end first, as the commit does, and the reader's rows are the file as it was before the transaction.
+TEST_P(PagesInBackground, AStatementOfATransactionThatOutgrowsTheCacheNeedsNoPagesTakenOfAReaderThatBeganBetween)
+{
+    addPeople(*db, 60'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    db->ExecuteSQL("PRAGMA cache_size = 20");
+    Transaction transaction(*db);
+    db->ExecuteSQL("UPDATE people SET name = 'first' WHERE id = 1");
+    const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY id");
+    std::vector<Ref<RowSet>> taken = pages->TakeNext();
+    ASSERT_FALSE(taken.empty());
+    ASSERT_FALSE(pages->AtEnd());
+    db->ExecuteSQL("UPDATE people SET name = name || ' changed'");
+    for (auto& page : pages->TakeArrived())
+        taken.push_back(std::move(page));
+    const QStringList names = namesOf(taken);
+    EXPECT_EQ(names.size(), 60'001);
+    EXPECT_TRUE(names.filter(" changed").isEmpty());
+    EXPECT_NO_THROW(transaction.commit());
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE name LIKE '% changed'").IntegerValue(), 60'001);
+}
+
 // A reader stays a few pages ahead of the window, and another connection's commit waits for it to let go of the file:
 // a window that took no pages meanwhile, held in a read that the waiting commit keeps from the file, as at the filing
 // of records into a folder, left the commit to fail with "database is locked". The reader now reads to its end without
