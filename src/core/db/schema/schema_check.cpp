@@ -14,6 +14,8 @@
 #include "platform/sql/transaction.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 
 namespace imDB {
@@ -78,45 +80,19 @@ void bringDefaultLayoutForward(const Schema& schema)
 // The Address Label script as older databases got it, which reads the label of every selected address, seconds for a
 // million, only to say that one must be selected.
 constexpr const char* kAddressLabelScript = "780F9D42-D65C-5241-B05F-3D7ACCA922AC";
+// Known by the SHA-256 of their text with plain line ends: the first two read every label and then asked for one; the
+// third asked first, but from an array of every selected id, and refused one real address among rows a script added.
 constexpr const char* kFormerAddressLabelScripts[] = {
-    R"(Dim labels() As String = GetAddressLabels()
-
-If UBound(labels) <> 0 Then
-  MsgBox("Select one address first.")
-Else
-  PrintLabel(labels(0))
-End If
-)",
-    R"(Dim labels() As String = GetAddressLabels()
-
-If UBound(labels) <> 0 Then
-  MsgBox("Select one address first.")
-ElseIf Trim(labels(0)) = "" Then
-  MsgBox("This address has no label to print yet. It gets one from its name and postal address when it is saved.")
-Else
-  PrintLabel(labels(0))
-End If
-)",
-    R"(// One label is printed: with several addresses selected, none of their labels is read only to say so.
-If UBound(IDArrayOfSelectedAddresses()) <> 0 Then
-  MsgBox("Select one address first.")
-Else
-  Dim labels() As String = GetAddressLabels()
-  If UBound(labels) <> 0 Then
-    MsgBox("Select one address first.")
-  ElseIf Trim(labels(0)) = "" Then
-    MsgBox("This address has no label to print yet. It gets one from its name and postal address when it is saved.")
-  Else
-    PrintLabel(labels(0))
-  End If
-End If
-)",
+    "f09cee4eb9b0fc69f71dd92aba4c8d06270757a092f1b574ff3bbf878afc52f1",
+    "bdb0e55775c8e0e7eb9c3e3c50dd5fd8849ace07bfdd798dc89a685468cee4f7",
+    "c853dbabdb41ca5c578888bf95f6db1a31bb681e4ec80e3a7641da0c1ee4a2ca",
 };
 
 bool isFormerAddressLabelScript(QString code)
 {
     code.replace("\r\n", "\n").replace('\r', '\n');
-    return std::ranges::any_of(kFormerAddressLabelScripts, [&](const char* former) { return code == former; });
+    const QByteArray digest = QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return std::ranges::any_of(kFormerAddressLabelScripts, [&](const char* former) { return digest == former; });
 }
 
 // A script that is still exactly one that the program once gave every new database becomes the one it gives now; one
