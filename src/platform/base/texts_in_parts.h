@@ -15,6 +15,9 @@ public:
     /// The text for `place`, of `part`: the texts of different parts may come at once on different threads, those of
     /// one part one at a time, each place once, and every place before the giver returns.
     virtual void put(size_t part, size_t place, QString text) = 0;
+    /// The text of a whole number for `place`, as put() with its decimal digits: a taker that keeps many such texts
+    /// may write the digits where it keeps them, with no text made for each first.
+    virtual void putNumber(size_t part, size_t place, quint64 number) { put(part, place, QString::number(number)); }
 
 protected:
     ~TextsInParts() = default;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,19 @@ ScriptTexts toldInParts(QStringList texts, size_t failAfter = SIZE_MAX)
                 const size_t place = part == ends.size() - 1 ? count - 1 - i : from + i;
                 into.put(part, place, texts.at(qsizetype(place)));
             }
+        });
+    });
+}
+
+/// The numbers handed over as a long list's rows hand the ids they keep as numbers: as numbers, in two parts at once.
+ScriptTexts numbersToldInParts(std::vector<quint64> numbers)
+{
+    return ScriptTexts::told([numbers = std::move(numbers)](TextsInParts& into) {
+        const size_t half = numbers.size() / 3;
+        into.begin(std::array{half, numbers.size() - half});
+        runInParts(2, [&](size_t part) {
+            for (size_t place = part == 0 ? 0 : half; place < (part == 0 ? half : numbers.size()); ++place)
+                into.putNumber(part, place, numbers[place]);
         });
     });
 }
@@ -73,15 +88,23 @@ protected:
         });
     }
 
-    /// Many() gives "text0" and on as a list, Made() as cells made beforehand, Told() handed over in parts.
+    /// Many() gives "text0" and on as a list, Made() as cells made beforehand, Told() handed over in parts;
+    /// Numbers() gives numbers of every length (`numbers`, as texts in `numberTexts`), handed over as numbers.
     void bindLongLists(int count)
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             many << "text" + QString::number(i);
+            numbers.push_back(i == 1 ? std::numeric_limits<quint64>::max() : quint64(i) * quint64(i) * 7919);
+            numberTexts << QString::number(numbers.back());
+        }
         host->bind("Many", [this] { return QStringList(many.begin(), many.end()); });
         host->bind("Made", [this] { return ScriptTexts::made(QStringList(many.begin(), many.end())); });
         host->bind("Told", [this] { return toldInParts(many); });
+        host->bind("Numbers", [this] { return numbersToldInParts(numbers); });
     }
+
+    /// What the long list `given` holds.
+    const QStringList& textsOf(const QString& given) const { return given == "Numbers" ? numberTexts : many; }
 
     bool run(const QString& source)
     {
@@ -94,6 +117,8 @@ protected:
     QStringList printed;
     QStringList failures;
     QStringList many;
+    std::vector<quint64> numbers;
+    QStringList numberTexts;
     bool stopAtFirstError = false;
 };
 
@@ -264,23 +289,40 @@ TEST_F(Engine, ALongListOfTextsFromTheHostIsTheScriptsOwnArray)
 TEST_F(Engine, TextsOfALongArrayOutliveItWhereverTheyLie)
 {
     bindLongLists(100'000);
-    for (const char* given : {"Many", "Made", "Told"}) {
+    // A host that changes a copy of a text changes only its own, whatever lies beside the text.
+    host->bind("Grown", [](QString text) {
+        text.append(QString(40, u'!'));
+        return text;
+    });
+    QString current;
+    host->bind("IsAll", [&](const QString& joined) { return joined == textsOf(current).join(','); });
+    for (const char* given : {"Many", "Made", "Told", "Numbers"}) {
         printed.clear();
+        current = given;
         EXPECT_TRUE(run(QString(R"script(
             Dim texts() As String = %1()
+            If Not IsAll(Join(texts, ",")) Then Print "not in order"
             Dim first As String = texts(0)
             Dim middle As Variant = texts(50000)
             Dim last As String = texts(99999)
             texts(1) = texts(2)
             Dim held() As String = %1()
+            Print Grown(held(3)) + " " + held(3) + " " + held(4)
             texts = Nil
             Print first + " " + middle + " " + last + " " + held(12500)
             Redim held(5)
             Print held(5) + " " + Str(held.LastIndex)
+            held = Nil
+            Print Grown(first) + " " + first
         )script")
                             .arg(given)))
             << failures.join("\n").toStdString();
-        EXPECT_THAT(printed, ElementsAre("text0 text50000 text99999 text12500", "text5 5")) << given;
+        const QStringList& texts = textsOf(given);
+        const QString grown(40, u'!');
+        EXPECT_THAT(printed, ElementsAre(texts[3] + grown + " " + texts[3] + " " + texts[4],
+                                         QStringList{texts[0], texts[50000], texts[99999], texts[12500]}.join(' '),
+                                         texts[5] + " 5", texts[0] + grown + " " + texts[0]))
+            << given;
     }
 }
 
@@ -301,6 +343,22 @@ TEST_F(Engine, TextsHandedOverInPartsEndWithTheFailureOfTheirGiver)
                  into.begin(std::array<size_t, 1>{2});
                  into.put(0, 1, "b");
                  into.put(0, 1, "b");
+             });
+         }},
+        {"OutOfBoundsException A text came twice.",
+         [&told] {
+             return told([](TextsInParts& into) {
+                 into.begin(std::array<size_t, 1>{2});
+                 into.putNumber(0, 0, 7);
+                 into.putNumber(0, 0, 7);
+             });
+         }},
+        {"OutOfBoundsException More texts came than were told.",
+         [&told] {
+             return told([](TextsInParts& into) {
+                 into.begin(std::array<size_t, 2>{1, 1});
+                 into.putNumber(0, 0, 1);
+                 into.putNumber(0, 1, 2);
              });
          }},
         {"OutOfBoundsException More texts came than were told.",
@@ -368,7 +426,7 @@ TEST_F(Engine, TextsKeptFromLongArraysCountTheMemoryTheyHold)
 {
     bindLongLists(10'000);
     engine.limits = {.bytes = 8 << 20, .steps = 10'000'000};
-    for (const char* given : {"Many", "Made", "Told"}) {
+    for (const char* given : {"Many", "Made", "Told", "Numbers"}) {
         for (const auto& [keeps, fits] :
              {std::pair("kept.Add texts(0)", false), std::pair("kept(0) = texts(0)", true)}) {
             printed.clear();
@@ -387,7 +445,7 @@ TEST_F(Engine, TextsKeptFromLongArraysCountTheMemoryTheyHold)
                       fits)
                 << given << " " << keeps;
             if (fits)
-                EXPECT_THAT(printed, ElementsAre("text0 0")) << given;
+                EXPECT_THAT(printed, ElementsAre(textsOf(given)[0] + " 0")) << given;
             else
                 EXPECT_THAT(failures.value(0).toStdString(), testing::StartsWith("OutOfMemoryException")) << given;
         }

@@ -219,8 +219,9 @@ struct TextChain {
     explicit TextChain(size_t count = 0) : left(count) {}
     /// The room goes with it, to be closed once.
     TextChain(TextChain&& other) noexcept
-        : room(std::exchange(other.room, std::nullopt)), first(other.first), last(other.last), bytes(other.bytes),
-          left(other.left)
+        : room(std::exchange(other.room, std::nullopt)), chars(std::move(other.chars)),
+          nextChar(std::exchange(other.nextChar, nullptr)), charsLeft(std::exchange(other.charsLeft, 0)),
+          first(other.first), last(other.last), bytes(other.bytes), left(other.left)
     {}
     TextChain& operator=(TextChain&&) = delete;
     ~TextChain() { close(); }
@@ -253,7 +254,43 @@ struct TextChain {
         return text;
     }
 
+    /// A cell for the decimal digits of `number`, as add() with its text. The digits of many lie side by side in one
+    /// text of the chain's, which each of them shares: a million ids made as texts of their own cost the allocator a
+    /// call each, and the system the faults of their memory, the most of what making them cost.
+    Text* addNumber(quint64 number, Heap* heap)
+    {
+        constexpr qsizetype kMostDigits = 20;
+        char16_t digits[kMostDigits];
+        char16_t* const end = digits + kMostDigits;
+        char16_t* start = end;
+        do {
+            *--start = char16_t(u'0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        const qsizetype length = end - start;
+        // Each text is followed by its terminating zero, as a text of its own is.
+        if (charsLeft < length + 1) {
+            chars = QString(kCharsTogether, Qt::Uninitialized);
+            nextChar = reinterpret_cast<char16_t*>(chars.data());
+            charsLeft = kCharsTogether;
+        }
+        char16_t* const at = std::copy(start, end, nextChar) - length;
+        at[length] = u'\0';
+        nextChar += length + 1;
+        charsLeft -= length + 1;
+        // One more holder of the shared text, which goes with the last of them, wherever a copy of one is kept.
+        QString::DataPointer& shared = chars.data_ptr();
+        shared.d_ptr()->ref();
+        return add(QString(QString::DataPointer(shared.d_ptr(), at, length)), heap);
+    }
+
     std::optional<TextRoom> room;
+    /// Where addNumber() writes, written only through `nextChar`: the text itself is shared from its first number on.
+    QString chars;
+    char16_t* nextChar = nullptr;
+    qsizetype charsLeft = 0;
+    /// 16 kB, which a number that a script keeps keeps with it.
+    static constexpr qsizetype kCharsTogether = 8 * 1024;
     Cell* first = nullptr;
     Cell* last = nullptr;
     /// What its cells cost.
@@ -310,10 +347,14 @@ public:
 
     void put(size_t part, size_t place, QString text) override
     {
-        Word& item = at(m_array.items, qint64(place));
-        if (item.cell())
-            throw OutOfBoundsException("A text came twice.");
+        Word& item = emptyAt(place);
         item = Word::of(static_cast<Cell*>(at(m_parts, qint64(part)).chain.add(std::move(text), &m_heap)));
+    }
+
+    void putNumber(size_t part, size_t place, quint64 number) override
+    {
+        Word& item = emptyAt(place);
+        item = Word::of(static_cast<Cell*>(at(m_parts, qint64(part)).chain.addNumber(number, &m_heap)));
     }
 
     /// The chains to join to the heap, with what their cells cost.
@@ -329,6 +370,14 @@ public:
     }
 
 private:
+    Word& emptyAt(size_t place)
+    {
+        Word& item = at(m_array.items, qint64(place));
+        if (item.cell())
+            throw OutOfBoundsException("A text came twice.");
+        return item;
+    }
+
     /// A line of the processor's cache each, as the parts write theirs at once.
     struct alignas(64) Part {
         explicit Part(size_t count) : chain(count) {}

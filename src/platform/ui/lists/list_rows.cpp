@@ -991,7 +991,14 @@ void ListRows::selectedTexts(int column, const std::function<QString(int row)>& 
             const ListRow& each = m_rows[row];
             if (!each.selected)
                 continue;
-            QString text = each.hasExtras && extrasOf(each)->tag.isValid() ? QString() : m_texts.at(each.texts, column);
+            const bool ownTag = each.hasExtras && extrasOf(each)->tag.isValid();
+            // An id is mostly a whole number, which the row keeps as its value: it is handed over as that, with no
+            // text made of it here.
+            if (const auto whole = ownTag ? std::nullopt : m_texts.wholeNumberAt(each.texts, column)) {
+                into.putNumber(part, place++, *whole);
+                continue;
+            }
+            QString text = ownTag ? QString() : m_texts.at(each.texts, column);
             if (text.isEmpty())
                 others[part].emplace_back(place, row);
             else
