@@ -125,6 +125,19 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
                                                  const QString& rowOfId = {},
                                                  std::shared_ptr<RowArrangement> arrangement = nullptr,
                                                  int idColumn = -1);
+// While one lasts, a reader's first statement waits, once the reader has looked whether a write asks it to give way,
+// until one does: the engine does not see an interruption that comes then, and the statement runs as one that the
+// write has asked to give way. For tests.
+class ReaderHeldBeforeItsStatement {
+public:
+    ReaderHeldBeforeItsStatement();
+    ~ReaderHeldBeforeItsStatement();
+    ReaderHeldBeforeItsStatement(const ReaderHeldBeforeItsStatement&) = delete;
+    ReaderHeldBeforeItsStatement& operator=(const ReaderHeldBeforeItsStatement&) = delete;
+    // Until a reader waits there.
+    void awaitReader() const;
+};
+
 // Statements run in one transaction, and committed, on a thread of their own over a connection of its own opened with
 // `file` and set up by `settings`: long work that writes, such as building an index. Dropping it stops it, and rolls
 // back what it has done; a wait for another connection's lock ends then too.

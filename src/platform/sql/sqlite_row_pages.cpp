@@ -583,6 +583,33 @@ void endRead(Shelf& shelf, HandedOn& handedOn, const QStringList& columns)
     shelf.changed.notify_all();
 }
 
+// The readers held before their first statement (ReaderHeldBeforeItsStatement).
+struct HeldBeforeStatement {
+    std::atomic<int> holds = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int reached = 0;
+
+    static HeldBeforeStatement& all()
+    {
+        static HeldBeforeStatement held;
+        return held;
+    }
+
+    void wait(Shelf& shelf)
+    {
+        if (holds.load() == 0)
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            ++reached;
+            changed.notify_all();
+        }
+        std::unique_lock lock(shelf.mutex);
+        shelf.changed.wait(lock, [&] { return shelf.giveWay || shelf.stopped; });
+    }
+};
+
 // Given `arranged`, the rows go there, to be handed on once the connection is closed. A reader that gives way lets go
 // of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the engine,
 // and reads again once the write is done.
@@ -628,6 +655,8 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                 const std::lock_guard lock(shelf.mutex);
                 gaveWay = shelf.giveWay;
             }
+            if (!again && !gaveWay)
+                HeldBeforeStatement::all().wait(shelf);
             bool firstRowTaken = false;
             // Whether the reader goes on with its first row, and from then on reads to its end.
             const auto keepsOnFromFirstRow = [&] {
@@ -680,6 +709,12 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                 });
                 if (!gaveWay)
                     readRows(connection, file, settings, query, handedOn ? &*handedOn : nullptr, shelve);
+                // Each page is looked at against a request to give way once the steps that made it are done, but a
+                // statement that gives no row has no page: asked just before its first step, where the engine does not
+                // see the interruption, it ran with every text equal, and its answer may be none for that.
+                const std::lock_guard lock(shelf.mutex);
+                if (shelf.giveWay && !shelf.stopped)
+                    gaveWay = true;
             } catch (...) {
                 // The engine interrupted for the write, or a failure, which the next read meets again.
                 const std::lock_guard lock(shelf.mutex);
@@ -938,6 +973,24 @@ ReadersKeptOut::~ReadersKeptOut()
     readers.committing.erase(std::ranges::find(readers.committing, m_path));
     readers.wrote(m_path);
     readers.changed.notify_all();
+}
+
+ReaderHeldBeforeItsStatement::ReaderHeldBeforeItsStatement()
+{
+    ++HeldBeforeStatement::all().holds;
+}
+
+ReaderHeldBeforeItsStatement::~ReaderHeldBeforeItsStatement()
+{
+    --HeldBeforeStatement::all().holds;
+}
+
+void ReaderHeldBeforeItsStatement::awaitReader() const
+{
+    HeldBeforeStatement& held = HeldBeforeStatement::all();
+    std::unique_lock lock(held.mutex);
+    held.changed.wait(lock, [&] { return held.reached > 0; });
+    --held.reached;
 }
 
 void letReadersReadToTheirEnd(const QString& path)

@@ -949,6 +949,33 @@ TEST_P(PagesInBackground, AnyReadGivesWayToAWriteUntilItHandsOnARow)
     }
 }
 
+// A write that asks a reader to give way after it has looked for such a request but before its statement's first step,
+// where the engine does not see an interruption: the statement runs with every text equal in the language's order, and
+// one that compares texts so in its WHERE gives no row. The reader reads it again after the write, as it would one that
+// gave rows, of every kind that gives way, and ends with the rows of a fresh read.
+TEST_P(PagesInBackground, AReadThatGaveNoRowWhileAskedToGiveWayReadsAgainAfterTheWrite)
+{
+    addPeople(*db, 50);
+    const QString named = "SELECT name, id FROM people WHERE name COLLATE LANGUAGE > 'a' ORDER BY id";
+    const QString idsNamed = "SELECT id FROM people WHERE name COLLATE LANGUAGE > 'a' ORDER BY id";
+    const QString rowOfId = "SELECT name, id FROM people WHERE id = ?";
+    const std::vector<std::pair<const char*, std::function<Ref<RowPages>()>>> reads = {
+        {"records", [&] { return db->SelectRecordsInBackground(named, 1); }},
+        {"records by ids", [&] { return db->SelectRecordsInBackground(idsNamed, 1, rowOfId); }},
+        {"any rows", [&] { return db->SelectInBackground(named); }},
+        {"arranged", [&] { return db->SelectArrangedInBackground(named, std::make_shared<LargestFirst>()); }},
+    };
+    for (const auto& [what, start] : reads) {
+        SCOPED_TRACE(what);
+        const sql::ReaderHeldBeforeItsStatement held;
+        const auto pages = start();
+        held.awaitReader();
+        addPerson(*db, QString("added during the %1").arg(what));
+        EXPECT_EQ(qint64(namesOf(pages->TakeRest()).size()),
+                  db->SelectValue("SELECT count(*) FROM people").IntegerValue());
+    }
+}
+
 // Readers started one right after another, as the linked views of a long selection start theirs, each count among the
 // file's readers at once: a write made before any of them has opened its connection waits for each to let go of the
 // file, and each answers as the write left it.
