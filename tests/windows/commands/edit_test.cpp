@@ -147,18 +147,25 @@ TEST_F(EditCommands, AFailedWriteSaysThatTheSaveFailedForANewRecordAsForAnEdited
 }
 
 // A filing into a folder holds the file's write lock until every record is filed, longer than the window waits: a save
-// meanwhile tells that it is the filing, keeps the edit on screen, and goes through once the filing has ended.
-TEST_F(EditCommands, ASaveDuringAFilingSaysSoKeepsTheEditAndSavesAfterIt)
+// meanwhile waits for the filing with the edit on screen, which may still change, and stores it once the filing has
+// ended. A save asked again waits with it, and a cancel of the edit drops it, also where another edit has begun since.
+TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditOnceItHasEnded)
 {
     struct Case {
         Qt::Key edit;
-        const char* message;
+        const char* edited; // the record that is changed
+        bool cancelled;
+        const char* name;
     };
-    for (const Case& test : {Case{Qt::Key_I, "Save failed. database.kvadb: the file is in use"},
-                             Case{Qt::Key_M, "Save failed. database.kvadb: the file is in use"}}) {
-        SCOPED_TRACE(test.message);
+    for (const Case& test :
+         {Case{Qt::Key_I, nullptr, false, "Zaugg"}, Case{Qt::Key_M, "Meierhofer", false, "Zbinden"},
+          Case{Qt::Key_I, nullptr, true, "Zehnder"}, Case{Qt::Key_M, "Obermeier", true, "Zimmerli"}}) {
+        SCOPED_TRACE(test.name);
+        if (test.edited)
+            search(test.edited);
+        const QStringList before = storedNames();
         command(test.edit);
-        type("imTF_adr_LastName", "Zaugg");
+        type("imTF_adr_LastName", "Typed before the save");
         std::vector<qint64> ids(500000);
         std::iota(ids.begin(), ids.end(), 1);
         execute("DELETE FROM im_key_adr");
@@ -167,17 +174,32 @@ TEST_F(EditCommands, ASaveDuringAFilingSaysSoKeepsTheEditAndSavesAfterIt)
         ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
         activate(*Main::WindowMain->shell());
         command(Qt::Key_S);
-        ASSERT_TRUE(imProgress::IsFilingUnderWay()) << "the filing ended before the save";
-        EXPECT_THAT(messages(), ElementsAre(testing::AllOf(testing::StartsWith(test.message),
-                                                           HasSubstr("Records are being filed into a folder"))));
+        type("imTF_adr_LastName", test.name);
+        command(Qt::Key_S);
+        ASSERT_TRUE(imProgress::IsFilingUnderWay()) << "the filing ended before the saves";
+        EXPECT_THAT(messages(), IsEmpty());
         EXPECT_FALSE(imUI::isBrowsing());
-        EXPECT_EQ(shownLastName(), "Zaugg");
+        EXPECT_EQ(shownLastName(), test.name);
+        if (test.cancelled) {
+            command(Qt::Key_E);
+            command(test.edit);
+            type("imTF_adr_LastName", "Begun after the cancel");
+        }
 
         ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
-        command(Qt::Key_S);
+        if (test.cancelled) {
+            const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            waitUntil([&] { return std::chrono::steady_clock::now() > settled; }, 1000);
+            EXPECT_EQ(storedNames(), before);
+            EXPECT_FALSE(imUI::isBrowsing());
+            command(Qt::Key_E);
+        } else {
+            ASSERT_TRUE(waitUntil([] { return imUI::isBrowsing(); }, 5000));
+            EXPECT_EQ(storedNames().size(), before.size() + (test.edit == Qt::Key_I ? 1 : 0));
+            EXPECT_TRUE(storedNames().contains(test.name));
+            EXPECT_FALSE(Main::WindowMain->Changed());
+        }
         EXPECT_THAT(messages(), IsEmpty());
-        EXPECT_EQ(storedNames().last(), "Zaugg");
-        EXPECT_TRUE(imUI::isBrowsing());
         window->Close();
     }
 }

@@ -7,6 +7,7 @@
 #include "controls/fields/text_fields.h"
 #include "controls/screens/field.h"
 #include "core/app/ui_constants.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
@@ -14,8 +15,11 @@
 #include "core/util/desktop_helpers.h"
 #include "model/folders/folder_tree.h"
 #include "platform/base/text.h"
+#include "platform/base/timer.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/dialogs/message_dialog.h"
+#include "platform/ui/graphics/mouse_cursor.h"
+#include "windows/folders/progress.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -112,9 +116,68 @@ void deleteFrom(const Page& page)
     }
 }
 
+// A filing into a folder of this database keeps it from being changed until the filing has committed, longer than the
+// window waits for a write: the save waits for the filing, whose end the user sees in its window, with a busy pointer
+// over this one, and is made once it has ended. The edit stays on screen and may still be changed meanwhile; a save
+// asked again waits with it, and a cancel of the edit drops it.
+struct SaveAfterFilings {
+    PendingCall call;
+    WeakRef<imUI_ToSQL> controller;
+    qint64 id = 0;
+    bool inserts = false;
+} g_saveAfterFilings;
+
+bool filingHoldsTheDatabase()
+{
+    return imDB::imDBProps && imProgress::IsFilingUnderWayIn(*imDB::imDBProps);
+}
+
+void dropSaveAfterFilings()
+{
+    if (!g_saveAfterFilings.call.isPending())
+        return;
+    g_saveAfterFilings.call.cancel();
+    g_saveAfterFilings = {};
+    if (WindowMain)
+        WindowMain->SetMouseCursor(MouseCursor::None);
+}
+
+void saveOnceFilingsHaveEnded()
+{
+    g_saveAfterFilings.call = callLater(100, [] {
+        if (!WindowMain)
+            return;
+        if (filingHoldsTheDatabase())
+            return saveOnceFilingsHaveEnded();
+        const SaveAfterFilings waited = std::exchange(g_saveAfterFilings, {});
+        WindowMain->SetMouseCursor(MouseCursor::None);
+        // The edit that waited, and not one begun since.
+        const Page page = shownPage();
+        if (imUI::isEditingRecord() && waited.controller.lock() == page.controller &&
+            waited.inserts == imState->IsInsertMode() && waited.id == page.controller->curID())
+            imMenuToolbarActions::imEditSave();
+    });
+}
+
+bool waitsForFilings(const Page& page)
+{
+    if (!filingHoldsTheDatabase())
+        return false;
+    if (!g_saveAfterFilings.call.isPending()) {
+        g_saveAfterFilings.controller = page.controller;
+        g_saveAfterFilings.id = page.controller->curID();
+        g_saveAfterFilings.inserts = imState->IsInsertMode();
+        WindowMain->SetMouseCursor(MouseCursor::Wait);
+        saveOnceFilingsHaveEnded();
+    }
+    return true;
+}
+
 // False if the record was not stored. The user knows why, and goes on editing.
 bool store(const Page& page)
 {
+    if (waitsForFilings(page))
+        return false;
     if (imState->IsEditMode() ? page.controller->DoDetailUpdate() : page.controller->DoDetailInsert())
         return false;
     g_addedRecord = {};
@@ -234,6 +297,7 @@ void imMenuToolbarActions::cancelShownEdit(bool offersRemovingAnEmptyAddedRecord
     if (!WindowMain)
         return;
     if (!WindowMain->imWindowLinkIsVisible) {
+        dropSaveAfterFilings();
         if (imState->IsEditMode())
             cancelEdit(shownPage(), offersRemovingAnEmptyAddedRecord);
         else if (imState->IsInsertMode())
