@@ -119,7 +119,8 @@ void imDoDropToLinkBox(const DragItem& drag);
 void imSyncLinkedData(imModul module, bool maySwitch);
 // A long selection is followed a step at a time, between the window's events: whoever reads the linked lists for the
 // records that are selected calls this first, so that the views follow at once what they have not followed yet.
-void imLinkedViewsCatchUp();
+// True if they have followed it now: the rows that the linked lists showed, and those picked among them, are gone.
+bool imLinkedViewsCatchUp();
 // Without `ids`, for the selected records.
 void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids);
 // Without `folderID`, the folder that is selected in the first tree is revealed.

@@ -361,11 +361,13 @@ void followInSteps(imModul module, bool maySwitch)
 
 } // namespace
 
-void imLinkedViewsCatchUp()
+bool imLinkedViewsCatchUp()
 {
     const std::optional<FollowedSelection> selection = std::exchange(followed(), std::nullopt);
-    if (selection && mayGoOn(selection->loads, selection->session.lock()) && !viewsWaitForTheRestOfTheSelection())
-        loadLinkedViews(selection->module, selectedIds(), selection->maySwitch);
+    if (!selection || !mayGoOn(selection->loads, selection->session.lock()) || viewsWaitForTheRestOfTheSelection())
+        return false;
+    loadLinkedViews(selection->module, selectedIds(), selection->maySwitch);
+    return true;
 }
 
 void imSyncLinkedData(imModul module, bool maySwitch)

@@ -20,6 +20,7 @@
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 #include "windows/main/commands/actions.h"
+#include "windows/main/commands/list_actions.h"
 #include "windows/script/script_runs.h"
 
 using testing::ElementsAre;
@@ -1038,6 +1039,51 @@ TEST_F(LinkedLists, FollowAVeryLongSelectionBetweenTheWindowsEventsAndANewerOneW
     EXPECT_EQ(printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))"), linkedOfAll);
     EXPECT_THAT(linkedEvents(), ElementsAre("Tango", "Yoga"));
     EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.endsWith(",100003,100004"));
+}
+
+// What acts on the rows of the linked list before the views have followed a long selection, as a command or a drag
+// at once after a Select All, finds the rows of that selection: those of the record clicked before, which the list
+// still showed, are gone with the one picked among them, and nothing is done with it.
+TEST_F(LinkedLists, WhatActsOnTheLinkedListBeforeItFollowsAVeryLongSelectionFindsTheRowsOfThatSelection)
+{
+    showLongListLinkedToBothEvents(100'004);
+    const auto list = records();
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }, 20000));
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 2)");
+    const auto events = linked(imModul::event);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"delete", [] { listActions::deleteSelectedLinks(); }},
+        {"show the links", [] { listActions::showSelectedLinks(); }},
+        {"drag", [&] { drags::dragAndDrop(lists::cell(events, 0), Spot(linkBox())); }},
+        {"open the record", [] { press(Qt::Key_Return); }},
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        select("Arnold");
+        settle();
+        ASSERT_THAT(lists::column(events), ElementsAre("Tango"));
+        lists::clickCell(events, 0);
+        list->SelectAll();
+        act();
+        EXPECT_EQ(count("im_link_adr_evt"), 3);
+        EXPECT_FALSE(Main::WindowMain->imWindowLinkIsVisible);
+        EXPECT_EQ(linkBox()->RowCount(), 0);
+        EXPECT_EQ(Main::WindowMain->imDataBox1->imGetActiveModul(), imModul::address);
+        EXPECT_EQ(list->SelectedRowCount(), 100'004);
+        EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
+        EXPECT_THAT(messages(), IsEmpty());
+    }
+    // A row picked among those of the whole selection is the user's to act on.
+    lists::clickCell(events, 2);
+    answer("Delete");
+    listActions::deleteSelectedLinks();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("to be deleted is: 1")));
+    EXPECT_EQ(count("im_link_adr_evt"), 2);
+    EXPECT_EQ(count("im_link_adr_evt WHERE id_evt = 1"), 0);
 }
 
 // The linked views take the selected records' ids as numbers, in ascending order and each once, whatever the order

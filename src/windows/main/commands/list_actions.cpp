@@ -63,7 +63,8 @@ void listActions::openRegistrationsFromLinkBox()
 
 void listActions::deleteSelectedLinks()
 {
-    if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::user))
+    // Links picked among the rows of the records selected before, which the views had yet to replace, are not deleted.
+    if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::user) || imLink::imLinkedViewsCatchUp())
         return;
     const auto box = WindowMain->imLinkedDataBox1;
     const QStringList fromIds = lists::selectedIds(*box->imGetActiveListbox(), &imRowTag::ID_FROM);
@@ -84,6 +85,6 @@ void listActions::deleteSelectedLinks()
 
 void listActions::showSelectedLinks()
 {
-    if (imUI::imState->MainActionOK())
+    if (imUI::imState->MainActionOK() && !imLink::imLinkedViewsCatchUp())
         Main::WindowLink->Show(WindowMain->imLinkedDataBox1->imGetActiveModul(), true);
 }

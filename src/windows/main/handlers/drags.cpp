@@ -6,6 +6,7 @@
 #include "model/links/record_ids.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/keyboard.h"
+#include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -61,9 +62,14 @@ private:
     WeakRef<imListbox> m_list;
 };
 
-void dragRecordsOf(imListbox& list, imModul module, QString imRowTag::*id)
+// A linked list's rows are those of the records selected in the data box: while the linked views have yet to follow a
+// long selection, the rows pressed on are those of the records selected before, and no drag begins; the list then
+// shows the rows of the records selected.
+void dragRecordsOf(imListbox& list, imModul module, QString imRowTag::*id, bool followsTheSelection)
 {
-    list.DragRow.connect([&list, module, id](DragItem& drag, int) {
+    list.DragRow.connect([&list, module, id, followsTheSelection](DragItem& drag, int) {
+        if (followsTheSelection && imLink::imLinkedViewsCatchUp())
+            return false;
         auto rows = std::make_shared<const std::vector<int>>(list.selectedRows());
         dragPayload::Writer writer(drag, 1);
         size_t next = 0;
@@ -125,8 +131,8 @@ void connectDrags(WindowMainClass& window)
 {
     for (const ModuleInfo& info : modules()) {
         const imModul module = info.module;
-        dragRecordsOf(*window.imDataBox1->lists[module], module, &imRowTag::ID);
-        dragRecordsOf(*window.imLinkedDataBox1->lists[module], module, &imRowTag::ID_TO);
+        dragRecordsOf(*window.imDataBox1->lists[module], module, &imRowTag::ID, false);
+        dragRecordsOf(*window.imLinkedDataBox1->lists[module], module, &imRowTag::ID_TO, true);
         dragFoldersOf(*window.imTreeViewBox1->trees[module], module);
         startDragLinesIn(window, *window.imDataBox1->lists[module], Source::DataBox);
         startDragLinesIn(window, *window.imLinkedDataBox1->lists[module], Source::LinkedDataBox);

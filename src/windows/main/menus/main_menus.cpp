@@ -76,13 +76,15 @@ void collectSelectedRecords()
 
 void collectLinkedRecords()
 {
-    imLink::imLinkListA_AddRowsFromLinkedDataBox(*WindowMain->imLinkBox1->ListboxLinkBox);
+    if (!imLink::imLinkedViewsCatchUp())
+        imLink::imLinkListA_AddRowsFromLinkedDataBox(*WindowMain->imLinkBox1->ListboxLinkBox);
 }
 
 void openLinkedRecords()
 {
     const auto box = WindowMain->imLinkedDataBox1;
-    imLink::imLoadLinkedRecordsToDataBox(box->imGetActiveModul(), *box->imGetActiveListbox());
+    if (!imLink::imLinkedViewsCatchUp())
+        imLink::imLoadLinkedRecordsToDataBox(box->imGetActiveModul(), *box->imGetActiveListbox());
 }
 
 // The editing items are left to the control that has the focus.
