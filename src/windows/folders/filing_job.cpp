@@ -288,6 +288,14 @@ bool imProgress::IsFilingUnderWayIn(const imDBProperties& database)
     });
 }
 
+bool imProgress::TellsThatAFilingHoldsTheDatabase()
+{
+    if (!imDB::imDBProps || !IsFilingUnderWayIn(*imDB::imDBProps))
+        return false;
+    im::imMessageBox(imStrings::imChangeDuringFiling());
+    return true;
+}
+
 bool imProgress::RunUntagging(imModul module, const QStringList& IDs, const QString& folderID,
                               const QString& folderName, const QString& shownRecordIDs)
 {

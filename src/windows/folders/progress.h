@@ -32,6 +32,10 @@ bool RunUntagging(imModul module, std::vector<qint64> IDs, const QString& folder
 bool IsFilingUnderWay();
 // The same for those into that database: another file or server is not held by them.
 bool IsFilingUnderWayIn(const imDBProperties& database);
+// The same for the session's database; where one is, the user is told that the change asked for is not made, and can
+// be made once it has ended, and the answer is true. For a change that the window would otherwise wait a second for,
+// and then fail.
+bool TellsThatAFilingHoldsTheDatabase();
 
 // Copies the session's server database into a new file, and never overwrites one.
 void RunDownload(const FolderItem& downloadFile, bool showDownloadFolder);

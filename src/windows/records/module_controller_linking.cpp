@@ -148,6 +148,8 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
 {
     if (targets.ids.isEmpty())
         return 0;
+    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+        return -1;
     const QString answer = askBeforeLinking(std::ssize(items), targets, detailsCaption);
     const bool showsDetails = answer == ChoiceWindow::kAlternative;
     if (answer != ChoiceWindow::kOK && !showsDetails)

@@ -400,6 +400,60 @@ TEST_F(Filing, PreferencesSavedDuringAFilingAreStoredOnceItHasEnded)
     EXPECT_EQ(count("im_key_adr"), 500000);
 }
 
+// A deletion, a drop of records onto a record or Add Info during a filing would wait a second for the database and then
+// fail: each says at once that the filing holds it, and asks and changes nothing; once the filing has ended it is made.
+TEST_F(Filing, AChangeAskedForDuringAFilingSaysAtOnceThatNothingWasChanged)
+{
+    addRecords(imModul::event, {"Yoga"});
+    collectRows(*linkBox(), {{"1", "Yoga", "event"}});
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<qint64()> made;
+        const char* question = nullptr;
+    };
+    const std::vector<Change> changes = {
+        {"delete",
+         [] {
+             records()->selectRows({0});
+             imMenuToolbarActions::imEditDelete();
+         },
+         [] { return 3 - count("im_addresses"); }, "Delete"},
+        {"link",
+         [] {
+             EXPECT_TRUE(
+                 drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), lists::cell(records(), 0)));
+         },
+         [] { return count("im_link_adr_evt"); }},
+        {"add info",
+         [] {
+             records()->selectRows({0});
+             imMenuToolbarActions::imLinkAddInfoToRecord();
+         },
+         [] { return count("im_infos"); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        // Records already in the folder are not written again.
+        execute("DELETE FROM im_key_adr");
+        imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+        const auto progress = existingWindow<WindowProgress>();
+        ASSERT_TRUE(waitUntil([&] { return progress->ProgressBar1->Value() > 0; }, 20000));
+        change.make();
+        EXPECT_NE(progress->PushButton1->Caption(), "Done") << "the filing was too short for the test";
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
+        EXPECT_EQ(change.made(), 0);
+
+        finishJobs();
+        if (change.question)
+            answer(change.question);
+        change.make();
+        EXPECT_EQ(change.made(), 1);
+        messages();
+    }
+    imMenuToolbarActions::imEditDiscard();
+}
+
 TEST_F(Filing, AFailureFilesNothing)
 {
     imProgress::RunTagging(imModul::address, {"1", "2", "3 OR 1"}, "3", "Board");

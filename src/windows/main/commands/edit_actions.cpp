@@ -75,7 +75,7 @@ struct AddedRecord {
 
 void addLinkedRecord(void (*add)())
 {
-    if (!imState->InsertingOK(imBox::dataBox))
+    if (!imState->InsertingOK(imBox::dataBox) || imProgress::TellsThatAFilingHoldsTheDatabase())
         return;
     add();
     // A quit while the record was linked closes the main window before it is opened.
@@ -104,6 +104,8 @@ bool isAddedAndStillEmpty(const Page& page)
 
 void deleteFrom(const Page& page)
 {
+    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+        return;
     const qint64 deleted = page.isDetail ? page.controller->DoDetailDelete() : page.controller->DoListDelete();
     if (page.isDetail)
         WindowMain->cvCatchKey->SetFocus();
