@@ -135,6 +135,16 @@ QString sql::inIdList(const QString& column, int position)
     return QString("%1 IN (SELECT value FROM id_list(?%2))").arg(column).arg(position);
 }
 
+QString sql::inIdListInAnyOrder(const QString& column, int position)
+{
+    return QString("%1 IN (SELECT value FROM id_list(?%2, 1))").arg(column).arg(position);
+}
+
+QString sql::rowInIdList(const QString& column, int position)
+{
+    return QString("in_id_list(%1, ?%2)").arg(column).arg(position);
+}
+
 // The copy of a long selection's ids is megabytes new to the program, whose first writes cost the system a fault each:
 // on one thread, the value of half a million took a good part of what a Shift+click over them held the window for.
 QByteArray sql::idListValue(const std::vector<qint64>& ids)

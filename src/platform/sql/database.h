@@ -182,6 +182,13 @@ namespace sql {
 // Where the connection TakesIdLists: that `column` holds one of the ids of the value `position` (1 for the first ?),
 // which idListValue makes.
 QString inIdList(const QString& column, int position = 1);
+// The same for ids in any order: the engine's reader puts them in ascending order first, in which it gathers them into
+// its set many times sooner than in the order of a list, scattered over the table (4 s against 0.3 s at a million).
+QString inIdListInAnyOrder(const QString& column, int position = 1);
+// The same test, made of each row the engine reads, without a set of the ids: a statement can then walk an index in
+// its order and give the first rows of a LIMIT at once, where the set would take every id first; but the engine can
+// no longer look the records up by their ids, and reads every row that it walks.
+QString rowInIdList(const QString& column, int position = 1);
 QByteArray idListValue(const std::vector<qint64>& ids);
 
 } // namespace sql

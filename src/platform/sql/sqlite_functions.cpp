@@ -309,13 +309,30 @@ struct IdListCursor {
     size_t next = 0;
 };
 
-// The column of the value that the statement gives, hidden, so that `id_list(?1)` names it.
+// The columns of the value that the statement gives, hidden, so that `id_list(?1)` names it, and of whether its ids
+// come in ascending order, `id_list(?1, 1)`, rather than as given.
 constexpr int kIdsColumn = 1;
+constexpr int kAscendingColumn = 2;
+// The plan's bits: the value is given, and the order is asked for.
+constexpr int kIdsGiven = 1;
+constexpr int kAscendingAsked = 2;
+
+// The ids of a value of sql::idListValue; none for any other value, or a blob that is no whole number of ids.
+std::vector<qint64> idsOf(const Engine& api, sqlite3_value* value)
+{
+    const auto bytes = size_t(api.value_bytes(value));
+    if (api.value_type(value) != SQLITE_BLOB || bytes % sizeof(qint64) != 0)
+        return {};
+    std::vector<qint64> ids(bytes / sizeof(qint64));
+    if (bytes > 0)
+        std::memcpy(ids.data(), api.value_blob(value), bytes);
+    return ids;
+}
 
 int connectIdList(sqlite3* handle, void* engine, int, const char* const*, sqlite3_vtab** table, char**)
 {
-    const int result =
-        static_cast<const Engine*>(engine)->declare_vtab(handle, "CREATE TABLE x(value INTEGER, ids HIDDEN)");
+    const int result = static_cast<const Engine*>(engine)->declare_vtab(
+        handle, "CREATE TABLE x(value INTEGER, ids HIDDEN, ascending HIDDEN)");
     if (result != SQLITE_OK)
         return result;
     *table = &(new IdListTable)->base;
@@ -333,14 +350,27 @@ int disconnectIdList(sqlite3_vtab* table)
 int planIdList(sqlite3_vtab*, sqlite3_index_info* plan)
 {
     plan->estimatedCost = 1e99;
+    int ids = -1;
+    int ascending = -1;
     for (int index = 0; index < plan->nConstraint; ++index) {
         const auto& constraint = plan->aConstraint[index];
-        if (constraint.iColumn == kIdsColumn && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ && constraint.usable) {
-            plan->aConstraintUsage[index].argvIndex = 1;
-            plan->aConstraintUsage[index].omit = 1;
-            plan->estimatedCost = 1000;
-            plan->idxNum = 1;
-        }
+        if (constraint.op != SQLITE_INDEX_CONSTRAINT_EQ || !constraint.usable)
+            continue;
+        if (constraint.iColumn == kIdsColumn)
+            ids = index;
+        else if (constraint.iColumn == kAscendingColumn)
+            ascending = index;
+    }
+    if (ids < 0)
+        return SQLITE_OK;
+    plan->aConstraintUsage[ids].argvIndex = 1;
+    plan->aConstraintUsage[ids].omit = 1;
+    plan->estimatedCost = 1000;
+    plan->idxNum = kIdsGiven;
+    if (ascending >= 0) {
+        plan->aConstraintUsage[ascending].argvIndex = 2;
+        plan->aConstraintUsage[ascending].omit = 1;
+        plan->idxNum |= kAscendingAsked;
     }
     return SQLITE_OK;
 }
@@ -363,16 +393,13 @@ int filterIdList(sqlite3_vtab_cursor* base, int plan, const char*, int count, sq
     auto& cursor = *reinterpret_cast<IdListCursor*>(base);
     cursor.ids.clear();
     cursor.next = 0;
-    if (plan != 1 || count < 1)
+    if ((plan & kIdsGiven) == 0 || count < 1)
         return SQLITE_OK;
     const Engine& api = engine();
-    // Any other value, or a blob that is no whole number of ids, names none.
-    const auto bytes = size_t(api.value_bytes(values[0]));
-    if (api.value_type(values[0]) != SQLITE_BLOB || bytes % sizeof(qint64) != 0)
-        return SQLITE_OK;
-    cursor.ids.resize(bytes / sizeof(qint64));
-    if (bytes > 0)
-        std::memcpy(cursor.ids.data(), api.value_blob(values[0]), bytes);
+    cursor.ids = idsOf(api, values[0]);
+    // Here, on the thread that runs the statement, rather than by its caller.
+    if ((plan & kAscendingAsked) != 0 && count > 1 && api.value_int64(values[1]) != 0)
+        std::ranges::sort(cursor.ids);
     return SQLITE_OK;
 }
 
@@ -423,6 +450,66 @@ sqlite3_module idListModule()
     module.xColumn = &columnOfIdList<engine>;
     module.xRowid = &rowidOfIdList;
     return module;
+}
+
+// The ids of a value of sql::idListValue, asked whether they hold one: a bit for each number from the least to the
+// greatest where they lie that close, as a table's ids mostly do, made in one pass; else in ascending order.
+class IdLookUp {
+public:
+    explicit IdLookUp(std::vector<qint64> ids)
+    {
+        if (ids.empty())
+            return;
+        const auto [least, greatest] = std::ranges::minmax(ids);
+        m_least = least;
+        // At most a word of bits for each id.
+        const quint64 span = quint64(greatest) - quint64(least);
+        if (span / kBitsPerWord < ids.size()) {
+            m_bits.assign(size_t(span / kBitsPerWord) + 1, 0);
+            for (const qint64 id : ids) {
+                const quint64 place = quint64(id) - quint64(least);
+                m_bits[size_t(place / kBitsPerWord)] |= quint64(1) << (place % kBitsPerWord);
+            }
+            return;
+        }
+        std::ranges::sort(ids);
+        m_sorted = std::move(ids);
+    }
+
+    bool holds(qint64 id) const
+    {
+        if (m_bits.empty())
+            return std::ranges::binary_search(m_sorted, id);
+        if (id < m_least)
+            return false;
+        const quint64 place = quint64(id) - quint64(m_least);
+        return place / kBitsPerWord < m_bits.size() &&
+               ((m_bits[size_t(place / kBitsPerWord)] >> (place % kBitsPerWord)) & 1) != 0;
+    }
+
+private:
+    static constexpr quint64 kBitsPerWord = 64;
+    qint64 m_least = 0;
+    std::vector<quint64> m_bits;
+    std::vector<qint64> m_sorted;
+};
+
+// in_id_list(id, ids): whether the id is one of the ids of the value. The ids are made ready once for the statement,
+// which gives the value as its own, and kept beside it.
+template <const Engine& (*engine)()>
+void idInIdList(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    const auto* ids = static_cast<const IdLookUp*>(e.get_auxdata(context, 1));
+    if (!ids) {
+        e.set_auxdata(context, 1, new IdLookUp(idsOf(e, values[1])),
+                      [](void* kept) { delete static_cast<IdLookUp*>(kept); });
+        ids = static_cast<const IdLookUp*>(e.get_auxdata(context, 1));
+    }
+    const bool isId = e.value_type(values[0]) == SQLITE_INTEGER;
+    if (!ids)
+        return e.result_int(context, isId && IdLookUp(idsOf(e, values[1])).holds(e.value_int64(values[0])) ? 1 : 0);
+    e.result_int(context, isId && ids->holds(e.value_int64(values[0])) ? 1 : 0);
 }
 
 const sqlite3_module kIdListOfPlain = idListModule<&Engine::plain>();
@@ -521,7 +608,8 @@ void addFunctions(const Engine& engine, sqlite3* handle)
                    {"list_truth", 1, cipher ? &listTruth<&Engine::cipher> : &listTruth<&Engine::plain>},
                    {"list_number", 1, cipher ? &listNumber<&Engine::cipher> : &listNumber<&Engine::plain>},
                    {"list_number", 2, cipher ? &listNumber<&Engine::cipher> : &listNumber<&Engine::plain>},
-                   {"list_format", 2, cipher ? &listFormat<&Engine::cipher> : &listFormat<&Engine::plain>}};
+                   {"list_format", 2, cipher ? &listFormat<&Engine::cipher> : &listFormat<&Engine::plain>},
+                   {kInIdList, 2, cipher ? &idInIdList<&Engine::cipher> : &idInIdList<&Engine::plain>}};
     for (const auto& [name, arguments, implementation] : ofValue) {
         const int result = engine.create_function_v2(handle, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                      nullptr, implementation, nullptr, nullptr, nullptr);

@@ -180,6 +180,8 @@ private:
     // ListQuery::source of the statement that the list keeps, and its values.
     QString m_listSource;
     QVariantList m_listValues;
+    // The same rows for a first page, where their plan differs (ListQuery::firstRowsSource).
+    QString m_listFirstRowsSource;
     // Those of the first page of the next fill, where it names the records that likely come first (addRows).
     QVariantList m_firstPageValues;
     // Whether the next fill leaves its first row unselected, as a list read again with no row selected keeps none.

@@ -598,11 +598,14 @@ readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const Q
 // of `from`, which only a file's statements have; `firstPageValues`, where given, those by which it names the records
 // that likely come first, as those that the list showed first before it is read again by the ids of its rows: that
 // page is read at once beside the rest, which gives every row, and whose rows take its places where they differ.
+// Else `firstRowsFrom`, where given, names the same rows as `from` for a first page of its own, by a plan that walks
+// in the order where that of `from` would take every row first.
 // Answers whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
-             const QString& from, const QVariantList& values, const QVariantList& firstPageValues, const QString& order,
-             const QStringList& textOrder, bool searches, const std::optional<imUI::imMainListSort::KeptSort>& keptHere,
-             const std::function<void()>& whenFirstRows, const std::function<void()>& whenWhole,
+             const QString& from, const QString& firstRowsFrom, const QVariantList& values,
+             const QVariantList& firstPageValues, const QString& order, const QStringList& textOrder, bool searches,
+             const std::optional<imUI::imMainListSort::KeptSort>& keptHere, const std::function<void()>& whenFirstRows,
+             const std::function<void()>& whenWhole,
              const std::function<void(int from, const std::function<void()>& replace)>& whenReplaced,
              const std::shared_ptr<QHash<QString, int>>& saved)
 {
@@ -630,7 +633,10 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     const auto reader = std::make_shared<RowReader>(list, fields, sortedHere, arranges);
     reader->onRowsReplaced(whenReplaced);
     reader->keepRowsOf(saved);
-    const QString firstPage = reader->select() + from + completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows);
+    const bool firstPageNamed = !firstPageValues.isEmpty();
+    const bool firstPageWalked = !firstPageNamed && !firstRowsFrom.isEmpty();
+    const QString firstPage = reader->select() + (firstPageWalked ? firstRowsFrom : from) + completeOrder(order) +
+                              QString(" LIMIT %1").arg(kFirstPageRows);
     const bool atOnce = !arranges && (!mayBe || (!searches && !connection.SortsEveryRow(firstPage, asPlanned(values))));
     if (atOnce) {
         addAllOf(*reader, firstPage);
@@ -643,8 +649,8 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
     // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
     std::shared_ptr<RowFeed> firstPageFeed;
-    const bool firstPageNamed = !firstPageValues.isEmpty();
-    if (!atOnce && !arranges && (firstPageNamed || connection.SortsFirstRowsSooner(firstPage, asPlanned(values)))) {
+    if (!atOnce && !arranges &&
+        (firstPageNamed || firstPageWalked || connection.SortsFirstRowsSooner(firstPage, asPlanned(values)))) {
         firstPageFeed = std::make_shared<RowFeed>(connection.SelectRecordsInBackground(
             firstPage, reader->idColumn(), {}, firstPageNamed ? firstPageValues : values));
         reader->follow(*firstPageFeed);
@@ -865,9 +871,11 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     };
     const bool inKeptOrder =
         addRows(
-            list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()), m_listValues,
-            firstPageValues, kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(),
-            m_listSearches, kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow,
+            list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
+            m_listFirstRowsSource.isEmpty() ? QString() : m_listFirstRowsSource.chopped(m_listOrder.size()),
+            m_listValues, firstPageValues, kept.isEmpty() ? m_listOrder : kept,
+            kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches, kept.isEmpty() ? keptSort : std::nullopt,
+            selectFirstRow,
             [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
                 progress->whole = true;
                 warnWhenDone();
@@ -942,6 +950,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         list->imSQL = query->forScripts ? QString() : query->statement;
         list->imSQLWhenAsked = query->forScripts;
         m_listSource = query->source;
+        m_listFirstRowsSource = query->firstRowsSource;
         m_listValues = query->values;
         m_listOrder = query->order;
         m_listTextOrder = query->textOrder;

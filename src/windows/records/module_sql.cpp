@@ -186,16 +186,18 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_IDs(const QByteArray& ids) cons
     const auto fields = records::retrieveFields(records::FieldList::statement, m_info.word);
     if (!fields)
         return std::nullopt;
-    const QString named = sql::inIdList("id");
+    // The engine gathers the ids into a set of its own before it gives the first row, whatever the order; its reader
+    // puts them in ascending order first, in which that is many times sooner. The rows and their order are the
+    // statement's either way.
+    const QString named = sql::inIdListInAnyOrder("id");
     ListQuery query = listWhere(*fields, named);
-    // The engine gathers the ids into a set of its own before it gives the first row, whatever the order. Given in
-    // the list's order, each goes to another place of that set and of the table: at a million ids that took it 4 s,
-    // against 0.3 s for them in ascending order. The rows and their order are the statement's either way.
-    std::vector<qint64> ascending(size_t(ids.size()) / sizeof(qint64));
-    if (!ascending.empty())
-        std::memcpy(ascending.data(), ids.constData(), ascending.size() * sizeof(qint64));
-    std::ranges::sort(ascending);
-    query.values = {sql::idListValue(ascending)};
+    query.values = {ids};
+    // Even in ascending order, a set of a million ids takes the engine 0.45 s, where a walk of an index in the list's
+    // order that asks each record whether its id is among them gives a first page in a millisecond, and a scan and a
+    // sort for a LIMIT no later than the set. A short list's set is made sooner than such a walk finds its records.
+    constexpr qsizetype kIdsWalkedFrom = 20'000;
+    if (ids.size() / qsizetype(sizeof(qint64)) >= kIdsWalkedFrom)
+        query.firstRowsSource = listWhere(*fields, sql::rowInIdList("id")).source;
     // Their first rows in order may lie anywhere in the table.
     query.searches = true;
     query.forScripts = [statement = query.statement, named, ids] {

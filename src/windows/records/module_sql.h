@@ -37,6 +37,9 @@ struct ListQuery {
     // statement that names each id, but writes it when a script asks for it (`forScripts`).
     QVariantList values = {};
     std::function<QString()> forScripts = {};
+    // Where given, the same as `source` for a first page, by a plan that may walk an index in its order, where that of
+    // `source` would first take every row or id that it names.
+    QString firstRowsSource = {};
 };
 
 class imSQL {

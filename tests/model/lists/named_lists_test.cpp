@@ -102,6 +102,62 @@ TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
     EXPECT_EQ(list()->ColumnCount(), 2);
 }
 
+// A header click on a long list read again by the ids of its rows, and a refresh after a deletion, give the rows and
+// order that a fresh read of those records gives, and the first page comes by a walk of the order's index that asks
+// each record whether it is listed, rather than after the engine has gathered every id into a set of its own.
+TEST_F(NamedLists, ALongListReadAgainByItsIdsReadsTheFirstPageOfAHeaderClickByTheColumnsIndex)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
+            "INSERT INTO im_addresses (LastName, FirstName, City) "
+            "SELECT 'Name' || (i * 7919 % 25013), 'First' || (i % 97), 'Town' || (i % 401) FROM n");
+    execute("UPDATE im_addresses SET LastName = 'Other' WHERE id % 10 = 0");
+    listAll();
+    controller().FillListboxWithSearchResult("%Name%");
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    ASSERT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    ASSERT_EQ(list()->RowCount(), 22500);
+    // Now out of the search, and still listed.
+    execute("UPDATE im_addresses SET LastName = 'Aaron' WHERE id = 7");
+
+    QStringList recorded;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { recorded << sql; };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    constexpr int kLastName = 1;
+    lists::clickHeader(list(), kLastName);
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    const QStringList shown = lists::allIds(*list());
+    ASSERT_EQ(shown.size(), 22500);
+    EXPECT_EQ(shown.first(), "7");
+    const QString listed = "SELECT id FROM im_addresses WHERE LastName LIKE '%Name%' OR id = 7 "
+                           "ORDER BY LastName COLLATE LANGUAGE, FirstName COLLATE LANGUAGE, id";
+    QStringList fresh;
+    const auto freshRows = imDB::connection().SelectSQL(listed);
+    for (const RowSet& row : *freshRows)
+        fresh << row.ColumnAt(0).StringValue();
+    EXPECT_TRUE(shown == fresh);
+    const auto isFirstPage = [](const QString& sql) { return sql.startsWith("SELECT") && sql.endsWith("LIMIT 200"); };
+    const auto firstPage = std::ranges::find_if(recorded, isFirstPage);
+    ASSERT_NE(firstPage, recorded.end()) << recorded.join("\n").toStdString();
+    QStringList plan;
+    const auto steps = imDB::connection().SelectSQL("EXPLAIN QUERY PLAN " + *firstPage, {QByteArray()});
+    for (const RowSet& step : *steps)
+        plan << step.ColumnAt(3).StringValue();
+    EXPECT_THAT(plan.join(" | ").toStdString(),
+                testing::AllOf(HasSubstr("USING INDEX"), testing::Not(HasSubstr("id_list")),
+                               testing::Not(HasSubstr("TEMP B-TREE FOR ORDER BY"))));
+
+    execute("DELETE FROM im_addresses WHERE id = 7");
+    recorded.clear();
+    controller().FillListboxRefresh();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    fresh.removeFirst();
+    EXPECT_TRUE(lists::allIds(*list()) == fresh);
+    const auto refreshed = std::ranges::find_if(recorded, isFirstPage);
+    ASSERT_NE(refreshed, recorded.end());
+    EXPECT_EQ(*refreshed, *firstPage);
+}
+
 // A long list without a selected row has none once it is read again by its ids, as a short one, where the fill would
 // select its first row; and a reload that cannot read its fields leaves nothing of it to the next fill of the list.
 TEST_F(NamedLists, ALongListWithoutSelectionHasNoneAfterItIsReadAgainAndAFailedReloadLeavesNothingBehind)

@@ -379,15 +379,17 @@ TEST_F(Listing, AFillSelectsItsFirstRowOnlyWhereNoRowIsSelected)
     EXPECT_EQ(list()->SelectedRowIndex(), 0);
 }
 
-// A long list read again by the ids of its rows gives the engine those ids in ascending order, which it gathers much
-// sooner than in the list's; the rows, their order and the statement that scripts see stay those of the ids given.
+// A long list read again by the ids of its rows has the engine's reader put those ids in ascending order, which it
+// gathers much sooner than in the list's, so that the window need not sort them; the rows, their order and the
+// statement that scripts see stay those of the ids given.
 TEST_F(Listing, IdsGivenAsOneValueReachTheEngineAscendingAndScriptsSeeThemAsGiven)
 {
     addAddresses({"Meier", "Abel", "Zorn", "Berg"});
     const auto query = controller().msql->DoSQL_SelectList_IDs(sql::idListValue({4, 2, 3, 2}));
     ASSERT_TRUE(query);
     ASSERT_EQ(query->values.size(), 1);
-    EXPECT_EQ(query->values[0].toByteArray(), sql::idListValue({2, 2, 3, 4}));
+    EXPECT_EQ(query->values[0].toByteArray(), sql::idListValue({4, 2, 3, 2}));
+    EXPECT_TRUE(query->statement.contains(sql::inIdListInAnyOrder("id"))) << query->statement.toStdString();
     EXPECT_TRUE(query->forScripts().contains("id IN (4,2,3,2)")) << query->forScripts().toStdString();
     const auto idsRead = [&](const QVariantList& values) {
         QStringList ids;
@@ -398,5 +400,5 @@ TEST_F(Listing, IdsGivenAsOneValueReachTheEngineAscendingAndScriptsSeeThemAsGive
     };
     const QStringList read = idsRead(query->values);
     EXPECT_EQ(read.size(), 3);
-    EXPECT_EQ(read, idsRead({sql::idListValue({4, 2, 3, 2})}));
+    EXPECT_EQ(read, idsRead({sql::idListValue({2, 3, 4})}));
 }

@@ -1000,7 +1000,8 @@ TEST_P(PagesInBackground, ReadersStartedTogetherEachHoldTheirPlaceBeforeAWrite)
 }
 
 // A statement names a long list of ids as one value, on the caller's connection and on a reader, arranged or not: the
-// engine takes each id once, in any order, and a value that is no list of ids names none.
+// engine takes each id once, in any order, whether it gathers them into a set, as given or put in ascending order
+// first, or asks each row whether its id is among them; and a value that is no list of ids names none.
 TEST_P(PagesInBackground, ALongListOfIdsIsOneValueOfTheStatement)
 {
     addPeople(*db, 20'000);
@@ -1009,8 +1010,9 @@ TEST_P(PagesInBackground, ALongListOfIdsIsOneValueOfTheStatement)
     for (qint64 id = 19'999; id > 0; id -= 2)
         odd.push_back(id);
     odd.push_back(3);
-    const QVariantList value{sql::idListValue(odd)};
-    const QString statement = "SELECT id, name FROM people WHERE " + sql::inIdList("id");
+    // Ids that lie far apart, and ids of no record, which the row test finds another way than ids close together.
+    const std::vector<qint64> apart{
+        std::numeric_limits<qint64>::max(), 19'998, std::numeric_limits<qint64>::min(), 1, 0, 7'000};
     const auto namesRead = [](const Ref<RowPages>& pages) {
         std::vector<Ref<RowSet>> taken;
         while (!pages->AtEnd())
@@ -1018,25 +1020,36 @@ TEST_P(PagesInBackground, ALongListOfIdsIsOneValueOfTheStatement)
                 taken.push_back(std::move(page));
         return namesOf(taken);
     };
-    for (const QStringList& names :
-         {namesOf({db->SelectSQL(statement, value)}), namesRead(db->SelectInBackground(statement, value)),
-          namesRead(db->SelectArrangedInBackground(statement, std::make_shared<LargestFirst>(), value))}) {
-        // Anna has the id 1, and each person the id after their number.
-        ASSERT_EQ(names.size(), 10'000);
-        EXPECT_TRUE(names.contains("Anna"));
-        EXPECT_TRUE(names.contains("person 19998"));
-        EXPECT_FALSE(names.contains("person 1"));
+    for (const QString& condition : {sql::inIdList("id"), sql::inIdListInAnyOrder("id"), sql::rowInIdList("id")}) {
+        SCOPED_TRACE(condition.toStdString());
+        const QString statement = "SELECT id, name FROM people WHERE " + condition;
+        const QVariantList value{sql::idListValue(odd)};
+        for (const QStringList& names :
+             {namesOf({db->SelectSQL(statement, value)}), namesRead(db->SelectInBackground(statement, value)),
+              namesRead(db->SelectArrangedInBackground(statement, std::make_shared<LargestFirst>(), value))}) {
+            // Anna has the id 1, and each person the id after their number.
+            ASSERT_EQ(names.size(), 10'000);
+            EXPECT_TRUE(names.contains("Anna"));
+            EXPECT_TRUE(names.contains("person 19998"));
+            EXPECT_FALSE(names.contains("person 1"));
+        }
+        const QStringList farApart = namesOf({db->SelectSQL(statement + " ORDER BY id", {sql::idListValue(apart)})});
+        EXPECT_EQ(farApart, QStringList({"Anna", "person 6999", "person 19997"}));
+        for (const QVariant& other : {QVariant(QByteArray()), QVariant(QByteArray("1,2,3")), QVariant(QString("1,2,3")),
+                                      QVariant(qint64(7)), QVariant()})
+            EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE " + condition, {other}).IntegerValue(), 0)
+                << other.toString().toStdString();
     }
-    std::vector<qint64> given;
-    const auto rows = db->SelectSQL("SELECT value FROM id_list(?1)", {sql::idListValue({5, 2, 9})});
-    for (const RowSet& row : *rows)
-        given.push_back(row.ColumnAt(0).IntegerValue());
-    EXPECT_THAT(given, testing::ElementsAre(5, 2, 9));
-    for (const QVariant& other : {QVariant(QByteArray()), QVariant(QByteArray("1,2,3")), QVariant(QString("1,2,3")),
-                                  QVariant(qint64(7)), QVariant()})
-        EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE " + sql::inIdList("id"), {other}).IntegerValue(),
-                  0)
-            << other.toString().toStdString();
+    const auto idsOf = [&](const QString& table) {
+        std::vector<qint64> ids;
+        const auto rows = db->SelectSQL("SELECT value FROM " + table, {sql::idListValue({5, 2, 9, 2})});
+        for (const RowSet& row : *rows)
+            ids.push_back(row.ColumnAt(0).IntegerValue());
+        return ids;
+    };
+    EXPECT_THAT(idsOf("id_list(?1)"), testing::ElementsAre(5, 2, 9, 2));
+    EXPECT_THAT(idsOf("id_list(?1, 1)"), testing::ElementsAre(2, 2, 5, 9));
+    EXPECT_THAT(idsOf("id_list(?1, 0)"), testing::ElementsAre(5, 2, 9, 2));
 }
 
 // An arrangement's order, in which rows that it finds equal keep the order read, with every cell as it was stored:
