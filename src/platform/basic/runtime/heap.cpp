@@ -137,10 +137,9 @@ namespace {
 using Chains = std::vector<std::pair<Cell*, Cell*>>;
 
 /// A text cell that lies among others in a block, to which it goes back: a million cells of a long array made one by
-/// one cost the allocator a call each, and the system a fault for each 4 kB as each was first written, which the
-/// block's pages take at once. The block goes back to the allocator with the last of its cells, on whichever thread
-/// that is freed. A text that the script keeps keeps the whole block, so its heap has the cells' share of what they
-/// cost back only with the last of them: a script that kept one text of each of a thousand long arrays held a
+/// one cost the allocator a call each. The block goes back to the allocator with the last of its cells, on whichever
+/// thread that is freed. A text that the script keeps keeps the whole block, so its heap has the cells' share of what
+/// they cost back only with the last of them: a script that kept one text of each of a thousand long arrays held a
 /// gigabyte while its memory counted a thousand texts, and now meets its limit as it would with any other value.
 struct TextInBlock final : Text {
     struct Block {
@@ -183,7 +182,9 @@ struct TextRoom {
         void* memory = std::malloc(bytes);
         if (!memory)
             throw std::bad_alloc();
-        populatePages(memory, bytes);
+        // Its pages are not backed beforehand: asking the system for the pages of each 64 kB block drained its lists
+        // of pages under a lock that the parts' threads took from each other, and the first call of a session held
+        // the window two to three times as long as with the pages faulted in as the cells are written.
         block = new (memory) TextInBlock::Block(count);
         next = reinterpret_cast<TextInBlock*>(static_cast<char*>(memory) + kFirstTextInBlock);
         left = count;
