@@ -30,11 +30,9 @@ eventually "the found address is changed" answers "SELECT Salutation, LastName F
 quit
 
 [[ -z $(helpers) ]] || fail "the helper program was left behind"
-# Two lines are written at the error level by design, so that they stand even when events are not logged: what the
-# layout-change test compared at every login, and the identifier a new database is given. Anything else at that level
-# is a fault.
-! grep -E '"level":"(Fehler|Kritisch)"' "$logs"/*.jsonl |
-    grep -vE '"message":"\[imDB\.DBSchemaHasChangedRows\] Modul=[^,"]*, ScreenFields latest update=[0-9: -]*, db_fields latest update=[0-9: -]*"' |
-    grep -vE '"message":"\[WindowLoginClass\.LoginToDB\] Generating new GUID for Database, DB_GUID = [^"]*"' ||
-    fail "the log has errors"
+# What the layout-change test compared at every login, and the identifier a new database is given, stand in the log
+# even when events are not logged, at the information level. Anything at the error level is a fault.
+grep -qE '"level":"Info".*"message":"\[imDB\.DBSchemaHasChangedRows\] Modul=None, ScreenFields latest update=' \
+    "$logs"/*.jsonl || fail "the log does not say what the layout-change test compared"
+! grep -E '"level":"(Fehler|Kritisch)"' "$logs"/*.jsonl || fail "the log has errors"
 echo "The main road is open."

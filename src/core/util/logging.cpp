@@ -39,6 +39,11 @@ void logError(const QString& message, logType type)
     log(message, type, isImportTrace ? imLog::kInformation : imLog::kError);
 }
 
+void logFinding(const QString& message)
+{
+    log(message, logType::Notice, imLog::kInformation);
+}
+
 bool logsEvents()
 {
     return eventsEnabled;

@@ -13,6 +13,10 @@ enum class logType { Alert, Critical, Emergency, Error, Notice, Warning };
 
 void logError(const QString& message, logType type = logType::Notice);
 
+// What is always worth keeping but is no fault, as what a check found in order: logged at the information level,
+// also while events are not.
+void logFinding(const QString& message);
+
 // Events are logged only while the personal settings exist and their DoLog is on.
 bool logsEvents();
 void setLogsEvents(bool enabled);

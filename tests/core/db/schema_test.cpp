@@ -204,7 +204,8 @@ TEST_P(Schema, ACreationThatFailsIsTakenUpFromTheStart)
     EXPECT_EQ(count("new_scripts"), count("im_scripts"));
 }
 
-// The layout-change test logs the latest change of the layout beside that of the tables, or that the layout has none.
+// The layout-change test logs the latest change of the layout beside that of the tables as information, and that the
+// layout has none, or that its query failed, as errors.
 TEST_P(Schema, TheLayoutChangeTestLogsWhatItCompared)
 {
     const imDB::Schema schema(imDB::connection(), "im_");
@@ -214,7 +215,7 @@ TEST_P(Schema, TheLayoutChangeTestLogsWhatItCompared)
     const QString later = "2999-01-02 03:04:05";
     const QString source = "[imDB.DBSchemaHasChangedRows] ";
     const auto compared = [&](const QString& modul, const QString& layout, const QString& tables) {
-        return source + "Modul=" + modul + ", ScreenFields latest update=" + layout +
+        return "Info|" + source + "Modul=" + modul + ", ScreenFields latest update=" + layout +
                ", db_fields latest update=" + tables;
     };
     struct Case {
@@ -236,7 +237,8 @@ TEST_P(Schema, TheLayoutChangeTestLogsWhatItCompared)
          0,
          compared("event", rows("SELECT MAX(LastUpdated) FROM im_db_fields WHERE Modul = 'event'").value(0),
                   rows("SELECT MAX(LastUpdated) FROM im_db_fields WHERE Modul = 'event'").value(0))},
-        {"no latest change", "SET LastUpdated = NULL", std::nullopt, 1, source + "Missing screen_fields.LastUpdated"},
+        {"no latest change", "SET LastUpdated = NULL", std::nullopt, 1,
+         "Fehler|" + source + "Missing screen_fields.LastUpdated"},
     };
 
     // The log is restarted in this test's home, where it is read back.
@@ -263,7 +265,7 @@ TEST_P(Schema, TheLayoutChangeTestLogsWhatItCompared)
             execute("UPDATE im_screen_fields " + c.edit);
         const qsizetype before = logged().size();
         EXPECT_EQ(schema.layoutHasChanged(c.modul), c.changed);
-        EXPECT_THAT(logged().mid(before), ElementsAre("Fehler|" + c.logged));
+        EXPECT_THAT(logged().mid(before), ElementsAre(c.logged));
     }
 
     // A failed query answers -1, and its message, with the query, is logged (its values masked) and kept for the

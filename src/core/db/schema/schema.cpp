@@ -252,8 +252,9 @@ int Schema::layoutHasChanged(const std::optional<QString>& modul) const
         im::logError(source + "Missing screen_fields.LastUpdated");
         return 1;
     }
-    im::logError(source + "Modul=" + modul.value_or("None") + ", ScreenFields latest update=" + layoutChange +
-                 ", db_fields latest update=" + answer->ColumnAt(3).StringValue());
+    // What was compared is kept in every log, a layout changed since the tables were built as well: neither is a fault.
+    im::logFinding(source + "Modul=" + modul.value_or("None") + ", ScreenFields latest update=" + layoutChange +
+                   ", db_fields latest update=" + answer->ColumnAt(3).StringValue());
     return answer->ColumnAt(1).BooleanValue() ? 1 : 0;
 }
 

@@ -161,7 +161,7 @@ void loadDatabaseSettings(bool areStored)
         throw LoginFailure(imStrings::imLoginIdentifierLoadFailed());
     if (settings->DB_GUID.isEmpty()) {
         settings->DB_GUID = imDB::prefix() + im::GetGUID();
-        im::logError("[WindowLoginClass.LoginToDB] Generating new GUID for Database, DB_GUID = " + settings->DB_GUID);
+        im::logFinding("[WindowLoginClass.LoginToDB] Generating new GUID for Database, DB_GUID = " + settings->DB_GUID);
     }
 }
 
