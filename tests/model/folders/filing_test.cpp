@@ -5,6 +5,7 @@
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session_helpers.h"
+#include "core/db/sqlite/keyword_batch.h"
 #include "core/db/sqlite/sqlite_backend.h"
 #include "core/settings/global_preferences.h"
 #include "platform/base/guard.h"
@@ -23,8 +24,10 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -352,9 +355,32 @@ TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
 // The filing holds only its own file: a new database opens at once, and the filing ends in its window above it.
 TEST_F(Filing, ANewDatabaseMadeWhileAFilingRunsOpensAtOnce)
 {
+    // The filing is held in the midst of its parts, its file's write lock taken, until the new database is open,
+    // however long the opening takes.
+    struct Hold {
+        std::atomic<int> parts = 0;
+        std::atomic<bool> reached = false;
+        std::atomic<bool> kept = true;
+    };
+    const auto hold = std::make_shared<Hold>();
+    const struct LetGo {
+        std::shared_ptr<Hold> hold;
+        ~LetGo() { hold->kept = false; }
+    } letGo{hold};
+    const auto batch = imDB::imDatabase.as<SQLiteDialectBatch>();
+    ASSERT_TRUE(batch);
+    batch->BeforeBatchPart = [hold] {
+        constexpr int kPartsBeforeTheHold = 20;
+        if (++hold->parts != kPartsBeforeTheHold)
+            return;
+        hold->reached = true;
+        while (hold->kept)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
     const auto window = existingWindow<WindowProgress>();
-    ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return hold->reached.load(); }, 20000));
     const auto main = Main::WindowMain;
     const FolderItem filedInto = imDB::imDBProps->imDBFile;
     answerWindow([] {
@@ -363,7 +389,8 @@ TEST_F(Filing, ANewDatabaseMadeWhileAFilingRunsOpensAtOnce)
     });
     WindowLoginClass::openForNewDatabase();
     ASSERT_TRUE(Main::WindowMain && Main::WindowMain != main && App().imSessionReady);
-    EXPECT_NE(window->PushButton1->Caption(), "Done") << "the filing was too short for the test";
+    EXPECT_NE(window->PushButton1->Caption(), "Done");
+    hold->kept = false;
     EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "second.kvadb");
     EXPECT_TRUE(window->isKeptAbove(*Main::WindowMain));
     EXPECT_THAT(messages(), IsEmpty());

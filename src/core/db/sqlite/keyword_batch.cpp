@@ -45,6 +45,8 @@ bool SQLiteDialectBatch::AddKeywordBatch(const QString& moduleCode, const QStrin
 qint64 SQLiteDialectBatch::AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
                                                   const QStringList& recordIds)
 {
+    if (BeforeBatchPart)
+        BeforeBatchPart();
     const std::lock_guard lock(m_batchMutex);
     const ModuleInfo* module = &checked(moduleCode, folderId, recordIds);
     qint64 filed = 0;
@@ -65,6 +67,8 @@ qint64 SQLiteDialectBatch::AddKeywordBatchRecords(const QString& moduleCode, con
 qint64 SQLiteDialectBatch::RemoveKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
                                                      const QStringList& recordIds)
 {
+    if (BeforeBatchPart)
+        BeforeBatchPart();
     const std::lock_guard lock(m_batchMutex);
     const ModuleInfo& module = checked(moduleCode, folderId, recordIds);
     qint64 removed = 0;

@@ -6,6 +6,7 @@
 #include "core/db/backend.h"
 #include "core/modules.h"
 
+#include <functional>
 #include <mutex>
 
 class SQLiteDialectBatch : public IDBKeywordBatch {
@@ -24,6 +25,10 @@ public:
     // The records that one statement files at most: one value each and the folder's keep it within the 999 values that
     // a statement of an older engine takes.
     static constexpr qsizetype kRecordsPerStatement = 500;
+
+    // Called on the worker before each part of the records that a batch files or takes out, while the batch is open
+    // and nothing else waits for it, as by a test that holds a batch in its midst. Set it before the batch begins.
+    std::function<void()> BeforeBatchPart;
 
 protected:
     // A new connection to the session's database with its transaction begun; throws DatabaseException.
