@@ -7,6 +7,7 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/named_list_store.h"
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
@@ -185,12 +186,15 @@ void imNamedLists::resetWidths(int columnCount) const
 
 bool imNamedLists::Apply(const ColumnSet& columns) const
 {
+    // The commit waits for the disk, which takes seconds on a busy machine: the windows paint and answer meanwhile.
     const auto store = [&] {
-        Transaction transaction(personal());
-        if (!areStored(*columns, ScopeSQL()))
-            resetWidths(columns->Count());
-        writeColumns(*columns);
-        transaction.commit();
+        runBesideEvents([&] {
+            Transaction transaction(personal());
+            if (!areStored(*columns, ScopeSQL()))
+                resetWidths(columns->Count());
+            writeColumns(*columns);
+            transaction.commit();
+        });
     };
     if (!Ready() || !Validate(columns) || !attempt(store) || !imDB::imCopyListcolumnsToDBMemory())
         return false;

@@ -10,6 +10,13 @@
 #include "windows/lists/named_lists.h"
 #include "windows/main/boxes/linked_data_box.h"
 
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 using imUI::imNamedLists;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -236,6 +243,30 @@ TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHolds)
     named.Display(columns, *chooser);
     ASSERT_TRUE(named.Apply(imNamedLists::Capture(*chooser)));
     EXPECT_THAT(lists::column(controller().pLinkedListBox(), 0), ElementsAre("Zug"));
+}
+
+// The columns are stored beside the window's events: while the disk takes its time over the commit, the window's
+// thread goes on with them.
+TEST_F(NamedLists, TheWindowAnswersWhileTheColumnsAreCommitted)
+{
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    personal().BeforeStatement = [answered](const QString& sql) {
+        if (sql != "COMMIT")
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [answered] { *answered = true; }, Qt::QueuedConnection);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!*answered && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const bool applied = imNamedLists(false).Apply(cityAndName());
+    personal().BeforeStatement = nullptr;
+    EXPECT_TRUE(applied);
+    EXPECT_TRUE(*answered) << "the window's thread waited for the commit";
+    EXPECT_EQ(list()->ColumnCount(), 2);
+    const QString stored = "SELECT group_concat(DBFieldName) FROM (SELECT DBFieldName FROM listcolumns WHERE "
+                           "DBTableName LIKE '%addresses' AND IFNULL(LinkTableName, '') = '' ORDER BY ColIndex)";
+    EXPECT_EQ(personal().SelectValue(stored).StringValue(), "City,LastName");
 }
 
 TEST_F(NamedLists, AFailedApplicationChangesNothing)
