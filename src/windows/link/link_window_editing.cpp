@@ -11,6 +11,7 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/ui/dialogs/message_dialog.h"
+#include "windows/folders/progress.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_viewport.h"
@@ -190,6 +191,9 @@ void WindowLinkClass::beginEdit()
 
 void WindowLinkClass::saveEdit()
 {
+    // The edit stays as it is, to be saved once the filing has ended.
+    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+        return;
     const RecordPair pair = selectedPair().value_or(RecordPair());
     if (!imLinkSaveNewOrExistingRegistration(pair))
         return;

@@ -1,6 +1,7 @@
 #include "link_fixture.h"
 
 #include "controls/containers/tab_bar.h"
+#include "controls/dialogs/progress_windows.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/file_box.h"
 #include "controls/state/edit_state.h"
@@ -14,11 +15,14 @@
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "support/failing_statement.h"
+#include "windows/folders/progress.h"
 #include "windows/link/link_selection.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
 #include "windows/script/script.h"
+
+#include <numeric>
 
 using imUI::imBoxButton;
 using testing::AllOf;
@@ -212,6 +216,29 @@ TEST_F(LinkEditing, AFailedSaveKeepsTheInput)
 
     click(kEditSave);
     EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+}
+
+// A filing into a folder keeps the database from being changed until it has committed, longer than the window waits:
+// a save meanwhile says so at once and keeps the input, which is saved once the filing has ended.
+TEST_F(LinkEditing, ASaveDuringAFilingSaysWhyAndKeepsTheInput)
+{
+    openAndEdit();
+    std::vector<qint64> ids(500000);
+    std::iota(ids.begin(), ids.end(), 1);
+    imProgress::RunTagging(imModul::address, std::move(ids), "1", "Members");
+    const auto progress = existingWindow<WindowProgress>();
+    ASSERT_TRUE(waitUntil([&] { return progress->ProgressBar1->Value() > 0; }, 20000));
+    click(kEditSave);
+    EXPECT_NE(progress->PushButton1->Caption(), "Done") << "the filing was too short for the test";
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
+    EXPECT_EQ(buttons(), "Cancel [Delete] Save");
+    EXPECT_EQ(notes(), "has paid");
+
+    ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+    click(kEditSave);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+    progress->closeWithoutAsking();
 }
 
 // Fields are looked up among those that are still there, not by counting them.
