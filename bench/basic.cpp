@@ -32,8 +32,9 @@ void compare(const std::string& name, const QString& script, const QString& lua)
 {
     EXPECT_EQ(runScript(script), runLua(lua));
     const double start = bench::seconds([] { runLua(""); }, 10);
-    const double base = bench::seconds([&] { runLua(lua); }, 5) - start;
-    bench::report(name, bench::seconds([&] { runScript(script); }, 5) / base, 2);
+    // The two take turns, so that a spell of load on the machine falls on both alike.
+    const auto [scripted, inLua] = bench::inTurns([&] { runScript(script); }, [&] { runLua(lua); }, 5);
+    bench::report(name, scripted / (inLua - start), 2);
 }
 
 TEST(ScriptSpeed, RecursiveCalls)

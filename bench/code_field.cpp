@@ -31,12 +31,14 @@ protected:
         return window->field;
     }
 
-    // Keys typed in the middle line, each coloured, composed and painted before the next.
+    // Keys typed in the middle line, each coloured, composed and painted before the next. The field takes the keys
+    // first, which is not counted.
     double typingSeconds(RichScriptField& field)
     {
-        const qint64 middle = field.getDoc()->getParagraphCount() / 2;
-        click(refTo(&field));
-        field.setInsertionPoint(middle, 4, true);
+        activate(*field.Window()->shell());
+        field.SetFocus();
+        settle();
+        field.setInsertionPoint(field.getDoc()->getParagraphCount() / 2, 4, true);
         return bench::seconds(
             [&] {
                 for (int key = 0; key < 20; ++key) {
@@ -45,16 +47,25 @@ protected:
                     field.Refresh(true);
                 }
             },
-            5);
+            1);
     }
 };
 
+// The two fields take turns, so that a spell of load on the machine falls on both alike.
 TEST_F(CodeField, TypingInALongScript)
 {
     const auto many = open(kLines);
-    const double inMany = typingSeconds(*many);
     const auto few = open(kFewLines);
-    const double inFew = typingSeconds(*few);
+    double inMany = std::numeric_limits<double>::max();
+    double inFew = inMany;
+    for (int run = 0; run < 5; ++run) {
+        inMany = std::min(inMany, typingSeconds(*many));
+        inFew = std::min(inFew, typingSeconds(*few));
+    }
+    for (const auto& field : {many, few}) {
+        const auto& doc = *field->getDoc();
+        EXPECT_EQ(doc.getParagraph(doc.getParagraphCount() / 2)->getText(false).mid(4, 100), QString(100, QChar(u'x')));
+    }
     bench::report("code_field_key_in_line_2500_of_5000_vs_10_lines", inMany / inFew, 1.5);
 }
 

@@ -256,7 +256,15 @@ TEST_F(LayoutEditor, RefillingThePropertyListCostsLittleMoreThanAPlainList)
     plain->SetColumnWidths("40%,*,20");
     window->Show();
     settle();
-    const double base = bench::seconds(
+    // The two take turns, so that a spell of load on the machine falls on both alike.
+    const auto [refill, base] = bench::inTurns(
+        [&] {
+            for (int round = 0; round < 5; ++round)
+                for (const auto& field : fields) {
+                    imScreenEditor::imFillLayoutProperties(*field);
+                    settle();
+                }
+        },
         [&] {
             for (int round = 0; round < 5; ++round)
                 for (const auto& rows : sheets) {
@@ -266,15 +274,6 @@ TEST_F(LayoutEditor, RefillingThePropertyListCostsLittleMoreThanAPlainList)
                         if (row.checkBox)
                             plain->SetCellTypeAt(plain->LastAddedRowIndex(), 1, DesktopListBox::CellTypes::CheckBox);
                     }
-                    settle();
-                }
-        },
-        5);
-    const double refill = bench::seconds(
-        [&] {
-            for (int round = 0; round < 5; ++round)
-                for (const auto& field : fields) {
-                    imScreenEditor::imFillLayoutProperties(*field);
                     settle();
                 }
         },

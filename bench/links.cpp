@@ -49,7 +49,7 @@ TEST_F(Links, ShowingOneRecordsLinksDoesNotDependOnTheOthers)
 }
 
 // The longest that the window waits while one event's linked addresses are shown: the command, or a turn of its events
-// while the rest of the rows come. The shortest of three runs; `firstRows` is the shortest time until rows were there.
+// while the rest of the rows come. `firstRows` is the time until rows were there. Each run begins from an empty list.
 static double longestWaitToShowLinksOf(const QString& event, double& firstRows)
 {
     using Clock = std::chrono::steady_clock;
@@ -57,27 +57,24 @@ static double longestWaitToShowLinksOf(const QString& event, double& firstRows)
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     const auto addresses = Main::WindowMain->imLinkedDataBox1->lists[imModul::address];
-    double shortest = std::numeric_limits<double>::max();
-    firstRows = shortest;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = Clock::now();
-        imLink::imLinkedDataboxFillList(imModul::event, imModul::address, event);
-        addresses->Refresh(true);
-        double longest = secondsSince(start);
-        std::optional<double> rowsThere;
-        if (addresses->arrivedRowCount() > 0)
-            rowsThere = longest;
-        while (addresses->isFilling()) {
-            const auto turn = Clock::now();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            longest = std::max(longest, secondsSince(turn));
-            if (!rowsThere && addresses->arrivedRowCount() > 0)
-                rowsThere = secondsSince(start);
-        }
-        firstRows = std::min(firstRows, rowsThere.value_or(secondsSince(start)));
-        shortest = std::min(shortest, longest);
+    imLink::imLinkedDataboxFillList(imModul::event, imModul::address, "3");
+    Driver::settle();
+    const auto start = Clock::now();
+    imLink::imLinkedDataboxFillList(imModul::event, imModul::address, event);
+    addresses->Refresh(true);
+    double longest = secondsSince(start);
+    std::optional<double> rowsThere;
+    if (addresses->arrivedRowCount() > 0)
+        rowsThere = longest;
+    while (addresses->isFilling()) {
+        const auto turn = Clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longest = std::max(longest, secondsSince(turn));
+        if (!rowsThere && addresses->arrivedRowCount() > 0)
+            rowsThere = secondsSince(start);
     }
-    return shortest;
+    firstRows = rowsThere.value_or(secondsSince(start));
+    return longest;
 }
 
 TEST_F(Links, AnEventLinkedToAMillionAddressesHoldsTheWindowNoLongerThanOneOfAThousand)
@@ -87,15 +84,22 @@ TEST_F(Links, AnEventLinkedToAMillionAddressesHoldsTheWindowNoLongerThanOneOfATh
                  "'Name' || (i * 7919 % 50021), 'First' || (i % 977), 'person' || i || '@example.org', '044 ' || i, "
                  "'Name, First ' || i",
                  1, kMillion);
-    execute("INSERT INTO im_events (Title, Linkbox) VALUES ('A million', 'A million'), ('A thousand', 'A thousand')");
+    execute("INSERT INTO im_events (Title, Linkbox) VALUES ('A million', 'A million'), ('A thousand', 'A thousand'), "
+            "('None', 'None')");
     insertSeries("im_link_adr_evt (id_adr, id_evt)", "i, 1", 1, kMillion);
     insertSeries("im_link_adr_evt (id_adr, id_evt)", "i * 997, 2", 1, 1000);
     Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
 
-    double firstOfThousand = 0;
-    double firstOfMillion = 0;
-    const double thousand = longestWaitToShowLinksOf("2", firstOfThousand);
-    const double million = longestWaitToShowLinksOf("1", firstOfMillion);
+    // The two take turns, the shortest of three runs each.
+    double thousand = std::numeric_limits<double>::max();
+    double million = thousand;
+    double firstOfMillion = thousand;
+    for (int run = 0; run < 3; ++run) {
+        double firstRows = 0;
+        thousand = std::min(thousand, longestWaitToShowLinksOf("2", firstRows));
+        million = std::min(million, longestWaitToShowLinksOf("1", firstRows));
+        firstOfMillion = std::min(firstOfMillion, firstRows);
+    }
     EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->lists[imModul::address]->RowCount(), kMillion);
     std::printf("longest waits in milliseconds: a thousand links %.1f, a million %.1f; first rows of a million after "
                 "%.0f ms\n",

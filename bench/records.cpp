@@ -1,5 +1,6 @@
 #include "bench/support/figures.h"
 #include "controls/fields/text_fields.h"
+#include "core/app/app.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -24,10 +25,7 @@ protected:
     void SetUp() override
     {
         RecordsTest::SetUp();
-        listAll();
-        imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
-        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = 6 + (DBFieldName = "
-                                       "'Postcode') WHERE Modul = 'address' AND DBFieldName IN ('Street', 'Postcode')");
+        showTheBenchmarksList();
     }
 
     static void addRecords(int number, int pictureBytes = 0)
@@ -97,14 +95,14 @@ protected:
     // From the command to the first rows on screen: whatever is still to come may follow later. A run takes some
     // milliseconds, which a moment of load on the machine can double, so the fastest is taken of more of them.
     template <class Command>
-    double secondsToFirstRows(Command command)
+    double secondsToFirstRows(Command command, int runs)
     {
         return bench::seconds(
             [&] {
                 command();
                 list()->Refresh(true);
             },
-            9);
+            runs);
     }
 
     // From the command until all rows are in the list and painted.
@@ -127,7 +125,7 @@ protected:
     }
 
     // The longest time that the window's events wait, from the command until all rows are in and painted: the
-    // command itself, or one turn of the event loop while the rest comes. The shortest of three runs.
+    // command itself, or one turn of the event loop while the rest comes.
     template <class Command>
     double longestWait(Command command)
     {
@@ -135,66 +133,133 @@ protected:
         const auto secondsSince = [](Clock::time_point start) {
             return std::chrono::duration<double>(Clock::now() - start).count();
         };
-        double shortest = std::numeric_limits<double>::max();
-        for (int run = 0; run < 3; ++run) {
-            const auto start = Clock::now();
-            command();
-            list()->Refresh(true);
-            double longest = secondsSince(start);
-            while (list()->isFilling()) {
-                const auto turn = Clock::now();
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                longest = std::max(longest, secondsSince(turn));
-            }
-            const auto painting = Clock::now();
-            list()->Refresh(true);
-            longest = std::max(longest, secondsSince(painting));
-            settle();
-            shortest = std::min(shortest, longest);
-        }
-        return shortest;
-    }
-
-    // The longest wait of showing all, a header sort of a column without an index and a search.
-    double longestWaitOfTheList(const std::function<void()>& showAll, const std::function<void()>& search)
-    {
-        showAll();
-        const int addresses = list()->RowCount();
-        while (list()->isFilling())
+        const auto start = Clock::now();
+        command();
+        list()->Refresh(true);
+        double longest = secondsSince(start);
+        while (list()->isFilling()) {
+            const auto turn = Clock::now();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const double sorting = longestWait([&] { list()->PressHeader(3); });
-        imDB::SUPRT->MainListSortSettings.clear();
-        const double all = longestWait(showAll);
-        const double searching = longestWait(search);
-        std::printf("longest waits in milliseconds with %d addresses: show all %.1f, header sort %.1f, search %.1f\n",
-                    addresses, all * 1000, sorting * 1000, searching * 1000);
-        return std::max({all, searching, sorting});
+            longest = std::max(longest, secondsSince(turn));
+        }
+        const auto painting = Clock::now();
+        list()->Refresh(true);
+        longest = std::max(longest, secondsSince(painting));
+        settle();
+        return longest;
     }
 
     // The first rows of all with the list sorted by its last names from Z to A, as a click on the header twice
     // leaves it; the sort is kept, and forgotten afterwards.
-    double secondsToFirstRowsWithAKeptSort(const std::function<void()>& showAll)
+    double secondsToFirstRowsWithAKeptSort(const std::function<void()>& showAll, int runs)
     {
         showAll();
         for (int press = 0; press < 2; ++press) {
             list()->PressHeader(0);
             settle();
         }
-        const double seconds = secondsToFirstRows(showAll);
-        imDB::SUPRT->MainListSortSettings.clear();
+        const double seconds = secondsToFirstRows(showAll, runs);
+        forgetTheSort();
         return seconds;
     }
 
-    double secondsToOpenAndSave()
+    // A header press keeps its sort in the personal settings, for this session and the next.
+    static void forgetTheSort()
     {
-        int run = 0;
+        imDB::SUPRT->MainListSortSettings.clear();
+        imDB::SUPRT->Save();
+    }
+
+    // The fastest of each time that one size of the list gives over its turns.
+    struct Fastest {
+        static constexpr double kNone = std::numeric_limits<double>::max();
+        double firstRows = kNone;
+        double keptSort = kNone;
+        // The longest waits of the window: showing all, a header sort of a column without an index and a search.
+        double showAll = kNone;
+        double headerSort = kNone;
+        double search = kNone;
+
+        double longestWait() const { return std::max({showAll, headerSort, search}); }
+    };
+
+    // One turn of the commands whose times are short: the window's waits, and the first rows, plain and with a kept
+    // sort. A spell in which the machine runs everything slower can last seconds, longer than the runs of one turn,
+    // so the figures compare two sizes that take turns, each time the fastest that its size gave in any turn.
+    void takeTurn(Fastest& fastest, const std::function<void()>& showAll, const std::function<void()>& search)
+    {
+        showAll();
+        const int addresses = list()->RowCount();
+        const double headerSort = longestWait([&] { list()->PressHeader(3); });
+        forgetTheSort();
+        const double all = longestWait(showAll);
+        const double searching = longestWait(search);
+        constexpr int kRuns = 3;
+        const double firstRows = secondsToFirstRows(showAll, kRuns);
+        const double keptSort = secondsToFirstRowsWithAKeptSort(showAll, kRuns);
+        std::printf("milliseconds with %d addresses: first rows %.1f, with a kept sort %.1f; longest waits: show all "
+                    "%.1f, header sort %.1f, search %.1f\n",
+                    addresses, firstRows * 1000, keptSort * 1000, all * 1000, headerSort * 1000, searching * 1000);
+        fastest.firstRows = std::min(fastest.firstRows, firstRows);
+        fastest.keptSort = std::min(fastest.keptSort, keptSort);
+        fastest.showAll = std::min(fastest.showAll, all);
+        fastest.headerSort = std::min(fastest.headerSort, headerSort);
+        fastest.search = std::min(fastest.search, searching);
+    }
+
+    // The list as the benchmarks show it, with all addresses in: after each start, since the columns shown are the
+    // session's.
+    void showTheBenchmarksList()
+    {
+        listAll();
+        imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = 6 + (DBFieldName = "
+                                       "'Postcode') WHERE Modul = 'address' AND DBFieldName IN ('Street', 'Postcode')");
+    }
+
+    // A copy of the database as it is now, for swapDatabases(). The program is closed for it and started again.
+    void keepADatabaseAside()
+    {
+        const QString file = imDB::imDBProps->imDBFile.NativePath();
+        stop();
+        QFile::remove(file + kAside);
+        ASSERT_TRUE(QFile::copy(file, file + kAside));
+        restartOn(file);
+    }
+
+    // Closes the program, puts the database kept aside in the place of its own, the other aside, and starts it again.
+    void swapDatabases()
+    {
+        const QString file = imDB::imDBProps->imDBFile.NativePath();
+        stop();
+        ASSERT_TRUE(QFile::rename(file, file + ".swapped"));
+        ASSERT_TRUE(QFile::rename(file + kAside, file));
+        ASSERT_TRUE(QFile::rename(file + ".swapped", file + kAside));
+        restartOn(file);
+    }
+
+    void restartOn(const QString& file)
+    {
+        start();
+        ASSERT_TRUE(App().imSessionReady);
+        ASSERT_EQ(imDB::imDBProps->imDBFile.NativePath(), file);
+        showTheBenchmarksList();
+        settle();
+    }
+
+    static constexpr auto kAside = ".aside";
+
+    // Each save writes a new number, the count of saves so far.
+    double secondsToOpenAndSave(int runs)
+    {
         const auto openAndSave = [&] {
             edit(500);
-            find<imTextField>("imTF_adr_City")->SetText(QString::number(++run));
+            find<imTextField>("imTF_adr_City")->SetText(QString::number(++m_saves));
             save();
         };
-        return bench::seconds(openAndSave, 15);
+        return bench::seconds(openAndSave, runs);
     }
+    int m_saves = 0;
 };
 
 TEST_F(Records, ListSortAndSearch)
@@ -235,9 +300,9 @@ TEST_F(Records, AMillionAddresses)
     const auto showAll = [&] { controller().FillListboxWithSearchResult("%"); };
     const auto search = [&] { controller().FillListboxWithSearchResult("%Name123%"); };
     addRecords(1000);
-    const double firstRowsOfFew = secondsToFirstRows(showAll);
-    const double keptSortOfFew = secondsToFirstRowsWithAKeptSort(showAll);
-    const double waitOfFew = longestWaitOfTheList(showAll, search);
+    Fastest few;
+    takeTurn(few, showAll, search);
+    ASSERT_NO_FATAL_FAILURE(keepADatabaseAside());
     addRecords(kManyRecords - 1000);
     const double searchOfMany = secondsUntilPainted(search);
     addRecords(kMillion - kManyRecords);
@@ -252,22 +317,34 @@ TEST_F(Records, AMillionAddresses)
     const double settled = bench::residentMegabytes();
     const double megabytes = settled - before;
 
-    const double firstRowsOfAMillion = secondsToFirstRows(showAll);
-    const double searchOfAMillion = secondsUntilPainted(search);
+    // The search and the bare statement take turns, each after a first run that is not counted: the statement is the
+    // search's, on a connection of its own.
+    untilPainted(search)();
     QString searched = list()->imSQL.mid(list()->imSQL.indexOf(" FROM "));
     searched.truncate(searched.indexOf(" ORDER BY "));
-    const double bareLike = secondsToStep("SELECT " + kShownColumns + searched);
-    const double keptSortOfAMillion = secondsToFirstRowsWithAKeptSort(showAll);
-    const double waitOfAMillion = longestWaitOfTheList(showAll, search);
+    const auto [searchOfAMillion, bareLike] = [&] {
+        const Stepping bareLike("SELECT " + kShownColumns + searched);
+        bareLike();
+        return bench::inTurns(untilPainted(search), bareLike);
+    }();
+
+    Fastest many;
+    takeTurn(many, showAll, search);
+    for (int round = 1; round < 3; ++round) {
+        ASSERT_NO_FATAL_FAILURE(swapDatabases());
+        takeTurn(few, showAll, search);
+        ASSERT_NO_FATAL_FAILURE(swapDatabases());
+        takeTurn(many, showAll, search);
+    }
     std::printf("milliseconds: first rows %.1f against %.1f, with a kept sort %.1f against %.1f, search %.1f against "
                 "%.1f and a bare LIKE %.1f, all %.1f, longest wait %.1f against %.1f; megabytes: %.0f before, %.0f "
                 "listed, %.0f at the peak\n",
-                firstRowsOfAMillion * 1000, firstRowsOfFew * 1000, keptSortOfAMillion * 1000, keptSortOfFew * 1000,
+                many.firstRows * 1000, few.firstRows * 1000, many.keptSort * 1000, few.keptSort * 1000,
                 searchOfAMillion * 1000, searchOfMany * 1000, bareLike * 1000, allOfAMillion * 1000,
-                waitOfAMillion * 1000, waitOfFew * 1000, before, settled, peak);
-    bench::report("records_first_rows_1000000_vs_1000", firstRowsOfAMillion / firstRowsOfFew, 1.5);
-    bench::report("records_first_rows_kept_sort_1000000_vs_1000", keptSortOfAMillion / keptSortOfFew, 1.5);
-    bench::report("records_longest_wait_1000000_vs_1000", waitOfAMillion / waitOfFew, 3);
+                many.longestWait() * 1000, few.longestWait() * 1000, before, settled, peak);
+    bench::report("records_first_rows_1000000_vs_1000", many.firstRows / few.firstRows, 1.5);
+    bench::report("records_first_rows_kept_sort_1000000_vs_1000", many.keptSort / few.keptSort, 1.5);
+    bench::report("records_longest_wait_1000000_vs_1000", many.longestWait() / few.longestWait(), 3);
     bench::report("records_search_1000000_vs_100000", searchOfAMillion / searchOfMany, 11);
     bench::report("records_search_1000000_vs_bare_like", searchOfAMillion / bareLike, 1.5);
     bench::report("records_list_megabytes_per_100000", megabytes / (kMillion / kManyRecords), 10);
@@ -277,37 +354,59 @@ TEST_F(Records, AMillionAddresses)
 TEST_F(Records, PicturesCostTheListNoMoreThanTheEngine)
 {
     addRecords(10'000, 50'000);
-    const double base = secondsOfBase();
-    bench::report("records_list_with_pictures_vs_base",
-                  secondsUntilPainted([&] { controller().FillListbox("50"); }) / base, 6);
+    const Stepping base(baseQuery());
+    base();
+    const auto [list, engine] = bench::inTurns(untilPainted([&] { controller().FillListbox("50"); }), base);
+    bench::report("records_list_with_pictures_vs_base", list / engine, 6);
 }
 
 TEST_F(Records, DeletingManyDoesNotScanTheLinksForEach)
 {
     constexpr int kDeleted = 2000;
+    constexpr int kRounds = 3;
     imDB::imGlobalPrefs->AllowDeleteRecord = false;
-    addRecords(kManyRecords);
-    const auto secondsToDeleteFrom = [&](int first) {
+    // The records deleted have no links; those above them have one each while the links are there.
+    constexpr int kLinkedFrom = 2 * kRounds * kDeleted;
+    addRecords(kLinkedFrom + 90'000);
+    int next = 1;
+    const auto secondsToDeleteTheNext = [&] {
         QStringList ids;
-        for (int id = first; id < first + kDeleted; ++id)
-            ids << QString::number(id);
+        for (const int last = next + kDeleted; next < last; ++next)
+            ids << QString::number(next);
         return bench::seconds([&] { EXPECT_EQ(controller().msql->Delete(ids).deleted, kDeleted); }, 1);
     };
-    const double withoutLinks = secondsToDeleteFrom(1);
-    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 1 FROM im_addresses WHERE id > 10000");
-    const double withLinks = secondsToDeleteFrom(1 + kDeleted);
-    RecordProperty("milliseconds",
-                   QString("%1 against %2").arg(withLinks * 1000).arg(withoutLinks * 1000).toStdString());
+    // The two take turns, each with the links as it counts them.
+    double withoutLinks = std::numeric_limits<double>::max();
+    double withLinks = withoutLinks;
+    for (int round = 0; round < kRounds; ++round) {
+        withoutLinks = std::min(withoutLinks, secondsToDeleteTheNext());
+        execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 1 FROM im_addresses WHERE id > ?",
+                {kLinkedFrom});
+        ASSERT_EQ(count("im_link_adr_evt"), 90'000);
+        withLinks = std::min(withLinks, secondsToDeleteTheNext());
+        execute("DELETE FROM im_link_adr_evt");
+    }
+    std::printf("milliseconds: %.1f with the links against %.1f\n", withLinks * 1000, withoutLinks * 1000);
     bench::report("records_delete_90000_links_vs_none", withLinks / withoutLinks, 2);
 }
 
+// Both sizes take turns, by their databases.
 TEST_F(Records, OpeningAndSavingDoNotGrow)
 {
+    constexpr int kRuns = 5;
     addRecords(1000);
-    const double few = secondsToOpenAndSave();
+    double few = secondsToOpenAndSave(kRuns);
+    ASSERT_NO_FATAL_FAILURE(keepADatabaseAside());
     addRecords(kManyRecords - 1000);
-    const double many = secondsToOpenAndSave();
-    RecordProperty("milliseconds", QString("%1 against %2").arg(many * 1000).arg(few * 1000).toStdString());
+    double many = secondsToOpenAndSave(kRuns);
+    for (int round = 1; round < 3; ++round) {
+        ASSERT_NO_FATAL_FAILURE(swapDatabases());
+        few = std::min(few, secondsToOpenAndSave(kRuns));
+        ASSERT_NO_FATAL_FAILURE(swapDatabases());
+        many = std::min(many, secondsToOpenAndSave(kRuns));
+    }
+    std::printf("milliseconds: %.1f against %.1f\n", many * 1000, few * 1000);
     bench::report("records_open_and_save_100000_vs_1000", many / few, 1.5);
-    EXPECT_EQ(value("SELECT City FROM im_addresses WHERE id = 500").StringValue(), "15");
+    EXPECT_EQ(count("im_addresses"), kManyRecords);
+    EXPECT_EQ(value("SELECT City FROM im_addresses WHERE id = 500").StringValue(), QString::number(m_saves));
 }

@@ -115,18 +115,14 @@ struct EditorOnScreen {
     ~EditorOnScreen() { window->Close(); }
 
     // Keys in the middle line through the editor's key handling, each composed and drawn before the next.
-    double typingSeconds()
+    void type()
     {
         editor->setInsertionPoint(editor->getDoc()->getParagraphCount() / 2, 4, true);
-        return bench::seconds(
-            [&] {
-                for (int key = 0; key < 20; ++key) {
-                    editor->callKeyDown("x");
-                    editor->updateDraw();
-                    editor->update(true, true);
-                }
-            },
-            5);
+        for (int key = 0; key < 20; ++key) {
+            editor->callKeyDown("x");
+            editor->updateDraw();
+            editor->update(true, true);
+        }
     }
 
     Ref<DesktopWindow> window;
@@ -138,8 +134,9 @@ TEST_F(RichText, TypingInTheEditor)
 {
     EditorOnScreen many(kLines / 2);
     EditorOnScreen few(kFewLines);
-    bench::report("richtext_editor_key_in_line_2500_of_5000_vs_10_lines", many.typingSeconds() / few.typingSeconds(),
-                  1.5);
+    // The two take turns.
+    const auto [inMany, inFew] = bench::inTurns([&] { many.type(); }, [&] { few.type(); }, 5);
+    bench::report("richtext_editor_key_in_line_2500_of_5000_vs_10_lines", inMany / inFew, 1.5);
 }
 
 TEST_F(RichText, Memory)

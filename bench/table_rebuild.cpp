@@ -45,8 +45,13 @@ TEST_F(TableRebuild, OfManyRows)
     execute("PRAGMA synchronous=FULL");
     execute("PRAGMA cache_size=20000");
 
-    const double bare = std::min({bareCopy(), bareCopy(), bareCopy()});
-    const double rebuilt = std::min({rebuild(), rebuild(), rebuild()});
+    // The two take turns, so that a spell of load on the machine falls on both alike.
+    double bare = std::numeric_limits<double>::max();
+    double rebuilt = bare;
+    for (int run = 0; run < 3; ++run) {
+        bare = std::min(bare, bareCopy());
+        rebuilt = std::min(rebuilt, rebuild());
+    }
 
     EXPECT_EQ(count("im_addresses"), kRows);
     EXPECT_EQ(count("im_db_fields WHERE LastUpdated IS NULL"), 0);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace bench {
 
@@ -19,6 +20,19 @@ double seconds(Work&& work, int runs = 3)
         const auto start = std::chrono::steady_clock::now();
         work();
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+// The fastest of some runs of each of two works, which take turns run by run, so that a spell in which the machine runs
+// everything slower, which can last seconds, falls on both alike.
+template <class First, class Second>
+std::pair<double, double> inTurns(First&& first, Second&& second, int runs = 3)
+{
+    std::pair<double, double> best(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    for (int run = 0; run < runs; ++run) {
+        best.first = std::min(best.first, seconds(first, 1));
+        best.second = std::min(best.second, seconds(second, 1));
     }
     return best;
 }
