@@ -1373,11 +1373,12 @@ void imUI_ToSQL::ReloadListColumns()
     });
     // A list with rows of which none is selected has none selected afterwards either, as a short one.
     m_selectsNoFirstRow = list->arrivedRowCount() > 0 && list->SelectedRowIndex() < 0;
-    // A long list of a file is read again by the ids of its rows as one value, as any long list is read, behind the
-    // window: the text of its ids held the window, 1.3 s at 300,000 rows. The records selected are selected again as
+    // A list of a file is read again by the ids of its rows as one value, as any long list is read, behind the window:
+    // the text of its ids held the window, 45 ms at 20,000 rows and 1.3 s at 300,000. A row that names no record by
+    // its number, as a script may add, names none and is not read again. The records selected are selected again as
     // their rows come.
     const bool isLong = list->arrivedRowCount() >= kEngineSortsFrom;
-    if (isLong && !list->isFilling() && imDB::connection().TakesIdLists()) {
+    if (!list->isFilling() && imDB::connection().TakesIdLists()) {
         const QByteArray ids = list->arrivedRowTagNumbers();
         // The engine would find the first rows in order only once it has read every record, seconds at a million: the
         // records that the list showed first come first again, unless others have changed them meanwhile.
@@ -1394,6 +1395,10 @@ void imUI_ToSQL::ReloadListColumns()
     }
     m_selectsNoFirstRow = false;
     const QStringList selected = lists::selectedIds(*list);
-    FillListboxForID(list->RowCount() > 0 ? lists::allIds(*list).join(u',') : QString("0"));
+    // Only the rows that name a record by its number: another would leave the builder no list of ids, and the list
+    // empty.
+    QStringList ids = lists::allIds(*list);
+    ids.removeIf([](const QString& id) { return !records::isIdList(id); });
+    FillListboxForID(ids.isEmpty() ? QString("0") : ids.join(u','));
     lists::selectIds(*list, selected);
 }

@@ -1,3 +1,4 @@
+#include "controls/fields/lists/row_tag.h"
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/named_list_store.h"
@@ -61,6 +62,29 @@ TEST_F(NamedLists, ChoosingOneChangesTheColumnsAndKeepsRecordsAndSelection)
     personal().ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = '70,*'");
     EXPECT_TRUE(imNamedLists(false).Apply(cityAndName()));
     EXPECT_EQ(list()->ColumnWidths(), "70,*");
+}
+
+// A short list of a file is read again by the ids of its rows as one value too, where the text of its ids held the
+// window; rows that a script added, which name no record by its number, are not read again, and the others are.
+TEST_F(NamedLists, AShortListIsReadAgainByTheIdsOfItsRowsAndPassesOverRowsThatNameNoRecord)
+{
+    execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug'), ('B', 'Bern'), ('C', 'Chur')");
+    controller().FillListboxForID("1,2,3");
+    for (const char* id : {"x1", ""}) {
+        list()->AddRow({"Added"});
+        list()->SetRowTagAt(list()->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = id}));
+    }
+    list()->SetSelectedRowIndex(1);
+    QStringList recorded;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { recorded << sql; };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    controller().ReloadListColumns();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    EXPECT_THAT(lists::allIds(*list()), ElementsAre("1", "2", "3"));
+    EXPECT_THAT(lists::selectedIds(*list()), ElementsAre("2"));
+    for (const QString& statement : recorded)
+        EXPECT_FALSE(statement.contains("IN (1,2,3)")) << statement.toStdString();
+    EXPECT_THAT(list()->statementForScripts().toStdString(), HasSubstr("WHERE id IN (1,2,3)"));
 }
 
 // A long list is read again by the ids of its rows, as one value of its statements, behind the window, and selects
