@@ -13,6 +13,7 @@
 #include "platform/sql/transaction.h"
 #include "platform/ui/app/application.h"
 #include "support/failing_statement.h"
+#include "support/held_filing.h"
 #include "support/linking_fixture.h"
 #include "support/progress_counts.h"
 #include "support/stepped_feed_clock.h"
@@ -463,14 +464,14 @@ TEST_F(Filing, AChangeAskedForDuringAFilingSaysAtOnceThatNothingWasChanged)
         SCOPED_TRACE(change.what);
         // Records already in the folder are not written again.
         execute("DELETE FROM im_key_adr");
+        HeldFiling held;
         imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
-        const auto progress = existingWindow<WindowProgress>();
-        ASSERT_TRUE(waitUntil([&] { return progress->ProgressBar1->Value() > 0; }, 20000));
+        ASSERT_TRUE(held.isHeld());
         change.make();
-        EXPECT_NE(progress->PushButton1->Caption(), "Done") << "the filing was too short for the test";
         EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
         EXPECT_EQ(change.made(), 0);
 
+        held.letGo();
         finishJobs();
         if (change.question)
             answer(change.question);

@@ -10,6 +10,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
 #include "support/failing_statement.h"
+#include "support/held_filing.h"
 #include "support/progress_counts.h"
 #include "support/quit_at_commit.h"
 #include "windows/folders/progress.h"
@@ -169,14 +170,14 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditOnceItHasEnded)
         std::vector<qint64> ids(500000);
         std::iota(ids.begin(), ids.end(), 1);
         execute("DELETE FROM im_key_adr");
+        HeldFiling held;
         imProgress::RunTagging(imModul::address, std::move(ids), "50", "Members");
         const auto window = existingWindow<WindowProgress>();
-        ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+        ASSERT_TRUE(held.isHeld());
         activate(*Main::WindowMain->shell());
         command(Qt::Key_S);
         type("imTF_adr_LastName", test.name);
         command(Qt::Key_S);
-        ASSERT_TRUE(imProgress::IsFilingUnderWay()) << "the filing ended before the saves";
         EXPECT_THAT(messages(), IsEmpty());
         EXPECT_FALSE(imUI::isBrowsing());
         EXPECT_EQ(shownLastName(), test.name);
@@ -185,7 +186,9 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditOnceItHasEnded)
             command(test.edit);
             type("imTF_adr_LastName", "Begun after the cancel");
         }
+        EXPECT_EQ(storedNames(), before);
 
+        held.letGo();
         ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
         if (test.cancelled) {
             const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);

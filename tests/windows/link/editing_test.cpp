@@ -15,6 +15,7 @@
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "support/failing_statement.h"
+#include "support/held_filing.h"
 #include "windows/folders/progress.h"
 #include "windows/link/link_selection.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -225,15 +226,16 @@ TEST_F(LinkEditing, ASaveDuringAFilingSaysWhyAndKeepsTheInput)
     openAndEdit();
     std::vector<qint64> ids(500000);
     std::iota(ids.begin(), ids.end(), 1);
+    HeldFiling held;
     imProgress::RunTagging(imModul::address, std::move(ids), "1", "Members");
     const auto progress = existingWindow<WindowProgress>();
-    ASSERT_TRUE(waitUntil([&] { return progress->ProgressBar1->Value() > 0; }, 20000));
+    ASSERT_TRUE(held.isHeld());
     click(kEditSave);
-    EXPECT_NE(progress->PushButton1->Caption(), "Done") << "the filing was too short for the test";
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
     EXPECT_EQ(buttons(), "Cancel [Delete] Save");
     EXPECT_EQ(notes(), "has paid");
 
+    held.letGo();
     ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
     click(kEditSave);
     EXPECT_THAT(messages(), IsEmpty());
