@@ -6,6 +6,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "core/util/text_helpers.h"
 #include "model/records/record_fields.h"
 #include "platform/base/text.h"
 
@@ -73,10 +74,13 @@ void logFailedStatement(const QString& source, const QString& modul, const QStri
     im::logError(source + " " + modul + ", SQL : " + shortenedStatement(statement));
 }
 
-bool reportSearchError(const DatabaseException& error)
+bool reportSearchError(const DatabaseException& error, int rowsShown)
 {
     imLog::SystemMessage(imLog::kError, error.Message);
-    im::msgMain(imStrings::imDB_ErrorSearchingDatabase() + " " + error.Message);
+    QString message = imStrings::imDB_ErrorSearchingDatabase() + " " + error.Message;
+    if (rowsShown > 0)
+        message += im::nl2() + imStrings::imDB_ListIncomplete().replace("{count}", QString::number(rowsShown));
+    im::msgMain(message);
     return imDB::imHasNetworkConnection();
 }
 

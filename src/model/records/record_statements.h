@@ -25,7 +25,8 @@ QString shortenedStatement(const QString& statement);
 // The two error entries of a statement that the database refused: `source` and its message, then `source`, the
 // module's word and the statement.
 void logFailedStatement(const QString& source, const QString& modul, const QString& error, const QString& statement);
-// Logs a failed query for a list or a screen, shows it, and gives imDB::imHasNetworkConnection().
-bool reportSearchError(const DatabaseException& error);
+// Logs a failed query for a list or a screen, shows it, and gives imDB::imHasNetworkConnection(). A list that failed
+// after `rowsShown` of its rows had come says that it shows only those, so that nobody takes them for all.
+bool reportSearchError(const DatabaseException& error, int rowsShown = 0);
 
 } // namespace records

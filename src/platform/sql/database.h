@@ -78,14 +78,16 @@ public:
     // the reading thread keeps of each row only its id and digest beside the keys of the arrangement that
     // `arrangement` makes there, and once it knows their order reads the rows again by their ids, a part at a time,
     // with `rowsOfIds`, a query of the same columns that ends in IN, before the part's ids in parentheses, which takes
-    // none of `values`, those of `sql`. Where a row
-    // read again is not the row read first, or is gone, another session changed the records meanwhile: the rows are
-    // then read whole again in a new arrangement, as SelectArrangedInBackground reads them, from the first on in the
-    // places of those handed on (RowSet::ReplacesFrom).
+    // none of `values`, those of `sql`. A record that is gone meanwhile is left out. Where a row read again is not
+    // the row read first, another session changed the records meanwhile: unless the caller keeps that record's row
+    // as it is (`kept`, as a list keeps those of the records saved in it), the rows are then read whole again in a new
+    // arrangement, as SelectArrangedInBackground reads them, from the first on in the places of those handed on
+    // (RowSet::ReplacesFrom).
     virtual Ref<RowPages>
     SelectArrangedRecordsInBackground(const QString& sql,
                                       const std::function<std::shared_ptr<RowArrangement>()>& arrangement,
-                                      int /*idColumn*/, const QString& /*rowsOfIds*/, const QVariantList& values = {})
+                                      int /*idColumn*/, const QString& /*rowsOfIds*/, const QVariantList& values = {},
+                                      std::shared_ptr<const sql::KeptRecords> /*kept*/ = {})
     {
         return SelectArrangedInBackground(sql, arrangement(), values);
     }

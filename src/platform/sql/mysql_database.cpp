@@ -69,7 +69,7 @@ Ref<RowPages> MySQLDatabase::SelectInBackground(const QString& sql, const QVaria
 {
     if (!ReadsInBackground())
         return Database::SelectInBackground(sql, values);
-    return readInBackground(sql, values, {});
+    return readInBackground(sql, values, {}, {});
 }
 
 Ref<RowPages> MySQLDatabase::SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
@@ -77,17 +77,16 @@ Ref<RowPages> MySQLDatabase::SelectArrangedInBackground(const QString& sql, std:
 {
     if (!ReadsInBackground())
         return Database::SelectArrangedInBackground(sql, std::move(arrangement), values);
-    return readInBackground(sql, values, std::move(arrangement));
+    return readInBackground(sql, values, std::move(arrangement), {});
 }
 
-Ref<RowPages>
-MySQLDatabase::SelectArrangedRecordsInBackground(const QString& sql,
-                                                 const std::function<std::shared_ptr<RowArrangement>()>& arrangement,
-                                                 int idColumn, const QString& rowsOfIds, const QVariantList& values)
+Ref<RowPages> MySQLDatabase::SelectArrangedRecordsInBackground(
+    const QString& sql, const std::function<std::shared_ptr<RowArrangement>()>& arrangement, int idColumn,
+    const QString& rowsOfIds, const QVariantList& values, std::shared_ptr<const sql::KeptRecords> kept)
 {
     if (!ReadsInBackground())
         return Database::SelectArrangedRecordsInBackground(sql, arrangement, idColumn, rowsOfIds, values);
-    return readInBackground(sql, values, {}, arrangement, idColumn, rowsOfIds);
+    return readInBackground(sql, values, {}, {idColumn, rowsOfIds, arrangement, std::move(kept)});
 }
 
 // The login that this session was opened with, the same demands of TLS (MySQLConnection makes them of every session)
@@ -95,14 +94,12 @@ MySQLDatabase::SelectArrangedRecordsInBackground(const QString& sql,
 // a new one logs in with the new password.
 Ref<RowPages> MySQLDatabase::readInBackground(const QString& sql, const QVariantList& values,
                                               std::shared_ptr<RowArrangement> arrangement,
-                                              const std::function<std::shared_ptr<RowArrangement>()>& byIds,
-                                              int idColumn, const QString& rowsOfIds)
+                                              const sql::RecordsByIds& byIds)
 {
     admit(sql);
     sql::MySQLConnection::Options options = connection().options();
     options.password = Password;
-    return sql::readFromServerInBackground(options, m_sessionSetUp, sql, values, std::move(arrangement),
-                                           {idColumn, rowsOfIds, byIds});
+    return sql::readFromServerInBackground(options, m_sessionSetUp, sql, values, std::move(arrangement), byIds);
 }
 
 // The server sorts the rows itself where no index gives their order ("Using filesort"), or gathers them in a table

@@ -18,7 +18,8 @@ class LanguageOrder;
 
 namespace sql {
 class MySQLConnection;
-}
+struct RecordsByIds;
+} // namespace sql
 
 class MySQLDatabase : public Database {
 public:
@@ -53,7 +54,8 @@ public:
     Ref<RowPages> SelectArrangedRecordsInBackground(const QString& sql,
                                                     const std::function<std::shared_ptr<RowArrangement>()>& arrangement,
                                                     int idColumn, const QString& rowsOfIds,
-                                                    const QVariantList& values = {}) override;
+                                                    const QVariantList& values = {},
+                                                    std::shared_ptr<const sql::KeptRecords> kept = {}) override;
     bool ReadsInBackground() const override { return m_connection != nullptr; }
     bool SortsEveryRow(const QString& query, const QVariantList& values = {}) override;
     // A LIMIT keeps the first rows in a queue, where a sort of all rows goes through files in passes.
@@ -93,9 +95,7 @@ private:
 
     sql::MySQLConnection& connection() const;
     Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values,
-                                   std::shared_ptr<RowArrangement> arrangement,
-                                   const std::function<std::shared_ptr<RowArrangement>()>& byIds = {},
-                                   int idColumn = -1, const QString& rowsOfIds = {});
+                                   std::shared_ptr<RowArrangement> arrangement, const sql::RecordsByIds& byIds);
 
     std::shared_ptr<sql::MySQLConnection> m_connection;
     // The statements that set up the session, for the sessions that read in background.

@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 
+#include <errmsg.h>
 #include <malloc.h>
 #include <sys/socket.h>
 
@@ -59,17 +60,49 @@ void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
     }
 }
 
+// Whether a statement failed because the server or the network dropped its session, which a new session may read
+// again: a broken or timed-out connection, or a session that the server ended (MariaDB's "Connection was killed").
+bool sessionWasDropped(const DatabaseException& error)
+{
+    constexpr qint64 kKilledByTheServer = 1927;
+    return error.ErrorNumber == CR_SERVER_LOST || error.ErrorNumber == CR_SERVER_GONE_ERROR ||
+           error.ErrorNumber == kKilledByTheServer;
+}
+
 // The rows of the records of `ids`, read again by their ids a part at a time, onto the shelf in its order while the
 // taker has room for them, until it is stopped. Answers false, having handed on `handedOn` pages, where a part's rows
-// are not those read first. Where those came from a prepared statement, `prepared`, so do the parts: the cells of some
-// columns come from one in other kinds, as a DECIMAL without decimals as a text where a plain statement's is a number.
-bool handOnByIds(Shelf& shelf, MySQLConnection& connection, const ArrangedIds& ids, const QString& rowsOfIds,
-                 bool prepared, size_t& handedOn)
+// are not those read first (records that are gone are left out, those that the taker keeps as they are, `kept`, may
+// differ). Where those came from a prepared statement, `prepared`, so do the parts: the cells of some columns come
+// from one in other kinds, as a DECIMAL without decimals as a text where a plain statement's is a number. A part whose
+// session was dropped is read once more on the session that `reopen` opens, which answers false where the taker has
+// gone meanwhile; the digests tell whether its rows are still those read first.
+bool handOnByIds(Shelf& shelf, std::optional<MySQLConnection>& connection, const std::function<bool()>& reopen,
+                 const ArrangedIds& ids, const QString& rowsOfIds, bool prepared, const KeptRecords* kept,
+                 size_t& handedOn)
 {
     for (size_t first = 0; first < ids.count(); first += kRowsOfAPart) {
         const QString part = rowsOfIds + ' ' + ids.idList(first, kRowsOfAPart);
-        Ref<RowSet> read = prepared ? MySQLStatement(connection, part).run({}) : connection.run(part);
-        Ref<RowSet> page = ids.inOrder(first, kRowsOfAPart, *read);
+        const auto readPart = [&] {
+            return prepared ? MySQLStatement(*connection, part).run({}) : connection->run(part);
+        };
+        Ref<RowSet> read;
+        try {
+            read = readPart();
+        } catch (const DatabaseException& error) {
+            if (!sessionWasDropped(error))
+                throw;
+            // The reason that the user is told, where no new session comes either.
+            const DatabaseException dropped = error;
+            bool reopened = false;
+            try {
+                reopened = reopen();
+            } catch (const DatabaseException&) {
+            }
+            if (!reopened)
+                throw dropped;
+            read = readPart();
+        }
+        Ref<RowSet> page = ids.inOrder(first, kRowsOfAPart, *read, kept);
         read = nullptr;
         if (!page)
             return false;
@@ -102,22 +135,36 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
         arranged.emplace(std::move(arrangement));
     try {
         {
-            MySQLConnection connection(options);
-            {
-                const std::lock_guard lock(shelf.mutex);
-                if (shelf.stopped)
-                    return;
-                shelf.socket = connection.socket();
-            }
-            session = connection.threadId();
+            std::optional<MySQLConnection> connection;
             // Before the connection closes, so that no one shuts down a socket that another connection may have by
             // then.
             const auto leave = qScopeGuard([&] {
                 const std::lock_guard lock(shelf.mutex);
                 shelf.socket = -1;
             });
-            for (const QString& statement : setUp)
-                connection.run(statement);
+            // The reader's session, in place of the one it had; false where the taker has gone.
+            const auto open = [&] {
+                {
+                    const std::lock_guard lock(shelf.mutex);
+                    shelf.socket = -1;
+                    if (shelf.stopped)
+                        return false;
+                }
+                connection.reset();
+                connection.emplace(options);
+                {
+                    const std::lock_guard lock(shelf.mutex);
+                    if (shelf.stopped)
+                        return false;
+                    shelf.socket = connection->socket();
+                }
+                session = connection->threadId();
+                for (const QString& statement : setUp)
+                    connection->run(statement);
+                return true;
+            };
+            if (!open())
+                return;
             // Answers whether the taker is still there; else ends the statement on the server.
             const auto stayed = [&] {
                 {
@@ -132,10 +179,10 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
             // The statement's rows to `take`, in pages as they come where it has no values.
             const auto run = [&](const std::function<bool(Ref<RowSet> page)>& take) {
                 if (values.isEmpty()) {
-                    connection.runInPages(sql, take);
+                    connection->runInPages(sql, take);
                     return;
                 }
-                auto rows = MySQLStatement(connection, sql).run(values);
+                auto rows = MySQLStatement(*connection, sql).run(values);
                 if (rows->RowCount() > 0)
                     take(std::move(rows));
             };
@@ -152,7 +199,8 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 // The keys and the rows' places went: their memory stays with this thread's part of the heap,
                 // beside which the taker is going to hold every row.
                 freeMemory::handBack();
-                if (handOnByIds(shelf, connection, ids, byIds.rowsOfIds, !values.isEmpty(), handedOn))
+                if (handOnByIds(shelf, connection, open, ids, byIds.rowsOfIds, !values.isEmpty(), byIds.kept.get(),
+                                handedOn))
                     return;
                 arranged.emplace(byIds.arrangement());
             }

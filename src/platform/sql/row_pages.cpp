@@ -153,24 +153,29 @@ QString ArrangedIds::idList(size_t first, size_t count) const
     return list;
 }
 
-Ref<RowSet> ArrangedIds::inOrder(size_t first, size_t count, RowSet& read) const
+Ref<RowSet> ArrangedIds::inOrder(size_t first, size_t count, RowSet& read, const KeptRecords* kept) const
 {
     const auto part = std::span(m_records).subspan(first, std::min(count, m_records.size() - first));
-    if (read.RowCount() != std::ssize(part) || part.empty())
-        return part.empty() ? makeRef<RowSet>(read.ColumnNames()) : nullptr;
+    if (read.RowCount() > std::ssize(part))
+        return nullptr;
     QHash<qint64, qsizetype> placeOf;
     placeOf.reserve(qsizetype(part.size()));
     for (size_t place = 0; place < part.size(); ++place)
         placeOf.insert(part[place].id, qsizetype(place));
     std::vector<std::optional<RowSet::Place>> at(part.size());
     for (RowSet& row : read) {
-        const auto place = placeOf.constFind(row.IntegerAt(m_idColumn));
-        if (place == placeOf.cend() || at[size_t(*place)] || row.RowDigest() != part[size_t(*place)].digest)
+        const qint64 id = row.IntegerAt(m_idColumn);
+        const auto place = placeOf.constFind(id);
+        if (place == placeOf.cend() || at[size_t(*place)])
+            return nullptr;
+        if (row.RowDigest() != part[size_t(*place)].digest && !(kept && kept->contains(id)))
             return nullptr;
         at[size_t(*place)] = row.CurrentPlace();
     }
     auto page = makeRef<RowSet>(read.ColumnNames());
     for (const auto& place : at) {
+        if (!place)
+            continue; // deleted meanwhile
         read.MoveTo(*place);
         page->appendRowOf(read);
     }

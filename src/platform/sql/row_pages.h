@@ -23,10 +23,13 @@
 #include "platform/base/ref.h"
 #include "platform/sql/row_set.h"
 
+#include <QSet>
+
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -85,6 +88,27 @@ private:
     size_t m_rowCount = 0;
 };
 
+// The records whose rows a taker keeps as they are, whatever a read gives for them, as a list keeps the rows of the
+// records saved in it while it fills: a reader need not read every row again because one of them changed. The taker
+// adds them on its thread, a reader asks on its own.
+class KeptRecords {
+public:
+    void add(qint64 id)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ids.insert(id);
+    }
+    bool contains(qint64 id) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_ids.contains(id);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QSet<qint64> m_ids;
+};
+
 // Puts the records of a read in an arrangement's order while the caller alone holds their rows: of each row read it
 // keeps the record's id and the row's digest, and gives the arrangement the row, and once the order is known gives
 // the ids in that order, a part at a time, for the rows to be read again by their ids. A part's rows, read in any
@@ -101,9 +125,11 @@ public:
     size_t count() const { return m_records.size(); }
     // The ids of the part of `count` records from `first` on, in parentheses and ascending, for a query's IN.
     QString idList(size_t first, size_t count) const;
-    // The rows of the part, given in any order by `read`, in the order of its ids; nil where a record is missing, is
-    // read twice, or its row is not the one read first: another session has changed the records meanwhile.
-    Ref<RowSet> inOrder(size_t first, size_t count, RowSet& read) const;
+    // The rows of the part, given in any order by `read`, in the order of its ids, without those of records that are
+    // gone: the others keep their order. Nil where a record is read twice, is not one of the part's, or its row is not
+    // the one read first, unless the taker keeps its row as it is (`kept`): another session has changed the records
+    // meanwhile, and where a record now goes, or whether it is still one of the read's, only a read of every row tells.
+    Ref<RowSet> inOrder(size_t first, size_t count, RowSet& read, const KeptRecords* kept = nullptr) const;
 
 private:
     struct Record {

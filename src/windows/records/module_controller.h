@@ -20,6 +20,9 @@ class imListboxLinkData;
 class imSQL;
 struct ListQuery;
 struct imLinkDragItemProperties;
+namespace sql {
+class KeptRecords;
+}
 namespace imLink {
 struct RecordInfo;
 }
@@ -174,8 +177,10 @@ private:
     bool selectsFirstRowAsTheFill(const imListbox& list) const;
     // The list's selection change count just after the fill selected its first row itself.
     std::optional<quint64> m_ownFirstRow;
-    // The records saved while the list fills, by their ids, and their rows, which they keep while the rest comes.
+    // The records saved while the list fills, by their ids, and their rows, which they keep while the rest comes;
+    // and the same ids for the reader of a server's list, which need not read every row again for their changes.
     std::shared_ptr<QHash<QString, int>> m_savedWhileFilling;
+    std::shared_ptr<sql::KeptRecords> m_keptWhileFilling;
 
     // ListQuery::source of the statement that the list keeps, and its values.
     QString m_listSource;

@@ -600,6 +600,8 @@ readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const Q
 // page is read at once beside the rest, which gives every row, and whose rows take its places where they differ.
 // Else `firstRowsFrom`, where given, names the same rows as `from` for a first page of its own, by a plan that walks
 // in the order where that of `from` would take every row first.
+// `saved` holds the records saved here while the list fills and their rows, which they keep, and `keptRecords` their
+// ids for a server's reader that reads the rows again by their ids, which then need not read every row again for them.
 // Answers whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
              const QString& from, const QString& firstRowsFrom, const QVariantList& values,
@@ -607,7 +609,8 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
              const std::optional<imUI::imMainListSort::KeptSort>& keptHere, const std::function<void()>& whenFirstRows,
              const std::function<void()>& whenWhole,
              const std::function<void(int from, const std::function<void()>& replace)>& whenReplaced,
-             const std::shared_ptr<QHash<QString, int>>& saved)
+             const std::shared_ptr<QHash<QString, int>>& saved,
+             const std::shared_ptr<const sql::KeptRecords>& keptRecords)
 {
     list.keepRecordTags(module, amountColumns(fields));
     Database& connection = imDB::connection();
@@ -687,12 +690,12 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             reader->select(), from, arrangedOrder.section(" BY ", 1), inListOrder);
     const QString rest =
         reader->select() + from + (reads->keptFirstPage ? arrangedOrder : completeOrder(order, &connection));
-    const auto readArranged = [rest, values, inListOrder, reader,
+    const auto readArranged = [rest, values, inListOrder, reader, keptRecords,
                                ofIds = reader->selectOfIds(table)]() -> std::shared_ptr<RowFeed> {
         if (!imDB::imDatabase)
             return nullptr;
-        auto feed = std::make_shared<RowFeed>(
-            imDB::connection().SelectArrangedRecordsInBackground(rest, inListOrder, reader->idColumn(), ofIds, values));
+        auto feed = std::make_shared<RowFeed>(imDB::connection().SelectArrangedRecordsInBackground(
+            rest, inListOrder, reader->idColumn(), ofIds, values, keptRecords));
         reader->follow(*feed);
         return feed;
     };
@@ -752,7 +755,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             }
             return more;
         } catch (const DatabaseException& error) {
-            records::reportSearchError(error);
+            records::reportSearchError(error, list.arrivedRowCount());
             return false;
         }
     });
@@ -888,7 +891,8 @@ void imUI_ToSQL::FillListRows(imListbox& list)
                 });
             },
             [this](int from, const std::function<void()>& replace) { keepSelectionWhileRowsGo(from, replace); },
-            m_savedWhileFilling = std::make_shared<QHash<QString, int>>()) ||
+            m_savedWhileFilling = std::make_shared<QHash<QString, int>>(),
+            m_keptWhileFilling = std::make_shared<sql::KeptRecords>()) ||
         !kept.isEmpty();
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod, inKeptOrder);
     progress->sortedByNumber =
@@ -1023,8 +1027,11 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
             listRow = row;
     if (listRow < 0)
         return;
-    if (list->isFilling() && m_savedWhileFilling)
+    if (list->isFilling() && m_savedWhileFilling) {
         m_savedWhileFilling->insert(idText, listRow);
+        if (m_keptWhileFilling)
+            m_keptWhileFilling->add(id);
+    }
     const auto fields = fieldsByColumn(info());
     if (!fields || std::ssize(*fields) != idColumn)
         return;

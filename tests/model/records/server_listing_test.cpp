@@ -12,11 +12,13 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
 #include <deque>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -229,6 +231,56 @@ TEST_F(ServerListing, AKeptSortByADateOrANumberIsMadeBehindTheWindowInTheListsOw
     EXPECT_EQ(lists::column(list(), kPostcode).back(), "abc");
     settle();
     EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("abc")));
+}
+
+// A long list in a kept sort that the reader makes, whose rows are read again by their ids, and whose table goes while
+// the reader is a few pages ahead of the window: the list keeps the rows that came, and the message says that it shows
+// only those, so that nobody takes them for all.
+TEST_F(ServerListing, AListThatCannotBeReadToItsEndSaysThatItShowsOnlyAPart)
+{
+    constexpr int kRecords = 60'000;
+    constexpr int kBirthday = 6;
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
+                                   "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
+                                   {kBirthday});
+    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    execute("INSERT INTO im_addresses (LastName, Birthday, Linkbox) SELECT CONCAT('Name', seq), DATE_ADD('2000-01-01', "
+            "INTERVAL seq % 500 DAY), CONCAT('L', seq) FROM seq_1_to_" +
+            QString::number(kRecords));
+    imDB::imDatabase->Commit();
+    listAll();
+    ASSERT_EQ(idsOnceFilled().size(), kRecords);
+    messages();
+
+    const auto elsewhere = scratch().connect();
+    const qint64 window = imDB::connection().SelectValue("SELECT CONNECTION_ID()").IntegerValue();
+    // What the reader's session runs, empty while it waits.
+    const auto readerRuns = [&] {
+        return elsewhere
+            ->SelectValue(QString("SELECT GROUP_CONCAT(COALESCE(INFO, '')) FROM information_schema.PROCESSLIST WHERE "
+                                  "DB = DATABASE() AND ID NOT IN (CONNECTION_ID(), %1)")
+                              .arg(window))
+            .StringValue();
+    };
+    lists::clickHeader(list(), kBirthday);
+    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+    // The window takes no more rows until the table has gone: the reader reads its parts by ids, and then waits.
+    bool byIds = false;
+    for (int quiet = 0; quiet < 30;) {
+        const QString runs = readerRuns();
+        byIds = byIds || runs.contains("WHERE id IN");
+        quiet = byIds && runs.isEmpty() ? quiet + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
+    const auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+    const int shown = list()->arrivedRowCount();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, kRecords);
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::AllOf(
+                                testing::HasSubstr("im_addresses"),
+                                testing::HasSubstr(QString("it shows only the %1 records").arg(shown).toStdString()))));
 }
 
 // The tricky values of columns that the server cannot order as the list does, in tables of their own: the kept sort

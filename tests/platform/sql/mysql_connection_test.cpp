@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -570,21 +572,41 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsChangedMeanwhileEndsAsAFreshReadW
 
 // Only a row read again that differs from the row read first, cell for cell and in the kind of each cell, has the rows
 // read again whole: an empty note where there was none does, a name changed and changed back before its second read
-// does not, and the rows are then those of the first read.
+// does not, and the rows are then those of the first read. A record deleted between is left out, the others keep
+// their places. The changed row of a record whose row the taker keeps as it is (as a list keeps a record saved in it)
+// comes in its place, where the same change to another record has them read whole again.
 TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowReadAgainDiffers)
 {
     addWeighedPeople(*db, 10'000);
     db->ExecuteSQL("UPDATE people SET notes = NULL WHERE id = 7");
+    enum class Ends { asReadFirst, asAFreshRead, withTheKeptRowInItsPlace };
     struct Case {
         const char* what;
         QStringList changes;
+        QList<qint64> kept;
         bool readAgain;
+        Ends ends;
     };
-    for (const Case& each :
-         {Case{"no note to an empty one", {"UPDATE people SET notes = '' WHERE id = 7"}, true},
-          Case{"a name changed and back",
-               {"UPDATE people SET name = 'x' WHERE id = 9", "UPDATE people SET name = 'person 8' WHERE id = 9"},
-               false}}) {
+    const QString moved = "UPDATE people SET weight = 1000, notes = 'moved' WHERE id = 12";
+    for (const Case& each : {
+             Case{"no note to an empty one",
+                  {"UPDATE people SET notes = '' WHERE id = 7"},
+                  {},
+                  true,
+                  Ends::asAFreshRead},
+             Case{"a name changed and back",
+                  {"UPDATE people SET name = 'x' WHERE id = 9", "UPDATE people SET name = 'person 8' WHERE id = 9"},
+                  {},
+                  false,
+                  Ends::asReadFirst},
+             Case{"two records deleted",
+                  {"DELETE FROM people WHERE id = 9", "DELETE FROM people WHERE id = 9000"},
+                  {},
+                  false,
+                  Ends::asAFreshRead},
+             Case{"a kept record moved", {moved}, {12}, false, Ends::withTheKeptRowInItsPlace},
+             Case{"another record moved", {moved}, {13}, true, Ends::asAFreshRead},
+         }) {
         SCOPED_TRACE(each.what);
         const Taken before = wholeRead(*db);
         const auto elsewhere = scratch().connect();
@@ -602,6 +624,9 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowR
             std::function<void()> m_change;
             mutable std::once_flag m_changed;
         };
+        const auto kept = std::make_shared<sql::KeptRecords>();
+        for (const qint64 id : each.kept)
+            kept->add(id);
         int made = 0;
         Taken taken;
         bool replaced = false;
@@ -616,13 +641,86 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowR
                             elsewhere->ExecuteSQL(change);
                     });
                 },
-                1, kWeighed + " WHERE id IN");
+                1, kWeighed + " WHERE id IN", {}, kept);
             while (!pages->AtEnd())
                 takeInto(taken, pages->TakeNext(), &replaced);
         }
         EXPECT_EQ(made, each.readAgain ? 2 : 1);
-        EXPECT_TRUE(taken == (each.readAgain ? wholeRead(*db) : before));
+        Taken expected = each.ends == Ends::asAFreshRead ? wholeRead(*db) : before;
+        if (each.ends == Ends::withTheKeptRowInItsPlace)
+            std::ranges::find(expected, 12, &Taken::value_type::first)->second = qHash(QString("moved"));
+        EXPECT_EQ(replaced, each.readAgain);
+        EXPECT_TRUE(taken == expected);
         EXPECT_TRUE(std::ranges::any_of(taken, [](const auto& row) { return row.first == 7; }));
+        db->ExecuteSQL("UPDATE people SET weight = 12 % 97, notes = REPEAT(CHAR(65 + 11 % 26), 200) WHERE id = 12");
+    }
+}
+
+// A session of the reader that the server or the network drops while it reads the rows again by their ids is opened
+// again, and the reading goes on from the part it was at: the taker gets every row, as from a read undisturbed. Where
+// no new session comes either, as for an account taken away meanwhile, the failure of the dropped one comes to the
+// taker once the rows before it are taken.
+TEST_F(MySQLStatements, AnArrangedReadOfRecordsWhoseSessionIsDroppedGoesOnOnANewOne)
+{
+    addWeighedPeople(*db, 100'000);
+    const Taken whole = wholeRead(*db);
+    const QString account = "'reader_" + scratch().name() + "'@'%'";
+    db->ExecuteSQL("CREATE USER " + account + " IDENTIFIED BY 'read'");
+    db->ExecuteSQL("GRANT ALL ON `" + scratch().name() + "`.* TO " + account);
+    const auto dropAccount = qScopeGuard([&] { db->ExecuteSQL("DROP USER IF EXISTS " + account); });
+    for (const bool comesBack : {true, false}) {
+        SCOPED_TRACE(comesBack ? "a new session comes" : "no new session comes");
+        Ref<MySQLDatabase> reading = db;
+        if (!comesBack) {
+            reading = makeRef<MySQLDatabase>();
+            reading->Host = server().host;
+            reading->Port = server().port;
+            reading->UserName = account.section(u'\'', 1, 1);
+            reading->Password = "read";
+            reading->DatabaseName = scratch().name();
+            reading->Connect();
+        }
+        int made = 0;
+        const auto pages = reading->SelectArrangedRecordsInBackground(
+            kWeighed + " ORDER BY id",
+            [&] {
+                ++made;
+                return std::make_shared<LargestFirst>();
+            },
+            1, kWeighed + " WHERE id IN");
+        // The first page is read by its ids; the reader then waits, a few pages ahead, for the taker.
+        Taken taken;
+        takeInto(taken, pages->TakeNext());
+        ASSERT_FALSE(taken.empty());
+        ASSERT_LT(taken.size(), whole.size());
+        if (!comesBack)
+            db->ExecuteSQL("DROP USER " + account);
+        const QString own = QString("%1, %2")
+                                .arg(db->SelectValue("SELECT CONNECTION_ID()").IntegerValue())
+                                .arg(reading->SelectValue("SELECT CONNECTION_ID()").IntegerValue());
+        const auto readers = db->SelectSQL("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" +
+                                           scratch().name() + "' AND ID NOT IN (" + own + ")");
+        ASSERT_EQ(readers->RowCount(), 1);
+        db->ExecuteSQL(QString("KILL CONNECTION %1").arg(readers->IntegerAt(0)));
+        if (comesBack) {
+            while (!pages->AtEnd())
+                takeInto(taken, pages->TakeNext());
+            EXPECT_EQ(made, 1);
+            EXPECT_TRUE(taken == whole);
+            continue;
+        }
+        try {
+            while (!pages->AtEnd())
+                takeInto(taken, pages->TakeNext());
+            ADD_FAILURE() << "the read ended without its session";
+        } catch (const DatabaseException& error) {
+            constexpr qint64 kKilledByTheServer = 1927;
+            EXPECT_TRUE(error.ErrorNumber == MySQLDatabase::kLostConnection ||
+                        error.ErrorNumber == MySQLDatabase::kNotConnected || error.ErrorNumber == kKilledByTheServer)
+                << error.ErrorNumber << " " << error.Message.toStdString();
+            EXPECT_LT(taken.size(), whole.size());
+            EXPECT_TRUE(std::equal(taken.begin(), taken.end(), whole.begin()));
+        }
     }
 }
 
