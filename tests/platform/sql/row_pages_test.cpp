@@ -279,6 +279,37 @@ TEST_P(PagesInBackground, AStatementOfATransactionThatOutgrowsTheCacheNeedsNoPag
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE name LIKE '% changed'").IntegerValue(), 60'001);
 }
 
+// The same statement on a thread of its own, as a part of a long deletion runs beside the window's events, while the
+// window waits for a long read by ids that began after the transaction's first write and still sorts its ids: such a
+// reader gives way to nothing and reads to its end, and the readers beside it begin their views only once the ids are
+// sorted, while the statement waits for the file. They must leave their parts to the first reader at once; waiting for
+// the file in turn, they would hold the first reader, and the statement with it, until a busy timeout failed one.
+TEST_P(PagesInBackground, AStatementOfATransactionThatOutgrowsTheCacheLetsALongReadByIdsThatTheWindowAwaitsEnd)
+{
+    addPeople(*db, 60'000);
+    db->BusyTimeoutMs = 5'000;
+    db->Connect();
+    db->ExecuteSQL("PRAGMA cache_size = 20");
+    Transaction transaction(*db);
+    db->ExecuteSQL("UPDATE people SET name = 'first' WHERE id = 1");
+    const auto reading =
+        db->SelectInBackgroundByIds("SELECT id FROM people a ORDER BY (SELECT count(*) FROM people b WHERE b.id <= "
+                                    "a.id % 800), id",
+                                    "SELECT name FROM people WHERE id = ?");
+    // The reader takes its view of the file in a few milliseconds, and sorts its ids for much longer: the statement
+    // then meets its lock, where before that view it would take the file and keep the reader from it until the commit.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::thread writing([&] { EXPECT_NO_THROW(db->ExecuteSQL("UPDATE people SET name = name || ' changed'")); });
+    QStringList names;
+    EXPECT_NO_THROW(names = namesOf(reading->TakeRest()));
+    writing.join();
+    EXPECT_EQ(names.size(), 60'001);
+    EXPECT_TRUE(names.filter(" changed").isEmpty());
+    EXPECT_FALSE(names.contains("first"));
+    EXPECT_NO_THROW(transaction.commit());
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE name LIKE '% changed'").IntegerValue(), 60'001);
+}
+
 // A reader stays a few pages ahead of the window, and another connection's commit waits for it to let go of the file:
 // a window that took no pages meanwhile, held in a read that the waiting commit keeps from the file, as at the filing
 // of records into a folder, left the commit to fail with "database is locked". The reader now reads to its end without
