@@ -194,9 +194,14 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_IDs(const QByteArray& ids) cons
     query.values = {ids};
     // Even in ascending order, a set of a million ids takes the engine 0.45 s, where a walk of an index in the list's
     // order that asks each record whether its id is among them gives a first page in a millisecond, and a scan and a
-    // sort for a LIMIT no later than the set. A short list's set is made sooner than such a walk finds its records.
+    // sort for a LIMIT no later than the set. Where the ids are few, or a small part of the table, the set is made
+    // sooner than such a walk may reach the first of their records: for 22,000 of a million whose records come last in
+    // the order, 0.12 s against 0.37.
+    const qsizetype count = ids.size() / qsizetype(sizeof(qint64));
     constexpr qsizetype kIdsWalkedFrom = 20'000;
-    if (ids.size() / qsizetype(sizeof(qint64)) >= kIdsWalkedFrom)
+    constexpr qsizetype kTablePartWalked = 8;
+    if (count >= kIdsWalkedFrom &&
+        count * kTablePartWalked >= imDB::connection().SelectValue("SELECT max(id) FROM " + table()).IntegerValue())
         query.firstRowsSource = listWhere(*fields, sql::rowInIdList("id")).source;
     // Their first rows in order may lie anywhere in the table.
     query.searches = true;
