@@ -9,6 +9,7 @@
 #include "core/db/sqlite/sqlite_backend.h"
 #include "core/settings/global_preferences.h"
 #include "platform/base/guard.h"
+#include "platform/basic/script_engine.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/app/application.h"
@@ -24,6 +25,7 @@
 #include "windows/preferences/preferences_fixture.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
+#include "windows/script/window_context.h"
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +34,7 @@
 #include <optional>
 #include <thread>
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -480,6 +483,32 @@ TEST_F(Filing, AChangeAskedForDuringAFilingSaysAtOnceThatNothingWasChanged)
         messages();
     }
     imMenuToolbarActions::imEditDiscard();
+}
+
+// A script's statements during a filing would wait a second for the database and then fail: they fail at once, saying
+// why, and change nothing; once the filing has ended they are made.
+TEST_F(Filing, AScriptsStatementsDuringAFilingFailAtOnceSayingWhy)
+{
+    const auto run = [] {
+        QStringList lines;
+        ScriptEngine engine;
+        engine.Context = makeRef<script::WindowContext>(script::Window::main, "Test");
+        engine.Source = R"(Print SQLExecute("UPDATE im_addresses SET City = 'Bern'"))";
+        engine.Print.connect([&](const QString& text) { lines << text; });
+        engine.Run();
+        return lines.join('|');
+    };
+    HeldFiling held;
+    imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+    ASSERT_TRUE(held.isHeld());
+    EXPECT_THAT(run().toStdString(),
+                AllOf(StartsWith("[imScriptWindowMain.SQLExecute] ERROR"), HasSubstr("Nothing was changed")));
+    EXPECT_EQ(count("im_addresses WHERE City = 'Bern'"), 0);
+
+    held.letGo();
+    finishJobs();
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(count("im_addresses WHERE City = 'Bern'"), 3);
 }
 
 TEST_F(Filing, AFailureFilesNothing)

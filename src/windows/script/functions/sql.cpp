@@ -11,6 +11,7 @@
 #include "platform/base/formats/dates.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
+#include "windows/folders/progress.h"
 #include "windows/script/functions/topics.h"
 
 #include <optional>
@@ -54,6 +55,13 @@ QString execute(const Call& call, const QString& statements)
 {
     if (statements.isEmpty())
         return {};
+    // A filing into a folder of this database keeps it from being changed until the filing has committed: the
+    // statements would wait a second for it, and fail.
+    if (imDB::imDBProps && imProgress::IsFilingUnderWayIn(*imDB::imDBProps)) {
+        const QString failure = "ERROR  : " + imStrings::imChangeDuringFiling();
+        call.log(failure + ", SQL : " + statements);
+        return "[" + call.caller() + "] " + failure;
+    }
     std::optional<Transaction> transaction;
     try {
         Database& connection = imDB::connection();
