@@ -106,8 +106,8 @@ struct RecordsByIds {
 // taken them, so that the server's statement ends as soon as it can: a statement that still sends holds the table
 // against changes of its columns. Dropping the last Ref stops the reading at once, and the thread ends on its own.
 // With an arrangement, the thread reads every row and then hands them over in its order; with `byIds`, in its
-// arrangement's order, read again by their ids, a part at a time: a part whose session the server or the network
-// dropped is read once more on a new session, and the reading goes on there.
+// arrangement's order, read again by their ids, a part at a time: a read whose session the server or the network
+// dropped, of a part or of the order, is made once more on a new session, and the reading goes on there.
 Ref<RowPages> readFromServerInBackground(const MySQLConnection::Options& options, const QStringList& setUp,
                                          const QString& sql, const QVariantList& values,
                                          std::shared_ptr<RowArrangement> arrangement = {},

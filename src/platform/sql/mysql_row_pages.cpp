@@ -69,6 +69,29 @@ bool sessionWasDropped(const DatabaseException& error)
            error.ErrorNumber == kKilledByTheServer;
 }
 
+// What `read` answers on the reader's session, or where the server or the network dropped that, once more on the
+// session that `reopen` opens, which answers false where the taker has gone meanwhile; where none comes, the failure
+// of the dropped session stands, as the reason that the user is told.
+template <class Read>
+auto againOnANewSession(const Read& read, const std::function<bool()>& reopen)
+{
+    try {
+        return read();
+    } catch (const DatabaseException& error) {
+        if (!sessionWasDropped(error))
+            throw;
+        const DatabaseException dropped = error;
+        bool reopened = false;
+        try {
+            reopened = reopen();
+        } catch (const DatabaseException&) {
+        }
+        if (!reopened)
+            throw dropped;
+    }
+    return read();
+}
+
 // The rows of the records of `ids`, read again by their ids a part at a time, onto the shelf in its order while the
 // taker has room for them, until it is stopped. Answers false, having handed on `handedOn` pages, where a part's rows
 // are not those read first (records that are gone are left out, those that the taker keeps as they are, `kept`, may
@@ -82,26 +105,8 @@ bool handOnByIds(Shelf& shelf, std::optional<MySQLConnection>& connection, const
 {
     for (size_t first = 0; first < ids.count(); first += kRowsOfAPart) {
         const QString part = rowsOfIds + ' ' + ids.idList(first, kRowsOfAPart);
-        const auto readPart = [&] {
-            return prepared ? MySQLStatement(*connection, part).run({}) : connection->run(part);
-        };
-        Ref<RowSet> read;
-        try {
-            read = readPart();
-        } catch (const DatabaseException& error) {
-            if (!sessionWasDropped(error))
-                throw;
-            // The reason that the user is told, where no new session comes either.
-            const DatabaseException dropped = error;
-            bool reopened = false;
-            try {
-                reopened = reopen();
-            } catch (const DatabaseException&) {
-            }
-            if (!reopened)
-                throw dropped;
-            read = readPart();
-        }
+        Ref<RowSet> read = againOnANewSession(
+            [&] { return prepared ? MySQLStatement(*connection, part).run({}) : connection->run(part); }, reopen);
         Ref<RowSet> page = ids.inOrder(first, kRowsOfAPart, *read, kept);
         read = nullptr;
         if (!page)
@@ -187,14 +192,22 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                     take(std::move(rows));
             };
             if (byIds.arrangement) {
-                ArrangedIds ids(byIds.arrangement(), byIds.idColumn);
-                run([&](Ref<RowSet> page) {
-                    shelf.rowsRead += page->RowCount();
-                    ids.take(*page);
-                    return stayed();
-                });
+                // Read again from the start on a new session where its own was dropped: nothing of it is handed on.
+                std::optional<ArrangedIds> arrangedIds;
+                againOnANewSession(
+                    [&] {
+                        arrangedIds.emplace(byIds.arrangement(), byIds.idColumn);
+                        run([&](Ref<RowSet> page) {
+                            shelf.rowsRead += page->RowCount();
+                            arrangedIds->take(*page);
+                            return stayed();
+                        });
+                        return true;
+                    },
+                    [&] { return !ended && open(); });
                 if (ended)
                     return;
+                ArrangedIds& ids = *arrangedIds;
                 ids.arrange();
                 // The keys and the rows' places went: their memory stays with this thread's part of the heap,
                 // beside which the taker is going to hold every row.

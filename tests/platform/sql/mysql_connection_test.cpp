@@ -446,6 +446,70 @@ Taken wholeRead(Database& db)
     return taken;
 }
 
+// Where a test holds the reader, in the first arrangement it makes, until it lets go of it.
+struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool letGo = false;
+
+    void waitUntilHolding()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return holding; });
+    }
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        letGo = true;
+        changed.notify_all();
+    }
+    void holdHere()
+    {
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return letGo; });
+    }
+};
+
+// Holds at its first row, or at its first comparison, when the reader has read every row.
+class Held : public LargestFirst {
+public:
+    enum class At { firstRow, firstComparison };
+    Held(std::shared_ptr<Hold> hold, At at) : m_hold(std::move(hold)), m_at(at) {}
+    void add(const RowSet& row) override
+    {
+        if (m_at == At::firstRow)
+            m_hold->holdHere();
+        LargestFirst::add(row);
+    }
+    int compare(qsizetype first, qsizetype second) const override
+    {
+        if (m_at == At::firstComparison)
+            m_hold->holdHere();
+        return LargestFirst::compare(first, second);
+    }
+
+private:
+    std::shared_ptr<Hold> m_hold;
+    At m_at;
+};
+
+// An arranged read of the records of kWeighed by their ids whose first arrangement holds as `at` says; `made` counts
+// the arrangements.
+Ref<RowPages> readHeld(Database& db, const std::shared_ptr<Hold>& hold, Held::At at, std::atomic<int>& made)
+{
+    return db.SelectArrangedRecordsInBackground(
+        kWeighed + " ORDER BY id",
+        [&made, hold, at]() -> std::shared_ptr<RowArrangement> {
+            if (made++ == 0)
+                return std::make_shared<Held>(hold, at);
+            return std::make_shared<LargestFirst>();
+        },
+        1, kWeighed + " WHERE id IN");
+}
+
 } // namespace
 
 // A long read of records in an order of the reader's own holds only a few pages of rows at a time, where a read of
@@ -508,53 +572,17 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsChangedMeanwhileEndsAsAFreshReadW
         SCOPED_TRACE(each.what);
         const Taken before = wholeRead(*db);
         // The first arrangement holds at its first comparison, the order of every row read, until let go of.
-        struct Hold {
-            std::mutex mutex;
-            std::condition_variable changed;
-            bool sorting = false;
-            bool letGo = false;
-        };
         const auto hold = std::make_shared<Hold>();
-        class Held : public LargestFirst {
-        public:
-            explicit Held(std::shared_ptr<Hold> hold) : m_hold(std::move(hold)) {}
-            int compare(qsizetype first, qsizetype second) const override
-            {
-                std::unique_lock lock(m_hold->mutex);
-                m_hold->sorting = true;
-                m_hold->changed.notify_all();
-                m_hold->changed.wait(lock, [this] { return m_hold->letGo; });
-                return LargestFirst::compare(first, second);
-            }
-
-        private:
-            std::shared_ptr<Hold> m_hold;
-        };
         std::atomic<int> made = 0;
-        const auto pages = db->SelectArrangedRecordsInBackground(
-            kWeighed + " ORDER BY id",
-            [&]() -> std::shared_ptr<RowArrangement> {
-                if (made++ == 0)
-                    return std::make_shared<Held>(hold);
-                return std::make_shared<LargestFirst>();
-            },
-            1, kWeighed + " WHERE id IN");
+        const auto pages = readHeld(*db, hold, Held::At::firstComparison, made);
         Taken taken;
         bool replaced = false;
-        const auto release = [&] {
-            const std::lock_guard lock(hold->mutex);
-            hold->letGo = true;
-            hold->changed.notify_all();
-        };
         if (each.beforeTheFirstPage) {
-            {
-                std::unique_lock lock(hold->mutex);
-                hold->changed.wait(lock, [&] { return hold->sorting; });
-            }
+            hold->waitUntilHolding();
             db->ExecuteSQL("UPDATE people SET weight = -1 WHERE id = ?", {before.front().first});
-            release();
+            hold->release();
         } else {
-            release();
+            hold->release();
             takeInto(taken, pages->TakeNext());
             ASSERT_FALSE(taken.empty());
             db->ExecuteSQL("UPDATE people SET weight = 1000 WHERE id = ?", {before[before.size() - 2].first});
@@ -657,13 +685,37 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowR
 }
 
 // A session of the reader that the server or the network drops while it reads the rows again by their ids is opened
-// again, and the reading goes on from the part it was at: the taker gets every row, as from a read undisturbed. Where
-// no new session comes either, as for an account taken away meanwhile, the failure of the dropped one comes to the
-// taker once the rows before it are taken.
+// again, and the reading goes on from the part it was at: the taker gets every row, as from a read undisturbed; one
+// dropped while it reads their order reads that again from the start. Where no new session comes either, as for an
+// account taken away meanwhile, the failure of the dropped one comes to the taker once the rows before it are taken.
 TEST_F(MySQLStatements, AnArrangedReadOfRecordsWhoseSessionIsDroppedGoesOnOnANewOne)
 {
     addWeighedPeople(*db, 100'000);
     const Taken whole = wholeRead(*db);
+    const auto killReader = [&](Database& reading) {
+        const QString own = QString("%1, %2")
+                                .arg(db->SelectValue("SELECT CONNECTION_ID()").IntegerValue())
+                                .arg(reading.SelectValue("SELECT CONNECTION_ID()").IntegerValue());
+        const auto readers = db->SelectSQL("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" +
+                                           scratch().name() + "' AND ID NOT IN (" + own + ")");
+        ASSERT_EQ(readers->RowCount(), 1);
+        db->ExecuteSQL(QString("KILL CONNECTION %1").arg(readers->IntegerAt(0)));
+    };
+    {
+        SCOPED_TRACE("dropped while the order is read");
+        // The first arrangement holds at its first row until the session has been killed.
+        const auto hold = std::make_shared<Hold>();
+        std::atomic<int> made = 0;
+        const auto pages = readHeld(*db, hold, Held::At::firstRow, made);
+        hold->waitUntilHolding();
+        killReader(*db);
+        hold->release();
+        Taken taken;
+        while (!pages->AtEnd())
+            takeInto(taken, pages->TakeNext());
+        EXPECT_EQ(made, 2);
+        EXPECT_TRUE(taken == whole);
+    }
     const QString account = "'reader_" + scratch().name() + "'@'%'";
     db->ExecuteSQL("CREATE USER " + account + " IDENTIFIED BY 'read'");
     db->ExecuteSQL("GRANT ALL ON `" + scratch().name() + "`.* TO " + account);
@@ -695,13 +747,7 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsWhoseSessionIsDroppedGoesOnOnANew
         ASSERT_LT(taken.size(), whole.size());
         if (!comesBack)
             db->ExecuteSQL("DROP USER " + account);
-        const QString own = QString("%1, %2")
-                                .arg(db->SelectValue("SELECT CONNECTION_ID()").IntegerValue())
-                                .arg(reading->SelectValue("SELECT CONNECTION_ID()").IntegerValue());
-        const auto readers = db->SelectSQL("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" +
-                                           scratch().name() + "' AND ID NOT IN (" + own + ")");
-        ASSERT_EQ(readers->RowCount(), 1);
-        db->ExecuteSQL(QString("KILL CONNECTION %1").arg(readers->IntegerAt(0)));
+        ASSERT_NO_FATAL_FAILURE(killReader(*reading));
         if (comesBack) {
             while (!pages->AtEnd())
                 takeInto(taken, pages->TakeNext());
