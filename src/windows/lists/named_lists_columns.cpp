@@ -1,5 +1,6 @@
 // Checking the columns of a named list, and making them those of the list on screen.
 #include "controls/helpers/menu_items.h"
+#include "core/app/app.h"
 #include "core/db/session/memory_tables.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
@@ -196,7 +197,16 @@ bool imNamedLists::Apply(const ColumnSet& columns) const
             transaction.commit();
         });
     };
-    if (!Ready() || !Validate(columns) || !attempt(store) || !imDB::imCopyListcolumnsToDBMemory())
+    if (!Ready() || !Validate(columns))
+        return false;
+    const auto main = Main::WindowMain;
+    if (!attempt(store))
+        return false;
+    // The windows took their input meanwhile: a session that has ended, or another database opened, has no list left
+    // to show the stored columns in.
+    if (!App().imSessionReady || Main::WindowMain != main || main->isClosed() || !Ready())
+        return true;
+    if (!imDB::imCopyListcolumnsToDBMemory())
         return false;
     Reload();
     return true;

@@ -9,12 +9,14 @@
 #include "support/records_fixture.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/named_lists.h"
+#include "windows/login/session/session_start.h"
 #include "windows/main/boxes/linked_data_box.h"
 
 #include <QCoreApplication>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -41,6 +43,36 @@ protected:
 
     static JSONItem cityAndName() { return columnsOf({"imTF_adr_City", "imTF_adr_LastName"}); }
     static Database& personal() { return *imDB::SUPRT->SupportDB; }
+    // The stored columns of the addresses' list, in their order.
+    static QString storedColumns()
+    {
+        return personal()
+            .SelectValue("SELECT group_concat(DBFieldName) FROM (SELECT DBFieldName FROM listcolumns WHERE DBTableName "
+                         "LIKE '%addresses' AND IFNULL(LinkTableName, '') = '' ORDER BY ColIndex)")
+            .StringValue();
+    }
+    // At the commit of the personal settings, `call` is queued to the window's thread, and the commit waits up to 5 s
+    // for it to have run: it runs in time only where the window's thread goes on with its events meanwhile. Whether it
+    // has run.
+    static std::shared_ptr<std::atomic<bool>> atTheCommit(std::function<void()> call)
+    {
+        const auto done = std::make_shared<std::atomic<bool>>(false);
+        personal().BeforeStatement = [done, call = std::move(call)](const QString& sql) {
+            if (sql != "COMMIT")
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [done, call] {
+                    call();
+                    *done = true;
+                },
+                Qt::QueuedConnection);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!*done && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        return done;
+    }
 };
 
 TEST_F(NamedLists, ChoosingOneChangesTheColumnsAndKeepsRecordsAndSelection)
@@ -273,24 +305,27 @@ TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHolds)
 // thread goes on with them.
 TEST_F(NamedLists, TheWindowAnswersWhileTheColumnsAreCommitted)
 {
-    const auto answered = std::make_shared<std::atomic<bool>>(false);
-    personal().BeforeStatement = [answered](const QString& sql) {
-        if (sql != "COMMIT")
-            return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [answered] { *answered = true; }, Qt::QueuedConnection);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!*answered && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    };
+    const auto answered = atTheCommit([] {});
     const bool applied = imNamedLists(false).Apply(cityAndName());
     personal().BeforeStatement = nullptr;
     EXPECT_TRUE(applied);
     EXPECT_TRUE(*answered) << "the window's thread waited for the commit";
     EXPECT_EQ(list()->ColumnCount(), 2);
-    const QString stored = "SELECT group_concat(DBFieldName) FROM (SELECT DBFieldName FROM listcolumns WHERE "
-                           "DBTableName LIKE '%addresses' AND IFNULL(LinkTableName, '') = '' ORDER BY ColIndex)";
-    EXPECT_EQ(personal().SelectValue(stored).StringValue(), "City,LastName");
+    EXPECT_EQ(storedColumns(), "City,LastName");
+}
+
+// The windows take their input while the columns are committed: a session ended meanwhile, as by opening another
+// database or closing the main window, leaves the columns stored and nothing to show them in, which is no failure.
+TEST_F(NamedLists, ASessionEndedWhileTheColumnsAreCommittedLeavesThemStored)
+{
+    const auto ended = atTheCommit([] { login::abandonSession(); });
+    bool applied = false;
+    EXPECT_NO_THROW(applied = imNamedLists(false).Apply(cityAndName()));
+    personal().BeforeStatement = nullptr;
+    ASSERT_TRUE(*ended);
+    EXPECT_TRUE(applied);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(storedColumns(), "City,LastName");
 }
 
 TEST_F(NamedLists, AFailedApplicationChangesNothing)
