@@ -360,11 +360,13 @@ TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
 TEST_F(Filing, ANewDatabaseMadeWhileAFilingRunsOpensAtOnce)
 {
     // The filing is held in the midst of its parts, its file's write lock taken, until the new database is open,
-    // however long the opening takes.
+    // however long the opening takes on a busy machine; an opening that waits for the filing to end gets it after a
+    // minute, and fails.
     struct Hold {
         std::atomic<int> parts = 0;
         std::atomic<bool> reached = false;
         std::atomic<bool> kept = true;
+        std::atomic<bool> gaveUp = false;
     };
     const auto hold = std::make_shared<Hold>();
     const struct LetGo {
@@ -378,8 +380,11 @@ TEST_F(Filing, ANewDatabaseMadeWhileAFilingRunsOpensAtOnce)
         if (++hold->parts != kPartsBeforeTheHold)
             return;
         hold->reached = true;
-        while (hold->kept)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (hold->kept && !hold->gaveUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            hold->gaveUp = std::chrono::steady_clock::now() > giveUp;
+        }
     };
 
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
@@ -393,6 +398,7 @@ TEST_F(Filing, ANewDatabaseMadeWhileAFilingRunsOpensAtOnce)
     });
     WindowLoginClass::openForNewDatabase();
     ASSERT_TRUE(Main::WindowMain && Main::WindowMain != main && App().imSessionReady);
+    EXPECT_FALSE(hold->gaveUp) << "the opening waited for the filing";
     EXPECT_NE(window->PushButton1->Caption(), "Done");
     hold->kept = false;
     EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "second.kvadb");
