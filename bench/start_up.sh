@@ -22,27 +22,30 @@ shows_splash() {
     return 1
 }
 
-# best_of_five PROGRAM TITLE: the milliseconds until the program's window of that title is in front.
-best_of_five() {
-    local best=999999 began took
-    for _ in 1 2 3 4 5; do
-        began=$(date +%s%3N)
-        launch "$1"
-        until shows "$2"; do
-            kill -0 "$running" || fail "$1 has ended"
-        done
-        took=$(($(date +%s%3N) - began))
-        ((took < best)) && best=$took
-        if [[ $2 == Empty ]]; then kill "$running" && wait "$running" || true; else await "$2" && quit; fi
+# start PROGRAM TITLE: the milliseconds until the program's window of that title is in front.
+start() {
+    local began took
+    began=$(date +%s%3N)
+    launch "$1"
+    until shows "$2"; do
+        kill -0 "$running" || fail "$1 has ended"
     done
-    echo $best
+    took=$(($(date +%s%3N) - began))
+    if [[ $2 == Empty ]]; then kill "$running" && wait "$running" || true; else await "$2" && quit; fi
+    echo $took
 }
 
 first_start
 quit
 
-base=$(best_of_five "$(dirname "$program")/empty-window" Empty)
-whole=$(best_of_five "$program" "$main_window")
+# The two take turns, so that a spell of load on the machine falls on both alike; the fastest of five of each counts.
+base=999999 whole=999999
+for _ in 1 2 3 4 5; do
+    took=$(start "$(dirname "$program")/empty-window" Empty) || exit 1
+    ((took < base)) && base=$took
+    took=$(start "$program" "$main_window") || exit 1
+    ((took < whole)) && whole=$took
+done
 ((whole > splash_milliseconds)) || fail "the main window came before the splash could be read"
 echo "An empty window takes $base ms and the main window $whole ms."
 awk "BEGIN { printf \"figure: start_up_vs_empty_window %.2f 2\n\", ($whole - $splash_milliseconds) / $base }"
