@@ -3,6 +3,7 @@
 #include "controls/containers/splitter.h"
 #include "controls/containers/tab_bar.h"
 #include "core/texts/texts.h"
+#include "platform/base/guard.h"
 #include "platform/ui/ui.h"
 #include "windows/list_columns/column_store.h"
 #include "windows/list_columns/field_lists.h"
@@ -83,6 +84,9 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
 
     PushButtonSave->SetDefault(true);
     PushButtonSave->Pressed.connect([this] {
+        // The columns are committed while the windows take their input: a second press meanwhile stores nothing.
+        PushButtonSave->SetEnabled(false);
+        const ScopeExit enable([this] { PushButtonSave->SetEnabled(true); });
         if (mLists.Apply(chosenColumns()))
             Close();
     });

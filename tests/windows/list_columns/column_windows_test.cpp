@@ -1,7 +1,9 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/db/session/session.h"
+#include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
@@ -15,6 +17,13 @@
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -120,6 +129,41 @@ TEST_F(ColumnWindows, ChosenColumnsAreShownInTheirOrderAndKept)
     press(Qt::Key_Escape);
     openMain();
     EXPECT_THAT(lists::column(kChosen), ElementsAre("City", "Last name"));
+}
+
+// The columns are committed beside the window's events: Save pressed again meanwhile stores them no second time,
+// where it held the window for a commit of its own and read the list again twice.
+TEST_F(ColumnWindows, SavePressedAgainWhileTheColumnsAreCommittedStoresThemOnce)
+{
+    openMain();
+    removeAllColumns();
+    addField("City");
+    const auto pressed = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<int> stores = 0;
+    Database& settings = *imDB::SUPRT->SupportDB;
+    settings.BeforeStatement = [&stores, pressed](const QString& sql) {
+        if (sql.startsWith("DELETE FROM listcolumns"))
+            ++stores;
+        if (sql != "COMMIT" || *pressed)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [pressed] {
+                *pressed = true;
+                click("PushButtonSave");
+            },
+            Qt::QueuedConnection);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!*pressed && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const ScopeExit forget([&] { settings.BeforeStatement = nullptr; });
+    click("PushButtonSave");
+    settle();
+    EXPECT_TRUE(*pressed);
+    EXPECT_EQ(stores, 1);
+    EXPECT_FALSE(exists(kChosen));
+    EXPECT_THAT(shown(*addresses()), ElementsAre("City=Bern"));
 }
 
 TEST_F(ColumnWindows, AColumnIsChosenAndRemovedByKeyboard)
