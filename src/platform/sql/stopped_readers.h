@@ -10,22 +10,29 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sql {
 
 // Takes the pages as they come until the reader is done, under `lock` of `shelf.mutex`; `take(lock)` gives the last
-// of them, or the reader's failure where there are none.
+// of them, or the reader's failure where there are none. A reader that failed after some pages throws its failure
+// too: the pages taken before it are only a part of the rows, which the caller would take for all of them.
 template <class Shelf, class Take>
 auto takeAsTheyCome(Shelf& shelf, std::unique_lock<std::mutex>& lock, Take take) -> decltype(take(lock))
 {
     decltype(take(lock)) pages;
     for (;;) {
         shelf.changed.wait(lock, [&shelf] { return shelf.done || !shelf.pages.empty(); });
+        if (shelf.done && shelf.failure) {
+            shelf.pages.clear();
+            std::rethrow_exception(std::exchange(shelf.failure, nullptr));
+        }
         if (shelf.done && pages.empty())
             return take(lock);
         std::move(shelf.pages.begin(), shelf.pages.end(), std::back_inserter(pages));

@@ -878,6 +878,13 @@ TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheRe
     const auto failing = db->SelectInBackground("SELECT nothing FROM people");
     EXPECT_EQ(errorOf([&] { failing->TakeRest(); }), SQLiteDatabase::kGeneralError);
     EXPECT_TRUE(failing->AtEnd());
+    // One that fails after thousands of rows: a wait for the rest ends with the failure, not with the rows before it
+    // as if they were all.
+    const auto failingLater = db->SelectInBackground(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "SELECT abs(CASE WHEN i > 10000 THEN -9223372036854775807 - 1 ELSE i END) AS name FROM n");
+    EXPECT_EQ(errorOf([&] { failingLater->TakeRest(); }), SQLiteDatabase::kGeneralError);
+    EXPECT_TRUE(failingLater->AtEnd());
 
     addPeople(*db, 200'000);
     // The dropped reader lets go of the file on its own thread; a write without any busy timeout waits for that.
