@@ -38,6 +38,21 @@ protected:
             execute("INSERT INTO im_events (Linkbox) VALUES (?)", {title});
         execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT 1, id FROM im_events");
     }
+
+    // A filing of half a million ids into an emptied folder, its window, once the filing is held in the midst of its
+    // parts; the main window is in front again. Null if it is not held.
+    Ref<WindowProgress> fileAll(const HeldFiling& held)
+    {
+        std::vector<qint64> ids(500000);
+        std::iota(ids.begin(), ids.end(), 1);
+        execute("DELETE FROM im_key_adr");
+        imProgress::RunTagging(imModul::address, std::move(ids), "50", "Members");
+        const auto window = existingWindow<WindowProgress>();
+        if (!held.isHeld())
+            return {};
+        activate(*Main::WindowMain->shell());
+        return window;
+    }
 };
 
 TEST_F(EditCommands, AddChangeAndDeleteARecordByKeyboard)
@@ -167,14 +182,9 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditOnceItHasEnded)
         const QStringList before = storedNames();
         command(test.edit);
         type("imTF_adr_LastName", "Typed before the save");
-        std::vector<qint64> ids(500000);
-        std::iota(ids.begin(), ids.end(), 1);
-        execute("DELETE FROM im_key_adr");
         HeldFiling held;
-        imProgress::RunTagging(imModul::address, std::move(ids), "50", "Members");
-        const auto window = existingWindow<WindowProgress>();
-        ASSERT_TRUE(held.isHeld());
-        activate(*Main::WindowMain->shell());
+        const auto window = fileAll(held);
+        ASSERT_TRUE(window);
         command(Qt::Key_S);
         type("imTF_adr_LastName", test.name);
         command(Qt::Key_S);
@@ -202,6 +212,58 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditOnceItHasEnded)
             EXPECT_TRUE(storedNames().contains(test.name));
             EXPECT_FALSE(Main::WindowMain->Changed());
         }
+        EXPECT_THAT(messages(), IsEmpty());
+        window->Close();
+    }
+}
+
+// A quit while a save waits for a filing asks whether to discard the edit. A filing that ends while that is asked
+// leaves the save to the answer: Continue Editing saves it then, and Discard quits with nothing stored.
+TEST_F(EditCommands, ASaveWaitingForAFilingThatEndsWhileAQuitAsksAboutTheEditFollowsTheAnswer)
+{
+    search("Obermeier");
+    for (const char* answered : {"Continue Editing", "Discard"}) {
+        SCOPED_TRACE(answered);
+        const bool discards = answered == std::string_view("Discard");
+        const QStringList before = storedNames();
+        command(Qt::Key_M);
+        type("imTF_adr_LastName", answered);
+        HeldFiling held;
+        const auto window = fileAll(held);
+        ASSERT_TRUE(window);
+        command(Qt::Key_S);
+        ASSERT_FALSE(imUI::isBrowsing());
+
+        QStringList storedWhileAsked;
+        bool editingWhileAsked = false;
+        answerMessageWith([&] {
+            held.letGo();
+            EXPECT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+            const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            waitUntil([&] { return std::chrono::steady_clock::now() > settled; }, 1000);
+            storedWhileAsked = storedNames();
+            editingWhileAsked = imUI::isEditingRecord();
+            if (discards)
+                press(Qt::Key_Tab); // to Discard, past Continue Editing, the default
+            press(Qt::Key_Space);
+        });
+        SQLiteDatabase file;
+        file.DatabaseFile = dynamic_cast<SQLiteDatabase&>(imDB::connection()).DatabaseFile;
+        press(Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Discard changes to this record?")));
+        EXPECT_EQ(storedWhileAsked, before);
+        EXPECT_TRUE(editingWhileAsked);
+        if (discards) {
+            ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+            file.Connect();
+            EXPECT_EQ(file.SelectValue("SELECT COUNT(*) FROM im_addresses WHERE LastName = 'Discard'").IntegerValue(),
+                      0);
+            return;
+        }
+        EXPECT_FALSE(app->hasEnded());
+        ASSERT_TRUE(waitUntil([] { return imUI::isBrowsing(); }, 5000));
+        EXPECT_TRUE(storedNames().contains(answered));
+        EXPECT_FALSE(Main::WindowMain->Changed());
         EXPECT_THAT(messages(), IsEmpty());
         window->Close();
     }

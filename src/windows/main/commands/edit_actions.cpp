@@ -16,6 +16,7 @@
 #include "model/folders/folder_tree.h"
 #include "platform/base/text.h"
 #include "platform/base/timer.h"
+#include "platform/ui/app/application.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
@@ -121,7 +122,8 @@ void deleteFrom(const Page& page)
 // A filing into a folder of this database keeps it from being changed until the filing has committed, longer than the
 // window waits for a write: the save waits for the filing, whose end the user sees in its window, with a busy pointer
 // over this one, and is made once it has ended. The edit stays on screen and may still be changed meanwhile; a save
-// asked again waits with it, and a cancel of the edit drops it.
+// asked again waits with it, and a cancel of the edit drops it. While a modal window is shown, such as the question of
+// a quit whether to discard the edit, it waits for that too: the answer decides what becomes of the edit.
 struct SaveAfterFilings {
     PendingCall call;
     WeakRef<imUI_ToSQL> controller;
@@ -149,7 +151,7 @@ void saveOnceFilingsHaveEnded()
     g_saveAfterFilings.call = callLater(100, [] {
         if (!WindowMain)
             return;
-        if (filingHoldsTheDatabase())
+        if (filingHoldsTheDatabase() || DesktopApplication::ModalWindowIsShown())
             return saveOnceFilingsHaveEnded();
         const SaveAfterFilings waited = std::exchange(g_saveAfterFilings, {});
         WindowMain->SetMouseCursor(MouseCursor::None);
