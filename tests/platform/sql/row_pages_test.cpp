@@ -298,8 +298,12 @@ TEST_P(PagesInBackground, AStatementOfATransactionThatOutgrowsTheCacheLetsALongR
                                     "SELECT name FROM people WHERE id = ?");
     // The reader takes its view of the file in a few milliseconds, and sorts its ids for much longer: the statement
     // then meets its lock, where before that view it would take the file and keep the reader from it until the commit.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::thread writing([&] { EXPECT_NO_THROW(db->ExecuteSQL("UPDATE people SET name = name || ' changed'")); });
+    // The window waits for the read by then; one that came to it only after the statement had asked the reader to give
+    // way would wait for ever, since the reader cannot take its view again before the commit.
+    std::thread writing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_NO_THROW(db->ExecuteSQL("UPDATE people SET name = name || ' changed'"));
+    });
     QStringList names;
     EXPECT_NO_THROW(names = namesOf(reading->TakeRest()));
     writing.join();
