@@ -452,6 +452,33 @@ TEST_F(Engine, TextsKeptFromLongArraysCountTheMemoryTheyHold)
     }
 }
 
+TEST_F(Engine, ACopyOfATextOfALongArrayHoldsOnlyItsOwnCharacters)
+{
+    bindLongLists(10'000);
+    // As a host function that trims or cuts a text with nothing to cut gives the text back as it came.
+    host->bind("Same", [](QString text) { return text; });
+    QList<qsizetype> held;
+    host->bind("Held", [&held](QString text) { held << text.capacity(); });
+    for (const char* given : {"Many", "Made", "Told", "Numbers"}) {
+        held.clear();
+        EXPECT_TRUE(run(QString(R"script(
+            Dim texts() As String = %1()
+            Dim copies(1) As String
+            copies(0) = Same(texts(5))
+            copies(1) = texts(6) + ""
+            texts = Nil
+            Held(copies(0))
+            Held(copies(1))
+        )script")
+                            .arg(given)))
+            << failures.join("\n").toStdString();
+        // What the script's memory counts of a copy: its own characters, not those of the texts beside it.
+        ASSERT_EQ(held.size(), 2) << given;
+        for (const qsizetype capacity : held)
+            EXPECT_LE(capacity, 64) << given;
+    }
+}
+
 } // namespace
 
 TEST_F(Engine, ARuntimeErrorTellsTheLineInWhichItWasFirstRaised)

@@ -24,6 +24,9 @@ namespace {
 /// What a cell costs beyond its contents, the allocator's share included.
 constexpr qint64 kCellOverhead = 128;
 
+/// Room that a text of its own may have beyond twice its characters, as it grew.
+constexpr qsizetype kSlackOfOwnText = 64;
+
 /// From this many texts on, an array's are made and freed beside the thread that runs the script.
 constexpr size_t kManyTexts = 10'000;
 
@@ -126,6 +129,11 @@ void Heap::charge(Cell& cell, qint64 count, qint64 itemBytes)
 Text* Heap::makeText(QString value)
 {
     ensureRoom(value.size() * qint64(sizeof(QChar)) + kCellOverhead);
+    // A text that is a part of a larger one, as an id of a long array is of the digits that it shares with the ids
+    // beside it, gets memory of its own: a copy of it that the script kept kept the whole, which its memory does not
+    // count, and a script that kept a copy of one id of each of many arrays held a hundred times what it counted.
+    if (value.capacity() > 2 * value.size() + kSlackOfOwnText)
+        value = QString(value.constData(), value.size());
     Text* text = make<Text>(primitive(TypeKind::String));
     charge(*text, value.size(), sizeof(QChar));
     text->value = std::move(value);
