@@ -123,6 +123,26 @@ bool viewsWaitForTheRestOfTheSelection()
     return list->selectionTakesRowsToCome() && list->arrivedSelectedRowCount() > kArrivedRowsShownWhileTheRestComes;
 }
 
+// Until then the linked lists show nothing, and their tabs tell nothing, rather than the rows of the records selected
+// before: for the seconds that the rest of a million takes to come, a drop on them, a drag from them, a command or a
+// script would have acted on those rows. Nor do the statements of those rows pass for the selection's.
+void showNoLinkedRowsUntilTheRestHasCome()
+{
+    if (!linkedDataIsShown())
+        return;
+    imLinkedDataBox& box = linkedDataBox();
+    box.imClearListboxes();
+    for (const ModuleInfo& info : modules()) {
+        imListboxLinkData& list = *box.lists[info.module];
+        if (!list.hasRows()) {
+            list.imSQL.clear();
+            list.imSQLWhenAsked = {};
+        }
+    }
+    box.imTabBar1->imTabsMarked.clear();
+    box.imTabBar1->Refresh();
+}
+
 // Above this many records, whether each module has links to them is asked on readers of their own. The ids of a long
 // selection spread over the table, as half of a list in name order is, go one by one into each module's statement,
 // which the engine took 0.3 to 0.7 s to prepare: with one for each module a Shift+click held the window for seconds.
@@ -344,8 +364,10 @@ void followInSteps(imModul module, bool maySwitch)
         if (!mayGoOn(loads, session))
             return;
         // It is followed again once the last row has come.
-        if (viewsWaitForTheRestOfTheSelection())
-            return followed().reset();
+        if (viewsWaitForTheRestOfTheSelection()) {
+            followed().reset();
+            return showNoLinkedRowsUntilTheRestHasCome();
+        }
         auto selected = std::make_shared<SelectedNumbers>(selectedNumbers());
         callLater(1, [=] {
             if (!mayGoOn(loads, session))
@@ -374,8 +396,14 @@ void imSyncLinkedData(imModul module, bool maySwitch)
 {
     if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord())
         return;
-    if (viewsWaitForTheRestOfTheSelection())
+    if (viewsWaitForTheRestOfTheSelection()) {
+        // A longer selection before it, whose steps are still to come, is not shown over it.
+        ++viewsLoaded();
+        followed().reset();
+        dropChecks();
+        showNoLinkedRowsUntilTheRestHasCome();
         return dataBox().updateRecordBrowser();
+    }
     if (dataBox().imGetActiveListbox()->arrivedSelectedRowCount() >= kSelectionFollowedInSteps) {
         // It tells of the selection, which is there already.
         dataBox().updateRecordBrowser();

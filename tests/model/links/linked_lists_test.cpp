@@ -984,6 +984,37 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
 }
 
+// Until the last row of such a Select All has come, the linked lists show none of the rows of the record clicked
+// before, nor do the tabs tell of its links: a script, a drop on them or a command would have acted on those rows.
+TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeLeavesNoneOfTheRowsOfTheRecordClickedBefore)
+{
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 2)");
+    showLongListLinkedToBothEvents(40004);
+    const auto list = records();
+    ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() > 15'000 || !list->isFilling(); }));
+    // Arnold's, the first in the list's order.
+    lists::clickCell(list, 0);
+    const auto events = linked(imModul::event);
+    ASSERT_THAT(lists::column(events), ElementsAre("Tango"));
+    ASSERT_FALSE(events->statementForScripts().isEmpty());
+    const auto& marks = Main::WindowMain->imLinkedDataBox1->imTabBar1->imTabsMarked;
+    ASSERT_FALSE(marks.empty());
+    ASSERT_TRUE(list->isFilling());
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(list->isFilling());
+    EXPECT_FALSE(events->hasRows());
+    EXPECT_THAT(marks, IsEmpty());
+    EXPECT_EQ(printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))"), "");
+    EXPECT_EQ(printed("Print GetLinkedDataBoxSQL()"), "");
+
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    EXPECT_TRUE(waitUntil([&] { return lists::column(events).size() == 3; }));
+    EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
+    EXPECT_TRUE(waitUntil([&] { return !marks.empty(); }));
+}
+
 // A selection of very many rows is followed a step at a time, between the window's events: the key that made it comes
 // back before the views change, they then show what every selected record is linked to, and a newer selection made
 // before they have, as a click on one row, is not overtaken by the longer one. An edit begun meanwhile finds them as
