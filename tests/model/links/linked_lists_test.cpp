@@ -1108,6 +1108,16 @@ TEST_F(LinkedLists, WhatActsOnTheLinkedListBeforeItFollowsAVeryLongSelectionFind
         EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
         EXPECT_THAT(messages(), IsEmpty());
     }
+    // A menu opened on a row picked before, whose own events let the views follow meanwhile, finds no row picked, and
+    // shows no registration of every row that the list now holds.
+    select("Arnold");
+    settle();
+    lists::clickCell(events, 0);
+    list->SelectAll();
+    ASSERT_TRUE(waitUntil([&] { return lists::column(events).size() == 3; }));
+    listActions::showSelectedLinks();
+    EXPECT_FALSE(Main::WindowMain->imWindowLinkIsVisible);
+
     // A row picked among those of the whole selection is the user's to act on.
     lists::clickCell(events, 2);
     answer("Delete");

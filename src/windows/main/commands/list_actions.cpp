@@ -85,6 +85,9 @@ void listActions::deleteSelectedLinks()
 
 void listActions::showSelectedLinks()
 {
-    if (imUI::imState->MainActionOK() && !imLink::imLinkedViewsCatchUp())
-        Main::WindowLink->Show(WindowMain->imLinkedDataBox1->imGetActiveModul(), true);
+    // The menu offers it for rows picked; a list that the views replaced while it was open has none, and the link
+    // window would take every row of it.
+    const auto box = WindowMain->imLinkedDataBox1;
+    if (imUI::imState->MainActionOK() && !imLink::imLinkedViewsCatchUp() && box->imGetActiveListbox()->hasSelection())
+        Main::WindowLink->Show(box->imGetActiveModul(), true);
 }
