@@ -13,6 +13,7 @@
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "windows/folders/folder_view.h"
+#include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
@@ -122,6 +123,10 @@ QString WindowKeyword::folderName() const
 
 void WindowKeyword::accept()
 {
+    // A filing into a folder of this database keeps the folders from being changed until it has ended: the dialog
+    // stays as it is, to be confirmed again then.
+    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+        return;
     switch (Page(imPagePanel1->SelectedPanelIndex())) {
     case Page::remove: return confirmOrDelete();
     case Page::confirmation: DoDeleteKeyword(); break;

@@ -11,6 +11,7 @@
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/picture.h"
 #include "windows/folders/folder_view.h"
+#include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/tree_box.h"
@@ -113,6 +114,8 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
     const qint64 targetID = target ? target->id : imFolderView::kTopLevel;
     if (id == targetID)
         return true;
+    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+        return false;
     if (!userConfirmsMove(folder.text, target ? target->Text() : "top level", withoutChildren))
         return false;
 

@@ -13,6 +13,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "support/failing_statement.h"
 #include "support/held_filing.h"
 #include "support/linking_fixture.h"
@@ -489,6 +490,69 @@ TEST_F(Filing, AChangeAskedForDuringAFilingSaysAtOnceThatNothingWasChanged)
         messages();
     }
     imMenuToolbarActions::imEditDiscard();
+}
+
+// Changing the folders during a filing would wait a second for the database and then fail, and the dialog closed with
+// what was typed: a folder dragged onto another asks nothing and says at once that nothing was changed, and so does the
+// dialog, which stays open as it was, so that the same press makes the change once the filing has ended.
+TEST_F(Filing, AFolderChangedDuringAFilingSaysAtOnceThatNothingWasChangedAndTheDialogStaysOpen)
+{
+    const auto filingHeld = [](const HeldFiling& held) {
+        execute("DELETE FROM im_key_adr");
+        imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+        return held.isHeld();
+    };
+    const auto parents = [] { return rows("SELECT parent_id FROM im_keyword_adr ORDER BY id").join(' '); };
+    {
+        HeldFiling held;
+        ASSERT_TRUE(filingHeld(held));
+        drags::dragAndDrop(trees::node(folderTree(), "Active"), trees::node(folderTree(), "BOARD"));
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
+        EXPECT_EQ(parents(), "0 1 0");
+        held.letGo();
+        finishJobs();
+        answer("Yes");
+        drags::dragAndDrop(trees::node(folderTree(), "Active"), trees::node(folderTree(), "BOARD"));
+        messages();
+        EXPECT_EQ(parents(), "0 3 0");
+    }
+
+    struct Change {
+        const char *folder, *item, *field, *typed, *button;
+        const char* counted;
+        qint64 changed; // by the change, in the rows counted
+    };
+    for (const Change& change :
+         {Change{"MEMBERS", "MenuKeywordAdd", "imTextFieldFolderNew", "Guests", "Add", "keyword = 'Guests'", 1},
+          Change{"MEMBERS", "MenuKeywordRename", "imTextFieldFolderRename", "Club", "Rename", "keyword = 'Members'",
+                 -1},
+          Change{"Active", "MenuKeywordDelete", nullptr, nullptr, "Delete", "keyword = 'Active'", -1}}) {
+        SCOPED_TRACE(change.item);
+        const auto counted = [&] { return count(QString("im_keyword_adr WHERE ") + change.counted); };
+        const qint64 before = counted();
+        HeldFiling held;
+        ASSERT_TRUE(filingHeld(held));
+        answerMenu(change.item);
+        answerWindow([&] {
+            if (change.field)
+                type(change.field, change.typed);
+            click(change.button);
+            EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
+            EXPECT_EQ(counted(), before);
+            EXPECT_TRUE(find("imPushButtonOK")->Window()->Visible());
+            if (change.field) {
+                EXPECT_EQ(find<DesktopTextField>(change.field)->Text(), change.typed);
+            }
+            held.letGo();
+            EXPECT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+            click(change.button);
+        });
+        folderTree()->ExpandAll(true);
+        rightClick(folderTree(), trees::node(folderTree(), change.folder).point);
+        finishJobs();
+        EXPECT_EQ(counted(), before + change.changed);
+        EXPECT_THAT(messages(), IsEmpty());
+    }
 }
 
 // A script's statements during a filing would wait a second for the database and then fail: they fail at once, saying
