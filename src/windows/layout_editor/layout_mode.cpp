@@ -26,6 +26,7 @@
 #include "platform/base/guard.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs/message_dialog.h"
+#include "windows/folders/progress.h"
 #include "windows/layout_editor/dragging.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/guide_positions.h"
@@ -172,6 +173,9 @@ QString unbuildableField()
 // message.
 bool writeLayout(bool storesMinimumSize)
 {
+    // A filing into a folder of this database keeps it from being changed until it has ended.
+    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+        return false;
     if (const QString problem = unbuildableField(); !problem.isEmpty()) {
         im::imMessageBox(imStrings::imLayoutSaveFailed() + u'\n' + problem);
         return false;

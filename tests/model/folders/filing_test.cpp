@@ -16,6 +16,7 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/failing_statement.h"
 #include "support/held_filing.h"
+#include "support/layout_editing.h"
 #include "support/linking_fixture.h"
 #include "support/progress_counts.h"
 #include "support/stepped_feed_clock.h"
@@ -553,6 +554,27 @@ TEST_F(Filing, AFolderChangedDuringAFilingSaysAtOnceThatNothingWasChangedAndTheD
         EXPECT_EQ(counted(), before + change.changed);
         EXPECT_THAT(messages(), IsEmpty());
     }
+}
+
+// Saving a layout during a filing would wait a second for the database and then fail after the backup: it says at once
+// that nothing was changed, and layout mode stays on with the edits, to be saved once the filing has ended.
+TEST_F(Filing, ALayoutSavedDuringAFilingSaysAtOnceThatNothingWasChangedAndStaysInLayoutMode)
+{
+    HeldFiling held;
+    imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+    ASSERT_TRUE(held.isHeld());
+    activate(*Main::WindowMain->shell());
+    support::enterLayoutMode();
+    choose("AdminModifyScreenLayoutSave");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
+    EXPECT_TRUE(imUI::isLayouting());
+    EXPECT_FALSE(app->hasEnded());
+    held.letGo();
+    finishJobs();
+    activate(*Main::WindowMain->shell());
+    choose("AdminModifyScreenLayoutSave");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("will restart")));
+    EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); }));
 }
 
 // A script's statements during a filing would wait a second for the database and then fail: they fail at once, saying
