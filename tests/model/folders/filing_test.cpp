@@ -24,6 +24,7 @@
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/login/login_window.h"
+#include "windows/main/commands/list_actions.h"
 #include "windows/preferences/preferences_fixture.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
@@ -439,8 +440,9 @@ TEST_F(Filing, PreferencesSavedDuringAFilingAreStoredOnceItHasEnded)
     EXPECT_EQ(count("im_key_adr"), 500000);
 }
 
-// A deletion, a drop of records onto a record or Add Info during a filing would wait a second for the database and then
-// fail: each says at once that the filing holds it, and asks and changes nothing; once the filing has ended it is made.
+// A deletion, a drop of records onto a record, Add Info or the deletion of links during a filing would wait a second
+// for the database and then fail: each says at once that the filing holds it, and asks and changes nothing; once the
+// filing has ended it is made.
 TEST_F(Filing, AChangeAskedForDuringAFilingSaysAtOnceThatNothingWasChanged)
 {
     addRecords(imModul::event, {"Yoga"});
@@ -464,6 +466,16 @@ TEST_F(Filing, AChangeAskedForDuringAFilingSaysAtOnceThatNothingWasChanged)
                  drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), lists::cell(records(), 0)));
          },
          [] { return count("im_link_adr_evt"); }},
+        // The link that the drop above made.
+        {"delete links",
+         [] {
+             Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::event);
+             records()->selectRows({0});
+             settle();
+             linked(imModul::event)->SetSelectedRowIndex(0);
+             listActions::deleteSelectedLinks();
+         },
+         [] { return 1 - count("im_link_adr_evt"); }, "Delete"},
         {"add info",
          [] {
              records()->selectRows({0});

@@ -7,6 +7,7 @@
 #include "core/util/desktop_helpers.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/dialogs/message_dialog.h"
+#include "windows/folders/progress.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
@@ -64,7 +65,8 @@ void listActions::openRegistrationsFromLinkBox()
 void listActions::deleteSelectedLinks()
 {
     // Links picked among the rows of the records selected before, which the views had yet to replace, are not deleted.
-    if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::user) || imLink::imLinkedViewsCatchUp())
+    if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::user) || imLink::imLinkedViewsCatchUp() ||
+        imProgress::TellsThatAFilingHoldsTheDatabase())
         return;
     const auto box = WindowMain->imLinkedDataBox1;
     const QStringList fromIds = lists::selectedIds(*box->imGetActiveListbox(), &imRowTag::ID_FROM);
