@@ -11,7 +11,9 @@
 #include "core/util/im.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/base/formats/numbers.h"
+#include "platform/base/guard.h"
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
@@ -135,6 +137,26 @@ bool imSupport::holdsAlready(const std::vector<Setting>& settings, const std::ve
 
 bool imSupport::Save()
 {
+    return save(Writing::here);
+}
+
+bool imSupport::SaveBesideEvents()
+{
+    if (m_savingBeside) {
+        m_saveAgain = true;
+        return true;
+    }
+    const ScopedValue saving(m_savingBeside, true);
+    bool saved = true;
+    do {
+        m_saveAgain = false;
+        saved = save(Writing::besideEvents) && saved;
+    } while (m_saveAgain);
+    return saved;
+}
+
+bool imSupport::save(Writing writing)
+{
     if (!SupportDB)
         return false;
     QString failedStep = arbStrings::Couldnt_clear_local_pre() + ':';
@@ -146,7 +168,7 @@ bool imSupport::Save()
             texts.push_back(setting.storedText().value_or(QString()));
         // Every login saves, mostly what the file already holds: the file is written through to the disk only when it
         // would change.
-        if (!holdsAlready(all, texts)) {
+        const auto write = [&] {
             Transaction transaction(*SupportDB);
             SupportDB->ExecuteSQL("DELETE FROM settings");
             const auto insert = SupportDB->Prepare("INSERT INTO settings (keyname, setting) VALUES (?, ?)");
@@ -156,6 +178,12 @@ bool imSupport::Save()
                 insert->ExecuteSQL({all[i].key(), texts[i]});
             }
             transaction.commit();
+        };
+        if (!holdsAlready(all, texts)) {
+            if (writing == Writing::besideEvents)
+                runBesideEvents(write);
+            else
+                write();
         }
     } catch (const RuntimeException& error) {
         im::imMessageBox(failedStep + ' ' + error.Message + im::nl1() + arbStrings::Settings_not_saved());

@@ -33,6 +33,10 @@ public:
     bool Load();
     // Writes all settings or none.
     bool Save();
+    // The same, for a save that a user's click makes in passing: the file is written beside the window's events
+    // (runBesideEvents), as its commit waits for the disk, seconds on a busy machine. A save asked for this way while
+    // one is under way is made after it, with the settings as they are then, so that the file ends with the last.
+    bool SaveBesideEvents();
     // Whether a setting of that name, ignoring case, is among those that the file holds.
     bool HasSetting(const QString& name);
     bool DeleteLinkedListSortSettings();
@@ -117,6 +121,8 @@ public:
     void NoteImportedDatabase(const FolderItem& source, const FolderItem& copy);
 
 private:
+    enum class Writing { here, besideEvents };
+    bool save(Writing writing);
     bool imFolderCheck();
     bool EnsureSupportTables();
     std::vector<Setting> settings();
@@ -127,6 +133,9 @@ private:
 
     QString m_DBLogin;
     bool m_DoLog = true;
+    // Of SaveBesideEvents.
+    bool m_savingBeside = false;
+    bool m_saveAgain = false;
     std::array<QString, 5> m_connections;
     QString m_foreignDBPassword;
 };

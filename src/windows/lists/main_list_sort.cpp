@@ -57,6 +57,7 @@ StoredSort storedSort(imModul module)
     return {text("field"), text("fieldKey"), text("direction")};
 }
 
+// In memory; the file is written at the end of the press.
 void store(imModul module, const StoredSort& sort)
 {
     JSONItem entry;
@@ -66,7 +67,6 @@ void store(imModul module, const StoredSort& sort)
     JSONItem settings = Settings();
     settings.SetValue(Key(module), entry);
     imDB::SUPRT->MainListSortSettings = settings.ToString();
-    imDB::SUPRT->Save();
 }
 
 } // namespace
@@ -95,6 +95,9 @@ bool imMainListSort::HeaderPressed(imListbox& list, imModul module, int column,
     // A long list is read again in its new order, which the engine gives from the first rows on.
     if (!fillsInOrder || !fillsInOrder())
         lists::sortBy(list, column, sort.direction, lists::Sorting::asPressed);
+    // Last, as the windows take their input while the file is written: another press, or the end of the session,
+    // finds the list sorted and its sort stored in memory.
+    imDB::SUPRT->SaveBesideEvents();
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "core/app/app.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
@@ -7,19 +8,26 @@
 #include "model/records/record_fields.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
+#include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/records_fixture.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/lists/list_selection.h"
+#include "windows/login/session/session_start.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <limits>
 #include <numeric>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -90,6 +98,92 @@ TEST_F(Sorting, AHeaderSortsTurnsAndIsRememberedAcrossARestart)
     listAll();
     EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
     EXPECT_EQ(list()->HeadingIndex(), kCity);
+}
+
+// A header press stores its sort in the personal settings beside the window's events: on a busy disk the commit
+// takes seconds, in which the window goes on painting and taking input. At the first commit, `meanwhile` is queued to
+// the window's thread and the commit waits up to 5 s for it: it runs in time only where the window's thread goes on
+// with its events, and lets the commit go on as it begins.
+struct WhileTheSortIsCommitted {
+    explicit WhileTheSortIsCommitted(std::function<void()> meanwhile)
+    {
+        personal().BeforeStatement = [this, meanwhile = std::move(meanwhile)](const QString& sql) {
+            if (sql != "COMMIT")
+                return;
+            commitsOnTheWindowsThread += isMainThread() ? 1 : 0;
+            if (commits++ > 0)
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, meanwhile] {
+                    answered = true;
+                    meanwhile();
+                },
+                Qt::QueuedConnection);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!answered && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            answeredInTime = bool(answered);
+        };
+    }
+    ~WhileTheSortIsCommitted() { personal().BeforeStatement = nullptr; }
+    static Database& personal() { return *imDB::SUPRT->SupportDB; }
+    // The sort that the file holds.
+    static QString stored()
+    {
+        return personal()
+            .SelectValue("SELECT setting FROM settings WHERE keyname = 'MainListSortSettings'")
+            .StringValue();
+    }
+
+    std::atomic<bool> answered = false;
+    // Before the commit went on.
+    std::atomic<bool> answeredInTime = false;
+    std::atomic<int> commits = 0;
+    std::atomic<int> commitsOnTheWindowsThread = 0;
+};
+
+TEST_F(Sorting, TheWindowAnswersWhileAHeaderPressIsStored)
+{
+    listAll();
+    const WhileTheSortIsCommitted commit([] {});
+    lists::clickHeader(list(), kCity);
+    EXPECT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
+    EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
+    EXPECT_THAT(column(kCity), ElementsAre("Ägeri", "bern", "Zug"));
+    EXPECT_THAT(commit.stored().toStdString(), HasSubstr(R"("direction":"ascending")"));
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+// A second press while the first is committed turns the list at once; its sort is committed after the first, beside
+// the events as well, so that the file ends with the last press.
+TEST_F(Sorting, APressWhileTheLastIsStoredTurnsTheListAndIsStoredAfterIt)
+{
+    listAll();
+    const WhileTheSortIsCommitted commit([&] { lists::clickHeader(list(), kCity); });
+    lists::clickHeader(list(), kCity);
+    ASSERT_TRUE(commit.answeredInTime);
+    EXPECT_EQ(commit.commits, 2);
+    EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
+    EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
+    EXPECT_THAT(commit.stored().toStdString(), HasSubstr(R"("direction":"descending")"));
+
+    restart();
+    listAll();
+    EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
+}
+
+// The windows take their input meanwhile: a session ended during the commit, as by opening another database, leaves
+// the sort stored and no failure.
+TEST_F(Sorting, ASessionEndedWhileAHeaderPressIsStoredLeavesTheSortStored)
+{
+    listAll();
+    const WhileTheSortIsCommitted commit([] { login::abandonSession(); });
+    EXPECT_NO_THROW(lists::clickHeader(list(), kCity));
+    ASSERT_TRUE(commit.answeredInTime);
+    EXPECT_FALSE(App().imSessionReady);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(commit.stored().toStdString(), HasSubstr(R"("direction":"ascending")"));
 }
 
 // The database's order, a header sort and the linked list agree, in the order of the user's language; the switch for
