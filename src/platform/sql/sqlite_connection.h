@@ -119,7 +119,10 @@ public:
 // the same way while it has handed over no row, which a count or a check does until its answer, and then reads its
 // query again from the start; once it has handed over a row it reads to its end first.
 // The reader counts among the file's readers once this returns, though its thread may not have opened its connection
-// yet: a write of the program's made after the call waits for it as for any other.
+// yet: a write of the program's made after the call waits for it as for any other. One that a transaction of the
+// program's keeps from the file (OwnWriteUnderWay) waits for its end, at its first view too; but where a taker waits
+// for its rows all the while, it fails after the busy timeout, saying so, since the transaction may end only after
+// that wait.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values,
                                                  const QString& rowOfId = {},
@@ -162,6 +165,20 @@ public:
     ~ReadersKeptOut();
     ReadersKeptOut(const ReadersKeptOut&) = delete;
     ReadersKeptOut& operator=(const ReadersKeptOut&) = delete;
+
+private:
+    QString m_path;
+};
+
+// While one lasts, a transaction of the program's has written to the file of `path` and not yet ended, and may hold the
+// file to itself until it does. A reader of the program's that the engine keeps from the file meanwhile is kept out by
+// that transaction, not by another program, and waits for its end (see readInBackground).
+class OwnWriteUnderWay {
+public:
+    explicit OwnWriteUnderWay(const QString& path);
+    ~OwnWriteUnderWay();
+    OwnWriteUnderWay(const OwnWriteUnderWay&) = delete;
+    OwnWriteUnderWay& operator=(const OwnWriteUnderWay&) = delete;
 
 private:
     QString m_path;

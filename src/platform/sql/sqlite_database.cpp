@@ -146,6 +146,7 @@ void SQLiteDatabase::Close()
     // The engine keeps a handle, and with it the locks of its transaction, until its last statement is gone.
     if (SQLiteDatabase::InTransaction())
         m_connection->engine().exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    m_ownWrite.reset();
     const bool encrypted = m_connection && m_connection->encrypts();
     m_connection.reset();
     if (encrypted)
@@ -194,10 +195,27 @@ Ref<RowSet> SQLiteDatabase::runStatement(sql::Statement& statement, const QStrin
     const auto done = qScopeGuard([this] {
         m_readersOutAtLock = false;
         m_readersOutForLock.reset();
+        noteTransactionsEnd();
     });
     auto rows = statement.run(values, visit);
     m_lockKeptFromWindow = false;
+    if (statement.writes())
+        noteTransactionsWrite();
     return rows;
+}
+
+// A transaction that has written holds the engine's lock that keeps other writers out until it ends, and where its
+// changes outgrow the cache, the file: a reader of the program's that the engine keeps out meanwhile waits for it.
+void SQLiteDatabase::noteTransactionsWrite()
+{
+    if (DatabaseFile && !m_ownWrite && InTransaction())
+        m_ownWrite = std::make_unique<sql::OwnWriteUnderWay>(path());
+}
+
+void SQLiteDatabase::noteTransactionsEnd()
+{
+    if (m_ownWrite && !InTransaction())
+        m_ownWrite.reset();
 }
 
 std::optional<sql::ReadersKeptOut> SQLiteDatabase::letBackgroundReadsEndBefore(const sql::Statement& statement,
@@ -244,8 +262,13 @@ void SQLiteDatabase::ExecuteScript(const QString& statements)
     // Any statement of a script may write, and a commit within or after it replace the file.
     const auto readersOut = letBackgroundReadsEnd();
     m_wroteInTransaction = InTransaction();
-    connection().runScript(statements);
+    const auto ended = qScopeGuard([this] { noteTransactionsEnd(); });
+    sql::Connection& used = connection();
+    const auto changesBefore = used.engine().total_changes(used.handle());
+    used.runScript(statements);
     m_wroteInTransaction = m_wroteInTransaction || InTransaction();
+    if (used.engine().total_changes(used.handle()) != changesBefore)
+        noteTransactionsWrite();
 }
 
 Ref<PreparedSQLStatement> SQLiteDatabase::Prepare(const QString& sql)

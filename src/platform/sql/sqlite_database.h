@@ -13,6 +13,7 @@ namespace sql {
 class BackgroundRead;
 class BackgroundWrite;
 class Connection;
+class OwnWriteUnderWay;
 class ReadersKeptOut;
 class Statement;
 } // namespace sql
@@ -139,6 +140,8 @@ private:
     Ref<RowSet> runStatement(sql::Statement& statement, const QString& sql, const QVariantList& values,
                              const RowVisitor& visit);
     void stopBackgroundWrites();
+    void noteTransactionsWrite();
+    void noteTransactionsEnd();
     // The engine's busy handler of the window's connection.
     static int waitForLock(void* database, int attempts);
     int lockWaitLimitMs() const;
@@ -158,4 +161,6 @@ private:
     // kept out.
     bool m_readersOutAtLock = false;
     std::unique_ptr<sql::ReadersKeptOut> m_readersOutForLock;
+    // While a transaction that has written is open.
+    std::unique_ptr<sql::OwnWriteUnderWay> m_ownWrite;
 };

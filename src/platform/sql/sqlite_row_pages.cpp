@@ -6,6 +6,7 @@
 #include "platform/sql/sqlite_functions.h"
 #include "platform/sql/stopped_readers.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <malloc.h>
@@ -232,15 +233,58 @@ void beginView(Connection& connection)
     connection.run("SELECT count(*) FROM sqlite_master");
 }
 
-// A reader that comes back after a write takes its view again, waiting for as long as another program's write keeps
-// it from the file: holding its view all along, it would have kept that write out instead, and its list must not end
-// with an error for it. It waits a little at a time itself, not in the engine's busy timeout, so that it gives way
-// again to a write of this program's that asks it meanwhile, whose connection may be what keeps it out.
+// Whether a transaction of the program's has written to the file and not yet ended (OwnWriteUnderWay): the engine's
+// lock that keeps a reader out is then that transaction's, since no other connection can write beside it.
+bool ownWriteUnderWay(const QString& path);
+
 enum class Back { in, stopped, away };
-Back beginViewAgain(Connection& connection, Shelf& shelf, int busyTimeoutMs)
+
+// A reader that the program's own transaction keeps from the file waits for its end, a little at a time, and gives way
+// to a write of the program's that asks it meanwhile, as that transaction's commit does. A taker that waits for its
+// rows all the while may be what that commit waits for: after the busy timeout the wait ends with a failure that says
+// what holds the file, rather than never.
+class KeptOutByOwnWrite {
+public:
+    explicit KeptOutByOwnWrite(const Connection::Options& file) : m_file(file) {}
+
+    // Before the next try; nothing where the reader tries again.
+    std::optional<Back> wait(Shelf& shelf, bool own)
+    {
+        std::unique_lock lock(shelf.mutex);
+        if (own && shelf.awaited.load() > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!m_awaitedSince)
+                m_awaitedSince = now;
+            else if (now - *m_awaitedSince >= std::chrono::milliseconds(m_file.busyTimeoutMs))
+                throw DatabaseException(QFileInfo(m_file.path).fileName() +
+                                            ": a change of this program's that is not stored yet holds the file, "
+                                            "which could not be read meanwhile; try again once it is stored",
+                                        SQLITE_BUSY);
+        } else {
+            m_awaitedSince.reset();
+        }
+        if (shelf.changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shelf.stopped || shelf.giveWay; }))
+            return shelf.stopped ? Back::stopped : Back::away;
+        return std::nullopt;
+    }
+
+private:
+    const Connection::Options& m_file;
+    std::optional<std::chrono::steady_clock::time_point> m_awaitedSince;
+};
+
+// A reader takes its view of the file, waiting for as long as a write keeps it out, once it comes back after a write:
+// holding its view all along, it would have kept that write out instead, and its list must not end with an error for
+// it. It waits a little at a time itself, not in the engine's busy timeout, so that it gives way again to a write of
+// this program's that asks it meanwhile, whose connection may be what keeps it out. Its first view waits so only for a
+// transaction of the program's, whose commit, between the parts of a long deletion say, lets it in; for another
+// program's lock it waits in the engine's busy timeout, and then fails.
+Back takeView(Connection& connection, Shelf& shelf, const Connection::Options& file, bool first)
 {
     connection.engine().busy_timeout(connection.handle(), 0);
-    const auto waitAgain = qScopeGuard([&] { connection.engine().busy_timeout(connection.handle(), busyTimeoutMs); });
+    const auto waitAgain =
+        qScopeGuard([&] { connection.engine().busy_timeout(connection.handle(), file.busyTimeoutMs); });
+    KeptOutByOwnWrite keptOut(file);
     for (;;) {
         try {
             beginView(connection);
@@ -251,9 +295,14 @@ Back beginViewAgain(Connection& connection, Shelf& shelf, int busyTimeoutMs)
         }
         if (!connection.engine().get_autocommit(connection.handle()))
             connection.run("ROLLBACK");
-        std::unique_lock lock(shelf.mutex);
-        if (shelf.changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shelf.stopped || shelf.giveWay; }))
-            return shelf.stopped ? Back::stopped : Back::away;
+        const bool own = ownWriteUnderWay(file.path);
+        if (first && !own) {
+            connection.engine().busy_timeout(connection.handle(), file.busyTimeoutMs);
+            beginView(connection);
+            return Back::in;
+        }
+        if (const auto back = keptOut.wait(shelf, own))
+            return *back;
     }
 }
 
@@ -419,6 +468,8 @@ struct Readers {
     std::vector<QString> committing;
     // Files whose readers read to their end, those that have given way too (letReadersReadToTheirEnd).
     std::vector<QString> ending;
+    // Files to which a transaction of the program's has written, once for each (OwnWriteUnderWay).
+    std::vector<QString> ownWrites;
 
     static Readers& all()
     {
@@ -525,6 +576,13 @@ private:
     std::vector<std::pair<QString, Clock::time_point>> lastWrites;
 };
 
+bool ownWriteUnderWay(const QString& path)
+{
+    Readers& readers = Readers::all();
+    const std::lock_guard lock(readers.mutex);
+    return std::ranges::find(readers.ownWrites, path) != readers.ownWrites.end();
+}
+
 // While a taker waits for the rows of a reader that gives way.
 class Awaiting {
 public:
@@ -583,6 +641,37 @@ void endRead(Shelf& shelf, HandedOn& handedOn, const QStringList& columns)
     shelf.changed.notify_all();
 }
 
+// Opens the reader's connection, which reads the file: the program's own transaction may keep it out, as it may keep
+// out its first view (takeView). False where the reader was stopped meanwhile.
+bool openReader(std::optional<Connection>& opened, const std::shared_ptr<Shelf>& shelved,
+                const Connection::Options& file)
+{
+    Connection::Options atOnce = file;
+    atOnce.busyTimeoutMs = 0;
+    KeptOutByOwnWrite keptOut(file);
+    for (;;) {
+        try {
+            opened.emplace(atOnce);
+            opened->engine().busy_timeout(opened->handle(), file.busyTimeoutMs);
+            return true;
+        } catch (const DatabaseException& error) {
+            if (error.ErrorNumber != SQLITE_BUSY)
+                throw;
+        }
+        if (!ownWriteUnderWay(file.path)) {
+            opened.emplace(file);
+            return true;
+        }
+        const auto back = keptOut.wait(*shelved, true);
+        if (back == Back::stopped)
+            return false;
+        if (back == Back::away) {
+            Readers::all().giveWay(file.path, shelved);
+            Readers::all().comeBack(file.path, shelved);
+        }
+    }
+}
+
 // The readers held before their first statement (ReaderHeldBeforeItsStatement).
 struct HeldBeforeStatement {
     std::atomic<int> holds = 0;
@@ -622,23 +711,22 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
         handedOn.emplace();
     QStringList columns; // of the pages, for the page that says that the last rows handed on are gone
     try {
-        Connection connection(file);
+        std::optional<Connection> opened;
+        if (!openReader(opened, shelved, file))
+            return;
+        Connection& connection = *opened;
         // A write asks the reader to give way during a sort of every row, whose part in memory the engine puts in
         // order before it sees the interruption: tens of milliseconds that the write would wait for.
         collationsGiveUpWhile(connection.engine(), connection.handle(), shelf.givingUp);
         connection.runScript(settings);
         for (bool again = false;; again = true) {
-            if (!again) {
-                beginView(connection);
-            } else {
-                Back back = beginViewAgain(connection, shelf, file.busyTimeoutMs);
-                for (; back == Back::away; back = beginViewAgain(connection, shelf, file.busyTimeoutMs)) {
-                    Readers::all().giveWay(file.path, shelved);
-                    Readers::all().comeBack(file.path, shelved);
-                }
-                if (back == Back::stopped)
-                    return;
+            Back back = takeView(connection, shelf, file, !again);
+            for (; back == Back::away; back = takeView(connection, shelf, file, false)) {
+                Readers::all().giveWay(file.path, shelved);
+                Readers::all().comeBack(file.path, shelved);
             }
+            if (back == Back::stopped)
+                return;
             if (handedOn)
                 handedOn->began(dataVersion(connection));
             {
@@ -973,6 +1061,20 @@ ReadersKeptOut::~ReadersKeptOut()
     readers.committing.erase(std::ranges::find(readers.committing, m_path));
     readers.wrote(m_path);
     readers.changed.notify_all();
+}
+
+OwnWriteUnderWay::OwnWriteUnderWay(const QString& path) : m_path(path)
+{
+    Readers& readers = Readers::all();
+    const std::lock_guard lock(readers.mutex);
+    readers.ownWrites.push_back(path);
+}
+
+OwnWriteUnderWay::~OwnWriteUnderWay()
+{
+    Readers& readers = Readers::all();
+    const std::lock_guard lock(readers.mutex);
+    readers.ownWrites.erase(std::ranges::find(readers.ownWrites, m_path));
 }
 
 ReaderHeldBeforeItsStatement::ReaderHeldBeforeItsStatement()

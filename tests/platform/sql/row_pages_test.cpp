@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -30,6 +31,16 @@ void addPeople(Database& database, int count)
     database.ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                         "INSERT INTO people (name) SELECT 'person ' || i FROM n",
                         {count});
+}
+
+// 60,000 more people, and a connection whose cache a statement that changes them all outgrows, which then holds the
+// file until its transaction ends.
+void withSmallCache(SQLiteDatabase& database, int busyTimeoutMs)
+{
+    addPeople(database, 60'000);
+    database.BusyTimeoutMs = busyTimeoutMs;
+    database.Connect();
+    database.ExecuteSQL("PRAGMA cache_size = 20");
 }
 
 // Numbered names in a mixed order, each long enough that a sort of all outgrows the reader's memory; the index of the
@@ -259,10 +270,7 @@ TEST_P(PagesInBackground, ACommitOfAnotherConnectionDuringALongReadByIdsWaitsFor
 // its end first, as the commit does, and the reader's rows are the file as it was before the transaction.
 TEST_P(PagesInBackground, AStatementOfATransactionThatOutgrowsTheCacheNeedsNoPagesTakenOfAReaderThatBeganBetween)
 {
-    addPeople(*db, 60'000);
-    db->BusyTimeoutMs = 0;
-    db->Connect();
-    db->ExecuteSQL("PRAGMA cache_size = 20");
+    withSmallCache(*db, 0);
     Transaction transaction(*db);
     db->ExecuteSQL("UPDATE people SET name = 'first' WHERE id = 1");
     const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY id");
@@ -286,10 +294,7 @@ TEST_P(PagesInBackground, AStatementOfATransactionThatOutgrowsTheCacheNeedsNoPag
 // the file in turn, they would hold the first reader, and the statement with it, until a busy timeout failed one.
 TEST_P(PagesInBackground, AStatementOfATransactionThatOutgrowsTheCacheLetsALongReadByIdsThatTheWindowAwaitsEnd)
 {
-    addPeople(*db, 60'000);
-    db->BusyTimeoutMs = 5'000;
-    db->Connect();
-    db->ExecuteSQL("PRAGMA cache_size = 20");
+    withSmallCache(*db, 5'000);
     Transaction transaction(*db);
     db->ExecuteSQL("UPDATE people SET name = 'first' WHERE id = 1");
     const auto reading =
@@ -312,6 +317,61 @@ TEST_P(PagesInBackground, AStatementOfATransactionThatOutgrowsTheCacheLetsALongR
     EXPECT_FALSE(names.contains("first"));
     EXPECT_NO_THROW(transaction.commit());
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE name LIKE '% changed'").IntegerValue(), 60'001);
+}
+
+// A reader that begins after a statement of a transaction has outgrown the cache, and with it taken the file until the
+// commit, waits for that commit: the lock is the program's own, which ends, and not another program's.
+TEST_P(PagesInBackground, AReaderThatBeginsAfterAStatementOfATransactionTookTheFileWaitsForTheCommit)
+{
+    withSmallCache(*db, 300);
+    Transaction transaction(*db);
+    db->ExecuteSQL("UPDATE people SET name = name || ' changed'");
+    const auto reading = db->SelectInBackground("SELECT name FROM people ORDER BY id");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1'000));
+    EXPECT_NO_THROW(transaction.commit());
+    QStringList names;
+    EXPECT_NO_THROW(names = namesOf(reading->TakeRest()));
+    EXPECT_EQ(names.size(), 60'001);
+    EXPECT_EQ(names.filter(" changed").size(), 60'001);
+}
+
+// The window waits for a reader while a statement of its own transaction holds the file, which the reader cannot read
+// before the commit that comes after the wait: a reader of records that gave way to that statement, or one begun after
+// it. The wait ends after the busy timeout with a failure that names the program's own change, where it waited for
+// ever.
+TEST_P(PagesInBackground, AWaitForAReaderThatTheWindowsOwnTransactionKeepsOutEndsWithAFailureThatSaysSo)
+{
+    withSmallCache(*db, 300);
+    for (const bool beganBefore : {true, false}) {
+        SCOPED_TRACE(beganBefore ? "gave way" : "began after");
+        Ref<RowPages> reading;
+        if (beganBefore) {
+            reading = db->SelectRecordsInBackground("SELECT name, id FROM people ORDER BY id", 1);
+            ASSERT_FALSE(reading->TakeNext().empty());
+        }
+        Transaction transaction(*db);
+        db->ExecuteSQL("UPDATE people SET name = name || ' changed'");
+        if (!beganBefore)
+            reading = db->SelectInBackground("SELECT name FROM people ORDER BY id");
+        std::promise<QString> failure;
+        auto failed = failure.get_future();
+        std::thread taking([&] {
+            try {
+                reading->TakeRest();
+                failure.set_value({});
+            } catch (const DatabaseException& error) {
+                failure.set_value(error.Message);
+            }
+        });
+        // Far beyond the busy timeout: a wait that has not ended by then would wait for ever, and the commit ends it.
+        const bool ended = failed.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_NO_THROW(transaction.commit());
+        taking.join();
+        ASSERT_TRUE(ended) << "the wait for the reader did not end before the commit";
+        const QString message = failed.get();
+        EXPECT_TRUE(message.contains("a change of this program's")) << message.toStdString();
+        reading = {};
+    }
 }
 
 // A reader stays a few pages ahead of the window, and another connection's commit waits for it to let go of the file:
