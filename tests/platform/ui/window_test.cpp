@@ -326,6 +326,68 @@ TEST_F(Windows, AWindowLargerThanTheScreenScrollsAndShowsEachControlThatTheFocus
     }
 }
 
+// A dialog taller than the screen keeps its row of buttons at the foot of its area, where the user sees what a key or a
+// click presses, while the rest scrolls under it; the buttons keep their places in the window, and where the window
+// fits nothing of this shows.
+TEST_F(Windows, AWindowTallerThanTheScreenKeepsItsBottomRowInViewWhileTheRestScrolls)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    for (const int height : {screen.height() + 400, screen.height() / 2}) {
+        const bool fits = height < screen.height();
+        SCOPED_TRACE(fits ? "fits" : "taller than the screen");
+        const QSize designed(400, height);
+        const auto other =
+            makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .type = DesktopWindow::Types::Sheet});
+        std::vector<Ref<DesktopTextField>> fields;
+        for (int row = 0; row < 4; ++row)
+            fields.push_back(other->add<DesktopTextField>(
+                {QString("field%1").arg(row), {20, 20 + row * (height - 100) / 3, 100, 22}, Lock::LT}));
+        const QRect savePlace(300, height - 32, 80, 20);
+        const auto cancel = other->add<DesktopButton>({"cancel", {200, height - 32, 80, 20}, Lock::RB, "Cancel"});
+        const auto save = other->add<DesktopButton>({"save", savePlace, Lock::RB, "Save"});
+        int saved = 0;
+        save->Pressed.connect([&] { ++saved; });
+        other->Show();
+        settle();
+        const auto* scroller = other->shell()->findChild<QScrollArea*>();
+        const QWidget* viewport = scroller->viewport();
+        const auto shownRect = [&](const Ref<DesktopControl>& control) {
+            return QRect(control->widget()->mapTo(viewport, QPoint()), control->widget()->size());
+        };
+        const auto fullyShown = [&](const Ref<DesktopControl>& control) {
+            return viewport->rect().contains(shownRect(control));
+        };
+        if (fits) {
+            EXPECT_EQ(save->widget()->geometry(), savePlace);
+            EXPECT_EQ(other->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 6)
+                << "nothing is laid over the window";
+        }
+        ASSERT_TRUE(fits || scroller->verticalScrollBar()->maximum() > 0);
+
+        EXPECT_TRUE(fullyShown(save) && fullyShown(cancel)) << "at the top";
+        EXPECT_EQ(save->originOnScreen(), save->widget()->mapToGlobal(QPoint()));
+        const QPoint onScreen = save->originOnScreen();
+        fields.back()->SetFocus();
+        settle();
+        EXPECT_TRUE(fullyShown(fields.back()));
+        EXPECT_LT(shownRect(fields.back()).bottom(), shownRect(save).top()) << "the row covers no field in focus";
+        EXPECT_EQ(save->originOnScreen(), onScreen) << "the row stays where it was on the screen";
+        fields.front()->SetFocus();
+        settle();
+        EXPECT_EQ(save->originOnScreen(), onScreen);
+
+        // The window may move a button of the row, as the preferences put Close where Save is.
+        cancel->SetLeft(100);
+        EXPECT_EQ(cancel->Bounds().topLeft(), QPoint(100, height - 32));
+        EXPECT_TRUE(fullyShown(cancel));
+        EXPECT_EQ(save->Bounds(), savePlace);
+        click(save);
+        EXPECT_EQ(saved, 1);
+        other->Close();
+        settle();
+    }
+}
+
 // Its title and first column show, as the preferences window's on a small screen, whose focus starts at the right.
 TEST_F(Windows, AWindowThatMustScrollOpensAtItsTopLeftWhereverTheFocusIs)
 {

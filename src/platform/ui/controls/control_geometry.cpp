@@ -1,6 +1,7 @@
 // Where a control is: its frame, its locks and its place in the tree of controls.
 #include "platform/ui/controls/control.h"
 #include "platform/ui/window/window.h"
+#include "platform/ui/window/window_shell.h"
 
 #include <QtWidgets>
 
@@ -19,7 +20,9 @@ QPoint DesktopControl::originOnScreen() const
         return m_widget->mapToGlobal(QPoint());
     // The toolbar stands above the content, and does not scroll with it.
     const bool inContent = window.get() == this || window->widget()->isAncestorOf(m_widget);
-    return (inContent ? window->contentOnScreen() : window->m_frame.topLeft()) + originInWindow();
+    if (!inContent)
+        return window->m_frame.topLeft() + originInWindow();
+    return window->contentOnScreen() + originInWindow() + window->m_shell->pinnedOffset(m_widget);
 }
 
 QPoint DesktopControl::parentInOwner() const

@@ -69,6 +69,17 @@ void showSpan(QScrollBar& bar, int start, int end, int view)
     bar.setValue(value);
 }
 
+// Stands behind a pinned bottom row, over what scrolls under it: presses there reach neither the row nor what it hides.
+class PinnedRowBacking : public QWidget {
+public:
+    explicit PinnedRowBacking(QWidget* content) : QWidget(content) { setAutoFillBackground(true); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+};
+
 } // namespace
 
 WindowShell::WindowShell(DesktopWindow& window, const DesktopWindow::Design& design)
@@ -88,6 +99,9 @@ WindowShell::WindowShell(DesktopWindow& window, const DesktopWindow::Design& des
     m_scroller->viewport()->setAutoFillBackground(false);
     m_scroller->setWidget(window.widget());
     window.widget()->setAutoFillBackground(false);
+    QScrollBar* vertical = m_scroller->verticalScrollBar();
+    connect(vertical, &QScrollBar::valueChanged, this, [this] { pinBottomRow(); });
+    connect(vertical, &QScrollBar::rangeChanged, this, [this] { pinBottomRow(); });
     setFocus();
 }
 
@@ -155,6 +169,89 @@ void WindowShell::arrange(QSize content)
     m_scroller->setHorizontalScrollBarPolicy(fit.horizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_scroller->setVerticalScrollBarPolicy(fit.verticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_window->widget()->resize(content);
+    pinBottomRow();
+}
+
+void WindowShell::pinBottomRow()
+{
+    if (!m_window)
+        return;
+    QWidget* content = m_window->widget();
+    const QScrollBar* bar = m_scroller->verticalScrollBar();
+    std::vector<QPointer<QWidget>> row;
+    int rest = 0;
+    if (bar->maximum() > 0) {
+        for (const DesktopControl* control : m_window->children()) {
+            if (control->widget()->parentWidget() != content)
+                continue;
+            if (control->LockBottom && !control->LockTop)
+                row.emplace_back(control->widget());
+            else if (control->Visible())
+                rest = std::max(rest, control->Bounds().bottom() + 1);
+        }
+    }
+    // A row that shares its band with other controls, or takes much of the area, scrolls with the rest.
+    const auto apart = [&](const QPointer<QWidget>& widget) {
+        return DesktopControl::fromWidget(widget)->Bounds().top() >= rest;
+    };
+    if (!std::ranges::all_of(row, apart) || content->height() - rest > m_scroller->viewport()->height() / 3)
+        row.clear();
+    std::vector<QPointer<QWidget>> moved = std::exchange(m_pinned, row);
+    m_pinnedTop = rest;
+    m_pinShift = m_pinned.empty() ? 0 : bar->value() - bar->maximum();
+    moved.insert(moved.end(), row.begin(), row.end());
+    if (!m_pinned.empty() && !m_pinBacking) {
+        // Covers what scrolls under the row, as the window's background does beneath it in its place.
+        m_pinBacking = new PinnedRowBacking(content);
+    }
+    if (m_pinBacking) {
+        m_pinBacking->setVisible(!m_pinned.empty());
+        m_pinBacking->setGeometry(0, rest + m_pinShift, content->width(), content->height() - rest);
+        m_pinBacking->raise();
+    }
+    for (const QPointer<QWidget>& widget : moved) {
+        if (!widget)
+            continue;
+        widget->removeEventFilter(this);
+        placePinned(widget);
+        if (!isPinned(widget))
+            continue;
+        widget->installEventFilter(this);
+        widget->raise();
+    }
+}
+
+void WindowShell::placePinned(QWidget* widget)
+{
+    const DesktopControl* control = DesktopControl::fromWidget(widget);
+    const QPoint place = control ? control->Bounds().topLeft() + pinnedOffset(widget) : widget->pos();
+    if (widget->pos() != place)
+        widget->move(place);
+}
+
+bool WindowShell::isPinned(const QWidget* widget) const
+{
+    return std::ranges::any_of(m_pinned, [widget](const QPointer<QWidget>& pinned) {
+        return pinned && (pinned == widget || pinned->isAncestorOf(widget));
+    });
+}
+
+QPoint WindowShell::pinnedOffset(const QWidget* widget) const
+{
+    return isPinned(widget) ? QPoint(0, m_pinShift) : QPoint();
+}
+
+int WindowShell::pinnedHeight() const
+{
+    return m_pinned.empty() ? 0 : m_window->widget()->height() - m_pinnedTop;
+}
+
+// A pinned control that its window moves keeps its shift from the new place.
+bool WindowShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move && watched->isWidgetType() && isPinned(static_cast<QWidget*>(watched)))
+        placePinned(static_cast<QWidget*>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize WindowShell::contentForArea() const
@@ -175,8 +272,11 @@ void WindowShell::reportFrame()
 std::optional<QPoint> WindowShell::pointInContent(QPoint inShell) const
 {
     const QWidget* viewport = m_scroller->viewport();
-    if (const QPoint inView = viewport->mapFrom(this, inShell); viewport->rect().contains(inView))
-        return inView - m_window->widget()->pos();
+    if (const QPoint inView = viewport->mapFrom(this, inShell); viewport->rect().contains(inView)) {
+        const QPoint point = inView - m_window->widget()->pos();
+        const bool onPinnedRow = !m_pinned.empty() && point.y() >= m_pinnedTop + m_pinShift;
+        return onPinnedRow ? point - QPoint(0, m_pinShift) : point;
+    }
     if (m_toolbar && !m_toolbar->isHidden() && m_toolbar->geometry().contains(inShell))
         return inShell - m_scroller->pos();
     return std::nullopt;
@@ -209,7 +309,8 @@ bool WindowShell::showsPartOf(const QWidget* widget) const
     const QWidget* viewport = m_scroller->viewport();
     if (!widget || !viewport->isAncestorOf(widget))
         return true;
-    return QRect(widget->mapTo(viewport, QPoint()), widget->size()).intersects(viewport->rect());
+    const QRect view = isPinned(widget) ? viewport->rect() : viewport->rect().adjusted(0, 0, 0, -pinnedHeight());
+    return QRect(widget->mapTo(viewport, QPoint()), widget->size()).intersects(view);
 }
 
 void WindowShell::scrollToOrigin()
@@ -227,7 +328,9 @@ void WindowShell::reveal(QWidget* widget, const QRect& area)
                          QMargins(kRevealMargin, kRevealMargin, kRevealMargin, kRevealMargin);
     const QSize view = m_scroller->viewport()->size();
     showSpan(*m_scroller->horizontalScrollBar(), wanted.left(), wanted.right() + 1, view.width());
-    showSpan(*m_scroller->verticalScrollBar(), wanted.top(), wanted.bottom() + 1, view.height());
+    // The pinned row is always in view, and covers the foot of the area for the rest.
+    if (!isPinned(widget))
+        showSpan(*m_scroller->verticalScrollBar(), wanted.top(), wanted.bottom() + 1, view.height() - pinnedHeight());
 }
 
 namespace {

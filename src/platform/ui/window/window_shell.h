@@ -42,6 +42,9 @@ public:
     void reveal(QWidget* widget, const QRect& area);
     // Whether some of the widget, which lies in the content, is in view.
     bool showsPartOf(const QWidget* widget) const;
+    // How far the widget, which lies in the content, is shown off its place there: the bottom row of a window taller
+    // than its area stays at the area's foot while the rest scrolls.
+    QPoint pinnedOffset(const QWidget* widget) const;
 
     void minimize();
 
@@ -50,6 +53,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool focusNextPrevChild(bool forwards) override;
 
@@ -61,6 +65,12 @@ private:
     void reportFrame();
     void noteFraming();
     void scrollToOrigin();
+    // Keeps the controls locked to the content's foot alone, below all else, at the foot of the area while the content
+    // scrolls up and down under them; puts them back where the content fits.
+    void pinBottomRow();
+    void placePinned(QWidget* widget);
+    bool isPinned(const QWidget* widget) const;
+    int pinnedHeight() const;
 
     DesktopWindow* m_window;
     QScrollArea* m_scroller;
@@ -75,4 +85,9 @@ private:
     // and first column in view, wherever the focus is.
     bool m_opening = false;
     QMargins m_decoration;
+    // The bottom row while it is pinned, the top of its band in the content, and how far it is shown above its place.
+    std::vector<QPointer<QWidget>> m_pinned;
+    int m_pinnedTop = 0;
+    int m_pinShift = 0;
+    QPointer<QWidget> m_pinBacking;
 };
