@@ -84,6 +84,15 @@ protected:
         imLink::imLinkedDataboxFillList(imModul::event, imModul::address, "1");
         return controller().pLinkedListBox();
     }
+    // The three addresses linked to an event, as its linked list shows them, and the column of their last names.
+    std::pair<Ref<imListboxLinkData>, int> linkedToACourse()
+    {
+        execute("INSERT INTO im_events (Title) VALUES ('Course')");
+        execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (2, 1), (1, 1), (3, 1)");
+        const auto linked = linkedAddresses();
+        return {linked,
+                int(imUI::imLinkedListSort::imFieldKeys(*linked).indexOf(QRegularExpression(".*:LastName:.*")))};
+    }
 };
 
 TEST_F(Sorting, AHeaderSortsTurnsAndIsRememberedAcrossARestart)
@@ -129,11 +138,12 @@ struct WhileTheSortIsCommitted {
     ~WhileTheSortIsCommitted() { personal().BeforeStatement = nullptr; }
     static Database& personal() { return *imDB::SUPRT->SupportDB; }
     // The sort that the file holds.
-    static QString stored()
+    static std::string stored(const QString& key = "MainListSortSettings")
     {
         return personal()
-            .SelectValue("SELECT setting FROM settings WHERE keyname = 'MainListSortSettings'")
-            .StringValue();
+            .SelectValue("SELECT setting FROM settings WHERE keyname = ?", {key})
+            .StringValue()
+            .toStdString();
     }
 
     std::atomic<bool> answered = false;
@@ -151,7 +161,7 @@ TEST_F(Sorting, TheWindowAnswersWhileAHeaderPressIsStored)
     EXPECT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
     EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
     EXPECT_THAT(column(kCity), ElementsAre("Ägeri", "bern", "Zug"));
-    EXPECT_THAT(commit.stored().toStdString(), HasSubstr(R"("direction":"ascending")"));
+    EXPECT_THAT(commit.stored(), HasSubstr(R"("direction":"ascending")"));
     EXPECT_THAT(messages(), IsEmpty());
 }
 
@@ -166,7 +176,7 @@ TEST_F(Sorting, APressWhileTheLastIsStoredTurnsTheListAndIsStoredAfterIt)
     EXPECT_EQ(commit.commits, 2);
     EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
     EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
-    EXPECT_THAT(commit.stored().toStdString(), HasSubstr(R"("direction":"descending")"));
+    EXPECT_THAT(commit.stored(), HasSubstr(R"("direction":"descending")"));
 
     restart();
     listAll();
@@ -183,7 +193,7 @@ TEST_F(Sorting, ASessionEndedWhileAHeaderPressIsStoredLeavesTheSortStored)
     ASSERT_TRUE(commit.answeredInTime);
     EXPECT_FALSE(App().imSessionReady);
     EXPECT_THAT(messages(), IsEmpty());
-    EXPECT_THAT(commit.stored().toStdString(), HasSubstr(R"("direction":"ascending")"));
+    EXPECT_THAT(commit.stored(), HasSubstr(R"("direction":"ascending")"));
 }
 
 // The database's order, a header sort and the linked list agree, in the order of the user's language; the switch for
@@ -570,13 +580,24 @@ TEST_F(Sorting, ALinkedListKeepsItsSortUntilItIsReset)
     EXPECT_EQ(imDB::SUPRT->LinkedListSortSettings, "");
 }
 
+// The linked list's sort is stored beside the window's events too, a second press's after the first.
+TEST_F(Sorting, ALinkedListsHeaderPressIsStoredBesideTheWindowsEvents)
+{
+    const auto [linked, names] = linkedToACourse();
+    ASSERT_GE(names, 0);
+    const WhileTheSortIsCommitted commit([&] { linked->PressHeader(names); });
+    linked->PressHeader(names);
+    ASSERT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
+    EXPECT_EQ(commit.commits, 2);
+    EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
+    EXPECT_THAT(lists::allIds(*linked, &imRowTag::ID_TO), ElementsAre("3", "2", "1"));
+    EXPECT_THAT(commit.stored("LinkedListSortSettings"), HasSubstr("descending"));
+}
+
 // The sort names the column's field, which a rename of the field in the layout does not change.
 TEST_F(Sorting, ALinkedListKeepsItsSortWhenTheFieldOfTheColumnIsRenamed)
 {
-    execute("INSERT INTO im_events (Title) VALUES ('Course')");
-    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (2, 1), (1, 1), (3, 1)");
-    const auto linked = linkedAddresses();
-    const int names = int(imUI::imLinkedListSort::imFieldKeys(*linked).indexOf(QRegularExpression(".*:LastName:.*")));
+    const auto [linked, names] = linkedToACourse();
     ASSERT_GE(names, 0);
     linked->PressHeader(names);
     linked->PressHeader(names);

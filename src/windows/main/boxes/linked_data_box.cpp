@@ -71,5 +71,5 @@ void imLinkedDataBox::imLinkedListSortSave(const Ref<imUI::imLinkedListSort>& so
     else
         *old = sort;
     imDB::SUPRT->LinkedListSortSettings = imUI::imLinkedListSort::imGetJson(imLinkedListSort);
-    imDB::SUPRT->Save();
+    imDB::SUPRT->SaveBesideEvents();
 }
