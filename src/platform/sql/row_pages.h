@@ -89,8 +89,9 @@ private:
 };
 
 // The records whose rows a taker keeps as they are, whatever a read gives for them, as a list keeps the rows of the
-// records saved in it while it fills: a reader need not read every row again because one of them changed. The taker
-// adds them on its thread, a reader asks on its own.
+// records saved in it while it fills, or takes as they come, as it does those of records saved before their rows had
+// come: a reader need not read every row again because one of them changed. The taker adds them on its thread, a
+// reader asks on its own.
 class KeptRecords {
 public:
     void add(qint64 id)

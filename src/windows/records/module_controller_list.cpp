@@ -1022,16 +1022,20 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
     for (const int row : list->selectedRows())
         if (shows(row))
             listRow = row;
-    for (int row = 0; listRow < 0 && row < list->RowCount(); ++row)
+    // A list that still fills is looked through only as far as its rows have come: its count would take every row
+    // still to come first, and hold the window for the rest of the fill. A row still to come is placed by the fill as
+    // its read gives it: a file's reader reads on after the save in the file as the save left it.
+    const bool filling = list->isFilling();
+    const int rows = filling ? list->arrivedRowCount() : list->RowCount();
+    for (int row = 0; listRow < 0 && row < rows; ++row)
         if (shows(row))
             listRow = row;
+    if (filling && m_keptWhileFilling)
+        m_keptWhileFilling->add(id);
     if (listRow < 0)
         return;
-    if (list->isFilling() && m_savedWhileFilling) {
+    if (filling && m_savedWhileFilling)
         m_savedWhileFilling->insert(idText, listRow);
-        if (m_keptWhileFilling)
-            m_keptWhileFilling->add(id);
-    }
     const auto fields = fieldsByColumn(info());
     if (!fields || std::ssize(*fields) != idColumn)
         return;

@@ -19,6 +19,7 @@
 #include "support/stepped_feed_clock.h"
 #include "windows/lists/list_selection.h"
 #include "windows/records/module_sql.h"
+#include "windows/state/control_enabling.h"
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -44,6 +45,17 @@ protected:
         controller().FillListboxWithSearchResult("%N%");
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > rows; }, 20000));
         ASSERT_TRUE(list()->isFilling());
+    }
+    // 30,000 addresses searched, until the first rows have come, well before the last.
+    void searchUntilFirstRowsHaveCome()
+    {
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+        listAll();
+        controller().FillListboxWithSearchResult("%N%");
+        // A slice takes as many rows however loaded the machine.
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000));
     }
     void addEntries()
     {
@@ -692,15 +704,7 @@ TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
 // file for the save and reads on past the rows it has handed on, each record once.
 TEST_F(Saving, ARecordSavedWhileTheListFillsLeavesTheRestOfTheRowsToCome)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
-    listAll();
-    controller().FillListboxWithSearchResult("%N%");
-    {
-        // A slice takes as many rows however loaded the machine: the first rows come well before the last.
-        const SteppedFeedClock clock(std::chrono::milliseconds(2));
-        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000));
-    }
+    ASSERT_NO_FATAL_FAILURE(searchUntilFirstRowsHaveCome());
     ASSERT_EQ(list()->SelectedRowIndex(), 0);
     const QString id = list()->rowTag<imRowTag>(0)->ID;
     controller().DoListEdit();
@@ -717,6 +721,37 @@ TEST_F(Saving, ARecordSavedWhileTheListFillsLeavesTheRestOfTheRowsToCome)
     const QStringList ids = lists::allIds(*list());
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 30'000);
     EXPECT_EQ(list()->CellTextAt(0), "Edited");
+}
+
+// A record saved while a long list still fills, whose row has not come yet, as a script saves another record than the
+// one selected: the save does not take every row still to come first, which held the window for the rest of the fill,
+// and the record's row comes with what was stored, once.
+TEST_F(Saving, ARecordSavedBeforeItsRowHasComeLeavesTheRowsToComeAndComesAsStored)
+{
+    ASSERT_NO_FATAL_FAILURE(searchUntilFirstRowsHaveCome());
+    ASSERT_TRUE(list()->isFilling());
+    QSet<QString> come;
+    for (int row = 0; row < list()->arrivedRowCount(); ++row)
+        come << list()->rowTag<imRowTag>(row)->ID;
+    QString id;
+    for (int each = 30000; id.isEmpty(); --each)
+        if (!come.contains(QString::number(each)))
+            id = QString::number(each);
+    imUI::imSwitchDataBoxToEditmode(imModul::address);
+    controller().FillDetail(id);
+    ASSERT_EQ(QString::number(controller().shownID()), id);
+    put("imTF_adr_LastName", "N Edited"); // still among those found
+    imMenuToolbarActions::imEditSave();
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), ElementsAre("N Edited"));
+    EXPECT_TRUE(list()->isFilling());
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+    EXPECT_EQ(list()->RowCount(), 30'000);
+    const QStringList ids = lists::allIds(*list());
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 30'000);
+    const auto row = ids.indexOf(id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list()->CellTextAt(int(row)), "N Edited");
 }
 
 // The detail screen shown before the first rows of a long list have come: once they come and the fill selects its
