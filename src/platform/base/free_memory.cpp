@@ -44,6 +44,18 @@ void freeHandingTheTopBack(void* block)
 
 } // namespace
 
+TopsHandedBack::TopsHandedBack()
+{
+    bound().lock();
+    mallopt(M_TRIM_THRESHOLD, kFreeTopHandedBack);
+}
+
+TopsHandedBack::~TopsHandedBack()
+{
+    mallopt(M_TRIM_THRESHOLD, topKept);
+    bound().unlock();
+}
+
 void keepForReuse()
 {
     const std::lock_guard lock(bound());

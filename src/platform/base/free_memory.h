@@ -28,4 +28,15 @@ private:
     void* m_block;
 };
 
+// While one lives, each part of the heap in which a large block is freed hands its free top back, as handBack() does
+// for its thread's: for memory that one thread frees of what many others made, such as the cells of a script's long
+// arrays, made in parts on the threads that read them.
+class TopsHandedBack {
+public:
+    TopsHandedBack();
+    ~TopsHandedBack();
+    TopsHandedBack(const TopsHandedBack&) = delete;
+    TopsHandedBack& operator=(const TopsHandedBack&) = delete;
+};
+
 } // namespace freeMemory

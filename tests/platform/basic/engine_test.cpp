@@ -1,9 +1,14 @@
+#include "platform/base/free_memory.h"
 #include "platform/base/texts_in_parts.h"
 #include "platform/base/thread.h"
 #include "platform/basic/script_engine.h"
 #include "support/base/paths.h"
 
 #include <gmock/gmock.h>
+
+#include <QThreadPool>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -503,4 +508,37 @@ TEST_F(Engine, ARuntimeErrorTellsTheLineInWhichItWasFirstRaised)
         run("Dim zero As Integer\n" + source);
         EXPECT_EQ(std::exchange(failedLine, 0), line) << source.toStdString();
     }
+}
+
+TEST_F(Engine, MemoryOfLongArraysMadeInPartsGoesBackToTheSystemOnceTheyHaveGone)
+{
+    // As the program keeps the free top of its heaps for the next large document.
+    freeMemory::keepForReuse();
+    std::vector<quint64> ids;
+    for (quint64 i = 0; i < 400'000; ++i)
+        ids.push_back(i * 7919 % 1'000'003 + 1);
+    host->bind("Ids", [&ids] {
+        return ScriptTexts::told([&ids](TextsInParts& into) {
+            constexpr size_t kParts = 4;
+            const size_t length = ids.size() / kParts;
+            into.begin(std::vector<size_t>(kParts, length));
+            runInParts(kParts, [&](size_t part) {
+                for (size_t place = part * length; place < (part + 1) * length; ++place)
+                    into.putNumber(part, place, ids[place]);
+            });
+        });
+    });
+    engine.limits = {.bytes = qint64(1) << 30, .steps = 10'000'000};
+    const size_t before = mallinfo2().arena;
+    EXPECT_TRUE(run(R"script(
+        Dim a1() As String = Ids()
+        Dim a2() As String = Ids()
+        Dim a3() As String = Ids()
+        Print a3(1) + " " + Str(a1.Count + a2.Count + a3.Count)
+    )script"))
+        << failures.join("\n").toStdString();
+    EXPECT_THAT(printed, ElementsAre(QString::number(ids[1]) + " 1200000"));
+    QThreadPool::globalInstance()->waitForDone();
+    // The arrays held some 130 MB in the heaps of the threads that made their parts.
+    EXPECT_LT(mallinfo2().arena, before + (16 << 20));
 }

@@ -1,5 +1,6 @@
 #include "platform/basic/runtime/heap.h"
 
+#include "platform/base/free_memory.h"
 #include "platform/base/page_buffer.h"
 #include "platform/base/texts_in_parts.h"
 #include "platform/base/thread.h"
@@ -65,15 +66,20 @@ void Array::releaseContents()
         }
         arraysBeingFreed.fetch_add(1);
         QThreadPool::globalInstance()->start([aside] {
-            for (const Word item : *aside)
-                delete item.cell();
-            aside->clear();
-            aside->shrink_to_fit();
+            {
+                const freeMemory::TopsHandedBack handedBack;
+                for (const Word item : *aside)
+                    delete item.cell();
+                aside->clear();
+                aside->shrink_to_fit();
+            }
             // The texts were made on the threads that read them and in parts on others, and the allocator keeps what
-            // they leave in each of those threads' heaps, in pieces between the blocks still used: a script that asks
-            // for a million ids and labels again and again grew by a hundred megabytes or more a round. The last of
-            // the arrays freed together hands it back to the system, here rather than where the script or the window
-            // allocates.
+            // they leave in each of those threads' heaps, in pieces between the blocks still used and as the free top
+            // of each, which it keeps for the next large document and gives back only while its bound is lowered: a
+            // script that asks for a million ids and labels again and again grew by a hundred megabytes or more a
+            // round, and one that held six arrays of a million ids left the program 450 MB larger once it had ended.
+            // The last of the arrays freed together hands the rest back to the system, here rather than where the
+            // script or the window allocates.
             if (arraysBeingFreed.fetch_sub(1) == 1)
                 malloc_trim(0);
         });
