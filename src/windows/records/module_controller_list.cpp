@@ -15,6 +15,7 @@
 #include "platform/base/language_order.h"
 #include "platform/base/timer.h"
 #include "platform/sql/row_pages.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/main_list_sort.h"
@@ -1022,10 +1023,12 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
     for (const int row : list->selectedRows())
         if (shows(row))
             listRow = row;
-    // A list that still fills is looked through only as far as its rows have come: its count would take every row
-    // still to come first, and hold the window for the rest of the fill. A row still to come is placed by the fill as
-    // its read gives it: a file's reader reads on after the save in the file as the save left it.
-    const bool filling = list->isFilling();
+    // A list of a database file that still fills is looked through only as far as its rows have come: its count would
+    // take every row still to come first, and hold the window for the rest of the fill. A row still to come is placed
+    // by the fill as its read gives it: a file's reader reads on after the save in the file as the save left it. A
+    // server's read gives the rows as they were when it began, so there the rows to come are taken first, and the
+    // record's row is then shown as stored.
+    const bool filling = list->isFilling() && dynamic_cast<SQLiteDatabase*>(&imDB::connection());
     const int rows = filling ? list->arrivedRowCount() : list->RowCount();
     for (int row = 0; listRow < 0 && row < rows; ++row)
         if (shows(row))

@@ -1,4 +1,6 @@
 #include "controls/fields/lists/row_tag.h"
+#include "controls/fields/text_fields.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
@@ -9,6 +11,7 @@
 #include "support/stepped_feed_clock.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
+#include "windows/state/control_enabling.h"
 
 #include <QHash>
 #include <QLocale>
@@ -150,6 +153,36 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
                      "%1, id")
                  .arg(collation));
     EXPECT_EQ(ids, byCity);
+}
+
+// A record saved while a long list fills, whose row has not come yet (as a script saves another record than the one
+// shown): the server's read gives the rows as they were when it began, so the row shows what was stored, once.
+TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
+{
+    addAddresses(kLongList);
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+    ASSERT_TRUE(list()->isFilling());
+    QSet<QString> come;
+    for (int row = 0; row < list()->arrivedRowCount(); ++row)
+        come << list()->rowTag<imRowTag>(row)->ID;
+    QString id;
+    for (int each = kLongList; id.isEmpty(); --each)
+        if (!come.contains(QString::number(each)))
+            id = QString::number(each);
+    imUI::imSwitchDataBoxToEditmode(imModul::address);
+    controller().FillDetail(id);
+    ASSERT_EQ(QString::number(controller().shownID()), id);
+    find<imTextField>("imTF_adr_LastName")->SetText("Stored now");
+    imMenuToolbarActions::imEditSave();
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), testing::ElementsAre("Stored now"));
+    const QStringList ids = idsOnceFilled();
+    EXPECT_EQ(ids.size(), kLongList);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), kLongList);
+    const auto row = ids.indexOf(id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list()->CellTextAt(int(row)), "Stored now");
 }
 
 // The first page of a list that the server gives in its order at once is read on the window's connection, and the rest
