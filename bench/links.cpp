@@ -1,3 +1,4 @@
+#include "bench/support/databases_in_turns.h"
 #include "bench/support/figures.h"
 #include "platform/sql/database.h"
 #include "platform/sql/transaction.h"
@@ -7,7 +8,7 @@
 
 #include <QCoreApplication>
 
-class Links : public LinkingTest {
+class Links : public bench::DatabasesInTurns<LinkingTest> {
 protected:
     // The values may use `i`, which runs from `first` to `last`.
     static void insertSeries(const QString& into, const QString& values, int first, int last)
@@ -17,15 +18,24 @@ protected:
                 {first, last});
     }
 
-    static double secondsToShowLinks()
+    static double secondsToShowLinks(int runs)
     {
         return bench::seconds(
             [] {
                 for (int time = 0; time < 20; ++time)
                     imLink::imSyncLinkedData(imModul::address, true);
             },
-            50);
+            runs);
     }
+
+    // The first address picked, whose links the figure shows.
+    static void pickTheFirstAddress()
+    {
+        list(imModul::address, "1");
+        lists::clickCell(records(), 0);
+    }
+
+    void afterStart() override { pickTheFirstAddress(); }
 };
 
 TEST_F(Links, ShowingOneRecordsLinksDoesNotDependOnTheOthers)
@@ -37,12 +47,19 @@ TEST_F(Links, ShowingOneRecordsLinksDoesNotDependOnTheOthers)
     };
     insertSeries("im_events (Title, Linkbox)", "'Course ' || i, 'Course ' || i", 1, 1000);
     addLinks(0, 999);
-    list(imModul::address, "1");
-    lists::clickCell(records(), 0);
+    pickTheFirstAddress();
 
-    const double few = secondsToShowLinks();
+    // The two sizes take turns by their databases, three visits to each, so that a spell of load on the machine falls
+    // on both alike.
+    constexpr int kRuns = 17;
+    double few = secondsToShowLinks(kRuns);
+    ASSERT_NO_FATAL_FAILURE(keepACopyAs("1000"));
+    nameTheDatabase("500000");
     addLinks(1000, 499999);
-    const double many = secondsToShowLinks();
+    double many = secondsToShowLinks(kRuns);
+    const auto measure = [&] { return secondsToShowLinks(kRuns); };
+    ASSERT_NO_FATAL_FAILURE(twoMoreVisits("1000", few, measure, "500000", many, measure));
+    std::printf("milliseconds: %.2f against %.2f\n", many * 1000, few * 1000);
     EXPECT_EQ(linked(imModul::event)->RowCount(), 20);
     RecordProperty("microseconds", int(many / 20 * 1e6));
     bench::report("linked_records_500000_vs_1000_links", many / few, 1.5);

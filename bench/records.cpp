@@ -1,3 +1,4 @@
+#include "bench/support/databases_in_turns.h"
 #include "bench/support/figures.h"
 #include "controls/fields/text_fields.h"
 #include "core/app/app.h"
@@ -20,13 +21,15 @@ const QString kShownColumns = "id,Linkbox,LastName,FirstName,Organisation,City,E
 
 } // namespace
 
-class Records : public RecordsTest {
+class Records : public bench::DatabasesInTurns<RecordsTest> {
 protected:
     void SetUp() override
     {
         RecordsTest::SetUp();
         showTheBenchmarksList();
     }
+
+    void afterStart() override { showTheBenchmarksList(); }
 
     static void addRecords(int number, int pictureBytes = 0)
     {
@@ -119,9 +122,9 @@ protected:
     }
 
     template <class Command>
-    double secondsUntilPainted(Command command)
+    double secondsUntilPainted(Command command, int runs = 3)
     {
-        return bench::seconds(untilPainted(command));
+        return bench::seconds(untilPainted(command), runs);
     }
 
     // The longest time that the window's events wait, from the command until all rows are in and painted: the
@@ -217,38 +220,6 @@ protected:
                                        "'Postcode') WHERE Modul = 'address' AND DBFieldName IN ('Street', 'Postcode')");
     }
 
-    // A copy of the database as it is now, for swapDatabases(). The program is closed for it and started again.
-    void keepADatabaseAside()
-    {
-        const QString file = imDB::imDBProps->imDBFile.NativePath();
-        stop();
-        QFile::remove(file + kAside);
-        ASSERT_TRUE(QFile::copy(file, file + kAside));
-        restartOn(file);
-    }
-
-    // Closes the program, puts the database kept aside in the place of its own, the other aside, and starts it again.
-    void swapDatabases()
-    {
-        const QString file = imDB::imDBProps->imDBFile.NativePath();
-        stop();
-        ASSERT_TRUE(QFile::rename(file, file + ".swapped"));
-        ASSERT_TRUE(QFile::rename(file + kAside, file));
-        ASSERT_TRUE(QFile::rename(file + ".swapped", file + kAside));
-        restartOn(file);
-    }
-
-    void restartOn(const QString& file)
-    {
-        start();
-        ASSERT_TRUE(App().imSessionReady);
-        ASSERT_EQ(imDB::imDBProps->imDBFile.NativePath(), file);
-        showTheBenchmarksList();
-        settle();
-    }
-
-    static constexpr auto kAside = ".aside";
-
     // Each save writes a new number, the count of saves so far.
     double secondsToOpenAndSave(int runs)
     {
@@ -302,9 +273,13 @@ TEST_F(Records, AMillionAddresses)
     addRecords(1000);
     Fastest few;
     takeTurn(few, showAll, search);
-    ASSERT_NO_FATAL_FAILURE(keepADatabaseAside());
+    ASSERT_NO_FATAL_FAILURE(keepACopyAs("1000"));
     addRecords(kManyRecords - 1000);
-    const double searchOfMany = secondsUntilPainted(search);
+    // The searches of a hundred thousand and of a million each take three visits to their size, the later ones right
+    // after each other: the million's after its turn has searched, a hundred thousand's the faster of two runs.
+    double searchOfMany = secondsUntilPainted(search, 2);
+    ASSERT_NO_FATAL_FAILURE(keepACopyAs("100000"));
+    nameTheDatabase("1000000");
     addRecords(kMillion - kManyRecords);
 
     controller().FillListboxForID("0");
@@ -328,24 +303,29 @@ TEST_F(Records, AMillionAddresses)
         return bench::inTurns(untilPainted(search), bareLike);
     }();
 
+    double searchOfAll = searchOfAMillion;
     Fastest many;
     takeTurn(many, showAll, search);
     for (int round = 1; round < 3; ++round) {
-        ASSERT_NO_FATAL_FAILURE(swapDatabases());
+        ASSERT_NO_FATAL_FAILURE(turnTo("1000"));
         takeTurn(few, showAll, search);
-        ASSERT_NO_FATAL_FAILURE(swapDatabases());
+        ASSERT_NO_FATAL_FAILURE(turnTo("1000000"));
         takeTurn(many, showAll, search);
+        searchOfAll = std::min(searchOfAll, secondsUntilPainted(search, 1));
+        ASSERT_NO_FATAL_FAILURE(turnTo("100000"));
+        searchOfMany = std::min(searchOfMany, secondsUntilPainted(search, 2));
     }
-    std::printf("milliseconds: first rows %.1f against %.1f, with a kept sort %.1f against %.1f, search %.1f against "
-                "%.1f and a bare LIKE %.1f, all %.1f, longest wait %.1f against %.1f; megabytes: %.0f before, %.0f "
-                "listed, %.0f at the peak\n",
-                many.firstRows * 1000, few.firstRows * 1000, many.keptSort * 1000, few.keptSort * 1000,
-                searchOfAMillion * 1000, searchOfMany * 1000, bareLike * 1000, allOfAMillion * 1000,
-                many.longestWait() * 1000, few.longestWait() * 1000, before, settled, peak);
+    std::printf(
+        "milliseconds: first rows %.1f against %.1f, with a kept sort %.1f against %.1f, search %.1f against "
+        "%.1f, %.1f against a bare LIKE %.1f, all %.1f, longest wait %.1f against %.1f; megabytes: %.0f before, %.0f "
+        "listed, %.0f at the peak\n",
+        many.firstRows * 1000, few.firstRows * 1000, many.keptSort * 1000, few.keptSort * 1000, searchOfAll * 1000,
+        searchOfMany * 1000, searchOfAMillion * 1000, bareLike * 1000, allOfAMillion * 1000, many.longestWait() * 1000,
+        few.longestWait() * 1000, before, settled, peak);
     bench::report("records_first_rows_1000000_vs_1000", many.firstRows / few.firstRows, 1.5);
     bench::report("records_first_rows_kept_sort_1000000_vs_1000", many.keptSort / few.keptSort, 1.5);
     bench::report("records_longest_wait_1000000_vs_1000", many.longestWait() / few.longestWait(), 3);
-    bench::report("records_search_1000000_vs_100000", searchOfAMillion / searchOfMany, 11);
+    bench::report("records_search_1000000_vs_100000", searchOfAll / searchOfMany, 11);
     bench::report("records_search_1000000_vs_bare_like", searchOfAMillion / bareLike, 1.5);
     bench::report("records_list_megabytes_per_100000", megabytes / (kMillion / kManyRecords), 10);
     bench::report("records_list_peak_vs_settled_1000000", peak / settled, 1.3);
@@ -396,15 +376,12 @@ TEST_F(Records, OpeningAndSavingDoNotGrow)
     constexpr int kRuns = 5;
     addRecords(1000);
     double few = secondsToOpenAndSave(kRuns);
-    ASSERT_NO_FATAL_FAILURE(keepADatabaseAside());
+    ASSERT_NO_FATAL_FAILURE(keepACopyAs("1000"));
+    nameTheDatabase("100000");
     addRecords(kManyRecords - 1000);
     double many = secondsToOpenAndSave(kRuns);
-    for (int round = 1; round < 3; ++round) {
-        ASSERT_NO_FATAL_FAILURE(swapDatabases());
-        few = std::min(few, secondsToOpenAndSave(kRuns));
-        ASSERT_NO_FATAL_FAILURE(swapDatabases());
-        many = std::min(many, secondsToOpenAndSave(kRuns));
-    }
+    const auto measure = [&] { return secondsToOpenAndSave(kRuns); };
+    ASSERT_NO_FATAL_FAILURE(twoMoreVisits("1000", few, measure, "100000", many, measure));
     std::printf("milliseconds: %.1f against %.1f\n", many * 1000, few * 1000);
     bench::report("records_open_and_save_100000_vs_1000", many / few, 1.5);
     EXPECT_EQ(count("im_addresses"), kManyRecords);

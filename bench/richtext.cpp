@@ -64,26 +64,22 @@ protected:
         return document;
     }
 
-    // A character typed in the middle line, and the document composed again.
-    static double typingSeconds(RichDocument& doc)
+    // Twenty characters typed in the middle line, the document composed again after each.
+    static void type(RichDocument& doc)
     {
         const auto paragraph = doc.getParagraph(doc.getParagraphCount() / 2);
-        return bench::seconds(
-            [&] {
-                for (int key = 0; key < 20; ++key) {
-                    paragraph->setComposeLinesHint(3 + key);
-                    paragraph->insertString(3 + key, "x");
-                    doc.compose();
-                }
-            },
-            5);
+        for (int key = 0; key < 20; ++key) {
+            paragraph->setComposeLinesHint(3 + key);
+            paragraph->insertString(3 + key, "x");
+            doc.compose();
+        }
     }
 };
 
+// The two sides of each figure take turns, so that a spell of load on the machine falls on both alike.
 TEST_F(RichText, Composing)
 {
-    const double ours = bench::seconds([] { composed(kLines); });
-    const double theirs = bench::seconds([] { laidOut(kLines); });
+    const auto [ours, theirs] = bench::inTurns([] { composed(kLines); }, [] { laidOut(kLines); });
     bench::report("richtext_compose_10000_lines_vs_qtextdocument", ours / theirs, 2);
 }
 
@@ -91,7 +87,8 @@ TEST_F(RichText, Typing)
 {
     auto [manyEditor, many] = composed(kLines);
     auto [fewEditor, few] = composed(kFewLines);
-    bench::report("richtext_type_in_line_5000_of_10000_vs_10_lines", typingSeconds(*many) / typingSeconds(*few), 1.5);
+    const auto [inMany, inFew] = bench::inTurns([&] { type(*many); }, [&] { type(*few); }, 5);
+    bench::report("richtext_type_in_line_5000_of_10000_vs_10_lines", inMany / inFew, 1.5);
 }
 
 // The editor control on a window, in edit view, holding that many lines.
@@ -134,7 +131,6 @@ TEST_F(RichText, TypingInTheEditor)
 {
     EditorOnScreen many(kLines / 2);
     EditorOnScreen few(kFewLines);
-    // The two take turns.
     const auto [inMany, inFew] = bench::inTurns([&] { many.type(); }, [&] { few.type(); }, 5);
     bench::report("richtext_editor_key_in_line_2500_of_5000_vs_10_lines", inMany / inFew, 1.5);
 }

@@ -8,8 +8,8 @@
 
 class Screens : public support::ScreenFixture {
 protected:
-    // Group boxes of nine fields each, all on one screen.
-    double secondsToBuild(int fieldCount)
+    // Group boxes of nine fields each, all on one screen, kept in a table of their own for useFields().
+    void keepFields(int fieldCount)
     {
         const char* const types[] = {"text", "caption",  "text",     "caption", "checkbox",
                                      "date", "combobox", "textarea", "listbox"};
@@ -21,23 +21,37 @@ protected:
                 addField(types[i], groupName + QString("_%1").arg(i), {10, 20 + 25 * i, 200, 22},
                          {{"ParentName", groupName}});
         }
+        imDB::imTempTables->ExecuteSQL(
+            QString("CREATE TABLE fields_%1 AS SELECT * FROM screen_fields").arg(fieldCount));
+    }
 
-        double best = std::numeric_limits<double>::max();
-        for (int run = 0; run < 5; ++run) {
-            mainWindow->Close();
-            settle();
-            mainWindow = makeWindow<support::BareScreenWindow>(ScreenWindow::Kind::main);
-            best = std::min(best, bench::seconds([] { imUI::imDetailScreens().imCreateDetailScreen(); }, 1));
-            EXPECT_EQ(std::ssize(mainWindow->fields()), fieldCount);
-        }
-        return best;
+    static void useFields(int fieldCount)
+    {
+        imDB::imTempTables->ExecuteSQL("DELETE FROM screen_fields");
+        imDB::imTempTables->ExecuteSQL(QString("INSERT INTO screen_fields SELECT * FROM fields_%1").arg(fieldCount));
+    }
+
+    // The screen built anew, in a new window, from the fields kept for that many.
+    double secondsToBuild(int fieldCount)
+    {
+        useFields(fieldCount);
+        mainWindow->Close();
+        settle();
+        mainWindow = makeWindow<support::BareScreenWindow>(ScreenWindow::Kind::main);
+        const double seconds = bench::seconds([] { imUI::imDetailScreens().imCreateDetailScreen(); }, 1);
+        EXPECT_EQ(std::ssize(mainWindow->fields()), fieldCount);
+        return seconds;
     }
 };
 
+// The two sizes take turns, so that a spell of load from other work falls on both alike; the fastest of five of each
+// counts.
 TEST_F(Screens, BuildingGrowsLinearly)
 {
-    const double few = secondsToBuild(200);
-    const double many = secondsToBuild(2000);
+    keepFields(200);
+    keepFields(2000);
+    const auto [few, many] =
+        bench::fastestInTurns([&] { return secondsToBuild(200); }, [&] { return secondsToBuild(2000); }, 5);
     RecordProperty("milliseconds", int(many * 1000));
     bench::report("screens_2000_vs_200_fields", many / few, 12);
 }

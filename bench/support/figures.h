@@ -37,6 +37,19 @@ std::pair<double, double> inTurns(First&& first, Second&& second, int runs = 3)
     return best;
 }
 
+// As inTurns, for works that time themselves, so that what each does to prepare its run is left out: each returns its
+// seconds.
+template <class First, class Second>
+std::pair<double, double> fastestInTurns(First&& first, Second&& second, int runs = 3)
+{
+    std::pair<double, double> best(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    for (int run = 0; run < runs; ++run) {
+        best.first = std::min(best.first, double(first()));
+        best.second = std::min(best.second, double(second()));
+    }
+    return best;
+}
+
 inline double statusMegabytes(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
