@@ -8,6 +8,8 @@
 #include "support/base/paths.h"
 #include "support/driver.h"
 
+#include <map>
+
 namespace {
 
 class LogViewer : public WindowTest {
@@ -157,4 +159,37 @@ TEST_F(LogViewer, ExistsOnceAndOnlyDuringItsSession)
     imDB::imServerIsConnected = false;
     WindowAdminLog::show();
     EXPECT_TRUE(DesktopWindow::all().empty());
+}
+
+// Narrower than its least width, as on a small screen, the viewer puts the filters on more lines: nothing overlaps,
+// nothing is cut at the right, and the list begins below them; wide again, each control is where the design has it.
+TEST_F(LogViewer, NarrowItPutsTheFiltersOnMoreLinesWithoutOverlapsAndWideItKeepsItsDesign)
+{
+    WindowAdminLog::show();
+    const auto window = DesktopWindow::front();
+    ASSERT_TRUE(window);
+    const auto places = [&] {
+        std::map<QString, QRect> bounds;
+        for (const auto& control : window->Controls())
+            bounds[control->Name()] = control->Bounds();
+        return bounds;
+    };
+    const auto designed = places();
+    // What the room of a small screen makes of the least width.
+    window->SetMinimumWidth(0);
+    for (const int width : {790, 620}) {
+        SCOPED_TRACE(width);
+        window->SetBounds({window->Left(), window->Top(), width, window->Height()});
+        const auto shown = places();
+        for (auto one = shown.begin(); one != shown.end(); ++one) {
+            EXPECT_TRUE(QRect(0, 0, width, window->Height()).contains(one->second)) << one->first.toStdString();
+            for (auto other = std::next(one); other != shown.end(); ++other)
+                EXPECT_FALSE(one->second.intersects(other->second))
+                    << one->first.toStdString() << " and " << other->first.toStdString();
+        }
+        EXPECT_GT(shown.at("imLsEntries").top(), shown.at("imLbStatus").bottom());
+        EXPECT_GE(shown.at("imLsEntries").height(), 5 * 24) << "rows of entries to read";
+    }
+    window->SetBounds({window->Left(), window->Top(), 1120, window->Height()});
+    EXPECT_EQ(places(), designed);
 }

@@ -21,6 +21,29 @@ constexpr int kCurrentSessionRow = 0;
 constexpr int kAllSessionsRow = 1;
 constexpr int kDefaultInterval = 2;
 
+// The design's width and least width; its controls keep 17 points from the right edge, and those of the filter rows
+// that follow a label stand from the fields' column on.
+constexpr int kDesignWidth = 1120;
+constexpr int kDesignMinimumWidth = 980;
+constexpr int kRightMargin = 17;
+constexpr int kFieldColumn = 116;
+constexpr int kGroupGap = 14;
+constexpr int kFilterRows = 3;
+constexpr int kLinePitch = 36;
+constexpr QRect kStatusPlace{16, 124, 1088, 38};
+constexpr int kListTop = 170;
+
+// Where a control that the design puts there stands in a window of that width, as its locks move it.
+QRect lockedPlace(const DesktopControl& control, QRect designed, int width)
+{
+    const int growth = width - kDesignWidth;
+    if (control.LockRight && control.LockLeft)
+        designed.setRight(designed.right() + growth);
+    else if (control.LockRight)
+        designed.translate(growth, 0);
+    return designed;
+}
+
 QString tagOfSelectedRow(const DesktopPopupMenu& menu)
 {
     return menu.SelectedRowIndex() < 0 ? QString() : menu.RowTagAt(menu.SelectedRowIndex()).toString();
@@ -45,17 +68,18 @@ WindowAdminLog::WindowAdminLog()
     : DesktopWindow({.title = imLogWindowTitle(),
                      .size = {1120, 760},
                      .resizeable = true,
-                     .minimumSize = {980, 650},
-                     .name = "WindowAdminLog"})
+                     .minimumSize = {kDesignMinimumWidth, 650},
+                     .name = "WindowAdminLog",
+                     .minimumWidthGivesWay = true})
 {
-    add<DesktopLabel>({"imLbRange", {16, 14, 100, 20}, Lock::LT, imLogRangeLabel()});
+    const auto imLbRange = add<DesktopLabel>({"imLbRange", {16, 14, 100, 20}, Lock::LT, imLogRangeLabel()});
     imPmRange = add<DesktopPopupMenu>({"imPmRange", {116, 12, 190, 24}});
-    add<DesktopLabel>({"imLbFrom", {320, 14, 35, 20}, Lock::LT, imLogFromLabel()});
+    const auto imLbFrom = add<DesktopLabel>({"imLbFrom", {320, 14, 35, 20}, Lock::LT, imLogFromLabel()});
     imTfFrom = add<DesktopTextField>({.name = "imTfFrom", .bounds = {355, 12, 205, 24}, .tooltip = imLogDateHint()});
-    add<DesktopLabel>({"imLbTo", {570, 14, 30, 20}, Lock::LT, imLogToLabel()});
+    const auto imLbTo = add<DesktopLabel>({"imLbTo", {570, 14, 30, 20}, Lock::LT, imLogToLabel()});
     imTfTo = add<DesktopTextField>({.name = "imTfTo", .bounds = {600, 12, 205, 24}, .tooltip = imLogDateHint()});
     imCbUntilNow = add<DesktopCheckBox>({"imCbUntilNow", {820, 12, 140, 24}, Lock::LT, imLogUntilNow()});
-    add<DesktopLabel>({"imLbText", {16, 50, 95, 20}, Lock::LT, imLogSearchText()});
+    const auto imLbText = add<DesktopLabel>({"imLbText", {16, 50, 95, 20}, Lock::LT, imLogSearchText()});
     imTfFilter =
         add<DesktopTextField>({.name = "imTfFilter", .bounds = {116, 48, 285, 24}, .tooltip = imLogFilterHint()});
     imPmLevel = add<DesktopPopupMenu>({"imPmLevel", {414, 48, 130, 24}});
@@ -87,6 +111,85 @@ WindowAdminLog::WindowAdminLog()
     imLsEntries->SetColumnWidths("175,75,95,190,*");
     imLsEntries->SetDefaultRowHeight(24);
     imLsEntries->SetHasHorizontalScrollbar(true);
+
+    const auto group = [this](int row, std::initializer_list<Ref<DesktopControl>> controls) {
+        FilterGroup& added = m_filterGroups.emplace_back(FilterGroup{row, {}});
+        for (const auto& control : controls)
+            added.controls.emplace_back(control, control->Bounds());
+    };
+    group(0, {imLbRange, imPmRange});
+    group(0, {imLbFrom, imTfFrom});
+    group(0, {imLbTo, imTfTo});
+    group(0, {imCbUntilNow});
+    group(1, {imLbText, imTfFilter});
+    group(1, {imPmLevel});
+    group(1, {imPmCategory});
+    group(1, {imPmSession});
+    group(2, {imBtRefresh});
+    group(2, {imCbLive});
+    group(2, {imPmInterval});
+    group(2, {imCbAutoscroll});
+    group(2, {imBtExport});
+}
+
+void WindowAdminLog::onResized()
+{
+    arrangeFilters();
+    DesktopWindow::onResized();
+}
+
+void WindowAdminLog::arrangeFilters()
+{
+    const int width = Width();
+    const int right = width - kRightMargin;
+    std::vector<std::pair<Ref<DesktopControl>, QRect>> places;
+    int added = 0;
+    auto next = m_filterGroups.begin();
+    for (int row = 0; row < kFilterRows; ++row) {
+        int line = 0;
+        // Where the last group placed on the line ends.
+        int end = 0;
+        for (; next != m_filterGroups.end() && next->row == row; ++next) {
+            QRect span;
+            for (const auto& [control, designed] : next->controls)
+                span |= lockedPlace(*control, designed, width);
+            const DesktopControl& last = *next->controls.back().first;
+            const bool stretches = last.LockLeft && last.LockRight;
+            const bool keepsToTheRight = !next->controls.front().first->LockLeft;
+            // A menu that stretches with the window needs at least the width that the design's minimum gives it.
+            const int needed = stretches ? span.width() - (width - kDesignMinimumWidth) : span.width();
+            const auto fitsFrom = [&](int left) { return left >= end && left + needed <= right; };
+            int left = span.left();
+            if (line > 0 || !fitsFrom(left)) {
+                left = keepsToTheRight ? right - needed : std::max(end + kGroupGap, kFieldColumn);
+                if (line == 0 || !fitsFrom(left)) {
+                    ++line;
+                    end = 0;
+                    left = keepsToTheRight ? right - needed : kFieldColumn;
+                }
+            }
+            const QPoint shift(left - span.left(), (added + line) * kLinePitch);
+            for (const auto& [control, designed] : next->controls) {
+                QRect place = lockedPlace(*control, designed, width).translated(shift);
+                if (control->LockLeft && control->LockRight)
+                    place.setRight(right - 1);
+                places.emplace_back(control, place);
+            }
+            end = left + needed;
+        }
+        added += line;
+    }
+    if (added == 0 && m_addedLines == 0)
+        return;
+    m_addedLines = added;
+    for (const auto& [control, place] : places)
+        control->SetBounds(place);
+    const int shift = added * kLinePitch;
+    imLbStatus->SetBounds(
+        QRect(kStatusPlace.left(), kStatusPlace.top() + shift, width - 2 * kStatusPlace.left(), kStatusPlace.height()));
+    QRect list = imLsEntries->Bounds();
+    list.setTop(kListTop + shift);
+    imLsEntries->SetBounds(list);
 }
 
 void WindowAdminLog::show()
@@ -97,6 +200,7 @@ void WindowAdminLog::show()
 
 void WindowAdminLog::onOpening()
 {
+    arrangeFilters();
     m_owner = Main::WindowMain;
     m_settings = imDB::imDBProps;
     if (closeUnlessAllowed())

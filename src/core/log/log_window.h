@@ -19,8 +19,13 @@ public:
 
     void onOpening() override;
     void onClosing() override;
+    void onResized() override;
 
 private:
+    // Narrower than its design's minimum, as on a small screen, the window puts the groups of the filter rows that no
+    // longer fit on lines of their own below them, and the list begins lower; wider, they stand where the design has
+    // them.
+    void arrangeFilters();
     void fillMenus();
     void connectControls();
     bool closeUnlessAllowed();
@@ -54,6 +59,14 @@ private:
     double m_lastRefresh = 0;
     qsizetype m_newCount = 0;
     int m_page = 0;
+    // Controls of a filter row that stay together, each with its place in the design.
+    struct FilterGroup {
+        int row;
+        std::vector<std::pair<Ref<DesktopControl>, QRect>> controls;
+    };
+    std::vector<FilterGroup> m_filterGroups;
+    // The lines that the filter rows take beyond the design's three.
+    int m_addedLines = 0;
 
     Ref<DesktopPopupMenu> imPmRange;
     Ref<DesktopTextField> imTfFrom;

@@ -263,6 +263,46 @@ TEST_F(Windows, AWindowIsShownWithinTheScreenWhateverItsSizeAndMinimum)
     }
 }
 
+// A window that arranges its controls anew when narrow is as wide as a screen narrower than its minimum, and scrolls
+// only up and down where the screen is lower too; where its minimum fits, it keeps it.
+TEST_F(Windows, AMinimumWiderThanTheScreenGivesWayWhereTheWindowArrangesItselfAnew)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    struct Case {
+        const char* what;
+        QSize minimum;
+        bool givesWay;
+    } cases[] = {
+        {"wider and higher", {screen.width() + 300, screen.height() + 200}, true},
+        {"wider", {screen.width() + 300, 200}, true},
+        {"wider, the window keeping its minimum", {screen.width() + 300, 200}, false},
+        {"within the screen", {400, 200}, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const auto other = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = test.minimum,
+                                                                           .resizeable = true,
+                                                                           .minimumSize = test.minimum,
+                                                                           .minimumWidthGivesWay = test.givesWay});
+        const auto right =
+            other->add<DesktopButton>({"right", {test.minimum.width() - 100, 10, 80, 20}, Lock::TR, "Right"});
+        other->Show();
+        settle();
+        const auto* scroller = other->shell()->findChild<QScrollArea*>();
+        EXPECT_TRUE(screen.contains(other->shell()->frameGeometry()));
+        const bool wider = test.minimum.width() > screen.width();
+        EXPECT_EQ(scroller->horizontalScrollBar()->maximum() > 0, wider && !test.givesWay) << "sideways";
+        EXPECT_EQ(scroller->verticalScrollBar()->maximum() > 0, test.minimum.height() > screen.height());
+        if (!wider) {
+            EXPECT_EQ(other->Bounds().size(), test.minimum);
+        } else if (test.givesWay) {
+            EXPECT_LE(right->originOnScreen().x() + right->Width(), screen.right() + 1) << "the right column is seen";
+        }
+        other->Close();
+        settle();
+    }
+}
+
 TEST_F(Windows, ABarePopUpKeepsItsPlaceAtTheScreensEdges)
 {
     const QRect screen = DesktopDisplay::DisplayAt(0).Available;

@@ -48,6 +48,9 @@ public:
         // For a resizeable window whose boxes scroll by themselves: on a screen smaller than its minimum it shrinks
         // to the screen, where another window keeps its minimum and scrolls.
         bool minimumGivesWay = false;
+        // For a resizeable window that arranges its controls anew when it is narrow: on a screen narrower than its
+        // minimum it is as wide as the screen, and only its height scrolls, where the screen is lower too.
+        bool minimumWidthGivesWay = false;
         // Without it a floating window is a bare pop-up: no frame, no title, no buttons of the window manager.
         bool hasTitleBar = true;
     };

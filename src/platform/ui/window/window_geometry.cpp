@@ -50,8 +50,16 @@ void DesktopWindow::pushFrame()
 
 QSize DesktopWindow::minimumOnScreen() const
 {
-    return m_design.minimumGivesWay ? m_design.minimumSize.boundedTo(roomOnScreen(*this, m_frame))
-                                    : m_design.minimumSize;
+    if (m_design.minimumGivesWay)
+        return m_design.minimumSize.boundedTo(roomOnScreen(*this, m_frame));
+    QSize minimum = m_design.minimumSize;
+    if (m_design.minimumWidthGivesWay) {
+        const QSize room = roomOnScreen(*this, m_frame);
+        // Content that scrolls up and down leaves room for its scroll bar, instead of needing one sideways as well.
+        const int bar = minimum.height() > room.height() ? m_shell->scrollBarExtent() : 0;
+        minimum.setWidth(std::min(minimum.width(), room.width() - bar));
+    }
+    return minimum;
 }
 
 QPoint DesktopWindow::contentOnScreen() const
