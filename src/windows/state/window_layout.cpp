@@ -72,22 +72,34 @@ void moveSplitter(imWindowSplitter& splitter, int position)
         openSplitter(splitter, position);
 }
 
-bool dataBoxIsTooNarrow()
+bool dataBoxIsTooNarrow(int minimum = imDataBoxMinWidth)
 {
-    return window().SplitVerticalTopRight->Left() - window().imDataBox1->Left() < imDataBoxMinWidth;
+    return window().SplitVerticalTopRight->Left() - window().imDataBox1->Left() < minimum;
+}
+
+// The least width that the data box keeps when the folder tree's splitter is dragged. A screen without room for that
+// minimum beside the tree at its usual width, as a small one at double size, holds no more than the data box: there the
+// minimum gives way to the tree, which the drag then opens as the toolbar's button does, and the data box scrolls.
+int dataBoxMinWidthBesideTheTree()
+{
+    const int tree = imTreeView1Width + 2 * imSplitterWidth;
+    if (roomOnScreen(window(), window().Bounds()).width() >= imDataBoxMinWidth + tree)
+        return imDataBoxMinWidth;
+    return std::clamp(window().Width() - tree, 0, imDataBoxMinWidth);
 }
 
 // These three tell whether the data box was too small.
 
 bool widenDataBoxToTheRight()
 {
-    if (!dataBoxIsTooNarrow())
+    const int minimum = dataBoxMinWidthBesideTheTree();
+    if (!dataBoxIsTooNarrow(minimum))
         return false;
-    const int wanted = window().imDataBox1->Left() + imDataBoxMinWidth;
+    const int wanted = window().imDataBox1->Left() + minimum;
     const int edge = window().Width() - imSplitterWidth;
     moveSplitter(*window().SplitVerticalTopRight, std::min(wanted, edge));
     if (wanted > edge)
-        moveSplitter(*window().SplitVerticalLeft, edge - imDataBoxMinWidth - imSplitterWidth);
+        moveSplitter(*window().SplitVerticalLeft, edge - minimum - imSplitterWidth);
     return true;
 }
 

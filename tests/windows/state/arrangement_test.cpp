@@ -209,6 +209,30 @@ TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsClosedRatherThanLeftAsASliv
     expectBoxesToFillTheWindow();
 }
 
+// As on a small screen at double size, where the data box's minimum alone fills the window: a drag of the folder
+// tree's splitter opens the tree up to its usual width, as the toolbar's button does, where the data box's minimum
+// pushed it back to a strip too thin to take hold of.
+TEST_F(Arrangements, OnAScreenThatTheDataBoxFillsADragOpensTheFolderTree)
+{
+    const QString tooWide = QString("0,0,%1,700,").arg(DesktopDisplay::DisplayAt(0).Available.width() + 500) +
+                            aspects().settings(1).section(',', 4);
+    aspects().setSettings(2, tooWide);
+    aspects().Load(2);
+    settle();
+    const int minimum = std::exchange(imUI::imDataBoxMinWidth, window().Width() - 2 * imUI::imSplitterWidth);
+    const auto restore = qScopeGuard([minimum] { imUI::imDataBoxMinWidth = minimum; });
+    if (!window().SplitVerticalLeft->IsDocked())
+        toolbars::clickSegment("display", 0);
+    ASSERT_TRUE(window().SplitVerticalLeft->IsDocked());
+    dragSplitter(window().SplitVerticalLeft, {150, 0});
+    EXPECT_FALSE(window().SplitVerticalLeft->IsDocked());
+    EXPECT_NEAR(window().imTreeViewBox1->Width(), 150, 2 * imUI::imSplitterWidth);
+    expectBoxesToFillTheWindow();
+    dragSplitter(window().SplitVerticalLeft, {400, 0});
+    EXPECT_EQ(window().imTreeViewBox1->Width(), imUI::imTreeView1Width) << "no further than its usual width";
+    expectBoxesToFillTheWindow();
+}
+
 TEST_F(Arrangements, TheDataBoxKeepsItsMinimumWhenSplittersSqueezeIt)
 {
     const auto expectMinimumWidth = [] {
