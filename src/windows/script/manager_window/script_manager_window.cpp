@@ -46,6 +46,8 @@ constexpr int kScreenMargin = 30;
 // by then, is turned to the current script.
 constexpr int kComboArrowWidth = 20;
 constexpr int kListTurnDelayMs = 200;
+// How far from the code editor's top left corner the word on leaving it by the keyboard stands.
+constexpr int kHintInset = 40;
 
 // The triggers that every control type offers, as a new window lists them before a script is shown.
 const QStringList kInitialTriggers = {"on user demand",
@@ -261,6 +263,12 @@ void WindowScriptClass::connectEvents()
     ScriptEditor->GetHorizontalScrollbar.connect([this] { return HScrollbar; });
     ScriptEditor->GetVerticalScrollbar.connect([this] { return VScrollbar; });
     ScriptEditor->TextChanged.connect([this] { markChanged(true); });
+    // Tab indents the code, so whoever comes into it by Tab is told how to get out again.
+    ScriptEditor->FocusReceived.connect([this] {
+        if (Keyboard::AsyncKeyDown(Qt::Key_Tab))
+            Tooltips::ShowAt(imStrings::imScriptEditorTabHint(), ScriptEditor->originOnScreen().x() + kHintInset,
+                             ScriptEditor->originOnScreen().y() + kHintInset);
+    });
     ScriptEditor->PasteAction.connect([this] { return ScriptEditor_PasteAction(); });
     ScriptEditor->ConstructContextualMenu.connect(
         [this](DesktopMenuItem& base, int, int) { return ScriptEditor_ConstructContextualMenu(base); });

@@ -25,6 +25,7 @@
 #include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/viewers/html_viewer.h"
@@ -574,6 +575,27 @@ TEST_F(ScriptManager, CtrlTabLeavesTheCodeForTheRunButtonOrTheDescription)
     window->ScriptEditor->SetFocus();
     press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(window->Focus()->Name(), "taDescription");
+}
+
+// The code editor comes last in the order of Tab, after Close; who comes into it by Tab is told how to get out again,
+// and who clicks into it is not.
+TEST_F(ScriptManager, TabIntoTheCodeTellsThatCtrlTabLeavesIt)
+{
+    const auto window = open();
+    window->PushButtonScriptCancel->SetFocus();
+    Tooltips::Hide();
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window->Focus()->Name(), "ScriptEditor");
+    EXPECT_THAT(Tooltips::shown().toStdString(), HasSubstr("Ctrl+Tab"));
+    const QRect code(window->ScriptEditor->originOnScreen(), window->ScriptEditor->Bounds().size());
+    EXPECT_TRUE(code.contains(Tooltips::shownBounds().topLeft())) << "beside the code";
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getText(), "") << "the Tab that came in wrote nothing";
+
+    window->PushButtonScriptCancel->SetFocus();
+    Tooltips::Hide();
+    click("ScriptEditor");
+    EXPECT_EQ(window->Focus()->Name(), "ScriptEditor");
+    EXPECT_EQ(Tooltips::shown(), "");
 }
 
 TEST_F(ScriptManager, RunsTheCodeAndShowsWhatItSaysOrWhyItFailed)
