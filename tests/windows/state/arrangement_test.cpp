@@ -88,6 +88,17 @@ protected:
         EXPECT_EQ(area, room.width() * room.height());
     }
 
+    // Loads the first arrangement as wider than the screen, so that the window shrinks to it; gives what it stored.
+    static QString loadWiderThanTheScreen()
+    {
+        const QString tooWide = QString("0,0,%1,700,").arg(DesktopDisplay::DisplayAt(0).Available.width() + 500) +
+                                aspects().settings(1).section(',', 4);
+        aspects().setSettings(2, tooWide);
+        aspects().Load(2);
+        settle();
+        return tooWide;
+    }
+
     static void dragSplitter(const Ref<imWindowSplitter>& splitter, QPoint by)
     {
         const QPoint grip(splitter->Width() / 2, splitter->Height() / 2);
@@ -193,12 +204,7 @@ TEST_F(Arrangements, OnAScreenTooLowForTheDataBoxTheLinkedDataOpensAllTheSame)
 // is closed, as a splitter dragged that near the edge closes it, rather than left as a sliver with a cut-off title.
 TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsClosedRatherThanLeftAsASliver)
 {
-    // Wider than the screen, so that the window shrinks to it.
-    const QString tooWide = QString("0,0,%1,700,").arg(DesktopDisplay::DisplayAt(0).Available.width() + 500) +
-                            aspects().settings(1).section(',', 4);
-    aspects().setSettings(2, tooWide);
-    aspects().Load(2);
-    settle();
+    const QString tooWide = loadWiderThanTheScreen();
     const int minimum = std::exchange(imUI::imDataBoxMinWidth, window().Width() - 2 * imUI::imSplitterWidth - 4);
     const auto restore = qScopeGuard([minimum] { imUI::imDataBoxMinWidth = minimum; });
     aspects().setSettings(2, "1" + tooWide.mid(1));
@@ -214,11 +220,7 @@ TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsClosedRatherThanLeftAsASliv
 // pushed it back to a strip too thin to take hold of.
 TEST_F(Arrangements, OnAScreenThatTheDataBoxFillsADragOpensTheFolderTree)
 {
-    const QString tooWide = QString("0,0,%1,700,").arg(DesktopDisplay::DisplayAt(0).Available.width() + 500) +
-                            aspects().settings(1).section(',', 4);
-    aspects().setSettings(2, tooWide);
-    aspects().Load(2);
-    settle();
+    loadWiderThanTheScreen();
     const int minimum = std::exchange(imUI::imDataBoxMinWidth, window().Width() - 2 * imUI::imSplitterWidth);
     const auto restore = qScopeGuard([minimum] { imUI::imDataBoxMinWidth = minimum; });
     if (!window().SplitVerticalLeft->IsDocked())
