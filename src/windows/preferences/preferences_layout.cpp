@@ -18,6 +18,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/window/screen_fit.h"
 
 #include <type_traits>
 
@@ -53,6 +54,20 @@ struct PersonalOption {
     QString (*tooltip)();
     bool on;
 };
+
+constexpr int kDesignWidth = 878;
+constexpr int kDesignHeight = 630;
+// The pages' right column, and the end of the left column of the Admin page, the widest; on a narrow screen the right
+// column moves left until it stands that far from the left one, and keeps that far from the window's right edge.
+constexpr int kRightColumnLeft = 509;
+constexpr int kRightColumnEnd = 858;
+constexpr int kLeftColumnEnd = 416;
+constexpr int kColumnGap = 4;
+constexpr int kNarrowMargin = 10;
+constexpr int kNarrowestWidth = kRightColumnEnd - (kRightColumnLeft - kLeftColumnEnd - kColumnGap) + kNarrowMargin;
+// The designed widths of the options and of the reason beside the update switch.
+constexpr int kOptionWidth = 466;
+constexpr int kNoUpdateCheckWidth = 180;
 
 } // namespace
 
@@ -267,6 +282,7 @@ void WindowSettings::addUserPage()
             {option.name, {20, top, 466, 20}, Lock::LT, option.caption(), PagePanel1, kUserPage, option.tooltip()});
         box->SetValue(option.on);
         this->*option.member = box;
+        mUserOptions.push_back(box);
         top += 32;
     }
     // In two small lines beside the update switch, which then ends before it.
@@ -514,4 +530,31 @@ void WindowSettings::addLoginsPage()
         onPage("Login_lblServerWide", {418, 340, 347, 112}, imStrings::imSettingsAdminGroupServerWide())));
     Login_lblServerWide->SetMultiline(true);
     Login_lblServerWide->SetVisible(false);
+}
+
+void WindowSettings::fitToScreen()
+{
+    const int width = std::clamp(widthShownWhole(*this, kDesignHeight), kNarrowestWidth, kDesignWidth);
+    // The buttons keep their distance to the right edge, the tab bar and the pages stretch.
+    SetWidth(width);
+    arrangeColumns();
+}
+
+void WindowSettings::arrangeColumns()
+{
+    const int shift = std::max(0, kRightColumnEnd + kNarrowMargin - Width());
+    const int left = kRightColumnLeft - shift;
+    if (shift == 0 && !mColumnsMoved)
+        return;
+    mColumnsMoved = shift > 0;
+    for (const Ref<DesktopControl>& column :
+         {Ref<DesktopControl>(personalMail.box), Ref<DesktopControl>(GB_Scripts), Ref<DesktopControl>(sharedMail.box),
+          Ref<DesktopControl>(LabelMailPasswordProblemGlobal), Ref<DesktopControl>(GroupBoxHelperService)})
+        if (column)
+            column->SetLeft(left);
+    for (const auto& option : mUserOptions)
+        if (option != imCB_AutoCheckForUpdates || !LabelNoUpdateCheck->Visible())
+            option->SetWidth(std::min(kOptionWidth, left - kColumnGap - option->Left()));
+    if (LabelNoUpdateCheck)
+        LabelNoUpdateCheck->SetWidth(std::min(kNoUpdateCheckWidth, left - kColumnGap - LabelNoUpdateCheck->Left()));
 }

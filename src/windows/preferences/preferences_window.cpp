@@ -23,6 +23,8 @@ bool isAdministrator()
     return imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin);
 }
 
+constexpr QSize kDesignSize{878, 630};
+
 bool isLocalDatabase()
 {
     return imDB::imDBProps && imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
@@ -32,7 +34,7 @@ bool isLocalDatabase()
 
 WindowSettings::WindowSettings()
     : DesktopWindow({.title = arbStrings::ARB_kalvora_pro_preferences(),
-                     .size = {878, 630},
+                     .size = kDesignSize,
                      .type = Types::Sheet,
                      .name = "WindowSettings"}),
       imTmMailProbe(std::make_unique<Timer>(100))
@@ -62,6 +64,7 @@ void WindowSettings::open(int page)
     }
     window->mPagesOnDemand = true;
     window->ensurePage(window->PagePanel1->SelectedPanelIndex());
+    window->fitToScreen();
     window->Show(Main::WindowMain);
 }
 
@@ -71,6 +74,8 @@ void WindowSettings::ensurePage(int page)
         return;
     mPageBuilt[page] = true;
     addPage(page);
+    if (mColumnsMoved)
+        arrangeColumns();
     // What the controls show when they open; their handlers come after, so that none of this raises them. The
     // settings are loaded last, as they were when the window opened with every page.
     switch (page) {

@@ -214,6 +214,11 @@ private:
 
     // Makes the page's controls, gives them their values and connects them, unless that has been done.
     void ensurePage(int page);
+    // On a screen narrower than the window it is as narrow as that screen allows, down to the least width at which the
+    // pages' right column still stands beside the left one: the column moves left, and the options beside it end
+    // before it. On a screen that holds it, it is as designed.
+    void fitToScreen();
+    void arrangeColumns();
 
     // preferences_layout.cpp
     void CreateControls();
@@ -310,6 +315,10 @@ private:
     bool mSettingsSaving = false;
     PendingCall mSaveAfterFilings;
     std::array<bool, kPageCount> mPageBuilt{};
+    // The options of the User page, which stand left of the page's right column.
+    std::vector<Ref<imCheckBox>> mUserOptions;
+    // Whether the right column stands left of its design's place.
+    bool mColumnsMoved = false;
     // Pages are made as they are shown once the command has chosen the first one; before, the tab bar's opening
     // selects a page that may never be shown.
     bool mPagesOnDemand = false;

@@ -32,16 +32,18 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
 };
 
 // Qt's own offscreen display is smaller than the main window. A scale factor shrinks the display in points, so it
-// grows with the factor: windows get the same room at every scale.
+// grows with the factor: windows get the same room at every scale. KALVORA_TEST_SCREEN gives another size in points,
+// as "800x500" for a small screen at double size.
 QString offscreenDisplay(const QString& root)
 {
     const double scale = std::max(qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(), 1.0);
+    const QStringList points = qEnvironmentVariable("KALVORA_TEST_SCREEN", "1920x1200").split('x');
     QFile file(root + "/display.json");
     file.open(QFile::WriteOnly);
     file.write(QString(R"({"screens": [{"name": "offscreen", "width": %1, "height": %2, "logicalDpi": 96,
                                         "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(int(1920 * scale))
-                   .arg(int(1200 * scale))
+                   .arg(int(points.value(0).toInt() * scale))
+                   .arg(int(points.value(1).toInt() * scale))
                    .toUtf8());
     return "offscreen:configfile=" + file.fileName();
 }

@@ -241,6 +241,18 @@ TEST_F(OnCubeSQL, TheAdminPageShowsTheServersEncryptionAndVacuums)
     EXPECT_EQ(imDB::imDBProps->EncryptionKey, "---");
 }
 
+// Run on a screen of 800 x 500 points: the database's mail settings and the helper service stand whole beside the rest.
+TEST_F(OnCubeSQL, OnASmallScreenTheAdminPageShowsWholeAcross)
+{
+    const auto window = openPreferences(WindowSettings::kAdminPage);
+    if (!screenIsNarrow())
+        GTEST_SKIP() << "for a screen narrower than the window";
+    ASSERT_TRUE(window->sharedMail.box->isShown());
+    expectTheShownPageWhole(*window);
+    clickPreferencesTab("LOGINS");
+    expectTheShownPageWhole(*window);
+}
+
 // A colleague stored the database's mail password under another installation's key: the page says why the field is
 // empty, and a save keeps that password until one is typed.
 TEST_F(OnCubeSQL, TheAdminPageSaysWhyTheDatabasesMailPasswordIsEmptyAndKeepsIt)

@@ -2,8 +2,11 @@
 #pragma once
 
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/button_fields.h"
+#include "controls/fields/container_fields.h"
 #include "core/app/main_windows.h"
 #include "core/db/session/session.h"
+#include "platform/ui/input/mouse.h"
 #include "support/program_fixture.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
@@ -34,6 +37,35 @@ inline void clickPreferencesTab(const QString& caption)
 {
     const auto bar = shownPreferences()->imTabBar1;
     Driver::click(bar, bar->tabBounds(bar->imGetTabIndex(caption)).center());
+}
+
+// On a screen narrower than the window, the shown page's controls and the buttons lie on the screen, with no part cut
+// off at the right, and none of the page's own controls covers another.
+inline void expectTheShownPageWhole(const WindowSettings& window)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    std::vector<Ref<DesktopControl>> shown;
+    for (DesktopControl* control : window.PagePanel1->children())
+        if (control->isShown())
+            shown.push_back(refTo(control));
+    ASSERT_FALSE(shown.empty());
+    for (const Ref<DesktopControl>& control :
+         {Ref<DesktopControl>(window.imPushButtonSave), Ref<DesktopControl>(window.imPushButtonCancel)})
+        shown.push_back(control);
+    for (auto one = shown.begin(); one != shown.end(); ++one) {
+        const std::string name = (*one)->Name().toStdString();
+        EXPECT_LE((*one)->Left() + (*one)->Width(), window.Width()) << name;
+        EXPECT_LE((*one)->originOnScreen().x() + (*one)->Width(), screen.right() + 1) << name << " on the screen";
+        for (auto other = std::next(one); other != shown.end(); ++other)
+            EXPECT_FALSE((*one)->Bounds().intersects((*other)->Bounds()))
+                << name << " and " << (*other)->Name().toStdString();
+    }
+}
+
+// Whether the screen is narrower than the preferences' design, as a small one at double size.
+inline bool screenIsNarrow()
+{
+    return DesktopDisplay::DisplayAt(0).Available.width() < 878;
 }
 
 class PreferencesTest : public ProgramTest {

@@ -554,3 +554,21 @@ TEST_F(Keyboard, CtrlAndThePageKeysTurnThePages)
 }
 
 } // namespace
+
+// Run on a screen of 800 x 500 points: the window is as wide as the screen allows, and each page shows whole across,
+// its right column beside the left one; on a wide screen it is as designed.
+TEST_F(PreferencesTest, OnASmallScreenEachPageShowsWholeAcross)
+{
+    auto window = openOn(WindowSettings::kUserPage);
+    if (!screenIsNarrow()) {
+        EXPECT_EQ(window->Width(), 878);
+        EXPECT_EQ(window->personalMail.box->Left(), 509);
+        GTEST_SKIP() << "the rest needs a screen narrower than the window";
+    }
+    EXPECT_LT(window->Width(), 878);
+    expectTheShownPageWhole(*window);
+    clickTab("ADMIN");
+    expectTheShownPageWhole(*window);
+    clickTab("DISPLAY");
+    expectTheShownPageWhole(*window);
+}

@@ -84,6 +84,14 @@ QSize roomOnScreen(const DesktopWindow& window, const QRect& bounds)
     return (screenFor(bounds) - marginsAround(window)).size();
 }
 
+int widthShownWhole(const DesktopWindow& window, int contentHeight)
+{
+    const QSize room = roomOnScreen(window, window.Bounds());
+    const int bar =
+        contentHeight > room.height() ? static_cast<const WindowShell*>(window.shell())->scrollBarExtent() : 0;
+    return room.width() - bar;
+}
+
 QSize areaShowing(QSize content, QSize room, int barExtent)
 {
     QSize area = content;

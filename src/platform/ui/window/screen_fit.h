@@ -14,6 +14,10 @@ QRect fittedToScreen(const DesktopWindow& window, const QRect& bounds);
 // The largest area for the content that fits on that screen with the window's bars and frame.
 QSize roomOnScreen(const DesktopWindow& window, const QRect& bounds);
 
+// The widest content of that height that the window's screen shows without scrolling sideways: content higher than the
+// screen leaves room for the scroll bar that it then needs.
+int widthShownWhole(const DesktopWindow& window, int contentHeight);
+
 // The area that shows content of that size whole where `room` allows, and otherwise as much of it as fits together
 // with the scroll bars that it then needs.
 QSize areaShowing(QSize content, QSize room, int barExtent);

@@ -53,12 +53,8 @@ QSize DesktopWindow::minimumOnScreen() const
     if (m_design.minimumGivesWay)
         return m_design.minimumSize.boundedTo(roomOnScreen(*this, m_frame));
     QSize minimum = m_design.minimumSize;
-    if (m_design.minimumWidthGivesWay) {
-        const QSize room = roomOnScreen(*this, m_frame);
-        // Content that scrolls up and down leaves room for its scroll bar, instead of needing one sideways as well.
-        const int bar = minimum.height() > room.height() ? m_shell->scrollBarExtent() : 0;
-        minimum.setWidth(std::min(minimum.width(), room.width() - bar));
-    }
+    if (m_design.minimumWidthGivesWay)
+        minimum.setWidth(std::min(minimum.width(), widthShownWhole(*this, minimum.height())));
     return minimum;
 }
 
