@@ -1,4 +1,5 @@
 #include "core/app/app.h"
+#include "core/app/helper_link.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
@@ -9,10 +10,13 @@
 #include "core/settings/support.h"
 #include "core/util/cipher.h"
 #include "core/util/im.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/failing_statement.h"
+#include "support/personal_commit.h"
 #include "support/session_fixture.h"
 
 using testing::AllOf;
@@ -309,6 +313,49 @@ TEST_F(PersonalSettings, RewrapPasswordsOfTheFirstFormWhenTheyAreNextSaved)
     EXPECT_TRUE(connection.wrappedPassword.startsWith("kv2:"));
     EXPECT_EQ(im::pwDecrypt(connection.wrappedPassword), "geheim");
     EXPECT_EQ(loaded()->DBPassword, "geheim");
+}
+
+// What a click stores in passing is written beside the window's events, the helper program's command too, each write
+// after those asked for before it; a save asked for while another waits for its turn is that one, which takes the
+// settings as they are when its turn comes.
+TEST_F(PersonalSettings, StoredInPassingAreWrittenBesideTheWindowsEventsInTheOrderAsked)
+{
+    imDB::SUPRT = loaded();
+    const ScopeExit forget([] { imDB::SUPRT = nullptr; });
+    imSupport& settings = *imDB::SUPRT;
+    std::atomic<int> commands = 0;
+    std::atomic<int> commandsOnTheWindowsThread = 0;
+    hlp::BeforeCommandIsWritten = [&] {
+        ++commands;
+        commandsOnTheWindowsThread += isMainThread() ? 1 : 0;
+    };
+    const ScopeExit unhook([] { hlp::BeforeCommandIsWritten = nullptr; });
+
+    settings.FadeDuration = "1";
+    const WhileThePersonalSettingsAreCommitted commit([&] {
+        settings.WriteBesideEvents([&] {
+            Transaction transaction(*settings.SupportDB);
+            settings.SupportDB->ExecuteSQL("INSERT INTO list_columnwidths (ListBoxName) VALUES ('Widths')");
+            transaction.commit();
+        });
+        for (const char* duration : {"1.5", "2"}) {
+            settings.FadeDuration = duration;
+            EXPECT_TRUE(settings.SaveBesideEvents());
+        }
+    });
+    EXPECT_TRUE(settings.SaveBesideEvents());
+    ASSERT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
+    EXPECT_EQ(commit.commits, 3);
+    EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
+    const QStringList writes = commit.writes();
+    const qsizetype widths = writes.indexOf("INSERT INTO list_columnwidths (ListBoxName) VALUES ('Widths')");
+    EXPECT_LT(writes.indexOf("COMMIT"), widths) << writes.join('\n').toStdString();
+    EXPECT_LT(widths, writes.lastIndexOf("DELETE FROM settings")) << writes.join('\n').toStdString();
+    EXPECT_EQ(writes.count("DELETE FROM settings"), 2);
+    EXPECT_EQ(commit.stored("FadeDuration"), "2");
+    EXPECT_EQ(commands, 2);
+    EXPECT_EQ(commandsOnTheWindowsThread, 0) << "the helper's command was written on the window's thread";
+    EXPECT_THAT(messages(), testing::IsEmpty());
 }
 
 TEST_F(DatabaseSettings, ComeBackWithTheModuleSwitchesAndSpareOtherKeys)

@@ -8,6 +8,6 @@ void saveOnChange(DesktopCheckBox& box, bool imSupport::*setting, Tick tick)
 {
     box.ValueChanged.connect([&box, setting, tick] {
         (*imDB::SUPRT).*setting = box.Value() == (tick == Tick::switchesOn);
-        imDB::SUPRT->Save();
+        imDB::SUPRT->SaveBesideEvents();
     });
 }

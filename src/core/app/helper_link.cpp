@@ -18,9 +18,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <optional>
 
 namespace hlp {
+
+std::function<void()> BeforeCommandIsWritten;
+
 namespace {
 
 // What the helper (src/assist) expects.
@@ -241,8 +245,14 @@ bool StopHelper()
 
 bool SendComm(const QString& json)
 {
+    // A settings save writes its command beside the window's events, while the window's thread may send a RESTART:
+    // the one that comes second sees the other's file, and a RESTART is never replaced.
+    static std::mutex sending;
+    const std::lock_guard sendingAlone(sending);
     if (json.isEmpty() || restartIsWaiting())
         return true;
+    if (BeforeCommandIsWritten)
+        BeforeCommandIsWritten();
     const auto write = [&] { inCommFolder(kCommandFileName).writeText(im::wrap(json, kCommandSuffix) + '\n'); };
     if (CreateCommFolder() && im::errorNumberOf(write) == 0)
         return true;

@@ -23,8 +23,10 @@ bool StopHelper();
 
 // The JSON text of "RESTART", "LOGGING_ON" or "LOGGING_OFF".
 QString commandJSON(const QString& command);
-// Replaces an unread command, except an unread RESTART. A failure is logged.
+// Replaces an unread command, except an unread RESTART. A failure is logged. On any thread.
 bool SendComm(const QString& json);
+// Called before SendComm writes a command's file, on the thread that writes it, as Database::BeforeStatement is.
+extern std::function<void()> BeforeCommandIsWritten;
 // Sends RESTART, which the helper carries out as soon as this process has exited.
 bool requestRestart();
 

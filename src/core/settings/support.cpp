@@ -19,6 +19,9 @@
 #include "platform/sql/transaction.h"
 #include "platform/system/host.h"
 
+#include <exception>
+#include <memory>
+
 namespace {
 
 RecentConnection currentConnection(const imSupport& settings)
@@ -142,17 +145,42 @@ bool imSupport::Save()
 
 bool imSupport::SaveBesideEvents()
 {
-    if (m_savingBeside) {
-        m_saveAgain = true;
+    if (m_saveWaits)
         return true;
+    m_saveWaits = true;
+    const auto saved = std::make_shared<bool>(true);
+    inTurn([this, saved] {
+        m_saveWaits = false;
+        *saved = save(Writing::besideEvents);
+    });
+    return *saved;
+}
+
+void imSupport::WriteBesideEvents(std::function<void()> write)
+{
+    inTurn([write = std::move(write)] { runBesideEvents(write); });
+}
+
+void imSupport::inTurn(std::function<void()> turn)
+{
+    m_turns.push_back(std::move(turn));
+    if (m_takingTurns)
+        return;
+    const ScopedValue taking(m_takingTurns, true);
+    // A turn that fails leaves the others to be made; the first failure goes on once all are.
+    std::exception_ptr failure;
+    while (!m_turns.empty()) {
+        const std::function<void()> next = std::move(m_turns.front());
+        m_turns.pop_front();
+        try {
+            next();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
-    const ScopedValue saving(m_savingBeside, true);
-    bool saved = true;
-    do {
-        m_saveAgain = false;
-        saved = save(Writing::besideEvents) && saved;
-    } while (m_saveAgain);
-    return saved;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool imSupport::save(Writing writing)
@@ -160,6 +188,7 @@ bool imSupport::save(Writing writing)
     if (!SupportDB)
         return false;
     QString failedStep = arbStrings::Couldnt_clear_local_pre() + ':';
+    const QString command = hlp::commandJSON(m_DoLog ? "LOGGING_ON" : "LOGGING_OFF");
     try {
         const std::vector<Setting> all = settings();
         std::vector<QString> texts;
@@ -168,7 +197,10 @@ bool imSupport::save(Writing writing)
             texts.push_back(setting.storedText().value_or(QString()));
         // Every login saves, mostly what the file already holds: the file is written through to the disk only when it
         // would change.
+        const bool held = holdsAlready(all, texts);
         const auto write = [&] {
+            if (held)
+                return;
             Transaction transaction(*SupportDB);
             SupportDB->ExecuteSQL("DELETE FROM settings");
             const auto insert = SupportDB->Prepare("INSERT INTO settings (keyname, setting) VALUES (?, ?)");
@@ -179,17 +211,20 @@ bool imSupport::save(Writing writing)
             }
             transaction.commit();
         };
-        if (!holdsAlready(all, texts)) {
-            if (writing == Writing::besideEvents)
-                runBesideEvents(write);
-            else
+        if (writing == Writing::besideEvents) {
+            // The command's file is written through to the disk as well.
+            runBesideEvents([&] {
                 write();
+                hlp::SendComm(command);
+            });
+        } else {
+            write();
+            hlp::SendComm(command);
         }
     } catch (const RuntimeException& error) {
         im::imMessageBox(failedStep + ' ' + error.Message + im::nl1() + arbStrings::Settings_not_saved());
         return false;
     }
-    hlp::SendComm(hlp::commandJSON(m_DoLog ? "LOGGING_ON" : "LOGGING_OFF"));
     imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});
     return true;
 }

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <vector>
 
 class FolderItem;
@@ -34,9 +36,16 @@ public:
     // Writes all settings or none.
     bool Save();
     // The same, for a save that a user's click makes in passing: the file is written beside the window's events
-    // (runBesideEvents), as its commit waits for the disk, seconds on a busy machine. A save asked for this way while
-    // one is under way is made after it, with the settings as they are then, so that the file ends with the last.
+    // (runBesideEvents), as its commit waits for the disk, seconds on a busy machine, and so is the helper program's
+    // command. It takes its turn among the writes beside the events (WriteBesideEvents); a save asked for this way
+    // while one waits for its turn is that one, which takes the settings as they are when its turn comes, so that the
+    // file ends with the last. True also when it waits for its turn; a failure is shown to the user as with Save().
     bool SaveBesideEvents();
+    // Runs `write`, which uses SupportDB and nothing else of the program, beside the window's events, for another
+    // personal setting that a click stores in passing (the widths of a list's columns). One asked for while another
+    // write beside the events is under way is made after it, in the order asked, so that none waits on the window's
+    // thread and the file ends with the last. What `write` throws comes back on the window's thread.
+    void WriteBesideEvents(std::function<void()> write);
     // Whether a setting of that name, ignoring case, is among those that the file holds.
     bool HasSetting(const QString& name);
     bool DeleteLinkedListSortSettings();
@@ -133,9 +142,12 @@ private:
 
     QString m_DBLogin;
     bool m_DoLog = true;
-    // Of SaveBesideEvents.
-    bool m_savingBeside = false;
-    bool m_saveAgain = false;
+    // Makes `turn` on the window's thread once those asked for before it have been made.
+    void inTurn(std::function<void()> turn);
+    // Of inTurn and SaveBesideEvents.
+    std::deque<std::function<void()>> m_turns;
+    bool m_takingTurns = false;
+    bool m_saveWaits = false;
     std::array<QString, 5> m_connections;
     QString m_foreignDBPassword;
 };

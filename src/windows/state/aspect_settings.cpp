@@ -121,10 +121,11 @@ QString& storedText(int userSlot)
     return (*imDB::SUPRT).*kUserSlots[userSlot - 1].setting;
 }
 
-// After a failure the arrangements still serve for this run.
-void savePersonalSettings()
+// After a failure the arrangements still serve for this run. A click that stores an arrangement in passing has the
+// file written beside the window's events, as its commit waits for the disk.
+void savePersonalSettings(bool besideEvents = false)
 {
-    if (!imDB::SUPRT->Save())
+    if (!(besideEvents ? imDB::SUPRT->SaveBesideEvents() : imDB::SUPRT->Save()))
         im::imMessageBox(imStrings::imError_PrefsNotSaved());
 }
 
@@ -163,7 +164,11 @@ void imAspectSettings::Load(int slot)
 
 void imAspectSettings::Save(int slot)
 {
-    setSettings(slot, Arrangement::current().text());
+    const QString text = Arrangement::current().text();
+    if (!isUserSlot(slot))
+        return setSettings(slot, text);
+    storedText(slot) = text;
+    savePersonalSettings(true);
 }
 
 void imAspectSettings::resetUserSlots()

@@ -6,6 +6,7 @@
 #include "core/settings/support.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
+#include "support/personal_commit.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -161,7 +162,13 @@ TEST_F(Prompts, SwitchingAConfirmationOffIsSavedEvenIfItIsCancelled)
     question->Prompt("Tags", "Add 3 records?", "", "Continue", "", "Cancel", "DoConfirmKeywordLinking");
     EXPECT_FALSE(question->PushButtonAlternative->Visible());
     EXPECT_EQ(question->PushButtonCancel->Bounds().right() + 11, question->PushButtonOK->Left());
-    click("CheckBoxDoNotShowAgain");
+    {
+        // Beside the window's events, as the commit waits for the disk.
+        const WhileThePersonalSettingsAreCommitted commit([] {});
+        click("CheckBoxDoNotShowAgain");
+        EXPECT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
+        EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
+    }
     click("Cancel");
     EXPECT_FALSE(stored(&imSupport::DoConfirmKeywordLinking));
     EXPECT_TRUE(stored(&imSupport::DoConfirmRecordLinking));

@@ -10,6 +10,7 @@
 #include "platform/base/language_order.h"
 #include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
+#include "support/personal_commit.h"
 #include "support/records_fixture.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/links/link.h"
@@ -109,59 +110,15 @@ TEST_F(Sorting, AHeaderSortsTurnsAndIsRememberedAcrossARestart)
     EXPECT_EQ(list()->HeadingIndex(), kCity);
 }
 
-// A header press stores its sort in the personal settings beside the window's events: on a busy disk the commit
-// takes seconds, in which the window goes on painting and taking input. At the first commit, `meanwhile` is queued to
-// the window's thread and the commit waits up to 5 s for it: it runs in time only where the window's thread goes on
-// with its events, and lets the commit go on as it begins.
-struct WhileTheSortIsCommitted {
-    explicit WhileTheSortIsCommitted(std::function<void()> meanwhile)
-    {
-        personal().BeforeStatement = [this, meanwhile = std::move(meanwhile)](const QString& sql) {
-            if (sql != "COMMIT")
-                return;
-            commitsOnTheWindowsThread += isMainThread() ? 1 : 0;
-            if (commits++ > 0)
-                return;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [this, meanwhile] {
-                    answered = true;
-                    meanwhile();
-                },
-                Qt::QueuedConnection);
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!answered && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            answeredInTime = bool(answered);
-        };
-    }
-    ~WhileTheSortIsCommitted() { personal().BeforeStatement = nullptr; }
-    static Database& personal() { return *imDB::SUPRT->SupportDB; }
-    // The sort that the file holds.
-    static std::string stored(const QString& key = "MainListSortSettings")
-    {
-        return personal()
-            .SelectValue("SELECT setting FROM settings WHERE keyname = ?", {key})
-            .StringValue()
-            .toStdString();
-    }
-
-    std::atomic<bool> answered = false;
-    // Before the commit went on.
-    std::atomic<bool> answeredInTime = false;
-    std::atomic<int> commits = 0;
-    std::atomic<int> commitsOnTheWindowsThread = 0;
-};
-
 TEST_F(Sorting, TheWindowAnswersWhileAHeaderPressIsStored)
 {
     listAll();
-    const WhileTheSortIsCommitted commit([] {});
+    const WhileThePersonalSettingsAreCommitted commit([] {});
     lists::clickHeader(list(), kCity);
     EXPECT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
     EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
     EXPECT_THAT(column(kCity), ElementsAre("Ägeri", "bern", "Zug"));
-    EXPECT_THAT(commit.stored(), HasSubstr(R"("direction":"ascending")"));
+    EXPECT_THAT(commit.stored("MainListSortSettings"), HasSubstr(R"("direction":"ascending")"));
     EXPECT_THAT(messages(), IsEmpty());
 }
 
@@ -170,13 +127,13 @@ TEST_F(Sorting, TheWindowAnswersWhileAHeaderPressIsStored)
 TEST_F(Sorting, APressWhileTheLastIsStoredTurnsTheListAndIsStoredAfterIt)
 {
     listAll();
-    const WhileTheSortIsCommitted commit([&] { lists::clickHeader(list(), kCity); });
+    const WhileThePersonalSettingsAreCommitted commit([&] { lists::clickHeader(list(), kCity); });
     lists::clickHeader(list(), kCity);
     ASSERT_TRUE(commit.answeredInTime);
     EXPECT_EQ(commit.commits, 2);
     EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
     EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
-    EXPECT_THAT(commit.stored(), HasSubstr(R"("direction":"descending")"));
+    EXPECT_THAT(commit.stored("MainListSortSettings"), HasSubstr(R"("direction":"descending")"));
 
     restart();
     listAll();
@@ -188,12 +145,12 @@ TEST_F(Sorting, APressWhileTheLastIsStoredTurnsTheListAndIsStoredAfterIt)
 TEST_F(Sorting, ASessionEndedWhileAHeaderPressIsStoredLeavesTheSortStored)
 {
     listAll();
-    const WhileTheSortIsCommitted commit([] { login::abandonSession(); });
+    const WhileThePersonalSettingsAreCommitted commit([] { login::abandonSession(); });
     EXPECT_NO_THROW(lists::clickHeader(list(), kCity));
     ASSERT_TRUE(commit.answeredInTime);
     EXPECT_FALSE(App().imSessionReady);
     EXPECT_THAT(messages(), IsEmpty());
-    EXPECT_THAT(commit.stored(), HasSubstr(R"("direction":"ascending")"));
+    EXPECT_THAT(commit.stored("MainListSortSettings"), HasSubstr(R"("direction":"ascending")"));
 }
 
 // The database's order, a header sort and the linked list agree, in the order of the user's language; the switch for
@@ -585,7 +542,7 @@ TEST_F(Sorting, ALinkedListsHeaderPressIsStoredBesideTheWindowsEvents)
 {
     const auto [linked, names] = linkedToACourse();
     ASSERT_GE(names, 0);
-    const WhileTheSortIsCommitted commit([&] { linked->PressHeader(names); });
+    const WhileThePersonalSettingsAreCommitted commit([&] { linked->PressHeader(names); });
     linked->PressHeader(names);
     ASSERT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
     EXPECT_EQ(commit.commits, 2);

@@ -68,25 +68,31 @@ void storeColumnWidths(const DesktopListBox& list, const QString& table, const Q
     if (!list.hasRows())
         return;
     const QString source = "[WindowMainClass." + list.Owner()->Name() + ".imListBoxColumnsResized] ";
-    Database& settings = *imDB::SUPRT->SupportDB;
-    std::optional<Transaction> transaction;
-    // Whatever ended the change, what it did not commit is undone, and a rollback that fails is told.
-    const auto undo = [&] {
-        if (transaction && !transaction->rollback())
-            im::logError(source + "Column width rollback failed: " + transaction->rollbackError());
-    };
-    try {
-        transaction.emplace(settings);
-        store(*transaction, settings,
-              {imDB::imGlobalPrefs->DB_GUID, table, nullIfEmpty(modulFrom), nullIfEmpty(modulTo), list.Name()},
-              list.ColumnWidths(), source, modulFrom.isEmpty() ? "ERROR : " : "");
-    } catch (const DatabaseException& error) {
-        im::logError(source + "Column width transaction failed: " + error.Message);
-    } catch (...) {
+    const Ref<SQLiteDatabase> settings = imDB::SUPRT->SupportDB;
+    const QVariantList key = {imDB::imGlobalPrefs->DB_GUID, table, nullIfEmpty(modulFrom), nullIfEmpty(modulTo),
+                              list.Name()};
+    const QString widths = list.ColumnWidths();
+    const QString failed = modulFrom.isEmpty() ? "ERROR : " : "";
+    // The commit waits for the disk, seconds on a busy machine, and a user drags the columns often: the file is
+    // written beside the window's events, with what the list and the session show now, which may end meanwhile.
+    imDB::SUPRT->WriteBesideEvents([settings, key, widths, source, failed] {
+        std::optional<Transaction> transaction;
+        // Whatever ended the change, what it did not commit is undone, and a rollback that fails is told.
+        const auto undo = [&] {
+            if (transaction && !transaction->rollback())
+                im::logError(source + "Column width rollback failed: " + transaction->rollbackError());
+        };
+        try {
+            transaction.emplace(*settings);
+            store(*transaction, *settings, key, widths, source, failed);
+        } catch (const DatabaseException& error) {
+            im::logError(source + "Column width transaction failed: " + error.Message);
+        } catch (...) {
+            undo();
+            throw;
+        }
         undo();
-        throw;
-    }
-    undo();
+    });
 }
 
 } // namespace mainWindow

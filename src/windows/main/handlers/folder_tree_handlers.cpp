@@ -73,7 +73,7 @@ void buildFolderMenu(DesktopMenuItem& menu, imTreeView& tree, imModul module)
     startGroup(menu);
     addAction(menu, imStrings::imMenuContextTreeView1ShowChildren(), "MenuShowChildren", [] {
         imDB::SUPRT->DoShowKeywordChildren = !imDB::SUPRT->DoShowKeywordChildren;
-        imDB::SUPRT->Save();
+        imDB::SUPRT->SaveBesideEvents();
     })->SetHasCheckMark(imDB::SUPRT->DoShowKeywordChildren);
     addFoldingItems(menu, tree);
     addAction(menu, arbStrings::ARB_Refresh(), "MenuRefresh", [module] {

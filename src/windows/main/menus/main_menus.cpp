@@ -54,7 +54,7 @@ void toggleDelimiters()
 void toggleRegistrationOnDoubleClick()
 {
     imDB::SUPRT->ShowRegistration_OnDoubleClick = !imDB::SUPRT->ShowRegistration_OnDoubleClick;
-    imDB::SUPRT->Save();
+    imDB::SUPRT->SaveBesideEvents();
 }
 
 void closeScriptWindows()

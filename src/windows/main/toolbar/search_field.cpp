@@ -137,11 +137,12 @@ void ToolbarSearchField::DoSearch()
     imUI::imSetDetailAndListButton();
 
     const MatchMode& mode = kMatchModes[m_matchMode];
-    if (imDB::SUPRT->SearchScope != mode.storedName) {
-        imDB::SUPRT->SearchScope = mode.storedName;
-        imDB::SUPRT->Save();
-    }
     if (imUI::isAvailable(box->imGetActiveModul()))
         listMatches(*box, mode.before + Text() + mode.after);
     imUI::imSetOSXToolbar();
+    // Last, as the windows take their input while the file is written: the list is there, and the session may end.
+    if (imDB::SUPRT->SearchScope != mode.storedName) {
+        imDB::SUPRT->SearchScope = mode.storedName;
+        imDB::SUPRT->SaveBesideEvents();
+    }
 }

@@ -1,10 +1,17 @@
 // The contextual menus, widths and sorting of the data box's and the linked-data box's lists.
+#include "core/app/app.h"
 #include "main_window_fixture.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/controls/text/search_field.h"
+#include "support/personal_commit.h"
 #include "windows/link/link_window.h"
+#include "windows/login/session/session_start.h"
+
+#include <functional>
+#include <string>
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 namespace {
 
@@ -142,6 +149,104 @@ TEST_F(ListMenus, TheLinkedListIsFilteredAndKeepsItsSortAndWidthsOverARestart)
 
     type(window().imLinkedDataBox1->SearchControl1, "pot\n");
     EXPECT_THAT(lists::column(linkedList(), column), ElementsAre("Pottery"));
+}
+
+// The clicks that store a personal setting in passing have the file written beside the window's events, as its
+// commit waits for the disk, seconds on a busy machine; a second drag meanwhile is stored after the first.
+TEST_F(ListMenus, ClicksThatStoreASettingInPassingLeaveTheWindowAnswering)
+{
+    // What the file holds for the list, and what the list shows.
+    const auto widths = [](const char* table, const Ref<imListbox>& target) {
+        return [table, target] {
+            return WhileThePersonalSettingsAreCommitted::personal()
+                .SelectValue("SELECT group_concat(ColumnWidths) FROM list_columnwidths WHERE LinkTable = ? AND "
+                             "ListBoxName = ?",
+                             {table, target->Name()})
+                .StringValue()
+                .toStdString();
+        };
+    };
+    const auto shownWidths = [](const Ref<imListbox>& target) {
+        return [target] { return target->ColumnWidths().toStdString(); };
+    };
+    const auto setting = [](const char* key) {
+        return [key] { return WhileThePersonalSettingsAreCommitted::stored(key); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> click;
+        std::function<void()> meanwhile;
+        std::function<std::string()> stored;
+        std::function<std::string()> expected;
+    };
+    const Case cases[] = {
+        {"a column's width", [] { lists::dragDivider(list(), 0, 30); }, [] { lists::dragDivider(list(), 0, 20); },
+         widths("addresses", list()), shownWidths(list())},
+        {"a linked list's column width", [] { lists::dragDivider(linkedList(), 0, 30); },
+         [] { lists::dragDivider(linkedList(), 0, 20); }, widths("link_adr_evt", linkedList()),
+         shownWidths(linkedList())},
+        {"the folders' child records",
+         [this] {
+             answerMenu("MenuShowChildren");
+             rightClick(folders());
+         },
+         {},
+         setting("DoShowKeywordChildren"),
+         [] { return std::string("FALSE"); }},
+        {"the registration on a double click",
+         [this] {
+             lists::clickCell(linkedList(), 0);
+             chooseOn(linkedList(), "Show Registration On DoubleClick");
+         },
+         {},
+         setting("ShowRegistration_OnDoubleClick"),
+         [] { return std::string("TRUE"); }},
+        {"an arrangement",
+         [] { choose("MainViewSettingsSave1"); },
+         {},
+         setting("AspectSettings1"),
+         [] { return imDB::SUPRT->AspectSettings1.toStdString(); }},
+        {"the search's match mode",
+         [this] {
+             answerMenu("Begins with");
+             click("searchfield", {12, 12});
+             search("Mei");
+         },
+         {},
+         setting("SearchScope"),
+         [] { return std::string("BeginsWith"); }},
+    };
+    for (const Case& each : cases) {
+        const int commitsAsked = each.meanwhile ? 2 : 1;
+        const WhileThePersonalSettingsAreCommitted commit([&each] {
+            if (each.meanwhile)
+                each.meanwhile();
+        });
+        each.click();
+        EXPECT_TRUE(commit.answeredInTime) << each.what << ": the window's thread waited for the commit";
+        EXPECT_EQ(commit.commits, commitsAsked) << each.what;
+        EXPECT_EQ(commit.commitsOnTheWindowsThread, 0) << each.what;
+        EXPECT_FALSE(each.expected().empty()) << each.what;
+        EXPECT_EQ(each.stored(), each.expected()) << each.what;
+    }
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+// The windows take their input meanwhile: a session ended during the commit, as by opening another database, leaves
+// the widths stored and no failure.
+TEST_F(ListMenus, AColumnWidthCommittedAsTheSessionEndsIsStored)
+{
+    const WhileThePersonalSettingsAreCommitted commit([] { login::abandonSession(); });
+    lists::dragDivider(list(), 0, 30);
+    ASSERT_TRUE(commit.answeredInTime);
+    EXPECT_FALSE(App().imSessionReady);
+    EXPECT_EQ(commit.commits, 1);
+    EXPECT_EQ(WhileThePersonalSettingsAreCommitted::personal()
+                  .SelectValue("SELECT count(*) FROM list_columnwidths WHERE LinkTable = 'addresses'")
+                  .IntegerValue(),
+              1);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(unhandledExceptions(), IsEmpty());
 }
 
 } // namespace
