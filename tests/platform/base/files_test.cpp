@@ -2,6 +2,7 @@
 #include "platform/base/files/compression.h"
 #include "platform/base/files/streams.h"
 #include "platform/base/guard.h"
+#include "support/base/mapped_libraries.h"
 #include "support/base/paths.h"
 
 #include <QProcess>
@@ -136,6 +137,25 @@ TEST_F(Files, AnotherProgramReadsOurArchive)
     const QString check =
         "import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).read('Z\\xfcrich.txt') != b'old')";
     EXPECT_EQ(QProcess::execute("/usr/bin/python3", {"-c", check, archive.NativePath()}), 0);
+}
+
+// In a process of its own, where no other test has compressed or archived anything yet.
+TEST(CompressionDeathTest, ItsLibrariesAreLoadedWhenFirstUsed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "before: %d %d; ", support::isMapped("libbz2"), support::isMapped("libminizip"));
+            const bool roundTrip = bzip2::decompress(bzip2::compress("text")) == "text";
+            std::fprintf(stderr, "bzip2 %d: %d %d; ", roundTrip, support::isMapped("libbz2"),
+                         support::isMapped("libminizip"));
+            const FolderItem file = SpecialFolder::UserHome().Child("archived.txt");
+            file.writeAll("text");
+            zip::write(SpecialFolder::UserHome().Child("a.zip"), {{"a.txt", file.NativePath()}});
+            std::fprintf(stderr, "zip: %d %d\n", support::isMapped("libbz2"), support::isMapped("libminizip"));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "before: 0 0; bzip2 1: 1 0; zip: 1 1");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Codes are read back with zbar-tools' zbarimg.
 #include "platform/ui/graphics/qr_code.h"
+#include "support/base/mapped_libraries.h"
 #include "support/base/paths.h"
 
 #include <QProcess>
@@ -68,6 +69,21 @@ TEST(QrCode, RefusesWhatDoesNotFit)
     EXPECT_TRUE(qr_code::encode({}).isNull());
     EXPECT_TRUE(qr_code::encode(QByteArray(1300, 'x')).isNull()) << "level H holds at most 1273 bytes";
     EXPECT_TRUE(qr_code::encode("x", 0).isNull());
+}
+
+// In a process of its own, where no other test has drawn a code yet.
+TEST(QrCodeDeathTest, ItsLibraryIsLoadedWithTheFirstCode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = support::isMapped("libqrencode");
+            const bool drawn = !qr_code::encode("Kalvora").isNull();
+            std::fprintf(stderr, "mapped before: %d, drawn: %d, mapped after: %d\n", before, drawn,
+                         support::isMapped("libqrencode"));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "mapped before: 0, drawn: 1, mapped after: 1");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/base/files/streams.h"
 #include "platform/base/guard.h"
+#include "platform/base/loaded_library.h"
 
 #include <bzlib.h>
 #include <zip.h>
@@ -9,6 +10,38 @@
 namespace {
 
 constexpr int kChunkSize = 1 << 16;
+
+// The two libraries are loaded when first used: most runs compress nothing and write no archive.
+// clang-format off
+#define BZIP2_FUNCTIONS(F) \
+    F(BZ2_bzBuffToBuffCompress) F(BZ2_bzDecompressInit) F(BZ2_bzDecompress) F(BZ2_bzDecompressEnd)
+#define MINIZIP_FUNCTIONS(F) \
+    F(zipOpen64) F(zipOpenNewFileInZip4_64) F(zipWriteInFileInZip) F(zipCloseFileInZip) F(zipClose)
+// clang-format on
+
+struct Bzip2 {
+    LOADED_FUNCTIONS(BZIP2_FUNCTIONS)
+};
+
+struct Minizip {
+    LOADED_FUNCTIONS(MINIZIP_FUNCTIONS)
+};
+
+const Bzip2& bz()
+{
+    static const Bzip2 functions = loadFunctions<Bzip2>("libbz2.so.1.0", [](const QString& failure) {
+        throw RuntimeException("The bzip2 library could not be loaded: " + failure);
+    });
+    return functions;
+}
+
+const Minizip& minizip()
+{
+    static const Minizip functions = loadFunctions<Minizip>("libminizip.so.1", [](const QString& failure) {
+        throw IOException("The zip library could not be loaded: " + failure, ENOENT);
+    });
+    return functions;
+}
 
 } // namespace
 
@@ -20,8 +53,8 @@ QByteArray compress(const QByteArray& bytes)
     // The bound that the library's manual gives.
     auto size = unsigned(bytes.size() + bytes.size() / 100 + 600);
     QByteArray stream(size, Qt::Uninitialized);
-    const int status = BZ2_bzBuffToBuffCompress(stream.data(), &size, const_cast<char*>(bytes.constData()),
-                                                unsigned(bytes.size()), kBlockSize, 0, 0);
+    const int status = bz().BZ2_bzBuffToBuffCompress(stream.data(), &size, const_cast<char*>(bytes.constData()),
+                                                     unsigned(bytes.size()), kBlockSize, 0, 0);
     if (status != BZ_OK)
         throw RuntimeException("The data could not be compressed.", status);
     return stream.left(size);
@@ -31,9 +64,9 @@ std::optional<QByteArray> decompress(const QByteArray& stream)
 {
     constexpr qsizetype kLargest = 1 << 30;
     bz_stream state{};
-    if (BZ2_bzDecompressInit(&state, 0, 0) != BZ_OK)
+    if (bz().BZ2_bzDecompressInit(&state, 0, 0) != BZ_OK)
         return {};
-    const ScopeExit end([&] { BZ2_bzDecompressEnd(&state); });
+    const ScopeExit end([&] { bz().BZ2_bzDecompressEnd(&state); });
     state.next_in = const_cast<char*>(stream.constData());
     state.avail_in = unsigned(stream.size());
 
@@ -42,7 +75,7 @@ std::optional<QByteArray> decompress(const QByteArray& stream)
     while (bytes.size() <= kLargest) {
         state.next_out = chunk.data();
         state.avail_out = kChunkSize;
-        const int status = BZ2_bzDecompress(&state);
+        const int status = bz().BZ2_bzDecompress(&state);
         bytes.append(chunk.constData(), kChunkSize - state.avail_out);
         if (status == BZ_STREAM_END)
             return bytes;
@@ -84,15 +117,16 @@ void add(zipFile archive, const Entry& entry)
     InputStream input(source);
     const zip_fileinfo info = fileInfo(source.ModificationDateTime());
     const bool large = source.Length() >= 0xFFFFFFFFLL;
-    check(zipOpenNewFileInZip4_64(archive, entry.name.toUtf8(), &info, nullptr, 0, nullptr, 0, entry.comment.toUtf8(),
-                                  Z_DEFLATED, Z_BEST_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                  nullptr, 0, 0, kUtf8Names, large) == ZIP_OK,
+    check(minizip().zipOpenNewFileInZip4_64(archive, entry.name.toUtf8(), &info, nullptr, 0, nullptr, 0,
+                                            entry.comment.toUtf8(), Z_DEFLATED, Z_BEST_COMPRESSION, 0, -MAX_WBITS,
+                                            DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, kUtf8Names,
+                                            large) == ZIP_OK,
           entry.name);
     while (!input.EndOfFile()) {
         const QByteArray chunk = input.Read(kChunkSize);
-        check(zipWriteInFileInZip(archive, chunk.constData(), unsigned(chunk.size())) == ZIP_OK, entry.name);
+        check(minizip().zipWriteInFileInZip(archive, chunk.constData(), unsigned(chunk.size())) == ZIP_OK, entry.name);
     }
-    check(zipCloseFileInZip(archive) == ZIP_OK, entry.name);
+    check(minizip().zipCloseFileInZip(archive) == ZIP_OK, entry.name);
 }
 
 } // namespace
@@ -100,15 +134,15 @@ void add(zipFile archive, const Entry& entry)
 void write(const FolderItem& archive, const std::vector<Entry>& entries, const QString& comment)
 {
     FileAside aside(archive);
-    zipFile file = zipOpen64(QFile::encodeName(aside.file().NativePath()).constData(), APPEND_STATUS_CREATE);
+    zipFile file = minizip().zipOpen64(QFile::encodeName(aside.file().NativePath()).constData(), APPEND_STATUS_CREATE);
     check(file, archive.Name());
     const ScopeExit closeAfterFailure([&] {
         if (file)
-            zipClose(file, nullptr);
+            minizip().zipClose(file, nullptr);
     });
     for (const Entry& entry : entries)
         add(file, entry);
-    check(zipClose(std::exchange(file, nullptr), comment.toUtf8()) == ZIP_OK, archive.Name());
+    check(minizip().zipClose(std::exchange(file, nullptr), comment.toUtf8()) == ZIP_OK, archive.Name());
     aside.commit();
 }
 
