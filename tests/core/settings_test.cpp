@@ -19,6 +19,12 @@
 #include "support/personal_commit.h"
 #include "support/session_fixture.h"
 
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -355,6 +361,39 @@ TEST_F(PersonalSettings, StoredInPassingAreWrittenBesideTheWindowsEventsInTheOrd
     EXPECT_EQ(commit.stored("FadeDuration"), "2");
     EXPECT_EQ(commands, 2);
     EXPECT_EQ(commandsOnTheWindowsThread, 0) << "the helper's command was written on the window's thread";
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
+// A click during another work beside the window's events, as the column window's commit, would have its save wait for
+// that work on the window's thread: it follows the work, beside the events as well.
+TEST_F(PersonalSettings, StoredInPassingDuringAnotherWorkBesideTheEventsFollowIt)
+{
+    imDB::SUPRT = loaded();
+    const ScopeExit forget([] { imDB::SUPRT = nullptr; });
+    imSupport& settings = *imDB::SUPRT;
+    std::atomic<int> commitsOnTheWindowsThread = 0;
+    settings.SupportDB->BeforeStatement = [&](const QString& sql) {
+        commitsOnTheWindowsThread += sql == "COMMIT" && isMainThread() ? 1 : 0;
+    };
+    const ScopeExit unhook([&] { settings.SupportDB->BeforeStatement = nullptr; });
+
+    std::atomic<bool> clicked = false;
+    runBesideEvents([&] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                settings.FadeDuration = "2";
+                EXPECT_TRUE(settings.SaveBesideEvents());
+                clicked = true;
+            },
+            Qt::QueuedConnection);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!clicked && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_TRUE(clicked) << "the window's thread waited for the work";
+    EXPECT_TRUE(waitUntil([] { return WhileThePersonalSettingsAreCommitted::stored("FadeDuration") == "2"; }));
+    EXPECT_EQ(commitsOnTheWindowsThread, 0);
     EXPECT_THAT(messages(), testing::IsEmpty());
 }
 

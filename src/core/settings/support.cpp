@@ -164,8 +164,23 @@ void imSupport::WriteBesideEvents(std::function<void()> write)
 void imSupport::inTurn(std::function<void()> turn)
 {
     m_turns.push_back(std::move(turn));
-    if (m_takingTurns)
+    takeTurns();
+}
+
+void imSupport::takeTurns()
+{
+    if (m_takingTurns || m_turns.empty())
         return;
+    // During another work beside the window's events, as the column window's commit, the turns would wait for it on
+    // the window's thread and write there: they follow it, as the program's calls later do.
+    if (callsLaterHeld()) {
+        if (!std::exchange(m_turnsHeld, true))
+            holdUntilWorkEnds([this] {
+                m_turnsHeld = false;
+                takeTurns();
+            });
+        return;
+    }
     const ScopedValue taking(m_takingTurns, true);
     // A turn that fails leaves the others to be made; the first failure goes on once all are.
     std::exception_ptr failure;

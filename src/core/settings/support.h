@@ -44,7 +44,8 @@ public:
     // Runs `write`, which uses SupportDB and nothing else of the program, beside the window's events, for another
     // personal setting that a click stores in passing (the widths of a list's columns). One asked for while another
     // write beside the events is under way is made after it, in the order asked, so that none waits on the window's
-    // thread and the file ends with the last. What `write` throws comes back on the window's thread.
+    // thread and the file ends with the last; one asked for during another work beside the events follows that work.
+    // What `write` throws comes back on the window's thread.
     void WriteBesideEvents(std::function<void()> write);
     // Whether a setting of that name, ignoring case, is among those that the file holds.
     bool HasSetting(const QString& name);
@@ -144,9 +145,11 @@ private:
     bool m_DoLog = true;
     // Makes `turn` on the window's thread once those asked for before it have been made.
     void inTurn(std::function<void()> turn);
+    void takeTurns();
     // Of inTurn and SaveBesideEvents.
     std::deque<std::function<void()>> m_turns;
     bool m_takingTurns = false;
+    bool m_turnsHeld = false;
     bool m_saveWaits = false;
     std::array<QString, 5> m_connections;
     QString m_foreignDBPassword;
