@@ -23,6 +23,11 @@ constexpr int kPageKeySize = 32;
 // What the engines of the versions whose derivation is known take by default.
 constexpr int kUsualIterations = 64000;
 
+// Reads the schema, where a wrong key or a file that is no database shows.
+const QString kFirstRead = "SELECT count(*) FROM sqlite_master";
+
+std::atomic<int> connectionsOpened = 0;
+
 // To the engine a file under another key and a file of another kind look alike. Only a whole number of pages can be
 // a database, which tells most foreign files apart, so that nobody is asked for the password of a letter.
 [[noreturn]] void throwOpenError(const DatabaseException& error, const QString& path)
@@ -196,6 +201,11 @@ bool Connection::keepsDerivedKey()
     return lastDerivedKey().keeps();
 }
 
+int Connection::openedSoFar()
+{
+    return connectionsOpened.load();
+}
+
 Connection::KeyAhead::~KeyAhead()
 {
     wipe(keyText);
@@ -235,6 +245,7 @@ Connection::Connection(const Options& options)
       m_engine(options.key.isEmpty() && !options.forceCipherEngine ? Engine::plain() : Engine::cipher()),
       m_handle(nullptr, m_engine.close_v2), m_path(options.path)
 {
+    ++connectionsOpened;
     try {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
         sqlite3* opened = nullptr;
@@ -246,11 +257,21 @@ Connection::Connection(const Options& options)
             applyKey(options.key);
         m_engine.busy_timeout(handle(), options.busyTimeoutMs);
         addFunctions(m_engine, handle());
-        run("SELECT count(*) FROM sqlite_master");
         // Otherwise renaming a table to its backup name drags the triggers of other tables along.
         run("PRAGMA legacy_alter_table=ON");
+        if (!options.readsFirstLater)
+            run(kFirstRead);
     } catch (const DatabaseException& error) {
         throwOpenError(error, options.path);
+    }
+}
+
+void Connection::readFirst()
+{
+    try {
+        run(kFirstRead);
+    } catch (const DatabaseException& error) {
+        throwOpenError(error, m_path);
     }
 }
 

@@ -20,6 +20,9 @@ public:
         // The engine's temporary files are closed on another thread (sqlite_temp_files.h), for a reader that sorts
         // and lets go of the file for a write.
         bool closesTempFilesAside = false;
+        // The first read of the file, which tells a wrong key or a file that is no database, is left to readFirst(),
+        // so that a connection that a lock keeps from the file can wait and read again rather than be opened anew.
+        bool readsFirstLater = false;
     };
 
     explicit Connection(const Options& options);
@@ -34,6 +37,8 @@ public:
     void runScript(const QString& statements);
     void attach(const QString& path, const QString& name, const QString& key);
     void copyTo(Connection& target);
+    // The first read of a connection opened with `readsFirstLater`, which may be tried again after a lock failed it.
+    void readFirst();
 
     // Throws the connection's last error unless `code` is SQLITE_OK. A failure that lies in the file names it.
     void check(int code) const;
@@ -42,6 +47,8 @@ public:
     // wipes it with its passphrase, so neither stays in memory after a Decrypt or once the file is closed.
     static void forgetDerivedKey();
     static bool keepsDerivedKey();
+    // How many connections this process has opened so far, for the tests.
+    static int openedSoFar();
 
 private:
     // A page key derived from the passphrase while the engine's library loads; the iterations are those that the

@@ -642,24 +642,30 @@ void endRead(Shelf& shelf, HandedOn& handedOn, const QStringList& columns)
 }
 
 // Opens the reader's connection, which reads the file: the program's own transaction may keep it out, as it may keep
-// out its first view (takeView). False where the reader was stopped meanwhile.
+// out its first view (takeView): the connection, once opened, waits for that transaction's end and reads again, where
+// a new one at every try cost an encrypted file's key each time. False where the reader was stopped meanwhile.
 bool openReader(std::optional<Connection>& opened, const std::shared_ptr<Shelf>& shelved,
                 const Connection::Options& file)
 {
     Connection::Options atOnce = file;
     atOnce.busyTimeoutMs = 0;
+    atOnce.readsFirstLater = true;
+    opened.emplace(atOnce);
+    Connection& connection = *opened;
+    const auto waitAgain = [&] { connection.engine().busy_timeout(connection.handle(), file.busyTimeoutMs); };
     KeptOutByOwnWrite keptOut(file);
     for (;;) {
         try {
-            opened.emplace(atOnce);
-            opened->engine().busy_timeout(opened->handle(), file.busyTimeoutMs);
+            connection.readFirst();
+            waitAgain();
             return true;
         } catch (const DatabaseException& error) {
             if (error.ErrorNumber != SQLITE_BUSY)
                 throw;
         }
         if (!ownWriteUnderWay(file.path)) {
-            opened.emplace(file);
+            waitAgain();
+            connection.readFirst();
             return true;
         }
         const auto back = keptOut.wait(*shelved, true);

@@ -320,19 +320,30 @@ TEST_P(PagesInBackground, AStatementOfATransactionThatOutgrowsTheCacheLetsALongR
 }
 
 // A reader that begins after a statement of a transaction has outgrown the cache, and with it taken the file until the
-// commit, waits for that commit: the lock is the program's own, which ends, and not another program's.
+// commit, waits for that commit: the lock is the program's own, which ends, and not another program's. A script's
+// statement that only makes a table, which changes no row, holds the file so too. The reader waits on the connection it
+// opened, where it made a new one at every try.
 TEST_P(PagesInBackground, AReaderThatBeginsAfterAStatementOfATransactionTookTheFileWaitsForTheCommit)
 {
     withSmallCache(*db, 300);
-    Transaction transaction(*db);
-    db->ExecuteSQL("UPDATE people SET name = name || ' changed'");
-    const auto reading = db->SelectInBackground("SELECT name FROM people ORDER BY id");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1'000));
-    EXPECT_NO_THROW(transaction.commit());
-    QStringList names;
-    EXPECT_NO_THROW(names = namesOf(reading->TakeRest()));
-    EXPECT_EQ(names.size(), 60'001);
-    EXPECT_EQ(names.filter(" changed").size(), 60'001);
+    const std::vector<std::pair<QString, std::function<void()>>> statements = {
+        {"people", [&] { db->ExecuteSQL("UPDATE people SET name = name || ' changed'"); }},
+        {"copied", [&] { db->ExecuteScript("CREATE TABLE copied AS SELECT id, name FROM people"); }},
+    };
+    for (const auto& [table, statement] : statements) {
+        SCOPED_TRACE(table.toStdString());
+        Transaction transaction(*db);
+        statement();
+        const int openedBefore = sql::Connection::openedSoFar();
+        const auto reading = db->SelectInBackground("SELECT name FROM " + table + " ORDER BY id");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1'000));
+        EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, 1);
+        EXPECT_NO_THROW(transaction.commit());
+        QStringList names;
+        EXPECT_NO_THROW(names = namesOf(reading->TakeRest()));
+        EXPECT_EQ(names.size(), 60'001);
+        EXPECT_EQ(names.filter(" changed").size(), 60'001);
+    }
 }
 
 // The window waits for a reader while a statement of its own transaction holds the file, which the reader cannot read
