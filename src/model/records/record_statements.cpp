@@ -47,11 +47,16 @@ qint64 codeId(const QString& codeTable, const QString& code, const QString& logS
 
 bool isIdList(const QString& ids)
 {
-    const auto isAllowed = [](QChar character) {
-        return character == u',' || (character >= u'0' && character <= u'9');
-    };
-    return !ids.isEmpty() && std::ranges::all_of(ids, isAllowed) && !ids.startsWith(u',') && !ids.endsWith(u',') &&
-           !ids.contains(",,");
+    const auto isDigit = [](QChar character) { return character >= u'0' && character <= u'9'; };
+    if (ids.isEmpty())
+        return false;
+    // Each id is digits, after a minus sign for one below zero, which a script's own INSERT may give a record.
+    for (const QStringView id : QStringView(ids).tokenize(u',')) {
+        const QStringView digits = id.startsWith(u'-') ? id.mid(1) : id;
+        if (digits.isEmpty() || !std::ranges::all_of(digits, isDigit))
+            return false;
+    }
+    return true;
 }
 
 QString shortenedStatement(const QString& statement)

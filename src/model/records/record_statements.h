@@ -15,7 +15,7 @@ QString codeText(const QString& codeTable, const QString& id, const QString& con
 qint64 codeId(const QString& codeTable, const QString& code,
               const QString& logSource = QStringLiteral("[imSQL.RetrieveIDfromCodeTable]"));
 
-// Whether the text is decimal ids joined by commas, and so may stand in an IN list.
+// Whether the text is decimal ids, each perhaps after a minus sign, joined by commas, and so may stand in an IN list.
 bool isIdList(const QString& ids);
 
 // Logs `source` + ", SQL : " + the statement as an event, without the middle of a very long one.

@@ -211,7 +211,8 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_IDs(const QByteArray& ids) cons
         for (qsizetype place = 0; place + qsizetype(sizeof(qint64)) <= ids.size(); place += sizeof(qint64)) {
             qint64 id = 0;
             std::memcpy(&id, ids.constData() + place, sizeof id);
-            if (id > 0)
+            // 0 names no record; one below zero, as a script's own INSERT may give, does.
+            if (id != 0)
                 list += QString::number(id) + u',';
         }
         list.chop(1);

@@ -97,12 +97,15 @@ TEST_F(NamedLists, ChoosingOneChangesTheColumnsAndKeepsRecordsAndSelection)
 }
 
 // A short list of a file is read again by the ids of its rows as one value too, where the text of its ids held the
-// window; rows that a script added, which name no record by its number, are not read again, and the others are.
+// window; rows that a script added, which name no record by its number, are not read again, and the others are, a
+// record whose id a script's own INSERT put below zero among them.
 TEST_F(NamedLists, AShortListIsReadAgainByTheIdsOfItsRowsAndPassesOverRowsThatNameNoRecord)
 {
     execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug'), ('B', 'Bern'), ('C', 'Chur')");
-    controller().FillListboxForID("1,2,3");
-    for (const char* id : {"x1", ""}) {
+    execute("INSERT INTO im_addresses (id, LastName, City) VALUES (-7, 'D', 'Davos')");
+    controller().FillListboxForID("1,2,3,-7");
+    ASSERT_THAT(lists::allIds(*list()), ElementsAre("1", "2", "3", "-7"));
+    for (const char* id : {"x1", "", "-", "--7"}) {
         list()->AddRow({"Added"});
         list()->SetRowTagAt(list()->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = id}));
     }
@@ -112,11 +115,11 @@ TEST_F(NamedLists, AShortListIsReadAgainByTheIdsOfItsRowsAndPassesOverRowsThatNa
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     controller().ReloadListColumns();
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
-    EXPECT_THAT(lists::allIds(*list()), ElementsAre("1", "2", "3"));
+    EXPECT_THAT(lists::allIds(*list()), ElementsAre("1", "2", "3", "-7"));
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre("2"));
     for (const QString& statement : recorded)
-        EXPECT_FALSE(statement.contains("IN (1,2,3)")) << statement.toStdString();
-    EXPECT_THAT(list()->statementForScripts().toStdString(), HasSubstr("WHERE id IN (1,2,3)"));
+        EXPECT_FALSE(statement.contains("IN (1,2,3,-7)")) << statement.toStdString();
+    EXPECT_THAT(list()->statementForScripts().toStdString(), HasSubstr("WHERE id IN (1,2,3,-7)"));
 }
 
 // A long list is read again by the ids of its rows, as one value of its statements, behind the window, and selects

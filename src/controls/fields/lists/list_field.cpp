@@ -40,6 +40,16 @@ DesktopListBox::GridLines gridLines(qint64 stored)
     return stored > qint64(Lines::DoubleThinSolid) ? Lines::ThinSolid : Lines(std::max<qint64>(stored, 0));
 }
 
+// The id below zero that a row's text names, as a script's own INSERT may give a record; 0 for any other text.
+qint64 idBelowZero(const QString& text)
+{
+    if (!text.startsWith(u'-') || !text::isDigits(text.mid(1)))
+        return 0;
+    bool fits = false;
+    const qint64 id = text.toLongLong(&fits);
+    return fits ? id : 0;
+}
+
 } // namespace
 
 ListField::ListField()
@@ -132,12 +142,17 @@ QByteArray ListField::arrivedRowTagNumbers() const
     char* const out = numbers.data();
     // Megabytes at a million rows, whose first writes the parts take.
     preferLargePages(out, size_t(numbers.size()));
-    if (m_recordTags) {
+    if (m_recordTags)
         arrivedWholeNumbers(ColumnCount(), ofRowWithTag, out);
-        return numbers;
-    }
+    // A row whose id is below zero keeps it as a text, which the numbers leave as 0.
     for (int row = 0; row < count; ++row) {
-        const qint64 number = ofRowWithTag(row);
+        qint64 number = 0;
+        if (m_recordTags)
+            std::memcpy(&number, out + size_t(row) * sizeof number, sizeof number);
+        else
+            number = ofRowWithTag(row);
+        if (number == 0)
+            number = idBelowZero(rowTagID(row));
         std::memcpy(out + size_t(row) * sizeof number, &number, sizeof number);
     }
     return numbers;

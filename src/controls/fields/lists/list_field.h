@@ -85,7 +85,8 @@ public:
     // for one beyond the range of an id. `bounds`, where given, learns their lowest and highest positive one.
     std::vector<qint64> arrivedSelectedRowTagNumbers(PositiveBounds* bounds = nullptr) const;
     // rowTagNumber() of every row that has come, in their order, 0 also for one beyond the range of an id, as the eight
-    // bytes of a qint64 each, in this machine's order: the value of sql::idListValue. Read in one pass, in parts.
+    // bytes of a qint64 each, in this machine's order: the value of sql::idListValue. Read in one pass, in parts. An id
+    // below zero, which a row keeps as its text, is read from that text.
     QByteArray arrivedRowTagNumbers() const;
     // rowTagID() of each selected row (selectedRows), in their order, read in one pass and handed over as they are read
     // (DesktopListBox::selectedTextsAt); for a row whose tag is its own or gives no ID, what `ofOtherRow` gives.
