@@ -939,9 +939,20 @@ bool imUI_ToSQL::selectsFirstRowAsTheFill(const imListbox& list) const
 qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery)
 {
     const auto list = pListBox();
+    // A fill that fails before it reads leaves no statement of the list before it, which a header click, a refresh or
+    // a column reload would read again in place of the rows that a script adds to the empty list.
+    const auto forgetStatement = [&] {
+        list->imSQL.clear();
+        list->imSQLWhenAsked = {};
+        m_listSource.clear();
+        m_listFirstRowsSource.clear();
+        m_listValues.clear();
+        m_listOrder.clear();
+        m_listTextOrder.clear();
+        m_listSearches = false;
+    };
     list->DeleteAllRows();
-    list->imSQL.clear();
-    list->imSQLWhenAsked = {};
+    forgetStatement();
     try {
         const auto query = makeQuery();
         if (!query)
@@ -964,8 +975,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         return list->arrivedRowCount();
     } catch (const DatabaseException& error) {
         list->DeleteAllRows();
-        list->imSQL.clear();
-        list->imSQLWhenAsked = {};
+        forgetStatement();
         return records::reportSearchError(error) ? -1 : 0;
     }
 }

@@ -252,6 +252,27 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid numeric values are sorted separately as text.")));
 }
 
+// A fill whose statement cannot be built, as one of ids that are no numbers, leaves the list empty and without a
+// statement: a header click on the many rows that a script then adds sorts them, where it went to read the list before
+// again, found no statement, and left them as they were; a refresh leaves them.
+TEST_F(Sorting, AFillWhoseStatementCannotBeBuiltKeepsNoneOfTheListBefore)
+{
+    listAll();
+    ASSERT_TRUE(allIn());
+    ASSERT_EQ(list()->RowCount(), 3);
+    controller().FillListboxForID("1,x");
+    ASSERT_EQ(list()->RowCount(), 0);
+    constexpr int kAdded = 20'000;
+    for (int row = 0; row < kAdded; ++row)
+        list()->AddRow({"Added", "", "", QString("Town %1").arg(6 - row % 7)});
+    lists::clickHeader(list(), kCity);
+    EXPECT_TRUE(waitUntil([&] { return list()->CellTextAt(0, kCity) == "Town 0"; }));
+    EXPECT_EQ(list()->CellTextAt(kAdded - 1, kCity), "Town 6");
+    EXPECT_EQ(list()->RowCount(), kAdded);
+    controller().FillListboxRefresh();
+    EXPECT_EQ(list()->RowCount(), kAdded);
+}
+
 // A header click that reads a long list again in its new order keeps what the user selected, as the list's own sort
 // does: once every row is in, the records selected are selected where they went, and a Shift+click goes on from the
 // record clicked last, not from the first row nor from the lowest selected one. So does a Select All.
