@@ -81,6 +81,11 @@ FolderItem firstExisting(std::initializer_list<FolderItem> folders)
     return SpecialFolder::Documents();
 }
 
+// Narrow, how much of the difference the lists of stored files give up, and how much the window's least width leaves
+// to spare right of the properties page's editor, before it moves.
+constexpr int kListNarrowing = 60;
+constexpr int kPropertiesSlack = 76;
+
 } // namespace
 
 // ======== The two families of stored files
@@ -114,11 +119,14 @@ void WindowScriptClass::createFilePages()
                                               {736, 64, 268, 100}, Lock::LTR, {}, templates ? 8 : 6));
         page->show = button(templates ? "pbShowTemplateInScript" : "pbShowAppleScript", {884, 176, 120, 20}, Lock::TR,
                             arbStrings::Show(), templates ? 9 : 7, true);
-        add<DesktopLabel>(on(templates ? "Label5" : "Label6", {736, 40, 268, 20}, Lock::LTR,
-                             templates ? arbStrings::Scripts_using_file() : arbStrings::Scripts_using_this_A(), 10));
-        add<DesktopLabel>(on(templates ? "Label7" : "Label9", {342, 40, 253, 20}, Lock::LT, arbStrings::Info_2(), 11));
-        add<DesktopLabel>(on(templates ? "Label8" : "Label10", {19, 40, 311, 20}, Lock::LT,
-                             templates ? arbStrings::Files_go_into_templates() : arbStrings::AppleScripts(), 12));
+        const auto usersLabel = add<DesktopLabel>(
+            on(templates ? "Label5" : "Label6", {736, 40, 268, 20}, Lock::LTR,
+               templates ? arbStrings::Scripts_using_file() : arbStrings::Scripts_using_this_A(), 10));
+        const auto infoLabel = add<DesktopLabel>(
+            on(templates ? "Label7" : "Label9", {342, 40, 253, 20}, Lock::LT, arbStrings::Info_2(), 11));
+        const auto listLabel =
+            add<DesktopLabel>(on(templates ? "Label8" : "Label10", {19, 40, 311, 20}, Lock::LT,
+                                 templates ? arbStrings::Files_go_into_templates() : arbStrings::AppleScripts(), 12));
         page->description =
             add<DesktopTextArea>(on(templates ? "imTATemplatesDescription" : "imTAAppleScriptDescription",
                                     {342, 64, 382, templates ? 61 : 100}, Lock::LT, {}, 4));
@@ -154,6 +162,20 @@ void WindowScriptClass::createFilePages()
                 splitter->AddControlNoResize(m_appleScripts->show);
             });
         }
+        // Narrow, the list gives up a little, the middle column the rest, and the right column moves left.
+        constexpr NarrowShare kFromTheList{0, kListNarrowing};
+        narrows(page->list, {}, kFromTheList);
+        narrows(listLabel, {}, kFromTheList);
+        for (const Ref<DesktopControl>& middle :
+             {Ref<DesktopControl>(page->description), Ref<DesktopControl>(infoLabel),
+              ControlByName(templates ? "cvTemplateBackground" : "imTAAppleScript"),
+              ControlByName(templates ? "imPreviewDOT" : "imSplitterAppleScriptsH")})
+            narrows(middle, kFromTheList, middle->LockRight ? std::nullopt : std::optional(NarrowShare{}));
+        if (!templates)
+            for (const Ref<DesktopButton>& button : {page->save, page->run})
+                narrows(button, kFromTheList, kFromTheList);
+        for (const Ref<DesktopControl>& right : {Ref<DesktopControl>(page->usedIn), Ref<DesktopControl>(usersLabel)})
+            narrows(right, NarrowShare{}, {});
         connectFilesPage(*page);
     }
 }
@@ -450,6 +472,14 @@ void WindowScriptClass::createPropertiesPage()
     paintRowsAlternately(PropertiesLBScripts);
     PropertiesPBShowInScript =
         add<DesktopButton>(on("PropertiesPBShowInScript", {784, 687, 120, 20}, Lock::LB, arbStrings::Show(), 16));
+    // Narrow, the editor's column moves left as far as the window is narrower than it needs, the list giving way.
+    constexpr NarrowShare kBeyondTheColumn{kPropertiesSlack};
+    narrows(PropertiesLB, {}, kBeyondTheColumn);
+    for (const Ref<DesktopControl>& moved :
+         {Ref<DesktopControl>(PropertiesPBSave), Ref<DesktopControl>(GroupBox1),
+          Ref<DesktopControl>(PropertiesLBScripts), Ref<DesktopControl>(PropertiesPBShowInScript)})
+        narrows(moved, kBeyondTheColumn, kBeyondTheColumn);
+    narrows(PropertiesLBLUsing, kBeyondTheColumn, NarrowShare{});
     connectPropertiesPage();
 }
 

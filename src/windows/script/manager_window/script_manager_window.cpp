@@ -74,7 +74,8 @@ WindowScriptClass::WindowScriptClass()
                      .size = kDesignSize,
                      .resizeable = true,
                      .minimumSize = kMinimumSize,
-                     .name = imMenuToolbarActions::kScriptWindowName})
+                     .name = imMenuToolbarActions::kScriptWindowName,
+                     .minimumWidthGivesWay = true})
 {
     if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser))
         return;
@@ -170,6 +171,14 @@ void WindowScriptClass::createScriptPage()
     tfLastEdited = field("tfLastEdited", {822, 90, 184, 22}, Lock::LTR, 7, true);
     lblEditedBy = label("lblEditedBy", {725, 117, 76, 20}, arbStrings::Editor(), 20, true);
     tfEditedBy = field("tfEditedBy", {822, 118, 184, 22}, Lock::LTR, 8, true);
+
+    // Narrow, the description gives up the width, and the column right of it moves left.
+    narrows(taDescription, {}, NarrowShare{});
+    for (const Ref<DesktopLabel>& label : {lblWindowName, lblGUID, lblGUID1, lblEditedBy})
+        narrows(label, NarrowShare{}, NarrowShare{});
+    for (const Ref<DesktopControl>& field : {Ref<DesktopControl>(PopupMenuWindowName), Ref<DesktopControl>(tfGUID),
+                                             Ref<DesktopControl>(tfLastEdited), Ref<DesktopControl>(tfEditedBy)})
+        narrows(field, NarrowShare{}, {});
 }
 
 void WindowScriptClass::createBottomBar()
@@ -227,6 +236,19 @@ void WindowScriptClass::createBottomBar()
     PushButtonScriptSave->SetEnabled(false);
     PushButtonScriptCancel =
         button("PushButtonScriptCancel", {884, 799, 120, 22}, Lock::RB, imStrings::imScriptCancel(), 13);
+
+    int column = 0;
+    for (const auto& controls : std::initializer_list<std::initializer_list<Ref<DesktopControl>>>{
+             {PushButtonDoScript},
+             {PushButtonDoScriptPrecompile, PushButtonListErrorsClear},
+             {tfColorPicker},
+             {PushButtonScriptNew, PushButtonScriptDelete},
+             {PushButtonScriptSave},
+             {PushButtonScriptCancel}}) {
+        for (const auto& control : controls)
+            inBarColumn(column, control);
+        ++column;
+    }
 }
 
 void WindowScriptClass::connectEvents()
@@ -290,7 +312,10 @@ void WindowScriptClass::connectEvents()
             imSplitterScriptDetailsV->AddControl(control, true);
         imSplitterScriptDetailsV->AddControl(taDescription, false);
     });
-    Resized.connect(relayEditor);
+    Resized.connect([this, relayEditor] {
+        arrangeForWidth();
+        relayEditor();
+    });
 
     coScriptName->SelectionChanged.connect([this] { coScriptName_Change(); });
     // A press on the arrow opens the list, which a moment later shows the current script's row at its top. The row is
@@ -351,6 +376,7 @@ void WindowScriptClass::onOpening()
 {
     imEditorIsVisible = true;
     fitToScreen();
+    arrangeForWidth();
     loadScriptLists();
     if (const auto& panel = App().colPanel) {
         panel->SetColorObject(tfColorPicker);

@@ -16,6 +16,8 @@
 #include "windows/script/manager/stored_files.h"
 #include "windows/script/script.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -238,6 +240,23 @@ private:
     // Tab goes into the code, so Ctrl+Tab leaves it for the Run button, and Ctrl+Shift+Tab for the description.
     bool onKeyDown(const QString& key) override;
 
+    // script_manager_width.cpp: narrower than its least width, as on a small screen, the window takes the difference
+    // from the pages' columns, and shares what the bottom bar has among its buttons, instead of scrolling sideways.
+    // A share of that difference, from `from` on and at most up to `upTo`, by which an edge of a control moves left.
+    struct NarrowShare {
+        int from = 0;
+        int upTo = std::numeric_limits<int>::max();
+        int of(int narrowing) const { return std::clamp(narrowing - from, 0, upTo - from); }
+    };
+    struct NarrowEdges {
+        Ref<DesktopControl> control;
+        std::optional<NarrowShare> left;
+        std::optional<NarrowShare> right;
+    };
+    void narrows(const Ref<DesktopControl>& control, std::optional<NarrowShare> left, std::optional<NarrowShare> right);
+    void inBarColumn(int column, const Ref<DesktopControl>& control);
+    void arrangeForWidth();
+
     // script_manager_window.cpp
     void CreateControls();
     void createScriptPage();
@@ -334,4 +353,14 @@ private:
     int m_lastListIndex = -1;
     int m_filling = 0;
     bool m_built = false;
+    std::vector<NarrowEdges> m_narrowEdges;
+    // The controls of the bottom bar's columns, each with its designed place.
+    struct BarPlace {
+        int column;
+        Ref<DesktopControl> control;
+        QRect designed;
+    };
+    std::vector<BarPlace> m_barPlaces;
+    // How much narrower than its least width the window is laid out for.
+    int m_narrowing = 0;
 };

@@ -45,6 +45,7 @@
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
+#include <map>
 #include <set>
 
 using testing::ElementsAre;
@@ -932,6 +933,46 @@ TEST_F(ScriptManager, AtItsLeastHeightItFitsALaptopScreenAndNoPageRunsIntoItself
     const int textFoot =
         row.top() + (row.height() + QFontMetrics(Fonts::make(list.FontName(), list.FontSize())).height()) / 2;
     EXPECT_LE(textFoot, list.Height() - row.top()) << "the name of the script that uses the property is seen whole";
+}
+
+// Narrower than its least width, as on a small screen, the window keeps each page whole across: nothing runs into what
+// the design keeps it apart from, nothing is cut at the right; wide again, every control is where it was.
+TEST_F(ScriptManager, NarrowEachPageStaysWholeAcrossAndWideItIsAsBefore)
+{
+    const auto window = open();
+    click("ScriptEditor");
+    const auto places = [&] {
+        std::map<std::string, QRect> bounds;
+        for (const auto& control : window->Controls())
+            if (control->isShown())
+                bounds[control->Name().toStdString()] = control->Bounds();
+        return bounds;
+    };
+    const auto wide = places();
+    std::vector<std::set<std::string>> designed;
+    for (int page = 0; page < 5; ++page) {
+        designed.push_back(overlapping(*window));
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+    }
+
+    // What the room of a small screen at double size makes of the least width.
+    window->SetMinimumWidth(0);
+    window->SetBounds({window->Left(), window->Top(), 784, window->Height()});
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(window->imPagePanelScript->SelectedPanelIndex());
+        EXPECT_EQ(overlapping(*window), designed[page]);
+        for (const auto& control : window->Controls()) {
+            if (control->isShown() && !control->Bounds().isEmpty()) {
+                EXPECT_LE(control->Bounds().right(), window->Width()) << control->Name().toStdString();
+            }
+        }
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+    }
+    EXPECT_GE(window->PushButtonDoScriptPrecompile->Width(), 80) << "room for the captions";
+
+    window->SetBounds({window->Left(), window->Top(), wide.at("imTabBarScript").width(), window->Height()});
+    EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::script);
+    EXPECT_EQ(places(), wide);
 }
 
 TEST_F(ScriptManager, TheHelpPageShowsTheViewerAndItsArrowsInPlaceOfTheEditor)

@@ -1,0 +1,55 @@
+// The script manager on a screen narrower than its least width: the pages' columns and the bottom bar's buttons give
+// up the difference, so that the window scrolls only up and down.
+#include "windows/script/manager_window/script_manager_window.h"
+
+namespace {
+
+// The design's least width, from which the narrowing counts, and its width, from which the locks count.
+constexpr int kLeastWidth = 1000;
+constexpr int kDesignWidth = 1024;
+// The bottom bar's buttons stand from Run on to that far from the right edge, that far apart.
+constexpr int kBarStart = 222;
+constexpr int kBarMargin = 20;
+constexpr int kBarGap = 10;
+constexpr int kBarColumns = 6;
+
+} // namespace
+
+void WindowScriptClass::narrows(const Ref<DesktopControl>& control, std::optional<NarrowShare> left,
+                                std::optional<NarrowShare> right)
+{
+    m_narrowEdges.push_back({control, left, right});
+}
+
+void WindowScriptClass::inBarColumn(int column, const Ref<DesktopControl>& control)
+{
+    m_barPlaces.push_back({column, control, control->Bounds()});
+}
+
+void WindowScriptClass::arrangeForWidth()
+{
+    const int narrowing = std::max(0, kLeastWidth - Width());
+    const int before = std::exchange(m_narrowing, narrowing);
+    if (narrowing == before)
+        return;
+    // The edges move by what their shares grew, so that the splitters' moves stay as the user made them.
+    for (const auto& [control, left, right] : m_narrowEdges) {
+        QRect bounds = control->Bounds();
+        if (left)
+            bounds.setLeft(bounds.left() - (left->of(narrowing) - left->of(before)));
+        if (right)
+            bounds.setRight(bounds.right() - (right->of(narrowing) - right->of(before)));
+        control->SetBounds(bounds);
+    }
+    const int column = (Width() - kBarMargin - kBarStart - (kBarColumns - 1) * kBarGap) / kBarColumns;
+    for (const auto& [index, control, designed] : m_barPlaces) {
+        QRect place = designed.translated(control->LockRight ? Width() - kDesignWidth : 0, 0);
+        if (narrowing > 0) {
+            place.moveLeft(kBarStart + index * (column + kBarGap));
+            place.setWidth(std::min(designed.width(), column));
+        }
+        // The bar keeps its distance to the bottom edge.
+        place.moveTop(control->Top());
+        control->SetBounds(place);
+    }
+}
