@@ -111,7 +111,9 @@ bool deleteLink(const RecordPair& pair)
         im::imMessageBox(arbStrings::Could_not_delete_current() + im::nl2() + arbStrings::Record_ID_of_registratio());
         return false;
     }
-    if (!scriptAllows("RegistrationDelete", imDB::RegistrationAbortDelete))
+    // Before the question and the script: the deletion would wait a second for the filing, and fail.
+    if (imProgress::TellsThatAFilingHoldsTheDatabase() ||
+        !scriptAllows("RegistrationDelete", imDB::RegistrationAbortDelete))
         return false;
     const int deleted = imLink::imLinkRecordDelete(pair.from.info->module, pair.to.info->module, id, true);
     if (deleted == 0)

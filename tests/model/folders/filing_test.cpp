@@ -589,30 +589,50 @@ TEST_F(Filing, ALayoutSavedDuringAFilingSaysAtOnceThatNothingWasChangedAndStaysI
     EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); }));
 }
 
-// A script's statements during a filing would wait a second for the database and then fail: they fail at once, saying
-// why, and change nothing; once the filing has ended they are made.
-TEST_F(Filing, AScriptsStatementsDuringAFilingFailAtOnceSayingWhy)
+// A script's writes during a filing, its statements and its properties, would wait a second for the database and then
+// fail: they fail at once, saying why, and change nothing; once the filing has ended they are made.
+TEST_F(Filing, AScriptsWritesDuringAFilingFailAtOnceSayingWhy)
 {
-    const auto run = [] {
+    struct Case {
+        const char* source;
+        const char* refused; // what the script prints during the filing, at its start
+        bool tells;          // in a message box
+        const char* changed; // the rows that the script's write makes
+        int rows;
+        const char* made; // what it prints afterwards
+    };
+    const auto run = [](const QString& source) {
         QStringList lines;
         ScriptEngine engine;
         engine.Context = makeRef<script::WindowContext>(script::Window::main, "Test");
-        engine.Source = R"(Print SQLExecute("UPDATE im_addresses SET City = 'Bern'"))";
+        engine.Source = source;
         engine.Print.connect([&](const QString& text) { lines << text; });
         engine.Run();
-        return lines.join('|');
+        return lines.join('|').toStdString();
     };
-    HeldFiling held;
-    imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
-    ASSERT_TRUE(held.isHeld());
-    EXPECT_THAT(run().toStdString(),
-                AllOf(StartsWith("[imScriptWindowMain.SQLExecute] ERROR"), HasSubstr("Nothing was changed")));
-    EXPECT_EQ(count("im_addresses WHERE City = 'Bern'"), 0);
+    for (const Case& test :
+         {Case{R"(Print SQLExecute("UPDATE im_addresses SET City = 'Bern'"))", "[imScriptWindowMain.SQLExecute] ERROR",
+               false, "im_addresses WHERE City = 'Bern'", 3, ""},
+          Case{R"(If SetProperty("Town", "Bern") Then Print "stored" Else Print "refused")", "refused", true,
+               "im_customproperties WHERE PropertyName = 'Town' AND PropertyValue = 'Bern'", 1, "stored"}}) {
+        SCOPED_TRACE(test.source);
+        execute("DELETE FROM im_key_adr WHERE key_id = 3");
+        HeldFiling held;
+        imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+        ASSERT_TRUE(held.isHeld());
+        EXPECT_THAT(run(test.source), StartsWith(test.refused));
+        if (test.tells)
+            EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("[imScriptWindowMain.SetProperty]"),
+                                                      HasSubstr("Nothing was changed"))));
+        else
+            EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_EQ(count(test.changed), 0);
 
-    held.letGo();
-    finishJobs();
-    EXPECT_EQ(run(), "");
-    EXPECT_EQ(count("im_addresses WHERE City = 'Bern'"), 3);
+        held.letGo();
+        finishJobs();
+        EXPECT_EQ(run(test.source), test.made);
+        EXPECT_EQ(count(test.changed), test.rows);
+    }
 }
 
 TEST_F(Filing, AFailureFilesNothing)

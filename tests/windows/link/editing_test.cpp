@@ -41,6 +41,16 @@ protected:
         execute("DELETE FROM im_scripts WHERE GUID = ?", {guid});
         execute("INSERT INTO im_scripts (GUID, ScriptCode, WindowName) VALUES (?, ?, 'WindowLink')", {guid, source});
     }
+
+    // A filing of half a million ids, its window, once the filing is held in the midst of its parts. Null if it is not.
+    static Ref<WindowProgress> fileMembers(const HeldFiling& held)
+    {
+        std::vector<qint64> ids(500000);
+        std::iota(ids.begin(), ids.end(), 1);
+        imProgress::RunTagging(imModul::address, std::move(ids), "1", "Members");
+        const auto progress = existingWindow<WindowProgress>();
+        return held.isHeld() ? progress : nullptr;
+    }
 };
 
 TEST_F(LinkEditing, RegistersAPersonForAnEvent)
@@ -224,12 +234,9 @@ TEST_F(LinkEditing, AFailedSaveKeepsTheInput)
 TEST_F(LinkEditing, ASaveDuringAFilingSaysWhyAndKeepsTheInput)
 {
     openAndEdit();
-    std::vector<qint64> ids(500000);
-    std::iota(ids.begin(), ids.end(), 1);
     HeldFiling held;
-    imProgress::RunTagging(imModul::address, std::move(ids), "1", "Members");
-    const auto progress = existingWindow<WindowProgress>();
-    ASSERT_TRUE(held.isHeld());
+    const auto progress = fileMembers(held);
+    ASSERT_TRUE(progress);
     click(kEditSave);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
     EXPECT_EQ(buttons(), "Cancel [Delete] Save");
@@ -240,6 +247,30 @@ TEST_F(LinkEditing, ASaveDuringAFilingSaysWhyAndKeepsTheInput)
     click(kEditSave);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+    progress->closeWithoutAsking();
+}
+
+// A deletion during a filing says so at once, with no question first, and deletes nothing; once the filing has ended it
+// is asked and made.
+TEST_F(LinkEditing, ADeletionDuringAFilingSaysWhyAtOnceAndAsksNothing)
+{
+    open();
+    const QStringList before = registrations();
+    ASSERT_FALSE(before.isEmpty());
+    HeldFiling held;
+    const auto progress = fileMembers(held);
+    ASSERT_TRUE(progress);
+    click(kDelete);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
+    EXPECT_EQ(registrations(), before);
+    EXPECT_THAT(tickedRows(), ElementsAre(0));
+
+    held.letGo();
+    ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+    answer("Delete");
+    click(kDelete);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("delete")));
+    EXPECT_THAT(registrations(), IsEmpty());
     progress->closeWithoutAsking();
 }
 

@@ -1,5 +1,6 @@
 // Named values that scripts keep in the database, for all its users. Each is stored as text.
 #include "core/db/backend.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
@@ -8,6 +9,7 @@
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/transaction.h"
+#include "windows/folders/progress.h"
 #include "windows/script/functions/topics.h"
 
 namespace script {
@@ -94,6 +96,14 @@ bool store(const Call& call, const QString& name, const QString& value, const QS
         return false;
     if (!std::all_of(name.begin(), name.end(), [](QChar character) { return im::isAnsiOrLegalCharacter(character); })) {
         im::imMessageBox(arbStrings::This_is_not_a_valid_prop() + " : " + name);
+        return false;
+    }
+    // A filing into a folder of this database keeps it from being changed until the filing has committed: the write
+    // would wait a second for it, and fail.
+    if (imDB::imDBProps && imProgress::IsFilingUnderWayIn(*imDB::imDBProps)) {
+        const QString failure = "[" + call.caller() + "] " + imStrings::imChangeDuringFiling();
+        call.log("ERROR  : " + imStrings::imChangeDuringFiling() + ", Property : " + name);
+        im::imMessageBox(arbStrings::ERROR_2() + im::nl2() + failure);
         return false;
     }
     PropertyTable table;
