@@ -158,6 +158,24 @@ void imSetControlsEnabled(imModul module)
         }
 }
 
+std::vector<WeakRef<FieldControl>> imHoldEnabledFields(imModul module)
+{
+    std::vector<WeakRef<FieldControl>> held;
+    for (const auto& field : ScreenWindow::main()->fields(moduleInfo(module).word))
+        if ((isInput(*field) || isOneOf<imCanvas>(*field)) && field->control().Enabled()) {
+            field->control().SetEnabled(false);
+            held.emplace_back(field);
+        }
+    return held;
+}
+
+void imEnableHeldFields(const std::vector<WeakRef<FieldControl>>& fields)
+{
+    for (const auto& field : fields)
+        if (const auto shown = field.lock())
+            shown->control().SetEnabled(true);
+}
+
 void imSetNextFocus(int tabPosition, const ScreenWindow& window)
 {
     const int page = window.screenRoot()->SelectedPanelIndex();

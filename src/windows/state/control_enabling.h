@@ -4,7 +4,11 @@
 
 #include "controls/state/edit_state.h"
 #include "core/modules.h"
+#include "platform/base/ref.h"
 
+#include <vector>
+
+class FieldControl;
 class ScreenWindow;
 
 namespace imUI {
@@ -24,6 +28,11 @@ void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled);
 // Enables those fields of the module that are editable. It does so once, until clearing the fields resets the flag.
 void imSetControlsEnabled(imModul module);
 inline PerModule<bool> imCtrlsEnabled{};
+
+// Disables those fields of the module's screen that imSetControlsEnabled enables and that are enabled now, so that what
+// they show stays as it is, and gives them back to be enabled again by imEnableHeldFields.
+std::vector<WeakRef<FieldControl>> imHoldEnabledFields(imModul module);
+void imEnableHeldFields(const std::vector<WeakRef<FieldControl>>& fields);
 // For each kind of link, by its index: the fields of its screen in the link window have been enabled, and the window's
 // fields have not been disabled since. A new link window starts with none.
 inline std::array<bool, kLinkKindCount> imCtrlsLinkEnabled{};

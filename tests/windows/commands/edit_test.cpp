@@ -1,5 +1,6 @@
 #include "command_fixture.h"
 
+#include "controls/containers/status_bar.h"
 #include "controls/fields/lists/row_tag.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
@@ -27,6 +28,8 @@
 #include <chrono>
 #include <numeric>
 #include <thread>
+
+using testing::AllOf;
 
 namespace {
 
@@ -163,9 +166,10 @@ TEST_F(EditCommands, AFailedWriteSaysThatTheSaveFailedForANewRecordAsForAnEdited
 }
 
 // A filing into a folder holds the file's write lock until every record is filed, longer than the window waits: a save
-// meanwhile waits for the filing with the edit on screen, which may still change, and stores it once the filing has
-// ended. A save asked again waits with it, and a cancel of the edit drops it, also where another edit has begun since.
-TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditOnceItHasEnded)
+// meanwhile waits for the filing, says so in the status bar, and holds the fields as they were at the press, so that
+// keys typed meanwhile change nothing and the save stores what was there then, once the filing has ended. A save asked
+// again waits with it; a cancel of the edit drops it and gives the fields back, also to an edit begun since.
+TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditAsItWasAtThePress)
 {
     struct Case {
         Qt::Key edit;
@@ -173,6 +177,8 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditOnceItHasEnded)
         bool cancelled;
         const char* name;
     };
+    const auto status = [] { return Main::WindowMain->imStatusBar1->Text1().toStdString(); };
+    const auto lastName = [] { return Main::WindowMain->find("imTF_adr_LastName"); };
     for (const Case& test :
          {Case{Qt::Key_I, nullptr, false, "Zaugg"}, Case{Qt::Key_M, "Meierhofer", false, "Zbinden"},
           Case{Qt::Key_I, nullptr, true, "Zehnder"}, Case{Qt::Key_M, "Obermeier", true, "Zimmerli"}}) {
@@ -180,21 +186,26 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditOnceItHasEnded)
         if (test.edited)
             search(test.edited);
         const QStringList before = storedNames();
+        const std::string statusBefore = status();
         command(test.edit);
-        type("imTF_adr_LastName", "Typed before the save");
+        type("imTF_adr_LastName", test.name);
         HeldFiling held;
         const auto window = fileAll(held);
         ASSERT_TRUE(window);
         command(Qt::Key_S);
-        type("imTF_adr_LastName", test.name);
+        EXPECT_THAT(status(), HasSubstr("saved once the filing"));
+        EXPECT_FALSE(lastName()->control().Enabled());
+        type("Typed after the save");
         command(Qt::Key_S);
         EXPECT_THAT(messages(), IsEmpty());
         EXPECT_FALSE(imUI::isBrowsing());
         EXPECT_EQ(shownLastName(), test.name);
         if (test.cancelled) {
             command(Qt::Key_E);
+            EXPECT_EQ(status(), statusBefore);
             command(test.edit);
             type("imTF_adr_LastName", "Begun after the cancel");
+            EXPECT_EQ(shownLastName(), "Begun after the cancel");
         }
         EXPECT_EQ(storedNames(), before);
 
@@ -211,7 +222,9 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditOnceItHasEnded)
             EXPECT_EQ(storedNames().size(), before.size() + (test.edit == Qt::Key_I ? 1 : 0));
             EXPECT_TRUE(storedNames().contains(test.name));
             EXPECT_FALSE(Main::WindowMain->Changed());
+            EXPECT_TRUE(lastName()->control().Enabled());
         }
+        EXPECT_EQ(status(), statusBefore);
         EXPECT_THAT(messages(), IsEmpty());
         window->Close();
     }
@@ -350,6 +363,27 @@ TEST_F(EditCommands, OnlyAnInfoThatWasJustAddedIsOfferedForDeletionOnCancel)
     command(Qt::Key_E);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(count("im_infos"), 1);
+}
+
+// A cancel of the edit of an info that Add Info has just made is done during a filing too; the info, which it would
+// offer to delete, stays as it is, and the user is told so.
+TEST_F(EditCommands, ACancelDuringAFilingKeepsTheInfoThatWasJustAddedAndSaysSo)
+{
+    search("Obermeier");
+    click("addinfo");
+    ASSERT_EQ(count("im_link_adr_inf"), 1);
+    HeldFiling held;
+    const auto window = fileAll(held);
+    ASSERT_TRUE(window);
+    command(Qt::Key_E);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("The edit was cancelled"), HasSubstr("new record stays"))));
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_EQ(count("im_infos"), 1);
+    EXPECT_EQ(count("im_link_adr_inf"), 1);
+
+    held.letGo();
+    ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+    window->Close();
 }
 
 // A quit while a just added info is still empty asks only whether to discard the edit: the session ends with the info

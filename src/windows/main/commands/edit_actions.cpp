@@ -1,6 +1,7 @@
 // The commands that make, change, delete and link records.
 #include "windows/main/commands/actions.h"
 
+#include "controls/containers/status_bar.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
@@ -12,7 +13,9 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "core/texts/texts.h"
 #include "core/util/desktop_helpers.h"
+#include "core/util/messages.h"
 #include "model/folders/folder_tree.h"
 #include "platform/base/text.h"
 #include "platform/base/timer.h"
@@ -121,14 +124,19 @@ void deleteFrom(const Page& page)
 
 // A filing into a folder of this database keeps it from being changed until the filing has committed, longer than the
 // window waits for a write: the save waits for the filing, whose end the user sees in its window, with a busy pointer
-// over this one, and is made once it has ended. The edit stays on screen and may still be changed meanwhile; a save
-// asked again waits with it, and a cancel of the edit drops it. While a modal window is shown, such as the question of
-// a quit whether to discard the edit, it waits for that too: the answer decides what becomes of the edit.
+// over this one and the reason in the status bar, and is made once it has ended. What the save will store stays on
+// screen as it was at the press, its fields held disabled, so that the save cannot close the edit in the midst of what
+// the user types; a save asked again waits with it, and a cancel of the edit drops it. While a modal window is shown,
+// such as the question of a quit whether to discard the edit, it waits for that too: the answer decides what becomes
+// of the edit.
 struct SaveAfterFilings {
     PendingCall call;
     WeakRef<imUI_ToSQL> controller;
     qint64 id = 0;
     bool inserts = false;
+    imModul module = imModul::address;
+    std::vector<WeakRef<FieldControl>> heldFields;
+    QString status; // of the status bar before the wait
 } g_saveAfterFilings;
 
 bool filingHoldsTheDatabase()
@@ -136,14 +144,24 @@ bool filingHoldsTheDatabase()
     return imDB::imDBProps && imProgress::IsFilingUnderWayIn(*imDB::imDBProps);
 }
 
+// The fields, the pointer and the status bar as they were before the wait.
+void endWaitForFilings(const SaveAfterFilings& waited)
+{
+    imUI::imEnableHeldFields(waited.heldFields);
+    if (!WindowMain)
+        return;
+    if (imUI::isEditingRecord())
+        imUI::imSetEditingColor(waited.module, true);
+    WindowMain->SetMouseCursor(MouseCursor::None);
+    WindowMain->imStatusBar1->SetText1(waited.status);
+}
+
 void dropSaveAfterFilings()
 {
     if (!g_saveAfterFilings.call.isPending())
         return;
     g_saveAfterFilings.call.cancel();
-    g_saveAfterFilings = {};
-    if (WindowMain)
-        WindowMain->SetMouseCursor(MouseCursor::None);
+    endWaitForFilings(std::exchange(g_saveAfterFilings, {}));
 }
 
 void saveOnceFilingsHaveEnded()
@@ -154,7 +172,7 @@ void saveOnceFilingsHaveEnded()
         if (filingHoldsTheDatabase() || DesktopApplication::ModalWindowIsShown())
             return saveOnceFilingsHaveEnded();
         const SaveAfterFilings waited = std::exchange(g_saveAfterFilings, {});
-        WindowMain->SetMouseCursor(MouseCursor::None);
+        endWaitForFilings(waited);
         // The edit that waited, and not one begun since.
         const Page page = shownPage();
         if (imUI::isEditingRecord() && waited.controller.lock() == page.controller &&
@@ -171,6 +189,12 @@ bool waitsForFilings(const Page& page)
         g_saveAfterFilings.controller = page.controller;
         g_saveAfterFilings.id = page.controller->curID();
         g_saveAfterFilings.inserts = imState->IsInsertMode();
+        g_saveAfterFilings.module = page.module;
+        g_saveAfterFilings.heldFields = imUI::imHoldEnabledFields(page.module);
+        imUI::imSetEditingColor(page.module, false);
+        g_saveAfterFilings.status = WindowMain->imStatusBar1->Text1();
+        WindowMain->imStatusBar1->SetText1(imStrings::imSaveAfterFiling());
+        WindowMain->cvCatchKey->SetFocus();
         WindowMain->SetMouseCursor(MouseCursor::Wait);
         saveOnceFilingsHaveEnded();
     }
@@ -233,9 +257,14 @@ void cancelEdit(const Page& page, bool offersRemovingAnEmptyAddedRecord)
     leaveEditing(page);
     page.controller->FillDetail(QString::number(page.controller->curID()));
     if (offersRemovingAnEmptyAddedRecord && isAddedAndStillEmpty(page)) {
-        // It is linked to the records that it was added to.
-        const ScopedValue mayDeleteLinked(imDB::imGlobalPrefs->AllowDeleteRecord, true);
-        deleteFrom(page);
+        // The cancel is done; only the record that it would offer to delete must wait for the filing.
+        if (filingHoldsTheDatabase()) {
+            im::imMessageBox(imStrings::imAddedRecordKeptDuringFiling());
+        } else {
+            // It is linked to the records that it was added to.
+            const ScopedValue mayDeleteLinked(imDB::imGlobalPrefs->AllowDeleteRecord, true);
+            deleteFrom(page);
+        }
     }
     imUI::imDisableOtherBoxesWhileEditOrInsert(imBox::dataBox, true);
 }
