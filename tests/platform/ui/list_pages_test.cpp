@@ -247,6 +247,15 @@ TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
     EXPECT_EQ(list->CellTextAt(kRows - 1, 1), huge);
     EXPECT_EQ(list->CellTextAt(kRows, 1), "after");
     EXPECT_EQ(list->CellTextAt(kRows, 0), "Name 1");
+    // A last text far beyond the first, and a row of one text.
+    list->AddRow({huge, "Name 1", "4711"});
+    list->AddRow({"9"});
+    EXPECT_EQ(list->CellTextAt(kRows + 1, 0), huge);
+    EXPECT_EQ(list->CellTextAt(kRows + 1, 1), "Name 1");
+    EXPECT_EQ(list->CellTextAt(kRows + 1, 2), "4711");
+    EXPECT_EQ(list->CellWholeNumberAt(kRows + 1, 2), 4711u);
+    EXPECT_EQ(list->CellWholeNumberAt(kRows + 2, 0), 9u);
+    EXPECT_EQ(list->CellTextAt(kRows + 2, 1), "");
 }
 
 TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)

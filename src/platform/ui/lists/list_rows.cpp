@@ -147,6 +147,15 @@ size_t lengthSize(quint64 value)
     return size;
 }
 
+// Writes `length` in exactly `size` bytes, which readLength() reads as any other: the bytes beyond those it needs say
+// only that more follow.
+void writeLengthIn(char* out, size_t size, quint64 length)
+{
+    for (size_t byte = 0; byte + 1 < size; ++byte, length >>= 7)
+        out[byte] = char((length & 0x7F) | 0x80);
+    out[size - 1] = char(length);
+}
+
 // The value of a text of 1 to 18 digits without a leading zero, which reads back as the same text.
 std::optional<quint64> wholeNumber(const QString& text)
 {
@@ -297,15 +306,24 @@ ListTexts& ListTexts::operator=(ListTexts&&) noexcept = default;
 ListTexts::Place ListTexts::add(const QStringList& texts)
 {
     constexpr size_t kLongestLength = 10; // bytes for any leading number
-    size_t needed = kLongestLength;
+    // The count, and the distance to the last text.
+    size_t needed = 2 * kLongestLength;
     for (const QString& text : texts)
         needed += kLongestLength + 3 * size_t(text.size());
     char* out = room(needed);
     const Place place{quint32((m_blocks.size() - 1) << kOffsetBits | size_t(out - m_blocks.back().bytes.data()))};
     char* end = out + writeLength(out, size_t(texts.size()));
+    // The distance is known once the texts before the last are written, in as many bytes as the longest it may be.
+    char* const distance = end;
+    const size_t distanceBytes = texts.size() < 2 ? 0 : lengthSize(needed);
+    end += distanceBytes;
+    const char* const first = end;
     QStringEncoder toUtf8(QStringEncoder::Utf8);
-    for (int column = 0; column < texts.size(); ++column)
+    for (int column = 0; column < texts.size(); ++column) {
+        if (distanceBytes > 0 && column == texts.size() - 1)
+            writeLengthIn(distance, distanceBytes, quint64(end - first));
         end = write(end, column, texts[column], toUtf8);
+    }
     m_blocks.back().used += size_t(end - out);
     return place;
 }
@@ -431,17 +449,38 @@ const char* skipText(const char* in)
     return (lead & ((1 << kKindBits) - 1)) == kStored ? in + (lead >> kKindBits) : in;
 }
 
+// Past the count of a row's texts that `in` has been read from, and the distance to its last text, if it has more
+// than one.
+const char* firstText(const char* in, quint64 count)
+{
+    if (count >= 2)
+        readLength(in);
+    return in;
+}
+
+// Where the text numbered `index` of the row at `in` begins; null where the row has no text there.
+const char* textOfRow(const char* in, qint64 index)
+{
+    const quint64 count = readLength(in);
+    if (index < 0 || quint64(index) >= count)
+        return nullptr;
+    if (count < 2)
+        return in;
+    const quint64 distance = readLength(in);
+    if (quint64(index) + 1 == count)
+        return in + distance;
+    for (qint64 skipped = 0; skipped < index; ++skipped)
+        in = skipText(in);
+    return in;
+}
+
 } // namespace
 
 std::optional<quint64> ListTexts::wholeNumberAt(Place place, int index) const
 {
-    if (m_blocks.empty() || index < 0)
+    const char* in = m_blocks.empty() ? nullptr : textOfRow(begin(place), index);
+    if (!in)
         return std::nullopt;
-    const char* in = begin(place);
-    if (quint64(index) >= readLength(in))
-        return std::nullopt;
-    for (int skipped = 0; skipped < index; ++skipped)
-        in = skipText(in);
     const quint64 lead = readLength(in);
     if ((lead & ((1 << kKindBits) - 1)) != kWhole)
         return std::nullopt;
@@ -450,12 +489,9 @@ std::optional<quint64> ListTexts::wholeNumberAt(Place place, int index) const
 
 QString ListTexts::at(Place place, int index) const
 {
-    if (index < 0 || index >= count(place))
+    const char* in = m_blocks.empty() ? nullptr : textOfRow(begin(place), index);
+    if (!in)
         return {};
-    const char* in = begin(place);
-    readLength(in);
-    for (int skipped = 0; skipped < index; ++skipped)
-        in = read(in, skipped, nullptr);
     QString text;
     read(in, index, &text);
     return text;
@@ -476,14 +512,9 @@ ColumnTexts ListTexts::column(int index, std::vector<quint32> places) const
 QString ColumnTexts::at(qsizetype row) const
 {
     const quint32 place = m_places[size_t(row)];
-    const char* in = m_blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1));
-    if (m_column < 0 || quint64(m_column) >= readLength(in))
+    const char* in = textOfRow(m_blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)), m_column);
+    if (!in)
         return {};
-    for (int skipped = 0; skipped < m_column; ++skipped) {
-        const quint64 lead = readLength(in);
-        if ((lead & ((1 << kKindBits) - 1)) == kStored)
-            in += lead >> kKindBits;
-    }
     quint64 lead = readLength(in);
     if ((lead & ((1 << kKindBits) - 1)) == kKept) {
         // Where the kept text was first stored.
@@ -511,6 +542,7 @@ QStringList ListTexts::all(Place place) const
         return texts;
     const char* in = begin(place);
     const size_t count = readLength(in);
+    in = firstText(in, count);
     texts.reserve(qsizetype(count));
     for (size_t index = 0; index < count; ++index)
         in = read(in, int(index), &texts.emplace_back());

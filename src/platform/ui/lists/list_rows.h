@@ -46,7 +46,9 @@ struct ListRowExtras {
 // The texts of rows, one row after the other in large blocks. Each text is a number (of seven bits a byte) that says
 // what follows: a text stored as UTF-8 behind its length; a text that the same column held before, by its number
 // among the column's kept texts, which lie where they were first stored; or a whole number written as it reads. A
-// column whose texts seldom repeat stops keeping them. Changing a row stores its texts anew.
+// column whose texts seldom repeat stops keeping them. Changing a row stores its texts anew. A row of two texts or
+// more says, between their count and the first, how far beyond it its last text lies: the last is most often the id of
+// the row's record, beyond the columns, which the many rows of a selection are read for at once.
 class ListTexts {
 public:
     // The block in the high bits, the offset in the low ones.
