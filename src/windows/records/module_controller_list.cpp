@@ -201,9 +201,17 @@ public:
         feed.onRowsReplaced([this, &feed](qint64 from) { m_places[&feed].readAgainFrom(from); });
     }
 
+    // The row of a record saved before its row came (among those of keepRowsOf).
+    static constexpr int kRowToCome = -1;
     // The records saved here while the list fills, by their ids, and their rows, which they keep, as once it has
-    // filled: a read passes over them, wherever it gives them.
-    void keepRowsOf(std::shared_ptr<QHash<QString, int>> saved) { m_saved = std::move(saved); }
+    // filled: a read passes over them, wherever it gives them. A record saved before its row came, kRowToCome, is read
+    // again from `table` as its row comes, which then is its row: a server's read gives the rows as they were when
+    // it began.
+    void keepRowsOf(std::shared_ptr<QHash<QString, int>> saved, const QString& table = {})
+    {
+        m_saved = std::move(saved);
+        m_table = table;
+    }
 
     // `whenReplaced(from, replace)` is told before the rows from `from` on go, which `replace` does.
     void onRowsReplaced(std::function<void(int from, const std::function<void()>& replace)> whenReplaced)
@@ -290,30 +298,49 @@ private:
         }
     };
 
-    void add(Place& place, const RowSet& row)
+    void add(Place& place, const RowSet& read)
     {
-        const QStringList cells = cellsOf(row);
-        if (m_saved && m_saved->contains(cells[columnCount()])) {
-            place.passOver();
-            return;
+        QStringList cells = cellsOf(read);
+        const QString id = cells[columnCount()];
+        const auto saved = m_saved ? m_saved->constFind(id) : QHash<QString, int>::const_iterator();
+        Ref<RowSet> stored;
+        if (m_saved && saved != m_saved->cend()) {
+            if (saved.value() != kRowToCome || m_table.isEmpty()) {
+                place.passOver();
+                return;
+            }
+            stored = imDB::connection().SelectSQL(selectOne(m_table), {id.toLongLong()});
+            if (stored->RowCount() == 0) { // deleted since
+                m_saved->remove(id);
+                place.passOver();
+                return;
+            }
+            cells = cellsOf(*stored);
         }
+        const RowSet& row = stored ? *stored : read;
+        // The row of a record read again here is kept, as that of a record saved once its row had come.
+        const auto take = [&] {
+            if (stored)
+                (*m_saved)[id] = place.row;
+            place.take();
+        };
         while (place.row < m_list.arrivedRowCount() && savedAt(place.row))
             place.leave();
         if (place.row < m_list.arrivedRowCount()) {
             if (shows(place.row, cells)) {
-                place.take();
+                take();
                 return;
             }
             if (shows(place.row, cells, columnCount(), columnCount() + 1)) {
                 for (int column = 0; column < cells.size(); ++column)
                     m_list.SetCellTextAt(place.row, column, cells[column]);
-                place.take();
+                take();
                 return;
             }
             replaceFrom(place.row);
         }
         m_list.AddRow(cells);
-        place.take();
+        take();
         if (m_orderColumnCount > 0 && m_keepsOrderKeys)
             m_orderKeys.push_back(languageKeyOf(row, columnCount() + 2, m_orderColumnCount));
         // As many rows as a first page fill any view.
@@ -400,6 +427,7 @@ private:
     std::vector<QByteArray> m_orderKeys;
     std::map<const RowFeed*, Place> m_places;
     std::shared_ptr<QHash<QString, int>> m_saved;
+    QString m_table;
     std::function<void(int from, const std::function<void()>& replace)> m_whenReplaced;
     // The first row in view before rows in view went, and where the list showed them once they had gone.
     int m_scrolledTo = -1;
@@ -636,7 +664,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     // the reader does.
     const auto reader = std::make_shared<RowReader>(list, fields, sortedHere, arranges);
     reader->onRowsReplaced(whenReplaced);
-    reader->keepRowsOf(saved);
+    reader->keepRowsOf(saved, table);
     const bool firstPageNamed = !firstPageValues.isEmpty();
     const bool firstPageWalked = !firstPageNamed && !firstRowsFrom.isEmpty();
     const QString firstPage = reader->select() + (firstPageWalked ? firstRowsFrom : from) + completeOrder(order) +
@@ -1033,20 +1061,22 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
     for (const int row : list->selectedRows())
         if (shows(row))
             listRow = row;
-    // A list of a database file that still fills is looked through only as far as its rows have come: its count would
-    // take every row still to come first, and hold the window for the rest of the fill. A row still to come is placed
-    // by the fill as its read gives it: a file's reader reads on after the save in the file as the save left it. A
-    // server's read gives the rows as they were when it began, so there the rows to come are taken first, and the
-    // record's row is then shown as stored.
-    const bool filling = list->isFilling() && dynamic_cast<SQLiteDatabase*>(&imDB::connection());
+    // A list that still fills is looked through only as far as its rows have come: its count would take every row
+    // still to come first, and hold the window for the rest of the fill. A row still to come is placed by the fill: a
+    // file's reader reads on after the save in the file as the save left it, and so gives the row as stored; a
+    // server's read gives the rows as they were when it began, so there the row is read again as it comes (RowReader).
+    const bool filling = list->isFilling();
     const int rows = filling ? list->arrivedRowCount() : list->RowCount();
     for (int row = 0; listRow < 0 && row < rows; ++row)
         if (shows(row))
             listRow = row;
     if (filling && m_keptWhileFilling)
         m_keptWhileFilling->add(id);
-    if (listRow < 0)
+    if (listRow < 0) {
+        if (filling && m_savedWhileFilling && !dynamic_cast<SQLiteDatabase*>(&imDB::connection()))
+            m_savedWhileFilling->insert(idText, RowReader::kRowToCome);
         return;
+    }
     if (filling && m_savedWhileFilling)
         m_savedWhileFilling->insert(idText, listRow);
     const auto fields = fieldsByColumn(info());

@@ -78,6 +78,29 @@ protected:
         return ids;
     }
 
+    // Waits until the reader of a long list whose rows it reads again by their ids has read its parts a few pages
+    // ahead of the window, and waits for the window to take them.
+    void waitUntilTheReaderWaits() const
+    {
+        const auto elsewhere = scratch().connect();
+        const qint64 window = imDB::connection().SelectValue("SELECT CONNECTION_ID()").IntegerValue();
+        // What the reader's session runs, empty while it waits.
+        const auto readerRuns = [&] {
+            return elsewhere
+                ->SelectValue(QString("SELECT GROUP_CONCAT(COALESCE(INFO, '')) FROM information_schema.PROCESSLIST "
+                                      "WHERE DB = DATABASE() AND ID NOT IN (CONNECTION_ID(), %1)")
+                                  .arg(window))
+                .StringValue();
+        };
+        bool byIds = false;
+        for (int quiet = 0; quiet < 30;) {
+            const QString runs = readerRuns();
+            byIds = byIds || runs.contains("WHERE id IN");
+            quiet = byIds && runs.isEmpty() ? quiet + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     // What the window had when the first rows of a fill came. The list's own sort of every row on the window's thread
     // waits for the last row, sorts, and then shows them: rows that come while more are still to come, already in the
     // order of the whole, were put in it before the window got them. The window adds the rows in slices that read a
@@ -156,33 +179,52 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
 }
 
 // A record saved while a long list fills, whose row has not come yet (as a script saves another record than the one
-// shown): the server's read gives the rows as they were when it began, so the row shows what was stored, once.
+// shown): the save takes none of the rows still to come, and the row shows what was stored, once and in its place,
+// though the server's read gave it as it was before the save: in the list's own order, and in a kept sort whose rows
+// the reader had read again by their ids a few pages ahead of the window.
 TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
 {
-    addAddresses(kLongList);
-    listAll();
-    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
-    ASSERT_TRUE(list()->isFilling());
-    QSet<QString> come;
-    for (int row = 0; row < list()->arrivedRowCount(); ++row)
-        come << list()->rowTag<imRowTag>(row)->ID;
-    QString id;
-    for (int each = kLongList; id.isEmpty(); --each)
-        if (!come.contains(QString::number(each)))
-            id = QString::number(each);
-    imUI::imSwitchDataBoxToEditmode(imModul::address);
-    controller().FillDetail(id);
-    ASSERT_EQ(QString::number(controller().shownID()), id);
-    find<imTextField>("imTF_adr_LastName")->SetText("Stored now");
-    imMenuToolbarActions::imEditSave();
-    EXPECT_TRUE(imUI::isBrowsing());
-    EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), testing::ElementsAre("Stored now"));
-    const QStringList ids = idsOnceFilled();
-    EXPECT_EQ(ids.size(), kLongList);
-    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), kLongList);
-    const auto row = ids.indexOf(id);
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(list()->CellTextAt(int(row)), "Stored now");
+    constexpr int kBirthday = 6;
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
+                                   "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
+                                   {kBirthday});
+    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    execute("INSERT INTO im_addresses (LastName, Birthday, Linkbox) SELECT CONCAT('Name', seq), DATE_ADD('2000-01-01', "
+            "INTERVAL seq % 500 DAY), CONCAT('L', seq) FROM seq_1_to_" +
+            QString::number(kLongList));
+    imDB::imDatabase->Commit();
+    for (const bool keptSort : {false, true}) {
+        SCOPED_TRACE(keptSort ? "in a kept sort" : "in the list's own order");
+        if (keptSort)
+            lists::clickHeader(list(), kBirthday);
+        else
+            listAll();
+        const QStringList order = idsOnceFilled();
+        ASSERT_EQ(order.size(), kLongList);
+        listAll();
+        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+        if (keptSort)
+            waitUntilTheReaderWaits();
+        ASSERT_TRUE(list()->isFilling());
+        const int place = list()->arrivedRowCount() + 5;
+        const QString id = order[place];
+        imUI::imSwitchDataBoxToEditmode(imModul::address);
+        controller().FillDetail(id);
+        ASSERT_EQ(QString::number(controller().shownID()), id);
+        const QString name = keptSort ? "Stored in a kept sort" : "Stored now";
+        find<imTextField>("imTF_adr_LastName")->SetText(name);
+        imMenuToolbarActions::imEditSave();
+        EXPECT_TRUE(imUI::isBrowsing());
+        EXPECT_TRUE(list()->isFilling());
+        EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), testing::ElementsAre(name));
+        const QStringList ids = idsOnceFilled();
+        EXPECT_EQ(ids.size(), kLongList);
+        EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), kLongList);
+        EXPECT_EQ(ids.indexOf(id), place);
+        ASSERT_GE(ids.indexOf(id), 0);
+        EXPECT_EQ(list()->CellTextAt(int(ids.indexOf(id))), name);
+        EXPECT_THAT(messages(), testing::IsEmpty());
+    }
 }
 
 // The first page of a list that the server gives in its order at once is read on the window's connection, and the rest
@@ -285,26 +327,11 @@ TEST_F(ServerListing, AListThatCannotBeReadToItsEndSaysThatItShowsOnlyAPart)
     ASSERT_EQ(idsOnceFilled().size(), kRecords);
     messages();
 
-    const auto elsewhere = scratch().connect();
-    const qint64 window = imDB::connection().SelectValue("SELECT CONNECTION_ID()").IntegerValue();
-    // What the reader's session runs, empty while it waits.
-    const auto readerRuns = [&] {
-        return elsewhere
-            ->SelectValue(QString("SELECT GROUP_CONCAT(COALESCE(INFO, '')) FROM information_schema.PROCESSLIST WHERE "
-                                  "DB = DATABASE() AND ID NOT IN (CONNECTION_ID(), %1)")
-                              .arg(window))
-            .StringValue();
-    };
     lists::clickHeader(list(), kBirthday);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
-    // The window takes no more rows until the table has gone: the reader reads its parts by ids, and then waits.
-    bool byIds = false;
-    for (int quiet = 0; quiet < 30;) {
-        const QString runs = readerRuns();
-        byIds = byIds || runs.contains("WHERE id IN");
-        quiet = byIds && runs.isEmpty() ? quiet + 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The window takes no more rows until the table has gone.
+    waitUntilTheReaderWaits();
+    const auto elsewhere = scratch().connect();
     elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
     const auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
