@@ -12,14 +12,19 @@ namespace support {
 
 class RecordsOnTestServer : public WithMySQLServer<RecordsTest> {
 protected:
-    // Call with ASSERT_NO_FATAL_FAILURE, once the server is taken.
-    void logInToANewDatabase()
+    // Call with ASSERT_NO_FATAL_FAILURE, once the server is taken; as the server's test account, or as `user`.
+    void logInToANewDatabase(const QString& user = {}, const QString& password = {})
     {
         ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         WindowLoginClass::openForAnotherDatabase();
         settle();
-        fillInServerLogin(
-            {"MySQL Server", server().host, server().port, scratch().name(), server().user, server().password, {}});
+        fillInServerLogin({"MySQL Server",
+                           server().host,
+                           server().port,
+                           scratch().name(),
+                           user.isEmpty() ? server().user : user,
+                           user.isEmpty() ? server().password : password,
+                           {}});
         answer("Create tables");
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000)) << testing::PrintToString(messages());

@@ -116,11 +116,12 @@ imRecordScroller::imRecordScroller() : DesktopContainer(kDesignWidth, kDesignHei
     releaseOnClose(ButtonClickFirst, ButtonClickPrevious, ButtonClickNext, ButtonClickLast);
 }
 
-void imRecordScroller::Set(qint64 current, qint64 total)
+void imRecordScroller::Set(qint64 current, qint64 total, bool more)
 {
     if (total < 0)
         return;
     imTotalRecords = total;
+    m_more = more;
     if (current >= 0)
         SetimCurrentRecord(current);
     SetVisible(total > 0);
@@ -129,7 +130,7 @@ void imRecordScroller::Set(qint64 current, qint64 total)
 void imRecordScroller::SetimCurrentRecord(qint64 current)
 {
     m_current = current;
-    m_text = QString("%1/%2").arg(current).arg(imTotalRecords);
+    m_text = QString("%1/%2%3").arg(current).arg(imTotalRecords).arg(m_more ? "+" : "");
     m_display->Refresh();
 }
 

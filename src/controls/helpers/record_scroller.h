@@ -13,7 +13,8 @@ public:
     imRecordScroller();
 
     // Hides the strip when `total` is 0. A negative total is ignored; a negative position leaves the display as it is.
-    void Set(qint64 current, qint64 total);
+    // `more` tells that the total is of a part, beyond which there are records not shown: "3/200+".
+    void Set(qint64 current, qint64 total, bool more = false);
     qint64 imCurrentRecord() const { return m_current; }
     void SetimCurrentRecord(qint64 current);
     const QString& displayText() const { return m_text; }
@@ -34,5 +35,6 @@ private:
     std::array<Ref<DesktopCanvas>, 4> m_buttons; // from left to right
     Ref<DesktopCanvas> m_display;
     qint64 m_current = 0;
+    bool m_more = false;
     QString m_text;
 };

@@ -2,6 +2,7 @@
 
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
+#include "core/db/session/session_helpers.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
@@ -9,6 +10,7 @@
 #include "core/util/text_helpers.h"
 #include "model/records/record_fields.h"
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
 
 namespace records {
 
@@ -82,11 +84,20 @@ void logFailedStatement(const QString& source, const QString& modul, const QStri
 bool reportSearchError(const DatabaseException& error, int rowsShown)
 {
     imLog::SystemMessage(imLog::kError, error.Message);
+    const bool lost = imDB::imDatabase && imDB::connection().LostItsServer(error);
     QString message = imStrings::imDB_ErrorSearchingDatabase() + " " + error.Message;
-    if (rowsShown > 0)
+    if (rowsShown > 0 && !lost)
         message += im::nl2() + imStrings::imDB_ListIncomplete().replace("{count}", QString::number(rowsShown));
     im::msgMain(message);
-    return imDB::imHasNetworkConnection();
+    // As imDB::imHasNetworkConnection, but not at once: a list that fills reports from among its pages, and the
+    // session's end closes its window. Not for a later session either.
+    if (!lost && im::CheckServerConnection())
+        return true;
+    postToMainThread([session = imDB::imDatabase.get()] {
+        if (imDB::imDatabase.get() == session)
+            imDB::imQuitIfNotConnected();
+    });
+    return false;
 }
 
 } // namespace records

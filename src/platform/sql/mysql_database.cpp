@@ -167,6 +167,24 @@ bool MySQLDatabase::IsConnected() const
     return m_connection != nullptr;
 }
 
+bool MySQLDatabase::DroppedTheSession(const DatabaseException& error)
+{
+    return error.ErrorNumber == kLostConnection || error.ErrorNumber == kNotConnected ||
+           error.ErrorNumber == kKilledByTheServer;
+}
+
+bool MySQLDatabase::LostItsServer(const DatabaseException& error)
+{
+    if (!IsConnected() || !DroppedTheSession(error))
+        return false;
+    try {
+        SelectValue("SELECT 1");
+        return false;
+    } catch (const DatabaseException& failure) {
+        return DroppedTheSession(failure);
+    }
+}
+
 sql::MySQLConnection& MySQLDatabase::connection() const
 {
     if (!m_connection)

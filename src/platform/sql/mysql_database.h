@@ -31,6 +31,11 @@ public:
     static constexpr int kEncryptionRefused = 2026; // no TLS, an untrusted certificate or one for another name
     static constexpr int kAccessDenied = 1045;      // the server's answer to a wrong user name or password
     static constexpr int kWrongValueCount = 2031;   // the values do not match the statement's `?`
+    static constexpr int kKilledByTheServer = 1927; // MariaDB's "Connection was killed"
+
+    // Whether a statement failed because the server or the network dropped its session: a broken or timed-out
+    // connection, or a session that the server ended.
+    static bool DroppedTheSession(const DatabaseException& error);
 
     MySQLDatabase();
     ~MySQLDatabase() override;
@@ -42,6 +47,7 @@ public:
     void Connect() override;
     void Close() override;
     bool IsConnected() const override;
+    bool LostItsServer(const DatabaseException& error) override;
     // Runs a statement that sets up the session, such as its character set, its role or its database, and keeps it
     // for the sessions that read in background, which run the same statements after the same login.
     void SetUpSession(const QString& sql);

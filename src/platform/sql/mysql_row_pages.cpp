@@ -2,11 +2,11 @@
 #include "platform/base/exception.h"
 #include "platform/base/free_memory.h"
 #include "platform/sql/mysql_connection.h"
+#include "platform/sql/mysql_database.h"
 #include "platform/sql/stopped_readers.h"
 
 #include <QScopeGuard>
 
-#include <errmsg.h>
 #include <malloc.h>
 #include <sys/socket.h>
 
@@ -60,15 +60,6 @@ void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
     }
 }
 
-// Whether a statement failed because the server or the network dropped its session, which a new session may read
-// again: a broken or timed-out connection, or a session that the server ended (MariaDB's "Connection was killed").
-bool sessionWasDropped(const DatabaseException& error)
-{
-    constexpr qint64 kKilledByTheServer = 1927;
-    return error.ErrorNumber == CR_SERVER_LOST || error.ErrorNumber == CR_SERVER_GONE_ERROR ||
-           error.ErrorNumber == kKilledByTheServer;
-}
-
 // What `read` answers on the reader's session, or where the server or the network dropped that, once more on the
 // session that `reopen` opens, which answers false where the taker has gone meanwhile; where none comes, the failure
 // of the dropped session stands, as the reason that the user is told.
@@ -78,7 +69,8 @@ auto againOnANewSession(const Read& read, const std::function<bool()>& reopen)
     try {
         return read();
     } catch (const DatabaseException& error) {
-        if (!sessionWasDropped(error))
+        // A new session may read it again.
+        if (!MySQLDatabase::DroppedTheSession(error))
             throw;
         const DatabaseException dropped = error;
         bool reopened = false;

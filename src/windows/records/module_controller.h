@@ -51,7 +51,8 @@ public:
     void FillListboxWithSearchResult(const QString& pattern);
     void FillListboxRefresh();
     // Fills the list again in the order of a header sort of `column`, which is stored already, where the engine gives
-    // that order and the list is long; false leaves the sort to the list.
+    // that order and the list is long, or where the list holds only a part of its records; false leaves the sort to
+    // the list.
     bool FillsInOrderOf(const imListbox& list, int column);
     // How long a long list rests after its last row before the index of its kept sort is made, where it needs one:
     // the work then does not compete with what the user does next with the list, nor with another program's reads of

@@ -784,6 +784,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             }
             return more;
         } catch (const DatabaseException& error) {
+            list.holdsOnlyAPart = list.arrivedRowCount() > 0;
             records::reportSearchError(error, list.arrivedRowCount());
             return false;
         }
@@ -1095,8 +1096,14 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
 bool imUI_ToSQL::FillsInOrderOf(const imListbox& list, int column)
 {
     const auto shown = pListBox();
-    if (shown.get() != &list || m_listSource.isEmpty() ||
-        (!shown->isFilling() && shown->arrivedRowCount() < kEngineSortsFrom))
+    if (shown.get() != &list || m_listSource.isEmpty())
+        return false;
+    // A list whose read failed part-way is read again, rather than those of its records that came sorted.
+    if (shown->holdsOnlyAPart) {
+        refillKeepingSelection();
+        return true;
+    }
+    if (!shown->isFilling() && shown->arrivedRowCount() < kEngineSortsFrom)
         return false;
     const auto fields = fieldsByColumn(info());
     if (!fields || column >= std::ssize(*fields) ||

@@ -1,5 +1,6 @@
 #include "controls/fields/lists/row_tag.h"
 #include "controls/fields/text_fields.h"
+#include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
@@ -47,6 +48,20 @@ protected:
         imDB::imDatabase->Commit();
     }
 
+    // The list's column of the birthdays that addAddressesWithBirthdays shows.
+    static constexpr int kBirthday = 6;
+    static void addAddressesWithBirthdays(int count)
+    {
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = "
+                                       "'DATE' WHERE ScreenFieldName = 'imDC_adr_Birthday'",
+                                       {kBirthday});
+        imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+        execute("INSERT INTO im_addresses (LastName, Birthday, Linkbox) SELECT CONCAT('Name', seq), "
+                "DATE_ADD('2000-01-01', INTERVAL seq % 500 DAY), CONCAT('L', seq) FROM seq_1_to_" +
+                QString::number(count));
+        imDB::imDatabase->Commit();
+    }
+
     // The ids of the list's rows once every row is in.
     QStringList idsOnceFilled() const
     {
@@ -87,16 +102,21 @@ protected:
         // What the reader's session runs, empty while it waits.
         const auto readerRuns = [&] {
             return elsewhere
-                ->SelectValue(QString("SELECT GROUP_CONCAT(COALESCE(INFO, '')) FROM information_schema.PROCESSLIST "
-                                      "WHERE DB = DATABASE() AND ID NOT IN (CONNECTION_ID(), %1)")
+                ->SelectValue(QString("SELECT GROUP_CONCAT(INFO) FROM information_schema.PROCESSLIST WHERE DB = "
+                                      "DATABASE() AND INFO IS NOT NULL AND ID NOT IN (CONNECTION_ID(), %1)")
                                   .arg(window))
                 .StringValue();
         };
         bool byIds = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (int quiet = 0; quiet < 30;) {
             const QString runs = readerRuns();
             byIds = byIds || runs.contains("WHERE id IN");
             quiet = byIds && runs.isEmpty() ? quiet + 1 : 0;
+            if (std::chrono::steady_clock::now() > giveUp) {
+                ADD_FAILURE() << "The reader was not seen reading by ids and then waiting";
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -184,15 +204,7 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
 // the reader had read again by their ids a few pages ahead of the window.
 TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
 {
-    constexpr int kBirthday = 6;
-    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
-                                   "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
-                                   {kBirthday});
-    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
-    execute("INSERT INTO im_addresses (LastName, Birthday, Linkbox) SELECT CONCAT('Name', seq), DATE_ADD('2000-01-01', "
-            "INTERVAL seq % 500 DAY), CONCAT('L', seq) FROM seq_1_to_" +
-            QString::number(kLongList));
-    imDB::imDatabase->Commit();
+    addAddressesWithBirthdays(kLongList);
     for (const bool keptSort : {false, true}) {
         SCOPED_TRACE(keptSort ? "in a kept sort" : "in the list's own order");
         if (keptSort)
@@ -266,7 +278,7 @@ TEST_F(ServerListing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoR
 // they are in.
 TEST_F(ServerListing, AKeptSortByADateOrANumberIsMadeBehindTheWindowInTheListsOwnOrder)
 {
-    constexpr int kBirthday = 6, kPostcode = 7;
+    constexpr int kPostcode = 7;
     const auto toList = [](const QString& field, int index, const QString& sortType) {
         imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = ? "
                                        "WHERE ScreenFieldName = ?",
@@ -310,19 +322,12 @@ TEST_F(ServerListing, AKeptSortByADateOrANumberIsMadeBehindTheWindowInTheListsOw
 
 // A long list in a kept sort that the reader makes, whose rows are read again by their ids, and whose table goes while
 // the reader is a few pages ahead of the window: the list keeps the rows that came, and the message says that it shows
-// only those, so that nobody takes them for all.
+// only those, so that nobody takes them for all, as the record browser does once it is closed; a header click reads the
+// list again rather than sort those rows.
 TEST_F(ServerListing, AListThatCannotBeReadToItsEndSaysThatItShowsOnlyAPart)
 {
     constexpr int kRecords = 60'000;
-    constexpr int kBirthday = 6;
-    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
-                                   "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
-                                   {kBirthday});
-    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
-    execute("INSERT INTO im_addresses (LastName, Birthday, Linkbox) SELECT CONCAT('Name', seq), DATE_ADD('2000-01-01', "
-            "INTERVAL seq % 500 DAY), CONCAT('L', seq) FROM seq_1_to_" +
-            QString::number(kRecords));
-    imDB::imDatabase->Commit();
+    addAddressesWithBirthdays(kRecords);
     listAll();
     ASSERT_EQ(idsOnceFilled().size(), kRecords);
     messages();
@@ -333,7 +338,7 @@ TEST_F(ServerListing, AListThatCannotBeReadToItsEndSaysThatItShowsOnlyAPart)
     waitUntilTheReaderWaits();
     const auto elsewhere = scratch().connect();
     elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
-    const auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
+    auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
     const int shown = list()->arrivedRowCount();
     EXPECT_GT(shown, 0);
@@ -341,6 +346,91 @@ TEST_F(ServerListing, AListThatCannotBeReadToItsEndSaysThatItShowsOnlyAPart)
     EXPECT_THAT(messages(), testing::ElementsAre(testing::AllOf(
                                 testing::HasSubstr("im_addresses"),
                                 testing::HasSubstr(QString("it shows only the %1 records").arg(shown).toStdString()))));
+    EXPECT_TRUE(imDB::imServerIsConnected);
+    elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses");
+    back.dismiss();
+    // In the detail view, where the record browser is.
+    const auto& browser = *Main::WindowMain->imDataBox1->imRecordBrowser;
+    ASSERT_TRUE(Main::WindowMain->imDataBox1->imIsListView());
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    EXPECT_TRUE(browser.displayText().endsWith(QString("/%1+").arg(shown))) << browser.displayText().toStdString();
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    lists::clickHeader(list(), 0);
+    EXPECT_EQ(idsOnceFilled().size(), kRecords);
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    EXPECT_TRUE(browser.displayText().endsWith(QString("/%1").arg(kRecords))) << browser.displayText().toStdString();
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
+// A header click on a short list that holds only a part of its records, as a read that failed part-way leaves it,
+// reads the list again, rather than sort that part.
+TEST_F(ServerListing, AHeaderClickOnAShortListThatHoldsOnlyAPartReadsItAgain)
+{
+    addAddresses(300);
+    listAll();
+    ASSERT_EQ(idsOnceFilled().size(), 300);
+    list()->holdsOnlyAPart = true;
+    addAddresses(5);
+    lists::clickHeader(list(), 0);
+    EXPECT_EQ(idsOnceFilled().size(), 305);
+    EXPECT_FALSE(list()->holdsOnlyAPart);
+}
+
+// A server that drops every session of the program's and lets none be opened again, as one that has gone, or whose
+// network has: the login is an account of the test's own, so that the sessions of other tests stay.
+class LostServer : public ServerListing {
+protected:
+    void SetUp() override
+    {
+        if (!takeServer())
+            GTEST_SKIP();
+        m_admin = scratch().connect();
+        m_admin->ExecuteSQL("CREATE USER " + account() + " IDENTIFIED BY 'lost' REQUIRE SSL");
+        m_admin->ExecuteSQL("GRANT ALL PRIVILEGES ON *.* TO " + account() + " WITH GRANT OPTION");
+        ASSERT_NO_FATAL_FAILURE(logInToANewDatabase(userName(), "lost"));
+    }
+
+    void TearDown() override
+    {
+        if (m_admin)
+            m_admin->ExecuteSQL("DROP USER IF EXISTS " + account());
+        ServerListing::TearDown();
+    }
+
+    QString userName() const { return "lost_" + scratch().name().right(24); }
+    QString account() const { return "'" + userName() + "'@'%'"; }
+
+    void loseTheServer() const
+    {
+        m_admin->ExecuteSQL("DROP USER " + account());
+        const auto sessions =
+            m_admin->SelectSQL("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ?", {userName()});
+        for (const RowSet& session : *sessions)
+            m_admin->ExecuteSQL("KILL CONNECTION " + session.StringAt(0));
+    }
+
+    Ref<MySQLDatabase> m_admin;
+};
+
+// The session ends as the Parts of a lost connection have it where the host cannot be found: the user is told, and the
+// login window comes in place of the main window, rather than a part of the list that all else then fails on.
+TEST_F(LostServer, AListWhoseServerIsLostWhileItFillsEndsTheSession)
+{
+    addAddressesWithBirthdays(60000);
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+    messages();
+    lists::clickHeader(list(), kBirthday);
+    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+    waitUntilTheReaderWaits();
+    ASSERT_TRUE(imDB::imServerIsConnected);
+    loseTheServer();
+    ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 30'000));
+    settle();
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::AllOf(testing::HasSubstr("Error searching database"),
+                                                                testing::Not(testing::HasSubstr("not complete"))),
+                                                 testing::HasSubstr("The network connection to the server was lost")));
+    EXPECT_FALSE(App().windows().hasMain());
 }
 
 // The tricky values of columns that the server cannot order as the list does, in tables of their own: the kept sort

@@ -197,6 +197,7 @@ void ListField::RemoveRowAt(int row)
 
 void ListField::RemoveAllRows()
 {
+    holdsOnlyAPart = false;
     DesktopListBox::RemoveAllRows();
     imRowsCleared();
 }

@@ -20,6 +20,8 @@ public:
     // the text that names each of its ids written only for a script that asks for it.
     QString statementForScripts() const { return imSQL.isEmpty() && imSQLWhenAsked ? imSQLWhenAsked() : imSQL; }
     std::function<QString()> imSQLWhenAsked;
+    // The read of that statement failed after some rows had come: the list shows only those, until its rows go.
+    bool holdsOnlyAPart = false;
     // The widths that the list had when it opened.
     QString imColWidths;
     bool imReadOnly = true;

@@ -85,9 +85,9 @@ void imDataBox::updateRecordBrowser()
     // A record shown ahead of its row counts as that row, which is at least the last to have come.
     const auto ahead = rowShownAhead();
     if (canStep() && ahead && !list->hasSelection())
-        imRecordBrowser->Set(*ahead + 1, std::max(*ahead + 1, list->arrivedRowCount()));
+        imRecordBrowser->Set(*ahead + 1, std::max(*ahead + 1, list->arrivedRowCount()), list->holdsOnlyAPart);
     else if (canStep())
-        imRecordBrowser->Set(list->SelectedRowIndex() + 1, list->arrivedRowCount());
+        imRecordBrowser->Set(list->SelectedRowIndex() + 1, list->arrivedRowCount(), list->holdsOnlyAPart);
     else
         hideRecordBrowser();
 }
