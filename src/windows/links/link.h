@@ -117,10 +117,14 @@ void imDoDropToLinkBox(const DragItem& drag);
 
 // With `maySwitch` the linked-data box may go to the first tab that has records.
 void imSyncLinkedData(imModul module, bool maySwitch);
+// What is read of the linked lists: the rows picked in them, or every row that they hold for the selected records.
+enum class LinkedRowsRead { picked, all };
 // A long selection is followed a step at a time, between the window's events: whoever reads the linked lists for the
 // records that are selected calls this first, so that the views follow at once what they have not followed yet.
 // True if they have followed it now: the rows that the linked lists showed, and those picked among them, are gone.
-bool imLinkedViewsCatchUp();
+// While a Select All takes its rows as they come the linked lists are empty, and every row is read only once the rest
+// has come, which this then waits for; no row is picked there meanwhile.
+bool imLinkedViewsCatchUp(LinkedRowsRead read);
 // Without `ids`, for the selected records.
 void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids);
 // Without `folderID`, the folder that is selected in the first tree is revealed.

@@ -111,38 +111,6 @@ QString selectedIds()
     return joinedIds(selectedNumbers());
 }
 
-// Above this many rows that have come of a Select All whose rows still come, the linked views wait for its last row,
-// when they hear of the whole selection again: reading the ids of the rows that have come, which in the list's order
-// are scattered over the table, into each view's statement held the window 4.3 s at 800,000 rows of a million, and the
-// whole million, being one run of ids, takes a tenth of that once it is in.
-constexpr int kArrivedRowsShownWhileTheRestComes = 10'000;
-
-bool viewsWaitForTheRestOfTheSelection()
-{
-    const auto list = dataBox().imGetActiveListbox();
-    return list->selectionTakesRowsToCome() && list->arrivedSelectedRowCount() > kArrivedRowsShownWhileTheRestComes;
-}
-
-// Until then the linked lists show nothing, and their tabs tell nothing, rather than the rows of the records selected
-// before: for the seconds that the rest of a million takes to come, a drop on them, a drag from them, a command or a
-// script would have acted on those rows. Nor do the statements of those rows pass for the selection's.
-void showNoLinkedRowsUntilTheRestHasCome()
-{
-    if (!linkedDataIsShown())
-        return;
-    imLinkedDataBox& box = linkedDataBox();
-    box.imClearListboxes();
-    for (const ModuleInfo& info : modules()) {
-        imListboxLinkData& list = *box.lists[info.module];
-        if (!list.hasRows()) {
-            list.imSQL.clear();
-            list.imSQLWhenAsked = {};
-        }
-    }
-    box.imTabBar1->imTabsMarked.clear();
-    box.imTabBar1->Refresh();
-}
-
 // Above this many records, whether each module has links to them is asked on readers of their own. The ids of a long
 // selection spread over the table, as half of a list in name order is, go one by one into each module's statement,
 // which the engine took 0.3 to 0.7 s to prepare: with one for each module a Shift+click held the window for seconds.
@@ -334,6 +302,51 @@ bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
     return true;
 }
 
+// While a Select All takes the rows of the list as they come, the linked views wait for its last row, when they hear
+// of the whole selection again. Following the rows that have come would show, for the seconds that the rest of a
+// million takes to come, what a few hundred of the selected records are linked to and in which folders they are, as if
+// that were the selection's, and a drop on the linked list would link to those records; and reading the ids of many
+// rows that have come, which in the list's order are scattered over the table, into each view's statement holds the
+// window: 4.3 s at 800,000 rows of a million, where the whole million, being one run of ids, takes a tenth of that
+// once it is in.
+bool viewsWaitForTheRestOfTheSelection()
+{
+    return dataBox().imGetActiveListbox()->selectionTakesRowsToCome();
+}
+
+// Until then the linked lists and the folder tree show nothing, and the tabs tell nothing, rather than the rows of the
+// records selected before or of the few that have come: a drop on them, a drag from them or a command would have acted
+// on those rows. Nor do the statements of those rows pass for the selection's.
+void showNoLinkedRowsUntilTheRestHasCome(imModul module)
+{
+    // The folders and linked records that the views asked for before are not shown over it.
+    dropChecks();
+    if (linkedFoldersAreShown() && !linkedFoldersAreThoseOf(module, {}))
+        loadLinkedFolders(module, {}, {});
+    if (!linkedDataIsShown())
+        return;
+    imLinkedDataBox& box = linkedDataBox();
+    box.imClearListboxes();
+    for (const ModuleInfo& info : modules()) {
+        imListboxLinkData& list = *box.lists[info.module];
+        if (!list.hasRows()) {
+            list.imSQL.clear();
+            list.imSQLWhenAsked = {};
+        }
+    }
+    box.imTabBar1->imTabsMarked.clear();
+    box.imTabBar1->Refresh();
+}
+
+// The views wait so for the selection of the list of `module`, which a catch-up then follows at once, and which no
+// step of a longer selection before it, still to come, is shown over.
+void waitForTheRestOfTheSelection(imModul module, bool maySwitch)
+{
+    const quint64 loads = ++viewsLoaded();
+    followed() = FollowedSelection{module, maySwitch, loads, imDB::imDatabase};
+    showNoLinkedRowsUntilTheRestHasCome(module);
+}
+
 // From this many selected rows on, the linked views follow the selection a step at a time, each in a turn of the
 // window's events of its own: the ids of the rows are read, then put in order and written as text, then the views ask
 // for what is linked to them. Done at once, a Select All of a million held the window for 20 to 35 ms, twice as long
@@ -363,11 +376,9 @@ void followInSteps(imModul module, bool maySwitch)
     callLater(1, [=] {
         if (!mayGoOn(loads, session))
             return;
-        // It is followed again once the last row has come.
-        if (viewsWaitForTheRestOfTheSelection()) {
-            followed().reset();
-            return showNoLinkedRowsUntilTheRestHasCome();
-        }
+        // It is followed again once the last row has come, or by a catch-up before.
+        if (viewsWaitForTheRestOfTheSelection())
+            return showNoLinkedRowsUntilTheRestHasCome(module);
         auto selected = std::make_shared<SelectedNumbers>(selectedNumbers());
         callLater(1, [=] {
             if (!mayGoOn(loads, session))
@@ -383,11 +394,20 @@ void followInSteps(imModul module, bool maySwitch)
 
 } // namespace
 
-bool imLinkedViewsCatchUp()
+bool imLinkedViewsCatchUp(LinkedRowsRead read)
 {
-    const std::optional<FollowedSelection> selection = std::exchange(followed(), std::nullopt);
-    if (!selection || !mayGoOn(selection->loads, selection->session.lock()) || viewsWaitForTheRestOfTheSelection())
+    const bool waits = viewsWaitForTheRestOfTheSelection();
+    if (waits && read == LinkedRowsRead::picked)
         return false;
+    const std::optional<FollowedSelection> selection = std::exchange(followed(), std::nullopt);
+    if (!selection || !mayGoOn(selection->loads, selection->session.lock()))
+        return false;
+    if (waits) {
+        // What reads the linked lists for the selection reads them for all of it, as what acts on the selection itself
+        // takes the rest of a Select All first.
+        const WaitCursor waiting;
+        dataBox().imGetActiveListbox()->RowCount();
+    }
     loadLinkedViews(selection->module, selectedIds(), selection->maySwitch);
     return true;
 }
@@ -397,11 +417,7 @@ void imSyncLinkedData(imModul module, bool maySwitch)
     if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord())
         return;
     if (viewsWaitForTheRestOfTheSelection()) {
-        // A longer selection before it, whose steps are still to come, is not shown over it.
-        ++viewsLoaded();
-        followed().reset();
-        dropChecks();
-        showNoLinkedRowsUntilTheRestHasCome();
+        waitForTheRestOfTheSelection(module, maySwitch);
         return dataBox().updateRecordBrowser();
     }
     if (dataBox().imGetActiveListbox()->arrivedSelectedRowCount() >= kSelectionFollowedInSteps) {
@@ -415,13 +431,24 @@ void imSyncLinkedData(imModul module, bool maySwitch)
 
 void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
 {
-    if (Main::WindowMain)
-        loadLinkedViews(module, ids.isEmpty() ? selectedIds() : ids, true);
+    if (!Main::WindowMain)
+        return;
+    if (ids.isEmpty() && viewsWaitForTheRestOfTheSelection())
+        return waitForTheRestOfTheSelection(module, true);
+    loadLinkedViews(module, ids.isEmpty() ? selectedIds() : ids, true);
 }
 
 void imSyncLinkedFolders(imModul module, const QString& folderID)
 {
-    if (Main::WindowMain && linkedFoldersFollow() && checkConnection())
+    if (!Main::WindowMain || !linkedFoldersFollow())
+        return;
+    // The whole selection's folders are shown once its last row has come.
+    if (viewsWaitForTheRestOfTheSelection()) {
+        if (!linkedFoldersAreThoseOf(module, {}))
+            loadLinkedFolders(module, {}, {});
+        return;
+    }
+    if (checkConnection())
         loadLinkedFolders(module, selectedIds(), folderID);
 }
 

@@ -18,6 +18,7 @@
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
+#include "windows/links/link_box/collected_rows.h"
 #include "windows/links/link_controller.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/commands/list_actions.h"
@@ -935,9 +936,8 @@ TEST_F(LinkedLists, TheTabsAreMarkedOnceALongSelectionsAnswersComeAfterAChangeOf
     EXPECT_EQ(linked(imModul::event)->RowCount(), 0);
 }
 
-// A Ctrl+click that takes one row out of a Select All while a long list still fills waits for none of the rows to come:
-// the linked views show what the selected rows that have come are linked to, and once the last row has come, what
-// every selected row is linked to.
+// A Ctrl+click that takes one row out of a Select All while a long list still fills waits for none of the rows to come,
+// and once the last row has come the linked views show what every selected row is linked to.
 TEST_F(LinkedLists, ARowTakenOutOfASelectAllWhileTheListFillsWaitsForNoRow)
 {
     const SteppedFeedClock clock(std::chrono::milliseconds(2));
@@ -972,7 +972,7 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
     ASSERT_TRUE(list->isFilling());
     press(Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(list->isFilling());
-    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, clicked);
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "");
     EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
 
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
@@ -985,7 +985,8 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
 }
 
 // Until the last row of such a Select All has come, the linked lists show none of the rows of the record clicked
-// before, nor do the tabs tell of its links: a script, a drop on them or a command would have acted on those rows.
+// before, nor do the tabs tell of its links, nor does a linked list's statement pass for the selection's: a drop on
+// them or a command would have acted on those rows.
 TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeLeavesNoneOfTheRowsOfTheRecordClickedBefore)
 {
     const SteppedFeedClock clock(std::chrono::milliseconds(2));
@@ -1006,13 +1007,61 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeLeavesNoneOfTheRowsOfTheRec
     ASSERT_TRUE(list->isFilling());
     EXPECT_FALSE(events->hasRows());
     EXPECT_THAT(marks, IsEmpty());
-    EXPECT_EQ(printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))"), "");
-    EXPECT_EQ(printed("Print GetLinkedDataBoxSQL()"), "");
+    EXPECT_EQ(events->statementForScripts(), "");
 
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
     EXPECT_TRUE(waitUntil([&] { return lists::column(events).size() == 3; }));
     EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
     EXPECT_TRUE(waitUntil([&] { return !marks.empty(); }));
+}
+
+// A Select All while a list still fills of which only the first rows have come: until its last row has come, the linked
+// views show neither what those rows are linked to nor their folders, as if that were the selection's, and a drop on
+// the linked list links nothing to those records; then they show the whole selection's. A script that reads the linked
+// records meanwhile waits for the rest, and reads those of the whole selection.
+TEST_F(LinkedLists, ASelectAllOfAListOfWhichAFewRowsHaveComeShowsNoneOfTheirLinksUntilTheLastHasCome)
+{
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 2)");
+    addFolders("(1, 0, 'Arnolds'), (2, 0, 'Last')");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 1), (30004, 2)");
+    collectRows(*linkBox(), {{"4", "Zeller", "address"}});
+    showLongListLinkedToBothEvents(30004);
+    const auto list = records();
+    const auto events = linked(imModul::event);
+    const auto folders = [] { return trees::rows(linkedFolderTree()); };
+    const auto selectAllOfAFew = [&] {
+        // Arnold's, the first in the list's order.
+        lists::clickCell(list, 0);
+        ASSERT_THAT(lists::column(events), ElementsAre("Tango"));
+        ASSERT_THAT(folders(), ElementsAre("ARNOLDS"));
+        press(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(list->isFilling());
+        ASSERT_LE(list->arrivedRowCount(), 10'000);
+    };
+    ASSERT_NO_FATAL_FAILURE(selectAllOfAFew());
+    EXPECT_FALSE(events->hasRows());
+    EXPECT_THAT(Main::WindowMain->imLinkedDataBox1->imTabBar1->imTabsMarked, IsEmpty());
+    EXPECT_THAT(folders(), IsEmpty());
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "");
+    EXPECT_FALSE(drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), Spot(events)));
+    // Nor does a command on rows picked in them, of which there are none, wait for the rest.
+    listActions::deleteSelectedLinks();
+    EXPECT_TRUE(list->isFilling());
+    EXPECT_EQ(count("im_link_adr_evt"), 3);
+    EXPECT_THAT(messages(), IsEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    EXPECT_TRUE(waitUntil([&] { return lists::column(events).size() == 3; }));
+    EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
+    EXPECT_TRUE(waitUntil([&] { return folders().size() == 2; }));
+    EXPECT_THAT(folders(), ElementsAre("ARNOLDS", "LAST"));
+
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    ASSERT_NO_FATAL_FAILURE(selectAllOfAFew());
+    EXPECT_EQ(printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))"), "2,2,1");
+    EXPECT_FALSE(list->isFilling());
+    EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
 }
 
 // A selection of very many rows is followed a step at a time, between the window's events: the key that made it comes

@@ -74,7 +74,7 @@ QString valueOf(const AddressColumn& column, qint64 number)
 std::vector<qint64> selectedAddressIds(bool fromLinkedDataBox)
 {
     if (fromLinkedDataBox)
-        imLink::imLinkedViewsCatchUp();
+        imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::picked);
     return fromLinkedDataBox ? lists::selectedRecordNumbers(
                                    *Main::WindowMain->imLinkedDataBox1->lists[imModul::address], &imRowTag::ID_TO)
                              : lists::selectedRecordNumbers(*Main::WindowMain->imDataBox1->lists[imModul::address]);

@@ -65,8 +65,8 @@ void listActions::openRegistrationsFromLinkBox()
 void listActions::deleteSelectedLinks()
 {
     // Links picked among the rows of the records selected before, which the views had yet to replace, are not deleted.
-    if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::user) || imLink::imLinkedViewsCatchUp() ||
-        imProgress::TellsThatAFilingHoldsTheDatabase())
+    if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::user) ||
+        imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::picked) || imProgress::TellsThatAFilingHoldsTheDatabase())
         return;
     const auto box = WindowMain->imLinkedDataBox1;
     const QStringList fromIds = lists::selectedIds(*box->imGetActiveListbox(), &imRowTag::ID_FROM);
@@ -90,6 +90,7 @@ void listActions::showSelectedLinks()
     // The menu offers it for rows picked; a list that the views replaced while it was open has none, and the link
     // window would take every row of it.
     const auto box = WindowMain->imLinkedDataBox1;
-    if (imUI::imState->MainActionOK() && !imLink::imLinkedViewsCatchUp() && box->imGetActiveListbox()->hasSelection())
+    if (imUI::imState->MainActionOK() && !imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::picked) &&
+        box->imGetActiveListbox()->hasSelection())
         Main::WindowLink->Show(box->imGetActiveModul(), true);
 }

@@ -68,7 +68,7 @@ private:
 void dragRecordsOf(imListbox& list, imModul module, QString imRowTag::*id, bool followsTheSelection)
 {
     list.DragRow.connect([&list, module, id, followsTheSelection](DragItem& drag, int) {
-        if (followsTheSelection && imLink::imLinkedViewsCatchUp())
+        if (followsTheSelection && imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::picked))
             return false;
         auto rows = std::make_shared<const std::vector<int>>(list.selectedRows());
         dragPayload::Writer writer(drag, 1);

@@ -33,8 +33,8 @@ void refill(WindowMainClass& window)
 
 void openSelectedRows(const imListboxLinkData& list, imModul module)
 {
-    if (imLink::imLinkedViewsCatchUp() || list.SelectedRowCount() == 0 || !Main::WindowLink->imLinkRequestDiscard() ||
-        !imUI::isBrowsing())
+    if (imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::picked) || list.SelectedRowCount() == 0 ||
+        !Main::WindowLink->imLinkRequestDiscard() || !imUI::isBrowsing())
         return;
     if (imDB::SUPRT->ShowRegistration_OnDoubleClick)
         Main::WindowLink->Show(module, true);

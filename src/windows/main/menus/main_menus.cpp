@@ -76,14 +76,14 @@ void collectSelectedRecords()
 
 void collectLinkedRecords()
 {
-    if (!imLink::imLinkedViewsCatchUp())
+    if (!imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::picked))
         imLink::imLinkListA_AddRowsFromLinkedDataBox(*WindowMain->imLinkBox1->ListboxLinkBox);
 }
 
 void openLinkedRecords()
 {
     const auto box = WindowMain->imLinkedDataBox1;
-    if (!imLink::imLinkedViewsCatchUp())
+    if (!imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::picked))
         imLink::imLoadLinkedRecordsToDataBox(box->imGetActiveModul(), *box->imGetActiveListbox());
 }
 

@@ -143,7 +143,7 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
         const auto main = Main::WindowMain;
         if (!main || main->imWindowLinkIsVisible)
             return;
-        imLink::imLinkedViewsCatchUp();
+        imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
         const auto& list = main->imLinkedDataBox1->lists[imModul::address];
         if (!list || list->RowCount() == 0)
             return;

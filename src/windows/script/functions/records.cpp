@@ -63,7 +63,7 @@ ScriptTexts selectedRecords(const Call& call)
 template <auto chooseIds>
 QStringList linkedIds(const QString& table)
 {
-    imLink::imLinkedViewsCatchUp();
+    imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
     const ModuleInfo* module = moduleByTable(table);
     return module ? chooseIds(*Main::WindowMain->imLinkedDataBox1->lists[module->module], &imRowTag::ID_TO)
                   : QStringList();
@@ -464,7 +464,7 @@ void offerRecords(WindowContext& context)
     context.bind("IDArrayOfLinkedRecords", linkedRecords);
     context.bind("GetDataBoxSQL", [] { return activeList()->statementForScripts(); });
     context.bind("GetLinkedDataBoxSQL", [] {
-        imLink::imLinkedViewsCatchUp();
+        imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
         return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()->statementForScripts();
     });
     context.offer("GetAddressLabels", selectedLabels);
