@@ -329,6 +329,31 @@ std::vector<qint64> idsOf(const Engine& api, sqlite3_value* value)
     return ids;
 }
 
+// The ids of such a value where they lie in it, read without a copy of them all; none as idsOf() gives none.
+class IdsInValue {
+public:
+    IdsInValue(const Engine& api, sqlite3_value* value)
+    {
+        const auto bytes = size_t(api.value_bytes(value));
+        if (api.value_type(value) != SQLITE_BLOB || bytes % sizeof(qint64) != 0 || bytes == 0)
+            return;
+        m_bytes = static_cast<const char*>(api.value_blob(value));
+        m_count = bytes / sizeof(qint64);
+    }
+
+    size_t size() const { return m_count; }
+    qint64 operator[](size_t place) const
+    {
+        qint64 id = 0;
+        std::memcpy(&id, m_bytes + place * sizeof id, sizeof id);
+        return id;
+    }
+
+private:
+    const char* m_bytes = nullptr;
+    size_t m_count = 0;
+};
+
 int connectIdList(sqlite3* handle, void* engine, int, const char* const*, sqlite3_vtab** table, char**)
 {
     const int result = static_cast<const Engine*>(engine)->declare_vtab(
@@ -453,27 +478,36 @@ sqlite3_module idListModule()
 }
 
 // The ids of a value of sql::idListValue, asked whether they hold one: a bit for each number from the least to the
-// greatest where they lie that close, as a table's ids mostly do, made in one pass; else in ascending order.
+// greatest where they lie that close, as a table's ids mostly do, made in one pass over the value itself, where a copy
+// of a million ids first took as long again; else a copy of them in ascending order.
 class IdLookUp {
 public:
-    explicit IdLookUp(std::vector<qint64> ids)
+    explicit IdLookUp(const IdsInValue& ids)
     {
-        if (ids.empty())
+        if (ids.size() == 0)
             return;
-        const auto [least, greatest] = std::ranges::minmax(ids);
+        qint64 least = ids[0];
+        qint64 greatest = least;
+        for (size_t place = 1; place < ids.size(); ++place) {
+            const qint64 id = ids[place];
+            least = std::min(least, id);
+            greatest = std::max(greatest, id);
+        }
         m_least = least;
         // At most a word of bits for each id.
         const quint64 span = quint64(greatest) - quint64(least);
         if (span / kBitsPerWord < ids.size()) {
             m_bits.assign(size_t(span / kBitsPerWord) + 1, 0);
-            for (const qint64 id : ids) {
-                const quint64 place = quint64(id) - quint64(least);
-                m_bits[size_t(place / kBitsPerWord)] |= quint64(1) << (place % kBitsPerWord);
+            for (size_t place = 0; place < ids.size(); ++place) {
+                const quint64 bit = quint64(ids[place]) - quint64(least);
+                m_bits[size_t(bit / kBitsPerWord)] |= quint64(1) << (bit % kBitsPerWord);
             }
             return;
         }
-        std::ranges::sort(ids);
-        m_sorted = std::move(ids);
+        m_sorted.resize(ids.size());
+        for (size_t place = 0; place < ids.size(); ++place)
+            m_sorted[place] = ids[place];
+        std::ranges::sort(m_sorted);
     }
 
     bool holds(qint64 id) const
@@ -502,13 +536,14 @@ void idInIdList(sqlite3_context* context, int, sqlite3_value** values)
     const Engine& e = engine();
     const auto* ids = static_cast<const IdLookUp*>(e.get_auxdata(context, 1));
     if (!ids) {
-        e.set_auxdata(context, 1, new IdLookUp(idsOf(e, values[1])),
+        e.set_auxdata(context, 1, new IdLookUp(IdsInValue(e, values[1])),
                       [](void* kept) { delete static_cast<IdLookUp*>(kept); });
         ids = static_cast<const IdLookUp*>(e.get_auxdata(context, 1));
     }
     const bool isId = e.value_type(values[0]) == SQLITE_INTEGER;
     if (!ids)
-        return e.result_int(context, isId && IdLookUp(idsOf(e, values[1])).holds(e.value_int64(values[0])) ? 1 : 0);
+        return e.result_int(context,
+                            isId && IdLookUp(IdsInValue(e, values[1])).holds(e.value_int64(values[0])) ? 1 : 0);
     e.result_int(context, isId && ids->holds(e.value_int64(values[0])) ? 1 : 0);
 }
 
