@@ -2,16 +2,20 @@
 // until it is let go of, however long what a test does meanwhile takes on a busy machine. Made while no filing runs.
 #pragma once
 
+#include "controls/dialogs/progress_windows.h"
 #include "core/db/session/session.h"
 #include "core/db/sqlite/keyword_batch.h"
 #include "support/driver.h"
+#include "windows/folders/progress.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 class HeldFiling {
 public:
@@ -40,6 +44,16 @@ public:
         return Driver::waitUntil([this] { return m_hold->reached.load(); }, 20000);
     }
     void letGo() { m_hold->kept = false; }
+
+    // Files the addresses 1 to 500,000 into the folder; its window once the filing is held, else null.
+    Ref<WindowProgress> fileHalfAMillion(const QString& folderID) const
+    {
+        std::vector<qint64> ids(500000);
+        std::iota(ids.begin(), ids.end(), 1);
+        imProgress::RunTagging(imModul::address, std::move(ids), folderID, "Members");
+        const auto progress = existingWindow<WindowProgress>();
+        return isHeld() ? progress : nullptr;
+    }
 
 private:
     struct Hold {

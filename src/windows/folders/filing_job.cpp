@@ -296,6 +296,12 @@ bool imProgress::TellsThatAFilingHoldsTheDatabase()
     return true;
 }
 
+void imProgress::RefuseChangesWhileAFilingHoldsTheDatabase()
+{
+    if (imDB::imDBProps && IsFilingUnderWayIn(*imDB::imDBProps))
+        throw DatabaseException(imStrings::imChangeDuringFiling());
+}
+
 bool imProgress::RunUntagging(imModul module, const QStringList& IDs, const QString& folderID,
                               const QString& folderName, const QString& shownRecordIDs)
 {

@@ -36,6 +36,9 @@ bool IsFilingUnderWayIn(const imDBProperties& database);
 // be made once it has ended, and the answer is true. For a change that the window would otherwise wait a second for,
 // and then fail.
 bool TellsThatAFilingHoldsTheDatabase();
+// The same for a change whose caller tells its failures: where a filing holds the session's database, it throws a
+// DatabaseException that says so.
+void RefuseChangesWhileAFilingHoldsTheDatabase();
 
 // Copies the session's server database into a new file, and never overwrites one.
 void RunDownload(const FolderItem& downloadFile, bool showDownloadFolder);

@@ -41,16 +41,6 @@ protected:
         execute("DELETE FROM im_scripts WHERE GUID = ?", {guid});
         execute("INSERT INTO im_scripts (GUID, ScriptCode, WindowName) VALUES (?, ?, 'WindowLink')", {guid, source});
     }
-
-    // A filing of half a million ids, its window, once the filing is held in the midst of its parts. Null if it is not.
-    static Ref<WindowProgress> fileMembers(const HeldFiling& held)
-    {
-        std::vector<qint64> ids(500000);
-        std::iota(ids.begin(), ids.end(), 1);
-        imProgress::RunTagging(imModul::address, std::move(ids), "1", "Members");
-        const auto progress = existingWindow<WindowProgress>();
-        return held.isHeld() ? progress : nullptr;
-    }
 };
 
 TEST_F(LinkEditing, RegistersAPersonForAnEvent)
@@ -235,7 +225,7 @@ TEST_F(LinkEditing, ASaveDuringAFilingSaysWhyAndKeepsTheInput)
 {
     openAndEdit();
     HeldFiling held;
-    const auto progress = fileMembers(held);
+    const auto progress = held.fileHalfAMillion("1");
     ASSERT_TRUE(progress);
     click(kEditSave);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
@@ -258,7 +248,7 @@ TEST_F(LinkEditing, ADeletionDuringAFilingSaysWhyAtOnceAndAsksNothing)
     const QStringList before = registrations();
     ASSERT_FALSE(before.isEmpty());
     HeldFiling held;
-    const auto progress = fileMembers(held);
+    const auto progress = held.fileHalfAMillion("1");
     ASSERT_TRUE(progress);
     click(kDelete);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));

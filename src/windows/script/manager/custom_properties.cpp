@@ -9,6 +9,7 @@
 #include "platform/base/exception.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/transaction.h"
+#include "windows/folders/progress.h"
 
 namespace scriptManager {
 
@@ -24,8 +25,11 @@ QString failureText(const char* operation, const DatabaseException& error, const
     return QString("[WindowScriptClass.") + operation + "] ERROR : " + error.Message + ", SQL : " + sql;
 }
 
+// A filing into a folder of this database keeps it from being changed until the filing has committed: the write would
+// wait a second for it, and fail blaming another program.
 void write(const QString& sql, const QVariantList& values)
 {
+    imProgress::RefuseChangesWhileAFilingHoldsTheDatabase();
     Transaction transaction(imDB::connection());
     imDB::imDatabase->ExecuteChecked(sql, values);
     transaction.commit();

@@ -13,6 +13,7 @@
 #include "platform/sql/transaction.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/input/mouse.h"
+#include "windows/folders/progress.h"
 
 namespace scriptManager {
 
@@ -41,9 +42,11 @@ void showFailure(const QString& heading, const QString& message)
     im::imMessageBox(heading + im::nl2() + message);
 }
 
-// Runs one write as a change of its own.
+// Runs one write as a change of its own. A filing into a folder of this database keeps it from being changed until the
+// filing has committed: the write would wait a second for it, and fail blaming another program.
 void write(const QString& sql, const QVariantList& values)
 {
+    imProgress::RefuseChangesWhileAFilingHoldsTheDatabase();
     Transaction transaction(imDB::connection());
     imDB::imDatabase->ExecuteChecked(sql, values);
     transaction.commit();

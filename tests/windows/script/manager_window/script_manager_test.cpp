@@ -35,10 +35,12 @@
 #include "richtext/model/rich_style_run.h"
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
+#include "support/held_filing.h"
 #include "support/program_fixture.h"
 #include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/script/manager/custom_properties.h"
 #include "windows/script/manager_window/script_manager_window.h"
 
 #include <QDir>
@@ -145,6 +147,37 @@ TEST_F(ScriptManager, SavesTheEditedScriptAndShowsItAsStored)
     // What was saved is no change: closing asks nothing.
     window->DoWindowClose();
     EXPECT_FALSE(isOpen(window));
+}
+
+// A filing into a folder keeps the database from being changed until it has committed, longer than the window waits: a
+// save of a script or of the custom properties meanwhile says so at once and keeps what is to be saved, which is saved
+// once the filing has ended.
+TEST_F(ScriptManager, ASaveDuringAFilingSaysWhyAndKeepsTheEdit)
+{
+    const auto window = open();
+    const QString guid = window->tfGUID->Text();
+    typeCode("MsgBox \"filed\"");
+    std::vector<scriptManager::PropertyRow> properties{{{"", "cFiled", "Text", "yes"}, std::nullopt}};
+    HeldFiling held;
+    const auto progress = held.fileHalfAMillion("1");
+    ASSERT_TRUE(progress);
+    activate(*window->shell());
+    click("PushButtonScriptSave");
+    EXPECT_FALSE(scriptManager::CustomPropertyStore::save(properties));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed"), HasSubstr("Nothing was changed")));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM im_scripts WHERE GUID = ?", {guid}).IntegerValue(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM im_customproperties WHERE PropertyName = 'cFiled'").IntegerValue(), 0);
+    EXPECT_TRUE(window->Changed());
+
+    held.letGo();
+    ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+    click("PushButtonScriptSave");
+    EXPECT_TRUE(scriptManager::CustomPropertyStore::save(properties));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(stored("ScriptCode", guid), "MsgBox \"filed\"");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM im_customproperties WHERE PropertyName = 'cFiled'").IntegerValue(), 1);
+    EXPECT_FALSE(window->Changed());
+    progress->closeWithoutAsking();
 }
 
 // The code editor adds the step to the captions of Undo and Redo: they keep the bar's access keys, which no other
