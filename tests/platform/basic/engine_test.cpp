@@ -484,6 +484,30 @@ TEST_F(Engine, ACopyOfATextOfALongArrayHoldsOnlyItsOwnCharacters)
     }
 }
 
+// A long array whose texts the script made one at a time, each the heap's newest and other values made between them,
+// gives back what they cost as it goes, while a text kept from it and those made beside them stay.
+TEST_F(Engine, ALongArrayOfTextsMadeOneAtATimeGivesBackWhatTheyCostAsItGoes)
+{
+    engine.limits = {.bytes = 4 << 20, .steps = 10'000'000};
+    EXPECT_TRUE(run(R"script(
+        Dim kept As String
+        Dim beside(0) As String
+        For round As Integer = 1 To 12
+            Dim texts(19999) As String
+            For i As Integer = 0 To 19999
+                texts(i) = "t" + Str(i)
+                If i Mod 5000 = 7 Then beside.Add "b" + Str(i)
+            Next
+            texts(3) = texts(19998)
+            kept = texts(12345)
+            texts = Nil
+        Next
+        Print kept + " " + Str(beside.LastIndex) + " " + beside(1) + " " + beside(48)
+    )script"))
+        << failures.join("\n").toStdString();
+    EXPECT_THAT(printed, ElementsAre("t12345 48 b7 b15007"));
+}
+
 } // namespace
 
 TEST_F(Engine, ARuntimeErrorTellsTheLineInWhichItWasFirstRaised)

@@ -58,12 +58,7 @@ void Array::releaseContents()
         // The array's own places take them there: a list of their own was megabytes more to fault in and fill.
         auto aside = std::make_shared<std::vector<Word>>(std::move(items));
         items.clear();
-        for (Word& item : *aside) {
-            if (Cell* cell = item.cell(); cell && cell->references == 1)
-                heap->disown(*cell);
-            else
-                release(std::exchange(item, {}).cell());
-        }
+        heap->disownTexts(*aside);
         arraysBeingFreed.fetch_add(1);
         QThreadPool::globalInstance()->start([aside] {
             {
@@ -160,14 +155,15 @@ struct TextInBlock final : Text {
         explicit Block(size_t cells) : live(cells), cells(cells), owned(cells) {}
         std::atomic<size_t> live;
         size_t cells;
-        /// Those that the heap has not let go of yet, on the thread that runs the script.
-        size_t owned;
+        /// Those that the heap has not let go of yet, on the thread that runs the script or in parts while it waits.
+        std::atomic<size_t> owned;
     };
 
     qint64 bytesBack() override
     {
         const qint64 value = bytes - kCellOverhead;
-        return --block->owned == 0 ? value + qint64(block->cells) * kCellOverhead : value;
+        return block->owned.fetch_sub(1, std::memory_order_relaxed) == 1 ? value + qint64(block->cells) * kCellOverhead
+                                                                         : value;
     }
 
     static void operator delete(TextInBlock* text, std::destroying_delete_t)
@@ -220,7 +216,7 @@ struct TextRoom {
             return;
         block->live.fetch_sub(left);
         block->cells -= left;
-        block->owned -= left;
+        block->owned.fetch_sub(left, std::memory_order_relaxed);
         left = 0;
     }
 
@@ -628,6 +624,57 @@ void Heap::destroy(Cell* cell)
     cell->releaseContents();
     disown(*cell);
     delete cell;
+}
+
+void Heap::disownTexts(std::vector<Word>& items)
+{
+    // Cells that lie one after the other in the heap's chain, from `head` to `tail`, which go from it at once.
+    struct Stretch {
+        Cell* head;
+        Cell* tail;
+    };
+    const size_t count = items.size();
+    const size_t parts = partsFor(count, kManyTexts, 8);
+    const size_t length = (count + parts - 1) / parts;
+    std::vector<std::vector<Stretch>> stretches(parts);
+    // The places of cells that something else holds too.
+    std::vector<std::vector<size_t>> shared(parts);
+    std::vector<qint64> bytesBack(parts, 0);
+    // The parts only read the cells and the chain, which nothing changes while this thread waits for them.
+    runInParts(parts, [&](size_t part) {
+        std::vector<Stretch>& own = stretches[part];
+        qint64 bytes = 0;
+        for (size_t i = part * length; i < std::min(count, (part + 1) * length); ++i) {
+            Cell* const cell = items[i].cell();
+            if (!cell)
+                continue;
+            if (cell->references != 1) {
+                shared[part].push_back(i);
+                continue;
+            }
+            bytes += cell->bytesBack();
+            // The cells of a long array were mostly made one after the other, in the order of its places or, one by
+            // one at the heap's newest, in the other.
+            if (!own.empty() && own.back().tail->next == cell)
+                own.back().tail = cell;
+            else if (!own.empty() && own.back().head->previous == cell)
+                own.back().head = cell;
+            else
+                own.push_back({cell, cell});
+        }
+        bytesBack[part] = bytes;
+    });
+    for (const std::vector<Stretch>& own : stretches)
+        for (const auto& [head, tail] : own) {
+            (head->previous ? head->previous->next : m_newest) = tail->next;
+            if (tail->next)
+                tail->next->previous = head->previous;
+        }
+    for (const std::vector<size_t>& places : shared)
+        for (const size_t place : places)
+            release(std::exchange(items[place], {}).cell());
+    for (const qint64 bytes : bytesBack)
+        m_bytesLeft += bytes;
 }
 
 void Heap::disown(Cell& cell)

@@ -14,6 +14,7 @@ class TextsInParts;
 #include <memory>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace basic {
 
@@ -174,6 +175,10 @@ private:
     void adopt(Cell& cell, const Type* type, qint64 bytes);
     /// Takes a cell that is no longer referenced out of the heap without destroying it.
     void disown(Cell& cell);
+    /// Takes the text cells of a long array's places that nothing else holds out of the heap, as disown() does, read in
+    /// parts: a million read on this thread held the window for as long as the script's end took besides. The others
+    /// are released, and their places emptied.
+    void disownTexts(std::vector<Word>& items);
     friend struct Array;
     void destroy(Cell* cell);
     void reshape(Array& array, const std::vector<qint64>& extents, qint64 count);
