@@ -488,8 +488,11 @@ int Statement::bindOne(int position, const QVariant& value)
         return m_engine.bind_text64(statement, position, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     case QMetaType::QByteArray: {
+        // The bytes are shared with the caller's value, which holds them until the run that binds them has ended, and
+        // every run binds its values again: the ids of a long list, megabytes, that the engine copied first took a
+        // reader longer than the look-up of a page of its rows.
         const QByteArray bytes = value.toByteArray();
-        return m_engine.bind_blob64(statement, position, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        return m_engine.bind_blob64(statement, position, bytes.constData(), bytes.size(), SQLITE_STATIC);
     }
     default: return m_engine.bind_null(statement, position);
     }
