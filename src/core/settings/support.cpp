@@ -181,6 +181,11 @@ void imSupport::takeTurns()
             });
         return;
     }
+    MakeWaitingWrites();
+}
+
+void imSupport::MakeWaitingWrites()
+{
     const ScopedValue taking(m_takingTurns, true);
     // A turn that fails leaves the others to be made; the first failure goes on once all are.
     std::exception_ptr failure;

@@ -47,6 +47,9 @@ public:
     // thread and the file ends with the last; one asked for during another work beside the events follows that work.
     // What `write` throws comes back on the window's thread.
     void WriteBesideEvents(std::function<void()> write);
+    // Makes now, in their order, the writes above that wait for their turn, for a write of the file that must not
+    // overtake them: the column window's Save resets the widths that a drag asked for before it would store.
+    void MakeWaitingWrites();
     // Whether a setting of that name, ignoring case, is among those that the file holds.
     bool HasSetting(const QString& name);
     bool DeleteLinkedListSortSettings();

@@ -199,6 +199,8 @@ bool imNamedLists::Apply(const ColumnSet& columns) const
     };
     if (!Ready() || !Validate(columns))
         return false;
+    // A width that a drag asked for before, which still waits for its turn, is of the columns before these.
+    imDB::SUPRT->MakeWaitingWrites();
     const auto main = Main::WindowMain;
     if (!attempt(store))
         return false;

@@ -6,6 +6,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/failing_statement.h"
+#include "support/personal_commit.h"
 #include "support/records_fixture.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/named_lists.h"
@@ -329,6 +330,32 @@ TEST_F(NamedLists, ASessionEndedWhileTheColumnsAreCommittedLeavesThemStored)
     EXPECT_TRUE(applied);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(storedColumns(), "City,LastName");
+}
+
+// A width dragged while an earlier drag is committed waits for its turn, with the columns that the list showed: columns
+// chosen after it, meanwhile, are stored after it, and the file ends with their own widths.
+TEST_F(NamedLists, ColumnsChosenWhileADraggedWidthWaitsForItsTurnKeepTheirOwnWidths)
+{
+    addAddresses({"A", "B"});
+    listAll();
+    ASSERT_NE(list()->ColumnCount(), 2);
+    bool applied = false;
+    const WhileThePersonalSettingsAreCommitted commit([&] {
+        lists::dragDivider(list(), 0, 20);
+        applied = imNamedLists(false).Apply(cityAndName());
+    });
+    lists::dragDivider(list(), 0, 30);
+    ASSERT_TRUE(commit.answeredInTime);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(list()->ColumnWidths(), "*,*");
+    EXPECT_EQ(personal()
+                  .SelectValue("SELECT group_concat(ColumnWidths, ';') FROM list_columnwidths WHERE LinkTable = "
+                               "'addresses' AND ListBoxName = ?",
+                               {list()->Name()})
+                  .StringValue()
+                  .toStdString(),
+              "*,*");
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 TEST_F(NamedLists, AFailedApplicationChangesNothing)
