@@ -20,6 +20,7 @@ DesktopListBox::DesktopListBox()
     releaseOnClose(SelectionChanged, CellPressed, DoublePressed, CellAction, CellFocusReceived, CellFocusLost,
                    CellKeyDown, CellTextChanged, PaintCellBackground, PaintCellText, HeaderPressed, ColumnSorted,
                    RowComparison, ColumnsResized, DragRow, DragReorderRows, RowExpanded, RowCollapsed);
+    m_rows->reachTextAtOnce(ColumnCount());
     DesktopListBox::fontChanged();
 }
 
@@ -55,6 +56,7 @@ void DesktopListBox::SetColumnCount(int count)
         m_rows->dropColumnsFrom(count);
     }
     m_columns->setCount(count);
+    m_rows->reachTextAtOnce(count);
     for (int* column : {&m_sortingColumn, &m_headingIndex})
         if (*column >= count)
             *column = -1;

@@ -303,24 +303,31 @@ ListTexts::~ListTexts() = default;
 ListTexts::ListTexts(ListTexts&&) noexcept = default;
 ListTexts& ListTexts::operator=(ListTexts&&) noexcept = default;
 
-ListTexts::Place ListTexts::add(const QStringList& texts)
+ListTexts::Place ListTexts::add(const QStringList& texts, int reachedAtOnce)
 {
     constexpr size_t kLongestLength = 10; // bytes for any leading number
-    // The count, and the distance to the last text.
-    size_t needed = 2 * kLongestLength;
+    // The count, the text reached at once and how far it lies.
+    size_t needed = 3 * kLongestLength;
     for (const QString& text : texts)
         needed += kLongestLength + 3 * size_t(text.size());
     char* out = room(needed);
     const Place place{quint32((m_blocks.size() - 1) << kOffsetBits | size_t(out - m_blocks.back().bytes.data()))};
     char* end = out + writeLength(out, size_t(texts.size()));
-    // The distance is known once the texts before the last are written, in as many bytes as the longest it may be.
-    char* const distance = end;
-    const size_t distanceBytes = texts.size() < 2 ? 0 : lengthSize(needed);
-    end += distanceBytes;
+    // Where that text lies is known once the texts before it are written, in as many bytes as the longest it may be;
+    // the first of them stands for none.
+    const int reached = reachedAtOnce > 0 && reachedAtOnce < texts.size() ? reachedAtOnce : 0;
+    char* distance = nullptr;
+    size_t distanceBytes = 0;
+    if (texts.size() >= 2) {
+        end += writeLength(end, quint64(reached));
+        distance = end;
+        distanceBytes = reached == 0 ? 1 : lengthSize(needed);
+        end += distanceBytes;
+    }
     const char* const first = end;
     QStringEncoder toUtf8(QStringEncoder::Utf8);
     for (int column = 0; column < texts.size(); ++column) {
-        if (distanceBytes > 0 && column == texts.size() - 1)
+        if (distance && column == reached)
             writeLengthIn(distance, distanceBytes, quint64(end - first));
         end = write(end, column, texts[column], toUtf8);
     }
@@ -449,12 +456,14 @@ const char* skipText(const char* in)
     return (lead & ((1 << kKindBits) - 1)) == kStored ? in + (lead >> kKindBits) : in;
 }
 
-// Past the count of a row's texts that `in` has been read from, and the distance to its last text, if it has more
-// than one.
+// Past the count of a row's texts that `in` has been read from, and the text that it reaches at once and where, if it
+// has more than one.
 const char* firstText(const char* in, quint64 count)
 {
-    if (count >= 2)
+    if (count >= 2) {
         readLength(in);
+        readLength(in);
+    }
     return in;
 }
 
@@ -466,8 +475,9 @@ const char* textOfRow(const char* in, qint64 index)
         return nullptr;
     if (count < 2)
         return in;
+    const quint64 reached = readLength(in);
     const quint64 distance = readLength(in);
-    if (quint64(index) + 1 == count)
+    if (quint64(index) == reached)
         return in + distance;
     for (qint64 skipped = 0; skipped < index; ++skipped)
         in = skipText(in);
@@ -693,7 +703,7 @@ void ListRows::insert(int row, const QStringList& texts, int depth)
     checkIndex(depth, std::numeric_limits<qint16>::max() + 1);
     m_textsInRowOrder = m_textsInRowOrder && row == count();
     ListRow& added = m_rows.insert(size_t(row));
-    added.texts = m_texts.add(texts);
+    added.texts = m_texts.add(texts, m_reachedAtOnce);
     added.depth = qint16(depth);
 }
 
@@ -701,7 +711,7 @@ void ListRows::setTexts(int row, const QStringList& texts)
 {
     changing();
     m_textsInRowOrder = m_textsInRowOrder && row == count() - 1;
-    setPlace((*this)[row], m_texts.add(texts));
+    setPlace((*this)[row], m_texts.add(texts, m_reachedAtOnce));
 }
 
 ListCell& ListRows::editCell(int row, int column)
@@ -791,7 +801,7 @@ void ListRows::dropTexts(const TextsGoing& going)
     m_texts.dropFrom(going.from);
     for (size_t index = 0; index < going.storedAgain.size(); ++index) {
         ListRow& row = m_rows[going.storedAgain[index]];
-        row.texts = m_texts.add(texts[index]);
+        row.texts = m_texts.add(texts[index], m_reachedAtOnce);
         if (extras[index])
             m_extras.insert(row.texts.value, std::move(*extras[index]));
     }

@@ -47,8 +47,9 @@ struct ListRowExtras {
 // what follows: a text stored as UTF-8 behind its length; a text that the same column held before, by its number
 // among the column's kept texts, which lie where they were first stored; or a whole number written as it reads. A
 // column whose texts seldom repeat stops keeping them. Changing a row stores its texts anew. A row of two texts or
-// more says, between their count and the first, how far beyond it its last text lies: the last is most often the id of
-// the row's record, beyond the columns, which the many rows of a selection are read for at once.
+// more says, between their count and the first, which of them it reaches at once and how far beyond the first that
+// lies: the text beyond the columns, which a module's list keeps its record's id in, and which the many rows of a
+// selection are read for at once.
 class ListTexts {
 public:
     // The block in the high bits, the offset in the low ones.
@@ -61,7 +62,8 @@ public:
     ListTexts(ListTexts&&) noexcept;
     ListTexts& operator=(ListTexts&&) noexcept;
 
-    Place add(const QStringList& texts);
+    // The text numbered `reachedAtOnce`, where there is one beyond the first, is reached without passing those before.
+    Place add(const QStringList& texts, int reachedAtOnce);
     // Forgets the texts stored at `place` and after it, and frees what they took: for rows that go from the end, which
     // no row that stays names.
     void dropFrom(Place place);
@@ -160,6 +162,9 @@ public:
     // The row at position i becomes the one that was at order[i].
     void reorder(const std::vector<int>& order);
     void dropColumnsFrom(int column);
+    // Rows stored from now on reach their text numbered `index` without passing the texts before it (ListTexts::add):
+    // the list gives the first beyond its columns.
+    void reachTextAtOnce(int index) { m_reachedAtOnce = index; }
 
     // The texts of a row, including those beyond the columns. A missing text reads as empty.
     int textCount(int row) const { return m_texts.count((*this)[row].texts); }
@@ -237,6 +242,7 @@ private:
     void setPlace(ListRow& row, ListTexts::Place place);
 
     ListTexts m_texts;
+    int m_reachedAtOnce = 0;
     ListRowArray m_rows;
     // Whether the texts of each row lie after those of the rows before it.
     bool m_textsInRowOrder = true;
