@@ -9,6 +9,10 @@
 
 #include <QProcess>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
@@ -136,6 +140,31 @@ TEST_F(Helper, GetsARestartThatOtherCommandsFollowed)
     hlp::SendComm(hlp::commandJSON("LOGGING_ON"));
     start();
     EXPECT_TRUE(eventually([&] { return starts.Exists(); }));
+}
+
+// A settings save writes its command on a thread of its own: a RESTART sent meanwhile, after that command found none
+// waiting, is not replaced by it.
+TEST_F(Helper, GetsARestartSentWhileAnotherThreadWritesACommand)
+{
+    std::atomic<bool> restartSent = false;
+    std::thread restart;
+    bool first = true;
+    hlp::BeforeCommandIsWritten = [&] {
+        if (!std::exchange(first, false))
+            return;
+        restart = std::thread([&] {
+            hlp::SendComm(hlp::commandJSON("RESTART"));
+            restartSent = true;
+        });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!restartSent && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    std::thread([] { hlp::SendComm(hlp::commandJSON("LOGGING_ON")); }).join();
+    restart.join();
+    hlp::BeforeCommandIsWritten = nullptr;
+    start();
+    EXPECT_TRUE(eventually([&] { return starts.Exists(); })) << "the RESTART was replaced";
 }
 
 TEST_F(Helper, IgnoresARestartWrittenUnderAnotherKey)
