@@ -72,14 +72,15 @@ void moveSplitter(imWindowSplitter& splitter, int position)
         openSplitter(splitter, position);
 }
 
-bool dataBoxIsTooNarrow(int minimum = imDataBoxMinWidth)
+bool dataBoxIsTooNarrow(int minimum)
 {
     return window().SplitVerticalTopRight->Left() - window().imDataBox1->Left() < minimum;
 }
 
-// The least width that the data box keeps when the folder tree's splitter is dragged. A screen without room for that
-// minimum beside the tree at its usual width, as a small one at double size, holds no more than the data box: there the
-// minimum gives way to the tree, which the drag then opens as the toolbar's button does, and the data box scrolls.
+// The least width that the data box keeps beside the trees. A screen without room for that minimum beside a tree at its
+// usual width, as a small one at double size, holds no more than the data box: there the minimum gives way to the tree,
+// which a drag of its splitter then opens as the toolbar's button does, and which a later resize of the window keeps
+// open; the data box scrolls.
 int dataBoxMinWidthBesideTheTree()
 {
     const int tree = imTreeView1Width + 2 * imSplitterWidth;
@@ -105,13 +106,15 @@ bool widenDataBoxToTheRight()
 
 bool widenDataBoxToTheLeft()
 {
-    if (!dataBoxIsTooNarrow())
+    // Beside the linked tags the data box keeps its whole minimum, and the folder tree gives way to them.
+    const int minimum = isPaneOpen(Pane::linkedTags) ? imDataBoxMinWidth : dataBoxMinWidthBesideTheTree();
+    if (!dataBoxIsTooNarrow(minimum))
         return false;
-    const int wanted = window().SplitVerticalTopRight->Left() - imDataBoxMinWidth;
+    const int wanted = window().SplitVerticalTopRight->Left() - minimum;
     const bool hasRoom = wanted >= imSplitterWidth;
     moveSplitter(*window().SplitVerticalLeft, hasRoom ? wanted : 0);
     if (!hasRoom)
-        moveSplitter(*window().SplitVerticalTopRight, imSplitterWidth + imDataBoxMinWidth);
+        moveSplitter(*window().SplitVerticalTopRight, imSplitterWidth + minimum);
     return true;
 }
 

@@ -233,6 +233,15 @@ TEST_F(Arrangements, OnAScreenThatTheDataBoxFillsADragOpensTheFolderTree)
     dragSplitter(window().SplitVerticalLeft, {400, 0});
     EXPECT_EQ(window().imTreeViewBox1->Width(), imUI::imTreeView1Width) << "no further than its usual width";
     expectBoxesToFillTheWindow();
+    // A later resize of the window keeps the tree open, where the data box's minimum closed it again.
+    const QRect wide = window().Bounds();
+    for (const QRect& bounds : {wide.adjusted(0, 0, -40, 0), wide}) {
+        window().SetBounds(bounds);
+        settle();
+        EXPECT_EQ(window().Width(), bounds.width());
+        EXPECT_EQ(window().imTreeViewBox1->Width(), imUI::imTreeView1Width) << window().Width();
+        expectBoxesToFillTheWindow();
+    }
 }
 
 TEST_F(Arrangements, TheDataBoxKeepsItsMinimumWhenSplittersSqueezeIt)
