@@ -2,6 +2,8 @@
 // up the difference, so that the window scrolls only up and down.
 #include "windows/script/manager_window/script_manager_window.h"
 
+#include "controls/containers/splitter.h"
+
 namespace {
 
 // The design's least width, from which the narrowing counts, and its width, from which the locks count.
@@ -41,6 +43,12 @@ void WindowScriptClass::arrangeForWidth()
             bounds.setRight(bounds.right() - (right->of(narrowing) - right->of(before)));
         control->SetBounds(bounds);
     }
+    // The description gives up the width, and the splitter left of it keeps the room to stay where it is and where the
+    // design has it; it would otherwise find no place between the form's least width and the room it keeps right of
+    // it, and jump to the form's least width at a drag whichever way it went.
+    const int reach = std::max(kDetailsSplitterLeft, imSplitterScriptDetailsV->Left());
+    imSplitterScriptDetailsV->MinAfterArea =
+        narrowing > 0 ? std::min(kDetailsAfterArea, Width() - reach) : kDetailsAfterArea;
     const int column = (Width() - kBarMargin - kBarStart - (kBarColumns - 1) * kBarGap) / kBarColumns;
     for (const auto& [index, control, designed] : m_barPlaces) {
         QRect place = designed.translated(control->LockRight ? Width() - kDesignWidth : 0, 0);

@@ -154,9 +154,9 @@ void WindowScriptClass::createScriptPage()
     coControlType = add<imComboBox>(onPage("coControlType", {98, 116, 250, 22}, Lock::LT, {}, 3));
     coControlType->SetAllowAutoComplete(false);
     imSplitterScriptDetailsV =
-        add<imSplitter>(onPage("imSplitterScriptDetailsV", {348, 31, 12, 108}, Lock::LT, {}, 10));
+        add<imSplitter>(onPage("imSplitterScriptDetailsV", {kDetailsSplitterLeft, 31, 12, 108}, Lock::LT, {}, 10));
     imSplitterScriptDetailsV->MinBeforeArea = 300;
-    imSplitterScriptDetailsV->MinAfterArea = 500;
+    imSplitterScriptDetailsV->MinAfterArea = kDetailsAfterArea;
     imSplitterScriptDetailsV->AllowTabStop = false;
     taDescription = add<DesktopTextArea>(onPage("taDescription", {360, 31, 359, 108}, Lock::LT, {}, 4));
     fixColours(*taDescription);

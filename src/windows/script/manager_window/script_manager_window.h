@@ -256,6 +256,9 @@ private:
     void narrows(const Ref<DesktopControl>& control, std::optional<NarrowShare> left, std::optional<NarrowShare> right);
     void inBarColumn(int column, const Ref<DesktopControl>& control);
     void arrangeForWidth();
+    // The splitter between the script's form and its description: its place, and the room it keeps right of it.
+    static constexpr int kDetailsSplitterLeft = 348;
+    static constexpr int kDetailsAfterArea = 500;
 
     // script_manager_window.cpp
     void CreateControls();

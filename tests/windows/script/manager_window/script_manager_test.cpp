@@ -1,6 +1,7 @@
 // The script manager in the running program: opening numbered windows, editing, saving and compiling a script, and the
 // question before unsaved changes are lost, whichever way the window closes.
 #include "controls/chrome/picture_button.h"
+#include "controls/containers/splitter.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
@@ -1006,6 +1007,24 @@ TEST_F(ScriptManager, NarrowEachPageStaysWholeAcrossAndWideItIsAsBefore)
     window->SetBounds({window->Left(), window->Top(), wide.at("imTabBarScript").width(), window->Height()});
     EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::script);
     EXPECT_EQ(places(), wide);
+}
+
+// Narrow, the splitter between the form and the description still goes where it is dragged, between the form's least
+// width and its own place in the design, where any drag threw it to the form's least width, as the description's least
+// width no longer fitted.
+TEST_F(ScriptManager, NarrowTheFormsSplitterFollowsTheDrag)
+{
+    const auto window = open();
+    window->SetMinimumWidth(0);
+    window->SetBounds({window->Left(), window->Top(), 784, window->Height()});
+    const auto& splitter = window->imSplitterScriptDetailsV;
+    const QPoint grip(splitter->Width() / 2, splitter->Height() / 2);
+    const int designed = splitter->Left();
+    for (const auto& [by, to] : {std::pair{20, designed}, {-30, designed - 30}, {20, designed - 10}, {-200, 300}}) {
+        drag(splitter, grip, grip + QPoint(by, 0));
+        EXPECT_EQ(splitter->Left(), to) << by;
+        EXPECT_EQ(window->taDescription->Left(), splitter->Left() + splitter->Width()) << by;
+    }
 }
 
 TEST_F(ScriptManager, TheHelpPageShowsTheViewerAndItsArrowsInPlaceOfTheEditor)
