@@ -3,6 +3,7 @@
 #include "platform/ui/app/single_instance.h"
 #include "platform/ui/dialogs/color_panel.h"
 #include "platform/ui/dialogs/file_dialogs.h"
+#include "platform/ui/window/screen_fit.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -300,6 +301,33 @@ TEST_F(Windows, AMinimumWiderThanTheScreenGivesWayWhereTheWindowArrangesItselfAn
         }
         other->Close();
         settle();
+    }
+}
+
+// Moved from a large screen onto one narrower than its minimum and back, such a window is as wide as each lets it be,
+// as when it opens there, where it kept the larger screen's width on the smaller one and scrolled sideways.
+TEST_F(Windows, AMinimumThatGivesWayFollowsTheScreenThatTheWindowIsMovedTo)
+{
+    if (DesktopDisplay::DisplayCount() < 2)
+        GTEST_SKIP() << "for two screens, the first narrower than the window's minimum";
+    const QRect small = DesktopDisplay::DisplayAt(0).Available;
+    const QRect large = DesktopDisplay::DisplayAt(1).Available;
+    const QSize minimum(small.width() + 200, small.height() / 2);
+    ASSERT_GT(large.width(), minimum.width() + 100);
+    const auto window = makeWindow<DesktopWindow>(DesktopWindow::Design{
+        .size = minimum, .resizeable = true, .minimumSize = minimum, .minimumWidthGivesWay = true});
+    window->Show();
+    window->SetBounds({large.topLeft() + QPoint(50, 50), minimum});
+    settle();
+    const auto* scroller = window->shell()->findChild<QScrollArea*>();
+    for (const QRect& screen : {small, large, small}) {
+        SCOPED_TRACE(screen.width());
+        window->shell()->move(screen.topLeft() + QPoint(10, 40));
+        settle();
+        EXPECT_TRUE(screen.contains(window->Bounds().topLeft()));
+        EXPECT_EQ(window->Width(), std::min(minimum.width(), window->minimumOnScreen().width()));
+        EXPECT_EQ(window->Width(), screen == small ? widthShownWhole(*window, minimum.height()) : minimum.width());
+        EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << "sideways";
     }
 }
 

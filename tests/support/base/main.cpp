@@ -33,18 +33,26 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
 
 // Qt's own offscreen display is smaller than the main window. A scale factor shrinks the display in points, so it
 // grows with the factor: windows get the same room at every scale. KALVORA_TEST_SCREEN gives another size in points,
-// as "800x500" for a small screen at double size.
+// as "800x500" for a small screen at double size, or several, side by side, as "800x500,1920x1200".
 QString offscreenDisplay(const QString& root)
 {
     const double scale = std::max(qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(), 1.0);
-    const QStringList points = qEnvironmentVariable("KALVORA_TEST_SCREEN", "1920x1200").split('x');
+    QStringList screens;
+    int left = 0;
+    for (const QString& size : qEnvironmentVariable("KALVORA_TEST_SCREEN", "1920x1200").split(',')) {
+        const QStringList points = size.split('x');
+        const int width = int(points.value(0).toInt() * scale);
+        screens << QString(R"({"name": "offscreen%1", "x": %2, "y": 0, "width": %3, "height": %4, "logicalDpi": 96,
+                               "logicalBaseDpi": 96, "dpr": 1})")
+                       .arg(screens.isEmpty() ? QString() : QString::number(screens.size()))
+                       .arg(left)
+                       .arg(width)
+                       .arg(int(points.value(1).toInt() * scale));
+        left += width;
+    }
     QFile file(root + "/display.json");
     file.open(QFile::WriteOnly);
-    file.write(QString(R"({"screens": [{"name": "offscreen", "width": %1, "height": %2, "logicalDpi": 96,
-                                        "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(int(points.value(0).toInt() * scale))
-                   .arg(int(points.value(1).toInt() * scale))
-                   .toUtf8());
+    file.write(QString(R"({"screens": [%1]})").arg(screens.join(", ")).toUtf8());
     return "offscreen:configfile=" + file.fileName();
 }
 

@@ -81,7 +81,13 @@ void DesktopWindow::revealInContent(const DesktopControl& control, const QRect& 
 void DesktopWindow::noteFrame(const QRect& frame)
 {
     const bool moved = frame.topLeft() != m_frame.topLeft();
+    const QSize minimum = minimumOnScreen();
     setFrame(frame);
+    // Moved onto a screen on which its minimum width gives way otherwise, a window that arranges itself anew when
+    // narrow takes the width it would open with there: as wide as a smaller screen shows, where it kept the larger
+    // screen's width and scrolled sideways; at least its minimum on a larger one.
+    if (moved && m_design.minimumWidthGivesWay && minimumOnScreen() != minimum)
+        setFrame({m_frame.topLeft(), fittedToScreen(*this, m_frame).size()});
     if (moved)
         deliver([this] { onMoved(); });
 }
