@@ -55,8 +55,8 @@ public:
     virtual void Close() = 0;
     virtual bool IsConnected() const = 0;
     // Whether the failure of a statement, of this connection or of a reader of it, came of a server that no longer
-    // answers: the statement's session was dropped, and this connection's own does not answer either. Never for a
-    // file, nor once the connection is closed.
+    // answers: the statement's session was dropped, and this connection's own does not answer either, or not in the
+    // time that a login waits for the server. Never for a file, nor once the connection is closed.
     virtual bool LostItsServer(const DatabaseException& /*error*/) { return false; }
     // Whether the connection may be used on another thread than the one that opened it, one thread at a time.
     virtual bool UsableFromAnyThread() const { return false; }

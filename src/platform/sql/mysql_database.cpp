@@ -6,8 +6,58 @@
 
 #include <QRegularExpression>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
+#include <thread>
+
+namespace {
+
+// Once `seconds` have passed without stop(), shuts a session's socket for reading, which ends a wait for the server's
+// answer; not for writing, as the library still says goodbye to the server. No limit for 0.
+class AnswerLimit {
+public:
+    AnswerLimit(int socket, int seconds)
+    {
+        if (seconds > 0 && socket >= 0)
+            m_thread = std::thread([this, socket, seconds] {
+                std::unique_lock lock(m_mutex);
+                if (!m_stopped.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopping; })) {
+                    m_shut = true;
+                    ::shutdown(socket, SHUT_RD);
+                }
+            });
+    }
+    AnswerLimit(const AnswerLimit&) = delete;
+    AnswerLimit& operator=(const AnswerLimit&) = delete;
+    ~AnswerLimit() { stop(); }
+
+    // Whether the socket was shut, and the session so ended.
+    bool stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_stopped.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_shut;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_stopping = false;
+    bool m_shut = false;
+    std::thread m_thread;
+};
+
+} // namespace
 
 class MySQLDatabase::Prepared : public PreparedSQLStatement {
 public:
@@ -177,12 +227,16 @@ bool MySQLDatabase::LostItsServer(const DatabaseException& error)
 {
     if (!IsConnected() || !DroppedTheSession(error))
         return false;
+    // A server that has stopped, or a network gone silent, never answers, and the session has no time limit of its own:
+    // one that gives no answer in the time that a login waits for the server is lost.
+    AnswerLimit limit(connection().socket(), ConnectTimeoutSeconds);
     try {
         SelectValue("SELECT 1");
-        return false;
     } catch (const DatabaseException& failure) {
+        limit.stop();
         return DroppedTheSession(failure);
     }
+    return limit.stop();
 }
 
 sql::MySQLConnection& MySQLDatabase::connection() const

@@ -6,6 +6,7 @@
 #include "handshake_only_server.h"
 #include "platform/sql/mysql_database.h"
 #include "platform/sql/transaction.h"
+#include "silent_link.h"
 #include "support/base/mysql_server.h"
 #include "support/base/resident_memory.h"
 
@@ -868,4 +869,24 @@ TEST_F(MySQLStatements, OrdersTextInTheUsersLanguageOnlyWhereItsCollationAgrees)
     std::ranges::stable_sort(names, [&](const QString& a, const QString& b) { return swedish.compare(a, b) < 0; });
     EXPECT_EQ(stored, names);
     EXPECT_EQ(stored.mid(stored.indexOf("zorn") + 1), (QStringList{"Åkesson", "åsa", "Ängel", "ärla", "Öberg", "örn"}));
+}
+
+// Whether a failure came of a server that no longer answers: a dropped session whose connection still answers did not,
+// nor a failure of another kind; one whose connection gives no answer in the time that a login waits for the server
+// did, as a server that has stopped or a network gone silent, though it would answer later.
+TEST_F(MySQLConnecting, TakesASessionThatGivesNoAnswerInTheTimeOfALoginAsLost)
+{
+    SilentLink link(server().port);
+    const auto database = unconnected();
+    database->Host = "127.0.0.1";
+    database->Port = link.port();
+    database->ConnectTimeoutSeconds = 1;
+    database->Connect();
+    const DatabaseException dropped("Lost connection to the server", MySQLDatabase::kLostConnection);
+    EXPECT_FALSE(database->LostItsServer(dropped));
+    EXPECT_FALSE(database->LostItsServer(DatabaseException("Table 'a' doesn't exist", 1146)));
+    link.goSilent(30);
+    EXPECT_TRUE(database->LostItsServer(dropped));
+    database->Close();
+    EXPECT_FALSE(database->LostItsServer(dropped));
 }

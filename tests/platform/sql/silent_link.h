@@ -1,0 +1,110 @@
+// A link between a client and a server on this machine that passes on what each sends, until it is told to go silent:
+// then it passes nothing on, as a server that has stopped or a network that has gone without a word, and both ends
+// wait. It speaks again of itself after a while, so that a wait without end in the client ends too, with the server's
+// answer.
+#pragma once
+
+#include "support/base/loopback.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+class SilentLink {
+public:
+    explicit SilentLink(int serverPort) : m_serverPort(serverPort)
+    {
+        const auto listener = support::listenOnLoopback(4);
+        m_listener = listener.socket;
+        m_port = listener.port;
+        m_thread = std::thread([this] { run(); });
+    }
+    SilentLink(const SilentLink&) = delete;
+    SilentLink& operator=(const SilentLink&) = delete;
+    ~SilentLink()
+    {
+        m_ending = true;
+        m_thread.join();
+        for (const int socket : m_sockets)
+            close(socket);
+        close(m_listener);
+    }
+
+    int port() const { return m_port; }
+    // Passes nothing on for `seconds`.
+    void goSilent(int seconds)
+    {
+        m_silentUntil = (std::chrono::steady_clock::now() + std::chrono::seconds(seconds)).time_since_epoch().count();
+    }
+
+private:
+    bool silent() const { return std::chrono::steady_clock::now().time_since_epoch().count() < m_silentUntil; }
+
+    void run()
+    {
+        while (!m_ending) {
+            std::vector<pollfd> waiting{{m_listener, POLLIN, 0}};
+            std::vector<size_t> sockets;
+            for (size_t at = 0; at < m_sockets.size() && !silent(); ++at)
+                if (!m_ended[at]) {
+                    waiting.push_back({m_sockets[at], POLLIN, 0});
+                    sockets.push_back(at);
+                }
+            if (poll(waiting.data(), waiting.size(), 20) <= 0)
+                continue;
+            if (waiting[0].revents & POLLIN)
+                link(accept(m_listener, nullptr, nullptr));
+            for (size_t at = 1; at < waiting.size(); ++at)
+                if (waiting[at].revents & (POLLIN | POLLHUP | POLLERR))
+                    pass(sockets[at - 1]);
+        }
+    }
+
+    // A client's socket and the server's, side by side.
+    void link(int client)
+    {
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(m_serverPort));
+        connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        m_sockets.push_back(client);
+        m_sockets.push_back(server);
+        m_ended.resize(m_sockets.size());
+    }
+
+    // What the socket at `at` has to its other side; an end closed is passed on as such.
+    void pass(size_t at)
+    {
+        char buffer[16384];
+        const int from = m_sockets[at], to = m_sockets[at ^ 1];
+        const ssize_t read = recv(from, buffer, sizeof buffer, 0);
+        if (read <= 0) {
+            m_ended[at] = true;
+            shutdown(to, SHUT_WR);
+            return;
+        }
+        for (ssize_t sent = 0; sent < read;) {
+            const ssize_t now = send(to, buffer + sent, size_t(read - sent), MSG_NOSIGNAL);
+            if (now <= 0)
+                return;
+            sent += now;
+        }
+    }
+
+    int m_serverPort;
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<int> m_sockets; // a client's, then its server's
+    std::vector<bool> m_ended;  // of each socket, whether its side has closed
+    std::atomic<bool> m_ending = false;
+    std::atomic<std::chrono::steady_clock::rep> m_silentUntil = 0;
+    std::thread m_thread;
+};
