@@ -9,6 +9,11 @@
 #include "support/base/paths.h"
 #include "support/driver.h"
 
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -270,6 +275,32 @@ TEST(StoredFiles, LeaveTheTargetAloneWhenTheTextIsDamaged)
     EXPECT_FALSE(im::GetFolderitemFromString("not * base64", target));
     EXPECT_EQ(target.readAll(), "before");
     EXPECT_FALSE(im::SaveCompressedStringAsFolderItem(good, inHome("no folder/target")));
+}
+
+// In a process of its own, whose bzip2 library is a file that cannot be loaded, as a damaged installation leaves it: a
+// file then gives no text, which nothing stores, and a stored text no file, as a file that cannot be read and a
+// damaged text do, where the library's failure went up to the window that asked.
+TEST(StoredFilesDeathTest, CompressNothingWithoutTheirLibrary)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FolderItem libraries = inHome("libraries");
+    libraries.CreateFolder();
+    libraries.Child("libbz2.so.1.0").writeAll("");
+    const QByteArray before = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(libraries.NativePath()));
+    const ScopeExit restore([&] { qputenv("LD_LIBRARY_PATH", before); });
+    EXPECT_EXIT(
+        {
+            const FolderItem target = fileWith("target", "before");
+            const bool noText = im::GetFolderItemAsCompressedString(fileWith("original", "Dear participant")).isEmpty();
+            // "Dear participant", compressed.
+            const bool restored = im::SaveCompressedStringAsFolderItem(
+                "QlpoOTFBWSZTWT0aXYoAAACVgEAABAAqIVQAIAAxADAgA9IJdBthZLJeLuSKcKEgejS7FA==", target);
+            std::fprintf(stderr, "no text: %d, restored: %d, target: %s\n", noText, restored,
+                         target.readAll().constData());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "no text: 1, restored: 0, target: before");
 }
 
 TEST(Cipher, IsTheVariantThatStoredValuesDependOn)

@@ -67,10 +67,19 @@ bool GetFolderitemFromString(const QString& stored, const FolderItem& file)
     return file && !stored.isEmpty() && restore(decoded(stored), file, "[im.GetFolderitemFromString]");
 }
 
+// A library that cannot be loaded, where the installation is damaged, fails as the file or text would: nothing is
+// stored or written, and the log says why.
 QString GetFolderItemAsCompressedString(const FolderItem& file)
 {
     const QByteArray content = contentOf(file, arbStrings::Something_went_wrong_whe());
-    return content.isEmpty() ? QString() : encoded(bzip2::compress(content));
+    if (content.isEmpty())
+        return {};
+    try {
+        return encoded(bzip2::compress(content));
+    } catch (const RuntimeException& error) {
+        logError("[im.GetFolderItemAsCompressedString] " + error.Message);
+        return {};
+    }
 }
 
 bool SaveCompressedStringAsFolderItem(const QString& stored, const FolderItem& file)
@@ -78,7 +87,14 @@ bool SaveCompressedStringAsFolderItem(const QString& stored, const FolderItem& f
     if (!file || stored.isEmpty())
         return false;
     const auto stream = decoded(stored);
-    return restore(stream ? bzip2::decompress(*stream) : std::nullopt, file, "[im.SaveCompressedStringAsFolderItem]");
+    std::optional<QByteArray> content;
+    try {
+        content = stream ? bzip2::decompress(*stream) : std::nullopt;
+    } catch (const RuntimeException& error) {
+        logError("[im.SaveCompressedStringAsFolderItem] " + error.Message);
+        return false;
+    }
+    return restore(content, file, "[im.SaveCompressedStringAsFolderItem]");
 }
 
 } // namespace im
