@@ -22,11 +22,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What is loaded at run time, and so is not found among the linked libraries: the two SQLite engines, those of mail,
-# the database servers, workbooks, bzip2 streams, zip archives and QR codes (loaded when first used), and the following. Without libfile-mimeinfo-perl,
-# xdg-open outside a desktop environment asks the file's first bytes and takes a database for a plain SQLite file. Without
-# desktop-file-utils, which lists the program in the desktop's cache of which program opens which type, a file manager
-# that asks that cache (GNOME's) finds no program for a database; without hicolor-icon-theme no desktop finds the icon
-# by the name that the desktop entry gives.
+# the database servers, workbooks, bzip2 streams, zip archives and QR codes (loaded when first used), and the
+# following. Without libfile-mimeinfo-perl, xdg-open outside a desktop environment asks the file's first bytes and takes
+# a database for a plain SQLite file. Without desktop-file-utils, which lists the program in the desktop's cache of
+# which program opens which type, a file manager that asks that cache (GNOME's) finds no program for a database; without
+# hicolor-icon-theme no desktop finds the icon by the name that the desktop entry gives.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libsqlite3-0, libsqlcipher0, libcurl4, libmariadb3, libssl3, libgsf-1-114, libbz2-1.0, libminizip1, libqrencode4, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils, libfile-mimeinfo-perl, desktop-file-utils, hicolor-icon-theme, ca-certificates, gpgv")
 # The sounds and the speech are the desktop's; without them the program is silent and works all the same.
