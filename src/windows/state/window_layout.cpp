@@ -118,10 +118,22 @@ bool widenDataBoxToTheLeft()
     return true;
 }
 
+// The least height that the data box keeps above the linked data. As its width beside the tree, on a screen too low for
+// it and the linked data at their usual height, as a small one at double size, it gives way to the linked data, which
+// a drag of their splitter then opens as the toolbar's button does and a later resize of the window keeps open.
+int dataBoxMinHeightAboveTheLinkedData()
+{
+    // The linked data's usual height counts from the window's bottom edge, with the status bar and the splitter.
+    const int fixed = toolbarHeight + imLinkedDataBoxHeight;
+    if (roomOnScreen(window(), window().Bounds()).height() >= imDataBoxMinHeight + fixed)
+        return imDataBoxMinHeight;
+    return std::clamp(window().Height() - fixed, 0, imDataBoxMinHeight);
+}
+
 bool heightenDataBox()
 {
     imWindowSplitter& splitter = *window().SplitHorizontRight;
-    const int wanted = toolbarHeight + imDataBoxMinHeight;
+    const int wanted = toolbarHeight + dataBoxMinHeightAboveTheLinkedData();
     if (splitter.Top() >= wanted)
         return false;
     moveSplitter(splitter, std::min(wanted, window().Height() - imStatusBarHeight - imSplitterHeight));

@@ -198,6 +198,21 @@ TEST_F(Arrangements, OnAScreenTooLowForTheDataBoxTheLinkedDataOpensAllTheSame)
     EXPECT_EQ(window().SplitHorizontRight->Top(), window().Height() - imUI::imLinkedDataBoxHeight);
     EXPECT_TRUE(screen.contains(window().outerBounds()));
     expectBoxesToFillTheWindow();
+    // A later resize of the window keeps the linked data open, where the data box's minimum closed them again.
+    const QRect bounds = window().Bounds();
+    for (const QRect& resized : {bounds.adjusted(0, 0, -40, -20), bounds}) {
+        window().SetBounds(resized);
+        settle();
+        EXPECT_EQ(window().Height(), resized.height());
+        EXPECT_EQ(docked(), "----");
+        EXPECT_EQ(window().SplitHorizontRight->Top(), window().Height() - imUI::imLinkedDataBoxHeight);
+        expectBoxesToFillTheWindow();
+    }
+    dragSplitter(window().SplitHorizontRight, {0, 60});
+    EXPECT_EQ(window().SplitHorizontRight->Top(), window().Height() - imUI::imLinkedDataBoxHeight + 60);
+    dragSplitter(window().SplitHorizontRight, {0, -200});
+    EXPECT_EQ(window().SplitHorizontRight->Top(), window().Height() - imUI::imLinkedDataBoxHeight)
+        << "no higher than their usual height";
 }
 
 // As on a small screen at double size, where the data box's minimum width leaves the linked tags a few points: the pane
