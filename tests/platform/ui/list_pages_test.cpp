@@ -618,6 +618,31 @@ TEST_F(LongList, SelectAllBeforeTheFirstRowSelectsEveryRowAsItComes)
     EXPECT_THAT(heard, ElementsAre(testing::Ge(100), 5000));
 }
 
+// A Select All once every row has come, while the read has yet to end (or before it fails), is announced once more as
+// it ends, though no row comes after it: whoever waits for the last row of a Select All would wait for ever.
+TEST_F(LongList, SelectAllIsAnnouncedWhenTheReadEndsWithoutAnotherRow)
+{
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    std::vector<int> heard;
+    list->SelectionChanged.connect([&] { heard.push_back(list->SelectedRowCount()); });
+    bool ends = false;
+    list->AddRowsInPages([&](bool all) {
+        for (; next < 300; ++next)
+            list->AddRow({QString::number(next), "row"});
+        return !ends && !all;
+    });
+    ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() == 300; }));
+    list->SelectAll();
+    ASSERT_TRUE(list->isFilling());
+    ASSERT_TRUE(list->selectionTakesRowsToCome());
+    EXPECT_THAT(heard, ElementsAre(300));
+    ends = true;
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    settle();
+    EXPECT_FALSE(list->selectionTakesRowsToCome());
+    EXPECT_THAT(heard, ElementsAre(300, 300));
+}
+
 // Ctrl+A is the list's Select All where it selects several rows, also before the first row has come; a list that
 // selects one row at a time leaves it to the window, with rows or without, and keeps its selection.
 TEST_F(LongList, CtrlAReachesTheWindowUnlessTheListSelectsSeveral)

@@ -84,8 +84,10 @@ bool DesktopListBox::takePage(bool all)
     }
     m_pages = {};
     view().waitForPages(false);
-    m_selectingArrivals = false;
-    if (std::exchange(m_arrivalsSelected, false))
+    // Also where no row came after a Select All, as when every row had come but the read had yet to end, or it failed:
+    // the handlers that wait for its last row hear of it.
+    const bool selectedAll = std::exchange(m_selectingArrivals, false);
+    if (std::exchange(m_arrivalsSelected, false) || selectedAll)
         announceSelectionLater();
     // End pressed while the rows came goes to the last row after what the pages' end itself selects.
     const auto endToCome = view().takeEndToCome();
