@@ -176,6 +176,9 @@ bool imDoDropLink(const DragItem& drag)
 
 bool imDoDropToLinkedDataBox(const DragItem& drag, imModul module)
 {
+    // The records dropped are linked to those that the linked list shows for the whole selection, not to the rows that
+    // it still showed of the records selected before, nor to none while a Select All takes the rest of its rows.
+    imLinkedViewsCatchUp(LinkedRowsRead::all);
     return dropOnRecords(drag, imBox::linkedDataBox, module);
 }
 

@@ -125,6 +125,9 @@ enum class LinkedRowsRead { picked, all };
 // While a Select All takes its rows as they come the linked lists are empty, and every row is read only once the rest
 // has come, which this then waits for; no row is picked there meanwhile.
 bool imLinkedViewsCatchUp(LinkedRowsRead read);
+// Whether the linked lists are empty only because a Select All still takes the list's rows: they are those of the
+// whole selection once its last row has come, or after a catch-up.
+bool imLinkedViewsWaitForTheSelection();
 // Without `ids`, for the selected records.
 void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids);
 // Without `folderID`, the folder that is selected in the first tree is revealed.

@@ -412,6 +412,11 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
     return true;
 }
 
+bool imLinkedViewsWaitForTheSelection()
+{
+    return Main::WindowMain && followed() && viewsWaitForTheRestOfTheSelection();
+}
+
 void imSyncLinkedData(imModul module, bool maySwitch)
 {
     if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord())

@@ -1044,8 +1044,7 @@ TEST_F(LinkedLists, ASelectAllOfAListOfWhichAFewRowsHaveComeShowsNoneOfTheirLink
     EXPECT_THAT(Main::WindowMain->imLinkedDataBox1->imTabBar1->imTabsMarked, IsEmpty());
     EXPECT_THAT(folders(), IsEmpty());
     EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "");
-    EXPECT_FALSE(drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), Spot(events)));
-    // Nor does a command on rows picked in them, of which there are none, wait for the rest.
+    // A command on rows picked in them, of which there are none, does not wait for the rest.
     listActions::deleteSelectedLinks();
     EXPECT_TRUE(list->isFilling());
     EXPECT_EQ(count("im_link_adr_evt"), 3);
@@ -1062,6 +1061,15 @@ TEST_F(LinkedLists, ASelectAllOfAListOfWhichAFewRowsHaveComeShowsNoneOfTheirLink
     EXPECT_EQ(printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))"), "2,2,1");
     EXPECT_FALSE(list->isFilling());
     EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
+
+    // A drop on the empty linked list is taken: it waits for the rest, and links to the whole selection's events.
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    ASSERT_NO_FATAL_FAILURE(selectAllOfAFew());
+    ASSERT_FALSE(events->hasRows());
+    EXPECT_TRUE(drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), Spot(events)));
+    EXPECT_FALSE(list->isFilling());
+    EXPECT_THAT(messages(), ElementsAre("New Registrations: 2"));
+    EXPECT_EQ(count("im_link_adr_evt WHERE id_adr = 4"), 2);
 }
 
 // A selection of very many rows is followed a step at a time, between the window's events: the key that made it comes

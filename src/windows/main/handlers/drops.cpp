@@ -70,8 +70,11 @@ void takeLinkedDataDrops(WindowMainClass& window, imModul module)
 {
     imListboxLinkData& list = *window.imLinkedDataBox1->lists[module];
     followDrags(window, list, Target::LinkedDataBox, imBox::linkedDataBox);
-    list.DragEnter.connect(
-        [&list, module](DragItem& drag, int) { return refuses(drag, module, imBox::linkedDataBox, list.hasRows()); });
+    // Empty while a Select All takes the rest of its rows, it takes a drop for the whole selection, which waits.
+    list.DragEnter.connect([&list, module](DragItem& drag, int) {
+        return refuses(drag, module, imBox::linkedDataBox,
+                       list.hasRows() || imLink::imLinkedViewsWaitForTheSelection());
+    });
     list.DropObject.connect([&window, module](DragItem& drag, int) {
         if (endDrag(window, drag, imBox::linkedDataBox))
             imLink::imDoDropToLinkedDataBox(drag, module);
