@@ -5,13 +5,17 @@
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
+#include "model/folders/folder_tree.h"
 #include "model/lists/module_list.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
 #include "support/server_records_fixture.h"
 #include "support/stepped_feed_clock.h"
+#include "windows/folders/folder_view.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
 #include "windows/state/control_enabling.h"
 
 #include <QHash>
@@ -639,4 +643,38 @@ TEST_F(ServerListingInHungarian, ALongListThatTheServerCannotOrderIsSortedAsTheL
     expectTheListsOwnOrders(true);
     ASSERT_EQ(list()->HeaderAt(0), "Last name");
     EXPECT_EQ(lists::column(list(), 0).front(), "Cukor");
+}
+
+// A folder's list whose read fails part-way does not count the records that came as the folder's: it keeps the number
+// it had, as while the list filled.
+TEST_F(ServerListing, AFolderWhoseListCannotBeReadToItsEndKeepsTheNumberItHad)
+{
+    constexpr int kRecords = 60'000;
+    addAddressesWithBirthdays(kRecords);
+    imFolderView& view = *imDB::folderViews[imModul::address];
+    const qint64 choir = view.KeywordInsertNew(imFolderView::kTopLevel, "Choir");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, ? FROM im_addresses", {choir});
+    imDB::imDatabase->Commit();
+    view.Load_Tree();
+    const auto tree = Main::WindowMain->imTreeViewBox1->trees[imModul::address];
+    const auto folder = tree->findFolder(choir);
+    ASSERT_TRUE(folder);
+    listAll();
+    lists::clickHeader(list(), kBirthday);
+    ASSERT_EQ(idsOnceFilled().size(), kRecords);
+
+    // As a click on the folder does.
+    tree->SetSelectedNode(folder);
+    Main::WindowMain->imTreeViewBox1->imLoadRecords(imModul::address);
+    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+    ASSERT_TRUE(list()->isFilling());
+    waitUntilTheReaderWaits();
+    const qint64 before = folder->imKeywordsCount;
+    const auto elsewhere = scratch().connect();
+    elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
+    const auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+    ASSERT_TRUE(list()->holdsOnlyAPart);
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("it shows only the")));
+    EXPECT_EQ(folder->imKeywordsCount, before);
 }

@@ -51,12 +51,13 @@ void imTreeBox::countWhenWhole(imListbox& list, imModul module, const Ref<imTree
         folder->imKeywordsCount = listed;
         return;
     }
-    // Until then the folder shows the number it had. Whatever else fills the list meanwhile counts other records.
+    // Until then the folder shows the number it had, and after a read that failed part-way, as the list then holds
+    // only a part of its records. Whatever else fills the list meanwhile counts other records.
     m_countedList = weakRefTo(&list);
     m_countWhenWhole = list.AllRowsAdded.connect(this, [this, &list, module, folder, statement = list.imSQL] {
         list.AllRowsAdded.disconnect(std::exchange(m_countWhenWhole, 0));
         m_countedList.reset();
-        if (list.imSQL != statement)
+        if (list.imSQL != statement || list.holdsOnlyAPart)
             return;
         folder->imKeywordsCount = list.arrivedRowCount();
         trees[module]->Refresh();
