@@ -158,11 +158,12 @@ void imSetControlsEnabled(imModul module)
         }
 }
 
+// Lists and file boxes too: a cell edited or a file removed would be stored with the record.
 std::vector<WeakRef<FieldControl>> imHoldEnabledFields(imModul module)
 {
     std::vector<WeakRef<FieldControl>> held;
     for (const auto& field : ScreenWindow::main()->fields(moduleInfo(module).word))
-        if ((isInput(*field) || isOneOf<imCanvas>(*field)) && field->control().Enabled()) {
+        if ((isInput(*field) || isOneOf<imCanvas, ListField>(*field)) && field->control().Enabled()) {
             field->control().SetEnabled(false);
             held.emplace_back(field);
         }

@@ -178,7 +178,16 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditAsItWasAtThePre
         const char* name;
     };
     const auto status = [] { return Main::WindowMain->imStatusBar1->Text1().toStdString(); };
-    const auto lastName = [] { return Main::WindowMain->find("imTF_adr_LastName"); };
+    // Every kind of field that the save stores: a text, a check box, a date, a picture, and the file box, whose files a
+    // drop or a removal would change.
+    const auto enabledFields = [] {
+        std::vector<std::string> enabled;
+        for (const char* name : {"imTF_adr_LastName", "imCB_adr_WantsNewsletter", "imDC_adr_Birthday", "imCV_adr_Photo",
+                                 "imFB_adr_Attachments"})
+            if (Main::WindowMain->find(name)->control().Enabled())
+                enabled.emplace_back(name);
+        return enabled;
+    };
     for (const Case& test :
          {Case{Qt::Key_I, nullptr, false, "Zaugg"}, Case{Qt::Key_M, "Meierhofer", false, "Zbinden"},
           Case{Qt::Key_I, nullptr, true, "Zehnder"}, Case{Qt::Key_M, "Obermeier", true, "Zimmerli"}}) {
@@ -192,9 +201,10 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditAsItWasAtThePre
         HeldFiling held;
         const auto window = fileAll(held);
         ASSERT_TRUE(window);
+        const auto enabledBefore = enabledFields();
         command(Qt::Key_S);
         EXPECT_THAT(status(), HasSubstr("saved once the filing"));
-        EXPECT_FALSE(lastName()->control().Enabled());
+        EXPECT_THAT(enabledFields(), IsEmpty());
         type("Typed after the save");
         command(Qt::Key_S);
         EXPECT_THAT(messages(), IsEmpty());
@@ -222,7 +232,7 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditAsItWasAtThePre
             EXPECT_EQ(storedNames().size(), before.size() + (test.edit == Qt::Key_I ? 1 : 0));
             EXPECT_TRUE(storedNames().contains(test.name));
             EXPECT_FALSE(Main::WindowMain->Changed());
-            EXPECT_TRUE(lastName()->control().Enabled());
+            EXPECT_EQ(enabledFields(), enabledBefore);
         }
         EXPECT_EQ(status(), statusBefore);
         EXPECT_THAT(messages(), IsEmpty());
