@@ -613,8 +613,11 @@ TEST_F(Filing, AScriptsWritesDuringAFilingFailAtOnceSayingWhy)
     for (const Case& test :
          {Case{R"(Print SQLExecute("UPDATE im_addresses SET City = 'Bern'"))", "[imScriptWindowMain.SQLExecute] ERROR",
                false, "im_addresses WHERE City = 'Bern'", 3, ""},
-          Case{R"(If SetProperty("Town", "Bern") Then Print "stored" Else Print "refused")", "refused", true,
-               "im_customproperties WHERE PropertyName = 'Town' AND PropertyValue = 'Bern'", 1, "stored"}}) {
+          // A loop of them is told once, and each call returns false.
+          Case{"Dim refused As Integer\nFor i As Integer = 1 To 1000\nIf Not SetProperty(\"Town\", \"Bern\") Then "
+               "refused = refused + 1\nNext\nPrint \"refused \" + Str(refused)",
+               "refused 1000", true, "im_customproperties WHERE PropertyName = 'Town' AND PropertyValue = 'Bern'", 1,
+               "refused 0"}}) {
         SCOPED_TRACE(test.source);
         execute("DELETE FROM im_key_adr WHERE key_id = 3");
         HeldFiling held;

@@ -12,6 +12,8 @@
 #include "windows/folders/progress.h"
 #include "windows/script/functions/topics.h"
 
+#include <utility>
+
 namespace script {
 
 namespace {
@@ -99,11 +101,12 @@ bool store(const Call& call, const QString& name, const QString& value, const QS
         return false;
     }
     // A filing into a folder of this database keeps it from being changed until the filing has committed: the write
-    // would wait a second for it, and fail.
+    // would wait a second for it, and fail. The run is told once; each refused write is logged and returns false.
     if (imDB::imDBProps && imProgress::IsFilingUnderWayIn(*imDB::imDBProps)) {
         const QString failure = "[" + call.caller() + "] " + imStrings::imChangeDuringFiling();
         call.log("ERROR  : " + imStrings::imChangeDuringFiling() + ", Property : " + name);
-        im::imMessageBox(arbStrings::ERROR_2() + im::nl2() + failure);
+        if (!std::exchange(call.context.toldOfFilingHold, true))
+            im::imMessageBox(arbStrings::ERROR_2() + im::nl2() + failure);
         return false;
     }
     PropertyTable table;
