@@ -346,6 +346,34 @@ TEST_P(PagesInBackground, AReaderThatBeginsAfterAStatementOfATransactionTookTheF
     }
 }
 
+// A reader kept out so at its opening reads the file as it is once the transaction has rolled back, on the connection
+// it opened; and one whose list goes away while the transaction still holds the file ends, without waiting for it.
+TEST_P(PagesInBackground, AReaderKeptOutAtItsOpeningByATransactionEndsWithItsRollbackOrItsList)
+{
+    withSmallCache(*db, 300);
+    for (const bool listGoes : {false, true}) {
+        SCOPED_TRACE(listGoes ? "list goes" : "rolled back");
+        Transaction transaction(*db);
+        db->ExecuteSQL("UPDATE people SET name = name || ' undone'");
+        const int openedBefore = sql::Connection::openedSoFar();
+        auto reading = db->SelectInBackground("SELECT name FROM people ORDER BY id");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, 1);
+        if (listGoes) {
+            reading.reset();
+            sql::awaitStoppedReads();
+            EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, 1);
+            continue;
+        }
+        EXPECT_TRUE(transaction.rollback());
+        QStringList names;
+        EXPECT_NO_THROW(names = namesOf(reading->TakeRest()));
+        EXPECT_EQ(names.size(), 60'001);
+        EXPECT_TRUE(names.filter(" undone").isEmpty());
+        EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, 1);
+    }
+}
+
 // The window waits for a reader while a statement of its own transaction holds the file, which the reader cannot read
 // before the commit that comes after the wait: a reader of records that gave way to that statement, or one begun after
 // it. The wait ends after the busy timeout with a failure that names the program's own change, where it waited for
