@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kDesignWidth = 228, kDesignHeight = 20, kButtonWidth = 26;
+constexpr double kLeastFontSize = 7;
 constexpr int kLightGrey = 0xD9, kDarkGrey = 0x82;
 
 QColor flatColor(bool pressed)
@@ -158,7 +159,14 @@ void imRecordScroller::paintDisplay(Graphics& g) const
 
     g.SetDrawingColor(imUI::imTextFieldFontColor);
     g.SetFontName("Small System");
-    g.SetFontSize(11);
-    if (const double width = g.TextWidth(m_text); width > 0)
+    // A count too long for the field, as of a million records, is drawn smaller rather than cut at both ends, which
+    // made "999999/1000000" read as "99999/100000".
+    const double room = g.Width() - 6;
+    double size = 11, width = 0;
+    do {
+        g.SetFontSize(size);
+        width = g.TextWidth(m_text);
+    } while (width > room && --size >= kLeastFontSize);
+    if (width > 0)
         g.DrawText(m_text, (m_display->Width() - width) / 2, m_display->Height() - 6);
 }

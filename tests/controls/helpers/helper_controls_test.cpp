@@ -124,6 +124,26 @@ TEST_F(Helpers, TheScrollerReportsItsButtonsFromLeftToRight)
     imDB::SUPRT.reset();
 }
 
+// A count as long as a million's, and one that says that more records are not shown, is drawn whole in the field of
+// the main window's record browser: none of its digits lies on the field's inner edges, where it was cut.
+TEST_F(Helpers, TheScrollerShowsALongCountWhole)
+{
+    const auto scroller = window->add<imRecordScroller>({"scroller", {0, 0, 190, 20}});
+    window->Show();
+    const int left = 2 * 26 + 2, right = 190 - 2 * 26 - 4; // inside the field's ring and its sunken edge
+    for (const auto& [current, total, more] :
+         {std::tuple{121, 36864, true}, {999999, 1000000, false}, {999999, 1000000, true}}) {
+        scroller->Set(current, total, more);
+        settle();
+        const QImage shot = screenshot(scroller);
+        int inkAtTheEdges = 0;
+        for (int y = 3; y < 17; ++y)
+            for (const int x : {left, left + 1, right - 1, right})
+                inkAtTheEdges += shot.pixelColor(x, y).lightness() < 160;
+        EXPECT_EQ(inkAtTheEdges, 0) << scroller->displayText().toStdString();
+    }
+}
+
 TEST_F(Helpers, TheDragLineIsDottedLetsClicksThroughAndEndsWithTheDrag)
 {
     int presses = 0;
