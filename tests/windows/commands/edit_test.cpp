@@ -216,6 +216,7 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditAsItWasAtThePre
             command(test.edit);
             type("imTF_adr_LastName", "Begun after the cancel");
             EXPECT_EQ(shownLastName(), "Begun after the cancel");
+            EXPECT_EQ(enabledFields(), enabledBefore);
         }
         EXPECT_EQ(storedNames(), before);
 
