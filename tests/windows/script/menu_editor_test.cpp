@@ -16,6 +16,7 @@
 #include "script_runs.h"
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
+#include "support/held_filing.h"
 #include "support/logged_failures.h"
 #include "support/program_fixture.h"
 #include "windows/login/login_window.h"
@@ -27,6 +28,7 @@
 #include "windows/script/menu_editor/menu_editor_window.h"
 
 using imUI::imBoxButton;
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -156,6 +158,32 @@ TEST_F(ScriptMenuEditor, StaysOpenWithItsEditsWhenTheSaveFails)
     EXPECT_EQ(stored("Description", "E2"), "Name tags");
     EXPECT_EQ(count("im_scriptmenu WHERE GUID = 'E3'"), 0);
     EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 1);
+}
+
+// A filing into a folder keeps the database from being changed until it has committed, longer than the window waits:
+// a save meanwhile says so at once, and the editor stays open with its edits, to be saved once the filing has ended.
+TEST_F(ScriptMenuEditor, ASaveDuringAFilingSaysWhyAtOnceAndKeepsTheEdits)
+{
+    storeMenus(kAddressMenus);
+    openForDataBox();
+    const auto window = editor();
+    addEntry();
+    HeldFiling held;
+    const auto progress = held.fileHalfAMillion("1");
+    ASSERT_TRUE(progress);
+    activate(*window->shell());
+    click(window->pbSave);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Menus Not Saved!"), HasSubstr("Nothing was changed"))));
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 0);
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Labels", "Script"));
+
+    held.letGo();
+    ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+    click(window->pbSave);
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 1);
+    progress->closeWithoutAsking();
 }
 
 TEST_F(ScriptMenuEditor, WritesOnlyWhatItChangedAndLeavesTheEditsOfOthers)

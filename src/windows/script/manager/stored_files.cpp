@@ -15,6 +15,7 @@
 #include "platform/sql/transaction.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/input/mouse.h"
+#include "windows/folders/progress.h"
 
 namespace scriptManager {
 
@@ -175,6 +176,7 @@ bool StoredFileStore::save(const StoredFileEntry& entry,
         values << (entry.guid.isEmpty() ? QVariant() : QVariant(entry.guid));
     }
     try {
+        imProgress::RefuseChangesWhileAFilingHoldsTheDatabase();
         Transaction transaction(imDB::connection());
         imDB::imDatabase->ExecuteChecked(sql, values);
         transaction.commit();
@@ -279,6 +281,7 @@ bool StoredFileStore::remove(const QString& name) const
     const FamilyInfo& info = infoOf(m_family);
     const QString sql = "DELETE FROM " + tableOf(info) + " WHERE " + info.nameColumn + " = ?";
     try {
+        imProgress::RefuseChangesWhileAFilingHoldsTheDatabase();
         Transaction transaction(imDB::connection());
         imDB::imDatabase->ExecuteChecked(sql, {name});
         transaction.commit();

@@ -78,7 +78,8 @@ public:
     bool confirmReplacement(const QString& name) const;
     // Stores the entry under its name, replacing the stored one of that very name (equality, not a pattern) only when
     // `confirmReplace` agrees; that keeps the stored GUID when the entry has none. False for an empty name or stored
-    // file, when cancelled, and after a failure, which is logged with a beep.
+    // file, when cancelled, and after a failure, which is logged with a beep. A filing into a folder of the session's
+    // database, which keeps it from being changed, fails it at once; the callers tell the user of that before asking.
     bool save(const StoredFileEntry& entry, const std::function<bool(const QString& name)>& confirmReplace = {}) const;
 
     // The stored names, ordered. Nothing after a failure, which is logged with a beep.
@@ -89,7 +90,8 @@ public:
 
     // "Do you want to remove this item?" (templates) or "Do you want to delete?" (AppleScripts). False if cancelled.
     bool confirmDeletion(const QString& name) const;
-    // Deletes the entry of that name; false after a failure, which is logged with a beep.
+    // Deletes the entry of that name; false after a failure, which is logged with a beep, and at once during a filing
+    // as for save().
     bool remove(const QString& name) const;
 
     // The scripts whose code mentions the name, for the used-in list.

@@ -31,6 +31,7 @@
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
+#include "windows/folders/progress.h"
 #include "windows/script/manager/custom_properties.h"
 #include "windows/script/manager/script_records.h"
 #include "windows/script/manager/script_text.h"
@@ -189,7 +190,7 @@ void WindowScriptClass::connectFilesPage(FilesPage& page)
         if (row < 0)
             return;
         const QString name = page.list->CellTextAt(row, 0);
-        if (!name.isEmpty() && page.store.confirmDeletion(name))
+        if (!name.isEmpty() && !imProgress::TellsThatAFilingHoldsTheDatabase() && page.store.confirmDeletion(name))
             page.store.remove(name);
         loadStoredNames(page);
     });
@@ -203,6 +204,8 @@ void WindowScriptClass::connectFilesPage(FilesPage& page)
         return;
     page.list->DropObject.connect([this, &page](DragItem& drag, int) {
         if (drag.TextAvailable() && drag.Text() == kOwnDragText)
+            return;
+        if (imProgress::TellsThatAFilingHoldsTheDatabase())
             return;
         std::vector<FolderItem> files;
         do {
@@ -295,6 +298,8 @@ void WindowScriptClass::selectStoredFile(FilesPage& page)
 void WindowScriptClass::importStoredFile(FilesPage& page)
 {
     const bool templates = page.family == FileFamily::templates;
+    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+        return;
     OpenFileDialog dialog;
     dialog.PromptText = templates ? arbStrings::Select_Template_to_impor() : arbStrings::Select_AppleScript_to_im();
     dialog.Title = dialog.PromptText;

@@ -1202,6 +1202,49 @@ TEST_F(ScriptManager, AnExportAfterAReplacingImportWritesTheNewTemplate)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// The templates are stored in the database too: during a filing an import, a dropped file and a removal say at once
+// that nothing was changed, before a file is chosen or a question asked, where each waited a second and failed, the
+// removal after its question. Once the filing has ended each is made.
+TEST_F(ScriptManager, TheTemplatesChangesDuringAFilingSayWhyAtOnce)
+{
+    const FolderItem folder = files();
+    const FolderItem letter = folder.Child("Letter.rtf");
+    const FolderItem invoice = folder.Child("Invoice.rtf");
+    letter.writeAll("{\\rtf1 letter}");
+    invoice.writeAll("{\\rtf1 invoice}");
+    const auto names = [] { return rows("SELECT DotName FROM im_templates ORDER BY DotName"); };
+    choose("ScriptManageTemplates");
+    const auto window = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(window);
+    const auto list = find<DesktopListBox>("imListboxTemplates");
+    drags::dropFiles(Target(list), {letter.NativePath()});
+    ASSERT_THAT(names(), ElementsAre("Letter.rtf"));
+
+    HeldFiling held;
+    const auto progress = held.fileHalfAMillion("1");
+    ASSERT_TRUE(progress);
+    activate(*window->shell());
+    click("pbTemplateAdd");
+    drags::dropFiles(lists::cell(list, 0), {invoice.NativePath()});
+    lists::clickCell(list, lists::rowWith(list, "Letter.rtf"));
+    click("pbTemplateRemove");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed"), HasSubstr("Nothing was changed"),
+                                        HasSubstr("Nothing was changed")));
+    EXPECT_THAT(names(), ElementsAre("Letter.rtf"));
+    EXPECT_THAT(lists::column(list), ElementsAre("Letter.rtf"));
+
+    held.letGo();
+    ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+    drags::dropFiles(lists::cell(list, 0), {invoice.NativePath()});
+    EXPECT_THAT(names(), ElementsAre("Invoice.rtf", "Letter.rtf"));
+    lists::clickCell(list, lists::rowWith(list, "Letter.rtf"));
+    answer("Delete");
+    click("pbTemplateRemove");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to remove")));
+    EXPECT_THAT(names(), ElementsAre("Invoice.rtf"));
+    progress->closeWithoutAsking();
+}
+
 TEST_F(ScriptManager, AnExportThatCannotBeWrittenSaysSo)
 {
     const FolderItem folder = files();
