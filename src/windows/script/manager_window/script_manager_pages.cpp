@@ -506,7 +506,7 @@ void WindowScriptClass::connectPropertiesPage()
     PropertiesPBSet->Pressed.connect([this] { setProperty(); });
     PropertiesPBRemove->Pressed.connect([this] {
         const int row = PropertiesLB->SelectedRowIndex();
-        if (row < 0 || !CustomPropertyStore::confirmDeletion())
+        if (row < 0 || imProgress::TellsThatAFilingHoldsTheDatabase() || !CustomPropertyStore::confirmDeletion())
             return;
         if (CustomPropertyStore::remove(PropertiesLB->CellTextAt(row, 0)))
             PropertiesLB->RemoveRowAt(row);

@@ -21,6 +21,7 @@
 #include "platform/ui/menus/menu_item.h"
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_insertion_offset.h"
+#include "windows/folders/progress.h"
 #include "windows/main/main_window.h"
 #include "windows/script/compiler_messages.h"
 #include "windows/script/manager/script_records.h"
@@ -116,8 +117,10 @@ void WindowScriptClass::followInOtherWindows(const imScriptProperties& stored)
 
 void WindowScriptClass::imScriptDelete()
 {
-    // A new script that was never saved is only dropped: there is nothing to ask about and nothing to delete.
-    if (!IsNewScript && (!ScriptRecords::confirmDeletion() || !ScriptRecords::remove(ScriptGUID())))
+    // A new script that was never saved is only dropped: there is nothing to ask about and nothing to delete. During a
+    // filing into a folder the deletion cannot be made: that is said before the question.
+    if (!IsNewScript && (imProgress::TellsThatAFilingHoldsTheDatabase() || !ScriptRecords::confirmDeletion() ||
+                         !ScriptRecords::remove(ScriptGUID())))
         return;
     loadScriptLists();
     showNewScript();

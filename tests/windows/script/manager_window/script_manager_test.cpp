@@ -181,6 +181,41 @@ TEST_F(ScriptManager, ASaveDuringAFilingSaysWhyAndKeepsTheEdit)
     progress->closeWithoutAsking();
 }
 
+// A deletion of a stored script or of a custom property during a filing cannot be made: it says so at once and asks
+// nothing, where it asked its question first and then failed. No answer is queued, so that a question fails the test.
+TEST_F(ScriptManager, ADeletionDuringAFilingSaysWhyAtOnceAndAsksNothing)
+{
+    execute("INSERT INTO im_customproperties (GUID, PropertyName, PropertyValue, PropertyType) "
+            "VALUES ('kept', 'Discount', '15', 'Integer')");
+    const auto window = open();
+    const QString guid = window->tfGUID->Text();
+    typeCode("MsgBox \"kept\"");
+    click("PushButtonScriptSave");
+    ASSERT_EQ(stored("ScriptCode", guid), "MsgBox \"kept\"");
+    const int properties = count("im_customproperties");
+    HeldFiling held;
+    const auto progress = held.fileHalfAMillion("1");
+    ASSERT_TRUE(progress);
+    activate(*window->shell());
+    click("PushButtonScriptDelete");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
+    EXPECT_EQ(window->ScriptGUID(), guid);
+    window->imTabBarScript->imTabBarClick(150, 10);
+    lists::clickCell(window->PropertiesLB, lists::rowWith(window->PropertiesLB, "Discount"));
+    click("PropertiesPBRemove");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Nothing was changed")));
+    EXPECT_EQ(count("im_customproperties"), properties);
+    EXPECT_EQ(stored("ScriptCode", guid), "MsgBox \"kept\"");
+
+    held.letGo();
+    ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+    answer("Yes");
+    click("PropertiesPBRemove");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("delete the selected property")));
+    EXPECT_EQ(count("im_customproperties"), properties - 1);
+    progress->closeWithoutAsking();
+}
+
 // The code editor adds the step to the captions of Undo and Redo: they keep the bar's access keys, which no other
 // item of the menu marks, and get back their own captions when the code loses the focus.
 TEST_F(ScriptManager, EachItemOfTheEditMenuHasAnAccessKeyOfItsOwnWhileCodeIsEdited)
