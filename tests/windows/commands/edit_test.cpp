@@ -203,7 +203,7 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditAsItWasAtThePre
         ASSERT_TRUE(window);
         const auto enabledBefore = enabledFields();
         command(Qt::Key_S);
-        EXPECT_THAT(status(), HasSubstr("saved once the filing"));
+        EXPECT_THAT(status(), AllOf(HasSubstr("saved once the filing"), HasSubstr("cannot be changed")));
         EXPECT_THAT(enabledFields(), IsEmpty());
         type("Typed after the save");
         command(Qt::Key_S);
