@@ -347,6 +347,14 @@ void waitForTheRestOfTheSelection(imModul module, bool maySwitch)
     showNoLinkedRowsUntilTheRestHasCome(module);
 }
 
+// The loads of the views when a catch-up took the rest of a Select All and the views followed all of it, until the list
+// tells of its last rows.
+std::optional<quint64>& caughtUpWithTheRest()
+{
+    static std::optional<quint64> loads;
+    return loads;
+}
+
 // From this many selected rows on, the linked views follow the selection a step at a time, each in a turn of the
 // window's events of its own: the ids of the rows are read, then put in order and written as text, then the views ask
 // for what is linked to them. Done at once, a Select All of a million held the window for 20 to 35 ms, twice as long
@@ -408,7 +416,8 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
         const WaitCursor waiting;
         dataBox().imGetActiveListbox()->RowCount();
     }
-    loadLinkedViews(selection->module, selectedIds(), selection->maySwitch);
+    if (loadLinkedViews(selection->module, selectedIds(), selection->maySwitch) && waits)
+        caughtUpWithTheRest() = viewsLoaded();
     return true;
 }
 
@@ -421,6 +430,11 @@ void imSyncLinkedData(imModul module, bool maySwitch)
 {
     if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord())
         return;
+    // The list tells of the last rows of a Select All, which a catch-up took and the views followed then: reading the
+    // linked lists again would only show them again, and drop what was picked in them.
+    if (const auto caughtUp = std::exchange(caughtUpWithTheRest(), std::nullopt);
+        caughtUp == viewsLoaded() && dataBox().imGetActiveListbox()->announcesRowsThatCame())
+        return dataBox().updateRecordBrowser();
     if (viewsWaitForTheRestOfTheSelection()) {
         waitForTheRestOfTheSelection(module, maySwitch);
         return dataBox().updateRecordBrowser();

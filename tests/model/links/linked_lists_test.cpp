@@ -1061,6 +1061,20 @@ TEST_F(LinkedLists, ASelectAllOfAListOfWhichAFewRowsHaveComeShowsNoneOfTheirLink
     EXPECT_EQ(printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))"), "2,2,1");
     EXPECT_FALSE(list->isFilling());
     EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
+    // The list then tells of its last rows, which the views have followed already: they are not read again, and a
+    // row picked in them stays picked.
+    events->SetSelectedRowIndex(2);
+    settle();
+    EXPECT_THAT(events->selectedRows(), ElementsAre(2));
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID.count(u',') + 1, 30004);
+    // A row picked in the list before it tells of them is followed, whatever comes after.
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    ASSERT_NO_FATAL_FAILURE(selectAllOfAFew());
+    EXPECT_EQ(printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))"), "2,2,1");
+    list->SetSelectedRowIndex(0);
+    settle();
+    EXPECT_THAT(lists::column(events), ElementsAre("Tango"));
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "1");
 
     // A drop on the empty linked list is taken: it waits for the rest, and links to the whole selection's events.
     imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");

@@ -226,6 +226,8 @@ public:
     // as they come; also inside the SelectionChanged of the Select All itself. A reader of the whole selection can
     // wait for that rather than read hundreds of thousands of rows that have come and then all of them again.
     bool selectionTakesRowsToCome() const { return (m_selectingArrivals || m_selectingAll) && m_pages; }
+    // Inside that SelectionChanged, which tells of rows that came selected and changed nothing else.
+    bool announcesRowsThatCame() const { return m_announcingArrivals; }
     // Replaces the selection with a single SelectionChanged.
     void selectRows(const std::vector<int>& rows);
     // The same for the rows from `first` to `last`, without a list of them.
@@ -451,6 +453,8 @@ private:
     bool m_arrivalsSelected = false; // and some did
     bool m_selectingAll = false;     // inside the SelectionChanged of a Select All that will take the rows to come
     int m_pageSource = 0;            // counts the sources, so that a page knows whether its own has been replaced
+    // Inside the SelectionChanged that tells of the rows that came selected.
+    bool m_announcingArrivals = false;
     bool m_addingPage = false;
     std::unique_ptr<ListColumns> m_columns;
     int m_lastAddedRow = -1;

@@ -465,8 +465,12 @@ void DesktopListBox::dropEndToCome()
 
 void DesktopListBox::announceSelectionLater()
 {
-    QTimer::singleShot(0, &view(),
-                       [&view = view()] { view.withList([](DesktopListBox& box) { box.selectionChanged(); }); });
+    QTimer::singleShot(0, &view(), [&view = view()] {
+        view.withList([](DesktopListBox& box) {
+            const ScopedValue announcing(box.m_announcingArrivals, true);
+            box.selectionChanged();
+        });
+    });
 }
 
 void DesktopListBox::selectionChanged()
