@@ -366,6 +366,35 @@ TEST_F(ServerListing, AListThatCannotBeReadToItsEndSaysThatItShowsOnlyAPart)
     EXPECT_THAT(messages(), testing::IsEmpty());
 }
 
+// A Select All while a server's read waits, and then fails before another row has come: the folders of the selected
+// records, which waited for its last row, are those of the rows that the list shows once it has ended.
+TEST_F(ServerListing, ASelectAllOfAListWhoseReadFailsBeforeAnotherRowIsFollowedOnceItHasEnded)
+{
+    constexpr int kRecords = 60'000;
+    addAddressesWithBirthdays(kRecords);
+    listAll();
+    ASSERT_EQ(idsOnceFilled().size(), kRecords);
+    ASSERT_TRUE(Main::WindowMain->imDataBox1->imIsListView());
+    messages();
+
+    lists::clickHeader(list(), kBirthday);
+    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+    waitUntilTheReaderWaits();
+    list()->SelectAll();
+    ASSERT_TRUE(list()->selectionTakesRowsToCome());
+    const QString& followed = Main::WindowMain->imDataBox1->LastSelectedID;
+    EXPECT_EQ(followed, "");
+    const auto elsewhere = scratch().connect();
+    elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
+    auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+    elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses");
+    back.dismiss();
+    settle();
+    EXPECT_EQ(followed.count(u',') + 1, list()->arrivedRowCount());
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("it shows only the")));
+}
+
 // A header click on a short list that holds only a part of its records, as a read that failed part-way leaves it,
 // reads the list again, rather than sort that part.
 TEST_F(ServerListing, AHeaderClickOnAShortListThatHoldsOnlyAPartReadsItAgain)
