@@ -1141,3 +1141,128 @@ TEST_F(LongList, KeepsWhatItWasGivenThroughCutsFromItsEnd)
     for (int row = 0; row < int(model.size()) && !HasFatalFailure(); ++row)
         check(row);
 }
+
+// Rows with texts beyond their columns, as a module's list keeps its record's id and link text there, while the
+// columns are added and taken away, rows are changed in place, inserted, removed and cut from the end: every reader
+// finds each row's own texts, by cell, by column, and those of the selected rows.
+TEST_F(LongList, ReadsEachRowsOwnTextsWhereverTheColumnsEnd)
+{
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    const QString longText = QString(u'ä').repeated(20'000);
+    const auto someText = [&](int step) -> QString {
+        switch (pick(9)) {
+        case 0: return {};
+        case 1: return QString::number(pick(1'000'000));
+        case 2: return "-" + QString::number(1 + pick(1000));
+        case 3: return "x" + QString::number(pick(50));
+        case 4: return longText + QString::number(step);
+        case 5: return "Town " + QString::number(pick(20));
+        case 6: return "000" + QString::number(pick(9));
+        default: return "name é€ " + QString::number(step);
+        }
+    };
+    const auto wholeNumber = [](const QString& text) -> std::optional<quint64> {
+        static const QRegularExpression digits("^(0|[1-9][0-9]{0,17})$");
+        return digits.match(text).hasMatch() ? std::optional(text.toULongLong()) : std::nullopt;
+    };
+    std::vector<QStringList> model;
+    int columns = 2;
+    const auto rowTexts = [&](int step) {
+        // Mostly the columns and the id and link text beyond them; sometimes fewer, or one text alone.
+        const int shape = pick(10);
+        const int count = shape == 0 ? 1 : shape == 1 ? pick(columns + 1) : columns + 2;
+        QStringList texts;
+        for (int index = 0; index < count; ++index)
+            texts << (index == columns && shape > 1 ? QString::number(step * 7 + 1) : someText(step));
+        return texts;
+    };
+    const auto check = [&](int step) {
+        ASSERT_EQ(list->RowCount(), int(model.size())) << step;
+        for (int row = 0; row < int(model.size()); ++row) {
+            const QStringList& texts = model[size_t(row)];
+            for (int column = 0; column < std::max(columns, int(texts.size())); ++column) {
+                ASSERT_EQ(list->CellTextAt(row, column), texts.value(column)) << step << " " << row << " " << column;
+                ASSERT_EQ(list->CellWholeNumberAt(row, column), wholeNumber(texts.value(column)))
+                    << step << " " << row << " " << column;
+            }
+        }
+        for (int column = 0; column < columns; ++column) {
+            const ColumnTexts cells = list->columnTexts(column);
+            for (int row = 0; row < int(model.size()); ++row)
+                ASSERT_EQ(cells.at(row), model[size_t(row)].value(column)) << step << " " << row << " " << column;
+        }
+        std::vector<int> selected;
+        for (int row = 0; row < int(model.size()); ++row)
+            if (pick(3) == 0)
+                selected.push_back(row);
+        list->selectRows(selected);
+        const auto ofRow = [](int row) { return qint64(-row - 1); };
+        const auto ofOtherRow = [](int row) { return "other " + QString::number(row); };
+        for (const int column : {columns, columns + 1, 0}) {
+            std::vector<qint64> numbers;
+            QStringList texts;
+            for (const int row : selected) {
+                const QString text = model[size_t(row)].value(column);
+                numbers.push_back(qint64(wholeNumber(text).value_or(0)));
+                texts << (text.isEmpty() ? ofOtherRow(row) : text);
+            }
+            ASSERT_EQ(list->arrivedSelectedWholeNumbers(column, ofRow), numbers) << step << " " << column;
+            TextsIntoList read;
+            list->selectedTextsAt(column, ofOtherRow, read);
+            ASSERT_EQ(read.texts, texts) << step << " " << column;
+        }
+    };
+    for (int step = 0; step < 300; ++step) {
+        const int op = pick(100);
+        const int count = int(model.size());
+        if (op < 30 || count < 5) {
+            for (int n = 1 + pick(200); n > 0; --n) {
+                model.push_back(rowTexts(step));
+                list->AddRow(model.back());
+            }
+        } else if (op < 40) {
+            // Fewer columns cut every row to them; more keep the rows' texts.
+            const int now = 1 + pick(5);
+            if (now < columns)
+                for (QStringList& texts : model)
+                    if (texts.size() > now)
+                        texts.resize(now);
+            columns = now;
+            list->SetColumnCount(columns);
+        } else if (op < 60) {
+            for (int n = 1 + pick(20); n > 0; --n) {
+                const int row = pick(count);
+                QStringList& texts = model[size_t(row)];
+                const int column = pick(std::max(columns, int(texts.size())));
+                const QString text = someText(step);
+                if (column >= texts.size())
+                    texts.resize(columns);
+                texts[column] = text;
+                list->SetCellTextAt(row, column, text);
+            }
+        } else if (op < 65) {
+            const int row = pick(count);
+            list->SetCellTooltipAt(row, 0, "tip");
+            list->SetRowImageAt(row, Ref<Picture>());
+        } else if (op < 75) {
+            const int row = pick(count + 1);
+            const QString text = someText(step);
+            model.insert(model.begin() + row, QStringList{text});
+            list->AddRowAt(row, text);
+        } else if (op < 85) {
+            const int row = pick(count);
+            model.erase(model.begin() + row);
+            list->RemoveRowAt(row);
+        } else {
+            const int from = count - 1 - pick(std::min(count, 100));
+            model.resize(size_t(from));
+            list->RemoveArrivedRowsFrom(from);
+        }
+        if (step % 10 == 0) {
+            ASSERT_NO_FATAL_FAILURE(check(step));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(check(-1));
+}
