@@ -508,6 +508,86 @@ TEST_F(Engine, ALongArrayOfTextsMadeOneAtATimeGivesBackWhatTheyCostAsItGoes)
     EXPECT_THAT(printed, ElementsAre("t12345 48 b7 b15007"));
 }
 
+// A long array of texts goes as the script leaves it by an error, caught or not, or by a limit, and where another array
+// holds its texts too: what the texts cost comes back round after round, and the texts held elsewhere stay.
+TEST_F(Engine, ALongArrayOfTextsGoesWhereverTheScriptLeavesIt)
+{
+    const char* const fill = R"script(
+        Sub Fill(texts() As String)
+            For i As Integer = 0 To texts.LastIndex
+                texts(i) = "t" + Str(i)
+            Next
+        End Sub
+        Sub Failing()
+            Dim texts(19999) As String
+            Fill texts
+            Raise New IOException
+        End Sub
+    )script";
+    struct Case {
+        const char* name;
+        const char* script;
+        bool ends;
+        const char* failure;
+        QStringList printed;
+    };
+    const Case cases[] = {
+        {"an error caught",
+         R"script(
+            For round As Integer = 1 To 12
+                Try
+                    Failing
+                Catch e As IOException
+                End Try
+            Next
+            Print "done")script",
+         true,
+         "",
+         {"done"}},
+        {"texts shared by two arrays",
+         R"script(
+            Dim other(19999) As String
+            For round As Integer = 1 To 12
+                Dim texts(19999) As String
+                Fill texts
+                For i As Integer = 0 To 19999
+                    other(i) = texts(i)
+                Next
+                texts = Nil
+                If other(19999) <> "t19999" Then Print "lost"
+            Next
+            Print other(7) + " " + other(19998))script",
+         true,
+         "",
+         {"t7 t19998"}},
+        {"an error not caught",
+         R"script(
+            Dim kept(19999) As String
+            Fill kept
+            Failing)script",
+         false,
+         "IOException",
+         {}},
+        {"stopped for running too long",
+         R"script(
+            Dim kept(19999) As String
+            Fill kept
+            Do
+            Loop)script",
+         false,
+         "RuntimeException The script ran for too long.",
+         {}},
+    };
+    engine.limits = {.bytes = 8 << 20, .steps = 3'000'000};
+    for (const auto& [name, script, ends, failure, expected] : cases) {
+        printed.clear();
+        failures.clear();
+        EXPECT_EQ(run(QString(fill) + script), ends) << name << failures.join("\n").toStdString();
+        EXPECT_THAT(failures.value(0).toStdString(), testing::StartsWith(failure)) << name;
+        EXPECT_EQ(printed, expected) << name;
+    }
+}
+
 } // namespace
 
 TEST_F(Engine, ARuntimeErrorTellsTheLineInWhichItWasFirstRaised)
