@@ -250,6 +250,15 @@ bool confirmsUntagging(const QString& folderName, qint64 count)
     return question.ShowModal() == MessageDialog::Result::Action;
 }
 
+// The records listed in the linked list, each once and in the list's order: a record has a row there for each of its
+// links to the records selected in the data box.
+QStringList linkedRecords(const DesktopListBox& linkedList)
+{
+    QStringList ids = lists::selectedOrAllIds(linkedList, &imRowTag::ID_TO);
+    ids.removeDuplicates();
+    return ids;
+}
+
 } // namespace
 
 QStringList imUI_ToSQL::targetRecords() const
@@ -269,8 +278,8 @@ qint64 imUI_ToSQL::DoDragDropLinking(const DroppedRecords& items)
 
 qint64 imUI_ToSQL::DoDragDropLinkingToLinkedDatabox(const DroppedRecords& items)
 {
-    return linkAll(items, {info(), lists::selectedOrAllIds(*pLinkedListBox(), &imRowTag::ID_TO)},
-                   arbStrings::Register_Details(), "[imUI_ToSQL.DoDragDropLinkingToLinkedDatabox]");
+    return linkAll(items, {info(), linkedRecords(*pLinkedListBox())}, arbStrings::Register_Details(),
+                   "[imUI_ToSQL.DoDragDropLinkingToLinkedDatabox]");
 }
 
 imLink::RecordInfo imUI_ToSQL::DoAddNewInfoToRecords() const
@@ -293,9 +302,7 @@ void imUI_ToSQL::DoAddRecordsToFolder(const QString& folderID, const QString& fo
 
 void imUI_ToSQL::DoLinkedDatabox_FolderAddTo(const QString& folderID, const QString& folderName)
 {
-    // A record has a row for each of its links.
-    QStringList ids = lists::selectedOrAllIds(*pLinkedListBox(), &imRowTag::ID_TO);
-    ids.removeDuplicates();
+    const QStringList ids = linkedRecords(*pLinkedListBox());
     const QString title = arbStrings::Add() + " " + info().table + " " + arbStrings::to_folder();
     if (!ids.isEmpty() && confirmsTagging(title, folderName, ids.size()))
         imProgress::RunTagging(pMod, ids, folderID, folderName);

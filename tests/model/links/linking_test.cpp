@@ -1,3 +1,4 @@
+#include "controls/fields/lists/row_tag.h"
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/connection_properties.h"
@@ -83,6 +84,55 @@ TEST_F(Linking, ADropOnTheLinkedListLinksTheListedRecordsAndKeepsTheDataBoxsFold
     EXPECT_EQ(rows("SELECT id_evt, id_loc FROM im_link_evt_loc ORDER BY 1"), QStringList({"1|1", "2|1"}));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("MEMBERS"));
     EXPECT_THAT(trees::rows(linkedFolderTree(imModul::event)), IsEmpty());
+}
+
+// The linked list has a row for each link of the records selected, so a record listed there may have several rows: a
+// drop asks about, counts and links the records, each once.
+TEST_F(Linking, ADropOnTheLinkedListCountsEachListedRecordOnce)
+{
+    addRecords(imModul::address, {"Meier", "Huber", "Keller"});
+    addRecords(imModul::event, {"Yoga", "Tango"});
+    addRecords(imModul::location, {"Hall"});
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2), (2, 1), (2, 2), (3, 1), (3, 2)");
+    imDB::SUPRT->DoConfirmRecordLinking = true;
+    const struct {
+        const char* picked;
+        std::vector<int> rows; // of the linked list, after the list is made; all when empty
+        QString question;
+        QString title;
+    } drops[] = {
+        {"every row", {}, "1 data record will be linked to 2 events", "Linking Records: 1 to 2"},
+        {"the rows of one event", {0, 1, 2}, "1 data record will be linked to 1 event", "Linking Records: 1 to 1"},
+    };
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.picked);
+        execute("DELETE FROM im_link_evt_loc");
+        list(imModul::address, "1,2,3");
+        records()->selectRows({0, 1, 2});
+        settle();
+        ASSERT_EQ(linked(imModul::event)->RowCount(), 6);
+        // The rows of one event come together.
+        const QString firstEvent = linked(imModul::event)->rowTag<imRowTag>(0)->ID_TO;
+        ASSERT_EQ(linked(imModul::event)->rowTag<imRowTag>(2)->ID_TO, firstEvent);
+        const QStringList expected = drop.rows.empty() ? QStringList{"1|1", "2|1"} : QStringList{firstEvent + "|1"};
+        linked(imModul::event)->selectRows(drop.rows);
+        linkBox()->DeleteAllRows();
+        collect("1", "Hall", "location");
+        QString question;
+        QString title;
+        answerWindow([&] {
+            question = find<DesktopLabel>("Label1")->Text();
+            title = DesktopWindow::front()->Title();
+            click("Register");
+        });
+        ASSERT_TRUE(drags::dragAndDrop(collected(0), lists::cell(linked(imModul::event), 0)));
+        EXPECT_EQ(question.toStdString(), drop.question.toStdString());
+        EXPECT_EQ(title.toStdString(), drop.title.toStdString());
+        EXPECT_THAT(messages(), ElementsAre("New Registrations: " + std::to_string(expected.size())));
+        // A run over two records is short enough to need no window that counts it.
+        EXPECT_FALSE(existingWindow<WindowProgress>());
+        EXPECT_EQ(rows("SELECT id_evt, id_loc FROM im_link_evt_loc ORDER BY 1"), expected);
+    }
 }
 
 // A pair whose link cannot be stored is logged by the box it was dropped on, and the others are linked.
