@@ -6,6 +6,7 @@
 #include "platform/base/formats/json.h"
 #include "platform/base/guard.h"
 #include "platform/ui/dialogs/message_dialog.h"
+#include "support/base/mapped_libraries.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 
@@ -283,12 +284,7 @@ TEST(StoredFiles, LeaveTheTargetAloneWhenTheTextIsDamaged)
 TEST(StoredFilesDeathTest, CompressNothingWithoutTheirLibrary)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const FolderItem libraries = inHome("libraries");
-    libraries.CreateFolder();
-    libraries.Child("libbz2.so.1.0").writeAll("");
-    const QByteArray before = qgetenv("LD_LIBRARY_PATH");
-    qputenv("LD_LIBRARY_PATH", QFile::encodeName(libraries.NativePath()));
-    const ScopeExit restore([&] { qputenv("LD_LIBRARY_PATH", before); });
+    const support::UnloadableLibrary bzip2("libbz2.so.1.0");
     EXPECT_EXIT(
         {
             const FolderItem target = fileWith("target", "before");

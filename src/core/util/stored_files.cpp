@@ -82,7 +82,7 @@ QString GetFolderItemAsCompressedString(const FolderItem& file)
     }
 }
 
-bool SaveCompressedStringAsFolderItem(const QString& stored, const FolderItem& file)
+bool SaveCompressedStringAsFolderItem(const QString& stored, const FolderItem& file, QString* unusableLibrary)
 {
     if (!file || stored.isEmpty())
         return false;
@@ -92,6 +92,8 @@ bool SaveCompressedStringAsFolderItem(const QString& stored, const FolderItem& f
         content = stream ? bzip2::decompress(*stream) : std::nullopt;
     } catch (const RuntimeException& error) {
         logError("[im.SaveCompressedStringAsFolderItem] " + error.Message);
+        if (unusableLibrary)
+            *unusableLibrary = error.Message;
         return false;
     }
     return restore(content, file, "[im.SaveCompressedStringAsFolderItem]");

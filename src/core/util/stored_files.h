@@ -14,6 +14,9 @@ bool GetFolderitemFromString(const QString& stored, const FolderItem& file);
 
 // Templates and AppleScripts: bzip2, then Base64.
 QString GetFolderItemAsCompressedString(const FolderItem& file);
-bool SaveCompressedStringAsFolderItem(const QString& stored, const FolderItem& file);
+// Where given, `unusableLibrary` gets the loader's reason when the compression library cannot be loaded, so that a
+// failure of the installation is not told as a damaged file.
+bool SaveCompressedStringAsFolderItem(const QString& stored, const FolderItem& file,
+                                      QString* unusableLibrary = nullptr);
 
 } // namespace im

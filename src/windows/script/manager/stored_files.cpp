@@ -227,8 +227,12 @@ std::optional<LoadedEntry> StoredFileStore::load(const QString& name, EntryFile&
     loaded.description = rows->StringAt(0);
     try {
         const FolderItem place = copy.placeFor(name);
-        if (im::SaveCompressedStringAsFolderItem(rows->StringAt(1), place))
+        QString unusableLibrary;
+        if (im::SaveCompressedStringAsFolderItem(rows->StringAt(1), place, &unusableLibrary))
             copy.m_file = loaded.file = place;
+        else if (!unusableLibrary.isEmpty())
+            im::imMessageBox(
+                imStrings::imScriptStoredFileUnreadable().replace("{name}", name).replace("{reason}", unusableLibrary));
         else if (!place.Exists())
             im::imMessageBox(imStrings::imScriptStoredFileDamaged().replace("{name}", name));
     } catch (const IOException& error) {

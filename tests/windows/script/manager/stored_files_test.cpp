@@ -1,5 +1,6 @@
 #include "core/db/session/session.h"
 #include "core/util/stored_files.h"
+#include "support/base/mapped_libraries.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/failing_statement.h"
@@ -7,6 +8,9 @@
 #include "windows/script/manager/stored_files.h"
 
 #include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace scriptManager;
 using testing::ElementsAre;
@@ -130,6 +134,33 @@ TEST_F(StoredFiles, ADamagedEntryIsToldAndGivesNoCopy)
     EXPECT_THAT(messages(), ElementsAre("broken.rtf cannot be written out: what the database holds of it is damaged. "
                                         "It stays stored as it is."));
     EXPECT_EQ(count("im_templates WHERE DotName = 'broken.rtf'"), 1);
+}
+
+// In a process of its own, whose bzip2 library is a file that cannot be loaded, as a damaged installation leaves it: a
+// sound entry is not called damaged, the message gives the loader's reason, and the entry stays stored.
+using StoredFilesDeathTest = StoredFiles;
+
+TEST_F(StoredFilesDeathTest, AnEntryThatTheMissingLibraryCannotWriteOutIsToldSo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const support::UnloadableLibrary bzip2("libbz2.so.1.0");
+    EXPECT_EXIT(
+        {
+            // "Dear participant", compressed.
+            execute("INSERT INTO im_templates (DotName, DotFile) VALUES ('letter.rtf', "
+                    "'QlpoOTFBWSZTWT0aXYoAAACVgEAABAAqIVQAIAAxADAgA9IJdBthZLJeLuSKcKEgejS7FA==')");
+            EntryFile copy;
+            const auto loaded = templates.load("letter.rtf", copy);
+            for (const std::string& message : messages())
+                std::fprintf(stderr, "message: %s\n", message.c_str());
+            std::fprintf(stderr, "loaded: %d, copy: %d, stored: %d\n", bool(loaded), bool(copy.file()),
+                         int(count("im_templates WHERE DotName = 'letter.rtf'")));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "message: letter.rtf cannot be written out: The bzip2 library could not be loaded: [^\n]*libbz2.so.1.0: "
+        "[^\n]+\\. It stays stored as it is.\n"
+        "loaded: 1, copy: 0, stored: 1");
 }
 
 TEST_F(StoredFiles, AnAppleScriptIsShownAsItsText)
