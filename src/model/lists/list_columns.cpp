@@ -178,6 +178,8 @@ void realignWidthsIn(Database& database, const QString& table, const QString& li
 void realignStoredColumnWidths(const QString& listName, const QString& table, const QStringList& before,
                                const QStringList& after)
 {
+    // A width that a drag asked for before, which still waits for its turn, is of the columns before these.
+    imDB::SUPRT->MakeWaitingWrites();
     realignWidthsIn(*imDB::SUPRT->SupportDB, "list_columnwidths", listName, table, before, after);
     realignWidthsIn(imDB::connection(), imDB::prefix() + "list_columnwidths", listName, table, before, after);
 }

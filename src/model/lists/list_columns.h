@@ -69,7 +69,7 @@ QString storedColumnWidths(const QString& listName, const QString& table, const 
 // room ("*").
 QString realignedColumnWidths(const QString& widths, const QStringList& before, const QStringList& after);
 // The same for the widths that the user gave a module's list in this database, and for the database's default widths
-// of the list. Throws DatabaseException.
+// of the list, after the widths that wait to be stored. Throws DatabaseException.
 void realignStoredColumnWidths(const QString& listName, const QString& table, const QStringList& before,
                                const QStringList& after);
 
