@@ -156,9 +156,12 @@ bool imSupport::SaveBesideEvents()
     return *saved;
 }
 
-void imSupport::WriteBesideEvents(std::function<void()> write)
+void imSupport::WriteBesideEvents(std::function<void()> write, std::function<bool()> stillWanted)
 {
-    inTurn([write = std::move(write)] { runBesideEvents(write); });
+    inTurn([write = std::move(write), stillWanted = std::move(stillWanted)] {
+        if (!stillWanted || stillWanted())
+            runBesideEvents(write);
+    });
 }
 
 void imSupport::inTurn(std::function<void()> turn)

@@ -45,8 +45,10 @@ public:
     // personal setting that a click stores in passing (the widths of a list's columns). One asked for while another
     // write beside the events is under way is made after it, in the order asked, so that none waits on the window's
     // thread and the file ends with the last; one asked for during another work beside the events follows that work.
-    // What `write` throws comes back on the window's thread.
-    void WriteBesideEvents(std::function<void()> write);
+    // What `write` throws comes back on the window's thread. Where given, `stillWanted` is asked on the window's thread
+    // when the turn comes, and a write that no longer applies is dropped: a width of columns that the list no longer
+    // shows.
+    void WriteBesideEvents(std::function<void()> write, std::function<bool()> stillWanted = {});
     // Makes now, in their order, the writes above that wait for their turn, for a write of the file that must not
     // overtake them: the column window's Save resets the widths that a drag asked for before it would store.
     void MakeWaitingWrites();

@@ -358,6 +358,30 @@ TEST_F(NamedLists, ColumnsChosenWhileADraggedWidthWaitsForItsTurnKeepTheirOwnWid
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// A width dragged during the commit of the columns chosen is of the columns that the list showed until then: once
+// the list shows the chosen ones, it is not stored over their own widths.
+TEST_F(NamedLists, AWidthDraggedWhileTheChosenColumnsAreCommittedLeavesThemTheirOwnWidths)
+{
+    addAddresses({"A", "B"});
+    listAll();
+    ASSERT_NE(list()->ColumnCount(), 2);
+    const WhileThePersonalSettingsAreCommitted commit([&] { lists::dragDivider(list(), 0, 20); });
+    EXPECT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    ASSERT_TRUE(commit.answeredInTime);
+    // The drag's turn comes from the events that follow the commit.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->ColumnWidths(), "*,*");
+    EXPECT_EQ(personal()
+                  .SelectValue("SELECT group_concat(ColumnWidths, ';') FROM list_columnwidths WHERE LinkTable = "
+                               "'addresses' AND ListBoxName = ?",
+                               {list()->Name()})
+                  .StringValue()
+                  .toStdString(),
+              "*,*");
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
 TEST_F(NamedLists, AFailedApplicationChangesNothing)
 {
     const QString stored =

@@ -10,6 +10,7 @@
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/window/control_host.h"
 
+#include <functional>
 #include <optional>
 
 namespace mainWindow {
@@ -23,6 +24,14 @@ constexpr char kOfThisList[] = " WHERE DB_GUID = ? AND LinkTable = ? AND COALESC
 QVariant nullIfEmpty(const QString& text)
 {
     return text.isEmpty() ? QVariant() : text;
+}
+
+QStringList headersOf(const DesktopListBox& list)
+{
+    QStringList headers;
+    for (int column = 0; column < list.ColumnCount(); ++column)
+        headers << list.HeaderAt(column);
+    return headers;
 }
 
 // The transaction's own failures are the caller's, and so is its rollback unless it commits; those of the query and
@@ -73,9 +82,19 @@ void storeColumnWidths(const DesktopListBox& list, const QString& table, const Q
                               list.Name()};
     const QString widths = list.ColumnWidths();
     const QString failed = modulFrom.isEmpty() ? "ERROR : " : "";
+    // Columns chosen while the write waits for its turn, as during the column window's own commit, have widths of
+    // their own, which these must not overwrite. A list that has gone, with its session, has no other columns. A linked
+    // list shows the columns of another pair of modules, which keeps widths of its own, when the data box's module
+    // changes: only a module's own list, whose stored widths are always those of what it shows, is checked.
+    std::function<bool()> stillShown;
+    if (modulFrom.isEmpty())
+        stillShown = [shown = weakRefTo(&list), headers = headersOf(list)] {
+            const auto now = shown.lock();
+            return !now || headersOf(*now) == headers;
+        };
     // The commit waits for the disk, seconds on a busy machine, and a user drags the columns often: the file is
     // written beside the window's events, with what the list and the session show now, which may end meanwhile.
-    imDB::SUPRT->WriteBesideEvents([settings, key, widths, source, failed] {
+    const auto write = [settings, key, widths, source, failed] {
         std::optional<Transaction> transaction;
         // Whatever ended the change, what it did not commit is undone, and a rollback that fails is told.
         const auto undo = [&] {
@@ -92,7 +111,8 @@ void storeColumnWidths(const DesktopListBox& list, const QString& table, const Q
             throw;
         }
         undo();
-    });
+    };
+    imDB::SUPRT->WriteBesideEvents(write, stillShown);
 }
 
 } // namespace mainWindow
