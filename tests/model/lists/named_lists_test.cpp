@@ -52,6 +52,16 @@ protected:
                          "LIKE '%addresses' AND IFNULL(LinkTableName, '') = '' ORDER BY ColIndex)")
             .StringValue();
     }
+    // The widths stored for the addresses' list, of each row that holds them.
+    std::string storedWidths() const
+    {
+        return personal()
+            .SelectValue("SELECT group_concat(ColumnWidths, ';') FROM list_columnwidths WHERE LinkTable = 'addresses' "
+                         "AND ListBoxName = ?",
+                         {list()->Name()})
+            .StringValue()
+            .toStdString();
+    }
     // At the commit of the personal settings, `call` is queued to the window's thread, and the commit waits up to 5 s
     // for it to have run: it runs in time only where the window's thread goes on with its events meanwhile. Whether it
     // has run.
@@ -348,13 +358,7 @@ TEST_F(NamedLists, ColumnsChosenWhileADraggedWidthWaitsForItsTurnKeepTheirOwnWid
     ASSERT_TRUE(commit.answeredInTime);
     EXPECT_TRUE(applied);
     EXPECT_EQ(list()->ColumnWidths(), "*,*");
-    EXPECT_EQ(personal()
-                  .SelectValue("SELECT group_concat(ColumnWidths, ';') FROM list_columnwidths WHERE LinkTable = "
-                               "'addresses' AND ListBoxName = ?",
-                               {list()->Name()})
-                  .StringValue()
-                  .toStdString(),
-              "*,*");
+    EXPECT_EQ(storedWidths(), "*,*");
     EXPECT_THAT(messages(), IsEmpty());
 }
 
@@ -370,15 +374,8 @@ TEST_F(NamedLists, AWidthDraggedWhileTheChosenColumnsAreCommittedLeavesThemTheir
     ASSERT_TRUE(commit.answeredInTime);
     // The drag's turn comes from the events that follow the commit.
     QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
     EXPECT_EQ(list()->ColumnWidths(), "*,*");
-    EXPECT_EQ(personal()
-                  .SelectValue("SELECT group_concat(ColumnWidths, ';') FROM list_columnwidths WHERE LinkTable = "
-                               "'addresses' AND ListBoxName = ?",
-                               {list()->Name()})
-                  .StringValue()
-                  .toStdString(),
-              "*,*");
+    EXPECT_EQ(storedWidths(), "*,*");
     EXPECT_THAT(messages(), IsEmpty());
 }
 
