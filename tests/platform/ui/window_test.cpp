@@ -265,7 +265,8 @@ TEST_F(Windows, AWindowIsShownWithinTheScreenWhateverItsSizeAndMinimum)
 }
 
 // A window that arranges its controls anew when narrow is as wide as a screen narrower than its minimum, and scrolls
-// only up and down where the screen is lower too; where its minimum fits, it keeps it.
+// only up and down where the screen is lower too; where its minimum fits, it keeps it. It gives way down to its
+// narrowest width, and on a screen narrower still it keeps that and scrolls sideways.
 TEST_F(Windows, AMinimumWiderThanTheScreenGivesWayWhereTheWindowArrangesItselfAnew)
 {
     const QRect screen = DesktopDisplay::DisplayAt(0).Available;
@@ -273,18 +274,22 @@ TEST_F(Windows, AMinimumWiderThanTheScreenGivesWayWhereTheWindowArrangesItselfAn
         const char* what;
         QSize minimum;
         bool givesWay;
+        int narrowest = 0;
     } cases[] = {
         {"wider and higher", {screen.width() + 300, screen.height() + 200}, true},
         {"wider", {screen.width() + 300, 200}, true},
         {"wider, the window keeping its minimum", {screen.width() + 300, 200}, false},
         {"within the screen", {400, 200}, true},
+        {"wider, down to a width that the screen holds", {screen.width() + 300, 200}, true, screen.width() - 100},
+        {"wider, down to a width wider than the screen", {screen.width() + 300, 200}, true, screen.width() + 100},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         const auto other = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = test.minimum,
                                                                            .resizeable = true,
                                                                            .minimumSize = test.minimum,
-                                                                           .minimumWidthGivesWay = test.givesWay});
+                                                                           .minimumWidthGivesWay = test.givesWay,
+                                                                           .narrowestWidth = test.narrowest});
         const auto right =
             other->add<DesktopButton>({"right", {test.minimum.width() - 100, 10, 80, 20}, Lock::TR, "Right"});
         other->Show();
@@ -292,11 +297,15 @@ TEST_F(Windows, AMinimumWiderThanTheScreenGivesWayWhereTheWindowArrangesItselfAn
         const auto* scroller = other->shell()->findChild<QScrollArea*>();
         EXPECT_TRUE(screen.contains(other->shell()->frameGeometry()));
         const bool wider = test.minimum.width() > screen.width();
-        EXPECT_EQ(scroller->horizontalScrollBar()->maximum() > 0, wider && !test.givesWay) << "sideways";
+        const bool keepsItsWidth = !test.givesWay || test.narrowest > screen.width();
+        EXPECT_EQ(scroller->horizontalScrollBar()->maximum() > 0, wider && keepsItsWidth) << "sideways";
+        if (test.narrowest > 0) {
+            EXPECT_EQ(other->Width(), std::max(test.narrowest, widthShownWhole(*other, test.minimum.height())));
+        }
         EXPECT_EQ(scroller->verticalScrollBar()->maximum() > 0, test.minimum.height() > screen.height());
         if (!wider) {
             EXPECT_EQ(other->Bounds().size(), test.minimum);
-        } else if (test.givesWay) {
+        } else if (!keepsItsWidth) {
             EXPECT_LE(right->originOnScreen().x() + right->Width(), screen.right() + 1) << "the right column is seen";
         }
         other->Close();

@@ -51,6 +51,9 @@ public:
         // For a resizeable window that arranges its controls anew when it is narrow: on a screen narrower than its
         // minimum it is as wide as the screen, and only its height scrolls, where the screen is lower too.
         bool minimumWidthGivesWay = false;
+        // The width below which such a window gives way no further, where its controls no longer fit: on a screen
+        // narrower still it keeps this width and scrolls sideways.
+        int narrowestWidth = 0;
         // Without it a floating window is a bare pop-up: no frame, no title, no buttons of the window manager.
         bool hasTitleBar = true;
     };

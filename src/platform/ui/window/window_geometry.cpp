@@ -54,7 +54,8 @@ QSize DesktopWindow::minimumOnScreen() const
         return m_design.minimumSize.boundedTo(roomOnScreen(*this, m_frame));
     QSize minimum = m_design.minimumSize;
     if (m_design.minimumWidthGivesWay)
-        minimum.setWidth(std::min(minimum.width(), widthShownWhole(*this, minimum.height())));
+        minimum.setWidth(std::clamp(widthShownWhole(*this, minimum.height()),
+                                    std::min(m_design.narrowestWidth, minimum.width()), minimum.width()));
     return minimum;
 }
 

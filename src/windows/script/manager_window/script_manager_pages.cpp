@@ -485,6 +485,9 @@ void WindowScriptClass::createPropertiesPage()
           Ref<DesktopControl>(PropertiesLBScripts), Ref<DesktopControl>(PropertiesPBShowInScript)})
         narrows(moved, kBeyondTheColumn, kBeyondTheColumn);
     narrows(PropertiesLBLUsing, kBeyondTheColumn, NarrowShare{});
+    // The list's caption ends before the list's right edge: it narrows once the column comes up to it.
+    narrows(PropertiesLBLlist, {},
+            NarrowShare{kPropertiesSlack + PropertiesLB->Bounds().right() - PropertiesLBLlist->Bounds().right()});
     connectPropertiesPage();
 }
 

@@ -3,6 +3,7 @@
 #include "windows/script/manager_window/script_manager_window.h"
 
 #include "controls/containers/splitter.h"
+#include "controls/containers/tab_bar.h"
 
 namespace {
 
@@ -14,6 +15,13 @@ constexpr int kBarStart = 222;
 constexpr int kBarMargin = 20;
 constexpr int kBarGap = 10;
 constexpr int kBarColumns = 6;
+// The narrowest column that holds the captions whole; narrower, the bar goes down to four columns of two rows.
+constexpr int kBarColumnLeast = 82;
+constexpr int kNarrowBarColumns = 4;
+// The tabs end where the record scroller begins, that far from the right edge.
+constexpr int kTabsEnd = 205;
+constexpr int kTabWidth = 100;
+constexpr int kTabs = 5;
 
 } // namespace
 
@@ -23,9 +31,9 @@ void WindowScriptClass::narrows(const Ref<DesktopControl>& control, std::optiona
     m_narrowEdges.push_back({control, left, right});
 }
 
-void WindowScriptClass::inBarColumn(int column, const Ref<DesktopControl>& control)
+void WindowScriptClass::inBarColumn(int column, const Ref<DesktopControl>& control, int narrowColumn, int narrowTop)
 {
-    m_barPlaces.push_back({column, control, control->Bounds()});
+    m_barPlaces.push_back({column, control, control->Bounds(), narrowColumn, narrowTop, control->Top()});
 }
 
 void WindowScriptClass::arrangeForWidth()
@@ -49,15 +57,26 @@ void WindowScriptClass::arrangeForWidth()
     const int reach = std::max(kDetailsSplitterLeft, imSplitterScriptDetailsV->Left());
     imSplitterScriptDetailsV->MinAfterArea =
         narrowing > 0 ? std::min(kDetailsAfterArea, Width() - reach) : kDetailsAfterArea;
-    const int column = (Width() - kBarMargin - kBarStart - (kBarColumns - 1) * kBarGap) / kBarColumns;
-    for (const auto& [index, control, designed] : m_barPlaces) {
+    const auto columnIn = [&](int columns) {
+        return (Width() - kBarMargin - kBarStart - (columns - 1) * kBarGap) / columns;
+    };
+    const bool fourColumns = columnIn(kBarColumns) < kBarColumnLeast;
+    const int column = columnIn(fourColumns ? kNarrowBarColumns : kBarColumns);
+    for (auto& [index, control, designed, narrowIndex, narrowTop, givenTop] : m_barPlaces) {
         QRect place = designed.translated(control->LockRight ? Width() - kDesignWidth : 0, 0);
         if (narrowing > 0) {
-            place.moveLeft(kBarStart + index * (column + kBarGap));
+            place.moveLeft(kBarStart + (fourColumns ? narrowIndex : index) * (column + kBarGap));
             place.setWidth(std::min(designed.width(), column));
         }
         // The bar keeps its distance to the bottom edge.
-        place.moveTop(control->Top());
+        const int top = fourColumns ? narrowTop : designed.top();
+        place.moveTop(control->Top() - givenTop + top);
+        givenTop = top;
         control->SetBounds(place);
+    }
+    // The tabs give way too where they would run under the record scroller.
+    if (imTabBarScript) {
+        imTabBarScript->imTabWidth = std::min(kTabWidth, (Width() - kTabsEnd) / kTabs);
+        imTabBarScript->Refresh();
     }
 }

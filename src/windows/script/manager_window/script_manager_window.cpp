@@ -40,6 +40,8 @@ constexpr QSize kDesignSize{1024, 840};
 // the window.
 constexpr QSize kMinimumSize{1000, 712};
 constexpr int kFittedWidth = 1100;
+// Below it the bar's captions and the form's fields would be cut: a narrower screen scrolls the window sideways.
+constexpr int kNarrowestWidth = 680;
 // What the window leaves free above and below itself on a screen lower than it.
 constexpr int kScreenMargin = 30;
 // How far from its right edge a press on the name box lands on its arrow, and how long after that press the list, open
@@ -75,7 +77,8 @@ WindowScriptClass::WindowScriptClass()
                      .resizeable = true,
                      .minimumSize = kMinimumSize,
                      .name = imMenuToolbarActions::kScriptWindowName,
-                     .minimumWidthGivesWay = true})
+                     .minimumWidthGivesWay = true,
+                     .narrowestWidth = kNarrowestWidth})
 {
     if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser))
         return;
@@ -172,13 +175,15 @@ void WindowScriptClass::createScriptPage()
     lblEditedBy = label("lblEditedBy", {725, 117, 76, 20}, arbStrings::Editor(), 20, true);
     tfEditedBy = field("tfEditedBy", {822, 118, 184, 22}, Lock::LTR, 8, true);
 
-    // Narrow, the description gives up the width, and the column right of it moves left.
-    narrows(taDescription, {}, NarrowShare{});
+    // Narrow, the description gives up the width, and the column right of it moves left; narrower still, that
+    // column's fields give up the rest.
+    constexpr NarrowShare kFromTheDescription{0, kDescriptionNarrowing};
+    narrows(taDescription, {}, kFromTheDescription);
     for (const Ref<DesktopLabel>& label : {lblWindowName, lblGUID, lblGUID1, lblEditedBy})
-        narrows(label, NarrowShare{}, NarrowShare{});
+        narrows(label, kFromTheDescription, kFromTheDescription);
     for (const Ref<DesktopControl>& field : {Ref<DesktopControl>(PopupMenuWindowName), Ref<DesktopControl>(tfGUID),
                                              Ref<DesktopControl>(tfLastEdited), Ref<DesktopControl>(tfEditedBy)})
-        narrows(field, NarrowShare{}, {});
+        narrows(field, kFromTheDescription, {});
 }
 
 void WindowScriptClass::createBottomBar()
@@ -237,18 +242,16 @@ void WindowScriptClass::createBottomBar()
     PushButtonScriptCancel =
         button("PushButtonScriptCancel", {884, 799, 120, 22}, Lock::RB, imStrings::imScriptCancel(), 13);
 
-    int column = 0;
-    for (const auto& controls : std::initializer_list<std::initializer_list<Ref<DesktopControl>>>{
-             {PushButtonDoScript},
-             {PushButtonDoScriptPrecompile, PushButtonListErrorsClear},
-             {tfColorPicker},
-             {PushButtonScriptNew, PushButtonScriptDelete},
-             {PushButtonScriptSave},
-             {PushButtonScriptCancel}}) {
-        for (const auto& control : controls)
-            inBarColumn(column, control);
-        ++column;
-    }
+    // Six columns, each of one control or two stacked; in four, Run stands above the colour field and Save above Close.
+    constexpr int kUpper = 791, kLower = 812;
+    inBarColumn(0, PushButtonDoScript, 0, kUpper);
+    inBarColumn(1, PushButtonDoScriptPrecompile, 1, kUpper);
+    inBarColumn(1, PushButtonListErrorsClear, 1, kLower);
+    inBarColumn(2, tfColorPicker, 0, kLower + 2);
+    inBarColumn(3, PushButtonScriptNew, 2, kUpper);
+    inBarColumn(3, PushButtonScriptDelete, 2, kLower);
+    inBarColumn(4, PushButtonScriptSave, 3, kUpper);
+    inBarColumn(5, PushButtonScriptCancel, 3, kLower + 1);
 }
 
 void WindowScriptClass::connectEvents()

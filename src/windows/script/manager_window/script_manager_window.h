@@ -254,11 +254,14 @@ private:
         std::optional<NarrowShare> right;
     };
     void narrows(const Ref<DesktopControl>& control, std::optional<NarrowShare> left, std::optional<NarrowShare> right);
-    void inBarColumn(int column, const Ref<DesktopControl>& control);
+    // Where the control stands in the bar of six columns, and in that of four to which it goes when narrower still.
+    void inBarColumn(int column, const Ref<DesktopControl>& control, int narrowColumn, int narrowTop);
     void arrangeForWidth();
     // The splitter between the script's form and its description: its place, and the room it keeps right of it.
     static constexpr int kDetailsSplitterLeft = 348;
     static constexpr int kDetailsAfterArea = 500;
+    // How much of the narrowing the description gives up, keeping 80 points; the column right of it gives the rest.
+    static constexpr int kDescriptionNarrowing = 279;
 
     // script_manager_window.cpp
     void CreateControls();
@@ -362,6 +365,11 @@ private:
         int column;
         Ref<DesktopControl> control;
         QRect designed;
+        int narrowColumn;
+        int narrowTop;
+        // The top of the design or of the four columns that the control was last given, from which its distance to
+        // the bottom edge is told.
+        int givenTop;
     };
     std::vector<BarPlace> m_barPlaces;
     // How much narrower than its least width the window is laid out for.

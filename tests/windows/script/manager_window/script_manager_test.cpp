@@ -1024,20 +1024,32 @@ TEST_F(ScriptManager, NarrowEachPageStaysWholeAcrossAndWideItIsAsBefore)
         press(Qt::Key_PageDown, Qt::ControlModifier);
     }
 
-    // What the room of a small screen at double size makes of the least width.
+    // What the room of a small screen at double size makes of the least width: 1600 pixels, 1400, and the narrowest
+    // the window goes, on a screen narrower still.
     window->SetMinimumWidth(0);
-    window->SetBounds({window->Left(), window->Top(), 784, window->Height()});
-    for (int page = 0; page < 5; ++page) {
-        SCOPED_TRACE(window->imPagePanelScript->SelectedPanelIndex());
-        EXPECT_EQ(overlapping(*window), designed[page]);
-        for (const auto& control : window->Controls()) {
-            if (control->isShown() && !control->Bounds().isEmpty()) {
-                EXPECT_LE(control->Bounds().right(), window->Width()) << control->Name().toStdString();
+    for (const int width : {784, 684, 680}) {
+        SCOPED_TRACE(width);
+        window->SetBounds({window->Left(), window->Top(), width, window->Height()});
+        for (int page = 0; page < 5; ++page) {
+            SCOPED_TRACE(window->imPagePanelScript->SelectedPanelIndex());
+            EXPECT_EQ(overlapping(*window), designed[page]);
+            for (const auto& control : window->Controls()) {
+                if (control->isShown() && !control->Bounds().isEmpty()) {
+                    EXPECT_LE(control->Bounds().right(), window->Width()) << control->Name().toStdString();
+                }
             }
+            press(Qt::Key_PageDown, Qt::ControlModifier);
         }
-        press(Qt::Key_PageDown, Qt::ControlModifier);
+        for (const auto& button :
+             {window->PushButtonDoScript, window->PushButtonDoScriptPrecompile, window->PushButtonListErrorsClear,
+              window->PushButtonScriptSave, window->PushButtonScriptCancel}) {
+            EXPECT_GE(button->Width(), 80) << "room for the caption of " << button->Name().toStdString();
+        }
+        EXPECT_GE(window->taDescription->Width(), 80);
+        EXPECT_GE(window->tfLastEdited->Width(), 115);
+        const QRect lastTab = window->imTabBarScript->tabBounds(4);
+        EXPECT_LE(lastTab.right(), window->imScriptBrowser->Left()) << "the HELP tab ends before the record scroller";
     }
-    EXPECT_GE(window->PushButtonDoScriptPrecompile->Width(), 80) << "room for the captions";
 
     window->SetBounds({window->Left(), window->Top(), wide.at("imTabBarScript").width(), window->Height()});
     EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::script);
