@@ -81,12 +81,22 @@ bool dataBoxIsTooNarrow(int minimum)
 // usual width, as a small one at double size, holds no more than the data box: there the minimum gives way to the tree,
 // which a drag of its splitter then opens as the toolbar's button does, and which a later resize of the window keeps
 // open; the data box scrolls.
+// The linked tags on the right are opened so, beside a closed tree.
+bool screenHoldsTheDataBoxBeside(int paneWidth)
+{
+    return roomOnScreen(window(), window().Bounds()).width() >= imDataBoxMinWidth + paneWidth + 2 * imSplitterWidth;
+}
+
+int dataBoxMinWidthBeside(int paneWidth)
+{
+    if (screenHoldsTheDataBoxBeside(paneWidth))
+        return imDataBoxMinWidth;
+    return std::clamp(window().Width() - paneWidth - 2 * imSplitterWidth, 0, imDataBoxMinWidth);
+}
+
 int dataBoxMinWidthBesideTheTree()
 {
-    const int tree = imTreeView1Width + 2 * imSplitterWidth;
-    if (roomOnScreen(window(), window().Bounds()).width() >= imDataBoxMinWidth + tree)
-        return imDataBoxMinWidth;
-    return std::clamp(window().Width() - tree, 0, imDataBoxMinWidth);
+    return dataBoxMinWidthBeside(imTreeView1Width);
 }
 
 // These three tell whether the data box was too small.
@@ -104,10 +114,24 @@ bool widenDataBoxToTheRight()
     return true;
 }
 
+// A drag that opens the linked tags where the screen holds the data box beside one pane only closes the folder tree,
+// so that the linked tags then open as the tree does; the data box's minimum would otherwise push both shut.
+void makeRoomForTheLinkedTags()
+{
+    if (isPaneOpen(Pane::linkedTags) && isPaneOpen(Pane::tags) && !screenHoldsTheDataBoxBeside(imTreeView2Width) &&
+        dataBoxIsTooNarrow(dataBoxMinWidthBeside(imTreeView2Width))) {
+        window().SplitVerticalLeft->Dock(kBefore);
+        imPositionControls();
+    }
+}
+
 bool widenDataBoxToTheLeft()
 {
-    // Beside the linked tags the data box keeps its whole minimum, and the folder tree gives way to them.
-    const int minimum = isPaneOpen(Pane::linkedTags) ? imDataBoxMinWidth : dataBoxMinWidthBesideTheTree();
+    // Beside the linked tags the data box keeps its whole minimum while the folder tree is open too, and the tree gives
+    // way to them; beside the linked tags alone the minimum gives way to them as to the tree.
+    const int minimum = !isPaneOpen(Pane::linkedTags) ? dataBoxMinWidthBesideTheTree()
+                        : isPaneOpen(Pane::tags)      ? imDataBoxMinWidth
+                                                      : dataBoxMinWidthBeside(imTreeView2Width);
     if (!dataBoxIsTooNarrow(minimum))
         return false;
     const int wanted = window().SplitVerticalTopRight->Left() - minimum;
@@ -247,7 +271,10 @@ void imLockDatabox(imRepositionedControl moved)
     bool wasTooSmall = false;
     switch (moved) {
     case imRepositionedControl::SplitVerticalLeft: wasTooSmall = widenDataBoxToTheRight(); break;
-    case imRepositionedControl::SplitVerticalTopRight: wasTooSmall = widenDataBoxToTheLeft(); break;
+    case imRepositionedControl::SplitVerticalTopRight:
+        makeRoomForTheLinkedTags();
+        wasTooSmall = widenDataBoxToTheLeft();
+        break;
     case imRepositionedControl::SplitHorizontRight: wasTooSmall = heightenDataBox(); break;
     case imRepositionedControl::Window:
         wasTooSmall = imDB::SUPRT->LockHorizontalSplitter && heightenDataBox();

@@ -215,9 +215,10 @@ TEST_F(Arrangements, OnAScreenTooLowForTheDataBoxTheLinkedDataOpensAllTheSame)
         << "no higher than their usual height";
 }
 
-// As on a small screen at double size, where the data box's minimum width leaves the linked tags a few points: the pane
-// is closed, as a splitter dragged that near the edge closes it, rather than left as a sliver with a cut-off title.
-TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsClosedRatherThanLeftAsASliver)
+// As on a small screen at double size, where the data box's minimum width beside the folder tree leaves the linked tags
+// a few points: they are not left as a sliver with a cut-off title; the tree closes, and they keep their usual width
+// beside the data box, as a drag opens them there.
+TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsNotLeftAsASliver)
 {
     const QString tooWide = loadWiderThanTheScreen();
     const int minimum = std::exchange(imUI::imDataBoxMinWidth, window().Width() - 2 * imUI::imSplitterWidth - 4);
@@ -225,8 +226,8 @@ TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsClosedRatherThanLeftAsASliv
     aspects().setSettings(2, "1" + tooWide.mid(1));
     aspects().Load(2);
     settle();
-    EXPECT_EQ(docked().substr(0, 2), "xx");
-    EXPECT_EQ(window().imTreeViewBox2->Width(), 0);
+    EXPECT_EQ(docked().substr(0, 2), "x-");
+    EXPECT_EQ(window().imTreeViewBox2->Width(), imUI::imTreeView2Width);
     expectBoxesToFillTheWindow();
 }
 
@@ -255,6 +256,36 @@ TEST_F(Arrangements, OnAScreenThatTheDataBoxFillsADragOpensTheFolderTree)
         settle();
         EXPECT_EQ(window().Width(), bounds.width());
         EXPECT_EQ(window().imTreeViewBox1->Width(), imUI::imTreeView1Width) << window().Width();
+        expectBoxesToFillTheWindow();
+    }
+}
+
+// The same for the linked tags on the right, whose drag first closes an open tree where the screen holds the data box
+// beside one pane only, where the data box's minimum pushed both shut.
+TEST_F(Arrangements, OnAScreenThatTheDataBoxFillsADragOpensTheLinkedTags)
+{
+    loadWiderThanTheScreen();
+    const int minimum = std::exchange(imUI::imDataBoxMinWidth, window().Width() - 2 * imUI::imSplitterWidth);
+    const auto restore = qScopeGuard([minimum] { imUI::imDataBoxMinWidth = minimum; });
+    if (window().SplitVerticalLeft->IsDocked())
+        toolbars::clickSegment("display", 0);
+    if (!window().SplitVerticalTopRight->IsDocked())
+        toolbars::clickSegment("display", 1);
+    ASSERT_EQ(docked().substr(0, 2), "-x");
+    const auto& linkedTags = window().imTreeViewBox2;
+    dragSplitter(window().SplitVerticalTopRight, {-150, 0});
+    EXPECT_EQ(docked().substr(0, 2), "x-") << "the tree gives way to the linked tags";
+    EXPECT_NEAR(linkedTags->Width(), 150, 2 * imUI::imSplitterWidth);
+    expectBoxesToFillTheWindow();
+    dragSplitter(window().SplitVerticalTopRight, {-400, 0});
+    EXPECT_EQ(linkedTags->Width(), imUI::imTreeView2Width) << "no further than their usual width";
+    expectBoxesToFillTheWindow();
+    const QRect wide = window().Bounds();
+    for (const QRect& bounds : {wide.adjusted(0, 0, -40, 0), wide}) {
+        window().SetBounds(bounds);
+        settle();
+        EXPECT_EQ(window().Width(), bounds.width());
+        EXPECT_EQ(linkedTags->Width(), imUI::imTreeView2Width) << window().Width();
         expectBoxesToFillTheWindow();
     }
 }
