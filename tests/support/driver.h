@@ -136,6 +136,8 @@ public:
 
     // Gives a top-level widget the keyboard, as the window manager would; there is none offscreen.
     static void activate(QWidget& window);
+    // Puts the window's frame there, as a user's drag of its title bar would, onto another screen too.
+    static void moveByHand(const DesktopWindow& window, QPoint topLeft);
 
 private:
     static Ref<DesktopControl> resolve(const Target& target);

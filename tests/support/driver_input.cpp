@@ -113,6 +113,12 @@ void releaseModifiers()
 
 } // namespace
 
+void Driver::moveByHand(const DesktopWindow& window, QPoint topLeft)
+{
+    window.shell()->move(topLeft);
+    settle();
+}
+
 void Driver::activate(QWidget& window)
 {
     settle();

@@ -532,11 +532,15 @@ void WindowSettings::addLoginsPage()
     Login_lblServerWide->SetVisible(false);
 }
 
+int WindowSettings::widthOnItsScreen() const
+{
+    return std::clamp(widthShownWhole(*this, kDesignHeight), kNarrowestWidth, kDesignWidth);
+}
+
 void WindowSettings::fitToScreen()
 {
-    const int width = std::clamp(widthShownWhole(*this, kDesignHeight), kNarrowestWidth, kDesignWidth);
     // The buttons keep their distance to the right edge, the tab bar and the pages stretch.
-    SetWidth(width);
+    SetWidth(widthOnItsScreen());
     arrangeColumns();
 }
 

@@ -107,6 +107,10 @@ void WindowSettings::connectFrame()
         mMainWindowClosing = main->Closing.connect(this, [this] { closeWithoutAsking(); });
     }
     imTabBar1->Opening.connect([this] { imTabBar1_Open(); });
+    Moved.connect([this] {
+        if (Visible() && Width() != widthOnItsScreen())
+            fitToScreen();
+    });
     imTabBar1->Clicked.connect([this](int, int, const QString&, int index) { imTabBar1_Clicked(index); });
     imPushButtonSave->Pressed.connect([this] { imSaveSettingsAndClose(); });
     imPushButtonCancel->Pressed.connect([this] { Close(); });

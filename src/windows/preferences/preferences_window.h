@@ -216,8 +216,9 @@ private:
     void ensurePage(int page);
     // On a screen narrower than the window it is as narrow as that screen allows, down to the least width at which the
     // pages' right column still stands beside the left one: the column moves left, and the options beside it end
-    // before it. On a screen that holds it, it is as designed.
+    // before it. On a screen that holds it, it is as designed. Moved onto another screen, it fits that one.
     void fitToScreen();
+    int widthOnItsScreen() const;
     void arrangeColumns();
 
     // preferences_layout.cpp

@@ -41,9 +41,9 @@ inline void clickPreferencesTab(const QString& caption)
 
 // On a screen narrower than the window, the shown page's controls and the buttons lie on the screen, with no part cut
 // off at the right, and none of the page's own controls covers another.
-inline void expectTheShownPageWhole(const WindowSettings& window)
+inline void expectTheShownPageWhole(const WindowSettings& window,
+                                    const QRect& screen = DesktopDisplay::DisplayAt(0).Available)
 {
-    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
     std::vector<Ref<DesktopControl>> shown;
     for (DesktopControl* control : window.PagePanel1->children())
         if (control->isShown())

@@ -572,3 +572,24 @@ TEST_F(PreferencesTest, OnASmallScreenEachPageShowsWholeAcross)
     clickTab("DISPLAY");
     expectTheShownPageWhole(*window);
 }
+
+// Moved while open onto a wider screen and back, the window takes the width that each allows, where it kept the width
+// of the screen it opened on.
+TEST_F(PreferencesTest, OnASmallScreenMovedToALargeOneAndBackItFitsEach)
+{
+    if (DesktopDisplay::DisplayCount() < 2 || !screenIsNarrow())
+        GTEST_SKIP() << "for a narrow screen beside one that holds the window";
+    auto window = openOn(WindowSettings::kUserPage);
+    const int narrow = window->Width();
+    ASSERT_LT(narrow, 878);
+    for (const auto& [screen, width] :
+         {std::pair{DesktopDisplay::DisplayAt(1).Available, 878}, {DesktopDisplay::DisplayAt(0).Available, narrow}}) {
+        SCOPED_TRACE(width);
+        moveByHand(*window, screen.topLeft() + QPoint(10, 40));
+        EXPECT_EQ(window->Width(), width);
+        if (width == 878) {
+            EXPECT_EQ(window->personalMail.box->Left(), 509) << "the right column where the design has it";
+        }
+        expectTheShownPageWhole(*window, screen);
+    }
+}
