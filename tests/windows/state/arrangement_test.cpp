@@ -99,6 +99,19 @@ protected:
         return tooWide;
     }
 
+    // A resize of the window, narrower and back, keeps the pane at that width.
+    static void expectResizesToKeepTheWidth(const DesktopControl& pane, int width)
+    {
+        const QRect wide = window().Bounds();
+        for (const QRect& bounds : {wide.adjusted(0, 0, -40, 0), wide}) {
+            window().SetBounds(bounds);
+            settle();
+            EXPECT_EQ(window().Width(), bounds.width());
+            EXPECT_EQ(pane.Width(), width) << window().Width();
+            expectBoxesToFillTheWindow();
+        }
+    }
+
     static void dragSplitter(const Ref<imWindowSplitter>& splitter, QPoint by)
     {
         const QPoint grip(splitter->Width() / 2, splitter->Height() / 2);
@@ -250,14 +263,7 @@ TEST_F(Arrangements, OnAScreenThatTheDataBoxFillsADragOpensTheFolderTree)
     EXPECT_EQ(window().imTreeViewBox1->Width(), imUI::imTreeView1Width) << "no further than its usual width";
     expectBoxesToFillTheWindow();
     // A later resize of the window keeps the tree open, where the data box's minimum closed it again.
-    const QRect wide = window().Bounds();
-    for (const QRect& bounds : {wide.adjusted(0, 0, -40, 0), wide}) {
-        window().SetBounds(bounds);
-        settle();
-        EXPECT_EQ(window().Width(), bounds.width());
-        EXPECT_EQ(window().imTreeViewBox1->Width(), imUI::imTreeView1Width) << window().Width();
-        expectBoxesToFillTheWindow();
-    }
+    expectResizesToKeepTheWidth(*window().imTreeViewBox1, imUI::imTreeView1Width);
 }
 
 // The same for the linked tags on the right, whose drag first closes an open tree where the screen holds the data box
@@ -280,14 +286,7 @@ TEST_F(Arrangements, OnAScreenThatTheDataBoxFillsADragOpensTheLinkedTags)
     dragSplitter(window().SplitVerticalTopRight, {-400, 0});
     EXPECT_EQ(linkedTags->Width(), imUI::imTreeView2Width) << "no further than their usual width";
     expectBoxesToFillTheWindow();
-    const QRect wide = window().Bounds();
-    for (const QRect& bounds : {wide.adjusted(0, 0, -40, 0), wide}) {
-        window().SetBounds(bounds);
-        settle();
-        EXPECT_EQ(window().Width(), bounds.width());
-        EXPECT_EQ(linkedTags->Width(), imUI::imTreeView2Width) << window().Width();
-        expectBoxesToFillTheWindow();
-    }
+    expectResizesToKeepTheWidth(*linkedTags, imUI::imTreeView2Width);
 }
 
 TEST_F(Arrangements, TheDataBoxKeepsItsMinimumWhenSplittersSqueezeIt)
