@@ -1,6 +1,7 @@
 #include "platform/base/free_memory.h"
 #include "platform/base/texts_in_parts.h"
 #include "platform/base/thread.h"
+#include "platform/basic/runtime/heap.h"
 #include "platform/basic/script_engine.h"
 #include "support/base/paths.h"
 
@@ -314,6 +315,8 @@ TEST_F(Engine, TextsOfALongArrayOutliveItWhereverTheyLie)
             Dim held() As String = %1()
             Print Grown(held(3)) + " " + held(3) + " " + held(4)
             texts = Nil
+            Dim again() As String = %1()
+            If Not IsAll(Join(again, ",")) Then Print "not again"
             Print first + " " + middle + " " + last + " " + held(12500)
             Redim held(5)
             Print held(5) + " " + Str(held.LastIndex)
@@ -643,6 +646,10 @@ TEST_F(Engine, MemoryOfLongArraysMadeInPartsGoesBackToTheSystemOnceTheyHaveGone)
         << failures.join("\n").toStdString();
     EXPECT_THAT(printed, ElementsAre(QString::number(ids[1]) + " 1200000"));
     QThreadPool::globalInstance()->waitForDone();
-    // The arrays held some 130 MB in the heaps of the threads that made their parts.
+    // The arrays held some 130 MB in the heaps of the threads that made their parts. The blocks of one array's cells,
+    // 38 MB, may wait for the next script's, and then go back too.
+    EXPECT_LE(basic::spareTextRooms() * 64'000, ids.size() * 96);
+    basic::handBackSpareTextRooms();
+    EXPECT_EQ(basic::spareTextRooms(), 0U);
     EXPECT_LT(mallinfo2().arena, before + (16 << 20));
 }

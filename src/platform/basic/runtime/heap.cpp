@@ -11,12 +11,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numeric>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace basic {
@@ -39,6 +44,9 @@ std::atomic<int> arraysBeingFreed = 0;
     throw OutOfMemoryException("The script needs more memory than it may use.");
 }
 
+/// A long array of this many texts is going: as many rooms of its cells may be kept for the next.
+void allowSpareRoomsFor(size_t texts);
+
 } // namespace
 
 const TextPositions& Text::positions()
@@ -59,6 +67,7 @@ void Array::releaseContents()
         auto aside = std::make_shared<std::vector<Word>>(std::move(items));
         items.clear();
         heap->disownTexts(*aside);
+        allowSpareRoomsFor(aside->size());
         arraysBeingFreed.fetch_add(1);
         QThreadPool::globalInstance()->start([aside] {
             {
@@ -145,18 +154,129 @@ namespace {
 
 using Chains = std::vector<std::pair<Cell*, Cell*>>;
 
+/// The whole blocks that the cells of a long array went back to, kept for the next script for a few seconds after the
+/// last went, each in the state of memory in use: a script that asked for the ids of a million selected rows had the
+/// system find, fault in and zero 96 MB of new pages at every call, which was the most of what making their cells
+/// cost. No more are kept than the blocks of the longest array that went meanwhile, so that a script which let go of
+/// six such arrays keeps one array's worth, and no cell of a script lies in one: what a script keeps and what its
+/// memory counts stay as they were.
+class SpareRooms {
+public:
+    static SpareRooms& instance()
+    {
+        // Never destroyed: a block may go back on any thread while the program ends.
+        static auto* const rooms = new SpareRooms;
+        return *rooms;
+    }
+
+    /// The memory of a whole block, or null.
+    void* take()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_rooms.empty())
+            return nullptr;
+        void* const room = m_rooms.back();
+        m_rooms.pop_back();
+        m_handBackAt = handBackTime();
+        return room;
+    }
+
+    /// Takes the block, unless as many as allowed are kept.
+    bool keep(void* room)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_rooms.size() >= m_allowed)
+            return false;
+        if (!m_handingBack) {
+            try {
+                std::thread([this] { handBackWhenUnused(); }).detach();
+            } catch (const std::system_error&) {
+                // Nothing would hand it back: it goes now.
+                return false;
+            }
+            m_handingBack = true;
+        }
+        try {
+            m_rooms.push_back(room);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_handBackAt = handBackTime();
+        return true;
+    }
+
+    void allow(size_t rooms)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_allowed = std::max(m_allowed, rooms);
+    }
+
+    size_t count()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_rooms.size();
+    }
+
+    /// Frees those kept, and lets the allocator hand them back to the system.
+    void handBack()
+    {
+        std::vector<void*> rooms;
+        {
+            const std::lock_guard lock(m_mutex);
+            rooms = std::exchange(m_rooms, {});
+            m_allowed = 0;
+        }
+        if (rooms.empty())
+            return;
+        {
+            const freeMemory::TopsHandedBack handedBack;
+            for (void* const room : rooms)
+                std::free(room);
+        }
+        malloc_trim(0);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kKeptFor = std::chrono::seconds(3);
+
+    static Clock::time_point handBackTime() { return Clock::now() + kKeptFor; }
+
+    /// On a thread of its own, which ends with the hand-back: the thread pool would have one fewer meanwhile. Each
+    /// block taken or kept meanwhile puts it off.
+    void handBackWhenUnused()
+    {
+        std::unique_lock lock(m_mutex);
+        while (Clock::now() < m_handBackAt)
+            m_wake.wait_until(lock, m_handBackAt);
+        m_handingBack = false;
+        lock.unlock();
+        handBack();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<void*> m_rooms;
+    size_t m_allowed = 0;
+    Clock::time_point m_handBackAt;
+    bool m_handingBack = false;
+};
+
 /// A text cell that lies among others in a block, to which it goes back: a million cells of a long array made one by
-/// one cost the allocator a call each. The block goes back to the allocator with the last of its cells, on whichever
-/// thread that is freed. A text that the script keeps keeps the whole block, so its heap has the cells' share of what
-/// they cost back only with the last of them: a script that kept one text of each of a thousand long arrays held a
-/// gigabyte while its memory counted a thousand texts, and now meets its limit as it would with any other value.
+/// one cost the allocator a call each. The block goes with the last of its cells, on whichever thread that is freed,
+/// back to the allocator or, where it had room for a whole block's cells, to the spare ones. A text that the script
+/// keeps keeps the whole block, so its heap has the cells' share of what they cost back only with the last of them: a
+/// script that kept one text of each of a thousand long arrays held a gigabyte while its memory counted a thousand
+/// texts, and now meets its limit as it would with any other value.
 struct TextInBlock final : Text {
     struct Block {
-        explicit Block(size_t cells) : live(cells), cells(cells), owned(cells) {}
+        Block(size_t cells, bool whole) : live(cells), cells(cells), owned(cells), whole(whole) {}
         std::atomic<size_t> live;
         size_t cells;
         /// Those that the heap has not let go of yet, on the thread that runs the script or in parts while it waits.
         std::atomic<size_t> owned;
+        /// Made with room for a block's whole number of cells, whatever it has made since.
+        const bool whole;
     };
 
     qint64 bytesBack() override
@@ -171,8 +291,10 @@ struct TextInBlock final : Text {
         Block* const block = text->block;
         text->~TextInBlock();
         if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const bool whole = block->whole;
             block->~Block();
-            std::free(block);
+            if (!whole || !SpareRooms::instance().keep(block))
+                std::free(block);
         }
     }
 
@@ -184,18 +306,25 @@ constexpr size_t kTextsInBlock = (1 << 16) / sizeof(TextInBlock);
 constexpr size_t kFirstTextInBlock =
     (sizeof(TextInBlock::Block) + alignof(TextInBlock) - 1) / alignof(TextInBlock) * alignof(TextInBlock);
 
+void allowSpareRoomsFor(size_t texts)
+{
+    SpareRooms::instance().allow(texts / kTextsInBlock);
+}
+
 /// Room for `count` cells, each of which is made in it before any goes.
 struct TextRoom {
     explicit TextRoom(size_t count)
     {
-        const size_t bytes = kFirstTextInBlock + count * sizeof(TextInBlock);
-        void* memory = std::malloc(bytes);
+        const bool whole = count == kTextsInBlock;
+        void* memory = whole ? SpareRooms::instance().take() : nullptr;
+        if (!memory)
+            memory = std::malloc(kFirstTextInBlock + count * sizeof(TextInBlock));
         if (!memory)
             throw std::bad_alloc();
         // Its pages are not backed beforehand: asking the system for the pages of each 64 kB block drained its lists
         // of pages under a lock that the parts' threads took from each other, and the first call of a session held
         // the window two to three times as long as with the pages faulted in as the cells are written.
-        block = new (memory) TextInBlock::Block(count);
+        block = new (memory) TextInBlock::Block(count, whole);
         next = reinterpret_cast<TextInBlock*>(static_cast<char*>(memory) + kFirstTextInBlock);
         left = count;
     }
@@ -675,6 +804,16 @@ void Heap::disownTexts(std::vector<Word>& items)
             release(std::exchange(items[place], {}).cell());
     for (const qint64 bytes : bytesBack)
         m_bytesLeft += bytes;
+}
+
+size_t spareTextRooms()
+{
+    return SpareRooms::instance().count();
+}
+
+void handBackSpareTextRooms()
+{
+    SpareRooms::instance().handBack();
 }
 
 void Heap::disown(Cell& cell)

@@ -190,6 +190,11 @@ private:
     bool m_disposing = false;
 };
 
+/// The blocks that the texts of long arrays lay in are kept a few seconds after the last of them went, for the next
+/// script's (heap.cpp): how many are, and handing them back to the system at once.
+size_t spareTextRooms();
+void handBackSpareTextRooms();
+
 inline Cell* retain(Cell* cell)
 {
     if (cell)
