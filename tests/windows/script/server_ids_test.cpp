@@ -1,8 +1,11 @@
 // IDArrayOfSelectedAddresses on a database file and on a database of the test's MariaDB server: a long selection's
-// ids are those of the list's rows in their order, ids below zero included, and a kept one outlives the array.
+// ids are those of the list's rows in their order, ids below zero included, and a kept one outlives the array, also
+// where the texts of a call lie in memory that an earlier one's left.
 #include "script_runs.h"
 #include "support/server_records_fixture.h"
 #include "windows/lists/list_selection.h"
+
+#include <QThreadPool>
 
 namespace {
 
@@ -24,14 +27,25 @@ void expectTheIdsOfALongSelection(Fixture& test, const QString& addRows)
     ASSERT_EQ(each.size(), 30'002);
     ASSERT_TRUE(each.contains("-3") && each.contains("-12345"));
     ASSERT_EQ(lists::selectedIds(*test.list()), each);
-    EXPECT_EQ(printed(R"script(
-        Dim ids() As String = IDArrayOfSelectedAddresses()
-        Dim kept As String = ids(12345)
-        Dim joined As String = Join(ids, ",")
-        ids = Nil
-        Print joined + ";" + kept
-    )script"),
-              each.join(',') + ";" + each[12345]);
+    // The second script's texts lie in the memory that the first one's left, and those of its second call may lie in
+    // that of its first, beside the one it keeps.
+    for (const char* source : {R"script(
+            Dim ids() As String = IDArrayOfSelectedAddresses()
+            Dim kept As String = ids(12345)
+            Dim joined As String = Join(ids, ",")
+            ids = Nil
+            Print joined + ";" + kept
+        )script",
+                               R"script(
+            Dim ids() As String = IDArrayOfSelectedAddresses()
+            Dim kept As String = ids(12345)
+            ids = Nil
+            Dim again() As String = IDArrayOfSelectedAddresses()
+            Print Join(again, ",") + ";" + kept
+        )script"}) {
+        EXPECT_EQ(printed(source), each.join(',') + ";" + each[12345]);
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
 
 class ServerIds : public support::RecordsOnTestServer {
