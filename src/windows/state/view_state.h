@@ -28,6 +28,9 @@ void imPositionControls();
 enum class imRepositionedControl { SplitVerticalLeft, SplitVerticalTopRight, SplitHorizontRight, Window };
 // Moves the splitters around the data box until it has its minimum size again.
 void imLockDatabox(imRepositionedControl moved);
+// Before that, for a drag of the right splitter that opens the linked tags where the screen holds the data box beside
+// one pane only: closes the folder tree, so that they then open as the tree does.
+void imMakeRoomForTheLinkedTags();
 
 // The panes around the data box, in the order of the toolbar's segments.
 enum class Pane { tags, linkedTags, linkedData };

@@ -114,17 +114,6 @@ bool widenDataBoxToTheRight()
     return true;
 }
 
-// A drag that opens the linked tags where the screen holds the data box beside one pane only closes the folder tree,
-// so that the linked tags then open as the tree does; the data box's minimum would otherwise push both shut.
-void makeRoomForTheLinkedTags()
-{
-    if (isPaneOpen(Pane::linkedTags) && isPaneOpen(Pane::tags) && !screenHoldsTheDataBoxBeside(imTreeView2Width) &&
-        dataBoxIsTooNarrow(dataBoxMinWidthBeside(imTreeView2Width))) {
-        window().SplitVerticalLeft->Dock(kBefore);
-        imPositionControls();
-    }
-}
-
 bool widenDataBoxToTheLeft()
 {
     // Beside the linked tags the data box keeps its whole minimum while the folder tree is open too, and the tree gives
@@ -271,10 +260,7 @@ void imLockDatabox(imRepositionedControl moved)
     bool wasTooSmall = false;
     switch (moved) {
     case imRepositionedControl::SplitVerticalLeft: wasTooSmall = widenDataBoxToTheRight(); break;
-    case imRepositionedControl::SplitVerticalTopRight:
-        makeRoomForTheLinkedTags();
-        wasTooSmall = widenDataBoxToTheLeft();
-        break;
+    case imRepositionedControl::SplitVerticalTopRight: wasTooSmall = widenDataBoxToTheLeft(); break;
     case imRepositionedControl::SplitHorizontRight: wasTooSmall = heightenDataBox(); break;
     case imRepositionedControl::Window:
         wasTooSmall = imDB::SUPRT->LockHorizontalSplitter && heightenDataBox();
@@ -283,6 +269,17 @@ void imLockDatabox(imRepositionedControl moved)
     }
     if (wasTooSmall)
         imPositionControls();
+}
+
+// The data box's minimum would otherwise push both shut. An arrangement that the screen cannot hold with both open
+// closes both, as before.
+void imMakeRoomForTheLinkedTags()
+{
+    if (isPaneOpen(Pane::linkedTags) && isPaneOpen(Pane::tags) && !screenHoldsTheDataBoxBeside(imTreeView2Width) &&
+        dataBoxIsTooNarrow(dataBoxMinWidthBeside(imTreeView2Width))) {
+        window().SplitVerticalLeft->Dock(kBefore);
+        imPositionControls();
+    }
 }
 
 bool isPaneOpen(Pane pane)

@@ -228,10 +228,9 @@ TEST_F(Arrangements, OnAScreenTooLowForTheDataBoxTheLinkedDataOpensAllTheSame)
         << "no higher than their usual height";
 }
 
-// As on a small screen at double size, where the data box's minimum width beside the folder tree leaves the linked tags
-// a few points: they are not left as a sliver with a cut-off title; the tree closes, and they keep their usual width
-// beside the data box, as a drag opens them there.
-TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsNotLeftAsASliver)
+// As on a small screen at double size, where the data box's minimum width leaves the linked tags a few points: the pane
+// is closed, as a splitter dragged that near the edge closes it, rather than left as a sliver with a cut-off title.
+TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsClosedRatherThanLeftAsASliver)
 {
     const QString tooWide = loadWiderThanTheScreen();
     const int minimum = std::exchange(imUI::imDataBoxMinWidth, window().Width() - 2 * imUI::imSplitterWidth - 4);
@@ -239,8 +238,8 @@ TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsNotLeftAsASliver)
     aspects().setSettings(2, "1" + tooWide.mid(1));
     aspects().Load(2);
     settle();
-    EXPECT_EQ(docked().substr(0, 2), "x-");
-    EXPECT_EQ(window().imTreeViewBox2->Width(), imUI::imTreeView2Width);
+    EXPECT_EQ(docked().substr(0, 2), "xx");
+    EXPECT_EQ(window().imTreeViewBox2->Width(), 0);
     expectBoxesToFillTheWindow();
 }
 

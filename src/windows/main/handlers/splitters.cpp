@@ -115,7 +115,10 @@ void keepDataBoxUsable(WindowMainClass& w)
 {
     using Moved = imUI::imRepositionedControl;
     w.SplitVerticalLeft->SplitterMoved.connect([](int, int) { imUI::imLockDatabox(Moved::SplitVerticalLeft); });
-    w.SplitVerticalTopRight->SplitterMoved.connect([](int, int) { imUI::imLockDatabox(Moved::SplitVerticalTopRight); });
+    w.SplitVerticalTopRight->SplitterMoved.connect([](int, int) {
+        imUI::imMakeRoomForTheLinkedTags();
+        imUI::imLockDatabox(Moved::SplitVerticalTopRight);
+    });
     w.SplitHorizontRight->SplitterMoved.connect([](int, int) {
         if (imDB::SUPRT->LockHorizontalSplitter)
             imUI::imLockDatabox(Moved::SplitHorizontRight);
