@@ -12,15 +12,16 @@ namespace support {
 
 class RecordsOnTestServer : public WithMySQLServer<RecordsTest> {
 protected:
-    // Call with ASSERT_NO_FATAL_FAILURE, once the server is taken; as the server's test account, or as `user`.
-    void logInToANewDatabase(const QString& user = {}, const QString& password = {})
+    // Call with ASSERT_NO_FATAL_FAILURE, once the server is taken; as the server's test account, or as `user`; to the
+    // server's port, or to `port` on 127.0.0.1.
+    void logInToANewDatabase(const QString& user = {}, const QString& password = {}, int port = 0)
     {
         ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         WindowLoginClass::openForAnotherDatabase();
         settle();
         fillInServerLogin({"MySQL Server",
-                           server().host,
-                           server().port,
+                           port ? QString("127.0.0.1") : server().host,
+                           port ? port : server().port,
                            scratch().name(),
                            user.isEmpty() ? server().user : user,
                            user.isEmpty() ? server().password : password,

@@ -55,9 +55,14 @@ public:
     virtual void Close() = 0;
     virtual bool IsConnected() const = 0;
     // Whether the failure of a statement, of this connection or of a reader of it, came of a server that no longer
-    // answers: the statement's session was dropped, and this connection's own does not answer either, or not in the
-    // time that a login waits for the server. Never for a file, nor once the connection is closed.
+    // answers: the statement's session was dropped, and the server is known to have stopped answering
+    // (StoppedAnswering), or this connection's own session does not answer either, nor the server a new login soon
+    // after. Never for a file, nor once the connection is closed.
     virtual bool LostItsServer(const DatabaseException& /*error*/) { return false; }
+    // Whether the server of this connection is known to have stopped answering: a wait of this connection's or of a
+    // reader of the same server was cut off for want of an answer, or a session could not be opened with it for want
+    // of one, and none has been opened since. Never for a file.
+    virtual bool StoppedAnswering() const { return false; }
     // Whether the connection may be used on another thread than the one that opened it, one thread at a time.
     virtual bool UsableFromAnyThread() const { return false; }
 

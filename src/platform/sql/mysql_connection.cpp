@@ -2,6 +2,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/loaded_library.h"
+#include "platform/sql/mysql_answer_watch.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -147,7 +148,8 @@ void setOption(MYSQL* handle, mysql_option option, const Value& value)
 
 } // namespace
 
-MySQLConnection::MySQLConnection(const Options& options) : m_options(options)
+MySQLConnection::MySQLConnection(const Options& options)
+    : m_options(options), m_askAfterMs(options.askAfterMilliseconds)
 {
     initialiseLibrary();
     m_handle = client().mysql_init(nullptr);
@@ -172,8 +174,11 @@ MySQLConnection::MySQLConnection(const Options& options) : m_options(options)
     const QByteArray database = options.database.toUtf8();
     if (!client().mysql_real_connect(m_handle, host.constData(), user.constData(), password.constData(),
                                      database.isEmpty() ? nullptr : database.constData(), unsigned(options.port),
-                                     nullptr, 0))
+                                     nullptr, 0)) {
+        answers::noteOpening(options, client().mysql_errno(m_handle));
         throwFailure(client().mysql_errno(m_handle), client().mysql_error(m_handle), false);
+    }
+    answers::noteOpening(options, 0);
     // The library has been told to insist, but a session that is not encrypted is never used.
     if (!client().mysql_get_ssl_cipher(m_handle))
         throw DatabaseException("The connection to the server is not encrypted.", CR_SSL_CONNECTION_ERROR);
@@ -185,8 +190,43 @@ MySQLConnection::~MySQLConnection()
     client().mysql_close(m_handle);
 }
 
+// While it lasts, the session's wait for its server is watched, and a failure meanwhile of a wait that was cut off
+// says why.
+class WaitForServer {
+public:
+    explicit WaitForServer(MySQLConnection& connection)
+        : m_connection(connection), m_watched(connection.m_options, connection.socket(), connection.m_askAfterMs)
+    {
+        m_connection.m_watched = &m_watched;
+    }
+    WaitForServer(const WaitForServer&) = delete;
+    WaitForServer& operator=(const WaitForServer&) = delete;
+    ~WaitForServer()
+    {
+        if (m_watched.cutOff() && !m_connection.m_cutOff) {
+            m_connection.m_cutOff = true;
+            m_connection.m_secondsWaitedWhenCut = m_watched.secondsWaited();
+        }
+        m_connection.m_watched = nullptr;
+    }
+    void heard() { m_watched.heard(); }
+
+private:
+    MySQLConnection& m_connection;
+    answers::Watched m_watched;
+};
+
 void MySQLConnection::fail() const
 {
+    const bool cutNow = m_watched && m_watched->cutOff();
+    if (cutNow || m_cutOff)
+        throw DatabaseException(
+            QString("The server %1:%2 has given no answer for %3 seconds, nor to a new login: the connection to it is "
+                    "lost.")
+                .arg(m_options.host)
+                .arg(m_options.port)
+                .arg(cutNow ? m_watched->secondsWaited() : m_secondsWaitedWhenCut),
+            CR_SERVER_LOST);
     throwFailure(client().mysql_errno(m_handle), client().mysql_error(m_handle), true);
 }
 
@@ -222,6 +262,7 @@ Ref<RowSet> MySQLConnection::query(const QString& sql, qsizetype pageRows,
 {
     const QByteArray text = sql.toUtf8();
     ++m_roundTrips;
+    WaitForServer waiting(*this);
     if (client().mysql_real_query(m_handle, text.constData(), text.size()) != 0)
         fail();
     MYSQL_RES* result = client().mysql_use_result(m_handle);
@@ -237,6 +278,7 @@ Ref<RowSet> MySQLConnection::query(const QString& sql, qsizetype pageRows,
     const auto count = columns.kinds.size();
     qsizetype inPage = 0;
     while (MYSQL_ROW row = client().mysql_fetch_row(result)) {
+        waiting.heard();
         const unsigned long* lengths = client().mysql_fetch_lengths(result);
         for (size_t i = 0; i < count; ++i)
             appendCell(*rows, columns.kinds[i], row[i], lengths[i]);
@@ -404,6 +446,7 @@ MySQLStatement::MySQLStatement(MySQLConnection& connection, const QString& sql) 
         connection.fail();
     const QByteArray text = sql.toUtf8();
     connection.countRoundTrip();
+    WaitForServer waiting(connection);
     if (client().mysql_stmt_prepare(m_statement, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
         const auto release = qScopeGuard([this] { client().mysql_stmt_close(m_statement); });
         fail();
@@ -420,6 +463,8 @@ MySQLStatement::~MySQLStatement()
 
 void MySQLStatement::fail() const
 {
+    if (m_connection.m_cutOff || (m_connection.m_watched && m_connection.m_watched->cutOff()))
+        m_connection.fail();
     throwFailure(client().mysql_stmt_errno(m_statement), client().mysql_stmt_error(m_statement), true);
 }
 
@@ -434,6 +479,7 @@ Ref<RowSet> MySQLStatement::run(const QVariantList& values, const Database::RowV
     if (m_parameterCount > 0 && client().mysql_stmt_bind_param(m_statement, bound.binds.data()) != 0)
         fail();
     m_connection.countRoundTrip();
+    WaitForServer waiting(m_connection);
     if (client().mysql_stmt_execute(m_statement) != 0)
         fail();
 

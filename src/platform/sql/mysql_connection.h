@@ -17,6 +17,10 @@ struct st_mysql_stmt;
 
 namespace sql {
 
+namespace answers {
+class Watched;
+}
+
 class MySQLConnection {
 public:
     struct Options {
@@ -26,6 +30,9 @@ public:
         QString user;
         QString password;
         int connectTimeoutSeconds = 0;
+        // How long a statement may hear nothing from the server before the server is asked whether it answers at all
+        // (answers::Watched); none for 0.
+        int askAfterMilliseconds = 2000;
     };
 
     explicit MySQLConnection(const Options& options);
@@ -49,6 +56,11 @@ public:
     // The server's number of the session, by which another session of the same login may end its statement.
     qint64 threadId() const;
     bool inTransaction() const;
+    // Whether a wait of the session was cut off, as its server gave no answer, by which the session is lost.
+    bool cutOff() const { return m_cutOff; }
+    // How long a statement may hear nothing before the server is asked, from now on.
+    void setAskAfter(int milliseconds) { m_askAfterMs = milliseconds; }
+    int askAfter() const { return m_askAfterMs; }
     qint64 lastInsertId() const { return m_lastInsertId; }
     qint64 changedRows() const { return m_changedRows; }
     qint64 roundTrips() const { return m_roundTrips; }
@@ -69,6 +81,13 @@ private:
     qint64 m_lastInsertId = 0;
     qint64 m_changedRows = 0;
     qint64 m_roundTrips = 0;
+    int m_askAfterMs = 0;
+    // The wait that is watched now, and whether one was cut off.
+    friend class WaitForServer;
+    friend class MySQLStatement;
+    const answers::Watched* m_watched = nullptr;
+    bool m_cutOff = false;
+    int m_secondsWaitedWhenCut = 0;
 };
 
 // A statement prepared on the server, run with values that are bound in their own binary form.

@@ -2,62 +2,14 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/language_order.h"
+#include "platform/sql/mysql_answer_watch.h"
 #include "platform/sql/mysql_connection.h"
 
 #include <QRegularExpression>
-
-#include <sys/socket.h>
+#include <QScopeGuard>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <numeric>
-#include <thread>
-
-namespace {
-
-// Once `seconds` have passed without stop(), shuts a session's socket for reading, which ends a wait for the server's
-// answer; not for writing, as the library still says goodbye to the server. No limit for 0.
-class AnswerLimit {
-public:
-    AnswerLimit(int socket, int seconds)
-    {
-        if (seconds > 0 && socket >= 0)
-            m_thread = std::thread([this, socket, seconds] {
-                std::unique_lock lock(m_mutex);
-                if (!m_stopped.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopping; })) {
-                    m_shut = true;
-                    ::shutdown(socket, SHUT_RD);
-                }
-            });
-    }
-    AnswerLimit(const AnswerLimit&) = delete;
-    AnswerLimit& operator=(const AnswerLimit&) = delete;
-    ~AnswerLimit() { stop(); }
-
-    // Whether the socket was shut, and the session so ended.
-    bool stop()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_stopped.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_shut;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_stopped;
-    bool m_stopping = false;
-    bool m_shut = false;
-    std::thread m_thread;
-};
-
-} // namespace
 
 class MySQLDatabase::Prepared : public PreparedSQLStatement {
 public:
@@ -99,6 +51,7 @@ void MySQLDatabase::Connect()
         .user = UserName,
         .password = Password,
         .connectTimeoutSeconds = ConnectTimeoutSeconds,
+        .askAfterMilliseconds = AskAfterMilliseconds,
     });
 }
 
@@ -227,16 +180,25 @@ bool MySQLDatabase::LostItsServer(const DatabaseException& error)
 {
     if (!IsConnected() || !DroppedTheSession(error))
         return false;
-    // A server that has stopped, or a network gone silent, never answers, and the session has no time limit of its own:
-    // one that gives no answer in the time that a login waits for the server is lost.
-    AnswerLimit limit(connection().socket(), ConnectTimeoutSeconds);
+    if (StoppedAnswering())
+        return true;
+    // A server that has stopped, or a network gone silent, never answers: where this session hears nothing soon, the
+    // server is asked by a login of its own, and one that does not answer that either is lost.
+    sql::MySQLConnection& session = connection();
+    const int askAfter = session.askAfter();
+    const auto restore = qScopeGuard([&] { session.setAskAfter(askAfter); });
+    session.setAskAfter(std::min(askAfter, kAskSoonAfterMilliseconds));
     try {
         SelectValue("SELECT 1");
     } catch (const DatabaseException& failure) {
-        limit.stop();
         return DroppedTheSession(failure);
     }
-    return limit.stop();
+    return false;
+}
+
+bool MySQLDatabase::StoppedAnswering() const
+{
+    return m_connection && (m_connection->cutOff() || sql::answers::serverIsSilent(m_connection->options()));
 }
 
 sql::MySQLConnection& MySQLDatabase::connection() const

@@ -42,12 +42,19 @@ public:
 
     // How long Connect waits for an answer from the host before giving up.
     int ConnectTimeoutSeconds = 15;
+    // How long a statement of any session of this login may hear nothing from the server before the server is asked,
+    // by a login of its own, whether it answers at all; a session whose server does not is cut off as lost
+    // (sql::answers). None for 0.
+    int AskAfterMilliseconds = 2000;
+    // The same for the check of LostItsServer, whose statement the server answers at once.
+    static constexpr int kAskSoonAfterMilliseconds = 500;
 
     // An empty DatabaseName connects to the server alone. Throws DatabaseException with the library's number.
     void Connect() override;
     void Close() override;
     bool IsConnected() const override;
     bool LostItsServer(const DatabaseException& error) override;
+    bool StoppedAnswering() const override;
     // Runs a statement that sets up the session, such as its character set, its role or its database, and keeps it
     // for the sessions that read in background, which run the same statements after the same login.
     void SetUpSession(const QString& sql);

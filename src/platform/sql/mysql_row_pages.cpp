@@ -1,6 +1,7 @@
 // The reading thread of RowPages for a database server.
 #include "platform/base/exception.h"
 #include "platform/base/free_memory.h"
+#include "platform/sql/mysql_answer_watch.h"
 #include "platform/sql/mysql_connection.h"
 #include "platform/sql/mysql_database.h"
 #include "platform/sql/stopped_readers.h"
@@ -139,8 +140,8 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 const std::lock_guard lock(shelf.mutex);
                 shelf.socket = -1;
             });
-            // The reader's session, in place of the one it had; false where the taker has gone.
-            const auto open = [&] {
+            // The reader's session, in place of the one it had, opened with `with`; false where the taker has gone.
+            const auto open = [&](const MySQLConnection::Options& with) {
                 {
                     const std::lock_guard lock(shelf.mutex);
                     shelf.socket = -1;
@@ -148,7 +149,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                         return false;
                 }
                 connection.reset();
-                connection.emplace(options);
+                connection.emplace(with);
                 {
                     const std::lock_guard lock(shelf.mutex);
                     if (shelf.stopped)
@@ -160,8 +161,16 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                     connection->run(statement);
                 return true;
             };
-            if (!open())
+            if (!open(options))
                 return;
+            // Not with a server that has given no answer meanwhile: its session was cut off for that, and a new one
+            // would wait as long again for nothing. A server that has just dropped a session and does not answer a new
+            // login soon is taken to have gone, as one that does not answer the watch's.
+            MySQLConnection::Options again = options;
+            again.connectTimeoutSeconds =
+                std::min(options.connectTimeoutSeconds > 0 ? options.connectTimeoutSeconds : answers::kAskingSeconds,
+                         answers::kAskingSeconds);
+            const auto reopen = [&] { return !answers::serverIsSilent(options) && open(again); };
             // Answers whether the taker is still there; else ends the statement on the server.
             const auto stayed = [&] {
                 {
@@ -196,7 +205,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                         });
                         return true;
                     },
-                    [&] { return !ended && open(); });
+                    [&] { return !ended && reopen(); });
                 if (ended)
                     return;
                 ArrangedIds& ids = *arrangedIds;
@@ -204,7 +213,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 // The keys and the rows' places went: their memory stays with this thread's part of the heap,
                 // beside which the taker is going to hold every row.
                 freeMemory::handBack();
-                if (handOnByIds(shelf, connection, open, ids, byIds.rowsOfIds, !values.isEmpty(), byIds.kept.get(),
+                if (handOnByIds(shelf, connection, reopen, ids, byIds.rowsOfIds, !values.isEmpty(), byIds.kept.get(),
                                 handedOn))
                     return;
                 arranged.emplace(byIds.arrangement());

@@ -9,6 +9,7 @@
 #include "model/lists/module_list.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
+#include "support/base/silent_link.h"
 #include "support/server_records_fixture.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/folders/folder_view.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <deque>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -95,6 +97,30 @@ protected:
             return descending ? less(texts[b], texts[a]) : less(texts[a], texts[b]);
         });
         return ids;
+    }
+
+    // A long list in a kept Birthday sort, whose reader reads its rows again by their ids a few pages ahead of the
+    // window: `lose` takes its server away meanwhile, after which the session ends as a lost connection does, with the
+    // list's error first, which also matches `error`, and then the message of the lost connection.
+    void expectTheSessionToEndOnceTheServerIsLost(const std::function<void()>& lose,
+                                                  const testing::Matcher<std::string>& error)
+    {
+        addAddressesWithBirthdays(60000);
+        listAll();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+        messages();
+        lists::clickHeader(list(), kBirthday);
+        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+        waitUntilTheReaderWaits();
+        ASSERT_TRUE(imDB::imServerIsConnected);
+        lose();
+        ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 40'000));
+        settle();
+        EXPECT_THAT(messages(),
+                    testing::ElementsAre(testing::AllOf(testing::HasSubstr("Error searching database"), error,
+                                                        testing::Not(testing::HasSubstr("not complete"))),
+                                         testing::HasSubstr("The network connection to the server was lost")));
+        EXPECT_FALSE(App().windows().hasMain());
     }
 
     // Waits until the reader of a long list whose rows it reads again by their ids has read its parts a few pages
@@ -449,21 +475,29 @@ protected:
 // login window comes in place of the main window, rather than a part of the list that all else then fails on.
 TEST_F(LostServer, AListWhoseServerIsLostWhileItFillsEndsTheSession)
 {
-    addAddressesWithBirthdays(60000);
-    listAll();
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
-    messages();
-    lists::clickHeader(list(), kBirthday);
-    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
-    waitUntilTheReaderWaits();
-    ASSERT_TRUE(imDB::imServerIsConnected);
-    loseTheServer();
-    ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 30'000));
-    settle();
-    EXPECT_THAT(messages(), testing::ElementsAre(testing::AllOf(testing::HasSubstr("Error searching database"),
-                                                                testing::Not(testing::HasSubstr("not complete"))),
-                                                 testing::HasSubstr("The network connection to the server was lost")));
-    EXPECT_FALSE(App().windows().hasMain());
+    expectTheSessionToEndOnceTheServerIsLost([&] { loseTheServer(); }, testing::_);
+}
+
+// A server that stops answering without a word, as one that was stopped or whose network went silent: the program
+// reaches it through a link that can pass nothing on, and would speak again after a minute.
+class SilentServer : public ServerListing {
+protected:
+    void SetUp() override
+    {
+        if (!takeServer())
+            GTEST_SKIP();
+        m_link.emplace(server().port);
+        ASSERT_NO_FATAL_FAILURE(logInToANewDatabase({}, {}, m_link->port()));
+    }
+
+    std::optional<SilentLink> m_link;
+};
+
+// Where the server stops answering while a long list fills, the list's read and the window's next statement do not
+// wait without end: the session ends as a lost connection does, with the reason, and the login window comes.
+TEST_F(SilentServer, AListWhoseServerStopsAnsweringWhileItFillsEndsTheSession)
+{
+    expectTheSessionToEndOnceTheServerIsLost([&] { m_link->goSilent(60); }, testing::HasSubstr("has given no answer"));
 }
 
 // The tricky values of columns that the server cannot order as the list does, in tables of their own: the kept sort

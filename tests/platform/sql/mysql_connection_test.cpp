@@ -6,9 +6,9 @@
 #include "handshake_only_server.h"
 #include "platform/sql/mysql_database.h"
 #include "platform/sql/transaction.h"
-#include "silent_link.h"
 #include "support/base/mysql_server.h"
 #include "support/base/resident_memory.h"
+#include "support/base/silent_link.h"
 
 #include <gmock/gmock.h>
 
@@ -58,6 +58,18 @@ protected:
         database->Password = server().password;
         database->DatabaseName = scratch().name();
         database->ConnectTimeoutSeconds = 5;
+        return database;
+    }
+
+    // Connected through `link`, waiting a second for a login and `askAfterMs` before the server is asked.
+    Ref<MySQLDatabase> connectedThrough(const SilentLink& link, int askAfterMs = 2000) const
+    {
+        auto database = unconnected();
+        database->Host = "127.0.0.1";
+        database->Port = link.port();
+        database->ConnectTimeoutSeconds = 1;
+        database->AskAfterMilliseconds = askAfterMs;
+        database->Connect();
         return database;
     }
 };
@@ -872,16 +884,12 @@ TEST_F(MySQLStatements, OrdersTextInTheUsersLanguageOnlyWhereItsCollationAgrees)
 }
 
 // Whether a failure came of a server that no longer answers: a dropped session whose connection still answers did not,
-// nor a failure of another kind; one whose connection gives no answer in the time that a login waits for the server
-// did, as a server that has stopped or a network gone silent, though it would answer later.
+// nor a failure of another kind; one whose connection gives no answer, nor the server to a new login, did, as a server
+// that has stopped or a network gone silent, though it would answer later.
 TEST_F(MySQLConnecting, TakesASessionThatGivesNoAnswerInTheTimeOfALoginAsLost)
 {
     SilentLink link(server().port);
-    const auto database = unconnected();
-    database->Host = "127.0.0.1";
-    database->Port = link.port();
-    database->ConnectTimeoutSeconds = 1;
-    database->Connect();
+    const auto database = connectedThrough(link);
     const DatabaseException dropped("Lost connection to the server", MySQLDatabase::kLostConnection);
     EXPECT_FALSE(database->LostItsServer(dropped));
     EXPECT_FALSE(database->LostItsServer(DatabaseException("Table 'a' doesn't exist", 1146)));
@@ -889,4 +897,52 @@ TEST_F(MySQLConnecting, TakesASessionThatGivesNoAnswerInTheTimeOfALoginAsLost)
     EXPECT_TRUE(database->LostItsServer(dropped));
     database->Close();
     EXPECT_FALSE(database->LostItsServer(dropped));
+}
+
+// A statement that hears nothing from its server for a while is waited for as long as it takes where the server
+// answers a new login; where it does not, as a server stopped or a network gone silent, the statement of the window's
+// session and the reader's end with a failure that says so, as a lost connection, in place of waiting without end
+// (the link here would speak again after 30 s and give the statements their answers), and the server is known to
+// have stopped answering until a session is opened with it again.
+TEST_F(MySQLConnecting, WaitsForAServerThatAnswersAndEndsTheWaitsForOneThatDoesNot)
+{
+    SilentLink link(server().port);
+    const auto database = connectedThrough(link, 300);
+    EXPECT_EQ(database->SelectValue("SELECT SLEEP(2) + 5").IntegerValue(), 5);
+    EXPECT_FALSE(database->StoppedAnswering());
+
+    const auto direct = unconnected();
+    direct->Connect();
+    const auto reader = database->SelectInBackground("SELECT SLEEP(3) + 7");
+    const auto withValues = database->SelectInBackground("SELECT SLEEP(3) + ?", {8});
+    // Once both wait for their answers.
+    while (direct
+               ->SelectValue("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                             "CONCAT('SELECT SLEEP(', '3)%')")
+               .IntegerValue() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    link.goSilent(30);
+    for (const auto& pages : {reader, withValues}) {
+        try {
+            pages->TakeRest();
+            ADD_FAILURE() << "the reader took rows of a server that gave no answer";
+        } catch (const DatabaseException& failure) {
+            EXPECT_TRUE(MySQLDatabase::DroppedTheSession(failure));
+            EXPECT_THAT(failure.Message.toStdString(), HasSubstr("has given no answer"));
+        }
+    }
+    try {
+        database->SelectValue("SELECT 9");
+        ADD_FAILURE() << "the statement was answered by a server that had gone silent";
+    } catch (const DatabaseException& failure) {
+        EXPECT_EQ(failure.ErrorNumber, MySQLDatabase::kLostConnection);
+        EXPECT_THAT(failure.Message.toStdString(),
+                    HasSubstr(QString("The server 127.0.0.1:%1 has given no answer").arg(link.port()).toStdString()));
+    }
+    EXPECT_TRUE(database->StoppedAnswering());
+    EXPECT_TRUE(database->LostItsServer(DatabaseException("Lost connection", MySQLDatabase::kLostConnection)));
+    EXPECT_THROW(database->SelectValue("SELECT 10"), DatabaseException);
+
+    // The same server reached by another way was not the one that went silent.
+    EXPECT_FALSE(direct->StoppedAnswering());
 }

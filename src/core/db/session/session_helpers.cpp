@@ -29,7 +29,12 @@ void restart(bool ask)
 
 bool CheckServerConnection()
 {
-    return imDB::imDatabase.as<imDB_SQLITE>() || !host::LookupIPAddress(imDB::SUPRT->DBHost).isEmpty();
+    if (imDB::imDatabase.as<imDB_SQLITE>())
+        return true;
+    // A server that gave no answer, to a statement nor to a new login, is as lost as a host that cannot be found.
+    if (imDB::imDatabase && imDB::connection().StoppedAnswering())
+        return false;
+    return !host::LookupIPAddress(imDB::SUPRT->DBHost).isEmpty();
 }
 
 } // namespace im

@@ -1,0 +1,188 @@
+#include "platform/sql/mysql_answer_watch.h"
+
+#include "platform/base/exception.h"
+
+#include <errmsg.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace sql::answers {
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+QString serverOf(const MySQLConnection::Options& options)
+{
+    return options.host.toLower() + ':' + QString::number(options.port);
+}
+
+// The failures of an opening that no answer of the server's made: none came in time, the connection was refused or
+// broke, or the host cannot be found.
+bool forWantOfAnAnswer(unsigned failure)
+{
+    return failure == CR_CONNECTION_ERROR || failure == CR_CONN_HOST_ERROR || failure == CR_UNKNOWN_HOST ||
+           failure == CR_SERVER_GONE_ERROR || failure == CR_SERVER_LOST;
+}
+
+} // namespace
+
+class Watch {
+public:
+    static Watch& one()
+    {
+        static Watch watch;
+        return watch;
+    }
+
+    ~Watch()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void add(Watched& wait)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waits.push_back(&wait);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_changed.notify_all();
+    }
+
+    void remove(Watched& wait)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase(m_waits, &wait);
+    }
+
+    bool silent(const MySQLConnection::Options& options)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_silent.contains(serverOf(options));
+    }
+
+    void mark(const MySQLConnection::Options& options, bool silent)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (silent)
+            m_silent.insert(serverOf(options));
+        else
+            m_silent.erase(serverOf(options));
+    }
+
+private:
+    Watch() = default;
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_ending) {
+            Watched* due = nullptr;
+            for (Watched* wait : m_waits)
+                if (!wait->m_cutOff && (!due || wait->m_askAt < due->m_askAt))
+                    due = wait;
+            if (!due) {
+                m_changed.wait(lock);
+                continue;
+            }
+            if (Clock::now() < due->m_askAt) {
+                m_changed.wait_until(lock, due->m_askAt);
+                continue;
+            }
+            // Rows that came meanwhile are an answer.
+            const quint64 heard = due->m_heard.load(std::memory_order_relaxed);
+            if (heard != due->m_heardWhenAsked) {
+                due->m_heardWhenAsked = heard;
+                due->m_askAt = Clock::now() + due->m_askAfter;
+                continue;
+            }
+            MySQLConnection::Options asking = due->m_options;
+            asking.connectTimeoutSeconds = asking.connectTimeoutSeconds > 0
+                                               ? std::min(asking.connectTimeoutSeconds, kAskingSeconds)
+                                               : kAskingSeconds;
+            const QString server = serverOf(asking);
+            lock.unlock();
+            const bool answers = answer(asking);
+            lock.lock();
+            const auto now = Clock::now();
+            for (Watched* wait : m_waits) {
+                if (wait->m_cutOff || serverOf(wait->m_options) != server)
+                    continue;
+                if (answers) {
+                    if (wait->m_askAt <= now) {
+                        wait->m_heardWhenAsked = wait->m_heard.load(std::memory_order_relaxed);
+                        wait->m_askAt = now + wait->m_askAfter;
+                    }
+                    continue;
+                }
+                wait->m_secondsWaited =
+                    int(std::chrono::duration_cast<std::chrono::seconds>(now - wait->m_began).count());
+                wait->m_cutOff = true;
+                ::shutdown(wait->m_socket, SHUT_RD);
+            }
+        }
+    }
+
+    // A login that the server answers, whatever it answers; the opening marks the server either way.
+    static bool answer(const MySQLConnection::Options& options)
+    {
+        try {
+            MySQLConnection asked(options);
+            return true;
+        } catch (const DatabaseException& failure) {
+            return !forWantOfAnAnswer(unsigned(failure.ErrorNumber));
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Watched*> m_waits;
+    std::set<QString> m_silent;
+    bool m_ending = false;
+    std::thread m_thread;
+};
+
+Watched::Watched(const MySQLConnection::Options& options, int socket, int askAfterMs)
+    : m_options(options), m_socket(socket), m_askAfter(askAfterMs), m_began(Clock::now()), m_askAt(m_began + m_askAfter)
+{
+    if (socket >= 0 && askAfterMs > 0)
+        Watch::one().add(*this);
+}
+
+Watched::~Watched()
+{
+    if (m_socket >= 0 && m_askAfter.count() > 0)
+        Watch::one().remove(*this);
+}
+
+int Watched::secondsWaited() const
+{
+    return m_secondsWaited.load();
+}
+
+bool serverIsSilent(const MySQLConnection::Options& options)
+{
+    return Watch::one().silent(options);
+}
+
+void noteOpening(const MySQLConnection::Options& options, unsigned failure)
+{
+    Watch::one().mark(options, forWantOfAnAnswer(failure));
+}
+
+} // namespace sql::answers
