@@ -1,6 +1,7 @@
 #include "core/app/program.h"
 #include "core/pictures/pictures.h"
 #include "core/settings/support.h"
+#include "platform/base/loaded_library.h"
 #include "windows/app_windows.h"
 
 #include <QIcon>
@@ -10,7 +11,7 @@ namespace {
 constexpr const char* kIdentity = "com.quimbel.pro.kalvora";
 constexpr const char* kIcon = "kalvora256NoShade";
 
-// What goes on beside the toolkit's start.
+// What goes on beside the toolkit's start; what it loads waits until the toolkit has loaded its own libraries.
 void beginAside()
 {
     imSupport::beginOpening();
@@ -24,8 +25,10 @@ int main(int argc, char** argv)
     // go on at once where they can. The toolkit takes the first thread that asks for its own as the main one.
     QThread::currentThread();
     installProgramWindows();
-    if (DesktopToolkit::settleEnvironment())
+    if (DesktopToolkit::settleEnvironment()) {
+        loaderTurns::holdUntilTheToolkitHasStarted();
         beginAside();
+    }
     const DesktopToolkit toolkit(argc, argv);
     beginAside();
     Program program({.arguments = DesktopApplication::CommandLine()});

@@ -4,6 +4,19 @@
 
 #include <QString>
 
+// The loader maps one library at a time for the whole process. While the toolkit starts, the first window waits for
+// the libraries of its display, some milliseconds: a library that a thread beside the start loads meanwhile, as the
+// encryption engine of the personal settings, makes it wait that much longer. So the start may hold such loads until
+// the toolkit has started; the thread that holds them never waits for itself.
+namespace loaderTurns {
+// On the thread that starts the toolkit, before the threads beside its start begin.
+void holdUntilTheToolkitHasStarted();
+void toolkitHasStarted();
+// Before a library is loaded: returns at once unless the loads of this thread are held, and after a while in any case,
+// should the toolkit never say that it has started.
+void awaitTurn();
+} // namespace loaderTurns
+
 class LoadedLibrary {
 public:
     // Loads the library of that file name privately, or keeps the loader's reason why it cannot.

@@ -1,6 +1,7 @@
 #include "platform/sql/sqlite_engine.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/loaded_library.h"
 
 #include <dlfcn.h>
 
@@ -27,6 +28,7 @@ void resolve(void* library, const char* name, Function& function)
 
 Engine load(const char* libraryName, bool encrypts)
 {
+    loaderTurns::awaitTurn();
     void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
     if (!library)
         throwLoadError();

@@ -114,6 +114,25 @@ TEST(LoadedLibrary, ResolvesItsFunctionsAndSaysWhyItCannot)
     EXPECT_THAT(absent.failure().toStdString(), testing::HasSubstr("libkalvora-absent.so.1"));
 }
 
+// While the start holds the loads beside it, a thread that is about to load a library waits until the toolkit has
+// started.
+TEST(LoaderTurns, AThreadBesideTheStartLoadsOnceTheToolkitHasStarted)
+{
+    loaderTurns::holdUntilTheToolkitHasStarted();
+    const ScopeExit release(loaderTurns::toolkitHasStarted);
+    std::atomic<bool> started = false;
+    bool loadedAfterTheStart = false;
+    std::thread beside([&] {
+        loaderTurns::awaitTurn();
+        loadedAfterTheStart = started.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    started = true;
+    loaderTurns::toolkitHasStarted();
+    beside.join();
+    EXPECT_TRUE(loadedAfterTheStart);
+}
+
 // A buffer keeps its bytes as it grows from the allocator's memory into pages of its own, grows and shrinks there,
 // and moves.
 TEST(PageBuffer, KeepsItsBytesWhereverItLies)

@@ -1,5 +1,6 @@
 #include "platform/ui/app/toolkit.h"
 #include "platform/base/free_memory.h"
+#include "platform/base/loaded_library.h"
 
 #include "platform/ui/app/application.h"
 #include "platform/ui/drag/drag_session.h"
@@ -82,7 +83,11 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
     const auto readFontConfiguration = [] { return std::async(std::launch::async, [] { FcInit(); }); };
     if (settleEnvironment())
         m_fontConfiguration = readFontConfiguration();
-    m_application = std::make_unique<Application>(argc, argv);
+    {
+        // With the libraries of the display loaded, a thread beside the start loads its own without holding it up.
+        const ScopeExit started(loaderTurns::toolkitHasStarted);
+        m_application = std::make_unique<Application>(argc, argv);
+    }
     if (!m_fontConfiguration.valid())
         m_fontConfiguration = readFontConfiguration();
     m_pictureFormats = std::async(std::launch::async, loadPictureFormats);
