@@ -2,11 +2,15 @@
 
 #include "controls/screens/screen_window.h"
 #include "core/app/app.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
+#include "platform/base/thread.h"
+#include "platform/sql/database.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/window/screen_fit.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -25,6 +29,40 @@ WindowProgressWheel::WindowProgressWheel()
     : DesktopWindow({.title = arbStrings::Progress(), .size = {488, 101}, .type = Types::Sheet})
 {
     add<DesktopProgressWheel>({"ProgressWheel1", {20, 42, 16, 16}});
+}
+
+void runBehindWheel(const QString& message, const std::function<void()>& work)
+{
+    const auto wheel = makeWindow<WindowProgressWheel>();
+    wheel->LabelMessage->SetText(message);
+    bool working = true;
+    std::exception_ptr failure;
+    // Closing the wheel would end its loop while the work goes on.
+    wheel->CancelClosing.connect([&working](bool) { return working; });
+    Timer start(0);
+    start.Action.connect([&] {
+        try {
+            const bool lent = imDB::imDatabase && imDB::connection().UsableFromAnyThread();
+            if (lent)
+                runBesideEvents(work);
+            else
+                work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        working = false;
+        wheel->closeWithoutAsking();
+    });
+    start.SetRunMode(Timer::RunModes::Single);
+    wheel->ShowModal();
+    // A wheel that could not be shown had no loop to run the work from.
+    if (working) {
+        start.SetRunMode(Timer::RunModes::Off);
+        work();
+        return;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 WindowProgress::WindowProgress(const Ref<CancellableJob>& job)

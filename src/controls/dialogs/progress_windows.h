@@ -10,6 +10,8 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/window/window.h"
 
+#include <functional>
+
 // Shared: implicitInstance<WindowProgressWheel>().
 class WindowProgressWheel : public DesktopWindow {
 public:
@@ -17,6 +19,12 @@ public:
 
     Ref<DesktopLabel> LabelMessage = add<DesktopLabel>({"LabelMessage", {57, 40, 411, 20}});
 };
+
+// Shows the wheel with `message`, modal so that nothing else is done meanwhile, and runs `work` from its event loop:
+// over a connection of a file, which the window lends it, on a thread of its own while the windows paint and the wheel
+// turns (runBesideEvents), as a copy of the whole file that takes seconds at a million records; else on this thread.
+// Returns once the work has ended and the wheel has closed; throws what the work throws.
+void runBehindWheel(const QString& message, const std::function<void()>& work);
 
 // What WindowProgress needs of the background job that it shows.
 class CancellableJob {

@@ -190,26 +190,18 @@ bool writeLayout(bool storesMinimumSize)
     }
     if (storesMinimumSize && !storeMinimumSize())
         return false;
-    // The link window saves without showing the wheel.
-    Ref<WindowProgressWheel> wheel;
-    if (storesMinimumSize) {
-        wheel = implicitInstance<WindowProgressWheel>();
-        wheel->LabelMessage->SetText(arbStrings::Creating_Backup_of_Datab() + " ...");
-        wheel->showAtOnce();
-    }
-    // Closed, not hidden: a hidden window would keep the program running once the last one shown has closed.
-    const auto closeWheel = [&] {
-        if (wheel)
-            wheel->Close();
-    };
-    if (!backend.imBackup()) {
-        closeWheel();
+    // The link window saves without showing the wheel. The copy of the file takes seconds at a million records, while
+    // the wheel turns and the windows paint.
+    bool backedUp = false;
+    if (storesMinimumSize)
+        runBehindWheel(arbStrings::Creating_Backup_of_Datab() + " ...", [&] { backedUp = backend.imBackup(); });
+    else
+        backedUp = backend.imBackup();
+    if (!backedUp) {
         im::imMessageBox(backend.imLastMessage());
         return false;
     }
-    const bool copied = imDB::imCopyScreenFieldFromMemoryToDB();
-    closeWheel();
-    if (!copied) {
+    if (!imDB::imCopyScreenFieldFromMemoryToDB()) {
         im::imMessageBox(imStrings::imLayoutSaveFailed() + u'\n' + imDB::imLastErrorMessage);
         return false;
     }

@@ -54,6 +54,12 @@ bool isPopUpMenu(const QWidget& widget)
            !qobject_cast<const QMenuBar*>(parent);
 }
 
+// The progress wheel asks nothing: the work that it shows closes it.
+bool showsOnlyAWheel(const QWidget& window)
+{
+    return window.findChild<QWidget*>("ProgressWheel1") && !window.findChild<QPushButton*>();
+}
+
 void dismiss(QWidget& widget)
 {
     if (DesktopWindow* window = DesktopWindow::containing(&widget))
@@ -95,7 +101,7 @@ bool DialogWatcher::eventFilter(QObject* receiver, QEvent* event)
     auto* widget = static_cast<QWidget*>(receiver);
     if (widget->isWindow() && (widget->isModal() || isPopUpMenu(*widget)))
         QTimer::singleShot(0, this, [this, shown = QPointer(widget)] {
-            if (shown && shown->isVisible())
+            if (shown && shown->isVisible() && !showsOnlyAWheel(*shown))
                 respond(*shown);
         });
     return false;

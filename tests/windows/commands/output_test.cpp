@@ -6,6 +6,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/system/process.h"
+#include "support/behind_wheel.h"
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
 #include "support/logged_failures.h"
@@ -388,7 +389,12 @@ TEST_F(Output, ADownloadWithoutItsFolderIsRefusedWithTheFilesName)
 
 TEST_F(Output, TheMailedArchiveHoldsTheDatabaseUnderItsName)
 {
-    sendDatabase();
+    {
+        // Copied and packed behind the wheel while the windows paint: many seconds at a million records.
+        const WatchedWheel wheel;
+        sendDatabase();
+        EXPECT_THAT(wheel.saidWhileTheWindowTookItsEvents(), ElementsAre("Compressing downloaded database file ..."));
+    }
     const QString name = imDB::imDBProps->imDBFile.Name();
     const FolderItem archive = App().vFolderDownload.Child(name + ".zip");
     EXPECT_THAT(App().vFolderDownload.Children(), ElementsAre(archive));

@@ -16,9 +16,11 @@
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
+#include "core/util/file_helpers.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/menus/menu_item.h"
+#include "support/behind_wheel.h"
 #include "support/failing_statement.h"
 #include "support/main_window_user.h"
 #include "windows/layout_editor/container_edits.h"
@@ -471,6 +473,25 @@ TEST_F(LayoutMode, SavesTheLayoutAndStartsAgainWithEveryValue)
     EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
     EXPECT_TRUE(rows("SELECT * FROM im_addresses ORDER BY id") == before);
     EXPECT_FALSE(imUI::isLayouting());
+}
+
+// The backup copies the whole file, seconds at a million records: the windows paint meanwhile, behind the wheel, which
+// keeps every other input out of layout mode until the copy has ended.
+TEST_F(LayoutMode, TheBackupOfASaveIsMadeWhileTheWindowsPaintBehindTheWheel)
+{
+    enter();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    const FolderItem backups = im::imGetDataFolderItem("backup");
+    const auto before = backups.Children().size();
+    {
+        const WatchedWheel wheel;
+        choose("AdminModifyScreenLayoutSave");
+        EXPECT_THAT(wheel.saidWhileTheWindowTookItsEvents(), ElementsAre("Creating Backup of Database ..."));
+    }
+    EXPECT_EQ(backups.Children().size(), before + 1);
+    EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
 }
 
 // Closing the notice of the restart turns it down. The program goes on as before layout mode: with all its menus, and

@@ -40,17 +40,16 @@ void reportFailure(const QString& reason)
 // The file of an open database need not be consistent, so a snapshot is packed under the file's name.
 FolderItem packLocalDatabase()
 {
-    const auto wheel = implicitInstance<WindowProgressWheel>();
-    const ScopeExit closeWheel([&] { wheel->Close(); });
-    wheel->LabelMessage->SetText(arbStrings::Compressing_downloaded_d() + " ...");
-    wheel->showAtOnce();
-
     const QString name = imDB::imDBProps->imDBFile.Name();
     const FolderItem folder = App().vFolderDownload;
     const FolderItem archive = folder.Child(name + ".zip");
-    const FileAside snapshot(folder.Child(name));
-    dynamic_cast<SQLiteDatabase&>(imDB::connection()).SaveSnapshot(snapshot.file());
-    zip::write(archive, {{name, snapshot.file().NativePath(), "comment1"}}, "global comment");
+    // The copy, its compression and its removal take many seconds at a million records, while the wheel turns and the
+    // windows paint.
+    runBehindWheel(arbStrings::Compressing_downloaded_d() + " ...", [&] {
+        const FileAside snapshot(folder.Child(name));
+        dynamic_cast<SQLiteDatabase&>(imDB::connection()).SaveSnapshot(snapshot.file());
+        zip::write(archive, {{name, snapshot.file().NativePath(), "comment1"}}, "global comment");
+    });
     return archive;
 }
 
