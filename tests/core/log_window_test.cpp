@@ -175,9 +175,9 @@ TEST_F(LogViewer, NarrowItPutsTheFiltersOnMoreLinesWithoutOverlapsAndWideItKeeps
         return bounds;
     };
     const auto designed = places();
-    // What the room of a small screen makes of the least width.
+    // What the room of a small screen makes of the least width, down to the narrowest that the viewer goes.
     window->SetMinimumWidth(0);
-    for (const int width : {790, 620}) {
+    for (const int width : {790, 620, 520}) {
         SCOPED_TRACE(width);
         window->SetBounds({window->Left(), window->Top(), width, window->Height()});
         const auto shown = places();

@@ -25,6 +25,8 @@ constexpr int kDefaultInterval = 2;
 // that follow a label stand from the fields' column on.
 constexpr int kDesignWidth = 1120;
 constexpr int kDesignMinimumWidth = 980;
+// Below it the buttons under the list would run into each other: a narrower screen scrolls the viewer sideways.
+constexpr int kNarrowestWidth = 520;
 constexpr int kRightMargin = 17;
 constexpr int kFieldColumn = 116;
 constexpr int kGroupGap = 14;
@@ -70,7 +72,8 @@ WindowAdminLog::WindowAdminLog()
                      .resizeable = true,
                      .minimumSize = {kDesignMinimumWidth, 650},
                      .name = "WindowAdminLog",
-                     .minimumWidthGivesWay = true})
+                     .minimumWidthGivesWay = true,
+                     .narrowestWidth = kNarrowestWidth})
 {
     const auto imLbRange = add<DesktopLabel>({"imLbRange", {16, 14, 100, 20}, Lock::LT, imLogRangeLabel()});
     imPmRange = add<DesktopPopupMenu>({"imPmRange", {116, 12, 190, 24}});
