@@ -123,7 +123,7 @@ enum class LinkedRowsRead { picked, all };
 // records that are selected calls this first, so that the views follow at once what they have not followed yet.
 // True if they have followed it now: the rows that the linked lists showed, and those picked among them, are gone.
 // While a Select All takes its rows as they come the linked lists are empty, and every row is read only once the rest
-// has come, which this then waits for; no row is picked there meanwhile.
+// has come, which this then waits for; no row is picked there meanwhile. The linked-data box keeps its tab.
 bool imLinkedViewsCatchUp(LinkedRowsRead read);
 // Whether the linked lists are empty only because a Select All still takes the list's rows: they are those of the
 // whole selection once its last row has come, or after a catch-up.

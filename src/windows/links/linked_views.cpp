@@ -242,7 +242,6 @@ quint64& viewsLoaded()
 // The selection that the views follow a step at a time, until they have followed it or something else has loaded them.
 struct FollowedSelection {
     imModul module = imModul::address;
-    bool maySwitch = false;
     quint64 loads = 0;
     // Not held: the steps hold it while they go on.
     WeakRef<imDBInterface> session;
@@ -340,10 +339,10 @@ void showNoLinkedRowsUntilTheRestHasCome(imModul module)
 
 // The views wait so for the selection of the list of `module`, which a catch-up then follows at once, and which no
 // step of a longer selection before it, still to come, is shown over.
-void waitForTheRestOfTheSelection(imModul module, bool maySwitch)
+void waitForTheRestOfTheSelection(imModul module)
 {
     const quint64 loads = ++viewsLoaded();
-    followed() = FollowedSelection{module, maySwitch, loads, imDB::imDatabase};
+    followed() = FollowedSelection{module, loads, imDB::imDatabase};
     showNoLinkedRowsUntilTheRestHasCome(module);
 }
 
@@ -380,7 +379,7 @@ void followInSteps(imModul module, bool maySwitch)
     dropChecks();
     const quint64 loads = ++viewsLoaded();
     const Ref<imDBInterface> session = imDB::imDatabase;
-    followed() = FollowedSelection{module, maySwitch, loads, session};
+    followed() = FollowedSelection{module, loads, session};
     callLater(1, [=] {
         if (!mayGoOn(loads, session))
             return;
@@ -416,7 +415,9 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
         const WaitCursor waiting;
         dataBox().imGetActiveListbox()->RowCount();
     }
-    if (loadLinkedViews(selection->module, selectedIds(), selection->maySwitch) && waits)
+    // The linked-data box stays on its tab: what catches up reads or acts on the list of that tab, which a switch to
+    // the first tab with records would leave empty, as a drop there that linked nothing and a script that read no id.
+    if (loadLinkedViews(selection->module, selectedIds(), false) && waits)
         caughtUpWithTheRest() = viewsLoaded();
     return true;
 }
@@ -436,7 +437,7 @@ void imSyncLinkedData(imModul module, bool maySwitch)
         caughtUp == viewsLoaded() && dataBox().imGetActiveListbox()->announcesRowsThatCame())
         return dataBox().updateRecordBrowser();
     if (viewsWaitForTheRestOfTheSelection()) {
-        waitForTheRestOfTheSelection(module, maySwitch);
+        waitForTheRestOfTheSelection(module);
         return dataBox().updateRecordBrowser();
     }
     if (dataBox().imGetActiveListbox()->arrivedSelectedRowCount() >= kSelectionFollowedInSteps) {
@@ -453,7 +454,7 @@ void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
     if (!Main::WindowMain)
         return;
     if (ids.isEmpty() && viewsWaitForTheRestOfTheSelection())
-        return waitForTheRestOfTheSelection(module, true);
+        return waitForTheRestOfTheSelection(module);
     loadLinkedViews(module, ids.isEmpty() ? selectedIds() : ids, true);
 }
 

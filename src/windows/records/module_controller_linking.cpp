@@ -20,6 +20,7 @@
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
@@ -250,11 +251,12 @@ bool confirmsUntagging(const QString& folderName, qint64 count)
     return question.ShowModal() == MessageDialog::Result::Action;
 }
 
-// The records listed in the linked list, each once and in the list's order: a record has a row there for each of its
-// links to the records selected in the data box.
-QStringList linkedRecords(const DesktopListBox& linkedList)
+// The records listed in the linked list of `module`, each once and in the list's order: a record has a row there for
+// each of its links to the records selected in the data box. That list, not the active one: the ids of another
+// module's records would have been linked as this module's.
+QStringList linkedRecords(imModul module)
 {
-    QStringList ids = lists::selectedOrAllIds(linkedList, &imRowTag::ID_TO);
+    QStringList ids = lists::selectedOrAllIds(*Main::WindowMain->imLinkedDataBox1->lists[module], &imRowTag::ID_TO);
     ids.removeDuplicates();
     return ids;
 }
@@ -278,7 +280,7 @@ qint64 imUI_ToSQL::DoDragDropLinking(const DroppedRecords& items)
 
 qint64 imUI_ToSQL::DoDragDropLinkingToLinkedDatabox(const DroppedRecords& items)
 {
-    return linkAll(items, {info(), linkedRecords(*pLinkedListBox())}, arbStrings::Register_Details(),
+    return linkAll(items, {info(), linkedRecords(pMod)}, arbStrings::Register_Details(),
                    "[imUI_ToSQL.DoDragDropLinkingToLinkedDatabox]");
 }
 
@@ -302,7 +304,7 @@ void imUI_ToSQL::DoAddRecordsToFolder(const QString& folderID, const QString& fo
 
 void imUI_ToSQL::DoLinkedDatabox_FolderAddTo(const QString& folderID, const QString& folderName)
 {
-    const QStringList ids = linkedRecords(*pLinkedListBox());
+    const QStringList ids = linkedRecords(pMod);
     const QString title = arbStrings::Add() + " " + info().table + " " + arbStrings::to_folder();
     if (!ids.isEmpty() && confirmsTagging(title, folderName, ids.size()))
         imProgress::RunTagging(pMod, ids, folderID, folderName);

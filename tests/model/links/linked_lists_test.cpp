@@ -1086,6 +1086,45 @@ TEST_F(LinkedLists, ASelectAllOfAListOfWhichAFewRowsHaveComeShowsNoneOfTheirLink
     EXPECT_EQ(count("im_link_adr_evt WHERE id_adr = 4"), 2);
 }
 
+// What reads or acts on the linked list of one module while a Select All takes the rest of its rows, as a script or a
+// drop, finds that module's records of the whole selection, and the linked-data box stays on that tab, although records
+// of a module before it are linked to the selection too: the automatic switch to the first tab with records would have
+// left that list empty, so that the script read no id and the drop linked nothing.
+TEST_F(LinkedLists, WhatReadsTheLinkedListWhileASelectAllTakesTheRestOfItsRowsFindsTheTabItReads)
+{
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
+    imDB::SUPRT->DoAutoSwitchToLinkedDataPanel = true;
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (1, 3)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 2)");
+    collectRows(*linkBox(), {{"4", "Zeller", "address"}});
+    // Few enough that whether each module has links to them is asked at once, in the catch-up.
+    showLongListLinkedToBothEvents(9000);
+    imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const auto list = records();
+    const auto events = linked(imModul::event);
+    const auto selectAllOnTheEventsTab = [&] {
+        // Arnold's, the first in the list's order, whose linked addresses are shown first; the user goes to his events.
+        lists::clickCell(list, 0);
+        ASSERT_EQ(box.imGetActiveModul(), imModul::address);
+        click(box.imTabBar1, box.imTabBar1->tabBounds(box.tabOf(imModul::event).value()).center());
+        ASSERT_THAT(lists::column(events), ElementsAre("Tango"));
+        press(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(list->isFilling());
+        ASSERT_FALSE(events->hasRows());
+    };
+    ASSERT_NO_FATAL_FAILURE(selectAllOnTheEventsTab());
+    EXPECT_TRUE(drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), Spot(events)));
+    EXPECT_FALSE(list->isFilling());
+    EXPECT_THAT(messages(), ElementsAre("New Registrations: 2"));
+    EXPECT_EQ(rows("SELECT id_evt FROM im_link_adr_evt WHERE id_adr = 4 ORDER BY id_evt"), QStringList({"1", "2"}));
+
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    ASSERT_NO_FATAL_FAILURE(selectAllOnTheEventsTab());
+    EXPECT_EQ(printed(R"(Print Join(IDArrayOfLinkedRecords("Events"), ","))"), "2,2,1,1");
+    EXPECT_FALSE(list->isFilling());
+    EXPECT_EQ(box.imGetActiveModul(), imModul::event);
+}
+
 // A selection of very many rows is followed a step at a time, between the window's events: the key that made it comes
 // back before the views change, they then show what every selected record is linked to, and a newer selection made
 // before they have, as a click on one row, is not overtaken by the longer one. An edit begun meanwhile finds them as
