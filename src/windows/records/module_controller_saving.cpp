@@ -28,6 +28,8 @@
 #include "windows/script/script.h"
 #include "windows/state/control_enabling.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto kDataBox = imUI::imBox::dataBox;
@@ -74,6 +76,24 @@ QString failureOfWrite(const DatabaseException& error, const QString& text)
     const bool filing = error.ErrorNumber == SQLiteDatabase::kBusy && imDB::imDBProps &&
                         imProgress::IsFilingUnderWayIn(*imDB::imDBProps);
     return filing ? text + im::nl2() + imStrings::imDetailSaveDuringFiling() : text;
+}
+
+// The selected rows whose record has an id below 1, as a script's own INSERT can give one: the deletion takes records
+// by ids above 0 alone, and a row of such a record reads as 0 among the others.
+qsizetype rowsOfRecordsBelowOne(const imListbox& list, const std::vector<qint64>& ids)
+{
+    if (std::ranges::find(ids, 0) == ids.end())
+        return 0;
+    const std::vector<int> rows = list.selectedRows();
+    qsizetype count = 0;
+    for (size_t place = 0; place < ids.size() && place < rows.size(); ++place) {
+        if (ids[place] != 0)
+            continue;
+        bool whole = false;
+        const qint64 id = list.rowTagID(rows[place]).trimmed().toLongLong(&whole);
+        count += whole && id < 0;
+    }
+    return count;
 }
 
 } // namespace
@@ -302,8 +322,17 @@ qint64 imUI_ToSQL::DoListDelete()
     std::vector<qint64> ids = lists::selectedNumbers(*list);
     const int firstRow = list->SelectedRowIndex();
     const int scrollPosition = list->ScrollPosition();
-    if (ids.empty() || !confirmsDeleting(imStrings::imDB_DeleteDialogMessage(),
-                                         imStrings::imDB_DeleteDialogExplanation() + " " + QString::number(ids.size())))
+    // Those are not deleted, and the user is told so rather than asked about them and then left with them unsaid.
+    const qsizetype belowOne = rowsOfRecordsBelowOne(*list, ids);
+    const QString leftOut = imStrings::imDB_DeleteLeavesRecordsBelowOne().replace("{count}", QString::number(belowOne));
+    if (belowOne > 0 && belowOne == std::ssize(ids)) {
+        im::msgMain(imStrings::imDB_DeleteNothingDeleted() + " " + leftOut);
+        return 0;
+    }
+    QString explanation = imStrings::imDB_DeleteDialogExplanation() + " " + QString::number(std::ssize(ids) - belowOne);
+    if (belowOne > 0)
+        explanation += im::nl2() + leftOut;
+    if (ids.empty() || !confirmsDeleting(imStrings::imDB_DeleteDialogMessage(), explanation))
         return 0;
     const qint64 deleted = deleteRecords(std::move(ids));
 

@@ -38,6 +38,7 @@
 #include <ranges>
 #include <thread>
 
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -195,6 +196,25 @@ TEST_F(SelectedRecords, DeletingSelectsTheRowAboveAndTakesTheLinksAlong)
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre("2"));
     EXPECT_THAT(rows("SELECT id_adr_from, id_adr_to FROM im_link_adr_adr"), ElementsAre("1|2"));
     EXPECT_THAT(rows("SELECT id_adr, id_evt FROM im_link_adr_evt"), ElementsAre("1|3"));
+}
+
+// A record with an id below 1, which a script's own INSERT can make, is not deleted from the list, and the user is told
+// so: alone, it is not asked about; among others, the question counts the others and names it, and they go.
+TEST_F(SelectedRecords, ARecordWithAnIdBelowOneIsNotDeletedAndTheUserIsToldWhy)
+{
+    imDB::imGlobalPrefs->AllowDeleteRecord = true;
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (-5, 'Minus', 'Minus')");
+    listAll();
+    list()->selectRows({lists::rowWith(list(), "Minus")});
+    EXPECT_EQ(controller().DoListDelete(), 0);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Nothing was deleted."),
+                                              HasSubstr("1 of the selected records cannot be deleted here"))));
+    EXPECT_EQ(count("im_addresses WHERE id = -5"), 1);
+
+    EXPECT_EQ(deleteRows({lists::rowWith(list(), "A"), lists::rowWith(list(), "Minus")}), 1);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Records to be deleted: 1"),
+                                              HasSubstr("1 of the selected records cannot be deleted here"))));
+    EXPECT_THAT(column(), ElementsAre("B", "C", "D", "E", "F", "Minus"));
 }
 
 // The question before a deletion, of the selected rows or of the record shown, takes Return as a no, as it does
