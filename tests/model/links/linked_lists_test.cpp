@@ -1125,6 +1125,48 @@ TEST_F(LinkedLists, WhatReadsTheLinkedListWhileASelectAllTakesTheRestOfItsRowsFi
     EXPECT_EQ(box.imGetActiveModul(), imModul::event);
 }
 
+// A module's list whose rows come while another module is in view, as a search's that come once they are sorted, tells
+// of its selection then: the linked views and the folders shown follow the list in view, and the records of that list
+// are not taken for the other's, whose folders would have been read for them; the other list is followed once its tab
+// comes to the front again.
+TEST_F(LinkedLists, AListWhoseRowsComeBehindAnotherModulesTabLeavesTheViewsToTheListInView)
+{
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
+    addFolders("(1, 0, 'Arnolds'), (2, 0, 'Brunners')");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 1), (2, 2)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 2)");
+    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 30004) "
+            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n");
+    imDataBox& data = *Main::WindowMain->imDataBox1;
+    const auto showModule = [&](imModul module) {
+        click(data.imTabBar1, data.imTabBar1->tabBounds(data.tabOf(module).value()).center());
+        ASSERT_EQ(data.imGetActiveModul(), module);
+    };
+    ASSERT_NO_FATAL_FAILURE(showModule(imModul::event));
+    imDB::moduleControllers[imModul::event]->FillListboxWithSearchResult("%");
+    const auto tango = lists::rowWith(data.lists[imModul::event], "Tango");
+    lists::clickCell(data.lists[imModul::event], tango);
+    ASSERT_EQ(data.LastSelectedID, "2");
+    ASSERT_NO_FATAL_FAILURE(showModule(imModul::address));
+
+    const auto addresses = records();
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%r%");
+    ASSERT_TRUE(addresses->isFilling());
+    ASSERT_NO_FATAL_FAILURE(showModule(imModul::event));
+    ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 20000));
+    settle();
+    ASSERT_TRUE(addresses->hasSelection());
+    EXPECT_EQ(data.LastSelectedID, "2");
+    EXPECT_NE(imDB::folderViews[imModul::address]->shownRecordIDs(), "2");
+    EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("Arnold"));
+
+    ASSERT_NO_FATAL_FAILURE(showModule(imModul::address));
+    settle();
+    const QString first = addresses->rowTag<imRowTag>(addresses->SelectedRowIndex())->ID;
+    EXPECT_EQ(data.LastSelectedID, first);
+    EXPECT_EQ(imDB::folderViews[imModul::address]->shownRecordIDs(), first);
+}
+
 // A selection of very many rows is followed a step at a time, between the window's events: the key that made it comes
 // back before the views change, they then show what every selected record is linked to, and a newer selection made
 // before they have, as a click on one row, is not overtaken by the longer one. An edit begun meanwhile finds them as

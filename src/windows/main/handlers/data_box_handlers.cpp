@@ -33,7 +33,13 @@ QString selectedId(const imDataBox& box)
 
 void connectList(WindowMainClass& window, imListbox& list, imModul module)
 {
-    list.SelectionChanged.connect([module] { imLink::imSyncLinkedData(module, true); });
+    // A list not in view tells of its selection too, as one whose rows come behind another module's tab: the views
+    // follow the list in view, and a load for this one would read this module's folders for the ids selected there.
+    // They follow this one when its tab comes to the front.
+    list.SelectionChanged.connect([&window, &list, module] {
+        if (window.imDataBox1->imGetActiveListbox().get() == &list)
+            imLink::imSyncLinkedData(module, true);
+    });
     // The first rows of a list that the reader alone fills come after the command that asked for them.
     list.imRowsAdded.connect([&window, &list] {
         if (window.imDataBox1->imGetActiveListbox().get() == &list)
