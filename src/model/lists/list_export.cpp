@@ -1,4 +1,5 @@
 #include "model/lists/list_export.h"
+#include "controls/fields/lists/list_field.h"
 
 #include "core/texts/texts.h"
 #include "core/util/conversions.h"
@@ -60,6 +61,8 @@ void writeWorkbook(const DesktopListBox& list, const QString& title, const Folde
 
 void imListboxExportToExcelSheet(const Ref<DesktopListBox>& list, const QString& title)
 {
+    if (const auto field = list.as<ListField>())
+        field->readWholeFirst();
     if (!list || list->RowCount() == 0)
         return;
     const QString cancelled = im::nl1() + imStrings::imListExcelExportCanceled();

@@ -54,6 +54,8 @@ public:
     // that order and the list is long, or where the list holds only a part of its records; false leaves the sort to
     // the list.
     bool FillsInOrderOf(const imListbox& list, int column);
+    // Reads the module list again, keeping its selection, where it is `list` and holds only a part of its records.
+    void ReadAgainWhole(const imListbox& list);
     // How long a long list rests after its last row before the index of its kept sort is made, where it needs one:
     // the work then does not compete with what the user does next with the list, nor with another program's reads of
     // the file. Tests shorten it.

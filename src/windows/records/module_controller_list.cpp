@@ -1093,6 +1093,13 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
     }
 }
 
+void imUI_ToSQL::ReadAgainWhole(const imListbox& list)
+{
+    const auto shown = pListBox();
+    if (shown.get() == &list && shown->holdsOnlyAPart && !m_listSource.isEmpty())
+        refillKeepingSelection();
+}
+
 bool imUI_ToSQL::FillsInOrderOf(const imListbox& list, int column)
 {
     const auto shown = pListBox();

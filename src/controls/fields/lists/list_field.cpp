@@ -318,6 +318,13 @@ void ListField::onSelectionChanged()
     Field::onSelectionChanged();
 }
 
+void ListField::SelectAll()
+{
+    Field::SelectAll();
+    // Every row selected is kept so as the rows are read again.
+    readWholeFirst();
+}
+
 bool ListField::onHeaderPressed(int column)
 {
     if (IsSortable)

@@ -226,6 +226,7 @@ private:
 
 void ListField::imListboxExportTabDelimited() const
 {
+    readWholeFirst();
     if (RowCount() == 0)
         return;
     QString baseName = !imName.isEmpty() ? imName : imModul.isEmpty() ? QString("list") : QString("list_" + imModul);

@@ -236,7 +236,8 @@ public:
     // While the rows come that is done once the last has come, between events and without waiting for it, unless the
     // selection changes, the rows are sorted or the list is emptied before then, or `stillWanted` then says no.
     void selectLastRow(std::function<bool()> stillWanted, std::function<void()> selected);
-    void SelectAll();
+    // A list that holds only a part of its rows may read them all again as well (ListField).
+    virtual void SelectAll();
     // The row from which the arrow keys go on and the one from which a Shift-click or a Shift and an arrow key select,
     // as the user's clicks and keys left them (-1 for none); each counts only while its row is selected, and where it
     // does not the lowest selected row stands in. Setting them selects nothing: for a selection made again from code,

@@ -58,6 +58,10 @@ void connectList(WindowMainClass& window, imListbox& list, imModul module)
                window.imGetMainListSort()->HeaderPressed(list, module, column, fillsInOrder);
     });
     list.ColumnsResized.connect([&list, module] { storeColumnWidths(list, moduleInfo(module).table); });
+    list.readAgain = [&list, module] {
+        if (const auto& controller = imDB::moduleControllers[module])
+            controller->ReadAgainWhole(list);
+    };
 }
 
 } // namespace

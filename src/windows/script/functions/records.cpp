@@ -452,7 +452,10 @@ void offerRecords(WindowContext& context)
     context.offer("IDArrayOfSelectedRecords", selectedRecords);
     context.bind("IDArrayOfSelectedAddresses", [] { return selectedIdsOf(addressList()); });
     context.bind("GetAddressListColumnCount", [] { return addressList()->ColumnCount(); });
-    context.bind("GetAddressListRecordCount", [] { return addressList()->RowCount(); });
+    context.bind("GetAddressListRecordCount", [] {
+        addressList()->readWholeFirst();
+        return addressList()->RowCount();
+    });
     context.bind("GetAddressListRecord", addressLine);
     context.offer("GetTag", folderOfAddress);
     context.offerInLink("LinkList_GetID", selectedInLinkWindow);

@@ -1,0 +1,62 @@
+// A module list that holds only a part of its records, as a read that failed part-way leaves it, is read again by
+// whatever takes its rows as the whole of them: a script's count, an export and Select All.
+#include "controls/fields/lists/list_field.h"
+#include "model/lists/list_export.h"
+#include "platform/system/desktop.h"
+#include "script_runs.h"
+#include "support/records_fixture.h"
+
+#include <functional>
+
+namespace {
+
+class PartialList : public RecordsTest {
+protected:
+    // 300 records listed, the list then taken to hold only a part of them, and 5 more stored.
+    void listAPart()
+    {
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Name' || i, 'L' || i FROM n");
+        listAll();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+        ASSERT_EQ(list()->RowCount(), 300);
+        list()->holdsOnlyAPart = true;
+        execute("INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Later', 'Later' FROM im_addresses LIMIT 5");
+    }
+
+    // The lines of the exported file, less its header.
+    int exportedRows()
+    {
+        desktop::interceptOpening([](const QString&) { return true; });
+        const FolderItem target(support::inHome("addresses.txt"));
+        answerFile(target.NativePath());
+        list()->imListboxExportTabDelimited();
+        desktop::interceptOpening({});
+        return int(target.readText().count(u'\n')) - 1;
+    }
+};
+
+TEST_F(PartialList, IsReadAgainForWhatTakesItsRowsAsTheirWhole)
+{
+    const std::vector<std::pair<const char*, std::function<int()>>> takers = {
+        {"GetAddressListRecordCount", [] { return printed("Print Str(GetAddressListRecordCount())").toInt(); }},
+        {"the export", [this] { return exportedRows(); }},
+        {"Select All",
+         [this] {
+             list()->SelectAll();
+             EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+             settle();
+             return list()->SelectedRowCount();
+         }},
+    };
+    for (const auto& [taker, rowsTaken] : takers) {
+        execute("DELETE FROM im_addresses");
+        ASSERT_NO_FATAL_FAILURE(listAPart());
+        EXPECT_EQ(rowsTaken(), 305) << taker;
+        EXPECT_EQ(list()->RowCount(), 305) << taker;
+        EXPECT_FALSE(list()->holdsOnlyAPart) << taker;
+    }
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
+} // namespace
