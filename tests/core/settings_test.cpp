@@ -101,6 +101,7 @@ TEST_F(PersonalSettings, AreEncryptedAndComeBackAsTheyWereSaved)
     first->SetDoLog(false);
     ASSERT_TRUE(first->Save());
     EXPECT_FALSE(imSupport::file().readAll().contains("db.example.org"));
+    EXPECT_FALSE(imSupport::file().Parent().Child("im.support.rsd-wal").readAll().contains("db.example.org"));
     EXPECT_EQ(first->SupportDB->SelectValue("SELECT count(*) FROM settings").IntegerValue(), 54);
     EXPECT_TRUE(first->SupportDB->SelectValue("SELECT 1 FROM settings WHERE setting LIKE '%geheim%'").IsNull());
 
@@ -193,10 +194,14 @@ TEST_F(PersonalSettings, AreWrittenOnlyWhenTheFileWouldChange)
     settings->DBPassword = "geheim";
     settings->scriptTrust.setAnswer("im_Mine", true);
     ASSERT_TRUE(settings->Save());
-    const auto savedUnchanged = [](imSupport& saving) {
-        const QByteArray before = imSupport::file().readAll();
+    // With its write-ahead log, which holds the commits until they are copied into the file.
+    const auto written = [] {
+        return imSupport::file().readAll() + imSupport::file().Parent().Child("im.support.rsd-wal").readAll();
+    };
+    const auto savedUnchanged = [&](imSupport& saving) {
+        const QByteArray before = written();
         EXPECT_TRUE(saving.Save());
-        return imSupport::file().readAll() == before;
+        return written() == before;
     };
     // The password and the trust are sealed anew at every writing.
     EXPECT_TRUE(savedUnchanged(*settings));
@@ -339,9 +344,9 @@ TEST_F(PersonalSettings, StoredInPassingAreWrittenBesideTheWindowsEventsInTheOrd
 
     settings.FadeDuration = "1";
     const WhileThePersonalSettingsAreCommitted commit([&] {
-        settings.WriteBesideEvents([&] {
-            Transaction transaction(*settings.SupportDB);
-            settings.SupportDB->ExecuteSQL("INSERT INTO list_columnwidths (ListBoxName) VALUES ('Widths')");
+        settings.WriteBesideEvents([&](SQLiteDatabase& file) {
+            Transaction transaction(file);
+            file.ExecuteSQL("INSERT INTO list_columnwidths (ListBoxName) VALUES ('Widths')");
             transaction.commit();
         });
         for (const char* duration : {"1.5", "2"}) {
@@ -350,6 +355,8 @@ TEST_F(PersonalSettings, StoredInPassingAreWrittenBesideTheWindowsEventsInTheOrd
         }
     });
     EXPECT_TRUE(settings.SaveBesideEvents());
+    ASSERT_TRUE(waitUntil([&] { return commit.commits == 3 && commands == 2; }));
+    settings.MakeWaitingWrites();
     ASSERT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
     EXPECT_EQ(commit.commits, 3);
     EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
@@ -361,6 +368,55 @@ TEST_F(PersonalSettings, StoredInPassingAreWrittenBesideTheWindowsEventsInTheOrd
     EXPECT_EQ(commit.stored("FadeDuration"), "2");
     EXPECT_EQ(commands, 2);
     EXPECT_EQ(commandsOnTheWindowsThread, 0) << "the helper's command was written on the window's thread";
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
+// On a busy disk a commit of the settings that a click asked for takes seconds. Meanwhile the window reads the file as
+// it was before and uses its other connections, where it once waited for the commit; what is asked for after it is
+// stored once that has ended, also where the program's end makes the writes still waiting.
+TEST_F(PersonalSettings, StoredInPassingLeaveTheFileAndTheOtherConnectionsToTheWindowWhileTheyAreCommitted)
+{
+    imDB::SUPRT = loaded();
+    const ScopeExit forget([] { imDB::SUPRT = nullptr; });
+    imSupport& settings = *imDB::SUPRT;
+    SQLiteDatabase other;
+    other.CreateDatabase();
+    const auto stored = [&] {
+        return settings.SupportDB->SelectValue("SELECT setting FROM settings WHERE keyname = 'FadeDuration'")
+            .StringValue();
+    };
+    std::atomic<bool> readsDone = false;
+    std::atomic<bool> readsInTime = false;
+    QString readMeanwhile;
+    settings.SupportDB->BeforeStatement = [&](const QString& sql) {
+        if (sql != "COMMIT" || isMainThread() || readsInTime)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                readMeanwhile = stored();
+                other.SelectValue("SELECT 1");
+                readsDone = true;
+            },
+            Qt::QueuedConnection);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!readsDone && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        readsInTime = bool(readsDone);
+    };
+    const ScopeExit unhook([&] { settings.SupportDB->BeforeStatement = nullptr; });
+
+    settings.FadeDuration = "1.5";
+    ASSERT_TRUE(settings.Save());
+    settings.FadeDuration = "2";
+    EXPECT_TRUE(settings.SaveBesideEvents());
+    EXPECT_TRUE(waitUntil([&] { return bool(readsDone); }));
+    settings.FadeDuration = "3";
+    EXPECT_TRUE(settings.SaveBesideEvents());
+    settings.MakeWaitingWrites();
+    EXPECT_TRUE(readsInTime) << "the window's thread waited for the commit";
+    EXPECT_EQ(readMeanwhile.toStdString(), "1.5");
+    EXPECT_EQ(stored().toStdString(), "3");
     EXPECT_THAT(messages(), testing::IsEmpty());
 }
 

@@ -48,7 +48,19 @@ struct WhileThePersonalSettingsAreCommitted {
     }
     WhileThePersonalSettingsAreCommitted(const WhileThePersonalSettingsAreCommitted&) = delete;
     WhileThePersonalSettingsAreCommitted& operator=(const WhileThePersonalSettingsAreCommitted&) = delete;
-    ~WhileThePersonalSettingsAreCommitted() { personal().BeforeStatement = nullptr; }
+    ~WhileThePersonalSettingsAreCommitted()
+    {
+        awaitWrites();
+        personal().BeforeStatement = nullptr;
+    }
+
+    // Goes on with the window's events until the writes asked for have ended, as the window does.
+    static void awaitWrites()
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (imDB::SUPRT && imDB::SUPRT->WritesWaiting() && std::chrono::steady_clock::now() < giveUp)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 
     static Database& personal() { return *imDB::SUPRT->SupportDB; }
     // The setting that the file holds.
@@ -66,6 +78,7 @@ struct WhileThePersonalSettingsAreCommitted {
         return m_writes;
     }
 
+    // These are read once the writes have ended (awaitWrites).
     std::atomic<bool> answered = false;
     // Before the commit went on.
     std::atomic<bool> answeredInTime = false;

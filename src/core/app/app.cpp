@@ -9,6 +9,7 @@
 #include "core/texts/texts.h"
 #include "core/texts/translations.h"
 #include "core/util/im.h"
+#include "platform/base/guard.h"
 #include "platform/base/text.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/graphics/fonts.h"
@@ -244,6 +245,10 @@ void KalvoraApp::Event_Closing()
     if (m_helperInitialized && !helperIsToRestartUs)
         hlp::StopHelper();
     m_windows->closeSharedParts();
+    // The settings that clicks stored in passing and whose writes have not ended are written, now that the windows
+    // have gone.
+    if (imDB::SUPRT)
+        guarded([] { imDB::SUPRT->MakeWaitingWrites(); });
     m_printer = nullptr;
     for (const char* font : kFontFiles)
         im::imFontDeActivate(font);

@@ -11,9 +11,7 @@
 #include "core/util/im.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/base/formats/numbers.h"
-#include "platform/base/guard.h"
 #include "platform/base/text.h"
-#include "platform/base/thread.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
@@ -39,8 +37,6 @@ imSupport::imSupport()
     else
         SupportDB = nullptr;
 }
-
-imSupport::~imSupport() = default;
 
 bool imSupport::HasSetting(const QString& name)
 {
@@ -140,116 +136,68 @@ bool imSupport::holdsAlready(const std::vector<Setting>& settings, const std::ve
 
 bool imSupport::Save()
 {
-    return save(Writing::here);
-}
-
-bool imSupport::SaveBesideEvents()
-{
-    if (m_saveWaits)
-        return true;
-    m_saveWaits = true;
+    if (!SupportDB)
+        return false;
+    // What a click asked for before is not overtaken.
+    MakeWaitingWrites();
     const auto saved = std::make_shared<bool>(true);
-    inTurn([this, saved] {
-        m_saveWaits = false;
-        *saved = save(Writing::besideEvents);
-    });
+    Write write;
+    try {
+        write = saving(saved);
+    } catch (const RuntimeException& error) {
+        im::imMessageBox(arbStrings::Couldnt_clear_local_pre() + ": " + error.Message + im::nl1() +
+                         arbStrings::Settings_not_saved());
+        return false;
+    }
+    writeHere(std::move(write), *SupportDB);
     return *saved;
 }
 
-void imSupport::WriteBesideEvents(std::function<void()> write, std::function<bool()> stillWanted)
+imSupport::Write imSupport::saving(std::shared_ptr<bool> saved)
 {
-    inTurn([write = std::move(write), stillWanted = std::move(stillWanted)] {
-        if (!stillWanted || stillWanted())
-            runBesideEvents(write);
-    });
-}
-
-void imSupport::inTurn(std::function<void()> turn)
-{
-    m_turns.push_back(std::move(turn));
-    takeTurns();
-}
-
-void imSupport::takeTurns()
-{
-    if (m_takingTurns || m_turns.empty())
-        return;
-    // During another work beside the window's events, as the column window's commit, the turns would wait for it on
-    // the window's thread and write there: they follow it, as the program's calls later do.
-    if (callsLaterHeld()) {
-        if (!std::exchange(m_turnsHeld, true))
-            holdUntilWorkEnds([this] {
-                m_turnsHeld = false;
-                takeTurns();
-            });
-        return;
+    const std::vector<Setting> all = settings();
+    std::vector<QString> keys;
+    std::vector<QString> texts;
+    keys.reserve(all.size());
+    texts.reserve(all.size());
+    for (const Setting& setting : all) {
+        keys.push_back(setting.key());
+        texts.push_back(setting.storedText().value_or(QString()));
     }
-    MakeWaitingWrites();
-}
-
-void imSupport::MakeWaitingWrites()
-{
-    const ScopedValue taking(m_takingTurns, true);
-    // A turn that fails leaves the others to be made; the first failure goes on once all are.
-    std::exception_ptr failure;
-    while (!m_turns.empty()) {
-        const std::function<void()> next = std::move(m_turns.front());
-        m_turns.pop_front();
-        try {
-            next();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-bool imSupport::save(Writing writing)
-{
-    if (!SupportDB)
-        return false;
-    QString failedStep = arbStrings::Couldnt_clear_local_pre() + ':';
+    // Every login saves, mostly what the file already holds: the file is written through to the disk only when it
+    // would change. No write of the file is under way as a turn comes.
+    const bool held = holdsAlready(all, texts);
     const QString command = hlp::commandJSON(m_DoLog ? "LOGGING_ON" : "LOGGING_OFF");
-    try {
-        const std::vector<Setting> all = settings();
-        std::vector<QString> texts;
-        texts.reserve(all.size());
-        for (const Setting& setting : all)
-            texts.push_back(setting.storedText().value_or(QString()));
-        // Every login saves, mostly what the file already holds: the file is written through to the disk only when it
-        // would change.
-        const bool held = holdsAlready(all, texts);
-        const auto write = [&] {
-            if (held)
-                return;
-            Transaction transaction(*SupportDB);
-            SupportDB->ExecuteSQL("DELETE FROM settings");
-            const auto insert = SupportDB->Prepare("INSERT INTO settings (keyname, setting) VALUES (?, ?)");
-            for (std::size_t i = 0; i < all.size(); ++i) {
-                failedStep = arbStrings::ARB_Unable_to_write() + ' ' + all[i].key() + ' ' +
-                             arbStrings::ARB_settings_to_GeneralPrefe();
-                insert->ExecuteSQL({all[i].key(), texts[i]});
+    const auto failedStep = std::make_shared<QString>(arbStrings::Couldnt_clear_local_pre() + ':');
+    Write write;
+    write.run = [held, keys = std::move(keys), texts = std::move(texts), command, failedStep](SQLiteDatabase& file) {
+        if (!held) {
+            Transaction transaction(file);
+            file.ExecuteSQL("DELETE FROM settings");
+            const auto insert = file.Prepare("INSERT INTO settings (keyname, setting) VALUES (?, ?)");
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                *failedStep = arbStrings::ARB_Unable_to_write() + ' ' + keys[i] + ' ' +
+                              arbStrings::ARB_settings_to_GeneralPrefe();
+                insert->ExecuteSQL({keys[i], texts[i]});
             }
             transaction.commit();
-        };
-        if (writing == Writing::besideEvents) {
-            // The command's file is written through to the disk as well.
-            runBesideEvents([&] {
-                write();
-                hlp::SendComm(command);
-            });
-        } else {
-            write();
-            hlp::SendComm(command);
         }
-    } catch (const RuntimeException& error) {
-        im::imMessageBox(failedStep + ' ' + error.Message + im::nl1() + arbStrings::Settings_not_saved());
-        return false;
-    }
-    imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});
-    return true;
+        // The command's file is written through to the disk as well.
+        hlp::SendComm(command);
+    };
+    write.done = [this, failedStep, saved = std::move(saved)](const std::exception_ptr& failure) {
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const RuntimeException& error) {
+            im::imMessageBox(*failedStep + ' ' + error.Message + im::nl1() + arbStrings::Settings_not_saved());
+            if (saved)
+                *saved = false;
+            return;
+        }
+        imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});
+    };
+    return write;
 }
 
 void imSupport::NoteImportedDatabase(const FolderItem& source, const FolderItem& copy)

@@ -11,8 +11,11 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class FolderItem;
@@ -35,23 +38,27 @@ public:
     bool Load();
     // Writes all settings or none.
     bool Save();
-    // The same, for a save that a user's click makes in passing: the file is written beside the window's events
-    // (runBesideEvents), as its commit waits for the disk, seconds on a busy machine, and so is the helper program's
-    // command. It takes its turn among the writes beside the events (WriteBesideEvents); a save asked for this way
-    // while one waits for its turn is that one, which takes the settings as they are when its turn comes, so that the
-    // file ends with the last. True also when it waits for its turn; a failure is shown to the user as with Save().
+    // The same, for a save that a user's click makes in passing: the file is written on a thread of the settings'
+    // own, over a connection of its own, while the window goes on with its events and its other connections, as its
+    // commit waits for the disk, seconds on a busy machine, and so is the helper program's command. It takes its turn
+    // among the writes beside the events (WriteBesideEvents); a save asked for this way while one waits for its turn is
+    // that one, which takes the settings as they are when its turn comes, so that the file ends with the last. True
+    // also when it waits for its turn; a failure is shown to the user as with Save(), once the write has ended.
     bool SaveBesideEvents();
-    // Runs `write`, which uses SupportDB and nothing else of the program, beside the window's events, for another
-    // personal setting that a click stores in passing (the widths of a list's columns). One asked for while another
-    // write beside the events is under way is made after it, in the order asked, so that none waits on the window's
-    // thread and the file ends with the last; one asked for during another work beside the events follows that work.
-    // What `write` throws comes back on the window's thread. Where given, `stillWanted` is asked on the window's thread
-    // when the turn comes, and a write that no longer applies is dropped: a width of columns that the list no longer
-    // shows.
-    void WriteBesideEvents(std::function<void()> write, std::function<bool()> stillWanted = {});
-    // Makes now, in their order, the writes above that wait for their turn, for a write of the file that must not
-    // overtake them: the column window's Save resets the widths that a drag asked for before it would store.
+    // Runs `write`, which uses the connection that it is given and nothing else of the program, on that thread, for
+    // another personal setting that a click stores in passing (the widths of a list's columns). One asked for while
+    // another write beside the events is under way is made after it, in the order asked, so that none waits on the
+    // window's thread and the file ends with the last. What `write` throws comes back on the window's thread. Where
+    // given, `stillWanted` is asked on the window's thread when the turn comes, and a write that no longer applies is
+    // dropped: a width of columns that the list no longer shows.
+    void WriteBesideEvents(std::function<void(SQLiteDatabase& file)> write, std::function<bool()> stillWanted = {});
+    // Waits for the write under way and makes now, in their order, those that wait for their turn, for a write of the
+    // file on the window's thread that must not overtake them, as Save() and the column window's Save, and at the
+    // program's end, once its windows have gone: a width that a drag asked for is of the columns before. Throws the
+    // first failure of those writes once all have been made.
     void MakeWaitingWrites();
+    // Whether a write beside the events is under way or waits for its turn.
+    bool WritesWaiting() const;
     // Whether a setting of that name, ignoring case, is among those that the file holds.
     bool HasSetting(const QString& name);
     bool DeleteLinkedListSortSettings();
@@ -136,8 +143,6 @@ public:
     void NoteImportedDatabase(const FolderItem& source, const FolderItem& copy);
 
 private:
-    enum class Writing { here, besideEvents };
-    bool save(Writing writing);
     bool imFolderCheck();
     bool EnsureSupportTables();
     std::vector<Setting> settings();
@@ -148,14 +153,31 @@ private:
 
     QString m_DBLogin;
     bool m_DoLog = true;
-    // Makes `turn` on the window's thread once those asked for before it have been made.
-    void inTurn(std::function<void()> turn);
+    // A write of the file beside the window's events: what runs on the settings' thread, and what follows on the
+    // window's thread with what it threw, if anything.
+    struct Write {
+        std::function<void(SQLiteDatabase& file)> run;
+        std::function<void(std::exception_ptr failure)> done;
+    };
+    // Asks `turn` on the window's thread, once the writes asked for before it have been made, for the write to make
+    // then; an empty one is dropped.
+    void inTurn(std::function<Write()> turn);
     void takeTurns();
-    // Of inTurn and SaveBesideEvents.
-    std::deque<std::function<void()>> m_turns;
-    bool m_takingTurns = false;
-    bool m_turnsHeld = false;
+    void startWrite(Write write);
+    // On the window's thread, as the write under way has ended.
+    void writeEnded(std::uint64_t write);
+    // Makes `write` on this thread, over `file`.
+    static void writeHere(Write write, SQLiteDatabase& file);
+    // Waits for the write under way, on the window's thread, and follows it there.
+    void finishWrite();
+    // The write of every setting, with what they are now; `saved` is told of a failure.
+    Write saving(std::shared_ptr<bool> saved);
+    std::deque<std::function<Write()>> m_turns;
     bool m_saveWaits = false;
+    bool m_turnsHeld = false;
+    // The settings' thread and its connection.
+    struct Writer;
+    std::shared_ptr<Writer> m_writer;
     std::array<QString, 5> m_connections;
     QString m_foreignDBPassword;
 };

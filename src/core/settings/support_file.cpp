@@ -130,8 +130,15 @@ bool imSupport::imFolderCheck()
 {
     const FolderItem folder = file().Parent();
     const bool existed = file().Exists();
+    // Only the program's own writes of its settings (WriteBesideEvents) hold the file's lock, each for one commit: the
+    // window's thread waits for it as for any of the program's own writers, where it gives up on another program's.
+    const auto windowWaitsForCommits = [](SQLiteDatabase& database) {
+        database.WindowBusyTimeoutMs = database.BusyTimeoutMs;
+        database.WindowBusyTimeoutMsWhileLockKept = database.BusyTimeoutMs;
+    };
     if (Ref<SQLiteDatabase> opened = openedInAdvance(file()); opened && existed) {
         SupportDB = std::move(opened);
+        windowWaitsForCommits(*SupportDB);
         return true;
     }
     try {
@@ -144,6 +151,7 @@ bool imSupport::imFolderCheck()
             App().IsFirstStart = true;
         }
         database->CreateDatabase();
+        windowWaitsForCommits(*database);
         SupportDB = database;
         return true;
     } catch (const RuntimeException& error) {
@@ -173,6 +181,15 @@ bool imSupport::EnsureSupportTables()
             logTableProblem(
                 QString("Couldn't create table %1 in support database : %2").arg(table.name, error.Message));
         }
+    }
+    // The commits of the settings that clicks make in passing take seconds on a busy disk, on a connection of their
+    // own (WriteBesideEvents): with a write-ahead log the window reads the file meanwhile as it was, where the rollback
+    // journal kept every reader out from the commit's first sync to its last. A file that cannot have one is used as
+    // it is.
+    try {
+        SupportDB->ExecuteSQL("PRAGMA journal_mode = WAL");
+    } catch (const DatabaseException& error) {
+        logTableProblem("The support database keeps its rollback journal: " + error.Message);
     }
     return true;
 }

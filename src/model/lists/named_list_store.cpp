@@ -92,6 +92,13 @@ QString nameKey(const QString& name)
 
 void createLocalTables()
 {
+    // A statement that creates, even one that finds the table there, waits for the file's write lock, which a commit of
+    // the settings beside the window's events holds for seconds on a busy disk: the menus ask at every opening.
+    if (personal()
+            .SelectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('named_list_contexts', "
+                         "'named_lists')")
+            .IntegerValue() == 2)
+        return;
     personal().ExecuteSQL(
         "CREATE TABLE IF NOT EXISTS named_list_contexts (db_guid TEXT NOT NULL, context TEXT NOT NULL, "
         "PRIMARY KEY(db_guid,context))");

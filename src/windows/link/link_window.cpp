@@ -197,7 +197,8 @@ void WindowLinkClass::storeSize() const
         return;
     settings.WindowLinkWidth = size.width();
     settings.WindowLinkHeight = size.height();
-    settings.Save();
+    // As the window closes, often with the program: its commit waits for the disk beside the events.
+    settings.SaveBesideEvents();
 }
 
 void WindowLinkClass::keepSplittersInside()

@@ -27,6 +27,7 @@ protected:
 
     static bool stored(bool imSupport::*setting)
     {
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
         imSupport reread;
         reread.Load();
         return reread.*setting;
@@ -166,6 +167,7 @@ TEST_F(Prompts, SwitchingAConfirmationOffIsSavedEvenIfItIsCancelled)
         // Beside the window's events, as the commit waits for the disk.
         const WhileThePersonalSettingsAreCommitted commit([] {});
         click("CheckBoxDoNotShowAgain");
+        commit.awaitWrites();
         EXPECT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
         EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
     }

@@ -50,6 +50,7 @@ TEST_F(StoredColumnWidths, ALayoutSavedWhileADraggedWidthWaitsForItsTurnRealigns
         lists::realignStoredColumnWidths(list()->Name(), "addresses", before, after);
     });
     lists::dragDivider(list(), 0, 30);
+    commit.awaitWrites();
     ASSERT_TRUE(commit.answeredInTime);
     EXPECT_EQ(WhileThePersonalSettingsAreCommitted::personal()
                   .SelectValue("SELECT group_concat(ColumnWidths, ';') FROM list_columnwidths WHERE LinkTable = "

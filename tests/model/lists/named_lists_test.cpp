@@ -355,6 +355,7 @@ TEST_F(NamedLists, ColumnsChosenWhileADraggedWidthWaitsForItsTurnKeepTheirOwnWid
         applied = imNamedLists(false).Apply(cityAndName());
     });
     lists::dragDivider(list(), 0, 30);
+    commit.awaitWrites();
     ASSERT_TRUE(commit.answeredInTime);
     EXPECT_TRUE(applied);
     EXPECT_EQ(list()->ColumnWidths(), "*,*");
@@ -371,6 +372,7 @@ TEST_F(NamedLists, AWidthDraggedWhileTheChosenColumnsAreCommittedLeavesThemTheir
     ASSERT_NE(list()->ColumnCount(), 2);
     const WhileThePersonalSettingsAreCommitted commit([&] { lists::dragDivider(list(), 0, 20); });
     EXPECT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    commit.awaitWrites();
     ASSERT_TRUE(commit.answeredInTime);
     // The drag's turn comes from the events that follow the commit.
     QCoreApplication::processEvents();

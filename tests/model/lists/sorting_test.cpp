@@ -115,6 +115,7 @@ TEST_F(Sorting, TheWindowAnswersWhileAHeaderPressIsStored)
     listAll();
     const WhileThePersonalSettingsAreCommitted commit([] {});
     lists::clickHeader(list(), kCity);
+    commit.awaitWrites();
     EXPECT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
     EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
     EXPECT_THAT(column(kCity), ElementsAre("Ägeri", "bern", "Zug"));
@@ -129,6 +130,7 @@ TEST_F(Sorting, APressWhileTheLastIsStoredTurnsTheListAndIsStoredAfterIt)
     listAll();
     const WhileThePersonalSettingsAreCommitted commit([&] { lists::clickHeader(list(), kCity); });
     lists::clickHeader(list(), kCity);
+    commit.awaitWrites();
     ASSERT_TRUE(commit.answeredInTime);
     EXPECT_EQ(commit.commits, 2);
     EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
@@ -147,6 +149,7 @@ TEST_F(Sorting, ASessionEndedWhileAHeaderPressIsStoredLeavesTheSortStored)
     listAll();
     const WhileThePersonalSettingsAreCommitted commit([] { login::abandonSession(); });
     EXPECT_NO_THROW(lists::clickHeader(list(), kCity));
+    commit.awaitWrites();
     ASSERT_TRUE(commit.answeredInTime);
     EXPECT_FALSE(App().imSessionReady);
     EXPECT_THAT(messages(), IsEmpty());
@@ -565,6 +568,7 @@ TEST_F(Sorting, ALinkedListsHeaderPressIsStoredBesideTheWindowsEvents)
     ASSERT_GE(names, 0);
     const WhileThePersonalSettingsAreCommitted commit([&] { linked->PressHeader(names); });
     linked->PressHeader(names);
+    commit.awaitWrites();
     ASSERT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
     EXPECT_EQ(commit.commits, 2);
     EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);

@@ -77,7 +77,6 @@ void storeColumnWidths(const DesktopListBox& list, const QString& table, const Q
     if (!list.hasRows())
         return;
     const QString source = "[WindowMainClass." + list.Owner()->Name() + ".imListBoxColumnsResized] ";
-    const Ref<SQLiteDatabase> settings = imDB::SUPRT->SupportDB;
     const QVariantList key = {imDB::imGlobalPrefs->DB_GUID, table, nullIfEmpty(modulFrom), nullIfEmpty(modulTo),
                               list.Name()};
     const QString widths = list.ColumnWidths();
@@ -94,7 +93,7 @@ void storeColumnWidths(const DesktopListBox& list, const QString& table, const Q
         };
     // The commit waits for the disk, seconds on a busy machine, and a user drags the columns often: the file is
     // written beside the window's events, with what the list and the session show now, which may end meanwhile.
-    const auto write = [settings, key, widths, source, failed] {
+    const auto write = [key, widths, source, failed](SQLiteDatabase& settings) {
         std::optional<Transaction> transaction;
         // Whatever ended the change, what it did not commit is undone, and a rollback that fails is told.
         const auto undo = [&] {
@@ -102,8 +101,8 @@ void storeColumnWidths(const DesktopListBox& list, const QString& table, const Q
                 im::logError(source + "Column width rollback failed: " + transaction->rollbackError());
         };
         try {
-            transaction.emplace(*settings);
-            store(*transaction, *settings, key, widths, source, failed);
+            transaction.emplace(settings);
+            store(*transaction, settings, key, widths, source, failed);
         } catch (const DatabaseException& error) {
             im::logError(source + "Column width transaction failed: " + error.Message);
         } catch (...) {

@@ -353,6 +353,7 @@ TEST_F(Browsing, AColumnWidthThatCannotBeStoredIsLoggedWithItsStatement)
     for (int offset = 10; const auto& [statement, message] : cases) {
         FailingStatement failure(*imDB::SUPRT->SupportDB, 1, statement);
         lists::dragDivider(list(), column, offset += 10);
+        EXPECT_TRUE(waitUntil([] { return !imDB::SUPRT->WritesWaiting(); }));
         EXPECT_TRUE(failure.happened()) << statement;
         imLog::Flush();
         EXPECT_TRUE(imLog::Files().back().readText().contains(source + message)) << statement;
@@ -368,10 +369,11 @@ TEST_F(Browsing, AColumnWidthRollbackThatFailsIsLogged)
         const FailingStatement failure(settings, 1, "SELECT id FROM list_columnwidths");
         const FailingRollback rollbackFails(settings);
         lists::dragDivider(list(), column, 30);
+        EXPECT_TRUE(waitUntil([] { return !imDB::SUPRT->WritesWaiting(); }));
         EXPECT_TRUE(failure.happened());
     }
-    ASSERT_TRUE(settings.InTransaction());
-    settings.ExecuteSQL("ROLLBACK");
+    // Its connection is left without it, so that the next write is not a part of it.
+    EXPECT_FALSE(settings.InTransaction());
     imLog::Flush();
     const QString log = imLog::Files().back().readText();
     const QString source = "[WindowMainClass.imDataBox1.imListBoxColumnsResized] ";

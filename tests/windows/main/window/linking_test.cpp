@@ -91,6 +91,7 @@ TEST_F(Linking, ALinkedColumnWidthThatCannotBeStoredIsLoggedWithItsStatement)
     for (int offset = 10; const auto& [statement, message] : cases) {
         FailingStatement failure(*imDB::SUPRT->SupportDB, 1, statement);
         lists::dragDivider(linkedList(), 0, offset += 10);
+        EXPECT_TRUE(waitUntil([] { return !imDB::SUPRT->WritesWaiting(); }));
         EXPECT_TRUE(failure.happened()) << statement;
         imLog::Flush();
         EXPECT_TRUE(imLog::Files().back().readText().contains(source + message)) << statement;

@@ -223,6 +223,7 @@ TEST_F(ListMenus, ClicksThatStoreASettingInPassingLeaveTheWindowAnswering)
                 each.meanwhile();
         });
         each.click();
+        commit.awaitWrites();
         EXPECT_TRUE(commit.answeredInTime) << each.what << ": the window's thread waited for the commit";
         EXPECT_EQ(commit.commits, commitsAsked) << each.what;
         EXPECT_EQ(commit.commitsOnTheWindowsThread, 0) << each.what;
@@ -238,6 +239,7 @@ TEST_F(ListMenus, AColumnWidthCommittedAsTheSessionEndsIsStored)
 {
     const WhileThePersonalSettingsAreCommitted commit([] { login::abandonSession(); });
     lists::dragDivider(list(), 0, 30);
+    commit.awaitWrites();
     ASSERT_TRUE(commit.answeredInTime);
     EXPECT_FALSE(App().imSessionReady);
     EXPECT_EQ(commit.commits, 1);

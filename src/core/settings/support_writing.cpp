@@ -1,0 +1,210 @@
+// The writes of the personal settings that the clicks make in passing: in their turns, on a thread of the settings'
+// own over a connection of its own, while the window goes on with its events and its other connections.
+#include "core/settings/support.h"
+
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "platform/base/thread.h"
+#include "platform/sql/sqlite_database.h"
+
+#include <thread>
+#include <utility>
+
+struct imSupport::Writer {
+    imSupport* owner = nullptr;
+    // Opened by the first write on the file's place, with its key, and kept for the next.
+    Ref<SQLiteDatabase> file;
+    std::thread thread;
+    // Of the window's thread.
+    bool running = false;
+    std::uint64_t started = 0;
+    std::function<void(std::exception_ptr)> done;
+    // Written by the thread before it ends, read once it is joined.
+    std::exception_ptr failure;
+};
+
+imSupport::~imSupport()
+{
+    if (!m_writer)
+        return;
+    // Nothing asked for is lost: the program's end comes here once its windows have gone.
+    try {
+        MakeWaitingWrites();
+    } catch (...) {
+    }
+    if (m_writer->thread.joinable())
+        m_writer->thread.join();
+}
+
+bool imSupport::SaveBesideEvents()
+{
+    if (!SupportDB)
+        return false;
+    if (m_saveWaits)
+        return true;
+    m_saveWaits = true;
+    inTurn([this]() -> Write {
+        m_saveWaits = false;
+        try {
+            return saving(nullptr);
+        } catch (const RuntimeException& error) {
+            im::imMessageBox(arbStrings::Couldnt_clear_local_pre() + ": " + error.Message + im::nl1() +
+                             arbStrings::Settings_not_saved());
+            return {};
+        }
+    });
+    return true;
+}
+
+void imSupport::WriteBesideEvents(std::function<void(SQLiteDatabase& file)> write, std::function<bool()> stillWanted)
+{
+    inTurn([write = std::move(write), stillWanted = std::move(stillWanted)]() -> Write {
+        if (stillWanted && !stillWanted())
+            return {};
+        return {write, [](const std::exception_ptr& failure) {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                }};
+    });
+}
+
+void imSupport::inTurn(std::function<Write()> turn)
+{
+    m_turns.push_back(std::move(turn));
+    takeTurns();
+}
+
+void imSupport::takeTurns()
+{
+    // During a work beside the window's events that has the window's connections, as the column window's commit, the
+    // turns follow it, as the program's calls later do: what they would store may be of what that work replaces.
+    if (callsLaterHeld()) {
+        if (!m_turns.empty() && !std::exchange(m_turnsHeld, true))
+            holdUntilWorkEnds([this] {
+                m_turnsHeld = false;
+                takeTurns();
+            });
+        return;
+    }
+    while ((!m_writer || !m_writer->running) && !m_turns.empty()) {
+        const std::function<Write()> turn = std::move(m_turns.front());
+        m_turns.pop_front();
+        if (Write write = turn(); write.run && SupportDB)
+            startWrite(std::move(write));
+    }
+}
+
+void imSupport::startWrite(Write write)
+{
+    if (!m_writer) {
+        m_writer = std::make_shared<Writer>();
+        m_writer->owner = this;
+    }
+    Writer& writer = *m_writer;
+    // A file in memory has no place for a second connection: it is written here.
+    if (!SupportDB->DatabaseFile)
+        return writeHere(std::move(write), *SupportDB);
+    if (writer.thread.joinable())
+        writer.thread.join();
+    writer.running = true;
+    writer.done = std::move(write.done);
+    const std::uint64_t number = ++writer.started;
+    // Whatever watches the statements of the file watches those of its writes too.
+    writer.thread = std::thread([state = std::weak_ptr(m_writer), &writer, run = std::move(write.run),
+                                 place = SupportDB->DatabaseFile, key = SupportDB->EncryptionKey,
+                                 before = SupportDB->BeforeStatement, rollback = SupportDB->BeforeRollback, number] {
+        try {
+            if (!writer.file || writer.file->DatabaseFile != place) {
+                const auto file = makeRef<SQLiteDatabase>();
+                file->DatabaseFile = place;
+                file->EncryptionKey = key;
+                file->Connect();
+                writer.file = file;
+            }
+            writer.file->BeforeStatement = before;
+            writer.file->BeforeRollback = rollback;
+            run(*writer.file);
+        } catch (...) {
+            writer.failure = std::current_exception();
+        }
+        // A write whose rollback failed would hold the file's lock, and the next would be a part of it.
+        try {
+            if (writer.file && writer.file->InTransaction())
+                writer.file->ExecuteSQL("ROLLBACK");
+        } catch (const DatabaseException&) {
+        }
+        postToMainThread([state, number] {
+            if (const auto alive = state.lock())
+                alive->owner->writeEnded(number);
+        });
+    });
+}
+
+void imSupport::writeHere(Write write, SQLiteDatabase& file)
+{
+    std::exception_ptr failure;
+    try {
+        write.run(file);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    write.done(failure);
+}
+
+void imSupport::finishWrite()
+{
+    Writer& writer = *m_writer;
+    writer.thread.join();
+    writer.running = false;
+    const auto done = std::exchange(writer.done, nullptr);
+    done(std::exchange(writer.failure, nullptr));
+}
+
+void imSupport::writeEnded(std::uint64_t write)
+{
+    // One that MakeWaitingWrites has waited for has been followed there.
+    if (!m_writer->running || m_writer->started != write)
+        return;
+    std::exception_ptr thrown;
+    try {
+        finishWrite();
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    takeTurns();
+    if (thrown)
+        std::rethrow_exception(thrown);
+}
+
+bool imSupport::WritesWaiting() const
+{
+    return (m_writer && m_writer->running) || !m_turns.empty();
+}
+
+void imSupport::MakeWaitingWrites()
+{
+    // A write that fails leaves the others to be made; the first failure goes on once all are.
+    std::exception_ptr failure;
+    const auto noting = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    while ((m_writer && m_writer->running) || !m_turns.empty()) {
+        if (m_writer && m_writer->running) {
+            noting([this] { finishWrite(); });
+            continue;
+        }
+        const std::function<Write()> turn = std::move(m_turns.front());
+        m_turns.pop_front();
+        Write write;
+        noting([&] { write = turn(); });
+        if (write.run && SupportDB)
+            startWrite(std::move(write));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
