@@ -77,16 +77,16 @@ bool dataBoxIsTooNarrow(int minimum)
     return window().SplitVerticalTopRight->Left() - window().imDataBox1->Left() < minimum;
 }
 
-// The least width that the data box keeps beside the trees. A screen without room for that minimum beside a tree at its
-// usual width, as a small one at double size, holds no more than the data box: there the minimum gives way to the tree,
-// which a drag of its splitter then opens as the toolbar's button does, and which a later resize of the window keeps
-// open; the data box scrolls.
-// The linked tags on the right are opened so, beside a closed tree.
+// Whether the screen has room for the data box's minimum beside a pane of that width.
 bool screenHoldsTheDataBoxBeside(int paneWidth)
 {
     return roomOnScreen(window(), window().Bounds()).width() >= imDataBoxMinWidth + paneWidth + 2 * imSplitterWidth;
 }
 
+// The least width that the data box keeps beside the trees. A screen without room for that minimum beside a tree at its
+// usual width, as a small one at double size, holds no more than the data box: there the minimum gives way to the tree,
+// which a drag of its splitter then opens as the toolbar's button does, and which a later resize of the window keeps
+// open; the data box scrolls. The linked tags on the right are opened so too, beside a closed tree.
 int dataBoxMinWidthBeside(int paneWidth)
 {
     if (screenHoldsTheDataBoxBeside(paneWidth))
