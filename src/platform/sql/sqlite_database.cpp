@@ -1,6 +1,7 @@
 #include "platform/sql/sqlite_database.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/guard.h"
 #include "platform/base/text.h"
 #include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
@@ -394,7 +395,7 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
     const auto now = std::chrono::steady_clock::now();
     int limitMs = self.lockWaitLimitMs();
     const bool window = limitMs < self.BusyTimeoutMs;
-    if (window && self.m_lockKeptFromWindow)
+    if ((window && self.m_lockKeptFromWindow) || self.m_askingForTheLock)
         limitMs = std::min(limitMs, self.WindowBusyTimeoutMsWhileLockKept);
     if (attempts == 0) {
         self.m_lockWaitBegan = now;
@@ -410,6 +411,28 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
     }
     std::this_thread::sleep_for(kStep);
     return 1;
+}
+
+// The lock is asked for on the engine's connection itself: the look is no statement of the program's, which tests count
+// or make fail, and needs none of the program's readers to let go of the file, as BEGIN writes nothing.
+bool SQLiteDatabase::AnotherProgramKeepsWritesOut()
+{
+    awaitWorkBesideEvents();
+    const bool ownWriter =
+        std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); });
+    if (!DatabaseFile || !IsConnected() || InTransaction() || ownWriter)
+        return false;
+    const ScopedValue asking(m_askingForTheLock, true);
+    try {
+        connection().run("BEGIN IMMEDIATE");
+    } catch (const DatabaseException& error) {
+        if (error.ErrorNumber == kBusy)
+            return true;
+        throw;
+    }
+    m_lockKeptFromWindow = false;
+    connection().run("ROLLBACK");
+    return false;
 }
 
 // A thread that the window's thread lends this connection to waits as long as any other: the window paints meanwhile.

@@ -48,6 +48,11 @@ public:
     // and each click would otherwise hold the window for all of that second before its message.
     int WindowBusyTimeoutMsWhileLockKept = 100;
 
+    // Asks for the file's write lock and lets go of it at once, waiting for another's lock no longer than
+    // WindowBusyTimeoutMsWhileLockKept, as a short write of another program ends within that while a long one does not.
+    // The program's own writer in the background does not count: a write of this connection's stops it.
+    bool AnotherProgramKeepsWritesOut() override;
+
     // Opens an existing file and reads its schema, so that a bad file or key fails here. Creates and changes nothing.
     void Connect() override;
     // As Connect, but a missing file is created first.
@@ -157,6 +162,8 @@ private:
     std::chrono::steady_clock::time_point m_lockRefusedToWindow;
     // Another's lock has outlasted the window's whole wait, and no statement has got through since.
     bool m_lockKeptFromWindow = false;
+    // While AnotherProgramKeepsWritesOut asks for the lock.
+    bool m_askingForTheLock = false;
     // A statement within a transaction that keeps no reader out, until it first waits for the file; then the readers
     // kept out.
     bool m_readersOutAtLock = false;

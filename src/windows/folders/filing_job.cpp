@@ -288,18 +288,38 @@ bool imProgress::IsFilingUnderWayIn(const imDBProperties& database)
     });
 }
 
-bool imProgress::TellsThatAFilingHoldsTheDatabase()
+// A look that fails, as at a file that has gone, lets the change go ahead and tell its own failure.
+bool imProgress::AnotherProgramHoldsTheDatabase()
 {
-    if (!imDB::imDBProps || !IsFilingUnderWayIn(*imDB::imDBProps))
+    try {
+        return imDB::imDatabase && imDB::connection().AnotherProgramKeepsWritesOut();
+    } catch (const DatabaseException&) {
         return false;
-    im::imMessageBox(imStrings::imChangeDuringFiling());
+    }
+}
+
+QString imProgress::WhatHoldsTheDatabase()
+{
+    if (!imDB::imDBProps)
+        return {};
+    if (IsFilingUnderWayIn(*imDB::imDBProps))
+        return imStrings::imChangeDuringFiling();
+    return AnotherProgramHoldsTheDatabase() ? imStrings::imChangeWhileAnotherProgramWrites() : QString();
+}
+
+bool imProgress::TellsThatTheDatabaseIsHeld()
+{
+    const QString held = WhatHoldsTheDatabase();
+    if (held.isEmpty())
+        return false;
+    im::imMessageBox(held);
     return true;
 }
 
-void imProgress::RefuseChangesWhileAFilingHoldsTheDatabase()
+void imProgress::RefuseChangesWhileTheDatabaseIsHeld()
 {
-    if (imDB::imDBProps && IsFilingUnderWayIn(*imDB::imDBProps))
-        throw DatabaseException(imStrings::imChangeDuringFiling());
+    if (const QString held = WhatHoldsTheDatabase(); !held.isEmpty())
+        throw DatabaseException(held);
 }
 
 bool imProgress::RunUntagging(imModul module, const QStringList& IDs, const QString& folderID,

@@ -123,9 +123,9 @@ QString WindowKeyword::folderName() const
 
 void WindowKeyword::accept()
 {
-    // A filing into a folder of this database keeps the folders from being changed until it has ended: the dialog
-    // stays as it is, to be confirmed again then.
-    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+    // A filing into a folder of this database, or another program's long write, keeps the folders from being changed
+    // until it has ended: the dialog stays as it is, to be confirmed again then.
+    if (imProgress::TellsThatTheDatabaseIsHeld())
         return;
     switch (Page(imPagePanel1->SelectedPanelIndex())) {
     case Page::remove: return confirmOrDelete();

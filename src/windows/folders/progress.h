@@ -32,13 +32,19 @@ bool RunUntagging(imModul module, std::vector<qint64> IDs, const QString& folder
 bool IsFilingUnderWay();
 // The same for those into that database: another file or server is not held by them.
 bool IsFilingUnderWayIn(const imDBProperties& database);
-// The same for the session's database; where one is, the user is told that the change asked for is not made, and can
-// be made once it has ended, and the answer is true. For a change that the window would otherwise wait a second for,
-// and then fail.
-bool TellsThatAFilingHoldsTheDatabase();
-// The same for a change whose caller tells its failures: where a filing holds the session's database, it throws a
+// Whether another program's write to the session's database file keeps it from being changed now, beyond a brief
+// wait for that write to end.
+bool AnotherProgramHoldsTheDatabase();
+// What keeps the session's database from being changed now, in words for the user that say that the change asked for
+// is not made and when it can be: a filing of the jobs above into it, or another program's write to its file that does
+// not end within a brief wait. Empty where nothing does. For a change that the window would otherwise wait a second
+// for, and then fail.
+QString WhatHoldsTheDatabase();
+// Where something holds the session's database, the user is told so, as above, and the answer is true.
+bool TellsThatTheDatabaseIsHeld();
+// The same for a change whose caller tells its failures: where something holds the session's database, it throws a
 // DatabaseException that says so.
-void RefuseChangesWhileAFilingHoldsTheDatabase();
+void RefuseChangesWhileTheDatabaseIsHeld();
 
 // Copies the session's server database into a new file, and never overwrites one.
 void RunDownload(const FolderItem& downloadFile, bool showDownloadFolder);

@@ -173,8 +173,9 @@ QString unbuildableField()
 // message.
 bool writeLayout(bool storesMinimumSize)
 {
-    // A filing into a folder of this database keeps it from being changed until it has ended.
-    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+    // A filing into a folder of this database, or another program's long write, keeps it from being changed until it
+    // has ended.
+    if (imProgress::TellsThatTheDatabaseIsHeld())
         return false;
     if (const QString problem = unbuildableField(); !problem.isEmpty()) {
         im::imMessageBox(imStrings::imLayoutSaveFailed() + u'\n' + problem);

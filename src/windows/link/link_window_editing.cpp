@@ -111,9 +111,9 @@ bool deleteLink(const RecordPair& pair)
         im::imMessageBox(arbStrings::Could_not_delete_current() + im::nl2() + arbStrings::Record_ID_of_registratio());
         return false;
     }
-    // Before the question and the script: the deletion would wait a second for the filing, and fail.
-    if (imProgress::TellsThatAFilingHoldsTheDatabase() ||
-        !scriptAllows("RegistrationDelete", imDB::RegistrationAbortDelete))
+    // Before the question and the script: the deletion would wait a second for a filing or another program's write,
+    // and fail.
+    if (imProgress::TellsThatTheDatabaseIsHeld() || !scriptAllows("RegistrationDelete", imDB::RegistrationAbortDelete))
         return false;
     const int deleted = imLink::imLinkRecordDelete(pair.from.info->module, pair.to.info->module, id, true);
     if (deleted == 0)
@@ -193,8 +193,8 @@ void WindowLinkClass::beginEdit()
 
 void WindowLinkClass::saveEdit()
 {
-    // The edit stays as it is, to be saved once the filing has ended.
-    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+    // The edit stays as it is, to be saved once a filing or another program's write has ended.
+    if (imProgress::TellsThatTheDatabaseIsHeld())
         return;
     const RecordPair pair = selectedPair().value_or(RecordPair());
     if (!imLinkSaveNewOrExistingRegistration(pair))

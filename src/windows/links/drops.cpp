@@ -114,7 +114,7 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
     const qint64 targetID = target ? target->id : imFolderView::kTopLevel;
     if (id == targetID)
         return true;
-    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+    if (imProgress::TellsThatTheDatabaseIsHeld())
         return false;
     if (!userConfirmsMove(folder.text, target ? target->Text() : "top level", withoutChildren))
         return false;

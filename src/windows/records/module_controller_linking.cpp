@@ -149,7 +149,7 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
 {
     if (targets.ids.isEmpty())
         return 0;
-    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+    if (imProgress::TellsThatTheDatabaseIsHeld())
         return -1;
     const QString answer = askBeforeLinking(std::ssize(items), targets, detailsCaption);
     const bool showsDetails = answer == ChoiceWindow::kAlternative;

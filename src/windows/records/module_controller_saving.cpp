@@ -68,14 +68,18 @@ QString saveFailed(const QString& reason)
     return imStrings::imDetailSaveFailed().replace("{message}", reason);
 }
 
-// A filing of the program's own into a folder of this file holds its write lock until every record is filed, and the
-// window waits for no more than a second of that: the user learns that it is not another program, and that the edit can
-// be saved once the filing has ended.
+// A filing of the program's own into a folder of this file holds its write lock until every record is filed, as may
+// another program's write that began after the save looked, and the window waits for no more than a second of that:
+// the user learns which it is, and that the edit can be saved once it has ended.
 QString failureOfWrite(const DatabaseException& error, const QString& text)
 {
-    const bool filing = error.ErrorNumber == SQLiteDatabase::kBusy && imDB::imDBProps &&
-                        imProgress::IsFilingUnderWayIn(*imDB::imDBProps);
-    return filing ? text + im::nl2() + imStrings::imDetailSaveDuringFiling() : text;
+    if (error.ErrorNumber != SQLiteDatabase::kBusy || !imDB::imDBProps)
+        return text;
+    if (imProgress::IsFilingUnderWayIn(*imDB::imDBProps))
+        return text + im::nl2() + imStrings::imDetailSaveDuringFiling();
+    if (imProgress::AnotherProgramHoldsTheDatabase())
+        return text + im::nl2() + imStrings::imDetailSaveWhileAnotherProgramWrites();
+    return text;
 }
 
 // The selected rows whose record has an id below 1, as a script's own INSERT can give one: the deletion takes records

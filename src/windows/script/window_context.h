@@ -92,9 +92,9 @@ public:
     std::vector<JSONItem> JSONItems;
     // Closing a connection removes it.
     std::vector<Ref<imURLConnection>> imURLConnections;
-    // The user has been told that a filing keeps the run's property writes from being made: a loop of them shows that
-    // once, where each call would show it again.
-    bool toldOfFilingHold = false;
+    // The user has been told that a filing or another program keeps the run's property writes from being made: a loop
+    // of them shows that once, where each call would show it again.
+    bool toldOfDatabaseHold = false;
 
 private:
     Window m_window;

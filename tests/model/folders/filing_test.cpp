@@ -14,6 +14,7 @@
 #include "platform/sql/transaction.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "support/another_programs_write.h"
 #include "support/failing_statement.h"
 #include "support/held_filing.h"
 #include "support/layout_editing.h"
@@ -589,9 +590,10 @@ TEST_F(Filing, ALayoutSavedDuringAFilingSaysAtOnceThatNothingWasChangedAndStaysI
     EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); }));
 }
 
-// A script's writes during a filing, its statements and its properties, would wait a second for the database and then
-// fail: they fail at once, saying why, and change nothing; once the filing has ended they are made.
-TEST_F(Filing, AScriptsWritesDuringAFilingFailAtOnceSayingWhy)
+// A script's writes during a filing or another program's long write, its statements and its properties, would wait a
+// second for the database and then fail: they fail at once, saying why, and change nothing; once the filing or the
+// other program's write has ended they are made.
+TEST_F(Filing, AScriptsWritesWhileTheDatabaseIsHeldFailAtOnceSayingWhy)
 {
     struct Case {
         const char* source;
@@ -610,31 +612,43 @@ TEST_F(Filing, AScriptsWritesDuringAFilingFailAtOnceSayingWhy)
         engine.Run();
         return lines.join('|').toStdString();
     };
-    for (const Case& test :
-         {Case{R"(Print SQLExecute("UPDATE im_addresses SET City = 'Bern'"))", "[imScriptWindowMain.SQLExecute] ERROR",
-               false, "im_addresses WHERE City = 'Bern'", 3, ""},
-          // A loop of them is told once, and each call returns false.
-          Case{"Dim refused As Integer\nFor i As Integer = 1 To 1000\nIf Not SetProperty(\"Town\", \"Bern\") Then "
-               "refused = refused + 1\nNext\nPrint \"refused \" + Str(refused)",
-               "refused 1000", true, "im_customproperties WHERE PropertyName = 'Town' AND PropertyValue = 'Bern'", 1,
-               "refused 0"}}) {
-        SCOPED_TRACE(test.source);
-        execute("DELETE FROM im_key_adr WHERE key_id = 3");
-        HeldFiling held;
-        imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
-        ASSERT_TRUE(held.isHeld());
-        EXPECT_THAT(run(test.source), StartsWith(test.refused));
-        if (test.tells)
-            EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("[imScriptWindowMain.SetProperty]"),
-                                                      HasSubstr("Nothing was changed"))));
-        else
-            EXPECT_THAT(messages(), IsEmpty());
-        EXPECT_EQ(count(test.changed), 0);
+    const Case cases[] = {
+        {R"(Print SQLExecute("UPDATE im_addresses SET City = 'Bern'"))", "[imScriptWindowMain.SQLExecute] ERROR", false,
+         "im_addresses WHERE City = 'Bern'", 3, ""},
+        // A loop of them is told once, and each call returns false.
+        {"Dim refused As Integer\nFor i As Integer = 1 To 1000\nIf Not SetProperty(\"Town\", \"Bern\") Then "
+         "refused = refused + 1\nNext\nPrint \"refused \" + Str(refused)",
+         "refused 1000", true, "im_customproperties WHERE PropertyName = 'Town' AND PropertyValue = 'Bern'", 1,
+         "refused 0"}};
+    for (const char* holder : {"Records are being filed", "Another program is writing"}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(holder) + ": " + test.source);
+            execute("DELETE FROM im_key_adr WHERE key_id = 3");
+            execute("DELETE FROM im_customproperties WHERE PropertyName = 'Town'");
+            execute("UPDATE im_addresses SET City = NULL WHERE City = 'Bern'");
+            HeldFiling held;
+            std::optional<AnotherProgramsWrite> other;
+            if (std::string_view(holder).ends_with("filed")) {
+                imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+                ASSERT_TRUE(held.isHeld());
+            } else {
+                other.emplace();
+            }
+            EXPECT_THAT(run(test.source), StartsWith(test.refused));
+            const auto told = AllOf(HasSubstr("[imScriptWindowMain.SetProperty]"), HasSubstr(holder),
+                                    HasSubstr("Nothing was changed"));
+            if (test.tells)
+                EXPECT_THAT(messages(), ElementsAre(told));
+            else
+                EXPECT_THAT(messages(), IsEmpty());
+            EXPECT_EQ(count(test.changed), 0);
 
-        held.letGo();
-        finishJobs();
-        EXPECT_EQ(run(test.source), test.made);
-        EXPECT_EQ(count(test.changed), test.rows);
+            held.letGo();
+            other.reset();
+            finishJobs();
+            EXPECT_EQ(run(test.source), test.made);
+            EXPECT_EQ(count(test.changed), test.rows);
+        }
     }
 }
 

@@ -160,6 +160,34 @@ TEST_P(Files, TheWindowsThreadWaitsBrieflyForALockThatHasOutlastedItsWait)
     EXPECT_EQ(counted, 1);
 }
 
+// A look before a change that would wait for another program's write and fail: a reader of another program keeps no
+// write out, a write of its own does for as long as it lasts, and the look leaves the file as it found it, with no
+// statement of the program's.
+TEST_P(Files, AnotherProgramsWriteKeepsWritesOutForAsLongAsItLasts)
+{
+    db->BusyTimeoutMs = 60'000;
+    db->WindowBusyTimeoutMsWhileLockKept = 20;
+    const auto other = connectTo(file, key);
+    QStringList statements;
+    db->BeforeStatement = [&](const QString& sql) { statements << sql; };
+    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+
+    other->ExecuteSQL("BEGIN");
+    EXPECT_EQ(other->SelectValue("SELECT count(*) FROM people").IntegerValue(), 1);
+    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+    other->ExecuteSQL("COMMIT");
+
+    other->ExecuteSQL("BEGIN IMMEDIATE");
+    EXPECT_TRUE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_TRUE(db->AnotherProgramKeepsWritesOut());
+    addPerson(*other, "Bert");
+    other->ExecuteSQL("COMMIT");
+    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_NO_THROW(addPerson(*other, "Carl"));
+    EXPECT_NO_THROW(addPerson(*db, "Dora"));
+    EXPECT_EQ(statements.filter("BEGIN IMMEDIATE"), QStringList());
+}
+
 TEST_P(Files, AFileThatHasBeenMovedSaysSoAndTakesChangesOnceItIsBack)
 {
     const QString path = file.NativePath();

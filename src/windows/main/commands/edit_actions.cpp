@@ -79,7 +79,7 @@ struct AddedRecord {
 
 void addLinkedRecord(void (*add)())
 {
-    if (!imState->InsertingOK(imBox::dataBox) || imProgress::TellsThatAFilingHoldsTheDatabase())
+    if (!imState->InsertingOK(imBox::dataBox) || imProgress::TellsThatTheDatabaseIsHeld())
         return;
     add();
     // A quit while the record was linked closes the main window before it is opened.
@@ -108,7 +108,7 @@ bool isAddedAndStillEmpty(const Page& page)
 
 void deleteFrom(const Page& page)
 {
-    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+    if (imProgress::TellsThatTheDatabaseIsHeld())
         return;
     const qint64 deleted = page.isDetail ? page.controller->DoDetailDelete() : page.controller->DoListDelete();
     if (page.isDetail)
@@ -201,11 +201,16 @@ bool waitsForFilings(const Page& page)
     return true;
 }
 
-// False if the record was not stored. The user knows why, and goes on editing.
+// False if the record was not stored. The user knows why, and goes on editing. Another program's long write is not
+// waited for as a filing is, since nothing tells when it ends.
 bool store(const Page& page)
 {
     if (waitsForFilings(page))
         return false;
+    if (imProgress::AnotherProgramHoldsTheDatabase()) {
+        MessageBox(imStrings::imDetailSaveWhileAnotherProgramWrites());
+        return false;
+    }
     if (imState->IsEditMode() ? page.controller->DoDetailUpdate() : page.controller->DoDetailInsert())
         return false;
     g_addedRecord = {};

@@ -66,7 +66,7 @@ void listActions::deleteSelectedLinks()
 {
     // Links picked among the rows of the records selected before, which the views had yet to replace, are not deleted.
     if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::user) ||
-        imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::picked) || imProgress::TellsThatAFilingHoldsTheDatabase())
+        imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::picked) || imProgress::TellsThatTheDatabaseIsHeld())
         return;
     const auto box = WindowMain->imLinkedDataBox1;
     const QStringList fromIds = lists::selectedIds(*box->imGetActiveListbox(), &imRowTag::ID_FROM);

@@ -100,12 +100,12 @@ bool store(const Call& call, const QString& name, const QString& value, const QS
         im::imMessageBox(arbStrings::This_is_not_a_valid_prop() + " : " + name);
         return false;
     }
-    // A filing into a folder of this database keeps it from being changed until the filing has committed: the write
+    // A filing into a folder of this database, or another program's long write, keeps it from being changed: the write
     // would wait a second for it, and fail. The run is told once; each refused write is logged and returns false.
-    if (imDB::imDBProps && imProgress::IsFilingUnderWayIn(*imDB::imDBProps)) {
-        const QString failure = "[" + call.caller() + "] " + imStrings::imChangeDuringFiling();
-        call.log("ERROR  : " + imStrings::imChangeDuringFiling() + ", Property : " + name);
-        if (!std::exchange(call.context.toldOfFilingHold, true))
+    if (const QString held = imProgress::WhatHoldsTheDatabase(); !held.isEmpty()) {
+        const QString failure = "[" + call.caller() + "] " + held;
+        call.log("ERROR  : " + held + ", Property : " + name);
+        if (!std::exchange(call.context.toldOfDatabaseHold, true))
             im::imMessageBox(arbStrings::ERROR_2() + im::nl2() + failure);
         return false;
     }

@@ -55,10 +55,10 @@ QString execute(const Call& call, const QString& statements)
 {
     if (statements.isEmpty())
         return {};
-    // A filing into a folder of this database keeps it from being changed until the filing has committed: the
+    // A filing into a folder of this database, or another program's long write, keeps it from being changed: the
     // statements would wait a second for it, and fail.
-    if (imDB::imDBProps && imProgress::IsFilingUnderWayIn(*imDB::imDBProps)) {
-        const QString failure = "ERROR  : " + imStrings::imChangeDuringFiling();
+    if (const QString held = imProgress::WhatHoldsTheDatabase(); !held.isEmpty()) {
+        const QString failure = "ERROR  : " + held;
         call.log(failure + ", SQL : " + statements);
         return "[" + call.caller() + "] " + failure;
     }

@@ -25,11 +25,11 @@ QString failureText(const char* operation, const DatabaseException& error, const
     return QString("[WindowScriptClass.") + operation + "] ERROR : " + error.Message + ", SQL : " + sql;
 }
 
-// A filing into a folder of this database keeps it from being changed until the filing has committed: the write would
-// wait a second for it, and fail blaming another program.
+// A filing into a folder of this database, or another program's long write, keeps it from being changed until it has
+// ended: the write would wait a second for it, and fail.
 void write(const QString& sql, const QVariantList& values)
 {
-    imProgress::RefuseChangesWhileAFilingHoldsTheDatabase();
+    imProgress::RefuseChangesWhileTheDatabaseIsHeld();
     Transaction transaction(imDB::connection());
     imDB::imDatabase->ExecuteChecked(sql, values);
     transaction.commit();

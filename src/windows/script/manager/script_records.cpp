@@ -42,11 +42,11 @@ void showFailure(const QString& heading, const QString& message)
     im::imMessageBox(heading + im::nl2() + message);
 }
 
-// Runs one write as a change of its own. A filing into a folder of this database keeps it from being changed until the
-// filing has committed: the write would wait a second for it, and fail blaming another program.
+// Runs one write as a change of its own. A filing into a folder of this database, or another program's long write,
+// keeps it from being changed until it has ended: the write would wait a second for it, and fail.
 void write(const QString& sql, const QVariantList& values)
 {
-    imProgress::RefuseChangesWhileAFilingHoldsTheDatabase();
+    imProgress::RefuseChangesWhileTheDatabaseIsHeld();
     Transaction transaction(imDB::connection());
     imDB::imDatabase->ExecuteChecked(sql, values);
     transaction.commit();

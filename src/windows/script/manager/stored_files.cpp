@@ -176,7 +176,7 @@ bool StoredFileStore::save(const StoredFileEntry& entry,
         values << (entry.guid.isEmpty() ? QVariant() : QVariant(entry.guid));
     }
     try {
-        imProgress::RefuseChangesWhileAFilingHoldsTheDatabase();
+        imProgress::RefuseChangesWhileTheDatabaseIsHeld();
         Transaction transaction(imDB::connection());
         imDB::imDatabase->ExecuteChecked(sql, values);
         transaction.commit();
@@ -285,7 +285,7 @@ bool StoredFileStore::remove(const QString& name) const
     const FamilyInfo& info = infoOf(m_family);
     const QString sql = "DELETE FROM " + tableOf(info) + " WHERE " + info.nameColumn + " = ?";
     try {
-        imProgress::RefuseChangesWhileAFilingHoldsTheDatabase();
+        imProgress::RefuseChangesWhileTheDatabaseIsHeld();
         Transaction transaction(imDB::connection());
         imDB::imDatabase->ExecuteChecked(sql, {name});
         transaction.commit();

@@ -190,7 +190,7 @@ void WindowScriptClass::connectFilesPage(FilesPage& page)
         if (row < 0)
             return;
         const QString name = page.list->CellTextAt(row, 0);
-        if (!name.isEmpty() && !imProgress::TellsThatAFilingHoldsTheDatabase() && page.store.confirmDeletion(name))
+        if (!name.isEmpty() && !imProgress::TellsThatTheDatabaseIsHeld() && page.store.confirmDeletion(name))
             page.store.remove(name);
         loadStoredNames(page);
     });
@@ -205,7 +205,7 @@ void WindowScriptClass::connectFilesPage(FilesPage& page)
     page.list->DropObject.connect([this, &page](DragItem& drag, int) {
         if (drag.TextAvailable() && drag.Text() == kOwnDragText)
             return;
-        if (imProgress::TellsThatAFilingHoldsTheDatabase())
+        if (imProgress::TellsThatTheDatabaseIsHeld())
             return;
         std::vector<FolderItem> files;
         do {
@@ -298,7 +298,7 @@ void WindowScriptClass::selectStoredFile(FilesPage& page)
 void WindowScriptClass::importStoredFile(FilesPage& page)
 {
     const bool templates = page.family == FileFamily::templates;
-    if (imProgress::TellsThatAFilingHoldsTheDatabase())
+    if (imProgress::TellsThatTheDatabaseIsHeld())
         return;
     OpenFileDialog dialog;
     dialog.PromptText = templates ? arbStrings::Select_Template_to_impor() : arbStrings::Select_AppleScript_to_im();
@@ -509,7 +509,7 @@ void WindowScriptClass::connectPropertiesPage()
     PropertiesPBSet->Pressed.connect([this] { setProperty(); });
     PropertiesPBRemove->Pressed.connect([this] {
         const int row = PropertiesLB->SelectedRowIndex();
-        if (row < 0 || imProgress::TellsThatAFilingHoldsTheDatabase() || !CustomPropertyStore::confirmDeletion())
+        if (row < 0 || imProgress::TellsThatTheDatabaseIsHeld() || !CustomPropertyStore::confirmDeletion())
             return;
         if (CustomPropertyStore::remove(PropertiesLB->CellTextAt(row, 0)))
             PropertiesLB->RemoveRowAt(row);

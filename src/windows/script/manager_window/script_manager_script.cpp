@@ -118,8 +118,9 @@ void WindowScriptClass::followInOtherWindows(const imScriptProperties& stored)
 void WindowScriptClass::imScriptDelete()
 {
     // A new script that was never saved is only dropped: there is nothing to ask about and nothing to delete. During a
-    // filing into a folder the deletion cannot be made: that is said before the question.
-    if (!IsNewScript && (imProgress::TellsThatAFilingHoldsTheDatabase() || !ScriptRecords::confirmDeletion() ||
+    // filing into a folder or another program's long write the deletion cannot be made: that is said before the
+    // question.
+    if (!IsNewScript && (imProgress::TellsThatTheDatabaseIsHeld() || !ScriptRecords::confirmDeletion() ||
                          !ScriptRecords::remove(ScriptGUID())))
         return;
     loadScriptLists();

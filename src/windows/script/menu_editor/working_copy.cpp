@@ -520,10 +520,10 @@ QString ScriptMenuCopy::save()
 {
     if (!m_db)
         return arbStrings::Menus_Not_Saved();
-    // A filing into a folder of this database keeps it from being changed until the filing has committed: the save
-    // would wait a second for it and fail blaming another program. The edits stay in the copy, to be saved after it.
-    if (imDB::imDBProps && imProgress::IsFilingUnderWayIn(*imDB::imDBProps))
-        return arbStrings::Menus_Not_Saved() + im::nl2() + imStrings::imChangeDuringFiling();
+    // A filing into a folder of this database, or another program's long write, keeps it from being changed: the save
+    // would wait a second for it and fail. The edits stay in the copy, to be saved after it.
+    if (const QString held = imProgress::WhatHoldsTheDatabase(); !held.isEmpty())
+        return arbStrings::Menus_Not_Saved() + im::nl2() + held;
     // Told once the removals are stored.
     QStringList deletions;
     QString step = arbStrings::ERROR_SELECT_FROM_tabl();
