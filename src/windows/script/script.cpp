@@ -279,6 +279,11 @@ void imScript::ImRunScript(bool autoEdit)
             im::imMessageBox(*refused);
         return;
     }
+    // A save that waits for a filing stores its fields as they were at the press, which a script could still change.
+    if (imMenuToolbarActions::imEditSaveWaits()) {
+        im::imMessageBox(imStrings::imScriptWhileSaveWaits());
+        return;
+    }
     const bool isMain = text::same(m_properties.RunWindowName, kMainWindow);
     const QString failure = autoEdit && isMain && !imUI::isEditingRecord()
                                 ? runInEditMode()

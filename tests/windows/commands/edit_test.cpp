@@ -3,6 +3,7 @@
 #include "controls/containers/status_bar.h"
 #include "controls/fields/lists/row_tag.h"
 #include "core/db/session/connection_properties.h"
+#include "core/db/session/memory_tables.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -288,6 +289,37 @@ TEST_F(EditCommands, ASaveDuringAFilingWaitsForItAndStoresTheEditAsItWasAtThePre
         EXPECT_THAT(messages(), IsEmpty());
         window->Close();
     }
+}
+
+// A script chosen from the Script menu while a save waits for a filing could change the fields that the save is to
+// store as they were at the press: it is not run, and says why; the save stores what was shown at the press.
+TEST_F(EditCommands, AScriptChosenWhileASaveWaitsForAFilingIsNotRunAndSaysWhy)
+{
+    execute("INSERT INTO im_scriptmenu (BoxName, ListBoxName, TableName, parentId, GUID, Modul, MenuName, "
+            "IsMenuFolder, MenuIndex, PermissionLevel, IsGlobalMenu) VALUES "
+            "('MenuBarMain', 'ListboxAddresses', 'addresses', 0, 'R1', 'address', 'Rename', 0, 0, 2, 0)");
+    execute("INSERT INTO im_scripts (GUID, ScriptName, ScriptCode) VALUES "
+            "('R1', 'Rename', 'SetText(\"imTF_adr_LastName\", \"From the script\")')");
+    ASSERT_TRUE(imDB::imCreateTemporaryContextMenuTable());
+    search("Meierhofer");
+    command(Qt::Key_M);
+    type("imTF_adr_LastName", "Zbinden");
+    HeldFiling held;
+    const auto window = fileAll(held);
+    ASSERT_TRUE(window);
+    command(Qt::Key_S);
+    choose("Rename");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("no script is run")));
+    EXPECT_EQ(shownLastName(), "Zbinden");
+
+    held.letGo();
+    ASSERT_TRUE(waitUntil([] { return imUI::isBrowsing(); }, 60000));
+    EXPECT_TRUE(storedNames().contains("Zbinden"));
+    EXPECT_FALSE(storedNames().contains("From the script"));
+    command(Qt::Key_M);
+    choose("Rename");
+    EXPECT_EQ(shownLastName(), "From the script");
+    window->Close();
 }
 
 // A quit while a save waits for a filing asks whether to discard the edit. A filing that ends while that is asked

@@ -32,6 +32,8 @@ public:
     static void imEditDiscard();
     static void imEditDelete();
     static void imEditDuplicate();
+    // Whether a save of the record on screen waits for a filing to end, with its fields held as they were at the press.
+    static bool imEditSaveWaits();
 
     // Links. The first two open the link window.
     static void imEditRegister();

@@ -352,6 +352,11 @@ void imMenuToolbarActions::imEditDelete()
         deleteFrom(shownPage());
 }
 
+bool imMenuToolbarActions::imEditSaveWaits()
+{
+    return g_saveAfterFilings.call.isPending();
+}
+
 void imMenuToolbarActions::imEditDuplicate()
 {
     if (!imState->EditingOK(imBox::dataBox))

@@ -22,6 +22,7 @@
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_insertion_offset.h"
 #include "windows/folders/progress.h"
+#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/script/compiler_messages.h"
 #include "windows/script/manager/script_records.h"
@@ -133,6 +134,10 @@ void WindowScriptClass::runCode(bool precompileOnly)
     const QString source = editorText();
     if (source.trimmed().isEmpty())
         return;
+    if (!precompileOnly && imMenuToolbarActions::imEditSaveWaits()) {
+        im::imMessageBox(imStrings::imScriptWhileSaveWaits());
+        return;
+    }
     imScript engine;
     engine.MessageReported.connect([this](const CompilerMessage& message) { return addMessage(message); });
     // The code is compiled with the functions of the window that the form names, saved or not: code that compiles
