@@ -136,8 +136,8 @@ bool StoredFileStore::confirmReplacement(const QString& name) const
     return dialog.ShowModal() == MessageDialog::Result::Action;
 }
 
-bool StoredFileStore::save(const StoredFileEntry& entry,
-                           const std::function<bool(const QString& name)>& confirmReplace) const
+bool StoredFileStore::save(const StoredFileEntry& entry, const std::function<bool(const QString& name)>& confirmReplace,
+                           QString* failure) const
 {
     if (entry.name.trimmed().isEmpty() || entry.storedFile.trimmed().isEmpty())
         return false;
@@ -152,6 +152,8 @@ bool StoredFileStore::save(const StoredFileEntry& entry,
         isStored = !rows->AfterLastRow() && rows->Column("numrec").IntegerValue() >= 1;
     } catch (const DatabaseException& error) {
         logFailure(callerOf(info, "Save"), error.Message, existence);
+        if (failure)
+            *failure = error.Message;
         return false;
     }
     if (isStored && !(confirmReplace ? confirmReplace(entry.name) : confirmReplacement(entry.name)))
@@ -184,6 +186,8 @@ bool StoredFileStore::save(const StoredFileEntry& entry,
     } catch (const DatabaseException& error) {
         im::logError("[" + callerOf(info, "Save") + "] ERROR : Couldn't import " + info.operationWord +
                      "  to  database! " + error.Message + ", SQL: " + sql);
+        if (failure)
+            *failure = error.Message;
         return false;
     }
 }
@@ -309,12 +313,14 @@ bool StoredFileStore::saveDroppedFiles(const std::vector<FolderItem>& files, con
     for (const FolderItem& file : files) {
         if (!file || !file.Exists() || file.IsFolder())
             continue;
-        if (save(entryOfFile(file), confirmReplace)) {
+        QString failure;
+        if (save(entryOfFile(file), confirmReplace, &failure)) {
             anyStored = true;
             if (stored)
                 stored();
         } else {
-            im::imMessageBox(arbStrings::ERROR_Template_not_impo() + " " + file.Name());
+            im::imMessageBox(arbStrings::ERROR_Template_not_impo() + " " + file.Name() +
+                             (failure.isEmpty() ? QString() : im::nl2() + failure));
         }
     }
     return anyStored;

@@ -78,9 +78,11 @@ public:
     bool confirmReplacement(const QString& name) const;
     // Stores the entry under its name, replacing the stored one of that very name (equality, not a pattern) only when
     // `confirmReplace` agrees; that keeps the stored GUID when the entry has none. False for an empty name or stored
-    // file, when cancelled, and after a failure, which is logged with a beep. A filing into a folder of the session's
-    // database, which keeps it from being changed, fails it at once; the callers tell the user of that before asking.
-    bool save(const StoredFileEntry& entry, const std::function<bool(const QString& name)>& confirmReplace = {}) const;
+    // file, when cancelled, and after a failure, which is logged with a beep and whose reason goes to `failure` (left
+    // empty otherwise). A filing into a folder of the session's database, or another program's long write, which keeps
+    // it from being changed, fails it at once; the callers tell the user of that before asking, as far as they can.
+    bool save(const StoredFileEntry& entry, const std::function<bool(const QString& name)>& confirmReplace = {},
+              QString* failure = nullptr) const;
 
     // The stored names, ordered. Nothing after a failure, which is logged with a beep.
     std::optional<QStringList> names() const;

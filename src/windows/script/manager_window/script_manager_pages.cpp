@@ -310,8 +310,11 @@ void WindowScriptClass::importStoredFile(FilesPage& page)
     if (!file)
         return;
     const auto entry = scriptManager::entryOfFile(file);
-    if (!page.store.save(entry, [&page](const QString& name) { return page.store.confirmReplacement(name); })) {
-        im::imMessageBox(templates ? arbStrings::ERROR_Template_not_impo_2() : arbStrings::ERROR_Script_not_import());
+    QString failure;
+    if (!page.store.save(
+            entry, [&page](const QString& name) { return page.store.confirmReplacement(name); }, &failure)) {
+        im::imMessageBox((templates ? arbStrings::ERROR_Template_not_impo_2() : arbStrings::ERROR_Script_not_import()) +
+                         (failure.isEmpty() ? QString() : im::nl2() + failure));
         return;
     }
     loadStoredNames(page);

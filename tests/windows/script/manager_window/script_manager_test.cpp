@@ -34,6 +34,7 @@
 #include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_style_run.h"
+#include "support/another_programs_write.h"
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
 #include "support/held_filing.h"
@@ -49,7 +50,9 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -1290,6 +1293,46 @@ TEST_F(ScriptManager, TheTemplatesChangesDuringAFilingSayWhyAtOnce)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to remove")));
     EXPECT_THAT(names(), ElementsAre("Invoice.rtf"));
     progress->closeWithoutAsking();
+}
+
+// A filing or another program's write that begins while an import asks whether to replace a stored template keeps the
+// database from being changed: the message says why the template was not imported, where it said only that it was not.
+TEST_F(ScriptManager, AnImportThatAFilingOrAnotherProgramKeepsOutSaysWhy)
+{
+    choose("ScriptManageTemplates");
+    const auto window = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(window);
+    const FolderItem letter = files().Child("Letter.rtf");
+    letter.writeAll("{\\rtf1 letter}");
+    answerFile(letter.NativePath());
+    click("pbTemplateAdd");
+    ASSERT_EQ(count("im_templates"), 1);
+    letter.writeAll("{\\rtf1 second}");
+    for (const char* holder : {"Records are being filed", "Another program is writing"}) {
+        SCOPED_TRACE(holder);
+        HeldFiling held;
+        Ref<WindowProgress> progress;
+        std::optional<AnotherProgramsWrite> other;
+        answerFile(letter.NativePath());
+        answerMessageWith([&] {
+            if (std::string_view(holder).ends_with("filed"))
+                progress = held.fileHalfAMillion("1");
+            else
+                other.emplace();
+            press(Qt::Key_Return);
+        });
+        click("pbTemplateAdd");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to replace?"),
+                                            AllOf(HasSubstr("Template not imported"), HasSubstr(holder),
+                                                  HasSubstr("Nothing was changed"))));
+        EXPECT_EQ(count("im_templates"), 1);
+        held.letGo();
+        other.reset();
+        ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+        if (progress)
+            progress->closeWithoutAsking();
+        activate(*window->shell());
+    }
 }
 
 TEST_F(ScriptManager, AnExportThatCannotBeWrittenSaysSo)
