@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -68,6 +69,8 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         std::erase(m_waits, &wait);
+        if (!wait.m_cutOff && wait.m_heard.load(std::memory_order_relaxed) != wait.m_heardWhenAsked)
+            m_answeredAt[serverOf(wait.m_options)] = Clock::now();
     }
 
     bool silent(const MySQLConnection::Options& options)
@@ -111,15 +114,22 @@ private:
                 due->m_askAt = Clock::now() + due->m_askAfter;
                 continue;
             }
+            // The login waits as long as the session's own may: a server that is only slow to log in, as a loaded
+            // one or one that looks up the client's name, is not silent.
             MySQLConnection::Options asking = due->m_options;
-            asking.connectTimeoutSeconds = asking.connectTimeoutSeconds > 0
-                                               ? std::min(asking.connectTimeoutSeconds, kAskingSeconds)
-                                               : kAskingSeconds;
+            if (asking.connectTimeoutSeconds <= 0)
+                asking.connectTimeoutSeconds = kAskingSeconds;
             const QString server = serverOf(asking);
+            const auto asked = Clock::now();
             lock.unlock();
-            const bool answers = answer(asking);
+            bool answers = answer(asking);
             lock.lock();
             const auto now = Clock::now();
+            // So is one that answered a session meanwhile, though the login took longer still.
+            if (!answers && (heardMeanwhile(server) || m_answeredAt[server] >= asked)) {
+                answers = true;
+                m_silent.erase(server);
+            }
             for (Watched* wait : m_waits) {
                 if (wait->m_cutOff || serverOf(wait->m_options) != server)
                     continue;
@@ -138,6 +148,15 @@ private:
         }
     }
 
+    // Whether a wait for `server` has heard from it since it was last asked about.
+    bool heardMeanwhile(const QString& server) const
+    {
+        return std::ranges::any_of(m_waits, [&](const Watched* wait) {
+            return !wait->m_cutOff && serverOf(wait->m_options) == server &&
+                   wait->m_heard.load(std::memory_order_relaxed) != wait->m_heardWhenAsked;
+        });
+    }
+
     // A login that the server answers, whatever it answers; the opening marks the server either way.
     static bool answer(const MySQLConnection::Options& options)
     {
@@ -153,6 +172,8 @@ private:
     std::condition_variable m_changed;
     std::vector<Watched*> m_waits;
     std::set<QString> m_silent;
+    // When each server last answered a wait that then ended.
+    std::map<QString, Clock::time_point> m_answeredAt;
     bool m_ending = false;
     std::thread m_thread;
 };

@@ -2,9 +2,10 @@
 // statement may rightly take minutes; so a statement that has heard nothing from the server for a while has the watch
 // ask the server, by a login of its own on its own thread, whether it answers at all. Where it does, the statement is
 // waited for as long as it takes, and asked about again after as long; where the server gives no answer to that login
-// within its time limit, as a server that has stopped or a network gone silent, every session that waits for it is cut
-// off (its socket shut for reading, so that its wait ends as a lost connection does), and the server is marked as
-// silent until a session with it is opened again.
+// within the time that the session's own login may take, as a server that has stopped or a network gone silent, and
+// none of its sessions heard from it meanwhile, every session that waits for it is cut off (its socket shut for
+// reading, so that its wait ends as a lost connection does), and the server is marked as silent until a session with
+// it is opened again. A server that is only slow to log in, as a loaded one, is not silent.
 #pragma once
 
 #include "platform/sql/mysql_connection.h"
@@ -14,8 +15,8 @@
 
 namespace sql::answers {
 
-// The longest that the watch's login waits for the server's answer.
-constexpr int kAskingSeconds = 5;
+// The longest that the watch's login waits for the server's answer, where the session's own login has no limit.
+constexpr int kAskingSeconds = 15;
 
 // While it lasts, a wait of `connection` for its server is watched, which asks the server after `askAfterMs` of
 // silence. The connection's thread tells of each answer that comes meanwhile, as each row, by heard().

@@ -265,6 +265,7 @@ Ref<RowSet> MySQLConnection::query(const QString& sql, qsizetype pageRows,
     WaitForServer waiting(*this);
     if (client().mysql_real_query(m_handle, text.constData(), text.size()) != 0)
         fail();
+    waiting.heard();
     MYSQL_RES* result = client().mysql_use_result(m_handle);
     if (!result) {
         if (client().mysql_field_count(m_handle) != 0)
@@ -482,6 +483,7 @@ Ref<RowSet> MySQLStatement::run(const QVariantList& values, const Database::RowV
     WaitForServer waiting(m_connection);
     if (client().mysql_stmt_execute(m_statement) != 0)
         fail();
+    waiting.heard();
 
     MYSQL_RES* metadata = client().mysql_stmt_result_metadata(m_statement);
     if (!metadata) {
@@ -495,6 +497,7 @@ Ref<RowSet> MySQLStatement::run(const QVariantList& values, const Database::RowV
     });
     if (client().mysql_stmt_store_result(m_statement) != 0)
         fail();
+    waiting.heard();
     ResultBuffers buffers;
     bindResult(buffers, metadata);
     if (client().mysql_stmt_bind_result(m_statement, buffers.binds.data()) != 0)

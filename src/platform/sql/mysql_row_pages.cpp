@@ -140,8 +140,8 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 const std::lock_guard lock(shelf.mutex);
                 shelf.socket = -1;
             });
-            // The reader's session, in place of the one it had, opened with `with`; false where the taker has gone.
-            const auto open = [&](const MySQLConnection::Options& with) {
+            // The reader's session, in place of the one it had; false where the taker has gone.
+            const auto open = [&] {
                 {
                     const std::lock_guard lock(shelf.mutex);
                     shelf.socket = -1;
@@ -149,7 +149,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                         return false;
                 }
                 connection.reset();
-                connection.emplace(with);
+                connection.emplace(options);
                 {
                     const std::lock_guard lock(shelf.mutex);
                     if (shelf.stopped)
@@ -161,16 +161,12 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                     connection->run(statement);
                 return true;
             };
-            if (!open(options))
+            if (!open())
                 return;
             // Not with a server that has given no answer meanwhile: its session was cut off for that, and a new one
-            // would wait as long again for nothing. A server that has just dropped a session and does not answer a new
-            // login soon is taken to have gone, as one that does not answer the watch's.
-            MySQLConnection::Options again = options;
-            again.connectTimeoutSeconds =
-                std::min(options.connectTimeoutSeconds > 0 ? options.connectTimeoutSeconds : answers::kAskingSeconds,
-                         answers::kAskingSeconds);
-            const auto reopen = [&] { return !answers::serverIsSilent(options) && open(again); };
+            // would wait as long again for nothing. The new login waits as long as the first could, as the watch's
+            // does: a server only slow to log in has not gone.
+            const auto reopen = [&] { return !answers::serverIsSilent(options) && open(); };
             // Answers whether the taker is still there; else ends the statement on the server.
             const auto stayed = [&] {
                 {

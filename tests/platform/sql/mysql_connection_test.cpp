@@ -61,13 +61,13 @@ protected:
         return database;
     }
 
-    // Connected through `link`, waiting a second for a login and `askAfterMs` before the server is asked.
-    Ref<MySQLDatabase> connectedThrough(const SilentLink& link, int askAfterMs = 2000) const
+    // Connected through `link`, waiting `loginSeconds` for a login and `askAfterMs` before the server is asked.
+    Ref<MySQLDatabase> connectedThrough(const SilentLink& link, int askAfterMs = 2000, int loginSeconds = 1) const
     {
         auto database = unconnected();
         database->Host = "127.0.0.1";
         database->Port = link.port();
-        database->ConnectTimeoutSeconds = 1;
+        database->ConnectTimeoutSeconds = loginSeconds;
         database->AskAfterMilliseconds = askAfterMs;
         database->Connect();
         return database;
@@ -945,4 +945,24 @@ TEST_F(MySQLConnecting, WaitsForAServerThatAnswersAndEndsTheWaitsForOneThatDoesN
 
     // The same server reached by another way was not the one that went silent.
     EXPECT_FALSE(direct->StoppedAnswering());
+}
+
+// A server that is only slow to log in, as a loaded one, is not taken as silent while it answers the session: the
+// watch's login waits as long as the session's own login may, and rows that come while it waits are an answer of their
+// own, though the login then takes longer still.
+TEST_F(MySQLConnecting, CutsOffNoSessionOfAServerThatIsSlowToLogIn)
+{
+    SilentLink link(server().port);
+    const auto streaming = connectedThrough(link, 300, 1);
+    const auto patient = connectedThrough(link, 300, 8);
+    link.slowLogins(6);
+    // A row each half second, each longer than what the server holds back before it sends.
+    const auto rows =
+        streaming->SelectSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8) "
+                             "SELECT REPEAT('x', 100000), SLEEP(0.5) FROM n");
+    EXPECT_EQ(rows->RowCount(), 8);
+    EXPECT_EQ(patient->SelectValue("SELECT SLEEP(7) + 5").IntegerValue(), 5);
+    EXPECT_FALSE(patient->StoppedAnswering());
+    EXPECT_FALSE(streaming->StoppedAnswering());
+    EXPECT_EQ(streaming->SelectValue("SELECT 3").IntegerValue(), 3);
 }

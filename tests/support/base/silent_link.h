@@ -42,9 +42,13 @@ public:
     {
         m_silentUntil = (std::chrono::steady_clock::now() + std::chrono::seconds(seconds)).time_since_epoch().count();
     }
+    // From now on passes nothing of a new connection on for its first `seconds`, as a loaded server that is slow to
+    // log in, while the connections made before go on as they were.
+    void slowLogins(int seconds) { m_loginSeconds = seconds; }
 
 private:
     bool silent() const { return std::chrono::steady_clock::now().time_since_epoch().count() < m_silentUntil; }
+    bool loggingIn(size_t at) const { return std::chrono::steady_clock::now() < m_passFrom[at / 2]; }
 
     void run()
     {
@@ -52,7 +56,7 @@ private:
             std::vector<pollfd> waiting{{m_listener, POLLIN, 0}};
             std::vector<size_t> sockets;
             for (size_t at = 0; at < m_sockets.size() && !silent(); ++at)
-                if (!m_ended[at]) {
+                if (!m_ended[at] && !loggingIn(at)) {
                     waiting.push_back({m_sockets[at], POLLIN, 0});
                     sockets.push_back(at);
                 }
@@ -78,6 +82,7 @@ private:
         m_sockets.push_back(client);
         m_sockets.push_back(server);
         m_ended.resize(m_sockets.size());
+        m_passFrom.push_back(std::chrono::steady_clock::now() + std::chrono::seconds(m_loginSeconds.load()));
     }
 
     // What the socket at `at` has to its other side; an end closed is passed on as such.
@@ -102,8 +107,10 @@ private:
     int m_serverPort;
     int m_listener = -1;
     int m_port = 0;
-    std::vector<int> m_sockets; // a client's, then its server's
-    std::vector<bool> m_ended;  // of each socket, whether its side has closed
+    std::vector<int> m_sockets;                                    // a client's, then its server's
+    std::vector<bool> m_ended;                                     // of each socket, whether its side has closed
+    std::vector<std::chrono::steady_clock::time_point> m_passFrom; // of each pair, when it is first passed on
+    std::atomic<int> m_loginSeconds = 0;
     std::atomic<bool> m_ending = false;
     std::atomic<std::chrono::steady_clock::rep> m_silentUntil = 0;
     std::thread m_thread;
