@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -636,6 +638,12 @@ TEST_F(Engine, MemoryOfLongArraysMadeInPartsGoesBackToTheSystemOnceTheyHaveGone)
         });
     });
     engine.limits = {.bytes = qint64(1) << 30, .steps = 10'000'000};
+    // A longer array of texts, none of them in blocks, that went in a script before the blocks' three seconds: it is
+    // no allowance for the blocks of these.
+    basic::handBackSpareTextRooms();
+    EXPECT_TRUE(run("Dim plain(1200000) As String\nplain(7) = \"x\"")) << failures.join("\n").toStdString();
+    QThreadPool::globalInstance()->waitForDone();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     const size_t before = mallinfo2().arena;
     EXPECT_TRUE(run(R"script(
         Dim a1() As String = Ids()
@@ -649,7 +657,11 @@ TEST_F(Engine, MemoryOfLongArraysMadeInPartsGoesBackToTheSystemOnceTheyHaveGone)
     // The arrays held some 130 MB in the heaps of the threads that made their parts. The blocks of one array's cells,
     // 38 MB, may wait for the next script's, and then go back too.
     EXPECT_LE(basic::spareTextRooms() * 64'000, ids.size() * 96);
-    basic::handBackSpareTextRooms();
+    EXPECT_GT(basic::spareTextRooms(), 0U);
+    // Handed back on their own a few seconds after.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (basic::spareTextRooms() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(basic::spareTextRooms(), 0U);
     EXPECT_LT(mallinfo2().arena, before + (16 << 20));
 }

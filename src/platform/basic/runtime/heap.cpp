@@ -185,6 +185,7 @@ public:
     bool keep(void* room)
     {
         const std::lock_guard lock(m_mutex);
+        lapseUnusedAllowance();
         if (m_rooms.size() >= m_allowed)
             return false;
         if (!m_handingBack) {
@@ -208,13 +209,16 @@ public:
     void allow(size_t rooms)
     {
         const std::lock_guard lock(m_mutex);
+        lapseUnusedAllowance();
         m_allowed = std::max(m_allowed, rooms);
+        m_allowedUntil = handBackTime();
     }
 
+    /// Those kept, and those not yet back with the system.
     size_t count()
     {
         const std::lock_guard lock(m_mutex);
-        return m_rooms.size();
+        return m_rooms.size() + m_goingBack;
     }
 
     /// Frees those kept, and lets the allocator hand them back to the system.
@@ -225,6 +229,7 @@ public:
             const std::lock_guard lock(m_mutex);
             rooms = std::exchange(m_rooms, {});
             m_allowed = 0;
+            m_goingBack += rooms.size();
         }
         if (rooms.empty())
             return;
@@ -234,6 +239,8 @@ public:
                 std::free(room);
         }
         malloc_trim(0);
+        const std::lock_guard lock(m_mutex);
+        m_goingBack -= rooms.size();
     }
 
 private:
@@ -241,6 +248,14 @@ private:
     static constexpr auto kKeptFor = std::chrono::seconds(3);
 
     static Clock::time_point handBackTime() { return Clock::now() + kKeptFor; }
+
+    /// An array that went as long before as blocks are kept for, and left none to hand back, allows none: a script
+    /// that had let go of ten million texts of its own once would have had six arrays of a million ids kept whole.
+    void lapseUnusedAllowance()
+    {
+        if (!m_handingBack && Clock::now() >= m_allowedUntil)
+            m_allowed = 0;
+    }
 
     /// On a thread of its own, which ends with the hand-back: the thread pool would have one fewer meanwhile. Each
     /// block taken or kept meanwhile puts it off.
@@ -257,7 +272,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<void*> m_rooms;
+    size_t m_goingBack = 0;
     size_t m_allowed = 0;
+    Clock::time_point m_allowedUntil;
     Clock::time_point m_handBackAt;
     bool m_handingBack = false;
 };

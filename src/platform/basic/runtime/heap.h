@@ -191,7 +191,7 @@ private:
 };
 
 /// The blocks that the texts of long arrays lay in are kept a few seconds after the last of them went, for the next
-/// script's (heap.cpp): how many are, and handing them back to the system at once.
+/// script's (heap.cpp): how many are, or are still on their way back, and handing them back to the system at once.
 size_t spareTextRooms();
 void handBackSpareTextRooms();
 
