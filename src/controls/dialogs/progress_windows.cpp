@@ -4,6 +4,7 @@
 #include "core/app/app.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
+#include "platform/base/guard.h"
 #include "platform/base/thread.h"
 #include "platform/sql/database.h"
 #include "platform/ui/app/application.h"
@@ -37,8 +38,10 @@ void runBehindWheel(const QString& message, const std::function<void()>& work)
     wheel->LabelMessage->SetText(message);
     bool working = true;
     std::exception_ptr failure;
-    // Closing the wheel would end its loop while the work goes on.
+    // Closing the wheel would end its loop while the work goes on; a quit would be carried out once the work has ended,
+    // in the middle of what the caller does next, as a layout's save copying the layout back.
     wheel->CancelClosing.connect([&working](bool) { return working; });
+    const ScopedValue refusesQuit(DesktopApplication::RefusesQuit, true);
     Timer start(0);
     start.Action.connect([&] {
         try {

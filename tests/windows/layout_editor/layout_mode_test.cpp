@@ -40,6 +40,7 @@
 #include "windows/main/commands/actions.h"
 #include "windows/state/view_state.h"
 
+#include <QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <map>
@@ -492,6 +493,33 @@ TEST_F(LayoutMode, TheBackupOfASaveIsMadeWhileTheWindowsPaintBehindTheWheel)
     EXPECT_EQ(backups.Children().size(), before + 1);
     EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+}
+
+// The wheel refuses a quit as it refuses its close: a quit carried out once the copy had ended closed the database
+// under the copy back of the layout, which was lost.
+TEST_F(LayoutMode, AQuitAskedBehindTheWheelOfTheBackupLeavesTheSaveWhole)
+{
+    enter();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    bool asked = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const auto wheel = existingWindow<WindowProgressWheel>();
+        if (!asked && callsLaterHeld() && wheel && wheel->Visible()) {
+            asked = true;
+            press(Qt::Key_Q, Qt::ControlModifier);
+        }
+    });
+    look.start();
+    choose("AdminModifyScreenLayoutSave");
+    look.stop();
+    EXPECT_TRUE(asked);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("will restart")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    restart();
+    EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
 }
 
 // Closing the notice of the restart turns it down. The program goes on as before layout mode: with all its menus, and

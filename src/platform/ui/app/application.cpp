@@ -188,7 +188,7 @@ bool DesktopApplication::ModalWindowIsShown()
 
 void DesktopApplication::Quit(int exitCode)
 {
-    if (!m_quitting)
+    if (!m_quitting && !RefusesQuit)
         callLater(0, this, [this, exitCode] { carryOutQuit(exitCode); });
 }
 

@@ -76,6 +76,9 @@ public:
     int exitCode() const { return m_exitCode; }
     // Quits once the last window, hidden ones included, has closed and the handler that closed it has returned.
     bool AllowAutoQuit = false;
+    // While set, a quit asked is refused, as the close of a modal window whose work cannot be interrupted is: held
+    // until that work had ended, it would be carried out in the middle of what the work's caller goes on with.
+    static inline bool RefusesQuit = false;
 
     // The files of a second start, opened now or, while a dialog is shown, a handler runs or a DocumentsHeld exists,
     // once that has ended.
