@@ -1,6 +1,7 @@
 #include "windows/app_windows.h"
 #include "windows/layout_editor/overlay_gestures.h"
 
+#include "controls/dialogs/progress_windows.h"
 #include "controls/fields/file_import.h"
 #include "controls/helpers/color_panel.h"
 #include "controls/state/edit_state.h"
@@ -162,6 +163,11 @@ void ProgramWindows::editNewScript(const QString& code)
 std::optional<bool> ProgramWindows::askWhetherScriptsOfFileRun(const FolderItem& file, qint64 count)
 {
     return scriptTrust::askAboutLayoutFile(file.NativePath(), count);
+}
+
+void ProgramWindows::runBehindWheel(const QString& message, const std::function<void()>& work)
+{
+    ::runBehindWheel(message, work);
 }
 
 void installProgramWindows()

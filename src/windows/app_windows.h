@@ -34,6 +34,7 @@ public:
     bool composesMail() const override;
     void editNewScript(const QString& code) override;
     std::optional<bool> askWhetherScriptsOfFileRun(const FolderItem& file, qint64 count) override;
+    void runBehindWheel(const QString& message, const std::function<void()>& work) override;
 };
 
 void installProgramWindows();

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class FolderItem;
@@ -56,4 +57,7 @@ public:
     // Whether the scripts that a layout file brings may run: `count` of them are new or changed (-1 when not known).
     // Nothing if the question was closed without an answer.
     virtual std::optional<bool> askWhetherScriptsOfFileRun(const FolderItem& file, qint64 count) = 0;
+    // Runs `work`, a copy of the whole database file, behind the modal progress wheel with `message`: on a thread of
+    // its own over the window's connection of a file, while the windows paint. Throws what the work throws.
+    virtual void runBehindWheel(const QString& message, const std::function<void()>& work) = 0;
 };

@@ -191,13 +191,9 @@ bool writeLayout(bool storesMinimumSize)
     }
     if (storesMinimumSize && !storeMinimumSize())
         return false;
-    // The link window saves without showing the wheel. The copy of the file takes seconds at a million records, while
-    // the wheel turns and the windows paint.
+    // The copy of the file takes seconds at a million records, while the wheel turns and the windows paint.
     bool backedUp = false;
-    if (storesMinimumSize)
-        runBehindWheel(arbStrings::Creating_Backup_of_Datab() + " ...", [&] { backedUp = backend.imBackup(); });
-    else
-        backedUp = backend.imBackup();
+    runBehindWheel(arbStrings::Creating_Backup_of_Datab() + " ...", [&] { backedUp = backend.imBackup(); });
     if (!backedUp) {
         im::imMessageBox(backend.imLastMessage());
         return false;

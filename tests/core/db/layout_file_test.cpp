@@ -14,6 +14,7 @@
 #include "core/settings/support.h"
 #include "core/util/progress_bar.h"
 #include "platform/system/desktop.h"
+#include "support/behind_wheel.h"
 #include "support/failing_statement.h"
 
 #include <optional>
@@ -514,6 +515,20 @@ TEST_F(LayoutFile, AnImportLogsEachOfItsStepsInOrder)
     EXPECT_THAT(loggedLines("Database Backup could not be executed"),
                 ElementsAre("[imDB.imImportScreenFieldDefaultsToDBRows] : Layout Import : Database Backup could not be "
                             "executed!"));
+}
+
+// The backup before an import copies the whole file, seconds at a million records: the windows paint meanwhile, behind
+// the wheel, which keeps every other input out until the copy has ended.
+TEST_F(LayoutFile, AnImportBacksTheFileUpWhileTheWindowsPaintBehindTheWheel)
+{
+    imDB::writeLayoutFile(file);
+    const auto before = App().vFolderBackup.Children().size();
+    {
+        const WatchedWheel wheel;
+        EXPECT_THAT(importThroughTheMenu(true), Contains(HasSubstr("was successful")));
+        EXPECT_THAT(wheel.saidWhileTheWindowTookItsEvents(), ElementsAre("Creating Backup of Database ..."));
+    }
+    EXPECT_EQ(App().vFolderBackup.Children().size(), before + 1);
 }
 
 // Each failing statement is logged with the text of its step and the statement, the user learns why, and the whole

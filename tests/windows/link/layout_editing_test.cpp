@@ -1,6 +1,7 @@
 // Editing the link window's screen in layout mode: a new field from its own toolbox, and the rubber band over the bare
 // window.
 #include "link_fixture.h"
+#include "support/behind_wheel.h"
 #include "support/layout_editing.h"
 
 #include "controls/fields/container_fields.h"
@@ -8,6 +9,7 @@
 #include "controls/screens/overlay.h"
 #include "controls/screens/placement.h"
 #include "controls/state/edit_state.h"
+#include "core/app/app.h"
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "windows/layout_editor/editor_state.h"
@@ -17,6 +19,8 @@
 #include "windows/main/main_window.h"
 
 using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
@@ -91,6 +95,21 @@ TEST_F(LinkLayoutEditing, AToolboxEntryBecomesAFieldOfTheLinkShownAtThePointer)
     EXPECT_EQ(imUI::storedOrigin(*made, *control.Parent()) + QPoint(made->x, made->y), control.originInWindow());
     EXPECT_TRUE(Main::WindowMain->Changed());
     EXPECT_THAT(messages(), IsEmpty());
+}
+
+// The backup copies the whole file, seconds at a million records: the windows paint meanwhile, behind the wheel, which
+// keeps every other input out of layout mode until the copy has ended.
+TEST_F(LinkLayoutEditing, TheBackupOfASaveIsMadeWhileTheWindowsPaintBehindTheWheel)
+{
+    const auto before = App().vFolderBackup.Children().size();
+    {
+        const WatchedWheel wheel;
+        choose("AdminModifyScreenLayoutSave");
+        EXPECT_THAT(wheel.saidWhileTheWindowTookItsEvents(), ElementsAre("Creating Backup of Database ..."));
+    }
+    EXPECT_EQ(App().vFolderBackup.Children().size(), before + 1);
+    EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
 }
 
 // Without a mouse: Tab reaches the link window's own toolbox, and Return adds the chosen field where it can be seen.

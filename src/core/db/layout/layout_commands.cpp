@@ -181,7 +181,11 @@ void importLocally(const FolderItem& file, LayoutImport kind)
     QString done;
     {
         const WaitCursor waiting;
-        if (!imDatabase->imBackup()) {
+        // The copy of the whole file takes seconds at a million records, while the wheel turns and the windows paint.
+        bool backedUp = false;
+        App().windows().runBehindWheel(arbStrings::Creating_Backup_of_Datab() + " ...",
+                                       [&] { backedUp = imDatabase->imBackup(); });
+        if (!backedUp) {
             im::logError(log + " : Layout Import : " + arbStrings::Database_Backup_could_no_2());
             problem = arbStrings::Import_Failed() + im::nl2() + arbStrings::Database_Backup_could_no() + im::nl2() +
                       imDatabase->imLastMessage();
