@@ -188,6 +188,32 @@ TEST_P(Files, AnotherProgramsWriteKeepsWritesOutForAsLongAsItLasts)
     EXPECT_EQ(statements.filter("BEGIN IMMEDIATE"), QStringList());
 }
 
+// With a write-ahead log another's write keeps writes out as before, and its long read does not; within a transaction
+// of this connection's own, as a script's BEGIN makes, the look leaves it to the transaction's statements, and open.
+TEST_P(Files, TheLookForAnotherProgramsWriteHoldsWithALogAndWithinAnOpenTransaction)
+{
+    db->BusyTimeoutMs = 60'000;
+    db->WindowBusyTimeoutMsWhileLockKept = 20;
+    const auto other = connectTo(file, key);
+    db->ExecuteSQL("BEGIN");
+    other->ExecuteSQL("BEGIN IMMEDIATE");
+    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_TRUE(db->InTransaction());
+    other->ExecuteSQL("ROLLBACK");
+    db->ExecuteSQL("ROLLBACK");
+
+    db->ExecuteSQL("PRAGMA journal_mode=WAL");
+    other->ExecuteSQL("BEGIN IMMEDIATE");
+    EXPECT_TRUE(db->AnotherProgramKeepsWritesOut());
+    other->ExecuteSQL("COMMIT");
+    other->ExecuteSQL("BEGIN");
+    EXPECT_EQ(other->SelectValue("SELECT count(*) FROM people").IntegerValue(), 1);
+    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_NO_THROW(addPerson(*db, "Bert"));
+    other->ExecuteSQL("COMMIT");
+    EXPECT_EQ(namesIn(*other), "Anna,Bert");
+}
+
 TEST_P(Files, AFileThatHasBeenMovedSaysSoAndTakesChangesOnceItIsBack)
 {
     const QString path = file.NativePath();
