@@ -420,6 +420,21 @@ TEST_F(PersonalSettings, StoredInPassingLeaveTheFileAndTheOtherConnectionsToTheW
     EXPECT_THAT(messages(), testing::IsEmpty());
 }
 
+// The write-ahead log lives only while the program runs: at its end the file holds every setting by itself, as a copy
+// of it then does, and it opens again where its folder has become read-only, which a file with a log would not.
+TEST_F(PersonalSettings, AtTheProgramsEndAreAllInTheFileWithoutItsLog)
+{
+    const auto settings = loaded();
+    ASSERT_EQ(settings->SupportDB->SelectValue("PRAGMA journal_mode").StringValue().toStdString(), "wal");
+    settings->FadeDuration = "2.5";
+    EXPECT_TRUE(settings->SaveBesideEvents());
+    settings->EndWrites();
+    EXPECT_EQ(settings->SupportDB->SelectValue("PRAGMA journal_mode").StringValue().toStdString(), "delete");
+    EXPECT_FALSE(imSupport::file().Parent().Child("im.support.rsd-wal").Exists());
+    EXPECT_EQ(loaded()->FadeDuration.toStdString(), "2.5");
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
 // A click during another work beside the window's events, as the column window's commit, would have its save wait for
 // that work on the window's thread: it follows the work, beside the events as well.
 TEST_F(PersonalSettings, StoredInPassingDuringAnotherWorkBesideTheEventsFollowIt)

@@ -246,9 +246,9 @@ void KalvoraApp::Event_Closing()
         hlp::StopHelper();
     m_windows->closeSharedParts();
     // The settings that clicks stored in passing and whose writes have not ended are written, now that the windows
-    // have gone.
+    // have gone, and the file is left whole.
     if (imDB::SUPRT)
-        guarded([] { imDB::SUPRT->MakeWaitingWrites(); });
+        guarded([] { imDB::SUPRT->EndWrites(); });
     m_printer = nullptr;
     for (const char* font : kFontFiles)
         im::imFontDeActivate(font);

@@ -57,6 +57,11 @@ public:
     // program's end, once its windows have gone: a width that a drag asked for is of the columns before. Throws the
     // first failure of those writes once all have been made.
     void MakeWaitingWrites();
+    // At the program's end, once its windows have gone: makes the writes still waiting as MakeWaitingWrites does, ends
+    // the settings' own thread and connection, and gives the file back its rollback journal, so that the file at rest
+    // holds every setting by itself and opens again also where its folder can no longer be written (a file left with a
+    // write-ahead log cannot be read there at all). Throws as MakeWaitingWrites does.
+    void EndWrites();
     // Whether a write beside the events is under way or waits for its turn.
     bool WritesWaiting() const;
     // Whether a setting of that name, ignoring case, is among those that the file holds.

@@ -29,11 +29,34 @@ imSupport::~imSupport()
         return;
     // Nothing asked for is lost: the program's end comes here once its windows have gone.
     try {
-        MakeWaitingWrites();
+        EndWrites();
     } catch (...) {
     }
-    if (m_writer->thread.joinable())
-        m_writer->thread.join();
+}
+
+void imSupport::EndWrites()
+{
+    // A write that fails is reported once the file has been left whole.
+    std::exception_ptr failure;
+    try {
+        MakeWaitingWrites();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_writer) {
+        if (m_writer->thread.joinable())
+            m_writer->thread.join();
+        m_writer->file = nullptr;
+    }
+    if (SupportDB && SupportDB->DatabaseFile) {
+        try {
+            SupportDB->ExecuteSQL("PRAGMA journal_mode = DELETE");
+        } catch (const RuntimeException& error) {
+            im::logError("[imSupport.EndWrites] The support database keeps its write-ahead log: " + error.Message);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool imSupport::SaveBesideEvents()
