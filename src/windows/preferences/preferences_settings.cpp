@@ -400,12 +400,23 @@ bool WindowSettings::waitForFilings()
     return true;
 }
 
+// Another program's write to the file may hold it for as long as it likes, and nothing tells when it ends: the
+// database's settings would wait a second and fail, after the personal ones were stored. The save says so at once and
+// stores nothing; the entries stay, to be saved again once that program has finished.
+bool WindowSettings::tellsThatAnotherProgramWrites()
+{
+    if (!isAdministrator() || !imProgress::AnotherProgramHoldsTheDatabase())
+        return false;
+    im::imMessageBox(imStrings::imDetailSaveWhileAnotherProgramWrites());
+    return true;
+}
+
 void WindowSettings::imSaveSettingsAndClose()
 {
     if (mMailProbeRunning || mSettingsSaving || mSettingsSaved || !imPushButtonSave->Visible() ||
         !imPushButtonSave->Enabled())
         return;
-    if (!checkMailSettings() || waitForFilings())
+    if (!checkMailSettings() || waitForFilings() || tellsThatAnotherProgramWrites())
         return;
 
     bool personalSaved = false;

@@ -22,6 +22,7 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/graphics/graphics.h"
+#include "support/another_programs_write.h"
 #include "windows/state/view_state.h"
 
 #include <QImage>
@@ -256,6 +257,35 @@ TEST_F(Preferences, BadMailSettingsStopTheSaveAndStoreNothing)
     restart();
     EXPECT_EQ(imDB::SUPRT->DoQuickSort, quickSort);
     EXPECT_EQ(imDB::SUPRT->MailServerPort, 25);
+}
+
+// Another program's long write keeps the database's settings from being written for as long as it likes: a save says
+// so at once and stores nothing, the personal settings neither; the entries stay, and are saved once it has finished.
+TEST_F(Preferences, ASaveWhileAnotherProgramWritesSaysSoAndKeepsTheEntries)
+{
+    const auto window = openOn(WindowSettings::kAdminPage);
+    const bool allowed = window->imCB_AllowDeletion->Value();
+    const bool quickSort = imDB::SUPRT->DoQuickSort;
+    click("imCB_AllowDeletion");
+    clickTab("USER");
+    click("imCB_DoQuickSort");
+    const QStringList before = rows("SELECT keyname, setting FROM im_globalsettings ORDER BY keyname");
+    AnotherProgramsWrite other;
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Another program is writing to the database"),
+                                              HasSubstr("Your changes are still on screen"))));
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(imDB::SUPRT->DoQuickSort, quickSort) << "the personal settings wait for the database's";
+    EXPECT_EQ(window->imCB_AllowDeletion->Value(), !allowed);
+
+    other.letGo();
+    EXPECT_EQ(rows("SELECT keyname, setting FROM im_globalsettings ORDER BY keyname"), before);
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(imDB::SUPRT->DoQuickSort, !quickSort);
+    EXPECT_EQ(rows("SELECT setting FROM im_globalsettings WHERE keyname = 'CanDeleteModuleRecord'"),
+              QStringList{allowed ? "FALSE" : "TRUE"});
 }
 
 // Below the Admin page the database's settings are neither checked nor written: a user cannot be stopped by a shared
