@@ -207,6 +207,22 @@ std::vector<Ref<imTreeViewNode>> linkedNodes(imModul module, const QStringList& 
     return nodes;
 }
 
+// The ids of the records that can be in a folder, without those below 1, as a script's own INSERT can make: filing
+// takes ids above 0 alone, so such a record is in none. Nothing if one of them is no whole number at all.
+std::optional<QString> idsThatCanBeFiled(const QString& recordIDs)
+{
+    QStringList filed;
+    for (const QString& id : recordIDs.split(',', Qt::SkipEmptyParts)) {
+        bool whole = false;
+        const qint64 number = id.toLongLong(&whole);
+        if (!whole || id != QString::number(number))
+            return std::nullopt;
+        if (number > 0)
+            filed << id;
+    }
+    return filed.join(',');
+}
+
 void showFolderViewError(const QString& source, const DatabaseException& error)
 {
     im::logError("[imFolderView." + source + "] " + error.Message);
@@ -275,35 +291,42 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
     tree->RemoveAllNodes();
     m_shownRecordIDs = recordIDs;
 
+    QString filed = recordIDs;
     try {
         recordIds::check(recordIDs);
     } catch (const DatabaseException& error) {
         // An id that names no record, as a script may give its rows, reaches no statement: one message says so.
-        m_shownRecordIDs.clear();
-        return showFolderViewError("Load_Tree_for_IDRows", error);
+        const std::optional<QString> filedOnly = idsThatCanBeFiled(recordIDs);
+        if (!filedOnly) {
+            m_shownRecordIDs.clear();
+            return showFolderViewError("Load_Tree_for_IDRows", error);
+        }
+        if (filedOnly->isEmpty())
+            return;
+        filed = *filedOnly;
     }
     QSet<qint64> assigned;
     QStringList ids;
     try {
         Database& connection = imDB::connection();
-        if (recordIds::distinctCount(recordIDs) > kRecordsReadAwayFromTheWindow && connection.ReadsInBackground()) {
+        if (recordIds::distinctCount(filed) > kRecordsReadAwayFromTheWindow && connection.ReadsInBackground()) {
             // The reader takes the ids as a value where it can.
-            const QByteArray value = connection.TakesIdLists() ? recordIds::listValue(recordIDs) : QByteArray();
-            const QString statement = foldersHoldingStatement(m_module, recordIDs, !value.isEmpty());
+            const QByteArray value = connection.TakesIdLists() ? recordIds::listValue(filed) : QByteArray();
+            const QString statement = foldersHoldingStatement(m_module, filed, !value.isEmpty());
             const QVariantList values = value.isEmpty() ? QVariantList() : QVariantList{value};
             m_pending = std::make_shared<PendingLoad>(PendingLoad{
-                recordIDs, folderID, std::move(*table), connection.SelectInBackground(statement, values), {}, {}, {}});
+                filed, folderID, std::move(*table), connection.SelectInBackground(statement, values), {}, {}, {}});
             callLater(kLookEveryMs, [this, pending = std::weak_ptr(m_pending)] {
                 if (const auto load = pending.lock())
                     lookAt(load);
             });
             return;
         }
-        collect(*imDB::imDatabase->SelectChecked(foldersHoldingStatement(m_module, recordIDs)), ids, assigned);
+        collect(*imDB::imDatabase->SelectChecked(foldersHoldingStatement(m_module, filed)), ids, assigned);
     } catch (const DatabaseException& error) {
         return failToCollect(error);
     }
-    showFolders(*table, withAncestors(*table, ids), assigned, recordIDs, folderID);
+    showFolders(*table, withAncestors(*table, ids), assigned, filed, folderID);
 }
 
 // Takes what has come, and looks again later until the reader is through. The load is dropped with the folder view,

@@ -199,6 +199,28 @@ TEST_F(Folders, TheSecondTreeShowsARecordsFoldersUnderTheirParents)
     }
 }
 
+// A record with an id below 1, as a script's own INSERT can make, is in no folder: filing takes ids above 0 alone. Its
+// folders are none, beside those of the others selected with it; only an id that is no number at all is refused.
+TEST_F(Folders, TheSecondTreeOfARecordWithAnIdBelowOneIsEmptyNotAnError)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 2)");
+    struct Case {
+        const char* ids;
+        std::vector<std::string> tree;
+        std::vector<std::string> shown;
+    };
+    for (const Case& step : {
+             Case{"-5", {}, {}},
+             Case{"-5,7,0", {"BOARD"}, {}},
+             Case{"7,x", {}, {"Error creating the folderview (from table keyword): Invalid record identifier."}},
+         }) {
+        folders().Load_Tree_for_ID("7", "");
+        folders().Load_Tree_for_ID(step.ids);
+        EXPECT_EQ(trees::rows(linkedFolderTree()), step.tree) << step.ids;
+        EXPECT_EQ(messages(), step.shown) << step.ids;
+    }
+}
+
 TEST_F(Folders, ADragFoldsWhatItLeavesButNotTheWayToWhereItIs)
 {
     const auto tree = folderTree();
