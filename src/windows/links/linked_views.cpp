@@ -399,6 +399,16 @@ void followInSteps(imModul module, bool maySwitch)
     });
 }
 
+// A Select All made before the first row of the list has come selects no row that its handlers could hear of until the
+// first rows come, and the views follow no selection meanwhile: they wait for it all the same, as for a Select All of
+// which a few rows have come, so that a drop on an empty linked list then is taken for the whole selection.
+std::optional<FollowedSelection> selectionFollowed()
+{
+    if (!followed() && viewsWaitForTheRestOfTheSelection() && !dataBox().imGetActiveListbox()->hasRows())
+        return FollowedSelection{dataBox().imGetActiveModul(), viewsLoaded(), imDB::imDatabase};
+    return followed();
+}
+
 } // namespace
 
 bool imLinkedViewsCatchUp(LinkedRowsRead read)
@@ -406,7 +416,8 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
     const bool waits = viewsWaitForTheRestOfTheSelection();
     if (waits && read == LinkedRowsRead::picked)
         return false;
-    const std::optional<FollowedSelection> selection = std::exchange(followed(), std::nullopt);
+    const std::optional<FollowedSelection> selection = selectionFollowed();
+    followed().reset();
     if (!selection || !mayGoOn(selection->loads, selection->session.lock()))
         return false;
     if (waits) {
@@ -424,7 +435,7 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
 
 bool imLinkedViewsWaitForTheSelection()
 {
-    return Main::WindowMain && followed() && viewsWaitForTheRestOfTheSelection();
+    return Main::WindowMain && viewsWaitForTheRestOfTheSelection() && selectionFollowed();
 }
 
 void imSyncLinkedData(imModul module, bool maySwitch)

@@ -1167,6 +1167,31 @@ TEST_F(LinkedLists, AListWhoseRowsComeBehindAnotherModulesTabLeavesTheViewsToThe
     EXPECT_EQ(imDB::folderViews[imModul::address]->shownRecordIDs(), first);
 }
 
+// A Select All made before the first row of a long search has come selects no row yet, and the linked lists are empty:
+// a drop on one of them then is taken, as later in the fill, and links to that module's records of the whole selection.
+TEST_F(LinkedLists, ADropOnALinkedListAfterASelectAllBeforeTheFirstRowLinksToTheWholeSelection)
+{
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
+    collectRows(*linkBox(), {{"4", "Zeller", "address"}});
+    showLongListLinkedToBothEvents(30004);
+    imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    click(box.imTabBar1, box.imTabBar1->tabBounds(box.tabOf(imModul::event).value()).center());
+    const auto list = records();
+    const auto events = linked(imModul::event);
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%Person%");
+    ASSERT_EQ(list->arrivedRowCount(), 0);
+    list->SetFocus();
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_FALSE(list->hasRows());
+    ASSERT_FALSE(events->hasRows());
+
+    EXPECT_TRUE(drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), Spot(events)));
+    EXPECT_FALSE(list->isFilling());
+    EXPECT_THAT(messages(), ElementsAre("New Registrations: 2"));
+    EXPECT_EQ(rows("SELECT id_evt FROM im_link_adr_evt WHERE id_adr = 4 ORDER BY id_evt"), QStringList({"1", "2"}));
+    EXPECT_EQ(box.imGetActiveModul(), imModul::event);
+}
+
 // A selection of very many rows is followed a step at a time, between the window's events: the key that made it comes
 // back before the views change, they then show what every selected record is linked to, and a newer selection made
 // before they have, as a click on one row, is not overtaken by the longer one. An edit begun meanwhile finds them as
