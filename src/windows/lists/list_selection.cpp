@@ -135,7 +135,12 @@ std::vector<qint64> selectedRecordNumbers(const DesktopListBox& list, IdMember i
 
 QStringList selectedOrAllIds(const DesktopListBox& list, IdMember id)
 {
-    return list.SelectedRowCount() > 0 ? selectedIds(list, id) : allIds(list, id);
+    if (list.SelectedRowCount() > 0)
+        return selectedIds(list, id);
+    // Every record of the list, also those that a list holding only a part of them did not hold.
+    if (const auto* field = dynamic_cast<const ListField*>(&list))
+        field->readWholeFirst();
+    return allIds(list, id);
 }
 
 void selectIds(DesktopListBox& list, const QStringList& ids)

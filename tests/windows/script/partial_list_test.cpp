@@ -1,10 +1,14 @@
 // A module list that holds only a part of its records, as a read that failed part-way leaves it, is read again by
-// whatever takes its rows as the whole of them: a script's count, an export and Select All.
+// whatever takes its rows as the whole of them: a script's count, an export, Select All and a drop on it with none
+// selected.
 #include "controls/fields/lists/list_field.h"
+#include "core/settings/support.h"
 #include "model/lists/list_export.h"
 #include "platform/system/desktop.h"
 #include "script_runs.h"
+#include "support/progress_counts.h"
 #include "support/records_fixture.h"
+#include "windows/links/link.h"
 
 #include <functional>
 
@@ -41,6 +45,19 @@ TEST_F(PartialList, IsReadAgainForWhatTakesItsRowsAsTheirWhole)
     const std::vector<std::pair<const char*, std::function<int()>>> takers = {
         {"GetAddressListRecordCount", [] { return printed("Print Str(GetAddressListRecordCount())").toInt(); }},
         {"the export", [this] { return exportedRows(); }},
+        {"a drop with none selected",
+         [this] {
+             execute("INSERT INTO im_events (Title, Linkbox) VALUES ('Course', 'Course')");
+             imDB::SUPRT->DoConfirmRecordLinking = false;
+             list()->selectRows({});
+             const auto counts = support::followProgress(*this, false);
+             const qint64 linked = controller().DoDragDropLinking({{imModul::event, "1"}});
+             if (const auto progress = existingWindow<WindowProgress>())
+                 progress->Close();
+             EXPECT_THAT(*counts, testing::Contains("0 of 305"));
+             EXPECT_EQ(count("im_link_adr_evt"), linked);
+             return int(linked);
+         }},
         {"Select All",
          [this] {
              list()->SelectAll();
