@@ -18,6 +18,9 @@ namespace sql::answers {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest that a statement whose server has answered the watch's logins hears nothing before it is asked again.
+constexpr std::chrono::milliseconds kLongestAskAfter{60000};
+
 namespace {
 
 QString serverOf(const MySQLConnection::Options& options)
@@ -82,10 +85,12 @@ public:
     void mark(const MySQLConnection::Options& options, bool silent)
     {
         const std::lock_guard lock(m_mutex);
-        if (silent)
+        if (silent) {
             m_silent.insert(serverOf(options));
-        else
+        } else {
             m_silent.erase(serverOf(options));
+            m_answeredAt[serverOf(options)] = Clock::now();
+        }
     }
 
 private:
@@ -112,6 +117,7 @@ private:
             if (heard != due->m_heardWhenAsked) {
                 due->m_heardWhenAsked = heard;
                 due->m_askAt = Clock::now() + due->m_askAfter;
+                m_answeredAt[serverOf(due->m_options)] = Clock::now();
                 continue;
             }
             // The login waits as long as the session's own may: a server that is only slow to log in, as a loaded
@@ -126,22 +132,28 @@ private:
             lock.lock();
             const auto now = Clock::now();
             // So is one that answered a session meanwhile, though the login took longer still.
-            if (!answers && (heardMeanwhile(server) || m_answeredAt[server] >= asked)) {
+            if (!answers && (heardMeanwhile(server) || answeredSince(server, asked))) {
                 answers = true;
                 m_silent.erase(server);
             }
+            // What the server has answered last, the watch's login or anything before it, is when its silence began.
+            if (answers)
+                m_answeredAt[server] = now;
+            const auto silentSince = m_answeredAt.contains(server) ? m_answeredAt[server] : asked;
             for (Watched* wait : m_waits) {
                 if (wait->m_cutOff || serverOf(wait->m_options) != server)
                     continue;
                 if (answers) {
+                    // A statement that rightly takes long is asked about less often each time its server answers.
                     if (wait->m_askAt <= now) {
                         wait->m_heardWhenAsked = wait->m_heard.load(std::memory_order_relaxed);
-                        wait->m_askAt = now + wait->m_askAfter;
+                        wait->m_askAt = now + wait->m_nextAskAfter;
+                        wait->m_nextAskAfter = std::min(wait->m_nextAskAfter * 2, kLongestAskAfter);
                     }
                     continue;
                 }
                 wait->m_secondsWaited =
-                    int(std::chrono::duration_cast<std::chrono::seconds>(now - wait->m_began).count());
+                    int(std::chrono::duration_cast<std::chrono::seconds>(now - silentSince).count());
                 wait->m_cutOff = true;
                 ::shutdown(wait->m_socket, SHUT_RD);
             }
@@ -155,6 +167,12 @@ private:
             return !wait->m_cutOff && serverOf(wait->m_options) == server &&
                    wait->m_heard.load(std::memory_order_relaxed) != wait->m_heardWhenAsked;
         });
+    }
+
+    bool answeredSince(const QString& server, Clock::time_point since) const
+    {
+        const auto answered = m_answeredAt.find(server);
+        return answered != m_answeredAt.end() && answered->second >= since;
     }
 
     // A login that the server answers, whatever it answers; the opening marks the server either way.
@@ -172,14 +190,15 @@ private:
     std::condition_variable m_changed;
     std::vector<Watched*> m_waits;
     std::set<QString> m_silent;
-    // When each server last answered a wait that then ended.
+    // When each server last answered, as far as the watch knows: a login, a session opened, a wait that heard from it.
     std::map<QString, Clock::time_point> m_answeredAt;
     bool m_ending = false;
     std::thread m_thread;
 };
 
 Watched::Watched(const MySQLConnection::Options& options, int socket, int askAfterMs)
-    : m_options(options), m_socket(socket), m_askAfter(askAfterMs), m_began(Clock::now()), m_askAt(m_began + m_askAfter)
+    : m_options(options), m_socket(socket), m_askAfter(askAfterMs),
+      m_nextAskAfter(std::min(m_askAfter * 2, kLongestAskAfter)), m_began(Clock::now()), m_askAt(m_began + m_askAfter)
 {
     if (socket >= 0 && askAfterMs > 0)
         Watch::one().add(*this);

@@ -1,11 +1,11 @@
 // Keeps every wait of a server session for its server within bounds. No session has a time limit of its own, since a
 // statement may rightly take minutes; so a statement that has heard nothing from the server for a while has the watch
 // ask the server, by a login of its own on its own thread, whether it answers at all. Where it does, the statement is
-// waited for as long as it takes, and asked about again after as long; where the server gives no answer to that login
-// within the time that the session's own login may take, as a server that has stopped or a network gone silent, and
-// none of its sessions heard from it meanwhile, every session that waits for it is cut off (its socket shut for
-// reading, so that its wait ends as a lost connection does), and the server is marked as silent until a session with
-// it is opened again. A server that is only slow to log in, as a loaded one, is not silent.
+// waited for as long as it takes, and asked about again after twice as long each time, up to a minute; where the server
+// gives no answer to that login within the time that the session's own login may take, as a server that has stopped or
+// a network gone silent, and none of its sessions heard from it meanwhile, every session that waits for it is cut off
+// (its socket shut for reading, so that its wait ends as a lost connection does), and the server is marked as silent
+// until a session with it is opened again. A server that is only slow to log in, as a loaded one, is not silent.
 #pragma once
 
 #include "platform/sql/mysql_connection.h"
@@ -30,7 +30,7 @@ public:
     void heard() { m_heard.fetch_add(1, std::memory_order_relaxed); }
     // Whether the watch cut the session off, its server having given no answer.
     bool cutOff() const { return m_cutOff.load(); }
-    // How long the wait had lasted when it was cut off.
+    // How long the server had given no answer when the wait was cut off.
     int secondsWaited() const;
 
 private:
@@ -38,6 +38,8 @@ private:
     const MySQLConnection::Options& m_options;
     int m_socket;
     std::chrono::milliseconds m_askAfter;
+    // How long the wait may hear nothing before it is asked about after the server next answers a login.
+    std::chrono::milliseconds m_nextAskAfter;
     std::chrono::steady_clock::time_point m_began;
     std::chrono::steady_clock::time_point m_askAt;
     std::atomic<quint64> m_heard = 0;

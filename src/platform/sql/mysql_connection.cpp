@@ -219,14 +219,15 @@ private:
 void MySQLConnection::fail() const
 {
     const bool cutNow = m_watched && m_watched->cutOff();
-    if (cutNow || m_cutOff)
+    if (cutNow || m_cutOff) {
+        const int seconds = cutNow ? m_watched->secondsWaited() : m_secondsWaitedWhenCut;
         throw DatabaseException(
-            QString("The server %1:%2 has given no answer for %3 seconds, nor to a new login: the connection to it is "
-                    "lost.")
+            QString("The server %1:%2 has given no answer for %3, nor to a new login: the connection to it is lost.")
                 .arg(m_options.host)
                 .arg(m_options.port)
-                .arg(cutNow ? m_watched->secondsWaited() : m_secondsWaitedWhenCut),
+                .arg(seconds == 1 ? QString("1 second") : QString("%1 seconds").arg(seconds)),
             CR_SERVER_LOST);
+    }
     throwFailure(client().mysql_errno(m_handle), client().mysql_error(m_handle), true);
 }
 

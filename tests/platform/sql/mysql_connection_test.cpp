@@ -12,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <atomic>
@@ -945,6 +946,52 @@ TEST_F(MySQLConnecting, WaitsForAServerThatAnswersAndEndsTheWaitsForOneThatDoesN
 
     // The same server reached by another way was not the one that went silent.
     EXPECT_FALSE(direct->StoppedAnswering());
+}
+
+// A statement that rightly takes long has its server asked less often each time the server answers: the watch's
+// logins come after 0.1, 0.3, 0.7, 1.5 and 3.1 s of silence here, where one came after each 0.1 s.
+TEST_F(MySQLConnecting, AsksAboutALongStatementLessOftenWhileItsServerAnswers)
+{
+    SilentLink link(server().port);
+    const auto database = connectedThrough(link, 100);
+    const int before = link.connections();
+    EXPECT_EQ(database->SelectValue("SELECT SLEEP(4) + 5").IntegerValue(), 5);
+    EXPECT_GE(link.connections() - before, 2);
+    EXPECT_LE(link.connections() - before, 6);
+    EXPECT_FALSE(database->StoppedAnswering());
+}
+
+// The words of a wait cut off give how long the server has given no answer, in place of how long that wait lasted: a
+// statement begun while the watch's login for another waited is cut off with the others, and the server had then been
+// silent longer than that login may take.
+TEST_F(MySQLConnecting, SaysHowLongTheServerHasGivenNoAnswer)
+{
+    SilentLink link(server().port);
+    const auto first = connectedThrough(link, 300, 1);
+    const auto second = connectedThrough(link, 300, 1);
+    link.goSilent(30);
+    const auto failureOf = [](const Ref<MySQLDatabase>& database, const QString& sql) {
+        try {
+            database->SelectValue(sql);
+        } catch (const DatabaseException& failure) {
+            return failure.Message;
+        }
+        return QString("answered");
+    };
+    QString firstFailure;
+    std::thread firstWaits([&] { firstFailure = failureOf(first, "SELECT SLEEP(3)"); });
+    // The watch logs in after 0.3 s and waits 1 s for that login.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const QString secondFailure = failureOf(second, "SELECT 2");
+    firstWaits.join();
+    static const QRegularExpression seconds("has given no answer for (\\d+) second(s?),");
+    for (const QString& failure : {firstFailure, secondFailure}) {
+        SCOPED_TRACE(failure.toStdString());
+        const auto said = seconds.match(failure);
+        ASSERT_TRUE(said.hasMatch());
+        EXPECT_GE(said.captured(1).toInt(), 1);
+        EXPECT_EQ(said.captured(1) == "1", said.captured(2).isEmpty());
+    }
 }
 
 // A server that is only slow to log in, as a loaded one, is not taken as silent while it answers the session: the

@@ -37,6 +37,8 @@ public:
     }
 
     int port() const { return m_port; }
+    // How many connections have been made through the link.
+    int connections() const { return m_connections; }
     // Passes nothing on for `seconds`.
     void goSilent(int seconds)
     {
@@ -83,6 +85,7 @@ private:
         m_sockets.push_back(server);
         m_ended.resize(m_sockets.size());
         m_passFrom.push_back(std::chrono::steady_clock::now() + std::chrono::seconds(m_loginSeconds.load()));
+        ++m_connections;
     }
 
     // What the socket at `at` has to its other side; an end closed is passed on as such.
@@ -111,6 +114,7 @@ private:
     std::vector<bool> m_ended;                                     // of each socket, whether its side has closed
     std::vector<std::chrono::steady_clock::time_point> m_passFrom; // of each pair, when it is first passed on
     std::atomic<int> m_loginSeconds = 0;
+    std::atomic<int> m_connections = 0;
     std::atomic<bool> m_ending = false;
     std::atomic<std::chrono::steady_clock::rep> m_silentUntil = 0;
     std::thread m_thread;
