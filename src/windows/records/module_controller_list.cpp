@@ -1446,7 +1446,7 @@ void imUI_ToSQL::ReloadListColumns()
     // its number, as a script may add, names none and is not read again. The records selected are selected again as
     // their rows come.
     const bool isLong = list->arrivedRowCount() >= kEngineSortsFrom;
-    if (!list->isFilling() && imDB::connection().TakesIdLists()) {
+    if (!list->isFilling() && !list->holdsOnlyAPart && imDB::connection().TakesIdLists()) {
         const QByteArray ids = list->arrivedRowTagNumbers();
         // The engine would find the first rows in order only once it has read every record, seconds at a million: the
         // records that the list showed first come first again, unless others have changed them meanwhile.
@@ -1455,9 +1455,10 @@ void imUI_ToSQL::ReloadListColumns()
             [&] { fillList("[imSQL.SelectListRows_ID]", [&] { return msql->DoSQL_SelectList_IDs(ids); }); });
         return;
     }
-    // One still filling, whose rows are not all there, and a server's, whose statement cannot name its ids as a value,
-    // read their own statement again with the new columns, as a header click does.
-    if (!m_listSource.isEmpty() && (list->isFilling() || isLong)) {
+    // One still filling or holding only a part of its records, whose rows are not all there, and a server's, whose
+    // statement cannot name its ids as a value, read their own statement again with the new columns, as a header click
+    // does.
+    if (!m_listSource.isEmpty() && (list->isFilling() || list->holdsOnlyAPart || isLong)) {
         refillKeepingSelection();
         return;
     }

@@ -1,6 +1,6 @@
 // A module list that holds only a part of its records, as a read that failed part-way leaves it, is read again by
-// whatever takes its rows as the whole of them: a script's count, an export, Select All and a drop on it with none
-// selected.
+// whatever takes its rows as the whole of them: a script's count, an export, the column window's Save, Select All and a
+// drop on it with none selected.
 #include "controls/fields/lists/list_field.h"
 #include "core/settings/support.h"
 #include "model/lists/list_export.h"
@@ -57,6 +57,12 @@ TEST_F(PartialList, IsReadAgainForWhatTakesItsRowsAsTheirWhole)
              EXPECT_THAT(*counts, testing::Contains("0 of 305"));
              EXPECT_EQ(count("im_link_adr_evt"), linked);
              return int(linked);
+         }},
+        {"the columns' Save",
+         [this] {
+             controller().ReloadListColumns();
+             EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+             return list()->RowCount();
          }},
         {"Select All",
          [this] {
