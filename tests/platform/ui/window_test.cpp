@@ -1,4 +1,5 @@
 #include "blank_window.h"
+#include "platform/base/thread.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/app/single_instance.h"
 #include "platform/ui/dialogs/color_panel.h"
@@ -16,12 +17,14 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstring>
 #include <future>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include <csignal>
 #include <pwd.h>
@@ -564,6 +567,36 @@ TEST_F(Windows, QuittingIsARequestThatAnyWindowCanRefuse)
     application.Quit();
     settle();
     EXPECT_EQ(log(), (Log{"ask program", "ask program", "close window", "end"}));
+}
+
+// A quit asked while a work runs beside the events is made once the work's caller is done: made as soon as the work
+// had ended, it came in the middle of the caller's next steps, a DoEvents or a message, and closed what they used.
+TEST_F(Windows, AQuitAskedDuringAWorkBesideTheEventsWaitsUntilTheWorksCallerIsDone)
+{
+    DesktopApplication application;
+    listen(application.Closing, "end");
+    application.start();
+    bool asked = false;
+    QTimer ask;
+    ask.setInterval(0);
+    QObject::connect(&ask, &QTimer::timeout, [&] {
+        if (!asked && callsLaterHeld())
+            asked = true, application.Quit();
+    });
+    ask.start();
+    runBesideEvents([&] {
+        while (!asked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    ask.stop();
+    note("work ended");
+    DesktopApplication::DoEvents();
+    note("went on");
+    MessageBox("the caller's message");
+    note("caller done");
+    EXPECT_EQ(messages(), std::vector<std::string>{"the caller's message"});
+    EXPECT_TRUE(waitUntil([&] { return application.hasEnded(); }));
+    EXPECT_EQ(log(), (Log{"work ended", "went on", "caller done", "end"}));
 }
 
 TEST_F(Windows, ClosingTheLastWindowQuitsOnlyIfItsHandlerOpensNoOther)

@@ -1,5 +1,6 @@
 #include "platform/ui/app/application.h"
 
+#include "platform/base/thread.h"
 #include "platform/base/timer.h"
 #include "platform/ui/app/single_instance.h"
 #include "platform/ui/app/toolkit.h"
@@ -188,8 +189,27 @@ bool DesktopApplication::ModalWindowIsShown()
 
 void DesktopApplication::Quit(int exitCode)
 {
-    if (!m_quitting && !RefusesQuit)
+    if (m_quitting || RefusesQuit)
+        return;
+    if (callsLaterHeld())
+        callLater(0, this, [this, exitCode, asker = QPointer<QWidget>(QApplication::activeModalWidget())] {
+            carryOutHeldQuit(exitCode, asker);
+        });
+    else
         callLater(0, this, [this, exitCode] { carryOutQuit(exitCode); });
+}
+
+// Asked while a work runs beside the events, the quit came as soon as that work had ended, in the middle of what its
+// caller goes on with (a message, a progress window, the database use after them), and closed what it writes to. It
+// waits until no handler runs; or, asked over a modal window, until that window's own loop runs again, where the
+// window is asked first, as a progress window that stops its job and quits once its caller is done.
+void DesktopApplication::carryOutHeldQuit(int exitCode, const QPointer<QWidget>& asker)
+{
+    const bool askersLoop = asker && QApplication::activeModalWidget() == asker && !g_insideProcessEvents;
+    if (isInsideHandler() && !askersLoop)
+        callLater(kRecheckMs, this, [this, exitCode, asker] { carryOutHeldQuit(exitCode, asker); });
+    else
+        carryOutQuit(exitCode);
 }
 
 void DesktopApplication::callAfterHandler(std::function<void()> action)

@@ -12,6 +12,7 @@
 #include "platform/base/guard.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -21,6 +22,7 @@
 class DesktopMenuBar;
 class DesktopWindow;
 class QApplication;
+class QWidget;
 class QIcon;
 class SingleInstance;
 
@@ -137,6 +139,7 @@ private:
     void openDocuments(const std::vector<FolderItem>& documents);
     void openHandedOverDocuments();
     void carryOutQuit(int exitCode);
+    void carryOutHeldQuit(int exitCode, const QPointer<QWidget>& asker);
     void quitIfNoWindowIsLeft();
     void report(const RuntimeException& error);
 
