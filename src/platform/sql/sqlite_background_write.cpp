@@ -2,7 +2,9 @@
 #include "platform/base/exception.h"
 #include "platform/base/free_memory.h"
 #include "platform/sql/sqlite_connection.h"
+#include "platform/sql/sqlite_functions.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -23,6 +25,10 @@ struct WriteState {
     int busyTimeoutMs = 0;
     // The writer's connection while a statement may run on it, so that stopping can interrupt the engine.
     const Connection* writing = nullptr;
+    // Set with the stop: the engine sees an interruption only once the part of a sort that it holds in memory is in
+    // order, which for an index in the language's order over a long encrypted table took up to a second that the
+    // stopping thread waited for. The order that the sort gives then is rolled back unused.
+    std::atomic<bool> givingUp = false;
 };
 
 // The engine's busy timeout would sleep on through a stop, which only interrupts a statement that runs.
@@ -43,6 +49,7 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
     try {
         Connection connection(file);
         connection.engine().busy_handler(connection.handle(), &waitWhileNotStopped, &state);
+        collationsGiveUpWhile(connection.engine(), connection.handle(), state.givingUp);
         {
             const std::lock_guard lock(state.mutex);
             if (state.stopped)
@@ -99,6 +106,7 @@ public:
         {
             const std::lock_guard lock(m_state->mutex);
             m_state->stopped = true;
+            m_state->givingUp = true;
             if (m_state->writing)
                 m_state->writing->engine().interrupt(m_state->writing->handle());
         }

@@ -976,6 +976,35 @@ TEST_P(PagesInBackground, AWriteInTheBackgroundCommitsOrGivesWay)
     EXPECT_TRUE(db->AwaitBackgroundWrites());
 }
 
+// An index in the language's order that a write stops while it sorts gives up its comparisons, so that the write does
+// not wait for the sort: the order it gives then is rolled back with the rest, and one made later is whole.
+TEST_P(PagesInBackground, AnIndexInTheLanguagesOrderStoppedWhileItSortsLeavesNothingOfThatSort)
+{
+    addLongNamesWithoutIndex(*db, 150'000);
+    db->BusyTimeoutMs = 5'000;
+    db->Connect();
+    const QString index = "CREATE INDEX people_in_order ON people (name COLLATE LANGUAGE, id)";
+    const auto indexes = [&] {
+        return db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'people_in_order'").IntegerValue();
+    };
+    ASSERT_TRUE(db->ExecuteInBackground({index}));
+    // Until the sort has written the first part of its rows; an encrypted file's sorts stay in memory.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (key.isEmpty() && openTempFiles().empty() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    addPerson(*db, "0000000 Berta");
+    EXPECT_EQ(indexes(), 0);
+
+    ASSERT_TRUE(db->ExecuteInBackground({index}));
+    EXPECT_TRUE(db->AwaitBackgroundWrites());
+    EXPECT_EQ(indexes(), 1);
+    EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
+    const QString inOrder = "SELECT name FROM people INDEXED BY people_in_order ORDER BY name COLLATE LANGUAGE, id";
+    EXPECT_EQ(
+        namesOf(db->SelectInBackground(inOrder)->TakeRest()),
+        namesOf(db->SelectInBackground("SELECT name FROM people ORDER BY +name COLLATE LANGUAGE, id")->TakeRest()));
+}
+
 TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheReading)
 {
     const auto failing = db->SelectInBackground("SELECT nothing FROM people");
