@@ -395,7 +395,7 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
     const auto now = std::chrono::steady_clock::now();
     int limitMs = self.lockWaitLimitMs();
     const bool window = limitMs < self.BusyTimeoutMs;
-    if ((window && self.m_lockKeptFromWindow) || self.m_askingForTheLock)
+    if (window && self.m_lockKeptFromWindow)
         limitMs = std::min(limitMs, self.WindowBusyTimeoutMsWhileLockKept);
     if (attempts == 0) {
         self.m_lockWaitBegan = now;
@@ -422,7 +422,6 @@ bool SQLiteDatabase::AnotherProgramKeepsWritesOut()
         std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); });
     if (!DatabaseFile || !IsConnected() || InTransaction() || ownWriter)
         return false;
-    const ScopedValue asking(m_askingForTheLock, true);
     try {
         connection().run("BEGIN IMMEDIATE");
     } catch (const DatabaseException& error) {

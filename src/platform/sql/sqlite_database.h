@@ -48,8 +48,8 @@ public:
     // and each click would otherwise hold the window for all of that second before its message.
     int WindowBusyTimeoutMsWhileLockKept = 100;
 
-    // Asks for the file's write lock and lets go of it at once, waiting for another's lock no longer than
-    // WindowBusyTimeoutMsWhileLockKept, as a short write of another program ends within that while a long one does not.
+    // Asks for the file's write lock and lets go of it at once, waiting for another's lock as long as a statement of
+    // the window's would: another program's short write is waited for, and one that outlasts the wait is told at once.
     // The program's own writer in the background does not count: a write of this connection's stops it.
     bool AnotherProgramKeepsWritesOut() override;
 
@@ -163,7 +163,6 @@ private:
     // Another's lock has outlasted the window's whole wait, and no statement has got through since.
     bool m_lockKeptFromWindow = false;
     // While AnotherProgramKeepsWritesOut asks for the lock.
-    bool m_askingForTheLock = false;
     // A statement within a transaction that keeps no reader out, until it first waits for the file; then the readers
     // kept out.
     bool m_readersOutAtLock = false;
