@@ -4,7 +4,9 @@
 
 #include <errmsg.h>
 
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -53,8 +55,14 @@ public:
             m_ending = true;
         }
         m_changed.notify_all();
+        // A login that waits for a silent server is given up, so that the program's end does not wait for it.
+        const quint64 one = 1;
+        if (m_stop >= 0) [[maybe_unused]]
+            const auto written = ::write(m_stop, &one, sizeof one);
         if (m_thread.joinable())
             m_thread.join();
+        if (m_stop >= 0)
+            ::close(m_stop);
     }
 
     void add(Watched& wait)
@@ -94,7 +102,7 @@ public:
     }
 
 private:
-    Watch() = default;
+    Watch() : m_stop(::eventfd(0, EFD_CLOEXEC)) {}
 
     void run()
     {
@@ -128,8 +136,10 @@ private:
             const QString server = serverOf(asking);
             const auto asked = Clock::now();
             lock.unlock();
-            bool answers = answer(asking);
+            bool answers = answer(asking, m_stop);
             lock.lock();
+            if (m_ending)
+                break;
             const auto now = Clock::now();
             // So is one that answered a session meanwhile, though the login took longer still.
             if (!answers && (heardMeanwhile(server) || answeredSince(server, asked))) {
@@ -176,10 +186,10 @@ private:
     }
 
     // A login that the server answers, whatever it answers; the opening marks the server either way.
-    static bool answer(const MySQLConnection::Options& options)
+    static bool answer(const MySQLConnection::Options& options, int stop)
     {
         try {
-            MySQLConnection asked(options);
+            MySQLConnection asked(options, stop);
             return true;
         } catch (const DatabaseException& failure) {
             return !forWantOfAnAnswer(unsigned(failure.ErrorNumber));
@@ -193,6 +203,8 @@ private:
     // When each server last answered, as far as the watch knows: a login, a session opened, a wait that heard from it.
     std::map<QString, Clock::time_point> m_answeredAt;
     bool m_ending = false;
+    // Readable once the program ends.
+    int m_stop;
     std::thread m_thread;
 };
 

@@ -9,6 +9,8 @@
 
 #include <QScopeGuard>
 
+#include <poll.h>
+
 #include <charconv>
 #include <mutex>
 #include <vector>
@@ -22,7 +24,8 @@ namespace {
     F(mysql_affected_rows) F(mysql_close) F(mysql_errno) F(mysql_error) F(mysql_fetch_fields) \
     F(mysql_fetch_lengths) F(mysql_fetch_row) F(mysql_field_count) F(mysql_free_result) \
     F(mysql_get_server_info) F(mysql_get_socket) F(mysql_get_ssl_cipher) F(mysql_init) F(mysql_insert_id) \
-    F(mysql_num_fields) F(mysql_optionsv) F(mysql_real_connect) F(mysql_real_query) \
+    F(mysql_num_fields) F(mysql_optionsv) F(mysql_real_connect) F(mysql_real_connect_start) \
+    F(mysql_real_connect_cont) F(mysql_get_timeout_value_ms) F(mysql_real_query) \
     F(mysql_server_init) F(mysql_stmt_affected_rows) F(mysql_stmt_attr_set) F(mysql_stmt_bind_param) \
     F(mysql_stmt_bind_result) F(mysql_stmt_close) F(mysql_stmt_errno) F(mysql_stmt_error) \
     F(mysql_stmt_execute) F(mysql_stmt_fetch) F(mysql_stmt_free_result) F(mysql_stmt_init) \
@@ -146,9 +149,41 @@ void setOption(MYSQL* handle, mysql_option option, const Value& value)
         throw DatabaseException("The database client library refused a connection option.", CR_UNKNOWN_ERROR);
 }
 
+// Logs in as mysql_real_connect does, but gives up at once, with nil, once `stop` can be read.
+MYSQL* connectUnlessStopped(MYSQL* handle, const char* host, const char* user, const char* password,
+                            const char* database, unsigned port, int stop)
+{
+    if (client().mysql_optionsv(handle, MYSQL_OPT_NONBLOCK, 0) != 0)
+        throw DatabaseException("The database client library refused a connection option.", CR_UNKNOWN_ERROR);
+    MYSQL* connected = nullptr;
+    int status =
+        client().mysql_real_connect_start(&connected, handle, host, user, password, database, port, nullptr, 0);
+    while (status != 0) {
+        const short events =
+            short(((status & MYSQL_WAIT_READ) ? POLLIN : 0) | ((status & MYSQL_WAIT_WRITE) ? POLLOUT : 0) |
+                  ((status & MYSQL_WAIT_EXCEPT) ? POLLPRI : 0));
+        pollfd waiting[2] = {{client().mysql_get_socket(handle), events, 0}, {stop, POLLIN, 0}};
+        const int timeout = (status & MYSQL_WAIT_TIMEOUT) ? int(client().mysql_get_timeout_value_ms(handle)) : -1;
+        const int ready = ::poll(waiting, 2, timeout);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (waiting[1].revents & POLLIN)
+            throw DatabaseException("The login was given up, as the program ends.", CR_UNKNOWN_ERROR);
+        int happened = ready == 0 ? MYSQL_WAIT_TIMEOUT : 0;
+        if (waiting[0].revents & (POLLIN | POLLHUP | POLLERR))
+            happened |= MYSQL_WAIT_READ;
+        if (waiting[0].revents & (POLLOUT | POLLHUP | POLLERR))
+            happened |= MYSQL_WAIT_WRITE;
+        if (waiting[0].revents & POLLPRI)
+            happened |= MYSQL_WAIT_EXCEPT;
+        status = client().mysql_real_connect_cont(&connected, handle, happened);
+    }
+    return connected;
+}
+
 } // namespace
 
-MySQLConnection::MySQLConnection(const Options& options)
+MySQLConnection::MySQLConnection(const Options& options, int stop)
     : m_options(options), m_askAfterMs(options.askAfterMilliseconds)
 {
     initialiseLibrary();
@@ -172,9 +207,11 @@ MySQLConnection::MySQLConnection(const Options& options)
 
     const QByteArray host = options.host.toUtf8(), user = options.user.toUtf8(), password = options.password.toUtf8();
     const QByteArray database = options.database.toUtf8();
-    if (!client().mysql_real_connect(m_handle, host.constData(), user.constData(), password.constData(),
-                                     database.isEmpty() ? nullptr : database.constData(), unsigned(options.port),
-                                     nullptr, 0)) {
+    const char* databaseName = database.isEmpty() ? nullptr : database.constData();
+    if (!(stop < 0 ? client().mysql_real_connect(m_handle, host.constData(), user.constData(), password.constData(),
+                                                 databaseName, unsigned(options.port), nullptr, 0)
+                   : connectUnlessStopped(m_handle, host.constData(), user.constData(), password.constData(),
+                                          databaseName, unsigned(options.port), stop))) {
         answers::noteOpening(options, client().mysql_errno(m_handle));
         throwFailure(client().mysql_errno(m_handle), client().mysql_error(m_handle), false);
     }

@@ -35,7 +35,8 @@ public:
         int askAfterMilliseconds = 2000;
     };
 
-    explicit MySQLConnection(const Options& options);
+    // With `stop`, a descriptor, the login is given up at once, with a failure, once that can be read.
+    explicit MySQLConnection(const Options& options, int stop = -1);
     MySQLConnection(const MySQLConnection&) = delete;
     MySQLConnection& operator=(const MySQLConnection&) = delete;
     ~MySQLConnection();

@@ -994,6 +994,32 @@ TEST_F(MySQLConnecting, SaysHowLongTheServerHasGivenNoAnswer)
     }
 }
 
+// The program's end gives up a login of the watch's that waits for its server, in place of lingering without a window
+// until that login's time is up (15 s here; the process here ends in well under a second).
+TEST_F(MySQLConnecting, EndsWithoutWaitingForTheWatchsLogin)
+{
+    // A process of its own, started afresh, since a fork would hold the watch of this one without its thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            // Left to go on while the process ends, as the statement's session is.
+            auto* link = new SilentLink(server().port);
+            const auto database = connectedThrough(*link, 100, 15);
+            link->slowLogins(30);
+            std::thread([database] {
+                try {
+                    database->SelectValue("SELECT SLEEP(20)");
+                } catch (const DatabaseException&) {
+                }
+            }).detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+}
+
 // A server that is only slow to log in, as a loaded one, is not taken as silent while it answers the session: the
 // watch's login waits as long as the session's own login may, and rows that come while it waits are an answer of their
 // own, though the login then takes longer still.
