@@ -290,6 +290,8 @@ TEST_F(Update, TheOfferOpensOnlyWebPagesAndSavesItsCheckBox)
     });
     check();
     EXPECT_EQ(opened, (QStringList{"https://example.org/history", "https://example.org/"}));
+    // The check box is stored in passing, on the settings' own thread.
+    EXPECT_TRUE(waitUntil([] { return !imDB::SUPRT->WritesWaiting(); }));
     imSupport reread;
     reread.Load();
     EXPECT_FALSE(reread.DoAutoCheckForUpdates);
