@@ -88,9 +88,14 @@ void imUI_ToSQL::DoListEdit()
     if (!imUI::imState->EditingOK(imUI::imBox::dataBox))
         return;
     const QString id = pListBox()->rowTag<imRowTag>(pListBox()->SelectedRowIndex())->ID;
-    imUI::imSwitchDataBoxToEditmode(pMod);
+    // Such a record is shown, but nothing typed into it could be stored.
+    const bool belowOne = number::toInteger(id) < 0;
+    if (!belowOne)
+        imUI::imSwitchDataBoxToEditmode(pMod);
     FillDetail(id);
     showDetailPage();
+    if (belowOne)
+        im::msgMain(imStrings::imDBUIRecordBelowOne());
 }
 
 void imUI_ToSQL::DoPrepareInsert()

@@ -148,6 +148,8 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
 bool imUI_ToSQL::DoDetailUpdate()
 {
     const qint64 id = m_shownID;
+    if (id < 0)
+        return CancelDetailSave(false, imStrings::imDBUIRecordBelowOne());
     if (id < 1)
         return CancelDetailSave(false, saveFailed(imStrings::imDBUIRecordMissing()));
     // The script runs inside the save, after the check for someone else's change: what it writes to this record is
@@ -238,6 +240,9 @@ qint64 imUI_ToSQL::DoDetailDelete()
         return 0;
     }
     const qint64 id = m_shownID;
+    // Such a record is shown, and the user is told why it stays rather than asked about it and then left with it.
+    if (id < 0)
+        im::msgMain(imStrings::imDB_DeleteNothingDeleted() + " " + imStrings::imDBUIRecordBelowOne());
     if (id < 1 || !confirmsDeleting(imStrings::imDB_DeleteDialogDetailMessage()))
         return 0;
     const auto list = pListBox();

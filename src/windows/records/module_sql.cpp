@@ -258,7 +258,9 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
 
 Ref<RowSet> imSQL::SelectDetailRows(const QString& id) const
 {
-    if (!text::isDigits(id))
+    // A file's record may have an id below 1, as a script's own INSERT can give it; a server's records have none.
+    const bool belowOne = id.startsWith('-') && !imDB::imDatabase.as<IDBRecordWriter>();
+    if (!text::isDigits(belowOne ? id.mid(1) : id))
         return {};
     const auto statement = m_form.detailStatement(number::toInteger(id));
     if (!statement)

@@ -421,6 +421,34 @@ TEST_F(EditCommands, ADuplicateIsStoredBesideItsOriginalAndACancelledOneLeavesTh
     EXPECT_THAT(messages(), testing::Each(HasSubstr("duplicated record")));
 }
 
+// A record with an id below 1, which a script's own INSERT can make, shows its fields and can be duplicated; it is
+// neither changed nor deleted here, from the list or the detail screen, and the user reads why rather than nothing.
+TEST_F(EditCommands, ARecordWithAnIdBelowOneIsShownAndDuplicatedButNeitherChangedNorDeleted)
+{
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (-5, 'Minus', 'Minus')");
+    search("Minus");
+    open("Minus");
+    ASSERT_FALSE(dataBox().imIsListView());
+    EXPECT_EQ(shownLastName(), "Minus");
+    for (const bool fromList : {false, true}) {
+        if (fromList)
+            imMenuToolbarActions::imSwitchDetailAndListView();
+        for (const Qt::Key key : {Qt::Key_D, Qt::Key_M}) {
+            command(key);
+            EXPECT_THAT(messages(), ElementsAre(HasSubstr("id is below 1"))) << fromList << key;
+            EXPECT_TRUE(imUI::isBrowsing());
+            EXPECT_EQ(shownLastName(), "Minus");
+        }
+    }
+    EXPECT_EQ(count("im_addresses WHERE id = -5 AND LastName = 'Minus'"), 1);
+
+    choose("EditDuplicateRecord");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("duplicated record")));
+    EXPECT_EQ(shownLastName(), "Minus");
+    command(Qt::Key_S);
+    EXPECT_THAT(rows("SELECT id > 0 FROM im_addresses WHERE LastName = 'Minus' ORDER BY id"), ElementsAre("0", "1"));
+}
+
 // Duplicating leaves the focus where it was, on the list that the detail view replaced; Escape still cancels there.
 TEST_F(EditCommands, EscapeCancelsADuplicate)
 {

@@ -219,7 +219,10 @@ bool store(const Page& page)
 
 void beginEdit(const Page& page)
 {
-    if (page.isDetail)
+    // A record with an id below 1 is shown, but nothing typed into it could be stored.
+    if (page.isDetail && page.controller->shownID() < 0)
+        im::msgMain(imStrings::imDBUIRecordBelowOne());
+    else if (page.isDetail)
         imUI::imSwitchDataBoxToEditmode(page.module);
     else
         page.controller->DoListEdit();
