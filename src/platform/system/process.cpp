@@ -36,10 +36,11 @@ pid_t spawnInOwnSession(const QStringList& command)
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // That this program ignores broken pipes, if it does, is not handed on: the program would otherwise go on writing
-    // after its reader has gone.
+    // after its reader has gone. Nor is its way with files grown past the system's limit.
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
 

@@ -27,7 +27,9 @@
 #include <thread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -918,4 +920,28 @@ TEST_F(Windows, TheDriverFailsOnAnUnexpectedDialogInsteadOfHanging)
     EXPECT_NONFATAL_FAILURE(MessageBox("Delete?", 36), "Delete?");
     EXPECT_NONFATAL_FAILURE(OpenFileDialog().ShowModal(), "unexpected file dialog");
     messages();
+}
+
+TEST_F(Windows, AWritePastTheSystemsFileSizeLimitFailsWhereItWouldEndTheProgram)
+{
+    const QString path = QDir::temp().filePath("kalvora-file-limit-" + QString::number(::getpid()));
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only calls that are safe in the child of a process with threads.
+        const rlimit limit{4096, 4096};
+        const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        static char block[8192];
+        if (file < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(2);
+        const ssize_t first = ::write(file, block, sizeof block); // stops at the limit
+        const ssize_t second = ::write(file, block, sizeof block);
+        ::_exit(first == 4096 && second < 0 && errno == EFBIG ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    QFile::remove(path);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

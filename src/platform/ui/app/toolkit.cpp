@@ -11,6 +11,8 @@
 #include <QtWidgets>
 #include <fontconfig/fontconfig.h>
 
+#include <csignal>
+
 namespace {
 
 bool g_painting = false;
@@ -78,6 +80,10 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
     // it back to the system at once and have it faulted in again page by page when the next one is read; it keeps as
     // much as it settles on by itself once it has seen large blocks come and go, from the start.
     freeMemory::keepForReuse();
+    // A write that would take a file past the size that the system allows this process (a limit of the login or of
+    // the disk's quota) ends the process at once by default, in the middle of a save or a filing. It fails as a
+    // write instead, which the database reports and undoes as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The first window would wait for these; each takes some milliseconds. The system's font configuration is read
     // while the toolkit starts, if the environment that it reads stays as it is meanwhile.
     const auto readFontConfiguration = [] { return std::async(std::launch::async, [] { FcInit(); }); };
