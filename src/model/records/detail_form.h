@@ -132,7 +132,7 @@ private:
     std::optional<QString> pictureLiteral(const RecordField& field, bool isNew, Changes& changes) const;
     std::optional<QString> fileListLiteral(const RecordField& field, bool isNew, Changes& changes) const;
     void accept(const Changes& changes);
-    void rememberStored(qint64 id);
+    QByteArray storedDigest(qint64 id) const;
     std::optional<StoredChange> changeSinceShown(qint64 id) const;
     qint64 runPrepared(Inserts& inserts, const std::vector<qint64>& keys);
 

@@ -190,8 +190,9 @@ qint64 DetailForm::insert(const Keys& keys)
     } catch (const DatabaseException& error) {
         throw StatementFailed(error, statement);
     }
-    rememberStored(id);
+    const QByteArray stored = storedDigest(id);
     transaction.commit();
+    m_shownDigest = stored;
     accept(changes);
     return id;
 }
@@ -216,7 +217,7 @@ void DetailForm::Inserts::finish()
 {
     if (m_last < 1 || !m_changes)
         return;
-    m_form.rememberStored(m_last);
+    m_form.m_shownDigest = m_form.storedDigest(m_last);
     m_form.accept(*m_changes);
 }
 
@@ -265,10 +266,10 @@ QString DetailForm::StoredChange::warning() const
 }
 
 // Inside the save's transaction, so that what is remembered is what was stored.
-void DetailForm::rememberStored(qint64 id)
+QByteArray DetailForm::storedDigest(qint64 id) const
 {
     const auto stored = imDB::imDatabase->SelectChecked(selectStatement(id));
-    m_shownDigest = stored->RowCount() > 0 ? digestOf(*stored) : QByteArray();
+    return stored->RowCount() > 0 ? digestOf(*stored) : QByteArray();
 }
 
 std::optional<DetailForm::StoredChange> DetailForm::changeSinceShown(qint64 id) const
@@ -308,8 +309,11 @@ std::optional<DetailForm::StoredChange> DetailForm::update(qint64 id, const Befo
     } catch (const DatabaseException& error) {
         throw StatementFailed(error, statement);
     }
-    rememberStored(id);
+    // Taken as the row shown only once it is stored: a commit that fails, as while another program reads the file,
+    // leaves the row as it was, which the next save must not take for someone else's change.
+    const QByteArray stored = storedDigest(id);
     transaction.commit();
+    m_shownDigest = stored;
     accept(changes);
     return std::nullopt;
 }

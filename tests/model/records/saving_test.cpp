@@ -304,7 +304,9 @@ TEST_F(Saving, ASaveThatFailsWritesNothingAndCanBeRepeated)
     edit(1);
     find<imCanvas>("imCV_adr_Photo")->DropPicture(makeRef<Picture>(8, 8));
     find<imComboBox>("imCO_adr_ReferralSource")->SetText("Carrier pigeon");
-    for (const char* failing : {"INSERT INTO im_code_adr", "UPDATE im_addresses"}) {
+    // A commit that fails, as while another program reads the file, leaves the row as it was: no change of someone
+    // else's for the next save.
+    for (const char* failing : {"INSERT INTO im_code_adr", "UPDATE im_addresses", "COMMIT"}) {
         const FailingStatement failure(imDB::connection(), 1, failing);
         save();
         EXPECT_THAT(messages(), ElementsAre("Save failed. disk I/O error"));
