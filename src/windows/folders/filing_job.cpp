@@ -143,8 +143,11 @@ private:
         const QString status =
             withCounts(m_filing.takeOut ? imStrings::imUntagCompletedStatus() : imStrings::imTagCompletedStatus())
                 .replace("{folder}", m_filing.folderName);
-        return isCancelled() ? imStrings::imTagCanceledStatus().replace("{status}", status) : status;
+        return stoppedEarly() ? imStrings::imTagCanceledStatus().replace("{status}", status) : status;
     }
+
+    // A cancel or a quit that comes once the last part is under way stops nothing: the whole filing is committed.
+    bool stoppedEarly() const { return isCancelled() && m_processed < qint64(m_filing.IDs.size()); }
 
     // The ids mean nothing in another session's database.
     bool isStillWanted() const override { return imDB::imDatabase.as<IDBKeywordBatch>() == m_batch; }

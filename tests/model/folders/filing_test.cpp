@@ -310,6 +310,47 @@ INSTANTIATE_TEST_SUITE_P(Filing, QuitDuringFiling,
                                          QuitDuringAJob{"ForAnInstaller", QuitDuringAJob::Installer, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A Cancel or a quit asked while the last part is filed stops nothing: the whole filing is committed, and the window
+// and the message of a quit say what was filed, not that it was canceled.
+class StopDuringTheLastPart : public Filing, public testing::WithParamInterface<bool> {};
+
+TEST_P(StopDuringTheLastPart, TellsThatEveryRecordWasFiled)
+{
+    const bool quits = GetParam();
+    struct Hold {
+        std::atomic<bool> reached = false;
+        std::atomic<bool> kept = true;
+    };
+    const auto hold = std::make_shared<Hold>();
+    // The three records make one part, which is the last.
+    imDB::imDatabase.as<SQLiteDialectBatch>()->BeforeBatchPart = [hold] {
+        hold->reached = true;
+        while (hold->kept)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    imProgress::RunTagging(imModul::address, QStringList{"1", "2", "3"}, "3", "Board");
+    const auto window = existingWindow<WindowProgress>();
+    ASSERT_TRUE(waitUntil([&] { return hold->reached.load(); }, 20000));
+    if (quits)
+        press(Qt::Key_Q, Qt::ControlModifier);
+    else
+        click(window->PushButton1);
+    settle();
+    hold->kept = false;
+
+    const std::string told = "3 processed · 3 newly tagged: Board";
+    if (quits) {
+        ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 20000));
+        EXPECT_THAT(messages(), ElementsAre(told + "\n\nProcessed: 3 of 3 · new: 3"));
+    } else {
+        EXPECT_THAT(finishJobs(), ElementsAre(told));
+    }
+    EXPECT_EQ(count("im_key_adr"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filing, StopDuringTheLastPart, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Quit" : "Cancel"; });
+
 // Opening a database handed over by a second start ends the session that the filing writes to: it waits until the
 // filing has ended, as during a dialog.
 TEST_F(Filing, ADatabaseHandedOverDuringAJobIsOpenedOnceTheJobHasEnded)
