@@ -2,7 +2,9 @@
 
 #include "core/app/main_windows.h"
 #include "core/db/session/permissions.h"
+#include "core/db/session/session.h"
 #include "core/modules.h"
+#include "platform/sql/database.h"
 
 namespace imUI {
 namespace {
@@ -15,6 +17,13 @@ bool userMayEdit()
 bool mainWindowIsInFront()
 {
     return Main::WindowMain && !mainWindowFacts->linkWindowIsVisible();
+}
+
+// An edit ends in a save, which the database's work behind the window is not to keep waiting.
+void expectWritesWhile(bool editing)
+{
+    if (imDB::imDatabase)
+        imDB::connection().ExpectOwnWrites(editing);
 }
 
 } // namespace
@@ -62,6 +71,7 @@ void imEditState::SetEditMode(imBox box, bool on)
 {
     m_editMode = on;
     m_activeBox = box;
+    expectWritesWhile(m_editMode || m_insertMode);
     if (Main::WindowMain)
         mainWindowFacts->showRecordMode(on);
 }
@@ -70,6 +80,7 @@ void imEditState::SetInsertMode(imBox box, bool on)
 {
     m_insertMode = on;
     m_activeBox = box;
+    expectWritesWhile(m_editMode || m_insertMode);
     if (Main::WindowMain)
         mainWindowFacts->showRecordMode(on);
 }

@@ -140,6 +140,10 @@ public:
     // sooner. It gives way: what this connection writes, reads in the background or closes stops it first, and what it
     // has done is rolled back; so does a failure, which is not reported. False where the connection cannot, or not now.
     virtual bool ExecuteInBackground(const QStringList& /*statements*/) { return false; }
+    // While writes of this connection's are expected soon, as while a record is edited, what ExecuteInBackground runs
+    // begins no commit, which no write could stop and which would keep that write waiting as long as it lasts: it is
+    // rolled back instead, and nothing new begins meanwhile.
+    virtual void ExpectOwnWrites(bool /*expected*/) {}
     // An ORDER BY term as the engine orders it by a scan and a sort, for a query that reads every row, where walking an
     // index would take it longer.
     virtual QString ScannedOrderTerm(const QString& term) const { return term; }

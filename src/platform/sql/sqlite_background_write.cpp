@@ -44,7 +44,8 @@ int waitWhileNotStopped(void* state, int attempts)
     return 1;
 }
 
-void write(WriteState& state, const Connection::Options& file, const QString& settings, const QStringList& statements)
+void write(WriteState& state, const Connection::Options& file, const QString& settings, const QStringList& statements,
+           const std::atomic<bool>* holdsCommit)
 {
     try {
         Connection connection(file);
@@ -74,6 +75,10 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
             run("BEGIN IMMEDIATE");
             for (const QString& statement : statements)
                 run(statement);
+            // A commit cannot be stopped: a write of the program's that came meanwhile would wait for all of it, which
+            // for an index of a long table takes hundreds of milliseconds of writing to disk.
+            if (holdsCommit && *holdsCommit)
+                throw DatabaseException("interrupted", SQLITE_INTERRUPT);
             run("COMMIT");
         } catch (...) {
             leave();
@@ -88,11 +93,12 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
 
 class BackgroundWriter : public BackgroundWrite {
 public:
-    BackgroundWriter(const Connection::Options& file, const QString& settings, const QStringList& statements)
+    BackgroundWriter(const Connection::Options& file, const QString& settings, const QStringList& statements,
+                     std::shared_ptr<const std::atomic<bool>> holdsCommit)
     {
         m_state->busyTimeoutMs = file.busyTimeoutMs;
-        m_writer = std::thread([state = m_state, file, settings, statements] {
-            write(*state, file, settings, statements);
+        m_writer = std::thread([state = m_state, file, settings, statements, holdsCommit = std::move(holdsCommit)] {
+            write(*state, file, settings, statements, holdsCommit.get());
             // The index that a writer sorted leaves the allocator of this thread with tens of megabytes.
             freeMemory::handBack();
             const std::lock_guard lock(state->mutex);
@@ -134,9 +140,10 @@ private:
 } // namespace
 
 std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& file, const QString& settings,
-                                                   const QStringList& statements)
+                                                   const QStringList& statements,
+                                                   std::shared_ptr<const std::atomic<bool>> holdsCommit)
 {
-    return std::make_unique<BackgroundWriter>(file, settings, statements);
+    return std::make_unique<BackgroundWriter>(file, settings, statements, std::move(holdsCommit));
 }
 
 } // namespace sql

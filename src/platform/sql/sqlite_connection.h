@@ -4,7 +4,9 @@
 #include "platform/sql/database.h"
 #include "platform/sql/sqlite_engine.h"
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <vector>
 
 namespace sql {
@@ -150,7 +152,8 @@ public:
 
 // Statements run in one transaction, and committed, on a thread of their own over a connection of its own opened with
 // `file` and set up by `settings`: long work that writes, such as building an index. Dropping it stops it, and rolls
-// back what it has done; a wait for another connection's lock ends then too.
+// back what it has done; a wait for another connection's lock ends then too. While `holdsCommit` is set it begins no
+// commit, and rolls back instead.
 class BackgroundWrite {
 public:
     virtual ~BackgroundWrite() = default;
@@ -159,7 +162,8 @@ public:
     virtual bool wait() = 0;
 };
 std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& file, const QString& settings,
-                                                   const QStringList& statements);
+                                                   const QStringList& statements,
+                                                   std::shared_ptr<const std::atomic<bool>> holdsCommit = {});
 
 // While it lasts, no reader of the program's begins on the file of `path`, on any connection. It is made once every
 // reader that reads that file has let go of it: one that gives way (see readInBackground) at once, every other once it

@@ -346,7 +346,7 @@ bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
         const auto reader = read.lock();
         return reader && !reader->hasRead();
     };
-    if (std::ranges::any_of(m_backgroundReads, reading) || sql::stoppedReadsRemain())
+    if (*m_ownWritesExpected || std::ranges::any_of(m_backgroundReads, reading) || sql::stoppedReadsRemain())
         return false;
     for (const QString& statement : statements)
         admit(statement);
@@ -359,7 +359,7 @@ bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
                                                          .key = EncryptionKey,
                                                          .busyTimeoutMs = BusyTimeoutMs,
                                                          .forceCipherEngine = connection().encrypts()},
-                                                        settings, statements));
+                                                        settings, statements, m_ownWritesExpected));
     return true;
 }
 

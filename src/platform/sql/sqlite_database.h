@@ -4,6 +4,7 @@
 #include "platform/base/files/folder_item.h"
 #include "platform/sql/database.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -80,6 +81,7 @@ public:
     bool SortsEveryRow(const QString& query, const QVariantList& values = {}) override;
     Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column) override;
     bool ExecuteInBackground(const QStringList& statements) override;
+    void ExpectOwnWrites(bool expected) override { *m_ownWritesExpected = expected; }
     // Waits until what ExecuteInBackground runs has ended; answers whether all of it was committed.
     bool AwaitBackgroundWrites();
     // Where the plan sorts, the engine keeps only the first rows of a LIMIT in a small tree while it scans, in a
@@ -157,6 +159,7 @@ private:
     std::shared_ptr<sql::Connection> m_connection;
     std::vector<std::weak_ptr<sql::BackgroundRead>> m_backgroundReads;
     std::vector<std::unique_ptr<sql::BackgroundWrite>> m_backgroundWrites;
+    std::shared_ptr<std::atomic<bool>> m_ownWritesExpected = std::make_shared<std::atomic<bool>>(false);
     bool m_wroteInTransaction = false;
     std::chrono::steady_clock::time_point m_lockWaitBegan;
     std::chrono::steady_clock::time_point m_lockRefusedToWindow;

@@ -976,6 +976,39 @@ TEST_P(PagesInBackground, AWriteInTheBackgroundCommitsOrGivesWay)
     EXPECT_TRUE(db->AwaitBackgroundWrites());
 }
 
+// While the connection expects writes of its own, as while a record is edited, a write in the background begins no
+// commit, which one of those would have to wait for to its end: it is rolled back, and none begins until they are no
+// longer expected.
+TEST_P(PagesInBackground, AWriteInTheBackgroundBeginsNoCommitWhileOwnWritesAreExpected)
+{
+    addPeople(*db, 2'000);
+    db->BusyTimeoutMs = 5'000; // the writer's
+    db->Connect();
+    SQLiteDatabase other;
+    other.DatabaseFile = db->DatabaseFile;
+    other.EncryptionKey = db->EncryptionKey;
+    other.Connect();
+    const auto indexes = [&] {
+        return db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'people_by_length'").IntegerValue();
+    };
+    const QStringList statements = {"CREATE INDEX people_by_length ON people (length(name))"};
+    // The writer waits for the other's lock before its statement, and so comes to its commit only once writes are
+    // expected.
+    other.ExecuteSQL("BEGIN IMMEDIATE");
+    ASSERT_TRUE(db->ExecuteInBackground(statements));
+    db->ExpectOwnWrites(true);
+    other.ExecuteSQL("ROLLBACK");
+    EXPECT_FALSE(db->AwaitBackgroundWrites());
+    EXPECT_EQ(indexes(), 0);
+    EXPECT_FALSE(db->ExecuteInBackground(statements));
+
+    db->ExpectOwnWrites(false);
+    ASSERT_TRUE(db->ExecuteInBackground(statements));
+    EXPECT_TRUE(db->AwaitBackgroundWrites());
+    EXPECT_EQ(indexes(), 1);
+    EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
+}
+
 // An index in the language's order that a write stops while it sorts gives up its comparisons, so that the write does
 // not wait for the sort: the order it gives then is rolled back with the rest, and one made later is whole.
 TEST_P(PagesInBackground, AnIndexInTheLanguagesOrderStoppedWhileItSortsLeavesNothingOfThatSort)

@@ -421,6 +421,24 @@ TEST_F(EditCommands, ADuplicateIsStoredBesideItsOriginalAndACancelledOneLeavesTh
     EXPECT_THAT(messages(), testing::Each(HasSubstr("duplicated record")));
 }
 
+// While a record is edited, or a new one, nothing begins behind the window that the save would have to wait for, as
+// the commit of an index of a long table, which writes to disk for hundreds of milliseconds and cannot be stopped.
+TEST_F(EditCommands, WhileARecordIsEditedNothingBeginsBehindTheWindowThatItsSaveWouldWaitFor)
+{
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const QStringList index = {"CREATE INDEX addresses_by_length ON im_addresses (length(LastName))"};
+    for (const Qt::Key edit : {Qt::Key_M, Qt::Key_I}) {
+        search("Obermeier");
+        command(edit);
+        ASSERT_TRUE(imUI::isEditingRecord());
+        EXPECT_FALSE(file.ExecuteInBackground(index)) << edit;
+        command(Qt::Key_E);
+        ASSERT_TRUE(imUI::isBrowsing());
+    }
+    EXPECT_TRUE(file.ExecuteInBackground(index));
+    EXPECT_TRUE(file.AwaitBackgroundWrites());
+}
+
 // A record with an id below 1, which a script's own INSERT can make, shows its fields and can be duplicated; it is
 // neither changed nor deleted here, from the list or the detail screen, and the user reads why rather than nothing.
 TEST_F(EditCommands, ARecordWithAnIdBelowOneIsShownAndDuplicatedButNeitherChangedNorDeleted)
