@@ -84,16 +84,12 @@ protected:
         sqlite3* m_database = nullptr;
     };
 
-    static double secondsToStep(const QString& query) { return bench::seconds(Stepping(query)); }
-
     // The addresses in the list's order by the best plan, a scan and a sort, within a folder or all of them.
     static QString baseQuery(const QString& condition = "1 = 1")
     {
         return "SELECT " + kShownColumns + " FROM im_addresses WHERE " + condition +
                " ORDER BY +LastName COLLATE LANGUAGE, +FirstName COLLATE LANGUAGE, +id";
     }
-
-    static double secondsOfBase(const QString& condition = "1 = 1") { return secondsToStep(baseQuery(condition)); }
 
     // From the command to the first rows on screen: whatever is still to come may follow later. A run takes some
     // milliseconds, which a moment of load on the machine can double, so the fastest is taken of more of them.
@@ -236,7 +232,6 @@ protected:
 TEST_F(Records, ListSortAndSearch)
 {
     addRecords(kManyRecords);
-    const double base = secondsOfBase();
     // The two take turns, so that a spell of load on the machine falls on both alike. The engine's connection reads
     // the rows once before it is timed, and is closed before the list is filled, whose memory is counted.
     const QString folderQuery = baseQuery("id IN (SELECT adr_id FROM im_key_adr WHERE key_id = 50)");
@@ -256,12 +251,32 @@ TEST_F(Records, ListSortAndSearch)
     ASSERT_EQ(list()->RowCount(), kManyRecords);
     ASSERT_EQ(list()->ColumnCount(), 8);
     bench::report("records_list_megabytes", bench::residentMegabytes(), 300);
-    bench::report("records_sort_vs_base", secondsUntilPainted([&] { list()->PressHeader(3); }) / base, 6);
 
-    const double search = secondsUntilPainted([&] { controller().FillListboxWithSearchResult("%Name123%"); });
+    // Each command takes turns with the statement it is weighed against, as the folder list with its base above. The
+    // engine's time for one statement swings by half from run to run while other work on the machine comes and goes,
+    // which one spell over the three runs of either alone would make a figure of its own.
+    const auto sort = untilPainted([&] { list()->PressHeader(3); });
+    const auto [sorting, sortBase] = [&] {
+        const Stepping base(baseQuery());
+        base();
+        return bench::inTurns(sort, base);
+    }();
+    bench::report("records_sort_vs_base", sorting / sortBase, 6);
+
+    // The statement is the search's own, in its order, on a connection of its own, after a first run of each that is
+    // not counted.
+    const auto search = untilPainted([&] { controller().FillListboxWithSearchResult("%Name123%"); });
+    search();
     ASSERT_GT(list()->RowCount(), 100);
     const QString source = list()->imSQL.mid(list()->imSQL.indexOf(" FROM "));
-    bench::report("records_search_vs_query", search / secondsToStep("SELECT " + kShownColumns + source), 2);
+    const auto [searching, query] = [&] {
+        const Stepping statement("SELECT " + kShownColumns + source);
+        statement();
+        return bench::inTurns(search, statement, 5);
+    }();
+    std::printf("milliseconds: sort %.1f, its base %.1f; search %.1f, its statement %.1f\n", sorting * 1000,
+                sortBase * 1000, searching * 1000, query * 1000);
+    bench::report("records_search_vs_query", searching / query, 2);
 }
 
 // The same commands on ten and a thousand times the addresses: the first rows come as soon, a search grows with the
