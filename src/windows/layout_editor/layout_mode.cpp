@@ -385,7 +385,8 @@ void rememberListedRecords()
 {
     const imDataBox& box = *Main::WindowMain->imDataBox1;
     for (const ModuleInfo& info : modules()) {
-        const DesktopListBox& list = *box.lists[info.module];
+        const imListbox& list = *box.lists[info.module];
+        list.readWholeFirst();
         state().mListedBeforeLayout[info.module] = {lists::allIds(list), lists::selectedIds(list)};
     }
 }

@@ -10,7 +10,8 @@ namespace imScreenEditor {
 // minimum-size lines and the guides shown, the history started. Nothing in layout, edit or insert mode.
 void imModifyScreenLayoutShow();
 // Remembers what the lists of the data box show, before entering layout mode empties them; a cancel that changed
-// nothing fills them again with the same records, the same ones selected.
+// nothing fills them again with the same records, the same ones selected. A list that holds only a part of its
+// records is read again first: shown again by the ids of that part, it would look whole.
 void rememberListedRecords();
 // Saves (true) or cancels (false). A save that fails, or is refused while the history is busy or broken, leaves layout
 // mode on as it was, after a message.

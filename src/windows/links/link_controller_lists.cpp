@@ -1,4 +1,5 @@
-// The lists that show what is linked to given records. Their failures are only logged.
+// The lists that show what is linked to given records. Their failures are only logged, but that of a long list whose
+// rows had begun to come: it says that it shows only those, and is read again by what takes its rows as the whole.
 #include "controls/fields/lists/row_tag.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
@@ -333,11 +334,26 @@ bool mayBeLong(const Query& query)
            kReadAtOnceUpTo;
 }
 
+// The records given to the last fill of a module's linked list, `listed`, and their module.
+struct GivenRecords {
+    imModul module = imModul::address;
+    imModul listed = imModul::address;
+    QString ids;
+};
+// Those of each module's linked list whose read failed part-way.
+PerModule<GivenRecords>& givenRecordsOfPartialLists()
+{
+    static PerModule<GivenRecords> given;
+    return given;
+}
+
 // Adds the rows of `firstPage`, where there is one, and then those of `rest`, between events, a slice of time at a
 // time; `rest` reads from the first row on and takes the first page's places, passing over its rows where they are
-// the same. `whenWhole` runs once every row has come.
+// the same. `whenWhole` runs once every row has come. A read that fails once rows have come leaves the list holding
+// only a part of its records, of `given`.
 void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows, const QString& statement,
-                Ref<RowPages> firstPage, Ref<RowPages> rest, const std::function<void()>& whenWhole)
+                Ref<RowPages> firstPage, Ref<RowPages> rest, const std::function<void()>& whenWhole,
+                const GivenRecords& given)
 {
     const auto first = firstPage ? std::make_shared<RowFeed>(std::move(firstPage)) : nullptr;
     const auto others = std::make_shared<RowFeed>(std::move(rest));
@@ -345,7 +361,7 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
     // Told by a flag of its own, not by the page's end: the reader may end between two slices, after the slice that
     // took its last rows, and the rest would then come without following the page.
     const auto firstPageTaken = std::make_shared<bool>(!first);
-    list.AddRowsInPages([&list, rows, first, firstPageTaken, others, statement, whenWhole](bool all) {
+    list.AddRowsInPages([&list, rows, first, firstPageTaken, others, statement, whenWhole, given](bool all) {
         try {
             bool more = true;
             if (!*firstPageTaken) {
@@ -370,9 +386,32 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
             list.imSQL.clear();
             list.imSQLWhenAsked = {};
             logFailure("FillListboxRows", error, statement);
+            if (list.arrivedRowCount() > 0) {
+                list.holdsOnlyAPart = true;
+                givenRecordsOfPartialLists()[given.listed] = given;
+                records::reportSearchError(error, list.arrivedRowCount());
+            }
             return false;
         }
     });
+}
+
+// The linked list of the records of `listed`, read again from its first row where it holds only a part of them; a
+// list of which every row was selected has every row selected again. The list's readAgain, set once.
+void readLinksAgain(imModul listed)
+{
+    if (!Main::WindowMain)
+        return;
+    imListboxLinkData& list = *Main::WindowMain->imLinkedDataBox1->lists[listed];
+    const GivenRecords given = std::exchange(givenRecordsOfPartialLists()[listed], {});
+    const auto& controller = imDB::linkController(given.module, listed);
+    if (!list.holdsOnlyAPart || given.ids.isEmpty() || !controller)
+        return;
+    const int arrived = list.arrivedRowCount();
+    const bool all = arrived > 0 && list.arrivedSelectedRowCount() == arrived;
+    controller->FillListbox(given.ids, given.module);
+    if (all)
+        list.SelectAll();
 }
 
 // A long list: in the order of the statement, the first page from a read of its own, which the engine sorts for its
@@ -381,7 +420,7 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
 // stored sort that the engine gives, as the list sorts what its cells show, before the statement's own order; where
 // it cannot, from the read of every row, which its reader puts in that order. The header is marked.
 void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& columns, const Query& query,
-                 const QString& search, const QString& statement, bool sortsItself)
+                 const QString& search, const QString& statement, bool sortsItself, const GivenRecords& given)
 {
     Database& connection = imDB::connection();
     const QVariantList values = query.values();
@@ -411,13 +450,14 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
         const auto rest = sortsItself
                               ? connection.SelectArrangedInBackground(read, std::make_shared<LinkTextOrder>(), values)
                               : connection.SelectRecordsInBackground(read, Query::kLinkID, {}, values);
-        addInPages(list, rows, statement, firstPage, rest, whenWhole);
+        addInPages(list, rows, statement, firstPage, rest, whenWhole, given);
         imUI::imLinkedListSort::imApplySort(!kept);
         return;
     }
     const auto order = std::make_shared<KeptSortOrder>(kept->column, keptColumn->DBFieldType,
                                                        lists::ColumnKeys::kindOf(sortType), descending, sortsItself);
-    addInPages(list, rows, statement, {}, connection.SelectArrangedInBackground(statement, order, values), whenWhole);
+    addInPages(list, rows, statement, {}, connection.SelectArrangedInBackground(statement, order, values), whenWhole,
+               given);
     imUI::imLinkedListSort::imApplySort(false);
 }
 
@@ -509,6 +549,9 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
     list.DeleteAllRows();
     list.imSQL.clear();
     list.imSQLWhenAsked = {};
+    givenRecordsOfPartialLists()[listed.module] = {};
+    if (!list.readAgain)
+        list.readAgain = [listed = listed.module] { readLinksAgain(listed); };
     const auto columns = chosenLinkedListColumns(kind, listed.listBox);
     if (columns.empty())
         return 0;
@@ -546,7 +589,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
         if (readsAway || mayBeLong(query)) {
             setUpList();
-            addLongList(list, columns, query, search, statement, sortsItself);
+            addLongList(list, columns, query, search, statement, sortsItself, {side, listed.module, ids});
             return list.arrivedRowCount();
         }
         RowFeed all(RowPages::ofRows(imDB::imDatabase->SelectChecked(statement)));

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/text/search_field.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
+#include "support/progress_counts.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
@@ -297,6 +298,64 @@ TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
             }
         }
     }
+}
+
+// A long list whose read fails once some of its rows have come says that it shows only those, and whatever takes its
+// rows as every record linked reads it again first: a script's ids of them, Select All and a drop on it, with none of
+// its rows selected, take the whole list, not the part that came.
+TEST_F(LinkedLists, ALongListWhoseReadFailsPartWaySaysSoAndIsReadAgainForWhatTakesItsRowsAsTheWhole)
+{
+    linkManyAddressesToTango();
+    const qint64 links = count("im_link_adr_evt WHERE id_evt = 2");
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+    const auto addresses = linked(imModul::address);
+    const auto listAPart = [&] {
+        imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
+        ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
+        ASSERT_TRUE(addresses->isFilling());
+        // The reader reads the file again once the write has ended, and finds no table.
+        execute("ALTER TABLE im_addresses RENAME TO im_addresses_gone");
+        ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+        execute("ALTER TABLE im_addresses_gone RENAME TO im_addresses");
+        ASSERT_TRUE(addresses->holdsOnlyAPart);
+        ASSERT_LT(addresses->RowCount(), links);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("it shows only the")));
+    };
+    const auto idsOfTheScript = [](const QString& call) {
+        return printed("Print Str(" + call + ".Count)").toLongLong();
+    };
+    const std::vector<std::pair<const char*, std::function<qint64()>>> takers = {
+        {"IDArrayOfLinkedRecords", [&] { return idsOfTheScript(R"(IDArrayOfLinkedRecords("Addresses"))"); }},
+        {"IDArrayOfLinkedRecords of all",
+         [&] { return idsOfTheScript(R"(IDArrayOfLinkedRecords("Addresses", False))"); }},
+        {"Select All",
+         [&] {
+             addresses->SelectAll();
+             EXPECT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+             settle();
+             return qint64(addresses->SelectedRowCount());
+         }},
+        {"a drop",
+         [&] {
+             imDB::SUPRT->DoConfirmRecordLinking = false;
+             execute("DELETE FROM im_link_adr_evt WHERE id_evt = 1");
+             support::followProgress(*this, false);
+             imDB::moduleControllers[imModul::address]->DoDragDropLinkingToLinkedDatabox({{imModul::event, "1"}});
+             if (const auto progress = existingWindow<WindowProgress>())
+                 progress->Close();
+             messages();
+             return count("im_link_adr_evt WHERE id_evt = 1");
+         }},
+    };
+    for (const auto& [taker, taken] : takers) {
+        SCOPED_TRACE(taker);
+        ASSERT_NO_FATAL_FAILURE(listAPart());
+        EXPECT_EQ(taken(), links);
+        EXPECT_EQ(addresses->RowCount(), links);
+        EXPECT_FALSE(addresses->holdsOnlyAPart);
+    }
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 // The user's selection among the rows of a long list that go while it fills, as a write puts a link before them, is

@@ -69,9 +69,17 @@ QStringList linkedIds(const QString& table)
                   : QStringList();
 }
 
+// Every row's, also those that a list holding only a part of its rows did not hold.
+QStringList wholeListIds(const DesktopListBox& list, lists::IdMember id)
+{
+    if (const auto* field = dynamic_cast<const ListField*>(&list))
+        field->readWholeFirst();
+    return lists::allIds(list, id);
+}
+
 QStringList linkedRecords(const QString& table, bool selectedOnly)
 {
-    return selectedOnly ? linkedIds<lists::selectedIds>(table) : linkedIds<lists::allIds>(table);
+    return selectedOnly ? linkedIds<lists::selectedIds>(table) : linkedIds<wholeListIds>(table);
 }
 
 // By its code, its word or its table, or by what the user reads for it in their own language.
