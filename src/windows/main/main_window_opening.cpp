@@ -12,6 +12,7 @@
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
 #include "platform/system/host.h"
+#include "platform/ui/app/application.h"
 #include "platform/ui/menus/menu_item.h"
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
@@ -50,19 +51,32 @@ void offerMenus(WindowMainClass& window)
     window.imShowMenusWhileLayouting(true);
 }
 
-// The name is looked up in the background, one look-up at a time, so that a slow resolver does not freeze the window.
+// The session ends as a lost connection does where the server's name can no longer be found, or the server has been
+// found silent (Database::StoppedAnswering: its sessions were cut off by the watch over their waits), as where a
+// statement whose failure is only logged met it. Not while a window is shown modally: the message of what failed
+// would stay open beneath that of the lost connection, which comes once it is closed, from whoever showed it or from
+// the next tick. The name is looked up in the background, one look-up at a time, so that a slow resolver does not
+// freeze the window.
 void watchServer(WindowMainClass& window)
 {
-    window.TimerConnection.Action.connect([weak = weakRefTo(&window), busy = std::make_shared<bool>(false)] {
-        if (std::exchange(*busy, true))
-            return;
-        host::lookupIPAddressLater(imDB::SUPRT->DBHost, [weak, busy](const QString& address) {
-            *busy = false;
-            const auto window = weak.lock();
-            if (address.isEmpty() && window && window->TimerConnection.RunMode() != Timer::RunModes::Off)
-                imDB::imQuitIfNotConnected();
+    const auto mayEndTheSession = [](const Ref<WindowMainClass>& window) {
+        return window && window->TimerConnection.RunMode() != Timer::RunModes::Off &&
+               !DesktopApplication::ModalWindowIsShown();
+    };
+    window.TimerConnection.Action.connect(
+        [weak = weakRefTo(&window), busy = std::make_shared<bool>(false), mayEndTheSession] {
+            if (!mayEndTheSession(weak.lock()))
+                return;
+            if (imDB::imDatabase && imDB::connection().StoppedAnswering())
+                return imDB::imQuitIfNotConnected();
+            if (std::exchange(*busy, true))
+                return;
+            host::lookupIPAddressLater(imDB::SUPRT->DBHost, [weak, busy, mayEndTheSession](const QString& address) {
+                *busy = false;
+                if (address.isEmpty() && mayEndTheSession(weak.lock()))
+                    imDB::imQuitIfNotConnected();
+            });
         });
-    });
     window.TimerConnection.SetRunMode(Timer::RunModes::Multiple);
 }
 

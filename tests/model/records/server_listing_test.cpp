@@ -101,10 +101,18 @@ protected:
 
     // A long list in a kept Birthday sort, whose reader reads its rows again by their ids a few pages ahead of the
     // window: `lose` takes its server away meanwhile, after which the session ends as a lost connection does, with the
-    // list's error first, which also matches `error`, and then the message of the lost connection.
+    // list's error first, which also matches `error`, and then the message of the lost connection. The user may leave
+    // the error open for `readingMs`: the session goes on until it is closed.
     void expectTheSessionToEndOnceTheServerIsLost(const std::function<void()>& lose,
-                                                  const testing::Matcher<std::string>& error)
+                                                  const testing::Matcher<std::string>& error, int readingMs = 0)
     {
+        bool connectedWhileRead = true;
+        if (readingMs > 0)
+            answerMessageWith([&] {
+                wait(readingMs);
+                connectedWhileRead = imDB::imServerIsConnected;
+                press(Qt::Key_Return);
+            });
         addAddressesWithBirthdays(60000);
         listAll();
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
@@ -121,6 +129,7 @@ protected:
                                                         testing::Not(testing::HasSubstr("not complete"))),
                                          testing::HasSubstr("The network connection to the server was lost")));
         EXPECT_FALSE(App().windows().hasMain());
+        EXPECT_TRUE(connectedWhileRead);
     }
 
     // Waits until the reader of a long list whose rows it reads again by their ids has read its parts a few pages
@@ -494,10 +503,31 @@ protected:
 };
 
 // Where the server stops answering while a long list fills, the list's read and the window's next statement do not
-// wait without end: the session ends as a lost connection does, with the reason, and the login window comes.
+// wait without end: the session ends as a lost connection does, with the reason, and the login window comes. The main
+// window's check of the connection, which knows of the silent server, leaves the list's error open, which the user
+// reads longer than a tick of the check: the message of the lost connection comes once it is closed, not above it.
 TEST_F(SilentServer, AListWhoseServerStopsAnsweringWhileItFillsEndsTheSession)
 {
-    expectTheSessionToEndOnceTheServerIsLost([&] { m_link->goSilent(60); }, testing::HasSubstr("has given no answer"));
+    expectTheSessionToEndOnceTheServerIsLost([&] { m_link->goSilent(60); }, testing::HasSubstr("has given no answer"),
+                                             6'000);
+}
+
+// A statement of the window's whose failure its caller only logs, as a linked list's, meets a server that has stopped
+// answering: the main window's check of the connection ends the session, as for a host that can no longer be found,
+// rather than leave the user with a session whose every action waits for the server.
+TEST_F(SilentServer, TheConnectionCheckEndsTheSessionOfAServerFoundSilent)
+{
+    m_link->goSilent(60);
+    try {
+        imDB::connection().SelectValue("SELECT 1");
+        ADD_FAILURE() << "answered";
+    } catch (const DatabaseException& error) {
+        EXPECT_THAT(error.Message.toStdString(), testing::HasSubstr("has given no answer"));
+    }
+    EXPECT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 10'000));
+    settle();
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
+    EXPECT_FALSE(App().windows().hasMain());
 }
 
 // The tricky values of columns that the server cannot order as the list does, in tables of their own: the kept sort
