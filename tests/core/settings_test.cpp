@@ -420,6 +420,53 @@ TEST_F(PersonalSettings, StoredInPassingLeaveTheFileAndTheOtherConnectionsToTheW
     EXPECT_THAT(messages(), testing::IsEmpty());
 }
 
+// The login copies the settings before it begins, to put them back should it fail: the copy has no writes of its own,
+// and neither its end nor putting it back ends the store's writes, drops one that waits for its turn or gives the file
+// back its rollback journal while the program runs.
+TEST_F(PersonalSettings, ACopyPutBackLeavesTheWritesAndTheLogToTheStore)
+{
+    imDB::SUPRT = loaded();
+    const ScopeExit forget([] { imDB::SUPRT = nullptr; });
+    imSupport& settings = *imDB::SUPRT;
+    {
+        const WhileThePersonalSettingsAreCommitted commit([&] {
+            const imSupport before = settings;
+            settings.WriteBesideEvents([](SQLiteDatabase& file) {
+                file.ExecuteSQL("INSERT INTO list_columnwidths (ListBoxName) VALUES ('Kept')");
+            });
+            settings = before;
+        });
+        settings.FadeDuration = "2";
+        EXPECT_TRUE(settings.SaveBesideEvents());
+        commit.awaitWrites();
+        EXPECT_TRUE(commit.answeredInTime);
+    }
+    EXPECT_EQ(settings.SupportDB->SelectValue("PRAGMA journal_mode").StringValue().toStdString(), "wal");
+    EXPECT_EQ(settings.SupportDB->SelectValue("SELECT count(*) FROM list_columnwidths WHERE ListBoxName = 'Kept'")
+                  .IntegerValue(),
+              1);
+    EXPECT_EQ(WhileThePersonalSettingsAreCommitted::stored("FadeDuration"), "2");
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
+// A save beside the window's events that fails says so once it has ended, and then the caller, or each caller whose
+// save waited for its turn and was that one, says what was not stored, as after Save().
+TEST_F(PersonalSettings, StoredInPassingThatFailTellEachCallerOnceTheWriteHasEnded)
+{
+    imDB::SUPRT = loaded();
+    const ScopeExit forget([] { imDB::SUPRT = nullptr; });
+    imSupport& settings = *imDB::SUPRT;
+    settings.FadeDuration = "2";
+    const FailingStatement failure(*settings.SupportDB, FailingStatement::kEvery, "INSERT INTO settings");
+    EXPECT_TRUE(settings.SaveBesideEvents([] { im::imMessageBox("first caller"); }));
+    EXPECT_TRUE(settings.SaveBesideEvents([] { im::imMessageBox("second caller"); }));
+    EXPECT_TRUE(settings.SaveBesideEvents());
+    EXPECT_THAT(messages(), testing::IsEmpty()) << "told before the write had ended";
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Settings not saved"), "first caller",
+                                        HasSubstr("Settings not saved"), "second caller"));
+}
+
 // The write-ahead log lives only while the program runs: at its end the file holds every setting by itself, as a copy
 // of it then does, and it opens again where its folder has become read-only, which a file with a log would not.
 TEST_F(PersonalSettings, AtTheProgramsEndAreAllInTheFileWithoutItsLog)

@@ -143,7 +143,7 @@ bool imSupport::Save()
     const auto saved = std::make_shared<bool>(true);
     Write write;
     try {
-        write = saving(saved);
+        write = saving([saved] { *saved = false; });
     } catch (const RuntimeException& error) {
         im::imMessageBox(arbStrings::Couldnt_clear_local_pre() + ": " + error.Message + im::nl1() +
                          arbStrings::Settings_not_saved());
@@ -153,7 +153,7 @@ bool imSupport::Save()
     return *saved;
 }
 
-imSupport::Write imSupport::saving(std::shared_ptr<bool> saved)
+imSupport::Write imSupport::saving(std::function<void()> failed)
 {
     const std::vector<Setting> all = settings();
     std::vector<QString> keys;
@@ -185,14 +185,14 @@ imSupport::Write imSupport::saving(std::shared_ptr<bool> saved)
         // The command's file is written through to the disk as well.
         hlp::SendComm(command);
     };
-    write.done = [this, failedStep, saved = std::move(saved)](const std::exception_ptr& failure) {
+    write.done = [this, failedStep, failed = std::move(failed)](const std::exception_ptr& failure) {
         try {
             if (failure)
                 std::rethrow_exception(failure);
         } catch (const RuntimeException& error) {
             im::imMessageBox(*failedStep + ' ' + error.Message + im::nl1() + arbStrings::Settings_not_saved());
-            if (saved)
-                *saved = false;
+            if (failed)
+                failed();
             return;
         }
         imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});

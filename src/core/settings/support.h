@@ -43,15 +43,19 @@ public:
     // commit waits for the disk, seconds on a busy machine, and so is the helper program's command. It takes its turn
     // among the writes beside the events (WriteBesideEvents); a save asked for this way while one waits for its turn is
     // that one, which takes the settings as they are when its turn comes, so that the file ends with the last. True
-    // also when it waits for its turn; a failure is shown to the user as with Save(), once the write has ended.
-    bool SaveBesideEvents();
+    // also when it waits for its turn; a failure is shown to the user as with Save(), once the write has ended, and
+    // then `failed` is called, for the caller's own word on what was not stored (each caller's, where a save took the
+    // turn of several).
+    bool SaveBesideEvents(std::function<void()> failed = {});
     // Runs `write`, which uses the connection that it is given and nothing else of the program, on that thread, for
     // another personal setting that a click stores in passing (the widths of a list's columns). One asked for while
     // another write beside the events is under way is made after it, in the order asked, so that none waits on the
     // window's thread and the file ends with the last. What `write` throws comes back on the window's thread. Where
     // given, `stillWanted` is asked on the window's thread when the turn comes, and a write that no longer applies is
-    // dropped: a width of columns that the list no longer shows.
-    void WriteBesideEvents(std::function<void(SQLiteDatabase& file)> write, std::function<bool()> stillWanted = {});
+    // dropped: a width of columns that the list no longer shows. Where `ended` is given, it follows a write that was
+    // made, on the window's thread, with what it threw or nothing, and what was thrown goes no further.
+    void WriteBesideEvents(std::function<void(SQLiteDatabase& file)> write, std::function<bool()> stillWanted = {},
+                           std::function<void(std::exception_ptr failure)> ended = {});
     // Waits for the write under way and makes now, in their order, those that wait for their turn, for a write of the
     // file on the window's thread that must not overtake them, as Save() and the column window's Save, and at the
     // program's end, once its windows have gone: a width that a drag asked for is of the columns before. Throws the
@@ -175,14 +179,24 @@ private:
     static void writeHere(Write write, SQLiteDatabase& file);
     // Waits for the write under way, on the window's thread, and follows it there.
     void finishWrite();
-    // The write of every setting, with what they are now; `saved` is told of a failure.
-    Write saving(std::shared_ptr<bool> saved);
-    std::deque<std::function<Write()>> m_turns;
-    bool m_saveWaits = false;
-    bool m_turnsHeld = false;
-    // The settings' thread and its connection.
+    // The write of every setting, with what they are now; `failed` is called after a failure has been shown.
+    Write saving(std::function<void()> failed);
     struct Writer;
-    std::shared_ptr<Writer> m_writer;
+    // The writes beside the window's events belong to the store that asked for them: a copy of the settings, as the
+    // login keeps to put them back after a failure, has none, and the settings put back leave those of the store.
+    struct Writing {
+        Writing() = default;
+        Writing(const Writing&) {}
+        Writing& operator=(const Writing&) { return *this; }
+        std::deque<std::function<Write()>> turns;
+        bool saveWaits = false;
+        // What the callers of the save that waits for its turn are told of its failure.
+        std::vector<std::function<void()>> saveFailed;
+        bool turnsHeld = false;
+        // The settings' thread and its connection.
+        std::shared_ptr<Writer> writer;
+    };
+    Writing m_writing;
     std::array<QString, 5> m_connections;
     QString m_foreignDBPassword;
 };

@@ -25,7 +25,7 @@ struct imSupport::Writer {
 
 imSupport::~imSupport()
 {
-    if (!m_writer)
+    if (!m_writing.writer)
         return;
     // Nothing asked for is lost: the program's end comes here once its windows have gone.
     try {
@@ -43,10 +43,10 @@ void imSupport::EndWrites()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (m_writer) {
-        if (m_writer->thread.joinable())
-            m_writer->thread.join();
-        m_writer->file = nullptr;
+    if (m_writing.writer) {
+        if (m_writing.writer->thread.joinable())
+            m_writing.writer->thread.join();
+        m_writing.writer->file = nullptr;
     }
     if (SupportDB && SupportDB->DatabaseFile) {
         try {
@@ -59,41 +59,51 @@ void imSupport::EndWrites()
         std::rethrow_exception(failure);
 }
 
-bool imSupport::SaveBesideEvents()
+bool imSupport::SaveBesideEvents(std::function<void()> failed)
 {
     if (!SupportDB)
         return false;
-    if (m_saveWaits)
+    if (failed)
+        m_writing.saveFailed.push_back(std::move(failed));
+    if (m_writing.saveWaits)
         return true;
-    m_saveWaits = true;
+    m_writing.saveWaits = true;
     inTurn([this]() -> Write {
-        m_saveWaits = false;
+        m_writing.saveWaits = false;
+        const auto tell = [callers = std::exchange(m_writing.saveFailed, {})] {
+            for (const std::function<void()>& caller : callers)
+                caller();
+        };
         try {
-            return saving(nullptr);
+            return saving(tell);
         } catch (const RuntimeException& error) {
             im::imMessageBox(arbStrings::Couldnt_clear_local_pre() + ": " + error.Message + im::nl1() +
                              arbStrings::Settings_not_saved());
+            tell();
             return {};
         }
     });
     return true;
 }
 
-void imSupport::WriteBesideEvents(std::function<void(SQLiteDatabase& file)> write, std::function<bool()> stillWanted)
+void imSupport::WriteBesideEvents(std::function<void(SQLiteDatabase& file)> write, std::function<bool()> stillWanted,
+                                  std::function<void(std::exception_ptr failure)> ended)
 {
-    inTurn([write = std::move(write), stillWanted = std::move(stillWanted)]() -> Write {
+    if (!ended)
+        ended = [](const std::exception_ptr& failure) {
+            if (failure)
+                std::rethrow_exception(failure);
+        };
+    inTurn([write = std::move(write), stillWanted = std::move(stillWanted), ended = std::move(ended)]() -> Write {
         if (stillWanted && !stillWanted())
             return {};
-        return {write, [](const std::exception_ptr& failure) {
-                    if (failure)
-                        std::rethrow_exception(failure);
-                }};
+        return {write, ended};
     });
 }
 
 void imSupport::inTurn(std::function<Write()> turn)
 {
-    m_turns.push_back(std::move(turn));
+    m_writing.turns.push_back(std::move(turn));
     takeTurns();
 }
 
@@ -102,16 +112,16 @@ void imSupport::takeTurns()
     // During a work beside the window's events that has the window's connections, as the column window's commit, the
     // turns follow it, as the program's calls later do: what they would store may be of what that work replaces.
     if (callsLaterHeld()) {
-        if (!m_turns.empty() && !std::exchange(m_turnsHeld, true))
+        if (!m_writing.turns.empty() && !std::exchange(m_writing.turnsHeld, true))
             holdUntilWorkEnds([this] {
-                m_turnsHeld = false;
+                m_writing.turnsHeld = false;
                 takeTurns();
             });
         return;
     }
-    while ((!m_writer || !m_writer->running) && !m_turns.empty()) {
-        const std::function<Write()> turn = std::move(m_turns.front());
-        m_turns.pop_front();
+    while ((!m_writing.writer || !m_writing.writer->running) && !m_writing.turns.empty()) {
+        const std::function<Write()> turn = std::move(m_writing.turns.front());
+        m_writing.turns.pop_front();
         if (Write write = turn(); write.run && SupportDB)
             startWrite(std::move(write));
     }
@@ -119,11 +129,11 @@ void imSupport::takeTurns()
 
 void imSupport::startWrite(Write write)
 {
-    if (!m_writer) {
-        m_writer = std::make_shared<Writer>();
-        m_writer->owner = this;
+    if (!m_writing.writer) {
+        m_writing.writer = std::make_shared<Writer>();
+        m_writing.writer->owner = this;
     }
-    Writer& writer = *m_writer;
+    Writer& writer = *m_writing.writer;
     // A file in memory has no place for a second connection: it is written here.
     if (!SupportDB->DatabaseFile)
         return writeHere(std::move(write), *SupportDB);
@@ -133,7 +143,7 @@ void imSupport::startWrite(Write write)
     writer.done = std::move(write.done);
     const std::uint64_t number = ++writer.started;
     // Whatever watches the statements of the file watches those of its writes too.
-    writer.thread = std::thread([state = std::weak_ptr(m_writer), &writer, run = std::move(write.run),
+    writer.thread = std::thread([state = std::weak_ptr(m_writing.writer), &writer, run = std::move(write.run),
                                  place = SupportDB->DatabaseFile, key = SupportDB->EncryptionKey,
                                  before = SupportDB->BeforeStatement, rollback = SupportDB->BeforeRollback, number] {
         try {
@@ -176,7 +186,7 @@ void imSupport::writeHere(Write write, SQLiteDatabase& file)
 
 void imSupport::finishWrite()
 {
-    Writer& writer = *m_writer;
+    Writer& writer = *m_writing.writer;
     writer.thread.join();
     writer.running = false;
     const auto done = std::exchange(writer.done, nullptr);
@@ -186,7 +196,7 @@ void imSupport::finishWrite()
 void imSupport::writeEnded(std::uint64_t write)
 {
     // One that MakeWaitingWrites has waited for has been followed there.
-    if (!m_writer->running || m_writer->started != write)
+    if (!m_writing.writer->running || m_writing.writer->started != write)
         return;
     std::exception_ptr thrown;
     try {
@@ -201,7 +211,7 @@ void imSupport::writeEnded(std::uint64_t write)
 
 bool imSupport::WritesWaiting() const
 {
-    return (m_writer && m_writer->running) || !m_turns.empty();
+    return (m_writing.writer && m_writing.writer->running) || !m_writing.turns.empty();
 }
 
 void imSupport::MakeWaitingWrites()
@@ -216,13 +226,13 @@ void imSupport::MakeWaitingWrites()
                 failure = std::current_exception();
         }
     };
-    while ((m_writer && m_writer->running) || !m_turns.empty()) {
-        if (m_writer && m_writer->running) {
+    while ((m_writing.writer && m_writing.writer->running) || !m_writing.turns.empty()) {
+        if (m_writing.writer && m_writing.writer->running) {
             noting([this] { finishWrite(); });
             continue;
         }
-        const std::function<Write()> turn = std::move(m_turns.front());
-        m_turns.pop_front();
+        const std::function<Write()> turn = std::move(m_writing.turns.front());
+        m_writing.turns.pop_front();
         Write write;
         noting([&] { write = turn(); });
         if (write.run && SupportDB)

@@ -90,14 +90,19 @@ QString nameKey(const QString& name)
     return name.trimmed().toLower();
 }
 
+bool hasLocalTables()
+{
+    return personal()
+               .SelectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                            "('named_list_contexts', 'named_lists')")
+               .IntegerValue() == 2;
+}
+
 void createLocalTables()
 {
     // A statement that creates, even one that finds the table there, waits for the file's write lock, which a commit of
-    // the settings beside the window's events holds for seconds on a busy disk: the menus ask at every opening.
-    if (personal()
-            .SelectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('named_list_contexts', "
-                         "'named_lists')")
-            .IntegerValue() == 2)
+    // the settings beside the window's events holds for seconds on a busy disk.
+    if (hasLocalTables())
         return;
     personal().ExecuteSQL(
         "CREATE TABLE IF NOT EXISTS named_list_contexts (db_guid TEXT NOT NULL, context TEXT NOT NULL, "
@@ -110,6 +115,9 @@ void createLocalTables()
 QStringList localContexts(const QString& databaseGuid)
 {
     QStringList contexts;
+    // A file in which the user has stored no set of their own may not have the tables yet.
+    if (!hasLocalTables())
+        return contexts;
     personal().ForEachRow("SELECT context FROM named_list_contexts WHERE db_guid = ?", {databaseGuid},
                           [&](const RowSet& row) { contexts << row.StringAt(0); });
     return contexts;

@@ -15,8 +15,11 @@ const QStringList& columnMembers();
 bool isColumn(const JSONValue& value);
 QString nameKey(const QString& name);
 
+// The user's own sets are read from tables that the first write of one makes: the menus that only read them create
+// nothing, as that waits for the file's write lock.
+bool hasLocalTables();
 void createLocalTables();
-// Those for which the user's own set hides the published one.
+// Those for which the user's own set hides the published one; none while the tables are missing.
 QStringList localContexts(const QString& databaseGuid);
 JSONItem readLocalSet(const QString& databaseGuid, const QString& context);
 void writeLocalSet(const QString& databaseGuid, const QString& context, const JSONItem& set);

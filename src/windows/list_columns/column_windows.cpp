@@ -84,11 +84,19 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
 
     PushButtonSave->SetDefault(true);
     PushButtonSave->Pressed.connect([this] {
-        // The columns are committed while the windows take their input: a second press meanwhile stores nothing.
+        // The columns are committed while the windows take their input: a second press meanwhile stores nothing, and
+        // the window stays with the columns chosen until they have been stored.
         PushButtonSave->SetEnabled(false);
-        const ScopeExit enable([this] { PushButtonSave->SetEnabled(true); });
-        if (mLists.Apply(chosenColumns()))
-            Close();
+        const bool asked = mLists.Apply(chosenColumns(), [window = weakRefTo(this)](bool stored) {
+            const auto self = window.lock();
+            if (!self || self->isClosed())
+                return;
+            self->PushButtonSave->SetEnabled(true);
+            if (stored)
+                self->Close();
+        });
+        if (!asked)
+            PushButtonSave->SetEnabled(true);
     });
     PushButtonCancel->SetCancel(true);
     PushButtonCancel->Pressed.connect([this] { Close(); });

@@ -55,8 +55,12 @@ bool imNamedLists::Ready() const
     if (!imDB::SUPRT || !imDB::SUPRT->SupportDB || !imDB::imGlobalPrefs || !Main::WindowMain)
         return false;
     const imNamedLists now(mLinked);
-    return !mDatabase.isEmpty() && text::same(mDatabase, now.mDatabase) && mContext == now.mContext &&
-           attempt(namedLists::createLocalTables);
+    return !mDatabase.isEmpty() && text::same(mDatabase, now.mDatabase) && mContext == now.mContext;
+}
+
+bool imNamedLists::Writable() const
+{
+    return Ready() && attempt(namedLists::createLocalTables);
 }
 
 std::optional<JSONItem> imNamedLists::Lists() const
@@ -91,7 +95,7 @@ imNamedLists::ColumnSet imNamedLists::Columns(const QString& name) const
 
 bool imNamedLists::WriteSet(const JSONItem& set) const
 {
-    return Ready() && attempt([&] { namedLists::writeLocalSet(mDatabase, mContext, set); });
+    return Writable() && attempt([&] { namedLists::writeLocalSet(mDatabase, mContext, set); });
 }
 
 bool imNamedLists::SaveList(const QString& name, const ColumnSet& columns) const
@@ -123,7 +127,7 @@ bool imNamedLists::DeleteList(const QString& name) const
 
 bool imNamedLists::RestoreDefaults() const
 {
-    return Ready() && Confirm(imStrings::imNamedListsRestoreQuestion()) && attempt([&] {
+    return Ready() && Confirm(imStrings::imNamedListsRestoreQuestion()) && Writable() && attempt([&] {
                // The user's lists are not given up for defaults that cannot be read.
                namedLists::readDefaults();
                namedLists::deleteLocalSet(mDatabase, mContext);

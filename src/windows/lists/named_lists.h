@@ -10,11 +10,14 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
+class Database;
 class DesktopListBox;
 class DesktopMenuItem;
+class WindowMainClass;
 
 namespace imUI {
 
@@ -31,8 +34,10 @@ public:
     void Display(const ColumnSet& columns, DesktopListBox& list) const;
     // Whether the columns exist and belong to this list; the user is told if not.
     bool Validate(const ColumnSet& columns) const;
-    // Makes them the list's columns, and reloads it.
-    bool Apply(const ColumnSet& columns) const;
+    // Makes them the list's columns, and reloads it, once they have been stored beside the window's events; then
+    // `then` is told whether they were (a failure has been shown). False, and nothing asked for, where they cannot
+    // be applied (the user has been told why, where there is something to tell).
+    bool Apply(const ColumnSet& columns, std::function<void(bool stored)> then = {}) const;
     void Reload() const;
     // The submenu that applies a saved list. It holds its own copy of this object.
     void AppendMenu(DesktopMenuItem& menu) const;
@@ -51,12 +56,17 @@ public:
 private:
     static bool attempt(const std::function<void()>& work);
     bool Ready() const;
+    // Ready, and the file has the tables of the user's own sets.
+    bool Writable() const;
     std::optional<JSONItem> Lists() const;
     bool WriteSet(const JSONItem& set) const;
     bool isInScope(const JSONItem& column) const;
     QString ScopeSQL() const;
-    void writeColumns(const JSONItem& columns) const;
-    void resetWidths(int columnCount) const;
+    void writeColumns(Database& file, const JSONItem& columns) const;
+    void resetWidths(Database& file, int columnCount) const;
+    // On the window's thread, once the columns' write has ended: whether they were stored and, where the session and
+    // its list are still those of the write, shown.
+    bool show(const std::exception_ptr& stored, const Ref<WindowMainClass>& main) const;
 
     bool mLinked;
     QString mDatabase;

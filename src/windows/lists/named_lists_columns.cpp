@@ -33,11 +33,6 @@ constexpr std::pair<const char*, QString imRowTag::*> kTagMembers[] = {
     {"Caption", &imRowTag::LinkText}, {"IsLink", &imRowTag::IsLink},
 };
 
-Database& personal()
-{
-    return *imDB::SUPRT->SupportDB;
-}
-
 QString member(const JSONItem& column, const QString& name)
 {
     return column.Value(name).StringValue();
@@ -61,15 +56,15 @@ bool isInLayout(const JSONItem& column)
     return imDB::imTempTables->SelectSQL(query, values)->RowCount() > 0;
 }
 
-bool areStored(const JSONItem& columns, const QString& scope)
+bool areStored(Database& file, const JSONItem& columns, const QString& scope)
 {
     QStringList stored, wanted;
-    personal().ForEachRow(
-        "SELECT GUID, DBTableName, DBFieldName, IsLink FROM listcolumns WHERE " + scope + " ORDER BY ColIndex", {},
-        [&](const RowSet& row) {
-            stored << text::key(
-                QStringList{row.StringAt(0), row.StringAt(1), row.StringAt(2), row.StringAt(3)}.join(u':'));
-        });
+    file.ForEachRow("SELECT GUID, DBTableName, DBFieldName, IsLink FROM listcolumns WHERE " + scope +
+                        " ORDER BY ColIndex",
+                    {}, [&](const RowSet& row) {
+                        stored << text::key(
+                            QStringList{row.StringAt(0), row.StringAt(1), row.StringAt(2), row.StringAt(3)}.join(u':'));
+                    });
     for (const JSONValue& column : columns.values())
         wanted << keyOf(column.item());
     return stored == wanted;
@@ -153,9 +148,9 @@ QString imNamedLists::ScopeSQL() const
     return ofList + " AND DBTableName=" + sql::quote(mTable) + " AND (LinkTableName IS NULL OR LinkTableName='')";
 }
 
-void imNamedLists::writeColumns(const JSONItem& columns) const
+void imNamedLists::writeColumns(Database& file, const JSONItem& columns) const
 {
-    personal().ExecuteSQL("DELETE FROM listcolumns WHERE " + ScopeSQL());
+    file.ExecuteSQL("DELETE FROM listcolumns WHERE " + ScopeSQL());
     for (int index = 0; index < columns.Count(); ++index) {
         const JSONItem column = columns.ChildAt(index);
         const ModuleInfo* module = moduleByWord(member(column, "Modul"));
@@ -166,43 +161,56 @@ void imNamedLists::writeColumns(const JSONItem& columns) const
                         {"TableAlias", module ? module->code : QString("lnk")}};
         for (const QString& name : namedLists::columnMembers())
             row.Set(name, member(column, name));
-        personal().AddRow("listcolumns", row);
+        file.AddRow("listcolumns", row);
     }
 }
 
-void imNamedLists::resetWidths(int columnCount) const
+void imNamedLists::resetWidths(Database& file, int columnCount) const
 {
     const QVariant from = mLinked ? moduleInfo(mFrom).word : QVariant();
     const QVariant to = mLinked ? moduleInfo(mTo).word : QVariant();
-    personal().ExecuteSQL("DELETE FROM list_columnwidths WHERE DB_GUID = ? AND ListBoxName = ? AND LinkTable = ? AND "
-                          "NULLIF(ModulLinkFrom, '') IS ? AND NULLIF(ModulLinkTo, '') IS ?",
-                          {mDatabase, mListbox, mTable, from, to});
-    personal().AddRow("list_columnwidths", {{"DB_GUID", mDatabase},
-                                            {"ListBoxName", mListbox},
-                                            {"LinkTable", mTable},
-                                            {"ModulLinkFrom", from},
-                                            {"ModulLinkTo", to},
-                                            {"ColumnWidths", QStringList(columnCount, "*").join(u',')}});
+    file.ExecuteSQL("DELETE FROM list_columnwidths WHERE DB_GUID = ? AND ListBoxName = ? AND LinkTable = ? AND "
+                    "NULLIF(ModulLinkFrom, '') IS ? AND NULLIF(ModulLinkTo, '') IS ?",
+                    {mDatabase, mListbox, mTable, from, to});
+    file.AddRow("list_columnwidths", {{"DB_GUID", mDatabase},
+                                      {"ListBoxName", mListbox},
+                                      {"LinkTable", mTable},
+                                      {"ModulLinkFrom", from},
+                                      {"ModulLinkTo", to},
+                                      {"ColumnWidths", QStringList(columnCount, "*").join(u',')}});
 }
 
-bool imNamedLists::Apply(const ColumnSet& columns) const
+bool imNamedLists::Apply(const ColumnSet& columns, std::function<void(bool stored)> then) const
 {
-    // The commit waits for the disk, which takes seconds on a busy machine: the windows paint and answer meanwhile.
-    const auto store = [&] {
-        runBesideEvents([&] {
-            Transaction transaction(personal());
-            if (!areStored(*columns, ScopeSQL()))
-                resetWidths(columns->Count());
-            writeColumns(*columns);
-            transaction.commit();
-        });
-    };
     if (!Ready() || !Validate(columns))
         return false;
-    // A width that a drag asked for before, which still waits for its turn, is of the columns before these.
-    imDB::SUPRT->MakeWaitingWrites();
+    // The commit waits for the disk, which takes seconds on a busy machine: it is made on the settings' own thread,
+    // after what was asked for before it, as a width that a drag asked for, which is of the columns before these, while
+    // the windows paint and answer.
     const auto main = Main::WindowMain;
-    if (!attempt(store))
+    imDB::SUPRT->WriteBesideEvents(
+        [list = *this, chosen = columns->clone()](SQLiteDatabase& file) {
+            Transaction transaction(file);
+            if (!areStored(file, chosen, list.ScopeSQL()))
+                list.resetWidths(file, chosen.Count());
+            list.writeColumns(file, chosen);
+            transaction.commit();
+        },
+        {},
+        [list = *this, main, then = std::move(then)](const std::exception_ptr& failure) {
+            const bool stored = list.show(failure, main);
+            if (then)
+                then(stored);
+        });
+    return true;
+}
+
+bool imNamedLists::show(const std::exception_ptr& stored, const Ref<WindowMainClass>& main) const
+{
+    if (!attempt([&] {
+            if (stored)
+                std::rethrow_exception(stored);
+        }))
         return false;
     // The windows took their input meanwhile: a session that has ended, or another database opened, has no list left
     // to show the stored columns in.

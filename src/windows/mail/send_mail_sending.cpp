@@ -312,8 +312,11 @@ void WindowSendMailClass::MailSettingsSave()
     personal.MailServerPort = mSMTPPort;
     personal.MailServerSSL = mSMTPSecurity != "none";
     personal.MailSecurityMode = mSMTPSecurity;
-    if (!personal.Save())
+    const auto failed = [] {
         im::imMessageBox("The email was sent, but the mail settings could not be saved. Do not resend the email.");
+    };
+    if (!personal.SaveBesideEvents(failed))
+        failed();
 }
 
 // ---- The connection test ----

@@ -526,8 +526,11 @@ void WindowSendMailClass::cbCopyToSender_ValueChanged()
     if (mLoadingMailSettings)
         return;
     imDB::SUPRT->MailCopyToSender = cbCopyToSender->Value();
-    if (!imDB::SUPRT->Save())
+    const auto failed = [] {
         im::imMessageBox("Copy preference could not be saved. Check this option again next time.");
+    };
+    if (!imDB::SUPRT->SaveBesideEvents(failed))
+        failed();
 }
 
 // ---- The file import ----

@@ -121,12 +121,13 @@ QString& storedText(int userSlot)
     return (*imDB::SUPRT).*kUserSlots[userSlot - 1].setting;
 }
 
-// After a failure the arrangements still serve for this run. A click that stores an arrangement in passing has the
-// file written beside the window's events, as its commit waits for the disk.
-void savePersonalSettings(bool besideEvents = false)
+// After a failure the arrangements still serve for this run. The file is written beside the window's events, as its
+// commit waits for the disk; the saves that wait for their turn are one, which says once that it failed.
+void savePersonalSettings()
 {
-    if (!(besideEvents ? imDB::SUPRT->SaveBesideEvents() : imDB::SUPRT->Save()))
-        im::imMessageBox(imStrings::imError_PrefsNotSaved());
+    const auto failed = [] { im::imMessageBox(imStrings::imError_PrefsNotSaved()); };
+    if (!imDB::SUPRT->SaveBesideEvents(failed))
+        failed();
 }
 
 } // namespace
@@ -168,13 +169,14 @@ void imAspectSettings::Save(int slot)
     if (!isUserSlot(slot))
         return setSettings(slot, text);
     storedText(slot) = text;
-    savePersonalSettings(true);
+    savePersonalSettings();
 }
 
 void imAspectSettings::resetUserSlots()
 {
     for (int slot = 1; slot <= kUserSlotCount; ++slot)
-        setSettings(slot, {});
+        storedText(slot).clear();
+    savePersonalSettings();
 }
 
 QString imAspectSettings::settings(int slot) const

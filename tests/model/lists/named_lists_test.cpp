@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using imUI::imNamedLists;
@@ -43,6 +44,16 @@ protected:
     }
 
     static JSONItem cityAndName() { return columnsOf({"imTF_adr_City", "imTF_adr_LastName"}); }
+    // Applies the columns and goes on with the window's events until they have been stored beside them: whether
+    // they were stored and shown.
+    static bool applyNow(const imNamedLists& named, const imNamedLists::ColumnSet& columns)
+    {
+        std::optional<bool> stored;
+        if (!named.Apply(columns, [&](bool result) { stored = result; }))
+            return false;
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+        return stored.value_or(false);
+    }
     static Database& personal() { return *imDB::SUPRT->SupportDB; }
     // The stored columns of the addresses' list, in their order.
     static QString storedColumns()
@@ -97,14 +108,37 @@ TEST_F(NamedLists, ChoosingOneChangesTheColumnsAndKeepsRecordsAndSelection)
     imNamedLists(false).AppendMenu(*menu);
     answerMenu("Towns");
     menu->PopUp();
+    // The list shows the columns once they have been stored beside the window's events.
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
     EXPECT_EQ(list()->ColumnCount(), 2);
     EXPECT_THAT(column(), ElementsAre("Zug", "Bern"));
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre("2"));
     EXPECT_EQ(list()->ColumnWidths(), "*,*");
 
     personal().ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = '70,*'");
-    EXPECT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    EXPECT_TRUE(applyNow(imNamedLists(false), cityAndName()));
     EXPECT_EQ(list()->ColumnWidths(), "70,*");
+}
+
+// The column menus read the user's own lists where the file holds them and create nothing, as a statement that creates
+// waits for the file's write lock, which a commit of the settings beside the window's events holds for seconds on a
+// busy disk; the first list the user saves makes the tables.
+TEST_F(NamedLists, TheMenusCreateNoTablesUntilTheFirstListIsSaved)
+{
+    personal().ExecuteSQL("DROP TABLE IF EXISTS named_lists");
+    personal().ExecuteSQL("DROP TABLE IF EXISTS named_list_contexts");
+    QStringList statements;
+    personal().BeforeStatement = [&](const QString& sql) { statements << sql; };
+    const ScopeExit unhook([] { personal().BeforeStatement = nullptr; });
+    const auto menu = makeRef<DesktopMenuItem>();
+    imNamedLists(false).AppendMenu(*menu);
+    EXPECT_THAT(imNamedLists(false).Names(), IsEmpty());
+    EXPECT_FALSE(statements.join('\n').contains("CREATE")) << statements.join('\n').toStdString();
+    EXPECT_THAT(messages(), IsEmpty());
+
+    ASSERT_TRUE(imNamedLists(false).SaveList("Towns", cityAndName()));
+    EXPECT_THAT(imNamedLists(false).Names(), ElementsAre("Towns"));
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 // A short list of a file is read again by the ids of its rows as one value too, where the text of its ids held the
@@ -154,7 +188,7 @@ TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
     QStringList recorded;
     imDB::connection().BeforeStatement = [&](const QString& sql) { recorded << sql; };
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
-    ASSERT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    ASSERT_TRUE(applyNow(imNamedLists(false), cityAndName()));
     EXPECT_TRUE(list()->isFilling());
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
     EXPECT_EQ(list()->ColumnCount(), 2);
@@ -191,7 +225,7 @@ TEST_F(NamedLists, ALongListReadAgainByItsIdsReadsTheFirstPageOfAHeaderClickByTh
     listAll();
     controller().FillListboxWithSearchResult("%Name%");
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
-    ASSERT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    ASSERT_TRUE(applyNow(imNamedLists(false), cityAndName()));
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
     ASSERT_EQ(list()->RowCount(), 22500);
     // Now out of the search, and still listed.
@@ -245,7 +279,7 @@ TEST_F(NamedLists, ALongListWithoutSelectionHasNoneAfterItIsReadAgainAndAFailedR
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
     ASSERT_EQ(list()->RowCount(), 25000);
     list()->selectRows({});
-    ASSERT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    ASSERT_TRUE(applyNow(imNamedLists(false), cityAndName()));
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
     EXPECT_EQ(list()->RowCount(), 25000);
     EXPECT_EQ(list()->ColumnCount(), 2);
@@ -311,19 +345,45 @@ TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHolds)
     const auto chooser = makeRef<imListbox>();
     chooser->SetColumnCount(2);
     named.Display(columns, *chooser);
-    ASSERT_TRUE(named.Apply(imNamedLists::Capture(*chooser)));
+    ASSERT_TRUE(applyNow(named, imNamedLists::Capture(*chooser)));
     EXPECT_THAT(lists::column(controller().pLinkedListBox(), 0), ElementsAre("Zug"));
 }
 
 // The columns are stored beside the window's events: while the disk takes its time over the commit, the window's
-// thread goes on with them.
-TEST_F(NamedLists, TheWindowAnswersWhileTheColumnsAreCommitted)
+// thread goes on with them, and reads the list's file and the settings file meanwhile without waiting for it.
+TEST_F(NamedLists, TheWindowAnswersAndReadsWhileTheColumnsAreCommitted)
 {
-    const auto answered = atTheCommit([] {});
-    const bool applied = imNamedLists(false).Apply(cityAndName());
-    personal().BeforeStatement = nullptr;
-    EXPECT_TRUE(applied);
-    EXPECT_TRUE(*answered) << "the window's thread waited for the commit";
+    addAddresses({"A", "B"});
+    listAll();
+    std::atomic<bool> read = false;
+    std::atomic<bool> readInTime = false;
+    std::atomic<int> commitsOnTheWindowsThread = 0;
+    qint64 counted = -1;
+    personal().BeforeStatement = [&](const QString& sql) {
+        if (sql != "COMMIT")
+            return;
+        if (isMainThread()) {
+            ++commitsOnTheWindowsThread;
+            return;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                counted = imDB::connection().SelectValue("SELECT count(*) FROM im_addresses").IntegerValue() +
+                          personal().SelectValue("SELECT count(*) FROM listcolumns WHERE 0").IntegerValue();
+                read = true;
+            },
+            Qt::QueuedConnection);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!read && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        readInTime = bool(read);
+    };
+    const ScopeExit unhook([] { personal().BeforeStatement = nullptr; });
+    EXPECT_TRUE(applyNow(imNamedLists(false), cityAndName()));
+    EXPECT_TRUE(readInTime) << "the window's thread waited for the commit";
+    EXPECT_EQ(counted, 2);
+    EXPECT_EQ(commitsOnTheWindowsThread, 0);
     EXPECT_EQ(list()->ColumnCount(), 2);
     EXPECT_EQ(storedColumns(), "City,LastName");
 }
@@ -334,7 +394,7 @@ TEST_F(NamedLists, ASessionEndedWhileTheColumnsAreCommittedLeavesThemStored)
 {
     const auto ended = atTheCommit([] { login::abandonSession(); });
     bool applied = false;
-    EXPECT_NO_THROW(applied = imNamedLists(false).Apply(cityAndName()));
+    EXPECT_NO_THROW(applied = applyNow(imNamedLists(false), cityAndName()));
     personal().BeforeStatement = nullptr;
     ASSERT_TRUE(*ended);
     EXPECT_TRUE(applied);
@@ -370,12 +430,14 @@ TEST_F(NamedLists, AWidthDraggedWhileTheChosenColumnsAreCommittedLeavesThemTheir
     addAddresses({"A", "B"});
     listAll();
     ASSERT_NE(list()->ColumnCount(), 2);
-    const WhileThePersonalSettingsAreCommitted commit([&] { lists::dragDivider(list(), 0, 20); });
-    EXPECT_TRUE(imNamedLists(false).Apply(cityAndName()));
-    commit.awaitWrites();
-    ASSERT_TRUE(commit.answeredInTime);
+    // The whole drag, from the press to the release, comes while the commit waits.
+    const auto dragged = atTheCommit([&] { lists::dragDivider(list(), 0, 20); });
+    EXPECT_TRUE(applyNow(imNamedLists(false), cityAndName()));
+    personal().BeforeStatement = nullptr;
+    ASSERT_TRUE(*dragged);
     // The drag's turn comes from the events that follow the commit.
     QCoreApplication::processEvents();
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
     EXPECT_EQ(list()->ColumnWidths(), "*,*");
     EXPECT_EQ(storedWidths(), "*,*");
     EXPECT_THAT(messages(), IsEmpty());
@@ -387,7 +449,7 @@ TEST_F(NamedLists, AFailedApplicationChangesNothing)
         "SELECT (SELECT count(*) FROM listcolumns) || group_concat(ColumnWidths) FROM list_columnwidths";
     const QString before = personal().SelectValue(stored).StringValue();
     const FailingStatement failure(personal(), 2, "ColIndex");
-    EXPECT_FALSE(imNamedLists(false).Apply(cityAndName()));
+    EXPECT_FALSE(applyNow(imNamedLists(false), cityAndName()));
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("operation failed")));
     EXPECT_EQ(personal().SelectValue(stored).StringValue(), before);
 }

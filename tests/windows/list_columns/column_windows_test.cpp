@@ -9,6 +9,7 @@
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/driver_lists.h"
+#include "support/personal_commit.h"
 #include "support/program_fixture.h"
 #include "support/session_fixture.h"
 #include "windows/list_columns/column_windows.h"
@@ -47,6 +48,14 @@ protected:
     }
 
     static Ref<imListbox> addresses() { return Main::WindowMain->imDataBox1->lists[imModul::address]; }
+
+    // The columns are stored beside the window's events: the window closes and the list shows them once they are.
+    static void save()
+    {
+        click("PushButtonSave");
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+        settle();
+    }
 
     static void openMain()
     {
@@ -112,14 +121,14 @@ TEST_F(ColumnWindows, ChosenColumnsAreShownInTheirOrderAndKept)
     EXPECT_EQ(lists::column(kChosen), headings) << "before a choice, the columns of the list are where it starts";
     EXPECT_TRUE(std::ranges::is_sorted(lists::column(kOffered)));
     removeAllColumns();
-    click("PushButtonSave");
+    save();
     EXPECT_THAT(messages(), ElementsAre("Select at least one column."));
 
     addField("LastName");
     dragField("City");
     dragField("LastName");
     lists::reorderRow(kChosen, 1, 0);
-    click("PushButtonSave");
+    save();
     EXPECT_FALSE(exists(kChosen));
     EXPECT_THAT(shown(*addresses()), ElementsAre("City=Bern", "Last name=Meier"));
 
@@ -158,7 +167,7 @@ TEST_F(ColumnWindows, SavePressedAgainWhileTheColumnsAreCommittedStoresThemOnce)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     const ScopeExit forget([&] { settings.BeforeStatement = nullptr; });
-    click("PushButtonSave");
+    save();
     settle();
     EXPECT_TRUE(*pressed);
     EXPECT_EQ(stores, 1);
@@ -231,7 +240,7 @@ TEST_F(ColumnWindows, ALinkedListTakesAFieldOnceFromEachSideUnderItsOwnCaption)
     lists::rightClickCell(kChosen, 2, 0);
     press(Qt::Key_A, Qt::ControlModifier);
     type("Home");
-    click("PushButtonSave");
+    save();
     EXPECT_THAT(shown(*Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()),
                 ElementsAre("City=Chur", "Notes=cousins", "Home=Bern"));
 
@@ -249,7 +258,7 @@ TEST_F(ColumnWindows, EveryFieldOnOfferIsKeptAsAColumn)
         removeAllColumns();
         find<DesktopListBox>(kOffered)->SelectAll();
         click("imBevelButtonToRight");
-        click("PushButtonSave");
+        save();
         EXPECT_THAT(messages(), IsEmpty());
         EXPECT_FALSE(exists(kChosen));
     };

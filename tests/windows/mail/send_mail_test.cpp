@@ -20,6 +20,7 @@
 #include "platform/ui/lists/list_box.h"
 #include "support/base/paths.h"
 #include "support/base/smtp_server.h"
+#include "support/personal_commit.h"
 #include "support/screen_fixture.h"
 #include "windows/app_windows.h"
 #include "windows/mail/recipient_list_window.h"
@@ -534,8 +535,16 @@ TEST_F(MailWindow, LoadsOneStoreOfSettingsAndEditsTheRecipientLists)
     EXPECT_EQ(window->tfPort->Text(), "587");
     EXPECT_EQ(window->imPmMailSecurity->SelectedRowIndex(), 1);
     EXPECT_FALSE(window->cbCopyToSender->Value());
-    click(window->cbCopyToSender);
-    EXPECT_TRUE(personal.MailCopyToSender) << "the box keeps its choice at once";
+    {
+        // The box's commit waits for the disk, beside the window's events.
+        const WhileThePersonalSettingsAreCommitted commit([] {});
+        click(window->cbCopyToSender);
+        EXPECT_TRUE(personal.MailCopyToSender) << "the box keeps its choice at once";
+        commit.awaitWrites();
+        EXPECT_EQ(commit.stored("MailCopyToSender"), "TRUE");
+        EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
+        EXPECT_TRUE(commit.answeredInTime);
+    }
     personal.MailCopyToSender = false;
 
     personal.MailUserPassword = "secret";

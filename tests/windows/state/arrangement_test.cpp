@@ -5,6 +5,7 @@
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
 #include "platform/ui/input/mouse.h"
+#include "support/personal_commit.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/data/detail_scroller.h"
 
@@ -146,7 +147,15 @@ TEST_F(Arrangements, ASavedOneOutlastsTheProgramUntilItIsReset)
     EXPECT_EQ(docked(), "-x--");
     EXPECT_EQ(imUI::imSplitterColor, QColor(154, 199, 20));
 
-    choose("ViewSettingsReset");
+    {
+        // Its commit waits for the disk, beside the window's events.
+        const WhileThePersonalSettingsAreCommitted commit([] {});
+        choose("ViewSettingsReset");
+        commit.awaitWrites();
+        EXPECT_EQ(commit.commits, 1);
+        EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
+        EXPECT_TRUE(commit.answeredInTime);
+    }
     EXPECT_EQ(withoutPlace(Arrangement::current().text()), byDefault);
     restart();
     EXPECT_EQ(withoutPlace(Arrangement::current().text()), byDefault);

@@ -33,6 +33,19 @@ void LoginSplash::imShowSplash(bool show)
     }
 }
 
+std::function<void()> LoginSplash::aside(std::function<void()> tell) const
+{
+    return [window = WeakRef<WindowSplashScreen>(winSplash), tell = std::move(tell)] {
+        const Ref<WindowSplashScreen> splash = window.lock();
+        const bool standing = splash && splash->Visible();
+        if (standing)
+            splash->Hide();
+        tell();
+        if (standing)
+            splash->showAtOnce();
+    };
+}
+
 void LoginSplash::imShowSplashMsg(const QString& message)
 {
     // Every text begins a step of the login. A login that goes on after the program was told to end would open a

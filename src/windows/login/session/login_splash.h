@@ -4,6 +4,7 @@
 #include "platform/base/event.h"
 
 #include <chrono>
+#include <functional>
 
 class WindowSplashScreen;
 
@@ -20,6 +21,9 @@ public:
     void imShowSplash(bool show);
     // Throws LoginFailure once the program is to end.
     void imShowSplashMsg(const QString& message);
+    // `tell`, a message of the login's that may come once the login has gone on, shown with the splash out of its
+    // way while it still stands.
+    std::function<void()> aside(std::function<void()> tell) const;
 
 private:
     Ref<WindowSplashScreen> winSplash;

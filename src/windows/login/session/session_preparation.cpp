@@ -107,14 +107,13 @@ void noteConnection(imSupport& settings, const imDBProperties& properties)
     settings.DBSavePassword = imDB::DoSavePassword;
 }
 
-void saveConnection(imSupport& settings, LoginSplash& splash)
+// The file is written beside the rest of the login, as its commit waits for the disk.
+void saveConnection(imSupport& settings, const LoginSplash& splash)
 {
     settings.SetPreviousDBConnections();
-    if (settings.Save())
-        return;
-    splash.imShowSplash(false);
-    im::imMessageBox(imStrings::imError_PrefsNotSaved());
-    splash.imShowSplash(true);
+    const auto failed = splash.aside([] { im::imMessageBox(imStrings::imError_PrefsNotSaved()); });
+    if (!settings.SaveBesideEvents(failed))
+        failed();
 }
 
 TextSet tableCatalogue()

@@ -339,7 +339,8 @@ bool imMenuToolbarActions::imFilePrintLabelSetup()
     if (!setup->ShowPageSetupDialog())
         return false;
     imDB::SUPRT->LabelPrinterSetupString = setup->Settings();
-    if (!imDB::SUPRT->Save())
+    // The labels printed meanwhile take the new setup; the file is written beside the window's events.
+    if (!imDB::SUPRT->SaveBesideEvents([] { MessageBox(arbStrings::Label_Printer_Settings_c()); }))
         MessageBox(arbStrings::Label_Printer_Settings_c());
     return true;
 }
