@@ -59,7 +59,9 @@ ScriptText ScriptCall::positionedText(size_t index) const
 QStringList ScriptCall::texts(size_t index) const
 {
     QStringList texts;
-    for (const basic::Word item : basic::dereference<basic::Array>(m_arguments[index].cell).items)
+    auto& array = basic::dereference<basic::Array>(m_arguments[index].cell);
+    m_heap.settle(array);
+    for (const basic::Word item : array.items)
         texts.append(basic::textOf(item.cell()));
     return texts;
 }

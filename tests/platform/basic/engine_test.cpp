@@ -292,6 +292,115 @@ TEST_F(Engine, ALongListOfTextsFromTheHostIsTheScriptsOwnArray)
     }
 }
 
+// The ids handed over as numbers are the script's texts only where it reaches them: whatever it does with the array
+// gives what it gives with the same texts made into an array at once, reaching a few places or many, one after
+// another, and after writing to them, and its memory counts them as made.
+TEST_F(Engine, LongArrayOfIdsActsAsTheArrayOfTheirTexts)
+{
+    bindLongLists(30'000);
+    host->bind("NumbersAsList", [this] { return QStringList(numberTexts.begin(), numberTexts.end()); });
+    host->bind("Noted", [](const QString& text) { return "<" + text + ">"; });
+    const char* const scripts[] = {
+        R"script(
+            Print Str(t.Count) + " " + Str(t.LastIndex) + " " + Str(UBound(t)) + " " + t(0) + " " + t(1) + " " + t(29999)
+            Dim picked As String
+            For i As Integer = 0 To 4999
+                picked = picked + t(i * 6) + ","
+            Next
+            Print picked
+            Print Noted(t(2)) + " " + Join(t, ","))script",
+        R"script(
+            Dim before As String = t(7)
+            t(5) = ""
+            t(6) = "six"
+            t(7) = t(8)
+            Dim shared() As String = t
+            shared(9) = "through the other"
+            Print t(5) + "|" + t(6) + "|" + t(7) + "|" + before + "|" + t(9)
+            Print Join(t, ","))script",
+        R"script(
+            t(3) = ""
+            t.AddAt 2, "x"
+            t.RemoveAt 0
+            t.Add "end"
+            Print t.Pop + " " + Str(t.IndexOf("x")) + " " + Str(t.IndexOf(t(100))) + " " + Str(t.IndexOf(""))
+            t.Sort
+            Print t(0) + " " + t(1) + " " + t(t.LastIndex) + " " + Join(t, ","))script",
+        R"script(
+            Dim n As Integer
+            For Each s As String In t
+                If s = "" Then n = n + 1
+                n = n + Len(s)
+            Next
+            Redim t(40000)
+            Print Str(n) + " " + t(29999) + "|" + t(40000) + "|" + Str(t.Count))script",
+        R"script(
+            t(1) = t(2)
+            t.ResizeTo 10
+            Print Join(t, ",")
+            Print t(11))script",
+        R"script(
+            Print t(30000))script",
+        R"script(
+            Print t(-1))script",
+    };
+    for (const char* const script : scripts) {
+        QStringList outcome[2];
+        for (const int list : {0, 1}) {
+            printed.clear();
+            failures.clear();
+            run(QString("Dim t() As String = %1()\n%2").arg(list == 0 ? "Numbers" : "NumbersAsList", script));
+            outcome[list] = printed + failures;
+        }
+        EXPECT_EQ(outcome[0], outcome[1]) << script;
+        EXPECT_FALSE(outcome[0].isEmpty()) << script;
+    }
+    printed.clear();
+    run("Dim t() As String = Numbers()\nPrint t(1) + \" \" + t(29999)");
+    EXPECT_THAT(printed, ElementsAre(numberTexts[1] + " " + numberTexts[29999]));
+    // A place that its giver left out is empty, reached alone or with the others.
+    host->bind("Gaps", [] {
+        return ScriptTexts::told([](TextsInParts& into) {
+            into.begin(std::array<size_t, 1>{20'000});
+            for (size_t place = 0; place < 20'000; place += 2)
+                into.putNumber(0, place, place);
+        });
+    });
+    printed.clear();
+    EXPECT_TRUE(
+        run("Dim t() As String = Gaps()\nPrint t(0) + \"|\" + t(1) + \"|\" + t(19998)\nPrint Join(t, \",\").Left(9)"))
+        << failures.join("\n").toStdString();
+    EXPECT_THAT(printed, ElementsAre("0||19998", "0,,2,,4,,"));
+
+    // What the texts are counted as comes back with them, whether reached, written, made or not; a text reached alone
+    // holds nothing besides itself.
+    engine.limits = {.bytes = 8 << 20, .steps = 10'000'000};
+    failures.clear();
+    EXPECT_TRUE(run(R"script(
+        Dim kept(0) As String
+        For round As Integer = 1 To 300
+            Dim t() As String = Numbers()
+            kept.Add t(round)
+            For i As Integer = 1000 To 1599
+                If t(i) = "" Then Print "empty"
+            Next
+            t(round + 1) = ""
+            t(round + 2) = "a longer text than the id that was there"
+            If round Mod 3 = 0 Then t.Add "made"
+        Next
+        Print kept(1) + " " + Str(kept.LastIndex)
+    )script"))
+        << failures.join("\n").toStdString();
+    EXPECT_EQ(printed.value(printed.size() - 1), numberTexts[1] + " 300");
+    // Counted as made, at once: what does not fit the script's memory made does not fit it kept either.
+    engine.limits = {.bytes = 4 << 20, .steps = 1'000'000};
+    for (const char* given : {"Numbers", "NumbersAsList"}) {
+        failures.clear();
+        EXPECT_FALSE(run(QString("Dim t() As String = %1()\nPrint t(0)").arg(given))) << given;
+        EXPECT_THAT(failures.value(0).toStdString(), testing::StartsWith("OutOfMemoryException")) << given;
+    }
+}
+
 // The texts of a long array lie together in memory: those that the script keeps stay whole, wherever they lie, when
 // the rest go with the array (one of them from two of its places), are cut off or go with the script.
 TEST_F(Engine, TextsOfALongArrayOutliveItWhereverTheyLie)
@@ -379,6 +488,29 @@ TEST_F(Engine, TextsHandedOverInPartsEndWithTheFailureOfTheirGiver)
                  into.put(0, 1, "b");
              });
          }},
+        {"OutOfBoundsException A text came twice.",
+         [&told] {
+             return told([](TextsInParts& into) {
+                 into.begin(std::array<size_t, 2>{10'000, 10'000});
+                 into.putNumber(1, 19'999, 7);
+                 into.put(0, 19'999, "b");
+             });
+         }},
+        {"OutOfBoundsException More texts came than were told.",
+         [&told] {
+             return told([](TextsInParts& into) {
+                 into.begin(std::array<size_t, 2>{10'000, 10'000});
+                 for (size_t place = 0; place <= 10'000; ++place)
+                     into.putNumber(0, place, place);
+             });
+         }},
+        {"OutOfBoundsException Index 20000 is out of bounds; there are 20000 items.",
+         [&told] {
+             return told([](TextsInParts& into) {
+                 into.begin(std::array<size_t, 2>{10'000, 10'000});
+                 into.putNumber(1, 20'000, 1);
+             });
+         }},
         {"OutOfBoundsException The texts were told twice.",
          [&told] {
              return told([](TextsInParts& into) {
@@ -432,6 +564,7 @@ TEST_F(Engine, TextsHandedOverInPartsEndWithTheFailureOfTheirGiver)
     EXPECT_EQ(printed.value(printed.size() - 1), "100") << printed.join("|").toStdString();
 }
 
+// Once the script has looked through the whole array, its texts lie in blocks.
 TEST_F(Engine, TextsKeptFromLongArraysCountTheMemoryTheyHold)
 {
     bindLongLists(10'000);
@@ -446,6 +579,7 @@ TEST_F(Engine, TextsKeptFromLongArraysCountTheMemoryTheyHold)
                 Dim texts() As String
                 For i As Integer = 1 To 200
                     texts = %1()
+                    If texts.IndexOf("none") >= 0 Then Print "found"
                     %2
                     texts = Nil
                 Next
@@ -649,6 +783,7 @@ TEST_F(Engine, MemoryOfLongArraysMadeInPartsGoesBackToTheSystemOnceTheyHaveGone)
         Dim a1() As String = Ids()
         Dim a2() As String = Ids()
         Dim a3() As String = Ids()
+        If a1.IndexOf("0") + a2.IndexOf("0") + a3.IndexOf("0") <> -3 Then Print "zero"
         Print a3(1) + " " + Str(a1.Count + a2.Count + a3.Count)
     )script"))
         << failures.join("\n").toStdString();

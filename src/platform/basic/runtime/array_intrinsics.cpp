@@ -8,9 +8,12 @@
 namespace basic::intrinsics {
 namespace {
 
+/// The array, with the cells of its texts made if they were pending.
 Array& subject(const Invocation& call)
 {
-    return dereference<Array>(call.arguments[0].cell);
+    auto& array = dereference<Array>(call.arguments[0].cell);
+    call.heap.settle(array);
+    return array;
 }
 
 std::vector<qint64> integers(std::span<const Slot> values)
@@ -72,13 +75,13 @@ Slot resize(const Invocation& call)
 
 Slot lastIndex(const Invocation& call)
 {
-    const Array& array = subject(call);
+    const auto& array = dereference<Array>(call.arguments[0].cell);
     const qint64 dimension = call.arguments.size() > 1 ? call.arguments[1].word.integer : 1;
     if (dimension == -1)
         return {{array.type->rank}};
     if (dimension < 1 || dimension > array.type->rank)
         throw OutOfBoundsException(QString("The array has no dimension %1.").arg(dimension));
-    return {{(array.extents.empty() ? std::ssize(array.items) : array.extents[size_t(dimension - 1)]) - 1}};
+    return {{(array.extents.empty() ? array.count() : array.extents[size_t(dimension - 1)]) - 1}};
 }
 
 Slot append(const Invocation& call)
@@ -133,7 +136,9 @@ Slot sort(const Invocation& call)
 
     std::vector<std::vector<Word>> sorted; // all or none: the arrays must stay in step
     for (const Slot& argument : call.arguments) {
-        const std::vector<Word>& items = dereference<Array>(argument.cell).items;
+        auto& array = dereference<Array>(argument.cell);
+        call.heap.settle(array);
+        const std::vector<Word>& items = array.items;
         if (items.size() != order.size())
             throw OutOfBoundsException("Arrays that are sorted together must have the same size.");
         std::transform(order.begin(), order.end(), std::back_inserter(sorted.emplace_back()),

@@ -22,6 +22,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace basic {
@@ -56,10 +57,75 @@ const TextPositions& Text::positions()
     return *knownPositions;
 }
 
+/// The texts of a long array as they came, each id as its number: the cells of a million ids, 96 bytes each and the
+/// digits beside, written at a script's call for them held the window three to four times as long as a thousand did,
+/// where a script that reads a few of them needs the cells of those alone.
+struct PendingTexts {
+    /// A place whose text is in `texts`, or, not there, empty and with no cell.
+    static constexpr quint64 kText = std::numeric_limits<quint64>::max();
+
+    explicit PendingTexts(size_t count) : count(count), numberPages(count * sizeof(quint64))
+    {
+        numbers = reinterpret_cast<quint64*>(numberPages.data());
+    }
+
+    /// What the cell of the text at `place` costs, as a cell made as it came would.
+    qint64 costOf(size_t place) const
+    {
+        const quint64 number = numbers[place];
+        if (number != kText)
+            return digitsOf(number) * qint64(sizeof(QChar)) + kCellOverhead;
+        const auto text = texts.find(place);
+        return text == texts.end() ? 0 : text->second.size() * qint64(sizeof(QChar)) + kCellOverhead;
+    }
+
+    static qint64 digitsOf(quint64 number)
+    {
+        qint64 digits = 1;
+        for (; number >= 10; number /= 10)
+            ++digits;
+        return digits;
+    }
+
+    const size_t count;
+    /// In pages of their own, which go back to the system with the array: kept by the allocator for the next large
+    /// document, the megabytes of a million stayed with the program after the script.
+    PageBuffer numberPages;
+    quint64* numbers = nullptr;
+    std::unordered_map<size_t, QString> texts;
+    /// The cells made so far, by place, each held by the array.
+    std::unordered_map<size_t, Word> made;
+    /// What the cells not made yet would cost, counted against the script's memory with the array.
+    qint64 unmadeBytes = 0;
+};
+
+Array::~Array() = default;
+
+qint64 Array::bytesBack()
+{
+    return bytes + (pending ? pending->unmadeBytes : 0);
+}
+
 void Array::releaseContents()
 {
     if (!holdsCells())
         return;
+    if (pending) {
+        for (const auto& [place, item] : pending->made)
+            release(item.cell());
+        pending->made.clear();
+        // What the texts not made were counted as comes back with the array's own cost; their megabytes go back to
+        // the system beside this thread, with what the allocator kept of what the script let go of, as the cells of a
+        // long array's texts do.
+        bytes += std::exchange(pending->unmadeBytes, 0);
+        arraysBeingFreed.fetch_add(1);
+        QThreadPool::globalInstance()->start([texts = std::shared_ptr<PendingTexts>(std::move(pending))]() mutable {
+            texts.reset();
+            if (arraysBeingFreed.fetch_sub(1) == 1)
+                malloc_trim(0);
+        });
+        return;
+    }
     // The texts of a long array that go with it are freed on another thread: each lies where the window's thread
     // has to wait for memory, and freeing a million held the window a tenth of a second.
     if (type->base->is(TypeKind::String) && items.size() >= kManyTexts) {
@@ -546,27 +612,258 @@ private:
     std::vector<Part> m_parts;
 };
 
+/// The texts that a host function hands over in parts, kept as they come, each place marked as its text comes, so that
+/// one that comes twice is refused as where each is made into a cell at once.
+class PendingTextsInParts final : public TextsInParts {
+public:
+    explicit PendingTextsInParts(size_t count)
+        : m_texts(std::make_unique<PendingTexts>(count)), m_marks(new std::atomic<quint64>[count / 64 + 1]())
+    {}
+
+    void begin(std::span<const size_t> textsOfPart) override
+    {
+        if (!m_parts.empty())
+            throw OutOfBoundsException("The texts were told twice.");
+        m_parts.reserve(textsOfPart.size());
+        for (const size_t count : textsOfPart)
+            m_parts.emplace_back(count);
+    }
+
+    void put(size_t part, size_t place, QString text) override
+    {
+        Part& into = take(part, place);
+        m_texts->numbers[place] = PendingTexts::kText;
+        into.bytes += text.size() * qint64(sizeof(QChar)) + kCellOverhead;
+        into.texts.emplace_back(place, std::move(text));
+    }
+
+    void putNumber(size_t part, size_t place, quint64 number) override
+    {
+        if (number == PendingTexts::kText) {
+            put(part, place, QString::number(number));
+            return;
+        }
+        take(part, place).bytes += PendingTexts::digitsOf(number) * qint64(sizeof(QChar)) + kCellOverhead;
+        m_texts->numbers[place] = number;
+    }
+
+    /// The texts, once every part has come, with what their cells would cost; a place that none came to is empty.
+    std::unique_ptr<PendingTexts> end()
+    {
+        size_t came = 0;
+        for (Part& part : m_parts) {
+            came += part.came;
+            m_texts->unmadeBytes += part.bytes;
+            for (auto& [place, text] : part.texts)
+                m_texts->texts.emplace(place, std::move(text));
+        }
+        for (size_t place = 0; came < m_texts->count && place < m_texts->count; ++place)
+            if (!(m_marks[place / 64].load(std::memory_order_relaxed) & (quint64(1) << (place % 64))))
+                m_texts->numbers[place] = PendingTexts::kText;
+        return std::move(m_texts);
+    }
+
+private:
+    struct alignas(64) Part {
+        explicit Part(size_t told) : told(told) {}
+        size_t told;
+        size_t came = 0;
+        qint64 bytes = 0;
+        std::vector<std::pair<size_t, QString>> texts;
+    };
+
+    Part& take(size_t part, size_t place)
+    {
+        checkIndex(qint64(place), qint64(m_texts->count));
+        const quint64 mark = quint64(1) << (place % 64);
+        if (m_marks[place / 64].fetch_or(mark, std::memory_order_relaxed) & mark)
+            throw OutOfBoundsException("A text came twice.");
+        Part& into = at(m_parts, qint64(part));
+        if (into.came == into.told)
+            throw OutOfBoundsException("More texts came than were told.");
+        ++into.came;
+        return into;
+    }
+
+    std::unique_ptr<PendingTexts> m_texts;
+    std::unique_ptr<std::atomic<quint64>[]> m_marks;
+    std::vector<Part> m_parts;
+};
+
+/// Hands the texts to the cells made as they come for a few, and to those kept as they come for many.
+class TextsTold final : public TextsInParts {
+public:
+    TextsTold(Heap& heap, Array& array) : m_heap(heap), m_array(array) {}
+
+    void begin(std::span<const size_t> textsOfPart) override
+    {
+        if (!m_cells && !m_pending) {
+            const size_t count = std::accumulate(textsOfPart.begin(), textsOfPart.end(), size_t(0));
+            if (count < kManyTexts) {
+                m_cells.emplace(m_heap, m_array);
+            } else {
+                // The places are counted as the array's own would be.
+                m_heap.charge(m_array, qint64(count), sizeof(Word));
+                m_pending.emplace(count);
+            }
+        }
+        taker().begin(textsOfPart);
+    }
+
+    void put(size_t part, size_t place, QString text) override { taker().put(part, place, std::move(text)); }
+    void putNumber(size_t part, size_t place, quint64 number) override { taker().putNumber(part, place, number); }
+
+    std::optional<TextCellsInParts> m_cells;
+    std::optional<PendingTextsInParts> m_pending;
+
+private:
+    TextsInParts& taker()
+    {
+        if (m_pending)
+            return *m_pending;
+        if (m_cells)
+            return *m_cells;
+        throw OutOfBoundsException("A text came before the texts were told.");
+    }
+
+    Heap& m_heap;
+    Array& m_array;
+};
+
+/// Of an array's pending texts, this many may get a cell of their own, as the script reaches them, before the rest
+/// are made together.
+size_t cellsMadeOneByOne(size_t count)
+{
+    return std::min<size_t>(4'096, count / 16);
+}
+
 } // namespace
 
 void Heap::tellTexts(Array& array, const std::function<void(TextsInParts&)>& tell)
 {
-    TextCellsInParts cells(*this, array);
+    TextsTold told(*this, array);
     Chains chains;
     qint64 bytes = 0;
     try {
-        tell(cells);
-        bytes = cells.end(chains);
-        ensureRoom(bytes);
+        tell(told);
+        if (told.m_pending) {
+            std::unique_ptr<PendingTexts> texts = told.m_pending->end();
+            ensureRoom(texts->unmadeBytes);
+            m_bytesLeft -= texts->unmadeBytes;
+            array.pendingCount = qint64(texts->count);
+            array.pending = std::move(texts);
+            return;
+        }
+        if (told.m_cells) {
+            bytes = told.m_cells->end(chains);
+            ensureRoom(bytes);
+        }
     } catch (...) {
-        chains.clear();
-        cells.end(chains);
-        std::ranges::fill(array.items, Word());
-        for (const auto& [first, last] : chains)
-            for (Cell* cell = first; cell;)
-                delete std::exchange(cell, cell->next);
+        if (told.m_cells) {
+            chains.clear();
+            told.m_cells->end(chains);
+            std::ranges::fill(array.items, Word());
+            for (const auto& [first, last] : chains)
+                for (Cell* cell = first; cell;)
+                    delete std::exchange(cell, cell->next);
+        }
         throw;
     }
     join(chains, bytes);
+}
+
+Word& Heap::pendingElement(Array& array, qint64 index)
+{
+    PendingTexts& texts = *array.pending;
+    checkIndex(index, qint64(texts.count));
+    const auto place = size_t(index);
+    if (const auto made = texts.made.find(place); made != texts.made.end())
+        return made->second;
+    if (texts.made.size() >= cellsMadeOneByOne(texts.count)) {
+        settle(array);
+        return array.items[place];
+    }
+    Word& item = texts.made.emplace(place, Word()).first->second;
+    // What the text was counted as goes to its cell.
+    const qint64 cost = texts.costOf(place);
+    m_bytesLeft += cost;
+    texts.unmadeBytes -= cost;
+    try {
+        if (const quint64 number = texts.numbers[place]; number != PendingTexts::kText)
+            item = Word::of(makeText(QString::number(number)));
+        else if (const auto text = texts.texts.find(place); text != texts.texts.end())
+            item = Word::of(makeText(text->second));
+    } catch (...) {
+        texts.made.erase(place);
+        m_bytesLeft -= cost;
+        texts.unmadeBytes += cost;
+        throw;
+    }
+    return item;
+}
+
+void Heap::settle(Array& array)
+{
+    if (!array.pending)
+        return;
+    PendingTexts& texts = *array.pending;
+    const size_t count = texts.count;
+    std::vector<Word> items;
+    items.reserve(count);
+    populatePagesInParts(items.data(), count * sizeof(Word));
+    items.resize(count);
+    std::vector<size_t> made;
+    made.reserve(texts.made.size());
+    for (const auto& [place, item] : texts.made) {
+        items[place] = item;
+        made.push_back(place);
+    }
+    std::ranges::sort(made);
+    const size_t parts = partsFor(count, kManyTexts, 8);
+    const size_t length = (count + parts - 1) / parts;
+    std::vector<std::optional<TextChain>> chainOf(parts);
+    try {
+        runInParts(parts, [&](size_t part) {
+            const size_t from = std::min(count, part * length);
+            const size_t to = std::min(count, from + length);
+            auto skip = std::ranges::lower_bound(made, from);
+            TextChain& chain = chainOf[part].emplace(to - from);
+            for (size_t place = from; place < to; ++place) {
+                if (skip != made.end() && *skip == place) {
+                    ++skip;
+                    continue;
+                }
+                const quint64 number = texts.numbers[place];
+                if (number != PendingTexts::kText)
+                    items[place] = Word::of(static_cast<Cell*>(chain.addNumber(number, this)));
+                else if (const auto text = texts.texts.find(place); text != texts.texts.end())
+                    items[place] = Word::of(static_cast<Cell*>(chain.add(text->second, this)));
+            }
+            chain.close();
+        });
+    } catch (...) {
+        for (std::optional<TextChain>& chain : chainOf) {
+            if (!chain)
+                continue;
+            chain->close();
+            for (Cell* cell = chain->first; cell;)
+                delete std::exchange(cell, cell->next);
+        }
+        throw;
+    }
+    Chains chains;
+    qint64 bytes = 0;
+    for (std::optional<TextChain>& chain : chainOf) {
+        chains.emplace_back(chain->first, chain->last);
+        bytes += chain->bytes;
+    }
+    // The cells cost what their texts were counted as.
+    m_bytesLeft += texts.unmadeBytes;
+    texts.unmadeBytes = 0;
+    join(chains, bytes);
+    array.items = std::move(items);
+    array.pending.reset();
+    array.pendingCount = 0;
 }
 
 void Heap::makeTexts(QStringList& values, bool take, std::span<Word> items)
@@ -672,6 +969,7 @@ Cell* Heap::clone(const Cell* original)
         return copy;
     }
     if (original && original->type->is(TypeKind::Array)) {
+        settle(*static_cast<Array*>(const_cast<Cell*>(original)));
         const std::vector<Word>& items = static_cast<const Array*>(original)->items;
         Array* copy = makeArray(original->type);
         charge(*copy, std::ssize(items), sizeof(Word));
@@ -684,6 +982,7 @@ Cell* Heap::clone(const Cell* original)
 
 void Heap::resize(Array& array, std::span<const qint64> bounds)
 {
+    settle(array);
     std::vector<qint64> extents;
     qint64 count = 1;
     for (const qint64 bound : bounds) {

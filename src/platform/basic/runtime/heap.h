@@ -95,12 +95,23 @@ struct Boxed final : Cell {
     Word value;
 };
 
+/// The texts of a long array of String as a host function handed them over, each id as its number, before the script
+/// has reached them (heap.cpp).
+struct PendingTexts;
+
 struct Array final : Cell {
+    ~Array() override;
     void releaseContents() override;
+    qint64 bytesBack() override;
     bool holdsCells() const { return type->base->isOnHeap(); }
+    qint64 count() const { return pending ? pendingCount : std::ssize(items); }
 
     std::vector<Word> items;     ///< Row by row.
     std::vector<qint64> extents; ///< Only with several dimensions.
+    /// While set, `items` is empty and the array's places are these texts: the cell of each is made as the script
+    /// first reaches its place, and those of all once it changes, copies or looks through the array (Heap::settle).
+    std::unique_ptr<PendingTexts> pending;
+    qint64 pendingCount = 0;
 };
 
 /// An object of a class, or a structure.
@@ -146,9 +157,15 @@ public:
     /// Takes the cells into `items`, which has room for them all, and leaves `texts` empty. Throws
     /// OutOfMemoryException, and then leaves them loose.
     void adoptTexts(LooseTexts& texts, std::span<Word> items);
-    /// Fills the empty array of String with a cell for each text that `tell` hands over, made as it comes, on the
-    /// thread that hands it over. Throws OutOfMemoryException, or what `tell` throws, and then leaves it with no cells.
+    /// Fills the empty array of String with the texts that `tell` hands over: a few with a cell for each, made as it
+    /// comes on the thread that hands it over; many kept as they come, each cell made where the script reaches it
+    /// (pendingElement, settle), and counted against the script's memory as if made. Throws OutOfMemoryException, or
+    /// what `tell` throws, and then leaves it with no cells.
     void tellTexts(Array& array, const std::function<void(TextsInParts&)>& tell);
+    /// The place of an array whose texts are pending, with its cell made if it had none.
+    Word& pendingElement(Array& array, qint64 index);
+    /// Makes the cells of an array's pending texts, in parts, and leaves them in its places; does nothing otherwise.
+    void settle(Array& array);
     Array* makeArray(const Type* type, std::span<const qint64> bounds = {});
     Instance* makeInstance(const Type* type);
     /// A copy of a structure, with the structures and arrays in it.

@@ -6,7 +6,10 @@ namespace {
 
 [[gnu::always_inline]] inline Word& element(const Slot& array, const Slot& index)
 {
-    std::vector<Word>& items = dereference<Array>(array.cell).items;
+    Array& cells = dereference<Array>(array.cell);
+    if (cells.pending) [[unlikely]]
+        return cells.heap->pendingElement(cells, index.word.integer);
+    std::vector<Word>& items = cells.items;
     if (index.word.natural() >= items.size()) [[unlikely]]
         throwOutOfBounds(index.word.integer, std::ssize(items));
     return items[index.word.natural()];
@@ -134,7 +137,7 @@ void Machine::interpret()
         case Op::GetElementCell:  replace(r[i.a], retain(element(r[i.b], r[i.c]).cell())); break;
         case Op::SetElement:      element(r[i.b], r[i.c]) = r[i.a].word; continue;
         case Op::FlattenIndex:    r[i.a].word = Word::of(flatIndex(r + i.b, i.c)); continue;
-        case Op::CountElements:   r[i.a].word = {std::ssize(dereference<Array>(r[i.b].cell).items)}; continue;
+        case Op::CountElements:   r[i.a].word = {dereference<Array>(r[i.b].cell).count()}; continue;
         case Op::SameCell:        r[i.a].word = Word::of(r[i.b].cell == r[i.c].cell); continue;
         case Op::ReferToLocal:    r[i.a].word = Word::of(r + i.b); continue;
         case Op::ReferToGlobal:   r[i.a].word = Word::of(globals + i.b); continue;
