@@ -1,4 +1,5 @@
-// Another program's write to the session's file, which holds the file's write lock until it is let go of.
+// Another program's write to the session's file, which holds the file's write lock until it is let go of, or its read,
+// a transaction left open after a query, which keeps every commit from the file until then.
 #pragma once
 
 #include "core/db/session/connection_properties.h"
@@ -10,19 +11,43 @@
 
 class AnotherProgramsWrite {
 public:
-    AnotherProgramsWrite()
+    enum Holds { write, read };
+
+    explicit AnotherProgramsWrite(Holds holds = write)
     {
         m_program.DatabaseFile = imDB::imDBProps->imDBFile;
         m_program.Connect();
-        m_write.emplace(m_program);
+        if (holds == write) {
+            m_write.emplace(m_program);
+            return;
+        }
+        m_read.emplace(m_program);
+        m_program.SelectValue("SELECT count(*) FROM sqlite_master");
     }
     AnotherProgramsWrite(const AnotherProgramsWrite&) = delete;
     AnotherProgramsWrite& operator=(const AnotherProgramsWrite&) = delete;
 
-    // Ends the write, having written nothing.
-    void letGo() { m_write.reset(); }
+    // Ends the write, having written nothing, or the read.
+    void letGo()
+    {
+        m_write.reset();
+        m_read.reset();
+    }
 
 private:
+    // A transaction that takes no lock until its first statement, which a query makes a read.
+    class Read {
+    public:
+        explicit Read(SQLiteDatabase& program) : m_program(program) { m_program.ExecuteSQL("BEGIN"); }
+        Read(const Read&) = delete;
+        Read& operator=(const Read&) = delete;
+        ~Read() { m_program.ExecuteSQL("ROLLBACK"); }
+
+    private:
+        SQLiteDatabase& m_program;
+    };
+
     SQLiteDatabase m_program;
     std::optional<Transaction> m_write;
+    std::optional<Read> m_read;
 };

@@ -63,10 +63,12 @@ public:
     // reader of the same server was cut off for want of an answer, or a session could not be opened with it for want
     // of one, and none has been opened since. Never for a file.
     virtual bool StoppedAnswering() const { return false; }
-    // Whether another program keeps this connection from writing now, by a write of its own that holds the database,
-    // so that a change asked for now would wait for it and fail. False where the database has no such lock, as on a
-    // server, and within a transaction, which has its lock already or learns of it at its first statement.
-    virtual bool AnotherProgramKeepsWritesOut() { return false; }
+    // What of another program's keeps this connection from writing now, so that a change asked for now would wait for
+    // it and fail: a write of its own that holds the database, or a read that keeps a commit from the file. Nothing
+    // where the database has no such lock, as on a server, and within a transaction, which has its lock already or
+    // learns of it at its first statement.
+    enum class KeptOutBy { nothing, anotherProgramsWrite, anotherProgramsRead };
+    virtual KeptOutBy AnotherProgramKeepsWritesOut() { return KeptOutBy::nothing; }
     // Whether the connection may be used on another thread than the one that opened it, one thread at a time.
     virtual bool UsableFromAnyThread() const { return false; }
 

@@ -196,6 +196,7 @@ Ref<RowSet> SQLiteDatabase::runStatement(sql::Statement& statement, const QStrin
     const auto done = qScopeGuard([this] {
         m_readersOutAtLock = false;
         m_readersOutForLock.reset();
+        m_attemptsBeforeReadersOut = 0;
         noteTransactionsEnd();
     });
     auto rows = statement.run(values, visit);
@@ -389,9 +390,11 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
     if (self.m_readersOutAtLock && !self.m_readersOutForLock) {
         sql::awaitStoppedReads();
         self.m_readersOutForLock = std::make_unique<sql::ReadersKeptOut>(self.path());
-        self.m_lockWaitBegan = std::chrono::steady_clock::now();
+        // Once they have, the wait for another's lock begins with the next attempt, as if it were the first.
+        self.m_attemptsBeforeReadersOut = attempts + 1;
         return 1;
     }
+    attempts -= self.m_attemptsBeforeReadersOut;
     const auto now = std::chrono::steady_clock::now();
     int limitMs = self.lockWaitLimitMs();
     const bool window = limitMs < self.BusyTimeoutMs;
@@ -413,25 +416,44 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
     return 1;
 }
 
-// The lock is asked for on the engine's connection itself: the look is no statement of the program's, which tests count
-// or make fail, and needs none of the program's readers to let go of the file, as BEGIN writes nothing.
-bool SQLiteDatabase::AnotherProgramKeepsWritesOut()
+// The locks are asked for on the engine's connection itself: the look is no statement of the program's, which tests
+// count or make fail. The write lock needs none of the program's readers to let go of the file, as BEGIN writes
+// nothing. With a rollback journal a commit needs the file to itself, and another program's read keeps it from that for
+// as long as the read lasts, as a transaction left open does; the program's own readers let go of it first, as for a
+// commit, and only where one holds it. With a write-ahead log, reads keep no commit out, and that lock is the write
+// lock.
+Database::KeptOutBy SQLiteDatabase::AnotherProgramKeepsWritesOut()
 {
     awaitWorkBesideEvents();
     const bool ownWriter =
         std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); });
     if (!DatabaseFile || !IsConnected() || InTransaction() || ownWriter)
-        return false;
+        return KeptOutBy::nothing;
+    if (!getsLockFor("BEGIN IMMEDIATE"))
+        return KeptOutBy::anotherProgramsWrite;
+    m_readersOutAtLock = true;
+    const auto readersBack = qScopeGuard([this] {
+        m_readersOutAtLock = false;
+        m_readersOutForLock.reset();
+        m_attemptsBeforeReadersOut = 0;
+    });
+    if (!getsLockFor("BEGIN EXCLUSIVE"))
+        return KeptOutBy::anotherProgramsRead;
+    m_lockKeptFromWindow = false;
+    return KeptOutBy::nothing;
+}
+
+bool SQLiteDatabase::getsLockFor(const char* begin)
+{
     try {
-        connection().run("BEGIN IMMEDIATE");
+        connection().run(begin);
     } catch (const DatabaseException& error) {
         if (error.ErrorNumber == kBusy)
-            return true;
+            return false;
         throw;
     }
-    m_lockKeptFromWindow = false;
     connection().run("ROLLBACK");
-    return false;
+    return true;
 }
 
 // A thread that the window's thread lends this connection to waits as long as any other: the window paints meanwhile.

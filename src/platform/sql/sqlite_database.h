@@ -49,10 +49,11 @@ public:
     // and each click would otherwise hold the window for all of that second before its message.
     int WindowBusyTimeoutMsWhileLockKept = 100;
 
-    // Asks for the file's write lock and lets go of it at once, waiting for another's lock as long as a statement of
-    // the window's would: another program's short write is waited for, and one that outlasts the wait is told at once.
-    // The program's own writer in the background does not count: a write of this connection's stops it.
-    bool AnotherProgramKeepsWritesOut() override;
+    // Asks for the file's write lock and then for the file to itself, and lets go of each at once, waiting for
+    // another's lock as long as a statement of the window's would: another program's short write or read is waited
+    // for, and one that outlasts the wait is told at once. The program's own writer in the background does not count,
+    // as a write of this connection's stops it, nor do its own readers, which let go of the file as for a write.
+    KeptOutBy AnotherProgramKeepsWritesOut() override;
 
     // Opens an existing file and reads its schema, so that a bad file or key fails here. Creates and changes nothing.
     void Connect() override;
@@ -152,6 +153,8 @@ private:
     // The engine's busy handler of the window's connection.
     static int waitForLock(void* database, int attempts);
     int lockWaitLimitMs() const;
+    // Begins a transaction with `begin` and rolls it back; false if another's lock kept it from beginning.
+    bool getsLockFor(const char* begin);
     std::shared_ptr<sql::Connection> waitingAsTheWindowMay(std::shared_ptr<sql::Connection> connection);
     void requireNoTransaction(const QString& action) const;
     Ref<RowSet> tablePragma(const QString& pragma, const QString& table);
@@ -165,11 +168,12 @@ private:
     std::chrono::steady_clock::time_point m_lockRefusedToWindow;
     // Another's lock has outlasted the window's whole wait, and no statement has got through since.
     bool m_lockKeptFromWindow = false;
-    // While AnotherProgramKeepsWritesOut asks for the lock.
-    // A statement within a transaction that keeps no reader out, until it first waits for the file; then the readers
-    // kept out.
+    // A statement within a transaction that keeps no reader out, or the look for another program's read, until it
+    // first waits for the file; then the readers kept out.
     bool m_readersOutAtLock = false;
     std::unique_ptr<sql::ReadersKeptOut> m_readersOutForLock;
+    // The busy handler's attempts before those readers were kept out.
+    int m_attemptsBeforeReadersOut = 0;
     // While a transaction that has written is open.
     std::unique_ptr<sql::OwnWriteUnderWay> m_ownWrite;
 };

@@ -291,14 +291,34 @@ bool imProgress::IsFilingUnderWayIn(const imDBProperties& database)
     });
 }
 
+namespace {
+
 // A look that fails, as at a file that has gone, lets the change go ahead and tell its own failure.
-bool imProgress::AnotherProgramHoldsTheDatabase()
+Database::KeptOutBy whatKeepsWritesOut()
 {
     try {
-        return imDB::imDatabase && imDB::connection().AnotherProgramKeepsWritesOut();
+        return imDB::imDatabase ? imDB::connection().AnotherProgramKeepsWritesOut() : Database::KeptOutBy::nothing;
     } catch (const DatabaseException&) {
-        return false;
+        return Database::KeptOutBy::nothing;
     }
+}
+
+QString whyAnotherProgramKeepsWritesOut(const QString& whileItWrites, const QString& whileItReads)
+{
+    switch (whatKeepsWritesOut()) {
+    case Database::KeptOutBy::anotherProgramsWrite: return whileItWrites;
+    case Database::KeptOutBy::anotherProgramsRead: return whileItReads;
+    case Database::KeptOutBy::nothing: break;
+    }
+    return {};
+}
+
+} // namespace
+
+QString imProgress::WhyAnotherProgramKeepsTheSaveOut()
+{
+    return whyAnotherProgramKeepsWritesOut(imStrings::imDetailSaveWhileAnotherProgramWrites(),
+                                           imStrings::imDetailSaveWhileAnotherProgramReads());
 }
 
 QString imProgress::WhatHoldsTheDatabase()
@@ -307,7 +327,8 @@ QString imProgress::WhatHoldsTheDatabase()
         return {};
     if (IsFilingUnderWayIn(*imDB::imDBProps))
         return imStrings::imChangeDuringFiling();
-    return AnotherProgramHoldsTheDatabase() ? imStrings::imChangeWhileAnotherProgramWrites() : QString();
+    return whyAnotherProgramKeepsWritesOut(imStrings::imChangeWhileAnotherProgramWrites(),
+                                           imStrings::imChangeWhileAnotherProgramReads());
 }
 
 bool imProgress::TellsThatTheDatabaseIsHeld()

@@ -32,13 +32,14 @@ bool RunUntagging(imModul module, std::vector<qint64> IDs, const QString& folder
 bool IsFilingUnderWay();
 // The same for those into that database: another file or server is not held by them.
 bool IsFilingUnderWayIn(const imDBProperties& database);
-// Whether another program's write to the session's database file keeps it from being changed now, beyond a brief
-// wait for that write to end.
-bool AnotherProgramHoldsTheDatabase();
+// Where another program keeps the session's database file from being changed now, beyond a brief wait for it to end,
+// by a write of its own or by a read that keeps a commit out: the words that tell the user so, and to save the edit,
+// which stays on screen, again once that program has finished. Empty where none does.
+QString WhyAnotherProgramKeepsTheSaveOut();
 // What keeps the session's database from being changed now, in words for the user that say that the change asked for
-// is not made and when it can be: a filing of the jobs above into it, or another program's write to its file that does
-// not end within a brief wait. Empty where nothing does. For a change that the window would otherwise wait a second
-// for, and then fail.
+// is not made and when it can be: a filing of the jobs above into it, or another program's write to its file or read
+// of it that does not end within a brief wait. Empty where nothing does. For a change that the window would otherwise
+// wait a second for, and then fail.
 QString WhatHoldsTheDatabase();
 // Where something holds the session's database, the user is told so, as above, and the answer is true.
 bool TellsThatTheDatabaseIsHeld();

@@ -400,14 +400,17 @@ bool WindowSettings::waitForFilings()
     return true;
 }
 
-// Another program's write to the file may hold it for as long as it likes, and nothing tells when it ends: the
-// database's settings would wait a second and fail, after the personal ones were stored. The save says so at once and
-// stores nothing; the entries stay, to be saved again once that program has finished.
-bool WindowSettings::tellsThatAnotherProgramWrites()
+// Another program's write to the file, or its read of it, may hold it for as long as it likes, and nothing tells when
+// it ends: the database's settings would wait a second and fail, after the personal ones were stored. The save says so
+// at once and stores nothing; the entries stay, to be saved again once that program has finished.
+bool WindowSettings::tellsThatAnotherProgramHoldsTheDatabase()
 {
-    if (!isAdministrator() || !imProgress::AnotherProgramHoldsTheDatabase())
+    if (!isAdministrator())
         return false;
-    im::imMessageBox(imStrings::imDetailSaveWhileAnotherProgramWrites());
+    const QString held = imProgress::WhyAnotherProgramKeepsTheSaveOut();
+    if (held.isEmpty())
+        return false;
+    im::imMessageBox(held);
     return true;
 }
 
@@ -416,7 +419,7 @@ void WindowSettings::imSaveSettingsAndClose()
     if (mMailProbeRunning || mSettingsSaving || mSettingsSaved || !imPushButtonSave->Visible() ||
         !imPushButtonSave->Enabled())
         return;
-    if (!checkMailSettings() || waitForFilings() || tellsThatAnotherProgramWrites())
+    if (!checkMailSettings() || waitForFilings() || tellsThatAnotherProgramHoldsTheDatabase())
         return;
 
     bool personalSaved = false;

@@ -75,7 +75,7 @@ public:
     // Puts the save off while a filing into a folder of this database runs, until it has ended.
     bool waitForFilings();
     // Says so, and stores nothing, where another program's write keeps the database's settings from being written.
-    bool tellsThatAnotherProgramWrites();
+    bool tellsThatAnotherProgramHoldsTheDatabase();
 
     // The appearance snapshot: taken once per visit, at opening or before the first live change; restored when the
     // window closes unsaved.

@@ -77,8 +77,8 @@ QString failureOfWrite(const DatabaseException& error, const QString& text)
         return text;
     if (imProgress::IsFilingUnderWayIn(*imDB::imDBProps))
         return text + im::nl2() + imStrings::imDetailSaveDuringFiling();
-    if (imProgress::AnotherProgramHoldsTheDatabase())
-        return text + im::nl2() + imStrings::imDetailSaveWhileAnotherProgramWrites();
+    if (const QString held = imProgress::WhyAnotherProgramKeepsTheSaveOut(); !held.isEmpty())
+        return text + im::nl2() + held;
     return text;
 }
 

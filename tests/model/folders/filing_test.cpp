@@ -661,7 +661,7 @@ TEST_F(Filing, AScriptsWritesWhileTheDatabaseIsHeldFailAtOnceSayingWhy)
          "refused = refused + 1\nNext\nPrint \"refused \" + Str(refused)",
          "refused 1000", true, "im_customproperties WHERE PropertyName = 'Town' AND PropertyValue = 'Bern'", 1,
          "refused 0"}};
-    for (const char* holder : {"Records are being filed", "Another program is writing"}) {
+    for (const char* holder : {"Records are being filed", "Another program is writing", "Another program is reading"}) {
         for (const Case& test : cases) {
             SCOPED_TRACE(std::string(holder) + ": " + test.source);
             execute("DELETE FROM im_key_adr WHERE key_id = 3");
@@ -673,7 +673,8 @@ TEST_F(Filing, AScriptsWritesWhileTheDatabaseIsHeldFailAtOnceSayingWhy)
                 imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
                 ASSERT_TRUE(held.isHeld());
             } else {
-                other.emplace();
+                other.emplace(std::string_view(holder).ends_with("reading") ? AnotherProgramsWrite::read
+                                                                            : AnotherProgramsWrite::write);
             }
             EXPECT_THAT(run(test.source), StartsWith(test.refused));
             const auto told = AllOf(HasSubstr("[imScriptWindowMain.SetProperty]"), HasSubstr(holder),

@@ -160,32 +160,51 @@ TEST_P(Files, TheWindowsThreadWaitsBrieflyForALockThatHasOutlastedItsWait)
     EXPECT_EQ(counted, 1);
 }
 
-// A look before a change that would wait for another program's write and fail: a reader of another program keeps no
-// write out, a write of its own does for as long as it lasts, and the look leaves the file as it found it, with no
-// statement of the program's.
-TEST_P(Files, AnotherProgramsWriteKeepsWritesOutForAsLongAsItLasts)
+// A look before a change that would wait for another program and fail: a write of another program's keeps writes out
+// for as long as it lasts, and so does its read, which keeps a commit from the file; a reader of the program's own does
+// not, as it lets go of the file and reads on; and the look leaves the file as it found it, with no statement of the
+// program's.
+TEST_P(Files, AnotherProgramsWriteOrReadKeepsWritesOutForAsLongAsItLasts)
 {
+    using KeptOutBy = Database::KeptOutBy;
     db->BusyTimeoutMs = 60'000;
     db->WindowBusyTimeoutMsWhileLockKept = 20;
     const auto other = connectTo(file, key);
     QStringList statements;
     db->BeforeStatement = [&](const QString& sql) { statements << sql; };
-    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), KeptOutBy::nothing);
 
     other->ExecuteSQL("BEGIN");
     EXPECT_EQ(other->SelectValue("SELECT count(*) FROM people").IntegerValue(), 1);
-    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), KeptOutBy::anotherProgramsRead);
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), KeptOutBy::anotherProgramsRead);
+    // The look keeps no lock that would keep a third program from reading.
+    EXPECT_EQ(connectTo(file, key)->SelectValue("SELECT count(*) FROM people").IntegerValue(), 1);
     other->ExecuteSQL("COMMIT");
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), KeptOutBy::nothing);
 
     other->ExecuteSQL("BEGIN IMMEDIATE");
-    EXPECT_TRUE(db->AnotherProgramKeepsWritesOut());
-    EXPECT_TRUE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), KeptOutBy::anotherProgramsWrite);
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), KeptOutBy::anotherProgramsWrite);
     addPerson(*other, "Bert");
     other->ExecuteSQL("COMMIT");
-    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), KeptOutBy::nothing);
+
+    // The reader stays a few pages ahead of those taken, far from the end, and so holds the file meanwhile.
+    other->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                      "INSERT INTO people (name) SELECT 'person ' || i FROM n");
+    const auto pages = db->SelectRecordsInBackground("SELECT id, name FROM people ORDER BY +id", 0);
+    qint64 rows = 0;
+    for (const auto& page : pages->TakeNext())
+        rows += page->RowCount();
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), KeptOutBy::nothing);
+    for (const auto& page : pages->TakeRest())
+        rows += page->RowCount();
+    EXPECT_EQ(rows, 100'002);
+
     EXPECT_NO_THROW(addPerson(*other, "Carl"));
     EXPECT_NO_THROW(addPerson(*db, "Dora"));
-    EXPECT_EQ(statements.filter("BEGIN IMMEDIATE"), QStringList());
+    EXPECT_EQ(statements.filter("BEGIN"), QStringList());
 }
 
 // With a write-ahead log another's write keeps writes out as before, and its long read does not; within a transaction
@@ -197,18 +216,18 @@ TEST_P(Files, TheLookForAnotherProgramsWriteHoldsWithALogAndWithinAnOpenTransact
     const auto other = connectTo(file, key);
     db->ExecuteSQL("BEGIN");
     other->ExecuteSQL("BEGIN IMMEDIATE");
-    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), Database::KeptOutBy::nothing);
     EXPECT_TRUE(db->InTransaction());
     other->ExecuteSQL("ROLLBACK");
     db->ExecuteSQL("ROLLBACK");
 
     db->ExecuteSQL("PRAGMA journal_mode=WAL");
     other->ExecuteSQL("BEGIN IMMEDIATE");
-    EXPECT_TRUE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), Database::KeptOutBy::anotherProgramsWrite);
     other->ExecuteSQL("COMMIT");
     other->ExecuteSQL("BEGIN");
     EXPECT_EQ(other->SelectValue("SELECT count(*) FROM people").IntegerValue(), 1);
-    EXPECT_FALSE(db->AnotherProgramKeepsWritesOut());
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), Database::KeptOutBy::nothing);
     EXPECT_NO_THROW(addPerson(*db, "Bert"));
     other->ExecuteSQL("COMMIT");
     EXPECT_EQ(namesIn(*other), "Anna,Bert");

@@ -170,47 +170,56 @@ TEST_F(EditCommands, AFailedWriteSaysThatTheSaveFailedForANewRecordAsForAnEdited
 // Another program's long write keeps the file from being changed for as long as it likes: a save says so at once,
 // and the edit stays on screen and goes on, to be saved once that program has finished. A new record, an edited one,
 // and a record deleted meanwhile, which is not.
-TEST_F(EditCommands, ASaveOrDeletionWhileAnotherProgramWritesSaysSoAndKeepsTheEdit)
+TEST_F(EditCommands, ASaveOrDeletionWhileAnotherProgramWritesOrReadsSaysSoAndKeepsTheEdit)
 {
     struct Case {
         Qt::Key edit;
         const char* edited;
         const char* name;
     };
-    for (const Case& test : {Case{Qt::Key_I, nullptr, "Zaugg"}, Case{Qt::Key_M, "Meierhofer", "Zbinden"},
-                             Case{Qt::Key_D, "Obermeier", nullptr}}) {
-        SCOPED_TRACE(test.name ? test.name : test.edited);
-        if (test.edited)
-            search(test.edited);
-        const QStringList before = storedNames();
-        AnotherProgramsWrite other;
-        if (test.name) {
-            command(test.edit);
-            type("imTF_adr_LastName", test.name);
-            command(Qt::Key_S);
-            EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Another program is writing to the database"),
-                                                      HasSubstr("Your changes are still on screen"))));
-            EXPECT_FALSE(imUI::isBrowsing());
-            EXPECT_TRUE(Main::WindowMain->find("imTF_adr_LastName")->control().Enabled());
-            type("imTF_adr_LastName", QString(test.name) + "s");
-        } else {
-            command(test.edit);
-            EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Another program is writing to the database"),
-                                                      HasSubstr("Nothing was changed"))));
+    const std::pair<AnotherProgramsWrite::Holds, const char*> holders[] = {
+        {AnotherProgramsWrite::write, "Another program is writing to the database"},
+        {AnotherProgramsWrite::read, "Another program is reading the database"}};
+    for (const auto& [holds, words] : holders) {
+        // The records that the round before changed and deleted.
+        for (const char* name : {"Meierhofer", "Obermeier"}) {
+            if (!storedNames().contains(name))
+                execute("INSERT INTO im_addresses (LastName, Linkbox) VALUES (?, ?)", {name, name});
         }
-        EXPECT_EQ(storedNames(), before);
+        for (const Case& test : {Case{Qt::Key_I, nullptr, "Zaugg"}, Case{Qt::Key_M, "Meierhofer", "Zbinden"},
+                                 Case{Qt::Key_D, "Obermeier", nullptr}}) {
+            SCOPED_TRACE(std::string(words) + ": " + (test.name ? test.name : test.edited));
+            if (test.edited)
+                search(test.edited);
+            const QStringList before = storedNames();
+            AnotherProgramsWrite other(holds);
+            if (test.name) {
+                command(test.edit);
+                type("imTF_adr_LastName", test.name);
+                command(Qt::Key_S);
+                EXPECT_THAT(messages(),
+                            ElementsAre(AllOf(HasSubstr(words), HasSubstr("Your changes are still on screen"))));
+                EXPECT_FALSE(imUI::isBrowsing());
+                EXPECT_TRUE(Main::WindowMain->find("imTF_adr_LastName")->control().Enabled());
+                type("imTF_adr_LastName", QString(test.name) + "s");
+            } else {
+                command(test.edit);
+                EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(words), HasSubstr("Nothing was changed"))));
+            }
+            EXPECT_EQ(storedNames(), before);
 
-        other.letGo();
-        if (test.name) {
-            command(Qt::Key_S);
-            EXPECT_THAT(messages(), IsEmpty());
-            EXPECT_TRUE(imUI::isBrowsing());
-            EXPECT_TRUE(storedNames().contains(QString(test.name) + "s"));
-        } else {
-            answer("Delete");
-            command(test.edit);
-            EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: 1")));
-            EXPECT_FALSE(storedNames().contains(test.edited));
+            other.letGo();
+            if (test.name) {
+                command(Qt::Key_S);
+                EXPECT_THAT(messages(), IsEmpty());
+                EXPECT_TRUE(imUI::isBrowsing());
+                EXPECT_TRUE(storedNames().contains(QString(test.name) + "s"));
+            } else {
+                answer("Delete");
+                command(test.edit);
+                EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: 1")));
+                EXPECT_FALSE(storedNames().contains(test.edited));
+            }
         }
     }
 }

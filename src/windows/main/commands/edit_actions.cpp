@@ -207,8 +207,8 @@ bool store(const Page& page)
 {
     if (waitsForFilings(page))
         return false;
-    if (imProgress::AnotherProgramHoldsTheDatabase()) {
-        MessageBox(imStrings::imDetailSaveWhileAnotherProgramWrites());
+    if (const QString held = imProgress::WhyAnotherProgramKeepsTheSaveOut(); !held.isEmpty()) {
+        MessageBox(held);
         return false;
     }
     if (imState->IsEditMode() ? page.controller->DoDetailUpdate() : page.controller->DoDetailInsert())
