@@ -4,8 +4,14 @@
 #include "core/db/layout/layout_store.h"
 #include "core/db/schema/schema.h"
 #include "core/db/schema/schema_check.h"
+#include "core/db/session/session.h"
+#include "platform/base/guard.h"
+#include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
+#include "platform/ui/app/application.h"
 #include "support/failing_statement.h"
+
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -48,6 +54,29 @@ TEST_P(Rebuild, KeepsEveryRowWhileColumnsComeGoAndSwapNames)
 
     ASSERT_TRUE(reopen());
     EXPECT_EQ(backups().size(), backupsBefore + 1) << "nothing is left to rebuild";
+}
+
+// The backup and the rebuild, a minute at a million records, run beside the window's events, each under its text of
+// the login's progress, and a quit is refused meanwhile.
+TEST_P(Rebuild, TheBackupAndTheRebuildRunBesideTheWindowsEventsUnderTheirTexts)
+{
+    QString shown;
+    const auto progress = imDB::PreparationProgress.connect([&](const QString& text) { shown = text; });
+    const ScopeExit disconnect([&] { imDB::PreparationProgress.disconnect(progress); });
+    // The text shown at each turn of the events while a step runs beside them, once for each.
+    QStringList seen;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (callsLaterHeld() && DesktopApplication::RefusesQuit && (seen.isEmpty() || seen.back() != shown))
+            seen << shown;
+    });
+    turns.start();
+    addField("event", "Room");
+    applyLayout();
+    turns.stop();
+    EXPECT_THAT(seen, ElementsAre("Creating Backup", "Altering Tables"));
+    EXPECT_THAT(columnsOf("im_events"), Contains("Room"));
 }
 
 TEST_P(Rebuild, ANewFieldTakesOverAColumnOfItsName)

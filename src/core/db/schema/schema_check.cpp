@@ -10,13 +10,17 @@
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
+#include "platform/base/guard.h"
+#include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
+#include "platform/ui/app/application.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <functional>
 
 namespace imDB {
 namespace {
@@ -130,13 +134,28 @@ bool layoutHasChanged(const Schema& schema)
     return changed > 0;
 }
 
+// The copy of the whole file and the rebuild of its tables take a minute at a million records. Over a file's
+// connection, which the window lends them, they run beside the window's events, so that the splash paints its text and
+// its bar turns, while nothing else of the program's runs (runBesideEvents) and a quit is refused, as behind the wheel:
+// held, it would be carried out in the middle of the login that follows. A server's connection stays on the window's
+// thread.
+bool besideTheSplash(const std::function<bool()>& step)
+{
+    if (!connection().UsableFromAnyThread())
+        return step();
+    const ScopedValue refusesQuit(DesktopApplication::RefusesQuit, true);
+    bool succeeded = false;
+    runBesideEvents([&] { succeeded = step(); });
+    return succeeded;
+}
+
 void backUpAndRebuild()
 {
     PreparationProgress(arbStrings::Creating_Backup());
-    require(imDatabase->imBackup(), arbStrings::Database_Backup_could_no_2());
+    require(besideTheSplash([] { return imDatabase->imBackup(); }), arbStrings::Database_Backup_could_no_2());
     im::logEvent(kLogSource + "Backup created, of : " + GetDBString());
     PreparationProgress(arbStrings::Altering_Tables());
-    require(imDatabase->imAlterTables());
+    require(besideTheSplash([] { return imDatabase->imAlterTables(); }));
 }
 
 // The default layout file must be at hand at every check, though only a new database takes anything from it.
