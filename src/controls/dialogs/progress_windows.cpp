@@ -32,7 +32,7 @@ WindowProgressWheel::WindowProgressWheel()
     add<DesktopProgressWheel>({"ProgressWheel1", {20, 42, 16, 16}});
 }
 
-void runBehindWheel(const QString& message, const std::function<void()>& work)
+void runBehindWheel(const QString& message, const std::function<void()>& work, WheelWork needs)
 {
     const auto wheel = makeWindow<WindowProgressWheel>();
     wheel->LabelMessage->SetText(message);
@@ -46,7 +46,7 @@ void runBehindWheel(const QString& message, const std::function<void()>& work)
     start.Action.connect([&] {
         try {
             const bool lent = imDB::imDatabase && imDB::connection().UsableFromAnyThread();
-            if (lent)
+            if (lent || needs == WheelWork::withoutTheConnection)
                 runBesideEvents(work);
             else
                 work();

@@ -20,11 +20,16 @@ public:
     Ref<DesktopLabel> LabelMessage = add<DesktopLabel>({"LabelMessage", {57, 40, 411, 20}});
 };
 
+// What a work behind the wheel needs of the session's connection.
+enum class WheelWork { overTheConnection, withoutTheConnection };
+
 // Shows the wheel with `message`, modal so that nothing else is done meanwhile, and runs `work` from its event loop:
-// over a connection of a file, which the window lends it, on a thread of its own while the windows paint and the wheel
-// turns (runBesideEvents), as a copy of the whole file that takes seconds at a million records; else on this thread.
-// Returns once the work has ended and the wheel has closed; throws what the work throws.
-void runBehindWheel(const QString& message, const std::function<void()>& work);
+// over a connection of a file, which the window lends it, or with no connection at all, as the compression of a file,
+// on a thread of its own while the windows paint and the wheel turns (runBesideEvents), as a copy of the whole file
+// that takes seconds at a million records; else, over a server's connection, on this thread. Returns once the work has
+// ended and the wheel has closed; throws what the work throws.
+void runBehindWheel(const QString& message, const std::function<void()>& work,
+                    WheelWork needs = WheelWork::overTheConnection);
 
 // What WindowProgress needs of the background job that it shows.
 class CancellableJob {

@@ -5,6 +5,7 @@
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/db/sqlite/sqlite_backend.h"
+#include "platform/base/thread.h"
 #include "platform/system/desktop.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
@@ -12,6 +13,7 @@
 #include "windows/main/commands/actions.h"
 
 #include <QProcess>
+#include <QTimer>
 #include <QUrlQuery>
 
 using testing::ElementsAre;
@@ -118,5 +120,26 @@ TEST_F(DatabaseMail, PacksTheLocalFileOrDownloadsTheServersFirst)
     EXPECT_EQ(attachment(), "nothing");
     EXPECT_EQ(App().vFolderDownload.Child("Courses_2026.kvadb").readAll(), "onetwo");
     EXPECT_EQ(existingWindow<WindowProgress>(), nullptr) << "the progress window is closed";
+    imDB::imDBProps->DatabaseType = imDB::isType::SQLite;
+}
+
+// The compression of a server's copy, seconds at a million records, needs no connection: it runs beside the window's
+// events behind the wheel, as the file's does, though a server's connection cannot be lent.
+TEST_F(DatabaseMail, AServersCopyIsPackedBesideTheWindowsEvents)
+{
+    imDB::imDatabase = makeRef<Server>();
+    imDB::imDBProps->DatabaseType = imDB::isType::CubeSQL;
+    imDB::imDBProps->DatabaseName = "Courses";
+    bool besideTheEvents = false;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] { besideTheEvents = besideTheEvents || callsLaterHeld(); });
+    turns.start();
+    imMenuToolbarActions::imFileSendDatabaseByEmail();
+    turns.stop();
+    EXPECT_TRUE(besideTheEvents);
+    EXPECT_EQ(attachment(), App().vFolderDownload.Child("Courses.kvadb.zip").NativePath());
+    EXPECT_THAT(entries(App().vFolderDownload.Child("Courses.kvadb.zip")),
+                ElementsAre("Courses.kvadb=" + QByteArray("onetwo").toHex()));
     imDB::imDBProps->DatabaseType = imDB::isType::SQLite;
 }

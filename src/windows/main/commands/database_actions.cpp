@@ -163,14 +163,14 @@ FolderItem packServerDatabase()
     const FolderItem copy = folder.Child(name);
     if (!downloadServerDatabase(copy))
         return {};
-    const auto wheel = implicitInstance<WindowProgressWheel>();
-    const ScopeExit closeWheel([&] { wheel->Close(); });
-    if (copy.Length() > 0) {
-        wheel->LabelMessage->SetText(arbStrings::Compressing_downloaded_d() + " ...");
-        wheel->showAtOnce();
-    }
     const FolderItem archive = folder.Child(name + ".zip");
-    zip::write(archive, {{name, copy.NativePath(), "comment1"}}, "global comment");
+    const auto pack = [&] { zip::write(archive, {{name, copy.NativePath(), "comment1"}}, "global comment"); };
+    // The compression takes many seconds at a million records and needs no connection, so the windows paint and the
+    // wheel turns meanwhile, over a server's session too.
+    if (copy.Length() > 0)
+        runBehindWheel(arbStrings::Compressing_downloaded_d() + " ...", pack, WheelWork::withoutTheConnection);
+    else
+        pack();
     return archive;
 }
 
