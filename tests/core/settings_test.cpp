@@ -467,6 +467,49 @@ TEST_F(PersonalSettings, StoredInPassingThatFailTellEachCallerOnceTheWriteHasEnd
                                         HasSubstr("Settings not saved"), "second caller"));
 }
 
+// A program that ended without its end, as by a kill, leaves the file with its write-ahead log, where its last
+// settings are; where the log's index can no longer be made beside the file, as in a folder that has become
+// read-only, the settings are read from a copy of both, and what is saved then fails as in a file that cannot be
+// written, where the program did not start at all.
+TEST_F(PersonalSettings, LeftWithTheirLogWhereTheyCannotBeWrittenAreReadFromACopyThatStoresNothing)
+{
+    const FolderItem place = imSupport::file();
+    const FolderItem log = place.Parent().Child("im.support.rsd-wal");
+    const FolderItem index = place.Parent().Child("im.support.rsd-shm");
+    const FolderItem kept = FolderItem::TemporaryFile();
+    const FolderItem keptLog = FolderItem::TemporaryFile();
+    const ScopeExit removed([&] {
+        index.Remove();
+        kept.Remove();
+        keptLog.Remove();
+    });
+    {
+        const auto settings = loaded();
+        settings->FadeDuration = "1.75";
+        ASSERT_TRUE(settings->Save());
+        ASSERT_TRUE(log.Exists());
+        place.CopyTo(kept);
+        log.CopyTo(keptLog);
+    }
+    kept.CopyTo(place);
+    keptLog.CopyTo(log);
+    index.Remove();
+    index.CreateFolder();
+
+    const auto settings = loaded();
+    ASSERT_TRUE(settings->SupportDB);
+    EXPECT_EQ(settings->FadeDuration.toStdString(), "1.75");
+    settings->FadeDuration = "2";
+    EXPECT_FALSE(settings->Save());
+    EXPECT_TRUE(settings->SaveBesideEvents());
+    EXPECT_TRUE(waitUntil([&] { return !settings->WritesWaiting(); }));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Settings not saved"), HasSubstr("Settings not saved")));
+    EXPECT_EQ(settings->SupportDB->SelectValue("SELECT setting FROM settings WHERE keyname = 'FadeDuration'")
+                  .StringValue()
+                  .toStdString(),
+              "1.75");
+}
+
 // The write-ahead log lives only while the program runs: at its end the file holds every setting by itself, as a copy
 // of it then does, and it opens again where its folder has become read-only, which a file with a log would not.
 TEST_F(PersonalSettings, AtTheProgramsEndAreAllInTheFileWithoutItsLog)

@@ -5,6 +5,7 @@
 
 #include "core/settings/mail_account.h"
 #include "core/settings/script_trust.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/ref.h"
 
 #include <QString>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-class FolderItem;
 class Setting;
 class SQLiteDatabase;
 
@@ -153,6 +153,9 @@ public:
 
 private:
     bool imFolderCheck();
+    // The file and its write-ahead log, read from a copy that refuses writes, where they cannot be opened where they
+    // are; nil if there is no log, or the copy cannot be read either.
+    Ref<SQLiteDatabase> openedFromACopy();
     bool EnsureSupportTables();
     std::vector<Setting> settings();
     // Whether the file holds exactly these rows already, in this order.
@@ -182,8 +185,9 @@ private:
     // The write of every setting, with what they are now; `failed` is called after a failure has been shown.
     Write saving(std::function<void()> failed);
     struct Writer;
-    // The writes beside the window's events belong to the store that asked for them: a copy of the settings, as the
-    // login keeps to put them back after a failure, has none, and the settings put back leave those of the store.
+    // The writes beside the window's events belong to the store that asked for them, as the copy of the file that it
+    // may read does: a copy of the settings, as the login keeps to put them back after a failure, has neither, and
+    // the settings put back leave those of the store.
     struct Writing {
         Writing() = default;
         Writing(const Writing&) {}
@@ -195,6 +199,9 @@ private:
         bool turnsHeld = false;
         // The settings' thread and its connection.
         std::shared_ptr<Writer> writer;
+        // Where the file is read from a copy: the copy's folder, removed with the store, and that nothing is written.
+        FolderItem copyFolder;
+        bool writesRefused = false;
     };
     Writing m_writing;
     std::array<QString, 5> m_connections;

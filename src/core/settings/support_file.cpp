@@ -4,8 +4,11 @@
 #include "core/app/app.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
+
+#include <QUuid>
 
 #include <future>
 
@@ -97,6 +100,38 @@ Ref<SQLiteDatabase> openedInAdvance(const FolderItem& path)
 
 } // namespace
 
+Ref<SQLiteDatabase> imSupport::openedFromACopy()
+{
+    // A program that ended without its end, as by a kill, leaves the file with its write-ahead log, whose last
+    // settings are in the log alone; where the folder can no longer be written the engine cannot make the log's index
+    // beside it, and opens neither. A copy of both in the user's own temporary folder gives every setting, and the
+    // program stores nothing there: its writes fail as those of a file that cannot be written.
+    const FolderItem log = file().Parent().Child("im.support.rsd-wal");
+    if (!log.Exists())
+        return nullptr;
+    try {
+        const FolderItem folder =
+            SpecialFolder::Temporary().Child("settings-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        folder.CreateFolder();
+        folder.makePrivate();
+        m_writing.copyFolder = folder;
+        file().CopyTo(folder.Child(file().Name()));
+        log.CopyTo(folder.Child(log.Name()));
+        const auto database = makeRef<SQLiteDatabase>();
+        database->DatabaseFile = folder.Child(file().Name());
+        database->EncryptionKey = im::CryptoKey();
+        database->Connect();
+        database->ExecuteSQL("PRAGMA query_only = ON");
+        m_writing.writesRefused = true;
+        im::logError("[imSupport.imFolderCheck] The support database and its write-ahead log cannot be written where "
+                     "they are: their settings are read from a copy, and none is stored.");
+        return database;
+    } catch (const RuntimeException& error) {
+        im::logError("[imSupport.imFolderCheck] The support database could not be read from a copy: " + error.Message);
+        return nullptr;
+    }
+}
+
 void imSupport::beginOpening()
 {
     const FolderItem path = file();
@@ -155,6 +190,11 @@ bool imSupport::imFolderCheck()
         SupportDB = database;
         return true;
     } catch (const RuntimeException& error) {
+        if (Ref<SQLiteDatabase> copy = existed ? openedFromACopy() : nullptr) {
+            windowWaitsForCommits(*copy);
+            SupportDB = std::move(copy);
+            return true;
+        }
         const QString headline =
             existed ? arbStrings::ARB_Unable_to_connect_to_Pre() : arbStrings::ARB_Unable_to_create_prefere();
         im::logError("[imSupport.imFolderCheck] " + headline + ": " + error.Message);

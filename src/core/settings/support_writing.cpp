@@ -25,12 +25,19 @@ struct imSupport::Writer {
 
 imSupport::~imSupport()
 {
-    if (!m_writing.writer)
-        return;
     // Nothing asked for is lost: the program's end comes here once its windows have gone.
-    try {
-        EndWrites();
-    } catch (...) {
+    if (m_writing.writer) {
+        try {
+            EndWrites();
+        } catch (...) {
+        }
+    }
+    if (m_writing.copyFolder) {
+        SupportDB = nullptr;
+        try {
+            m_writing.copyFolder.RemoveFolderAndContents();
+        } catch (const RuntimeException&) {
+        }
     }
 }
 
@@ -143,34 +150,37 @@ void imSupport::startWrite(Write write)
     writer.done = std::move(write.done);
     const std::uint64_t number = ++writer.started;
     // Whatever watches the statements of the file watches those of its writes too.
-    writer.thread = std::thread([state = std::weak_ptr(m_writing.writer), &writer, run = std::move(write.run),
-                                 place = SupportDB->DatabaseFile, key = SupportDB->EncryptionKey,
-                                 before = SupportDB->BeforeStatement, rollback = SupportDB->BeforeRollback, number] {
-        try {
-            if (!writer.file || writer.file->DatabaseFile != place) {
-                const auto file = makeRef<SQLiteDatabase>();
-                file->DatabaseFile = place;
-                file->EncryptionKey = key;
-                file->Connect();
-                writer.file = file;
+    writer.thread =
+        std::thread([state = std::weak_ptr(m_writing.writer), &writer, run = std::move(write.run),
+                     place = SupportDB->DatabaseFile, key = SupportDB->EncryptionKey, refused = m_writing.writesRefused,
+                     before = SupportDB->BeforeStatement, rollback = SupportDB->BeforeRollback, number] {
+            try {
+                if (!writer.file || writer.file->DatabaseFile != place) {
+                    const auto file = makeRef<SQLiteDatabase>();
+                    file->DatabaseFile = place;
+                    file->EncryptionKey = key;
+                    file->Connect();
+                    if (refused)
+                        file->ExecuteSQL("PRAGMA query_only = ON");
+                    writer.file = file;
+                }
+                writer.file->BeforeStatement = before;
+                writer.file->BeforeRollback = rollback;
+                run(*writer.file);
+            } catch (...) {
+                writer.failure = std::current_exception();
             }
-            writer.file->BeforeStatement = before;
-            writer.file->BeforeRollback = rollback;
-            run(*writer.file);
-        } catch (...) {
-            writer.failure = std::current_exception();
-        }
-        // A write whose rollback failed would hold the file's lock, and the next would be a part of it.
-        try {
-            if (writer.file && writer.file->InTransaction())
-                writer.file->ExecuteSQL("ROLLBACK");
-        } catch (const DatabaseException&) {
-        }
-        postToMainThread([state, number] {
-            if (const auto alive = state.lock())
-                alive->owner->writeEnded(number);
+            // A write whose rollback failed would hold the file's lock, and the next would be a part of it.
+            try {
+                if (writer.file && writer.file->InTransaction())
+                    writer.file->ExecuteSQL("ROLLBACK");
+            } catch (const DatabaseException&) {
+            }
+            postToMainThread([state, number] {
+                if (const auto alive = state.lock())
+                    alive->owner->writeEnded(number);
+            });
         });
-    });
 }
 
 void imSupport::writeHere(Write write, SQLiteDatabase& file)
