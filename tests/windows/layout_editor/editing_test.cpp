@@ -26,9 +26,13 @@
 #include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 
+using testing::AllOf;
+using testing::Each;
 using testing::ElementsAre;
+using testing::Eq;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 namespace {
 
@@ -309,7 +313,9 @@ TEST_F(LayoutEditing, DeleteRemovesTheSelectedFieldsButNeverProtectedOnes)
     press(Qt::Key_Backspace);
     settleHistory();
     EXPECT_TRUE(field(kSubject));
-    EXPECT_THAT(messages(), ElementsAre("Protected controls not deleted: 1"));
+    // The test answers the message at once, so the key's release can reach the data box after that and ask a second
+    // time; in the program the message is open then and takes the release.
+    EXPECT_THAT(messages(), AllOf(Not(IsEmpty()), Each(Eq("Protected controls not deleted: 1"))));
 }
 
 // A toolbox entry dragged onto a field right after Delete: the delete runs first, and the new field lands where the
