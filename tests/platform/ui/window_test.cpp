@@ -1,5 +1,6 @@
 #include "blank_window.h"
 #include "platform/base/thread.h"
+#include "platform/system/process.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/app/single_instance.h"
 #include "platform/ui/dialogs/color_panel.h"
@@ -944,4 +945,16 @@ TEST_F(Windows, AWritePastTheSystemsFileSizeLimitFailsWhereItWouldEndTheProgram)
     QFile::remove(path);
     EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// That the program itself survives such a write is not handed on: a program that it starts, as a script's or the
+// signature check, is ended at the limit as it would be by itself, rather than go on with a file cut short.
+TEST_F(Windows, AProgramStartedFromHereIsEndedAtTheFileSizeLimitAsOnItsOwn)
+{
+    const QString path = QDir::temp().filePath("kalvora-file-limit-" + QString::number(::getpid()));
+    const process::Result result =
+        process::run("sh", {"-c", "ulimit -f 1; head -c 8192 /dev/zero > \"$0\"; echo $?", path});
+    QFile::remove(path);
+    ASSERT_TRUE(result.finished) << result.error.toStdString();
+    EXPECT_EQ(result.output.trimmed(), QByteArray::number(128 + SIGXFSZ)) << result.error.toStdString();
 }

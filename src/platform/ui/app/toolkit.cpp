@@ -82,8 +82,14 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
     freeMemory::keepForReuse();
     // A write that would take a file past the size that the system allows this process (a limit of the login or of
     // the disk's quota) ends the process at once by default, in the middle of a save or a filing. It fails as a
-    // write instead, which the database reports and undoes as on a full disk.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // write instead, which the database reports and undoes as on a full disk. The signal is caught rather than
+    // ignored: an ignored one would be handed on to every program started from here, by whichever way, where a
+    // caught one is the system's default again in it.
+    struct sigaction fileTooLarge {};
+    fileTooLarge.sa_handler = [](int) {};
+    fileTooLarge.sa_flags = SA_RESTART;
+    sigemptyset(&fileTooLarge.sa_mask);
+    sigaction(SIGXFSZ, &fileTooLarge, nullptr);
     // The first window would wait for these; each takes some milliseconds. The system's font configuration is read
     // while the toolkit starts, if the environment that it reads stays as it is meanwhile.
     const auto readFontConfiguration = [] { return std::async(std::launch::async, [] { FcInit(); }); };
