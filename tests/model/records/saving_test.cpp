@@ -27,6 +27,12 @@ using testing::HasSubstr;
 
 class Saving : public RecordsTest {
 protected:
+    // A save during which each statement that contains `failing` fails.
+    static void saveWhileFailing(const char* failing)
+    {
+        const FailingStatement failure(imDB::connection(), 1, failing);
+        save();
+    }
     // 60,000 addresses listed, and `other` connected to the same file. The list's reader is never more than sixteen
     // pages ahead of the rows the list has added (eight taken at once and not yet added, eight more waiting), and its
     // pages grow from 64 rows to 4,096: until the list has added 960 rows, it has read at most 57,280. So a write made
@@ -370,6 +376,23 @@ TEST_F(Saving, AConflictShowsTheOtherUsersVersionAndWritesNothing)
     save();
     EXPECT_THAT(messages(), testing::IsEmpty());
     EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Mine"));
+}
+
+// A save whose commit failed leaves the row as the screen showed it: a change that another user stores afterwards is
+// found as any other, and nothing of the edit is written over it.
+TEST_F(Saving, AChangeByAnotherUserAfterAFailedCommitIsStillFound)
+{
+    addAddresses({"Meier"});
+    edit(1);
+    put("imTF_adr_LastName", "Mine");
+    saveWhileFailing("COMMIT");
+    EXPECT_THAT(messages(), ElementsAre("Save failed. disk I/O error"));
+    execute("DROP TRIGGER im_trg_addresses_update");
+    execute("UPDATE im_addresses SET LastName = 'Theirs', LastEditedBy = 'anna'");
+    save();
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("has not been saved"), HasSubstr("anna"))));
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Theirs");
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Theirs"));
 }
 
 // Another run of the program on the same file. Within one second the time stamp stays as it is, as it does here

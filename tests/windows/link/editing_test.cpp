@@ -204,19 +204,35 @@ TEST_F(LinkEditing, WhatTheSaveScriptWritesToTheLinkIsNoOtherUsersChange)
     EXPECT_THAT(registrations(), ElementsAre("101|201|theirs"));
 }
 
+// A commit that fails, as while another program reads the file, leaves the link as it was shown: the next save takes
+// it for no change of someone else's, and still finds one that another user stores meanwhile.
 TEST_F(LinkEditing, AFailedSaveKeepsTheInput)
 {
     openAndEdit();
+    for (const char* failing : {"UPDATE ", "COMMIT"}) {
+        {
+            const FailingStatement failure(imDB::connection(), 1, failing);
+            click(kEditSave);
+        }
+        EXPECT_THAT(messages(), testing::Contains(HasSubstr("Update failed"))) << failing;
+        EXPECT_EQ(buttons(), "Cancel [Delete] Save");
+        EXPECT_EQ(notes(), "has paid");
+    }
+    click(kEditSave);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+
+    click(kEditSave);
+    type(kNotes, "mine");
     {
-        const FailingStatement failure(imDB::connection(), 1, "UPDATE ");
+        const FailingStatement failure(imDB::connection(), 1, "COMMIT");
         click(kEditSave);
     }
     EXPECT_THAT(messages(), testing::Contains(HasSubstr("Update failed")));
-    EXPECT_EQ(buttons(), "Cancel [Delete] Save");
-    EXPECT_EQ(notes(), "has paid");
-
+    execute("UPDATE im_link_adr_evt SET Notes = 'theirs', LastEditedBy = 'anna' WHERE id_evt = 201");
     click(kEditSave);
-    EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("has not been saved"), HasSubstr("anna"))));
+    EXPECT_THAT(registrations(), ElementsAre("101|201|theirs"));
 }
 
 // A filing into a folder keeps the database from being changed until it has committed, longer than the window waits:
