@@ -330,7 +330,9 @@ void Connection::copyTo(Connection& target)
     if (!backup)
         target.check(m_engine.errcode(target.handle()));
     const int stepResult = m_engine.backup_step(backup, -1);
-    target.check(m_engine.backup_finish(backup));
+    // The end of a copy gives the engine's detailed code, a write that failed for one, which is told as its kind.
+    constexpr int kPrimaryCode = 0xff;
+    target.check(m_engine.backup_finish(backup) & kPrimaryCode);
     if (stepResult != SQLITE_DONE)
         throw DatabaseException("database is locked", stepResult);
 }

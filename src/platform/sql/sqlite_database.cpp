@@ -35,6 +35,9 @@ public:
             file.setPermissions(QFile::permissions(target) | QFile::WriteOwner);
     }
 
+    // A copy that failed part-way may leave the journal of its file, which nothing would ever read.
+    ~Replacement() { QFile::remove(path() + "-journal"); }
+
     QString path() const { return m_aside.file().NativePath(); }
 
     void commit()
@@ -662,13 +665,18 @@ void SQLiteDatabase::SaveSnapshot(const FolderItem& target)
                                         .busyTimeoutMs = BusyTimeoutMs,
                                         .forceCipherEngine = connection().encrypts()};
     };
-    {
+    try {
         sql::Connection copy(optionsFor(replacement.path()));
         // A connection cannot be copied from while it is writing; a second one sees what is committed.
         if (InTransaction() && DatabaseFile)
             sql::Connection(optionsFor(path())).copyTo(copy);
         else
             connection().copyTo(copy);
+    } catch (const DatabaseException& error) {
+        // Named by the file that the copy was to become, not by the one beside it that it was written into.
+        QString message = error.Message;
+        throw DatabaseException(message.replace(QFileInfo(replacement.path()).fileName(), target.Name()),
+                                error.ErrorNumber);
     }
     replacement.commit();
 }

@@ -386,6 +386,26 @@ TEST_P(Files, ACrashOrAFullDiskWhileEncryptingLeavesTheOldFile)
     EXPECT_TRUE(file.readAll() == before);
 }
 
+// A copy cut short by the file size limit of the login, as by a full disk, names the file that it was to become and
+// leaves nothing of itself in its folder.
+TEST_P(Files, ASnapshotThatCannotBeWrittenWholeSaysWhichAndLeavesNothing)
+{
+    addBallast(*db);
+    const FolderItem folder = fileInHome("copies");
+    folder.CreateFolder();
+    const auto copyWithLittleRoom = [&] {
+        const rlimit room{100'000, 100'000};
+        setrlimit(RLIMIT_FSIZE, &room);
+        signal(SIGXFSZ, SIG_IGN);
+        const DatabaseException failure = failureOf([&] { db->SaveSnapshot(folder.Child("copy.db")); });
+        std::fprintf(stderr, "%s\n", qPrintable(failure.Message));
+        const bool told = failure.Message.startsWith("copy.db: the file could not be read or written");
+        _exit(told && folder.Children().empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(copyWithLittleRoom(), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(folder.Children().empty());
+}
+
 TEST_P(Files, ASnapshotHoldsWhatIsCommittedUnderTheSameKey)
 {
     const FolderItem copy = fileInHome("copy.db");

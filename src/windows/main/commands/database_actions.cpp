@@ -47,7 +47,14 @@ FolderItem packLocalDatabase()
     // windows paint.
     runBehindWheel(arbStrings::Compressing_downloaded_d() + " ...", [&] {
         const FileAside snapshot(folder.Child(name));
-        dynamic_cast<SQLiteDatabase&>(imDB::connection()).SaveSnapshot(snapshot.file());
+        try {
+            dynamic_cast<SQLiteDatabase&>(imDB::connection()).SaveSnapshot(snapshot.file());
+        } catch (const DatabaseException& error) {
+            // The copy that could not be written is named by its place, not by the hidden file that it is made in.
+            QString message = error.Message;
+            throw DatabaseException(message.replace(snapshot.file().Name(), folder.Child(name).NativePath()),
+                                    error.ErrorNumber);
+        }
         zip::write(archive, {{name, snapshot.file().NativePath(), "comment1"}}, "global comment");
     });
     return archive;
