@@ -52,6 +52,18 @@ void setUpColumns(DesktopListBox& list, const std::vector<LinkedListColumn>& col
 constexpr int kReadAtOnceUpTo = 2'000;
 constexpr int kFirstPageRows = 200;
 
+// The link and given record of the row of a linked list whose chosen columns are `columns`: they follow the cells that
+// the list shows. Empty for a row that a script added.
+QString linkKeyAt(const DesktopListBox& list, int columns, int listRow)
+{
+    const int link = columns + Query::kLinkID - Query::kListedID;
+    try {
+        return list.CellTextAt(listRow, link) + u',' + list.CellTextAt(listRow, link + 1);
+    } catch (const OutOfBoundsException&) {
+        return {};
+    }
+}
+
 // Captions may repeat, so the columns are read by their places. A row's cells are followed by the texts from which
 // the list makes its tag (imListboxLinkData::keepLinkTags); the stored amount of a cell that shows it rounded is the
 // cell's tag. The statement orders the rows by the linked records' texts, which a backend that cannot order texts as
@@ -106,8 +118,43 @@ public:
         ++m_place;
     }
 
-    // The rows of the feed, all of them or as many as a slice of time takes; imRowsAdded once for them.
-    void addFrom(RowFeed& feed, bool all)
+    // The links of the rows that the user has selected, and of those from which the arrow keys and a Shift-click go
+    // on, where they are among them; for a list read again from its first row, which selects them as they come.
+    struct Selection {
+        QSet<QString> links;
+        QString current;
+        QString anchor;
+    };
+    static Selection selectionOf(const imListboxLinkData& list)
+    {
+        Selection selection;
+        const int columns = list.ColumnCount();
+        for (const int row : list.arrivedSelectedRows())
+            selection.links.insert(linkKeyAt(list, columns, row));
+        selection.links.remove({});
+        const auto keep = [&](int row, QString& link) {
+            if (row >= 0 && list.RowSelectedAt(row))
+                link = linkKeyAt(list, columns, row);
+        };
+        keep(list.currentRow(), selection.current);
+        keep(list.anchorRow(), selection.anchor);
+        return selection;
+    }
+    // The rows of `selection` are selected again as they come, unless the user selects meanwhile.
+    void selectAsTheyCome(Selection selection)
+    {
+        if (selection.links.isEmpty())
+            return;
+        m_kept.links = std::move(selection.links);
+        m_kept.current = std::move(selection.current);
+        m_kept.anchor = std::move(selection.anchor);
+        m_kept.selectedLeft = m_list.arrivedSelectedRowCount();
+        m_kept.firstSelectedLeft = m_list.SelectedRowIndex();
+    }
+
+    // The rows of the feed, all of them or as many as a slice of time takes; imRowsAdded once for them. `last`: the
+    // feed's last row is the list's, which a first page read apart does not know.
+    void addFrom(RowFeed& feed, bool all, bool last = true)
     {
         {
             const Silenced silenced(m_list.imRowsAdded);
@@ -116,7 +163,7 @@ public:
             else
                 feed.addSlice([this](const RowSet& row) { add(row); });
         }
-        selectAgain(feed.AtEnd());
+        selectAgain(last && feed.AtEnd());
         m_list.imRowsAdded();
     }
 
@@ -159,14 +206,7 @@ private:
     int linkColumn() const { return int(m_formatters.size()) + Query::kLinkID - Query::kListedID; }
     QString keyOf(const QStringList& cells) const { return cells[linkColumn()] + u',' + cells[linkColumn() + 1]; }
     // Empty for a row that a script added.
-    QString keyAt(int listRow) const
-    {
-        try {
-            return m_list.CellTextAt(listRow, linkColumn()) + u',' + m_list.CellTextAt(listRow, linkColumn() + 1);
-        } catch (const OutOfBoundsException&) {
-            return {};
-        }
-    }
+    QString keyAt(int listRow) const { return linkKeyAt(m_list, int(m_formatters.size()), listRow); }
     bool leftAsItWas() const
     {
         return m_list.arrivedSelectedRowCount() == m_kept.selectedLeft &&
@@ -346,6 +386,12 @@ PerModule<GivenRecords>& givenRecordsOfPartialLists()
     static PerModule<GivenRecords> given;
     return given;
 }
+// The selection of each module's linked list that its next fill, which reads it again, selects again.
+PerModule<LinkedRows::Selection>& selectionsToKeep()
+{
+    static PerModule<LinkedRows::Selection> kept;
+    return kept;
+}
 
 // Adds the rows of `firstPage`, where there is one, and then those of `rest`, between events, a slice of time at a
 // time; `rest` reads from the first row on and takes the first page's places, passing over its rows where they are
@@ -365,12 +411,14 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
         try {
             bool more = true;
             if (!*firstPageTaken) {
-                rows->addFrom(*first, all);
+                rows->addFrom(*first, all, false);
                 if (!first->AtEnd())
                     return true;
                 *firstPageTaken = true;
                 // A shorter first page holds every row.
                 more = list.arrivedRowCount() >= kFirstPageRows;
+                if (!more)
+                    rows->cut();
                 rows->follow(*others);
             }
             if (more) {
@@ -396,8 +444,9 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
     });
 }
 
-// The linked list of the records of `listed`, read again from its first row where it holds only a part of them; a
-// list of which every row was selected has every row selected again. The list's readAgain, set once.
+// The linked list of the records of `listed`, read again from its first row where it holds only a part of them, its
+// selection kept: the rows selected are selected again as they come, and a list of which every row was selected has
+// every row selected again. The list's readAgain, set once.
 void readLinksAgain(imModul listed)
 {
     if (!Main::WindowMain)
@@ -409,6 +458,8 @@ void readLinksAgain(imModul listed)
         return;
     const int arrived = list.arrivedRowCount();
     const bool all = arrived > 0 && list.arrivedSelectedRowCount() == arrived;
+    if (!all)
+        selectionsToKeep()[listed] = LinkedRows::selectionOf(list);
     controller->FillListbox(given.ids, given.module);
     if (all)
         list.SelectAll();
@@ -420,11 +471,13 @@ void readLinksAgain(imModul listed)
 // stored sort that the engine gives, as the list sorts what its cells show, before the statement's own order; where
 // it cannot, from the read of every row, which its reader puts in that order. The header is marked.
 void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& columns, const Query& query,
-                 const QString& search, const QString& statement, bool sortsItself, const GivenRecords& given)
+                 const QString& search, const QString& statement, bool sortsItself, const GivenRecords& given,
+                 LinkedRows::Selection selection)
 {
     Database& connection = imDB::connection();
     const QVariantList values = query.values();
     const auto rows = std::make_shared<LinkedRows>(list, columns, false);
+    rows->selectAsTheyCome(std::move(selection));
     const auto active = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
     const auto kept = active.get() == &list ? imUI::imLinkedListSort::imKeptSort() : std::nullopt;
     const QString sortType = kept ? list.ColumnTagAt(kept->column).toString() : QString();
@@ -550,6 +603,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
     list.imSQL.clear();
     list.imSQLWhenAsked = {};
     givenRecordsOfPartialLists()[listed.module] = {};
+    LinkedRows::Selection selection = std::exchange(selectionsToKeep()[listed.module], {});
     if (!list.readAgain)
         list.readAgain = [listed = listed.module] { readLinksAgain(listed); };
     const auto columns = chosenLinkedListColumns(kind, listed.listBox);
@@ -589,12 +643,14 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
         if (readsAway || mayBeLong(query)) {
             setUpList();
-            addLongList(list, columns, query, search, statement, sortsItself, {side, listed.module, ids});
+            addLongList(list, columns, query, search, statement, sortsItself, {side, listed.module, ids},
+                        std::move(selection));
             return list.arrivedRowCount();
         }
         RowFeed all(RowPages::ofRows(imDB::imDatabase->SelectChecked(statement)));
         setUpList();
         LinkedRows rows(list, columns, sortsItself);
+        rows.selectAsTheyCome(std::move(selection));
         rows.addFrom(all, true);
         rows.sortByOrderKeys();
     } catch (const DatabaseException& error) {

@@ -21,6 +21,7 @@
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/links/link_controller.h"
+#include "windows/lists/list_selection.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/commands/list_actions.h"
 #include "windows/script/script_runs.h"
@@ -302,7 +303,7 @@ TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
 
 // A long list whose read fails once some of its rows have come says that it shows only those, and whatever takes its
 // rows as every record linked reads it again first: a script's ids of them, Select All and a drop on it, with none of
-// its rows selected, take the whole list, not the part that came.
+// its rows selected, take the whole list, not the part that came. Read again, it keeps the user's selection.
 TEST_F(LinkedLists, ALongListWhoseReadFailsPartWaySaysSoAndIsReadAgainForWhatTakesItsRowsAsTheWhole)
 {
     linkManyAddressesToTango();
@@ -329,6 +330,20 @@ TEST_F(LinkedLists, ALongListWhoseReadFailsPartWaySaysSoAndIsReadAgainForWhatTak
         {"IDArrayOfLinkedRecords", [&] { return idsOfTheScript(R"(IDArrayOfLinkedRecords("Addresses"))"); }},
         {"IDArrayOfLinkedRecords of all",
          [&] { return idsOfTheScript(R"(IDArrayOfLinkedRecords("Addresses", False))"); }},
+        // The user's selection of some rows stays selected as the rows come again, the current row among them.
+        {"IDArrayOfLinkedRecords of all, some rows selected",
+         [&] {
+             addresses->selectRows({3, 250, 598});
+             addresses->setCurrentRow(250, 3);
+             const QStringList selected = lists::selectedIds(*addresses);
+             const qint64 taken = idsOfTheScript(R"(IDArrayOfLinkedRecords("Addresses", False))");
+             EXPECT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+             settle();
+             EXPECT_EQ(lists::selectedIds(*addresses), selected);
+             EXPECT_EQ(addresses->currentRow(), 250);
+             EXPECT_EQ(printed(R"(Print Str(IDArrayOfLinkedRecords("Addresses", True).Count))"), "3");
+             return taken;
+         }},
         {"Select All",
          [&] {
              addresses->SelectAll();
