@@ -20,6 +20,11 @@
 #include "support/session_fixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -495,19 +500,44 @@ TEST_F(PersonalSettings, LeftWithTheirLogWhereTheyCannotBeWrittenAreReadFromACop
     keptLog.CopyTo(log);
     index.Remove();
     index.CreateFolder();
-
-    const auto settings = loaded();
-    ASSERT_TRUE(settings->SupportDB);
-    EXPECT_EQ(settings->FadeDuration.toStdString(), "1.75");
-    settings->FadeDuration = "2";
-    EXPECT_FALSE(settings->Save());
-    EXPECT_TRUE(settings->SaveBesideEvents());
-    EXPECT_TRUE(waitUntil([&] { return !settings->WritesWaiting(); }));
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Settings not saved"), HasSubstr("Settings not saved")));
-    EXPECT_EQ(settings->SupportDB->SelectValue("SELECT setting FROM settings WHERE keyname = 'FadeDuration'")
-                  .StringValue()
-                  .toStdString(),
-              "1.75");
+    // The copy that an earlier program killed meanwhile left goes, the one that another program still reads stays.
+    const FolderItem temporary = SpecialFolder::Temporary();
+    const FolderItem left = temporary.Child("settings-left");
+    const FolderItem read = temporary.Child("settings-read");
+    left.Child("copied").CreateFolder();
+    read.Child("copied").CreateFolder();
+    const int reading = ::open(QFile::encodeName(read.NativePath()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(reading, 0);
+    ASSERT_EQ(::flock(reading, LOCK_EX | LOCK_NB), 0);
+    const ScopeExit readEnds([&] {
+        ::close(reading);
+        read.RemoveFolderAndContents();
+    });
+    const auto copies = [&] {
+        QStringList names;
+        for (const FolderItem& item : temporary.Children())
+            if (item.Name().contains("settings-"))
+                names << item.Name();
+        return names;
+    };
+    {
+        const auto settings = loaded();
+        ASSERT_TRUE(settings->SupportDB);
+        EXPECT_FALSE(left.Exists());
+        EXPECT_TRUE(read.Child("copied").Exists());
+        EXPECT_EQ(copies().size(), 2);
+        EXPECT_EQ(settings->FadeDuration.toStdString(), "1.75");
+        settings->FadeDuration = "2";
+        EXPECT_FALSE(settings->Save());
+        EXPECT_TRUE(settings->SaveBesideEvents());
+        EXPECT_TRUE(waitUntil([&] { return !settings->WritesWaiting(); }));
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Settings not saved"), HasSubstr("Settings not saved")));
+        EXPECT_EQ(settings->SupportDB->SelectValue("SELECT setting FROM settings WHERE keyname = 'FadeDuration'")
+                      .StringValue()
+                      .toStdString(),
+                  "1.75");
+    }
+    EXPECT_EQ(copies(), QStringList{"settings-read"});
 }
 
 // The write-ahead log lives only while the program runs: at its end the file holds every setting by itself, as a copy

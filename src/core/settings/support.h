@@ -201,6 +201,8 @@ private:
         std::shared_ptr<Writer> writer;
         // Where the file is read from a copy: the copy's folder, removed with the store, and that nothing is written.
         FolderItem copyFolder;
+        // Held while the copy is read, so that a later program knows it for one still in use.
+        int copyLock = -1;
         bool writesRefused = false;
     };
     Writing m_writing;

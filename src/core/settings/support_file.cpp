@@ -8,7 +8,12 @@
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 
+#include <QFile>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <future>
 
@@ -98,6 +103,43 @@ Ref<SQLiteDatabase> openedInAdvance(const FolderItem& path)
     return database && database->DatabaseFile == path ? database : nullptr;
 }
 
+const QString kCopyPrefix = QStringLiteral("settings-");
+
+// The folder of a copy of the settings is locked while the store that reads it lives. The kernel lets go of the lock
+// however the program ends, so a copy that a killed program left is one whose lock can be had. -1 where it cannot.
+int lockedFolder(const FolderItem& folder)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(folder.NativePath()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// The copies of the settings, with everything stored in them, are not left in the temporary folder by a program that
+// ended without its end; those that another running program reads stay.
+void removeLeftCopies(const FolderItem& temporary)
+{
+    for (const FolderItem& folder : temporary.Children()) {
+        if (!folder.Name().startsWith(kCopyPrefix))
+            continue;
+        const int descriptor = lockedFolder(folder);
+        if (descriptor < 0)
+            continue;
+        try {
+            folder.RemoveFolderAndContents();
+        } catch (const RuntimeException& error) {
+            im::logError("[imSupport.imFolderCheck] A copy of the support database left behind stays: " +
+                         error.Message);
+        }
+        ::close(descriptor);
+    }
+}
+
 } // namespace
 
 Ref<SQLiteDatabase> imSupport::openedFromACopy()
@@ -110,10 +152,18 @@ Ref<SQLiteDatabase> imSupport::openedFromACopy()
     if (!log.Exists())
         return nullptr;
     try {
-        const FolderItem folder =
-            SpecialFolder::Temporary().Child("settings-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const FolderItem temporary = SpecialFolder::Temporary();
+        removeLeftCopies(temporary);
+        // The folder is locked before it takes a name that another program would look for.
+        const QString name = kCopyPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        FolderItem folder = temporary.Child('.' + name);
         folder.CreateFolder();
+        m_writing.copyFolder = folder;
         folder.makePrivate();
+        m_writing.copyLock = lockedFolder(folder);
+        if (m_writing.copyLock < 0)
+            throw IOException(QString("Could not lock the folder \"%1\"").arg(folder.NativePath()), errno);
+        folder.SetName(name);
         m_writing.copyFolder = folder;
         file().CopyTo(folder.Child(file().Name()));
         log.CopyTo(folder.Child(log.Name()));

@@ -7,6 +7,8 @@
 #include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
 
+#include <unistd.h>
+
 #include <thread>
 #include <utility>
 
@@ -38,6 +40,8 @@ imSupport::~imSupport()
             m_writing.copyFolder.RemoveFolderAndContents();
         } catch (const RuntimeException&) {
         }
+        if (m_writing.copyLock >= 0)
+            ::close(m_writing.copyLock);
     }
 }
 
