@@ -351,6 +351,32 @@ TEST_P(StopDuringTheLastPart, TellsThatEveryRecordWasFiled)
 INSTANTIATE_TEST_SUITE_P(Filing, StopDuringTheLastPart, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Quit" : "Cancel"; });
 
+// The main window closed while a filing commits ends the session at once, where the window stood still until the commit
+// and the counts had ended. The filing goes on in its own window, which tells what it filed before the program ends.
+TEST_F(Filing, TheMainWindowClosedDuringTheCommitOfAFilingClosesAtOnce)
+{
+    // Another program's read keeps the commit waiting until it lets go.
+    AnotherProgramsWrite reader(AnotherProgramsWrite::read);
+    SQLiteDatabase file;
+    file.DatabaseFile = imDB::imDBProps->imDBFile;
+    imProgress::RunTagging(imModul::address, QStringList{"1", "2", "3"}, "3", "Board");
+    const auto window = existingWindow<WindowProgress>();
+    ASSERT_TRUE(
+        waitUntil([&] { return window->ProgressBar1->Value() == window->ProgressBar1->MaximumValue(); }, 20000));
+    settle();
+    const auto main = Main::WindowMain;
+    main->Close();
+    EXPECT_TRUE(main->isClosed());
+    EXPECT_TRUE(imProgress::IsFilingUnderWay()) << "the commit had ended before the session";
+
+    reader.letGo();
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 20000));
+    EXPECT_THAT(messages(), ElementsAre("3 processed · 3 newly tagged: Board\n\nProcessed: 3 of 3 · new: 3"));
+    // The session's connection has closed.
+    file.Connect();
+    EXPECT_EQ(file.SelectValue("SELECT count(*) FROM im_key_adr").IntegerValue(), 3);
+}
+
 // Opening a database handed over by a second start ends the session that the filing writes to: it waits until the
 // filing has ended, as during a dialog.
 TEST_F(Filing, ADatabaseHandedOverDuringAJobIsOpenedOnceTheJobHasEnded)

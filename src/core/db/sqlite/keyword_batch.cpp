@@ -19,7 +19,7 @@ void requireId(const QString& id)
 
 void SQLiteDialectBatch::setBatchClosed(bool closed)
 {
-    const std::lock_guard lock(m_batchMutex);
+    const std::lock_guard lock(m_sessionMutex);
     m_isClosed = closed;
 }
 
@@ -28,6 +28,7 @@ void SQLiteDialectBatch::BeginKeywordBatch()
     const std::lock_guard lock(m_batchMutex);
     if (m_batchConnection)
         throw DatabaseException(imStrings::imDBUITagBatchAlreadyRunning());
+    const std::lock_guard session(m_sessionMutex);
     if (m_isClosed)
         throw DatabaseException(imStrings::imDBUITagBatchNotActive());
     m_batchConnection = openBatchConnection();

@@ -33,7 +33,9 @@ public:
 protected:
     // A new connection to the session's database with its transaction begun; throws DatabaseException.
     virtual Ref<Database> openBatchConnection() = 0;
-    // While the session is closed, no batch begins.
+    // While the session is closed, no batch begins. It waits for a batch that is beginning, which reads the session's
+    // settings, but not for one that files or commits on its own connection: the end of a session during the commit
+    // and the counts of a long filing would hold the window until they were done.
     void setBatchClosed(bool closed);
 
 private:
@@ -44,7 +46,9 @@ private:
                 const std::function<void()>& committed = {});
 
     std::mutex m_batchMutex;
-    // A batch begins on a worker, which must not read the settings of a session that is ending.
+    // A batch begins on a worker, which must not read the settings of a session that is ending. Taken after the
+    // batch's mutex, and alone by the session's end.
+    std::mutex m_sessionMutex;
     bool m_isClosed = false;
     Ref<Database> m_batchConnection;
     // The statement that files a number of records, made again for another number.
