@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using testing::AllOf;
@@ -133,6 +134,7 @@ TEST_F(PersonalSettings, KeepWhoseScriptsRunSealedSoThatAWrittenOrChangedListTru
     first->scriptTrust.setAnswer("im_Theirs", false);
     first->scriptTrust.noteImported(support::inHome("courses.kvadb"));
     ASSERT_TRUE(first->SaveSetting("ScriptTrust"));
+    first->MakeWaitingWrites();
     const auto stored = [&] {
         return first->SupportDB->SelectValue("SELECT setting FROM settings WHERE keyname = 'ScriptTrust'")
             .StringValue();
@@ -233,7 +235,11 @@ TEST_F(PersonalSettings, AreWrittenOnlyWhenTheFileWouldChange)
          },
          [&] { return storedText("DBPassword").startsWith("kv2:") && loaded()->DBPassword == "geheim"; }},
         // It goes to the end, away from its place in the order of the keys.
-        {"a row written on its own", [&] { settings->SaveSetting("DBHost"); },
+        {"a row written on its own",
+         [&] {
+             settings->SaveSetting("DBHost");
+             settings->MakeWaitingWrites();
+         },
          [&] {
              return settings->SupportDB->SelectValue("SELECT keyname FROM settings ORDER BY rowid LIMIT 1 OFFSET 1")
                         .StringValue() == "DBHost";
@@ -298,6 +304,7 @@ TEST_F(PersonalSettings, RememberFiveDistinctConnectionsMostRecentFirst)
 
     ASSERT_TRUE(settings->Save());
     EXPECT_TRUE(settings->DeleteConnectionHistory());
+    settings->MakeWaitingWrites();
     for (const auto& remaining : {settings, loaded()})
         EXPECT_EQ(remaining->GetPreviousDBConnections().join("") + remaining->DBFilePath, "");
 }
@@ -470,6 +477,54 @@ TEST_F(PersonalSettings, StoredInPassingThatFailTellEachCallerOnceTheWriteHasEnd
     WhileThePersonalSettingsAreCommitted::awaitWrites();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Settings not saved"), "first caller",
                                         HasSubstr("Settings not saved"), "second caller"));
+}
+
+// Whose scripts run, the forgotten connections and the reset sorts of the linked lists are written beside the
+// window's events too, in the order asked, after what was asked before them; a failure is told once its write has
+// ended, in its own words.
+TEST_F(PersonalSettings, OneSettingAndTheResetsAreWrittenBesideTheWindowsEventsInTheirOrder)
+{
+    const auto settings = loaded();
+    settings->DBFilePath = "/courses.kvadb";
+    settings->SetPreviousDBConnections();
+    settings->LinkedListSortSettings = R"([{"field":"LastName"}])";
+    ASSERT_TRUE(settings->Save());
+    QStringList written;
+    std::atomic<int> onTheWindowsThread = 0;
+    std::mutex noting;
+    settings->SupportDB->BeforeStatement = [&](const QString& sql) {
+        if (sql.startsWith("SELECT") || sql.startsWith("BEGIN") || sql == "COMMIT")
+            return;
+        onTheWindowsThread += isMainThread() ? 1 : 0;
+        const std::lock_guard lock(noting);
+        written << sql.section(' ', 0, 0);
+    };
+    settings->FadeDuration = "2";
+    EXPECT_TRUE(settings->SaveBesideEvents());
+    settings->scriptTrust.setAnswer("im_Mine", true);
+    EXPECT_TRUE(settings->SaveSetting("ScriptTrust"));
+    EXPECT_TRUE(settings->DeleteLinkedListSortSettings());
+    EXPECT_TRUE(settings->DeleteConnectionHistory());
+    EXPECT_TRUE(settings->LinkedListSortSettings.isEmpty());
+    EXPECT_TRUE(settings->DBFilePath.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !settings->WritesWaiting(); }));
+    settings->SupportDB->BeforeStatement = nullptr;
+    EXPECT_EQ(onTheWindowsThread, 0);
+    ASSERT_GT(written.size(), 6);
+    EXPECT_EQ(written.mid(0, 2), (QStringList{"DELETE", "INSERT"})) << "the save asked for first";
+    EXPECT_THAT(written.mid(written.size() - 4), ElementsAre("DELETE", "INSERT", "UPDATE", "DELETE"));
+    const auto reloaded = loaded();
+    EXPECT_EQ(reloaded->FadeDuration, "2");
+    EXPECT_EQ(reloaded->scriptTrust.answerFor("im_Mine"), true);
+    EXPECT_TRUE(reloaded->LinkedListSortSettings.isEmpty());
+    EXPECT_EQ(reloaded->GetPreviousDBConnections().join("") + reloaded->DBFilePath, "");
+    EXPECT_THAT(messages(), testing::IsEmpty());
+
+    const FailingStatement failure(*settings->SupportDB, FailingStatement::kEvery, "DELETE FROM settings WHERE");
+    EXPECT_TRUE(settings->DeleteConnectionHistory());
+    EXPECT_THAT(messages(), testing::IsEmpty()) << "told before the write had ended";
+    ASSERT_TRUE(waitUntil([&] { return !settings->WritesWaiting(); }));
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Couldn't delete connection")));
 }
 
 // A program that ended without its end, as by a kill, leaves the file with its write-ahead log, where its last

@@ -28,6 +28,19 @@ RecentConnection currentConnection(const imSupport& settings)
             settings.DBTablePrefix,  settings.DBDatasource, settings.DBFilePath, QString()};
 }
 
+// Shows what a write beside the window's events threw, once it has ended: the words for it around the database's.
+std::function<void(const std::exception_ptr&)> toldAs(std::function<QString(const QString& error)> words)
+{
+    return [words = std::move(words)](const std::exception_ptr& failure) {
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const RuntimeException& error) {
+            im::imMessageBox(words(error.Message));
+        }
+    };
+}
+
 } // namespace
 
 imSupport::imSupport()
@@ -219,22 +232,27 @@ bool imSupport::SaveSetting(const QString& name)
 {
     if (!SupportDB)
         return false;
-    try {
-        Transaction transaction(*SupportDB);
-        for (const Setting& setting : settings()) {
-            if (!text::same(setting.key(), name))
-                continue;
-            SupportDB->ExecuteSQL("DELETE FROM settings WHERE keyname = ?", {setting.key()});
-            SupportDB->ExecuteSQL("INSERT INTO settings (keyname, setting) VALUES (?, ?)",
-                                  {setting.key(), setting.storedText().value_or(QString())});
-        }
-        transaction.commit();
-    } catch (const RuntimeException& error) {
-        im::imMessageBox(arbStrings::ARB_Unable_to_write() + ' ' + name + ' ' +
-                         arbStrings::ARB_settings_to_GeneralPrefe() + ' ' + error.Message + im::nl1() +
-                         arbStrings::Settings_not_saved());
-        return false;
-    }
+    // The commit waits for the disk: it is made beside the window's events, in its turn, with the setting as it is
+    // when the turn comes.
+    inTurn([this, name]() -> Write {
+        std::vector<std::pair<QString, QString>> rows;
+        for (const Setting& setting : settings())
+            if (text::same(setting.key(), name))
+                rows.emplace_back(setting.key(), setting.storedText().value_or(QString()));
+        return {[rows = std::move(rows)](SQLiteDatabase& file) {
+                    Transaction transaction(file);
+                    for (const auto& [key, stored] : rows) {
+                        file.ExecuteSQL("DELETE FROM settings WHERE keyname = ?", {key});
+                        file.ExecuteSQL("INSERT INTO settings (keyname, setting) VALUES (?, ?)", {key, stored});
+                    }
+                    transaction.commit();
+                },
+                toldAs([name](const QString& error) {
+                    return arbStrings::ARB_Unable_to_write() + ' ' + name + ' ' +
+                           arbStrings::ARB_settings_to_GeneralPrefe() + ' ' + error + im::nl1() +
+                           arbStrings::Settings_not_saved();
+                })};
+    });
     return true;
 }
 
@@ -242,13 +260,12 @@ bool imSupport::DeleteLinkedListSortSettings()
 {
     if (!SupportDB)
         return false;
-    try {
-        SupportDB->ExecuteSQL("UPDATE settings SET setting = '' WHERE keyname LIKE 'LinkedListSortSettings'");
-    } catch (const DatabaseException& error) {
-        im::imMessageBox("The sort settings cannot be reset: " + error.Message);
-        return false;
-    }
     LinkedListSortSettings.clear();
+    WriteBesideEvents(
+        [](SQLiteDatabase& file) {
+            file.ExecuteSQL("UPDATE settings SET setting = '' WHERE keyname LIKE 'LinkedListSortSettings'");
+        },
+        {}, toldAs([](const QString& error) { return "The sort settings cannot be reset: " + error; }));
     return true;
 }
 
@@ -297,14 +314,15 @@ bool imSupport::DeleteConnectionHistory()
 {
     if (!SupportDB)
         return false;
-    try {
-        SupportDB->ExecuteSQL("DELETE FROM settings WHERE keyname LIKE 'Connection%' OR keyname LIKE 'DB%'");
-    } catch (const DatabaseException& error) {
-        im::imMessageBox(arbStrings::ARB_Couldnt_delete_connecti() + ' ' + error.Message + im::nl1() +
-                         arbStrings::ARB_Connection_history_not_c());
-        return false;
-    }
     Clear();
+    WriteBesideEvents(
+        [](SQLiteDatabase& file) {
+            file.ExecuteSQL("DELETE FROM settings WHERE keyname LIKE 'Connection%' OR keyname LIKE 'DB%'");
+        },
+        {}, toldAs([](const QString& error) {
+            return arbStrings::ARB_Couldnt_delete_connecti() + ' ' + error + im::nl1() +
+                   arbStrings::ARB_Connection_history_not_c();
+        }));
     return true;
 }
 

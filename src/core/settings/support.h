@@ -70,8 +70,11 @@ public:
     bool WritesWaiting() const;
     // Whether a setting of that name, ignoring case, is among those that the file holds.
     bool HasSetting(const QString& name);
+    // Forgets the sorts of the linked lists, in the file too. The file is written beside the window's events, as with
+    // the two below: true where the write was asked for, and a failure is shown once it has ended.
     bool DeleteLinkedListSortSettings();
-    // Writes the one setting of that name, ignoring case, and leaves the others in the file as they are.
+    // Writes the one setting of that name, ignoring case, as it is when the write's turn comes, and leaves the others
+    // in the file as they are.
     bool SaveSetting(const QString& name);
 
     // The current connection as a text; read such texts with RecentConnection::parse.

@@ -155,7 +155,9 @@ TEST_F(StoredFilesDeathTest, AnEntryThatTheMissingLibraryCannotWriteOutIsToldSo)
                 std::fprintf(stderr, "message: %s\n", message.c_str());
             std::fprintf(stderr, "loaded: %d, copy: %d, stored: %d\n", bool(loaded), bool(copy.file()),
                          int(count("im_templates WHERE DotName = 'letter.rtf'")));
-            std::exit(0);
+            // Ends at once, as the statics of the libraries are not torn down under the session's settings, whose
+            // writes the program ends before it returns.
+            std::_Exit(0);
         },
         testing::ExitedWithCode(0),
         "message: letter.rtf cannot be written out: The bzip2 library could not be loaded: [^\n]*libbz2.so.1.0: "
