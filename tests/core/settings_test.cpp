@@ -610,6 +610,37 @@ TEST_F(PersonalSettings, AtTheProgramsEndAreAllInTheFileWithoutItsLog)
     EXPECT_THAT(messages(), testing::IsEmpty());
 }
 
+// Each end gives the file back its rollback journal, so each start switches it to its log again, three syncs of the
+// disk: where the file is opened beside the toolkit's start, so is the switch, before the window's thread takes the
+// connection, and the settings read then are those that the last run stored.
+TEST_F(PersonalSettings, OpenedBesideTheStartHaveTheirLogBeforeTheWindowTakesThem)
+{
+    {
+        const auto settings = loaded();
+        settings->FadeDuration = "2.5";
+        ASSERT_TRUE(settings->Save());
+        settings->EndWrites();
+    }
+    SQLiteDatabase other;
+    other.DatabaseFile = imSupport::file();
+    other.EncryptionKey = im::CryptoKey();
+    other.Connect();
+    // A connection learns the file's mode as it reads the file.
+    const auto journalMode = [&] {
+        other.SelectValue("SELECT count(*) FROM sqlite_master");
+        return other.SelectValue("PRAGMA journal_mode").StringValue().toStdString();
+    };
+    ASSERT_EQ(journalMode(), "delete");
+
+    imSupport::beginOpening();
+    EXPECT_TRUE(waitUntil([&] { return journalMode() == "wal"; })) << "the window's thread was left to switch it";
+    other.Close();
+    const auto settings = loaded();
+    EXPECT_EQ(settings->FadeDuration.toStdString(), "2.5");
+    EXPECT_EQ(settings->SupportDB->SelectValue("PRAGMA journal_mode").StringValue().toStdString(), "wal");
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
 // A click during another work beside the window's events, as the column window's commit, would have its save wait for
 // that work on the window's thread: it follows the work, beside the events as well.
 TEST_F(PersonalSettings, StoredInPassingDuringAnotherWorkBesideTheEventsFollowIt)

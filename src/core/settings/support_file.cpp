@@ -87,6 +87,25 @@ QString explanationOf(const RuntimeException& error)
     return unreadable ? im::foreignKeyMessage(path) : path + im::nl1() + error.Message;
 }
 
+// The commits of the settings that clicks make in passing take seconds on a busy disk, on a connection of their own
+// (WriteBesideEvents): with a write-ahead log the window reads the file meanwhile as it was, where the rollback journal
+// kept every reader out from the commit's first sync to its last. Each end of the program gives the file back its
+// rollback journal, so each start switches it again: three syncs, made during the opening beside the toolkit's start
+// where it can. A file that cannot have one is used as it is; the problem is left for the window's thread to log.
+bool usesWriteAheadLog(Database& database)
+{
+    return text::same(database.SelectValue("PRAGMA journal_mode").StringValue(), "wal");
+}
+
+void useWriteAheadLog(Database& database)
+{
+    try {
+        if (!usesWriteAheadLog(database))
+            database.ExecuteSQL("PRAGMA journal_mode = WAL");
+    } catch (const DatabaseException&) {
+    }
+}
+
 std::future<Ref<SQLiteDatabase>>& opening()
 {
     static std::future<Ref<SQLiteDatabase>> pending;
@@ -193,6 +212,7 @@ void imSupport::beginOpening()
             database->DatabaseFile = path;
             database->EncryptionKey = im::CryptoKey();
             database->CreateDatabase();
+            useWriteAheadLog(*database);
             return database;
         } catch (...) {
             return nullptr;
@@ -272,12 +292,10 @@ bool imSupport::EnsureSupportTables()
                 QString("Couldn't create table %1 in support database : %2").arg(table.name, error.Message));
         }
     }
-    // The commits of the settings that clicks make in passing take seconds on a busy disk, on a connection of their
-    // own (WriteBesideEvents): with a write-ahead log the window reads the file meanwhile as it was, where the rollback
-    // journal kept every reader out from the commit's first sync to its last. A file that cannot have one is used as
-    // it is.
+    // Switched already where the file was opened beside the start (useWriteAheadLog).
     try {
-        SupportDB->ExecuteSQL("PRAGMA journal_mode = WAL");
+        if (!usesWriteAheadLog(*SupportDB))
+            SupportDB->ExecuteSQL("PRAGMA journal_mode = WAL");
     } catch (const DatabaseException& error) {
         logTableProblem("The support database keeps its rollback journal: " + error.Message);
     }
