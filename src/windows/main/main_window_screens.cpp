@@ -1,5 +1,6 @@
 // What the designed detail screens ask of the main window.
 #include "controls/fields/container_fields.h"
+#include "controls/state/edit_state.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "windows/links/link.h"
@@ -24,8 +25,14 @@ void WindowMainClass::focusNextField(int tabPosition) const
 void WindowMainClass::startEditing()
 {
     const int page = screenRoot()->SelectedPanelIndex();
-    if (const ModuleInfo* shown = moduleByPage(page); shown && shown->detailPage == page)
-        imUI::imSwitchDataBoxToEditmode(shown->module);
+    const ModuleInfo* shown = moduleByPage(page);
+    if (!shown || shown->detailPage != page)
+        return;
+    // What is typed into a record with an id below 1 is refused, as it could not be stored; the user reads why once.
+    if (const auto controller = imDB::moduleControllers[shown->module];
+        controller && imUI::imState->EditingOK(imUI::imBox::dataBox) && controller->refusesEditOfRecordBelowOne(false))
+        return;
+    imUI::imSwitchDataBoxToEditmode(shown->module);
 }
 
 void WindowMainClass::startEditingForImport()

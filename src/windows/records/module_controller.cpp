@@ -17,6 +17,8 @@
 #include "windows/records/module_sql.h"
 #include "windows/state/control_enabling.h"
 
+#include <utility>
+
 imUI_ToSQL::imUI_ToSQL(imModul module) : pMod(module), msql(makeRef<imSQL>(module)) {}
 
 qint64 imUI_ToSQL::curID() const
@@ -59,6 +61,9 @@ void imUI_ToSQL::FillDetail(const QString& id)
     const auto window = Main::WindowMain;
     SetcurID(number::toInteger(id));
     m_shownID = 0;
+    // On a server such a record is not read, and its screen stays empty; it stands for it all the same.
+    m_showsRecordBelowOne = number::toInteger(id) < 1;
+    m_toldWhyRecordBelowOneStays = false;
     const auto record = readRecord(id);
     if (Main::WindowMain != window)
         return;
@@ -72,6 +77,7 @@ void imUI_ToSQL::FillDetail(const QString& id)
 void imUI_ToSQL::forgetShownRecord()
 {
     m_shownID = 0;
+    m_showsRecordBelowOne = false;
     msql->form().forgetRow();
 }
 
@@ -89,13 +95,22 @@ void imUI_ToSQL::DoListEdit()
         return;
     const QString id = pListBox()->rowTag<imRowTag>(pListBox()->SelectedRowIndex())->ID;
     // Such a record is shown, but nothing typed into it could be stored.
-    const bool belowOne = number::toInteger(id) < 0;
+    const bool belowOne = number::toInteger(id) < 1;
     if (!belowOne)
         imUI::imSwitchDataBoxToEditmode(pMod);
     FillDetail(id);
     showDetailPage();
     if (belowOne)
+        refusesEditOfRecordBelowOne(true);
+}
+
+bool imUI_ToSQL::refusesEditOfRecordBelowOne(bool always)
+{
+    if (!m_showsRecordBelowOne)
+        return false;
+    if (!std::exchange(m_toldWhyRecordBelowOneStays, true) || always)
         im::msgMain(imStrings::imDBUIRecordBelowOne());
+    return true;
 }
 
 void imUI_ToSQL::DoPrepareInsert()

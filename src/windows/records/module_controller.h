@@ -73,6 +73,13 @@ public:
     void FillDetail(const QString& id);
     // The record whose values the screen holds, and the only one that saving or deleting there can touch; 0 for none.
     qint64 shownID() const { return m_shownID; }
+    // Whether the screen stands for a record whose id is below 1, which a script's own INSERT can give it (0 among
+    // them, which shownID() cannot tell from none): it is shown and can be duplicated, but nothing typed into it could
+    // be stored, nor can it be deleted here.
+    bool showsRecordBelowOne() const { return m_showsRecordBelowOne; }
+    // Whether an edit of the shown record is refused for that; the user reads why each time when `always`, else only
+    // if not yet told while it is shown, as when typing or clicking into its fields.
+    bool refusesEditOfRecordBelowOne(bool always);
     // For whoever empties the fields.
     void forgetShownRecord();
     // Whether the record shown is still the one shown after a deletion ahead of its row in the list's last fill. Until
@@ -200,6 +207,8 @@ private:
     // Stands for the list's last fill, for work that follows it later and not another.
     std::shared_ptr<int> m_fill = std::make_shared<int>(0);
     qint64 m_shownID = 0;
+    bool m_showsRecordBelowOne = false;
+    bool m_toldWhyRecordBelowOneStays = false;
     // A record shown after a deletion before its row of that fill had come, and that row; whether the user is
     // inserting a duplicate of it, over it; the rows that the user has stepped from it meanwhile.
     struct ShownAhead {

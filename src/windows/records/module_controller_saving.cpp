@@ -95,7 +95,7 @@ qsizetype rowsOfRecordsBelowOne(const imListbox& list, const std::vector<qint64>
             continue;
         bool whole = false;
         const qint64 id = list.rowTagID(rows[place]).trimmed().toLongLong(&whole);
-        count += whole && id < 0;
+        count += whole && id < 1;
     }
     return count;
 }
@@ -148,7 +148,7 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
 bool imUI_ToSQL::DoDetailUpdate()
 {
     const qint64 id = m_shownID;
-    if (id < 0)
+    if (m_showsRecordBelowOne)
         return CancelDetailSave(false, imStrings::imDBUIRecordBelowOne());
     if (id < 1)
         return CancelDetailSave(false, saveFailed(imStrings::imDBUIRecordMissing()));
@@ -241,7 +241,7 @@ qint64 imUI_ToSQL::DoDetailDelete()
     }
     const qint64 id = m_shownID;
     // Such a record is shown, and the user is told why it stays rather than asked about it and then left with it.
-    if (id < 0)
+    if (m_showsRecordBelowOne)
         im::msgMain(imStrings::imDB_DeleteNothingDeleted() + " " + imStrings::imDBUIRecordBelowOne());
     if (id < 1 || !confirmsDeleting(imStrings::imDB_DeleteDialogDetailMessage()))
         return 0;

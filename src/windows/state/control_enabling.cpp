@@ -99,9 +99,14 @@ void imSwitchDataBoxToEditmode(imModul module)
 {
     if (!imState->EditingOK(imBox::dataBox))
         return;
-    // The screen may have been emptied since the record was selected.
-    if (const auto controller = imDB::moduleControllers[module]; controller->shownID() == 0)
+    // The screen may have been emptied since the record was selected; the one it shows then may be one whose id is
+    // below 1, into which nothing typed could be stored.
+    if (const auto controller = imDB::moduleControllers[module];
+        controller->shownID() == 0 && !controller->showsRecordBelowOne()) {
         controller->FillDetail(lists::selectedIds(*controller->pListBox()).value(0));
+        if (controller->refusesEditOfRecordBelowOne(true))
+            return;
+    }
     imState->SetEditMode(imBox::dataBox, true);
     showEditing(module);
 }

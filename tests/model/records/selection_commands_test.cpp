@@ -203,18 +203,22 @@ TEST_F(SelectedRecords, DeletingSelectsTheRowAboveAndTakesTheLinksAlong)
 TEST_F(SelectedRecords, ARecordWithAnIdBelowOneIsNotDeletedAndTheUserIsToldWhy)
 {
     imDB::imGlobalPrefs->AllowDeleteRecord = true;
-    execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (-5, 'Minus', 'Minus')");
-    listAll();
-    list()->selectRows({lists::rowWith(list(), "Minus")});
-    EXPECT_EQ(controller().DoListDelete(), 0);
-    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Nothing was deleted."),
-                                              HasSubstr("1 of the selected records cannot be deleted here"))));
-    EXPECT_EQ(count("im_addresses WHERE id = -5"), 1);
+    for (const auto& [id, other] : {std::pair{-5, "A"}, std::pair{0, "B"}}) {
+        SCOPED_TRACE(id);
+        execute("DELETE FROM im_addresses WHERE LastName = 'Minus'");
+        execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (?, 'Minus', 'Minus')", {id});
+        listAll();
+        list()->selectRows({lists::rowWith(list(), "Minus")});
+        EXPECT_EQ(controller().DoListDelete(), 0);
+        EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Nothing was deleted."),
+                                                  HasSubstr("1 of the selected records cannot be deleted here"))));
+        EXPECT_EQ(count(QString("im_addresses WHERE id = %1").arg(id)), 1);
 
-    EXPECT_EQ(deleteRows({lists::rowWith(list(), "A"), lists::rowWith(list(), "Minus")}), 1);
-    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Records to be deleted: 1"),
-                                              HasSubstr("1 of the selected records cannot be deleted here"))));
-    EXPECT_THAT(column(), ElementsAre("B", "C", "D", "E", "F", "Minus"));
+        EXPECT_EQ(deleteRows({lists::rowWith(list(), other), lists::rowWith(list(), "Minus")}), 1);
+        EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Records to be deleted: 1"),
+                                                  HasSubstr("1 of the selected records cannot be deleted here"))));
+        EXPECT_THAT(column(), AllOf(Contains("Minus"), testing::Not(Contains(other))));
+    }
 }
 
 // The question before a deletion, of the selected rows or of the record shown, takes Return as a no, as it does

@@ -278,6 +278,25 @@ TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
     }
 }
 
+// A record with an id below 1 on the server, which a script's own INSERT can make, is not read for the detail screen,
+// which stays empty; the screen stands for it all the same: Modify and Delete say why it stays as it is, rather than
+// open an edit of the empty screen, whose save could store nothing, or do nothing.
+TEST_F(ServerListing, ARecordWithAnIdBelowOneIsNeitherChangedNorDeletedHere)
+{
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (-5, 'Minus', 'Minus')");
+    imDB::imDatabase->Commit();
+    listAll();
+    ASSERT_EQ(idsOnceFilled(), QStringList{"-5"});
+    lists::doubleClickCell(list(), 0);
+    ASSERT_FALSE(Main::WindowMain->imDataBox1->imIsListView());
+    for (const Qt::Key key : {Qt::Key_M, Qt::Key_D}) {
+        press(key, Qt::ControlModifier);
+        EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("id is below 1"))) << key;
+        EXPECT_TRUE(imUI::isBrowsing()) << key;
+    }
+    EXPECT_EQ(count("im_addresses WHERE id = -5"), 1);
+}
+
 // The first page of a list that the server gives in its order at once is read on the window's connection, and the rest
 // on another that passes over the rows of that page that it gives in their places: a record of the first page that
 // another client removes meanwhile goes, as a fresh fill shows, and no other record is lost or comes twice.

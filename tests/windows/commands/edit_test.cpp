@@ -450,30 +450,44 @@ TEST_F(EditCommands, WhileARecordIsEditedNothingBeginsBehindTheWindowThatItsSave
 
 // A record with an id below 1, which a script's own INSERT can make, shows its fields and can be duplicated; it is
 // neither changed nor deleted here, from the list or the detail screen, and the user reads why rather than nothing.
+// Typing into it says so once. 0 is among them, and -1, which stands for no current record elsewhere.
 TEST_F(EditCommands, ARecordWithAnIdBelowOneIsShownAndDuplicatedButNeitherChangedNorDeleted)
 {
-    execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (-5, 'Minus', 'Minus')");
-    search("Minus");
-    open("Minus");
-    ASSERT_FALSE(dataBox().imIsListView());
-    EXPECT_EQ(shownLastName(), "Minus");
-    for (const bool fromList : {false, true}) {
-        if (fromList)
-            imMenuToolbarActions::imSwitchDetailAndListView();
-        for (const Qt::Key key : {Qt::Key_D, Qt::Key_M}) {
-            command(key);
-            EXPECT_THAT(messages(), ElementsAre(HasSubstr("id is below 1"))) << fromList << key;
-            EXPECT_TRUE(imUI::isBrowsing());
-            EXPECT_EQ(shownLastName(), "Minus");
+    for (const int id : {-5, -1, 0}) {
+        SCOPED_TRACE(id);
+        execute("DELETE FROM im_addresses WHERE LastName = 'Minus'");
+        execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (?, 'Minus', 'Minus')", {id});
+        search("Minus");
+        open("Minus");
+        ASSERT_FALSE(dataBox().imIsListView());
+        EXPECT_EQ(shownLastName(), "Minus");
+        type("imTF_adr_LastName", "Plus");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("id is below 1")));
+        EXPECT_TRUE(imUI::isBrowsing());
+        EXPECT_EQ(shownLastName(), "Minus");
+        for (const bool fromList : {false, true}) {
+            if (fromList)
+                imMenuToolbarActions::imSwitchDetailAndListView();
+            for (const Qt::Key key : {Qt::Key_D, Qt::Key_M}) {
+                command(key);
+                EXPECT_THAT(messages(), ElementsAre(HasSubstr("id is below 1"))) << fromList << key;
+                EXPECT_TRUE(imUI::isBrowsing());
+                EXPECT_EQ(shownLastName(), "Minus");
+            }
         }
-    }
-    EXPECT_EQ(count("im_addresses WHERE id = -5 AND LastName = 'Minus'"), 1);
+        // Modify from the list showed it and said why: typing into it then says nothing more.
+        type("imTF_adr_LastName", "Plus");
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_TRUE(imUI::isBrowsing());
+        EXPECT_EQ(count(QString("im_addresses WHERE id = %1 AND LastName = 'Minus'").arg(id)), 1);
 
-    choose("EditDuplicateRecord");
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("duplicated record")));
-    EXPECT_EQ(shownLastName(), "Minus");
-    command(Qt::Key_S);
-    EXPECT_THAT(rows("SELECT id > 0 FROM im_addresses WHERE LastName = 'Minus' ORDER BY id"), ElementsAre("0", "1"));
+        choose("EditDuplicateRecord");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("duplicated record")));
+        EXPECT_EQ(shownLastName(), "Minus");
+        command(Qt::Key_S);
+        EXPECT_THAT(rows("SELECT id > 0 FROM im_addresses WHERE LastName = 'Minus' ORDER BY id"),
+                    ElementsAre("0", "1"));
+    }
 }
 
 // Duplicating leaves the focus where it was, on the list that the detail view replaced; Escape still cancels there.

@@ -220,9 +220,9 @@ bool store(const Page& page)
 void beginEdit(const Page& page)
 {
     // A record with an id below 1 is shown, but nothing typed into it could be stored.
-    if (page.isDetail && page.controller->shownID() < 0)
-        im::msgMain(imStrings::imDBUIRecordBelowOne());
-    else if (page.isDetail)
+    if (page.isDetail && page.controller->refusesEditOfRecordBelowOne(true))
+        return;
+    if (page.isDetail)
         imUI::imSwitchDataBoxToEditmode(page.module);
     else
         page.controller->DoListEdit();
