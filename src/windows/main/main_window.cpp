@@ -8,6 +8,8 @@
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
+#include "core/db/session/session.h"
+#include "core/modules.h"
 #include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
@@ -24,6 +26,7 @@
 #include "windows/main/menus/main_menus.h"
 #include "windows/main/state_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/module_controller.h"
 #include "windows/script/script_menus.h"
 #include "windows/state/view_state.h"
 
@@ -48,6 +51,12 @@ public:
                 tree->SetEnabled(!on);
         imUI::imSetOSXToolbar();
         showRecordBrowser(on);
+        // What the edit kept from beginning behind the window, the indexes in the order of the user's language, is made
+        // once the window has rested after it, saved or cancelled, where no list is filled again.
+        if (!on && imUI::isBrowsing())
+            for (const ModuleInfo& info : modules())
+                if (const auto controller = imDB::moduleControllers[info.module])
+                    controller->keepIndexesWhenIdle();
     }
 
     void showLayoutMode(bool on) override

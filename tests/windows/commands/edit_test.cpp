@@ -8,6 +8,7 @@
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/base/guard.h"
 #include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
@@ -22,6 +23,7 @@
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/toolbar/search_field.h"
+#include "windows/records/module_controller.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -446,6 +448,35 @@ TEST_F(EditCommands, WhileARecordIsEditedNothingBeginsBehindTheWindowThatItsSave
     }
     EXPECT_TRUE(file.ExecuteInBackground(index));
     EXPECT_TRUE(file.AwaitBackgroundWrites());
+}
+
+// The index in the order of the user's language that was to be made behind the window while a record was edited, as
+// the login leaves it for a long table, is made once the edit ends, also when it is cancelled and no list is filled.
+TEST_F(EditCommands, AnIndexInTheLanguagesOrderHeldBackByAnEditIsMadeOnceItEnds)
+{
+    const auto ordered = [] {
+        return rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_addresses_in_order_%'");
+    };
+    const QStringList made = ordered();
+    ASSERT_EQ(made.size(), 1);
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const ScopeExit restore([delay = imUI_ToSQL::KeptSortIndexDelayMs] { imUI_ToSQL::KeptSortIndexDelayMs = delay; });
+    imUI_ToSQL::KeptSortIndexDelayMs = 0;
+    for (const Qt::Key end : {Qt::Key_E, Qt::Key_S}) {
+        search("Obermeier");
+        execute("DROP INDEX " + made[0]);
+        command(Qt::Key_M);
+        ASSERT_TRUE(imUI::isEditingRecord());
+        imDB::moduleControllers[imModul::address]->keepIndexesWhenIdle();
+        settle();
+        file.AwaitBackgroundWrites();
+        EXPECT_THAT(ordered(), IsEmpty()) << end;
+        command(end);
+        ASSERT_TRUE(imUI::isBrowsing());
+        settle();
+        EXPECT_TRUE(file.AwaitBackgroundWrites()) << end;
+        EXPECT_EQ(ordered(), made) << end;
+    }
 }
 
 // A record with an id below 1, which a script's own INSERT can make, shows its fields and can be duplicated; it is
