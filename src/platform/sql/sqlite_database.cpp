@@ -390,6 +390,8 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
     constexpr auto kStep = std::chrono::milliseconds(5);
     constexpr auto kRefusalHolds = std::chrono::seconds(1);
     auto& self = *static_cast<SQLiteDatabase*>(database);
+    if (self.m_triesLockOnce)
+        return 0;
     if (self.m_readersOutAtLock && !self.m_readersOutForLock) {
         sql::awaitStoppedReads();
         self.m_readersOutForLock = std::make_unique<sql::ReadersKeptOut>(self.path());
@@ -424,7 +426,8 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
 // nothing. With a rollback journal a commit needs the file to itself, and another program's read keeps it from that for
 // as long as the read lasts, as a transaction left open does; the program's own readers let go of it first, as for a
 // commit, and only where one holds it. With a write-ahead log, reads keep no commit out, and that lock is the write
-// lock.
+// lock. Mostly nobody holds the file, and the file to itself, got at the first try, tells so: a script's loop of
+// changes asks before each.
 Database::KeptOutBy SQLiteDatabase::AnotherProgramKeepsWritesOut()
 {
     awaitWorkBesideEvents();
@@ -432,6 +435,15 @@ Database::KeptOutBy SQLiteDatabase::AnotherProgramKeepsWritesOut()
         std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); });
     if (!DatabaseFile || !IsConnected() || InTransaction() || ownWriter)
         return KeptOutBy::nothing;
+    bool free = false;
+    {
+        const ScopedValue once(m_triesLockOnce, true);
+        free = getsLockFor("BEGIN EXCLUSIVE");
+    }
+    if (free) {
+        m_lockKeptFromWindow = false;
+        return KeptOutBy::nothing;
+    }
     if (!getsLockFor("BEGIN IMMEDIATE"))
         return KeptOutBy::anotherProgramsWrite;
     m_readersOutAtLock = true;

@@ -174,6 +174,8 @@ private:
     std::unique_ptr<sql::ReadersKeptOut> m_readersOutForLock;
     // The busy handler's attempts before those readers were kept out.
     int m_attemptsBeforeReadersOut = 0;
+    // While the look for another program asks for the file once, without waiting for another's lock.
+    bool m_triesLockOnce = false;
     // While a transaction that has written is open.
     std::unique_ptr<sql::OwnWriteUnderWay> m_ownWrite;
 };
