@@ -520,11 +520,22 @@ TEST_F(PersonalSettings, OneSettingAndTheResetsAreWrittenBesideTheWindowsEventsI
     EXPECT_EQ(reloaded->GetPreviousDBConnections().join("") + reloaded->DBFilePath, "");
     EXPECT_THAT(messages(), testing::IsEmpty());
 
-    const FailingStatement failure(*settings->SupportDB, FailingStatement::kEvery, "DELETE FROM settings WHERE");
+    // What the file still holds after a failed write is what the settings hold again, as before the reset.
+    settings->DBFilePath = "/other.kvadb";
+    settings->SetPreviousDBConnections();
+    const QStringList connections = settings->GetPreviousDBConnections();
+    settings->LinkedListSortSettings = R"([{"field":"City"}])";
+    const FailingStatement failure(*settings->SupportDB, FailingStatement::kEvery, "DELETE FROM settings WHERE",
+                                   "UPDATE settings SET");
+    EXPECT_TRUE(settings->DeleteLinkedListSortSettings());
     EXPECT_TRUE(settings->DeleteConnectionHistory());
     EXPECT_THAT(messages(), testing::IsEmpty()) << "told before the write had ended";
     ASSERT_TRUE(waitUntil([&] { return !settings->WritesWaiting(); }));
-    EXPECT_THAT(messages(), ElementsAre(StartsWith("Couldn't delete connection")));
+    EXPECT_THAT(messages(),
+                ElementsAre(StartsWith("The sort settings cannot be reset"), StartsWith("Couldn't delete connection")));
+    EXPECT_EQ(settings->LinkedListSortSettings, R"([{"field":"City"}])");
+    EXPECT_EQ(settings->DBFilePath, "/other.kvadb");
+    EXPECT_EQ(settings->GetPreviousDBConnections(), connections);
 }
 
 // A program that ended without its end, as by a kill, leaves the file with its write-ahead log, where its last

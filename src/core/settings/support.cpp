@@ -17,6 +17,7 @@
 #include "platform/sql/transaction.h"
 #include "platform/system/host.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -260,12 +261,20 @@ bool imSupport::DeleteLinkedListSortSettings()
 {
     if (!SupportDB)
         return false;
-    LinkedListSortSettings.clear();
+    // A write that fails leaves the sorts as the file still has them, unless new ones have been set meanwhile.
+    const QString before = std::exchange(LinkedListSortSettings, QString());
     WriteBesideEvents(
         [](SQLiteDatabase& file) {
             file.ExecuteSQL("UPDATE settings SET setting = '' WHERE keyname LIKE 'LinkedListSortSettings'");
         },
-        {}, toldAs([](const QString& error) { return "The sort settings cannot be reset: " + error; }));
+        {},
+        [this, before, tell = toldAs([](const QString& error) {
+                           return "The sort settings cannot be reset: " + error;
+                       })](const std::exception_ptr& failure) {
+            if (failure && LinkedListSortSettings.isEmpty())
+                LinkedListSortSettings = before;
+            tell(failure);
+        });
     return true;
 }
 
@@ -314,24 +323,45 @@ bool imSupport::DeleteConnectionHistory()
 {
     if (!SupportDB)
         return false;
+    // A write that fails leaves the connections as the file still has them, unless one has been made meanwhile.
+    std::vector<QString> before;
+    for (const QString* value : connectionValues())
+        before.push_back(*value);
+    const auto connections = m_connections;
     Clear();
     WriteBesideEvents(
         [](SQLiteDatabase& file) {
             file.ExecuteSQL("DELETE FROM settings WHERE keyname LIKE 'Connection%' OR keyname LIKE 'DB%'");
         },
-        {}, toldAs([](const QString& error) {
-            return arbStrings::ARB_Couldnt_delete_connecti() + ' ' + error + im::nl1() +
-                   arbStrings::ARB_Connection_history_not_c();
-        }));
+        {},
+        [this, before, connections, tell = toldAs([](const QString& error) {
+                                        return arbStrings::ARB_Couldnt_delete_connecti() + ' ' + error + im::nl1() +
+                                               arbStrings::ARB_Connection_history_not_c();
+                                    })](const std::exception_ptr& failure) {
+            const auto values = connectionValues();
+            const bool cleared = std::ranges::all_of(values, [](const QString* value) { return value->isEmpty(); }) &&
+                                 std::ranges::all_of(m_connections, &QString::isEmpty);
+            if (failure && cleared) {
+                for (size_t i = 0; i < values.size(); ++i)
+                    *values[i] = before[i];
+                m_connections = connections;
+            }
+            tell(failure);
+        });
     return true;
 }
 
 void imSupport::Clear()
 {
-    for (QString* value : {&DBHost, &DBPort, &DBDatabaseName, &DBFilePath, &DBTablePrefix, &DBPassword, &DBType,
-                           &DBDatasource, &DBEncryption, &m_DBLogin, &m_foreignDBPassword})
+    for (QString* value : connectionValues())
         value->clear();
     m_connections = {};
+}
+
+std::array<QString*, 11> imSupport::connectionValues()
+{
+    return {&DBHost, &DBPort,       &DBDatabaseName, &DBFilePath, &DBTablePrefix,      &DBPassword,
+            &DBType, &DBDatasource, &DBEncryption,   &m_DBLogin,  &m_foreignDBPassword};
 }
 
 bool imSupport::HasColumnList() const

@@ -71,7 +71,8 @@ public:
     // Whether a setting of that name, ignoring case, is among those that the file holds.
     bool HasSetting(const QString& name);
     // Forgets the sorts of the linked lists, in the file too. The file is written beside the window's events, as with
-    // the two below: true where the write was asked for, and a failure is shown once it has ended.
+    // the two below: true where the write was asked for, and a failure is shown once it has ended; after a reset that
+    // failed, memory holds again what the file still holds, unless it has been set anew meanwhile.
     bool DeleteLinkedListSortSettings();
     // Writes the one setting of that name, ignoring case, as it is when the write's turn comes, and leaves the others
     // in the file as they are.
@@ -164,6 +165,8 @@ private:
     // Whether the file holds exactly these rows already, in this order.
     bool holdsAlready(const std::vector<Setting>& settings, const std::vector<QString>& texts) const;
     void Clear();
+    // The values of the last connection that Clear empties.
+    std::array<QString*, 11> connectionValues();
     bool hasRowsOfDatabase(const QString& table, const QString& failureMessage) const;
 
     QString m_DBLogin;
