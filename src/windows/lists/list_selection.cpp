@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace lists {
 
@@ -42,6 +43,18 @@ public:
     {
         const auto tag = m_list.rowTag<imRowTag>(row);
         return tag ? ((*tag).*m_id).trimmed() : QString();
+    }
+
+    // The id of `row` for `place` of the only part: a linked list's record that the row keeps as digits as its number,
+    // with no text made for it, as a million of them would have the window's thread make and free a million texts.
+    void tell(TextsInParts& into, size_t place, int row) const
+    {
+        if (m_links)
+            if (const std::optional<quint64> digits = m_links->listedDigits(row)) {
+                into.putNumber(0, place, *digits);
+                return;
+            }
+        into.put(0, place, (*this)(row));
     }
 
     // 0 where the id is not a whole number.
@@ -87,7 +100,18 @@ void tellSelectedIds(const DesktopListBox& list, TextsInParts& into, IdMember id
         return;
     into.begin(std::array{rows.size()});
     for (size_t place = 0; place < rows.size(); ++place)
-        into.put(0, place, idOf(rows[place]));
+        idOf.tell(into, place, rows[place]);
+}
+
+void tellAllIds(const DesktopListBox& list, TextsInParts& into, IdMember id)
+{
+    const RowIds idOf(list, id);
+    const int rows = list.RowCount();
+    if (rows == 0)
+        return;
+    into.begin(std::array{size_t(rows)});
+    for (int row = 0; row < rows; ++row)
+        idOf.tell(into, size_t(row), row);
 }
 
 QStringList selectedIds(const DesktopListBox& list, IdMember id)
@@ -135,12 +159,21 @@ std::vector<qint64> selectedRecordNumbers(const DesktopListBox& list, IdMember i
 
 QStringList selectedOrAllIds(const DesktopListBox& list, IdMember id)
 {
-    if (list.SelectedRowCount() > 0)
-        return selectedIds(list, id);
+    TextsIntoList ids;
+    tellSelectedOrAllIds(list, ids, id);
+    return std::move(ids.texts);
+}
+
+void tellSelectedOrAllIds(const DesktopListBox& list, TextsInParts& into, IdMember id)
+{
+    if (list.SelectedRowCount() > 0) {
+        tellSelectedIds(list, into, id);
+        return;
+    }
     // Every record of the list, also those that a list holding only a part of them did not hold.
     if (const auto* field = dynamic_cast<const ListField*>(&list))
         field->readWholeFirst();
-    return allIds(list, id);
+    tellAllIds(list, into, id);
 }
 
 void selectIds(DesktopListBox& list, const QStringList& ids)

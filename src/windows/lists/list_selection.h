@@ -20,9 +20,12 @@ QStringList allIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 QStringList selectedIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 // The same, handed over as they are read: in parts on a few threads for a module list's long selection.
 void tellSelectedIds(const DesktopListBox& list, TextsInParts& into, IdMember id = &imRowTag::ID);
+// Every row's, handed over as they are read.
+void tellAllIds(const DesktopListBox& list, TextsInParts& into, IdMember id = &imRowTag::ID);
 // The selected rows' ids, or with none selected every record's: a list that holds only a part of its records is then
 // read again first.
 QStringList selectedOrAllIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
+void tellSelectedOrAllIds(const DesktopListBox& list, TextsInParts& into, IdMember id = &imRowTag::ID);
 // The selected rows' ids as numbers, without making their texts; 0 for a row whose id is not a whole number.
 std::vector<qint64> selectedNumbers(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 // The same, with the id of a row that a script added read as the statement "... WHERE id = " followed by it reads it:

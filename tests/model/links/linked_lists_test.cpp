@@ -9,6 +9,7 @@
 #include "model/links/link_list_sql.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
+#include "platform/base/texts_in_parts.h"
 #include "platform/base/timer.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
@@ -299,6 +300,56 @@ TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
             }
         }
     }
+}
+
+// The records of a linked list that keeps its rows' tags among their texts go to whoever takes them as the numbers
+// the rows keep, with no text made for each, and a script's ids of them are those texts, in the order of the rows.
+TEST_F(LinkedLists, IdsOfALongLinkedListGoAsTheNumbersTheRowsKeep)
+{
+    linkManyAddressesToTango();
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+    const auto addresses = linked(imModul::address);
+    imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
+    ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+    const QStringList texts = lists::allIds(*addresses, &imRowTag::ID_TO);
+    ASSERT_EQ(texts.size(), count("im_link_adr_evt WHERE id_evt = 2"));
+
+    // What a taker is given: each place's text, and which of them came as numbers.
+    struct Taken final : TextsInParts {
+        void begin(std::span<const size_t> textsOfPart) override
+        {
+            texts.resize(qsizetype(std::accumulate(textsOfPart.begin(), textsOfPart.end(), size_t(0))));
+        }
+        void put(size_t, size_t place, QString text) override { texts[qsizetype(place)] = std::move(text); }
+        void putNumber(size_t, size_t place, quint64 number) override
+        {
+            texts[qsizetype(place)] = QString::number(number);
+            ++numbers;
+        }
+        QStringList texts;
+        qsizetype numbers = 0;
+    };
+    Taken all;
+    lists::tellAllIds(*addresses, all, &imRowTag::ID_TO);
+    EXPECT_EQ(all.texts, texts);
+    EXPECT_EQ(all.numbers, texts.size());
+    addresses->selectRows({3, 250, 29'000});
+    Taken selected;
+    lists::tellSelectedIds(*addresses, selected, &imRowTag::ID_TO);
+    EXPECT_THAT(selected.texts, ElementsAre(texts[3], texts[250], texts[29'000]));
+    EXPECT_EQ(selected.numbers, 3);
+
+    EXPECT_EQ(printed(R"(Dim ids() As String = IDArrayOfLinkedRecords("Addresses", True)
+        Print Join(ids, ","))"),
+              selected.texts.join(u','));
+    addresses->selectRows({});
+    for (const char* const call :
+         {R"(IDArrayOfLinkedRecords("Addresses"))", R"(IDArrayOfLinkedRecords("Addresses", False))"})
+        EXPECT_EQ(printed(QString(R"(Dim ids() As String = %1
+            Print Str(ids.Count) + " " + ids(0) + " " + ids(ids.LastIndex) + " " + Join(ids, ","))")
+                              .arg(call)),
+                  QString("%1 %2 %3 %4").arg(texts.size()).arg(texts.first(), texts.last(), texts.join(u',')))
+            << call;
 }
 
 // A long list whose read fails once some of its rows have come says that it shows only those, and whatever takes its

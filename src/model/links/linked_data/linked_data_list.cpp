@@ -51,10 +51,17 @@ quint64 imListboxLinkData::listedNumber(int row) const
         const QString id = listedID(row);
         return text::isDigits(id) ? id.toULongLong() : 0;
     }
+    return listedDigits(row).value_or(0);
+}
+
+std::optional<quint64> imListboxLinkData::listedDigits(int row) const
+{
+    if (!m_linkKind || hasOwnRowTag(row))
+        return std::nullopt;
     try {
-        return CellWholeNumberAt(row, ColumnCount()).value_or(0);
+        return CellWholeNumberAt(row, ColumnCount());
     } catch (const OutOfBoundsException&) {
-        return 0; // a row that a script added
+        return std::nullopt; // a row that a script added
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "model/lists/module_list.h"
 
+#include <optional>
+
 struct LinkKind;
 
 class imListboxLinkData : public ModuleList {
@@ -30,6 +32,9 @@ public:
     QString listedID(int row) const;
     // The same as a number; 0 where it is not a whole number.
     quint64 listedNumber(int row) const;
+    // The number whose digits the id is, read without making the text, of a row that keeps its tag among its texts;
+    // nothing for any other row (its id is then what listedID gives).
+    std::optional<quint64> listedDigits(int row) const;
 
 private:
     QString listedIDs(bool onlySelected) const;

@@ -60,26 +60,31 @@ ScriptTexts selectedRecords(const Call& call)
     return call.isMain() && !Main::WindowMain ? ScriptTexts() : selectedIdsOf(activeList());
 }
 
-template <auto chooseIds>
-QStringList linkedIds(const QString& table)
+// The records of the linked list of the module of `table`, each as its number where the list keeps it so: a script's
+// array of a few hundred thousand made their texts at once.
+template <auto tellIds>
+ScriptTexts linkedIds(const QString& table)
 {
     imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
     const ModuleInfo* module = moduleByTable(table);
-    return module ? chooseIds(*Main::WindowMain->imLinkedDataBox1->lists[module->module], &imRowTag::ID_TO)
-                  : QStringList();
+    if (!module)
+        return {};
+    return ScriptTexts::told([list = Main::WindowMain->imLinkedDataBox1->lists[module->module]](TextsInParts& ids) {
+        tellIds(*list, ids, &imRowTag::ID_TO);
+    });
 }
 
 // Every row's, also those that a list holding only a part of its rows did not hold.
-QStringList wholeListIds(const DesktopListBox& list, lists::IdMember id)
+void tellWholeListIds(const DesktopListBox& list, TextsInParts& into, lists::IdMember id)
 {
     if (const auto* field = dynamic_cast<const ListField*>(&list))
         field->readWholeFirst();
-    return lists::allIds(list, id);
+    lists::tellAllIds(list, into, id);
 }
 
-QStringList linkedRecords(const QString& table, bool selectedOnly)
+ScriptTexts linkedRecords(const QString& table, bool selectedOnly)
 {
-    return selectedOnly ? linkedIds<lists::selectedIds>(table) : linkedIds<wholeListIds>(table);
+    return selectedOnly ? linkedIds<lists::tellSelectedIds>(table) : linkedIds<tellWholeListIds>(table);
 }
 
 // By its code, its word or its table, or by what the user reads for it in their own language.
@@ -471,7 +476,7 @@ void offerRecords(WindowContext& context)
         return;
 
     context.bind("GetCurrentID", [] { return Main::WindowMain->imDataBox1->imGetCurrentID(); });
-    context.bind("IDArrayOfLinkedRecords", linkedIds<lists::selectedOrAllIds>);
+    context.bind("IDArrayOfLinkedRecords", linkedIds<lists::tellSelectedOrAllIds>);
     context.bind("IDArrayOfLinkedRecords", linkedRecords);
     context.bind("GetDataBoxSQL", [] { return activeList()->statementForScripts(); });
     context.bind("GetLinkedDataBoxSQL", [] {
