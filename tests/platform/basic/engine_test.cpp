@@ -343,6 +343,46 @@ TEST_F(Engine, LongArrayOfIdsActsAsTheArrayOfTheirTexts)
             Print t(30000))script",
         R"script(
             Print t(-1))script",
+        // Shared through a function's result, a Variant, an object's field and an array of Variant; an element lent
+        // to a ByRef parameter.
+        R"script(
+            Class Box
+                Dim items() As String
+            End Class
+            Function Pass(a() As String) As String()
+                a(4) = "four"
+                Return a
+            End Function
+            Sub Change(ByRef s As String)
+                s = s + "!"
+            End Sub
+            Dim r() As String = Pass(t)
+            Dim v As Variant = t
+            Dim back() As String = v
+            back(10) = "ten"
+            Dim b As New Box
+            b.items = t
+            b.items(11) = "eleven"
+            Change(t(13))
+            Dim outer() As Variant
+            outer.Add t
+            Dim inner() As String = outer(0)
+            Print r(4) + " " + t(4) + " " + t(10) + " " + t(11) + " " + b.items(12) + " " + t(13) + " " + inner(14)
+            Print Join(inner, ","))script",
+        R"script(
+            Dim keys() As Integer
+            For i As Integer = 0 To t.LastIndex
+                keys.Add t.LastIndex - i
+            Next
+            keys.SortWith(t)
+            Print t(0) + " " + t(29999) + " " + Str(t.IndexOf(t(500), 400)) + " " + Str(t.IndexOf(t(500), 501))
+            t.Shuffle
+            Print Str(t.Count)
+            t.RemoveAll
+            Print Str(t.Count) + " " + Str(t.LastIndex))script",
+        R"script(
+            Dim k() As String = Array("b")
+            k.SortWith(t))script",
     };
     for (const char* const script : scripts) {
         QStringList outcome[2];
