@@ -377,6 +377,38 @@ TEST_F(Filing, TheMainWindowClosedDuringTheCommitOfAFilingClosesAtOnce)
     EXPECT_EQ(file.SelectValue("SELECT count(*) FROM im_key_adr").IntegerValue(), 3);
 }
 
+// A new database opened while a filing commits opens at once; the filing's commit and counts go on into its own file,
+// and its end leaves the new session's folders and connection as they are.
+TEST_F(Filing, ANewDatabaseOpenedDuringTheCommitOfAFilingLeavesItWhole)
+{
+    AnotherProgramsWrite reader(AnotherProgramsWrite::read);
+    const FolderItem filedInto = imDB::imDBProps->imDBFile;
+    imProgress::RunTagging(imModul::address, QStringList{"1", "2", "3"}, "3", "Board");
+    const auto window = existingWindow<WindowProgress>();
+    ASSERT_TRUE(
+        waitUntil([&] { return window->ProgressBar1->Value() == window->ProgressBar1->MaximumValue(); }, 20000));
+    settle();
+    answerWindow([] {
+        type("TextField1", "second");
+        click("PushButtonOK");
+    });
+    WindowLoginClass::openForNewDatabase();
+    ASSERT_TRUE(Main::WindowMain && App().imSessionReady);
+    EXPECT_TRUE(imProgress::IsFilingUnderWay()) << "the commit had ended before the new session";
+    EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "second.kvadb");
+
+    reader.letGo();
+    ASSERT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 20000));
+    settle();
+    EXPECT_THAT(window->lblText->Text().toStdString(), StartsWith("3 processed · 3 newly tagged"));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(count("im_key_adr"), 0) << "the new database has no folders filled";
+    SQLiteDatabase filed;
+    filed.DatabaseFile = filedInto;
+    filed.Connect();
+    EXPECT_EQ(filed.SelectValue("SELECT COUNT(*) FROM im_key_adr").IntegerValue(), 3);
+}
+
 // Opening a database handed over by a second start ends the session that the filing writes to: it waits until the
 // filing has ended, as during a dialog.
 TEST_F(Filing, ADatabaseHandedOverDuringAJobIsOpenedOnceTheJobHasEnded)
