@@ -146,6 +146,10 @@ public:
     // begins no commit, which no write could stop and which would keep that write waiting as long as it lasts: it is
     // rolled back instead, and nothing new begins meanwhile.
     virtual void ExpectOwnWrites(bool /*expected*/) {}
+    // Where what ExecuteInBackground runs is committing now, which keeps every reader from the file until it ends, so
+    // that a statement of this connection's would wait for it: what waits until that commit has ended, from any thread.
+    // Else empty.
+    virtual std::function<void()> OwnCommitUnderway() const { return {}; }
     // An ORDER BY term as the engine orders it by a scan and a sort, for a query that reads every row, where walking an
     // index would take it longer.
     virtual QString ScannedOrderTerm(const QString& term) const { return term; }

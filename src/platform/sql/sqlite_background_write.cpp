@@ -22,6 +22,7 @@ struct WriteState {
     bool stopped = false;
     bool done = false;
     bool committed = false;
+    bool committing = false;
     int busyTimeoutMs = 0;
     // The writer's connection while a statement may run on it, so that stopping can interrupt the engine.
     const Connection* writing = nullptr;
@@ -79,6 +80,10 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
             // for an index of a long table takes hundreds of milliseconds of writing to disk.
             if (holdsCommit && *holdsCommit)
                 throw DatabaseException("interrupted", SQLITE_INTERRUPT);
+            {
+                const std::lock_guard lock(state.mutex);
+                state.committing = true;
+            }
             run("COMMIT");
         } catch (...) {
             leave();
@@ -130,6 +135,17 @@ public:
         std::unique_lock lock(m_state->mutex);
         m_state->changed.wait(lock, [this] { return m_state->done; });
         return m_state->committed;
+    }
+
+    std::function<void()> commitEnd() const override
+    {
+        const std::lock_guard lock(m_state->mutex);
+        if (!m_state->committing || m_state->done)
+            return {};
+        return [state = m_state] {
+            std::unique_lock lock(state->mutex);
+            state->changed.wait(lock, [&state] { return state->done; });
+        };
     }
 
 private:

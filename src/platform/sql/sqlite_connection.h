@@ -5,6 +5,7 @@
 #include "platform/sql/sqlite_engine.h"
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -160,6 +161,8 @@ public:
     virtual bool finished() const = 0;
     // Until it has committed or failed; answers whether it committed.
     virtual bool wait() = 0;
+    // While it commits: what waits until it has ended, from any thread, also once this is gone. Else empty.
+    virtual std::function<void()> commitEnd() const = 0;
 };
 std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& file, const QString& settings,
                                                    const QStringList& statements,

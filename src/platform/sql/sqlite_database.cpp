@@ -367,6 +367,14 @@ bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
     return true;
 }
 
+std::function<void()> SQLiteDatabase::OwnCommitUnderway() const
+{
+    for (const auto& write : m_backgroundWrites)
+        if (auto ends = write->commitEnd())
+            return ends;
+    return {};
+}
+
 bool SQLiteDatabase::AwaitBackgroundWrites()
 {
     bool committed = true;

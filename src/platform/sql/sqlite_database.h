@@ -83,6 +83,7 @@ public:
     Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column) override;
     bool ExecuteInBackground(const QStringList& statements) override;
     void ExpectOwnWrites(bool expected) override { *m_ownWritesExpected = expected; }
+    std::function<void()> OwnCommitUnderway() const override;
     // Waits until what ExecuteInBackground runs has ended; answers whether all of it was committed.
     bool AwaitBackgroundWrites();
     // Where the plan sorts, the engine keeps only the first rows of a LIMIT in a small tree while it scans, in a

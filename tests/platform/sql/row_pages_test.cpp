@@ -43,6 +43,23 @@ void withSmallCache(SQLiteDatabase& database, int busyTimeoutMs)
     database.ExecuteSQL("PRAGMA cache_size = 20");
 }
 
+// The file with 2,000 people, whose writer in the background waits up to `writerWaitsMs` for a lock, and another
+// connection of the program's to it.
+void connectPeopleAndAnother(SQLiteDatabase& db, int writerWaitsMs, SQLiteDatabase& other)
+{
+    addPeople(db, 2'000);
+    db.BusyTimeoutMs = writerWaitsMs;
+    db.Connect();
+    other.DatabaseFile = db.DatabaseFile;
+    other.EncryptionKey = db.EncryptionKey;
+    other.Connect();
+}
+
+qint64 indexesNamed(Database& db, const QString& name)
+{
+    return db.SelectValue("SELECT count(*) FROM sqlite_master WHERE name = ?", {name}).IntegerValue();
+}
+
 // Numbered names in a mixed order, each long enough that a sort of all outgrows the reader's memory; the index of the
 // names goes, so that a sort by them sorts.
 void addLongNamesWithoutIndex(Database& database, int count)
@@ -981,16 +998,9 @@ TEST_P(PagesInBackground, AWriteInTheBackgroundCommitsOrGivesWay)
 // longer expected.
 TEST_P(PagesInBackground, AWriteInTheBackgroundBeginsNoCommitWhileOwnWritesAreExpected)
 {
-    addPeople(*db, 2'000);
-    db->BusyTimeoutMs = 5'000; // the writer's
-    db->Connect();
     SQLiteDatabase other;
-    other.DatabaseFile = db->DatabaseFile;
-    other.EncryptionKey = db->EncryptionKey;
-    other.Connect();
-    const auto indexes = [&] {
-        return db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'people_by_length'").IntegerValue();
-    };
+    connectPeopleAndAnother(*db, 5'000, other);
+    const auto indexes = [&] { return indexesNamed(*db, "people_by_length"); };
     const QStringList statements = {"CREATE INDEX people_by_length ON people (length(name))"};
     // The writer waits for the other's lock before its statement, and so comes to its commit only once writes are
     // expected.
@@ -1006,6 +1016,38 @@ TEST_P(PagesInBackground, AWriteInTheBackgroundBeginsNoCommitWhileOwnWritesAreEx
     ASSERT_TRUE(db->ExecuteInBackground(statements));
     EXPECT_TRUE(db->AwaitBackgroundWrites());
     EXPECT_EQ(indexes(), 1);
+    EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
+}
+
+// The commit of a write in the background keeps every reader from the file until it ends, the connection's own too: the
+// connection tells while it is under way, so that the window need not wait for it in a statement, and what it gives
+// waits until the commit has ended, which kept what it wrote.
+TEST_P(PagesInBackground, ACommitInTheBackgroundIsToldWhileItIsUnderWay)
+{
+    SQLiteDatabase other;
+    connectPeopleAndAnother(*db, 60'000, other);
+    EXPECT_FALSE(db->OwnCommitUnderway());
+    // The other's read keeps the writer's commit from the file; its statement comes before and tells nothing.
+    other.ExecuteSQL("BEGIN");
+    ASSERT_GT(other.SelectValue("SELECT count(*) FROM people").IntegerValue(), 0);
+    ASSERT_TRUE(db->ExecuteInBackground({"CREATE INDEX people_by_length ON people (length(name))"}));
+    std::function<void()> commitEnds;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+    while (!(commitEnds = db->OwnCommitUnderway()) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(commitEnds);
+    std::atomic<bool> ended = false;
+    std::thread waiting([&] {
+        commitEnds();
+        ended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(ended);
+    other.ExecuteSQL("ROLLBACK");
+    waiting.join();
+    EXPECT_FALSE(db->OwnCommitUnderway());
+    EXPECT_EQ(indexesNamed(*db, "people_by_length"), 1);
+    EXPECT_TRUE(db->AwaitBackgroundWrites());
     EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
 }
 
