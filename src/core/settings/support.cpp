@@ -257,7 +257,7 @@ bool imSupport::SaveSetting(const QString& name)
     return true;
 }
 
-bool imSupport::DeleteLinkedListSortSettings()
+bool imSupport::DeleteLinkedListSortSettings(std::function<void()> failed)
 {
     if (!SupportDB)
         return false;
@@ -268,12 +268,15 @@ bool imSupport::DeleteLinkedListSortSettings()
             file.ExecuteSQL("UPDATE settings SET setting = '' WHERE keyname LIKE 'LinkedListSortSettings'");
         },
         {},
-        [this, before, tell = toldAs([](const QString& error) {
-                           return "The sort settings cannot be reset: " + error;
-                       })](const std::exception_ptr& failure) {
-            if (failure && LinkedListSortSettings.isEmpty())
+        [this, before, failed = std::move(failed), tell = toldAs([](const QString& error) {
+                                                       return "The sort settings cannot be reset: " + error;
+                                                   })](const std::exception_ptr& failure) {
+            const bool restored = failure && LinkedListSortSettings.isEmpty();
+            if (restored)
                 LinkedListSortSettings = before;
             tell(failure);
+            if (restored && failed)
+                failed();
         });
     return true;
 }
@@ -319,7 +322,7 @@ void imSupport::SetPreviousDBConnections()
     std::rotate(m_connections.begin(), replaced, replaced + 1);
 }
 
-bool imSupport::DeleteConnectionHistory()
+bool imSupport::DeleteConnectionHistory(std::function<void()> failed)
 {
     if (!SupportDB)
         return false;
@@ -334,10 +337,11 @@ bool imSupport::DeleteConnectionHistory()
             file.ExecuteSQL("DELETE FROM settings WHERE keyname LIKE 'Connection%' OR keyname LIKE 'DB%'");
         },
         {},
-        [this, before, connections, tell = toldAs([](const QString& error) {
-                                        return arbStrings::ARB_Couldnt_delete_connecti() + ' ' + error + im::nl1() +
-                                               arbStrings::ARB_Connection_history_not_c();
-                                    })](const std::exception_ptr& failure) {
+        [this, before, connections, failed = std::move(failed), tell = toldAs([](const QString& error) {
+                                                                    return arbStrings::ARB_Couldnt_delete_connecti() +
+                                                                           ' ' + error + im::nl1() +
+                                                                           arbStrings::ARB_Connection_history_not_c();
+                                                                })](const std::exception_ptr& failure) {
             const auto values = connectionValues();
             const bool cleared = std::ranges::all_of(values, [](const QString* value) { return value->isEmpty(); }) &&
                                  std::ranges::all_of(m_connections, &QString::isEmpty);
@@ -347,6 +351,8 @@ bool imSupport::DeleteConnectionHistory()
                 m_connections = connections;
             }
             tell(failure);
+            if (failure && cleared && failed)
+                failed();
         });
     return true;
 }

@@ -72,8 +72,9 @@ public:
     bool HasSetting(const QString& name);
     // Forgets the sorts of the linked lists, in the file too. The file is written beside the window's events, as with
     // the two below: true where the write was asked for, and a failure is shown once it has ended; after a reset that
-    // failed, memory holds again what the file still holds, unless it has been set anew meanwhile.
-    bool DeleteLinkedListSortSettings();
+    // failed, memory holds again what the file still holds, unless it has been set anew meanwhile, and then `failed`
+    // is called, for the caller to show again what it had shown of them.
+    bool DeleteLinkedListSortSettings(std::function<void()> failed = {});
     // Writes the one setting of that name, ignoring case, as it is when the write's turn comes, and leaves the others
     // in the file as they are.
     bool SaveSetting(const QString& name);
@@ -85,8 +86,9 @@ public:
     QStringList GetPreviousDBConnections() const;
     // Puts the current connection at the front of these, in memory.
     void SetPreviousDBConnections();
-    // Forgets the current and the recent connections, in the file too.
-    bool DeleteConnectionHistory();
+    // Forgets the current and the recent connections, in the file too; a failure is told and undone as with the
+    // sorts above, `failed` following it.
+    bool DeleteConnectionHistory(std::function<void()> failed = {});
 
     // Whether the file has list layouts of the connected database. True when it cannot tell, so that none is replaced.
     bool HasColumnList() const;

@@ -214,9 +214,16 @@ void imLinkedListSort::imLoadSortSettings()
     }
 }
 
+// The rows keep their order; a reset that the file refuses marks again the sort that the rows still have.
 bool imLinkedListSort::imClearSortSettings()
 {
-    if (!imDB::SUPRT->DeleteLinkedListSortSettings())
+    const bool asked = imDB::SUPRT->DeleteLinkedListSortSettings([] {
+        if (!Main::WindowMain || Main::WindowMain->isClosed())
+            return;
+        imLoadSortSettings();
+        imApplySort(false);
+    });
+    if (!asked)
         return false;
     for (const auto& list : linkedBox().lists) {
         lists::clearSort(*list);

@@ -119,7 +119,18 @@ void WindowLoginClass::imOpen_WindowLoginInitialize()
     imClearLoginFields();
     im::logEvent("[WindowLoginClass.imOpen_WindowLoginInitialize] imOpen_WindowLoginInitialize, File : " +
                  imDB::StartupLoadDBFilePath);
+    fillFromLastConnection();
 
+    const imSupport& last = *imDB::SUPRT;
+    const bool suppressed = App().ForceShowLoginExpanded || Keyboard::AsyncOptionKey() || Keyboard::OptionKey();
+    if (last.DBSavePassword && imConnectionSettingsComplete() && !suppressed)
+        imDoDBConnect();
+    else
+        imPW->imTF_UserName->SetFocus();
+}
+
+void WindowLoginClass::fillFromLastConnection()
+{
     const imSupport& last = *imDB::SUPRT;
     const bool isHandedOver = !imDB::StartupLoadDBFilePath.isEmpty();
     if (isHandedOver)
@@ -134,12 +145,6 @@ void WindowLoginClass::imOpen_WindowLoginInitialize()
     imCONN->imTF_Prefix->SetText(last.DBTablePrefix);
     fillCredentials();
     updateConnectButton();
-
-    const bool suppressed = App().ForceShowLoginExpanded || Keyboard::AsyncOptionKey() || Keyboard::OptionKey();
-    if (last.DBSavePassword && imConnectionSettingsComplete() && !suppressed)
-        imDoDBConnect();
-    else
-        imPW->imTF_UserName->SetFocus();
 }
 
 void WindowLoginClass::fillCredentials()

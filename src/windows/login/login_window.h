@@ -104,11 +104,14 @@ private:
     void AddMenuHandlers();
     void chooseKindFromMenu(imDB::isType kind);
     void deleteHistory();
+    void listRecentAgain();
 
     // login_window.cpp
     void imOpen_WindowLoginInitialize();
     void fillCredentials();
     void imClearLoginFields();
+    // The forms as the last connection of the personal settings has them.
+    void fillFromLastConnection();
     void imExpandLoginWindow();
     void navigationChanged();
     void kindChanged();

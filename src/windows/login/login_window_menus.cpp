@@ -1,6 +1,7 @@
 #include "windows/login/login_window.h"
 
 #include "controls/dialogs/notices/about_sheet.h"
+#include "core/app/main_windows.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "windows/login/connection_form.h"
@@ -43,10 +44,23 @@ void WindowLoginClass::chooseKindFromMenu(isType kind)
     imSetPagePanelFromActiveTab();
 }
 
+// A deletion that fails shows again the connections that the file still holds.
 void WindowLoginClass::deleteHistory()
 {
-    if (imDB::SUPRT->DeleteConnectionHistory())
+    const bool asked = imDB::SUPRT->DeleteConnectionHistory([] {
+        if (const Ref<WindowLoginClass> login = Main::WindowLogin; login && !login->isClosed()) {
+            login->imClearLoginFields();
+            login->fillFromLastConnection();
+            login->listRecentAgain();
+        }
+    });
+    if (asked)
         imClearLoginFields();
+    listRecentAgain();
+}
+
+void WindowLoginClass::listRecentAgain()
+{
     m_listsRecent = false;
     imSetPagePanelFromActiveTab();
 }

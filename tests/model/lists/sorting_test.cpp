@@ -10,6 +10,7 @@
 #include "platform/base/language_order.h"
 #include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
+#include "support/failing_statement.h"
 #include "support/personal_commit.h"
 #include "support/records_fixture.h"
 #include "support/stepped_feed_clock.h"
@@ -556,9 +557,26 @@ TEST_F(Sorting, ALinkedListKeepsItsSortUntilItIsReset)
     restart();
     EXPECT_THAT(order(), ElementsAre("3", "2", "1"));
     EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->imLinkedListSort.size(), 1);
+
+    // A reset that the file refuses says so, and the list shown marks again the sort that the file still holds.
+    {
+        const FailingStatement failure(*imDB::SUPRT->SupportDB, FailingStatement::kEvery, "UPDATE settings SET");
+        EXPECT_TRUE(imUI::imLinkedListSort::imClearSortSettings());
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The sort settings cannot be reset")));
+    const auto shown = controller().pLinkedListBox();
+    EXPECT_EQ(shown->HeadingIndex(), names);
+    EXPECT_EQ(shown->ColumnSortDirectionAt(names), ListSortDirection::Descending);
+    EXPECT_THAT(lists::allIds(*shown, &imRowTag::ID_TO), ElementsAre("3", "2", "1"));
+    EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->imLinkedListSort.size(), 1);
+
     EXPECT_TRUE(imUI::imLinkedListSort::imClearSortSettings());
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(linkedAddresses()->HeadingIndex(), -1);
     EXPECT_EQ(imDB::SUPRT->LinkedListSortSettings, "");
+    EXPECT_EQ(WhileThePersonalSettingsAreCommitted::stored("LinkedListSortSettings"), "");
 }
 
 // The linked list's sort is stored beside the window's events too, a second press's after the first.

@@ -13,6 +13,8 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/ui.h"
+#include "support/failing_statement.h"
+#include "support/personal_commit.h"
 #include "support/program_fixture.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/credentials_form.h"
@@ -690,6 +692,32 @@ TEST_F(Login, RecentConnectionsToOneFileShowTheirPrefixes)
     Main::WindowLogin->showTab(Tab::Recent);
     EXPECT_THAT(listed(1), ElementsAre("database.kvadb", "database.kvadb"));
     EXPECT_THAT(listed(2), ElementsAre("Prefix : club_", "Prefix : im_"));
+}
+
+// A history that the file refuses to give up is said to stay, and shown again as the file still holds it: the recent
+// connection and the form of the last one, which connects. One that is deleted leaves both empty.
+TEST_F(Login, AHistoryThatCannotBeDeletedIsShownAsStored)
+{
+    Main::WindowLogin->showTab(Tab::Recent);
+    ASSERT_THAT(listed(1), ElementsAre("database.kvadb"));
+    {
+        const FailingStatement failure(*imDB::SUPRT->SupportDB, FailingStatement::kEvery, "DELETE FROM settings");
+        choose("FileHistoryClear");
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Could not clear connection history")));
+    EXPECT_THAT(listed(1), ElementsAre("database.kvadb"));
+    EXPECT_TRUE(find("PushButtonConnect")->Enabled());
+    click("PushButtonConnect");
+    EXPECT_EQ(openFileName(), "database.kvadb");
+
+    logOff();
+    Main::WindowLogin->showTab(Tab::Recent);
+    choose("FileHistoryClear");
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(listed(), IsEmpty());
+    EXPECT_FALSE(find("PushButtonConnect")->Enabled());
 }
 
 TEST_F(Login, BackingOutOfANewDatabaseLeavesTheSessionSound)
