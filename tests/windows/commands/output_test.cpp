@@ -55,7 +55,9 @@ protected:
     bool desktopAccepts = true;
 };
 
-TEST_F(Output, EachLabelHasAPageAndABlankOneHasNone)
+// A blank label takes no page, and the address is not passed over in silence: the user is told how many were printed
+// and how many have no label.
+TEST_F(Output, EachLabelHasAPageAndABlankOneIsToldOf)
 {
     execute("UPDATE im_addresses SET Label = ' ' WHERE LastName = 'Obermeier'");
     selectAllAddresses();
@@ -67,6 +69,8 @@ TEST_F(Output, EachLabelHasAPageAndABlankOneHasNone)
     printer.accepts = true;
     command(Qt::Key_P);
     EXPECT_THAT(printer.pages(), ElementsAre(testing::MatchesRegex("Meier\\s+Bern\\s*"), HasSubstr("Meierhofer")));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("2 of the 3 selected addresses were printed. Addresses without a "
+                                                  "label to print: 1.")));
 
     restart();
     search("Meierhofer");
@@ -148,7 +152,7 @@ TEST_F(Output, TheFirstLabelFurtherDownIsSoughtBehindAWindowThatCanStop)
         std::vector<std::string> pages;
         std::vector<std::string> messages;
     } cases[] = {
-        {"LastName = 'Obermeier'", false, both, {"Obermeier"}, {}},
+        {"LastName = 'Obermeier'", false, both, {"Obermeier"}, {"1 of the 3 selected addresses were printed."}},
         {"0", false, both, {}, {"None of the selected addresses has a label to print"}},
         {"LastName = 'Obermeier'", true, {"Addresses done: 1 of 3"}, {}, {}},
     };
@@ -362,6 +366,9 @@ TEST_F(Output, AnAddressThatCannotBeReadIsLoggedAndLeftOut)
          [&] {
              command(Qt::Key_P);
              EXPECT_EQ(printer.pages().size(), 2u);
+             EXPECT_THAT(messages(),
+                         ElementsAre(testing::StartsWith("Addresses that could not be read, and were not printed: "
+                                                         "1. The log says why.")));
          },
          {"[imMenuToolbarActions.imFilePrintLabelRows] PrintLabel : Error retrieving Label from database : " + error +
           " : SELECT Label FROM im_addresses WHERE id = 1"}},

@@ -11,6 +11,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "core/util/text_helpers.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
@@ -53,8 +54,8 @@ constexpr AddressColumn kEmailAddresses = {
     "[imMenuToolbarActions.imFileSendEmailRows] Error retrieving Email from database : "};
 
 // The column's value for one address; empty when it is blank. What cannot be read is logged, with the statement, and
-// gives an empty value.
-QString valueOf(const AddressColumn& column, qint64 number)
+// gives an empty value; `unread`, where given, counts it.
+QString valueOf(const AddressColumn& column, qint64 number, qsizetype* unread = nullptr)
 {
     if (number <= 0)
         return {};
@@ -65,6 +66,8 @@ QString valueOf(const AddressColumn& column, qint64 number)
         return value.trimmed().isEmpty() ? QString() : value;
     } catch (const DatabaseException& error) {
         im::logError(column.failure + error.Message + " : " + sql + QString::number(number));
+        if (unread)
+            ++*unread;
         return {};
     }
 }
@@ -271,10 +274,11 @@ qsizetype nextLabelled(const std::vector<qint64>& ids, qsizetype from, qsizetype
 }
 
 // The first label of the addresses from `from` up to `to`, and the place of its address; `to` if there is none.
-std::pair<QString, qsizetype> firstLabelIn(const std::vector<qint64>& ids, qsizetype from, qsizetype to)
+std::pair<QString, qsizetype> firstLabelIn(const std::vector<qint64>& ids, qsizetype from, qsizetype to,
+                                           qsizetype& unread)
 {
     for (qsizetype place = nextLabelled(ids, from, to); place < to; place = nextLabelled(ids, place + 1, to)) {
-        if (QString label = valueOf(kLabels, ids[size_t(place)]); !label.isEmpty())
+        if (QString label = valueOf(kLabels, ids[size_t(place)], &unread); !label.isEmpty())
             return {label, place};
     }
     return {QString(), to};
@@ -284,14 +288,14 @@ std::pair<QString, qsizetype> firstLabelIn(const std::vector<qint64>& ids, qsize
 // the user stopped the search. The first part is searched at once, as it holds a label in most selections; the rest of
 // a larger selection, which may hold none, behind the progress window: at a million addresses without a label the
 // search takes seconds.
-std::optional<std::pair<QString, qsizetype>> firstLabelOf(const std::vector<qint64>& ids)
+std::optional<std::pair<QString, qsizetype>> firstLabelOf(const std::vector<qint64>& ids, qsizetype& unread)
 {
     const qsizetype count = std::ssize(ids);
     const qsizetype perPart = addressCommands::labelsSoughtPerPart;
-    auto [first, place] = firstLabelIn(ids, 0, std::min(count, perPart));
+    auto [first, place] = firstLabelIn(ids, 0, std::min(count, perPart), unread);
     if (first.isEmpty() && place < count) {
-        const auto search = [&ids, &first](qsizetype from, qsizetype to) {
-            auto [label, found] = firstLabelIn(ids, from, to);
+        const auto search = [&ids, &first, &unread](qsizetype from, qsizetype to) {
+            auto [label, found] = firstLabelIn(ids, from, to, unread);
             first = std::move(label);
             return found;
         };
@@ -304,31 +308,59 @@ std::optional<std::pair<QString, qsizetype>> firstLabelOf(const std::vector<qint
     return std::pair(first, first.isEmpty() ? count : place + 1);
 }
 
-// The print dialog comes once the first label to print is known; the others are read as they are printed. Addresses
-// without a label, as those brought in from elsewhere have until they are saved, are said to have none.
+// What became of the selected addresses whose label was not printed, once the job has ended: those without a label, as
+// those brought in from elsewhere have until they are saved, and those that could not be read.
+void tellLabelsLeftOut(qsizetype total, qsizetype printed, qsizetype unread)
+{
+    QStringList said;
+    if (printed == 0 && total > unread)
+        said << imStrings::imLabelNoneToPrint();
+    else if (const qsizetype without = total - printed - unread; without > 0)
+        said << imStrings::imLabelsLeftOut()
+                    .replace("{printed}", QString::number(printed))
+                    .replace("{total}", QString::number(total))
+                    .replace("{left}", QString::number(without));
+    if (unread > 0)
+        said << imStrings::imLabelsNotRead().replace("{count}", QString::number(unread));
+    if (!said.isEmpty())
+        MessageBox(said.join(im::nl2()));
+}
+
+// The print dialog comes once the first label to print is known; the others are read as they are printed. Every
+// selected address is printed or told of.
 void printLabelsOf(const std::vector<qint64>& ids)
 {
-    const auto firstLabel = firstLabelOf(ids);
+    qsizetype unread = 0;
+    const auto firstLabel = firstLabelOf(ids, unread);
     if (!firstLabel)
         return;
     const auto& [first, next] = *firstLabel;
-    if (first.isEmpty() && !ids.empty()) {
-        MessageBox(imStrings::imLabelNoneToPrint());
+    if (first.isEmpty()) {
+        tellLabelsLeftOut(std::ssize(ids), 0, unread);
         return;
     }
-    const auto job = first.isEmpty() ? nullptr : startLabelJob();
-    if (!job)
-        return;
-    LabelSheets sheets(job);
-    sheets.add(first);
-    // A stop leaves the job with the labels printed so far.
-    forEachAddress(
-        ids, next,
-        [&sheets](qint64 id) {
-            if (const QString label = valueOf(kLabels, id); !label.isEmpty())
-                sheets.add(label);
-        },
-        imStrings::imLabelProgressStatus(), imStrings::imLabelCancelPending());
+    qsizetype printed = 0;
+    {
+        const auto job = startLabelJob();
+        if (!job)
+            return;
+        LabelSheets sheets(job);
+        sheets.add(first);
+        printed = 1;
+        // A stop leaves the job with the labels printed so far, and says no more.
+        const bool whole = forEachAddress(
+            ids, next,
+            [&sheets, &printed, &unread](qint64 id) {
+                if (const QString label = valueOf(kLabels, id, &unread); !label.isEmpty()) {
+                    sheets.add(label);
+                    ++printed;
+                }
+            },
+            imStrings::imLabelProgressStatus(), imStrings::imLabelCancelPending());
+        if (!whole)
+            return;
+    }
+    tellLabelsLeftOut(std::ssize(ids), printed, unread);
 }
 
 } // namespace
