@@ -274,9 +274,10 @@ bool imSupport::DeleteLinkedListSortSettings(std::function<void()> failed)
             const bool restored = failure && LinkedListSortSettings.isEmpty();
             if (restored)
                 LinkedListSortSettings = before;
-            tell(failure);
+            // What is shown is as stored again behind the message.
             if (restored && failed)
                 failed();
+            tell(failure);
         });
     return true;
 }
@@ -350,9 +351,9 @@ bool imSupport::DeleteConnectionHistory(std::function<void()> failed)
                     *values[i] = before[i];
                 m_connections = connections;
             }
-            tell(failure);
             if (failure && cleared && failed)
                 failed();
+            tell(failure);
         });
     return true;
 }

@@ -72,8 +72,8 @@ public:
     bool HasSetting(const QString& name);
     // Forgets the sorts of the linked lists, in the file too. The file is written beside the window's events, as with
     // the two below: true where the write was asked for, and a failure is shown once it has ended; after a reset that
-    // failed, memory holds again what the file still holds, unless it has been set anew meanwhile, and then `failed`
-    // is called, for the caller to show again what it had shown of them.
+    // failed, memory holds again what the file still holds, unless it has been set anew meanwhile, and `failed` is
+    // called before the failure is told, for the caller to show again what it had shown of them.
     bool DeleteLinkedListSortSettings(std::function<void()> failed = {});
     // Writes the one setting of that name, ignoring case, as it is when the write's turn comes, and leaves the others
     // in the file as they are.
