@@ -96,9 +96,11 @@ public:
     // with `rowsOfIds`, a query of the same columns that ends in IN, before the part's ids in parentheses, which takes
     // none of `values`, those of `sql`. A record that is gone meanwhile is left out. Where a row read again is not
     // the row read first, another session changed the records meanwhile: unless the caller keeps that record's row
-    // as it is (`kept`, as a list keeps those of the records saved in it), the rows are then read whole again in a new
-    // arrangement, as SelectArrangedInBackground reads them, from the first on in the places of those handed on
-    // (RowSet::ReplacesFrom).
+    // as it is (`kept`, as a list keeps those of the records saved in it), their order is then read so again in a new
+    // arrangement, and the rows handed on that it gives in the same places are passed over; from the first that it
+    // does not on, its rows take the places of those handed on (RowSet::ReplacesFrom). Where the records changed
+    // again each of a few times, the rows are read whole in a last arrangement, as SelectArrangedInBackground reads
+    // them, from the first on in the places of those handed on.
     virtual Ref<RowPages>
     SelectArrangedRecordsInBackground(const QString& sql,
                                       const std::function<std::shared_ptr<RowArrangement>()>& arrangement,

@@ -114,8 +114,8 @@ private:
 struct RecordsByIds {
     int idColumn = -1;
     QString rowsOfIds;
-    // Makes the arrangement, on the reading thread; once more for the read of every row where the records changed
-    // between the two reads.
+    // Makes the arrangement, on the reading thread; once more for each read of the order, or of every row, made again
+    // where the records changed between the read of their order and that of their rows.
     std::function<std::shared_ptr<RowArrangement>()> arrangement;
     // The records whose rows the taker keeps as they are, which may have changed between the two reads.
     std::shared_ptr<const KeptRecords> kept;

@@ -85,42 +85,88 @@ auto againOnANewSession(const Read& read, const std::function<bool()>& reopen)
     return read();
 }
 
+// How many times a reader by ids reads the order of the records, each time that another session changed records
+// before their rows were read again, before it reads every row whole in its stead: a list whose records change all the
+// while ends so.
+constexpr int kOrdersReadAtMost = 3;
+
+// What a reader by ids has handed on: the rows of the places of its latest order from the first up to `places`, but for
+// those of records found gone there, so that where another session changes the records, a read of their order made
+// again passes over the rows handed on that it gives in the same places.
+struct HandedOnByIds {
+    std::optional<ArrangedIds> order;
+    size_t places = 0;
+    std::vector<size_t> gone; // ascending
+    size_t pages = 0;         // of every order
+
+    size_t rows() const { return places - gone.size(); }
+};
+
 // The rows of the records of `ids`, read again by their ids a part at a time, onto the shelf in its order while the
-// taker has room for them, until it is stopped. Answers false, having handed on `handedOn` pages, where a part's rows
-// are not those read first (records that are gone are left out, those that the taker keeps as they are, `kept`, may
-// differ). Where those came from a prepared statement, `prepared`, so do the parts: the cells of some columns come
+// taker has room for them, until it is stopped: after an earlier order, `handed`, from the first place where the rows
+// handed on are not those of `ids` on, which take their places (RowSet::ReplacesFrom). Answers false where a part's
+// rows are not those read first (records that are gone are left out, those that the taker keeps as they are, `kept`,
+// may differ). Where those came from a prepared statement, `prepared`, so do the parts: the cells of some columns come
 // from one in other kinds, as a DECIMAL without decimals as a text where a plain statement's is a number. A part whose
 // session was dropped is read once more on the session that `reopen` opens, which answers false where the taker has
 // gone meanwhile; the digests tell whether its rows are still those read first.
 bool handOnByIds(Shelf& shelf, std::optional<MySQLConnection>& connection, const std::function<bool()>& reopen,
-                 const ArrangedIds& ids, const QString& rowsOfIds, bool prepared, const KeptRecords* kept,
-                 size_t& handedOn)
+                 ArrangedIds ids, const QString& rowsOfIds, bool prepared, const KeptRecords* kept,
+                 HandedOnByIds& handed)
 {
-    for (size_t first = 0; first < ids.count(); first += kRowsOfAPart) {
-        const QString part = rowsOfIds + ' ' + ids.idList(first, kRowsOfAPart);
+    size_t from = 0;
+    std::optional<qint64> replacesFrom;
+    if (handed.order) {
+        from = ids.samePlacesAs(*handed.order, handed.places, handed.gone, kept);
+        if (from < handed.rows())
+            replacesFrom = qint64(from);
+    }
+    // The order of the taker's rows once the first page of this one is handed on; until then, where a part of it is
+    // not as read first, they are still those of the earlier.
+    const ArrangedIds* order = &ids;
+    const auto handOn = [&](Ref<RowSet> page) {
+        std::unique_lock lock(shelf.mutex);
+        shelf.changed.wait(lock, [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped; });
+        if (shelf.stopped)
+            return false;
+        if (order == &ids) {
+            if (replacesFrom)
+                page->setReplacesFrom(*replacesFrom);
+            handed.order = std::move(ids);
+            order = &*handed.order;
+            handed.places = from;
+            handed.gone.clear();
+        }
+        shelf.pages.push_back(std::move(page));
+        shelf.changed.notify_all();
+        return true;
+    };
+    for (size_t first = from; first < order->count(); first += kRowsOfAPart) {
+        const QString part = rowsOfIds + ' ' + order->idList(first, kRowsOfAPart);
         Ref<RowSet> read = againOnANewSession(
             [&] { return prepared ? MySQLStatement(*connection, part).run({}) : connection->run(part); }, reopen);
-        Ref<RowSet> page = ids.inOrder(first, kRowsOfAPart, *read, kept);
+        std::vector<size_t> gone;
+        Ref<RowSet> page = order->inOrder(first, kRowsOfAPart, *read, kept, &gone);
         read = nullptr;
         if (!page)
             return false;
-        {
-            std::unique_lock lock(shelf.mutex);
-            shelf.changed.wait(lock, [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped; });
-            if (shelf.stopped)
-                return true;
-            shelf.pages.push_back(std::move(page));
-            shelf.changed.notify_all();
-        }
-        if (++handedOn % kPagesAhead == 0)
+        if (!handOn(std::move(page)))
+            return true;
+        handed.places = std::min(first + kRowsOfAPart, order->count());
+        handed.gone.insert(handed.gone.end(), gone.begin(), gone.end());
+        if (++handed.pages % kPagesAhead == 0)
             malloc_trim(0);
     }
+    // The rows handed on past the last of this order are gone.
+    if (order == &ids && replacesFrom)
+        handOn(makeRef<RowSet>());
     return true;
 }
 
 // With an arrangement, the pages are kept until the last has come, and the session is closed before they are handed
 // on in its order. With `byIds`, only the ids and digests are kept, and the rows read again by their ids; where the
-// records changed between, every row is read again and kept, in place of those handed on.
+// records changed between, their order is read so again, and the rows from the first place that it changed on, and
+// where they changed every time, every row is read again and kept, in place of those handed on.
 void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
           const QVariantList& values, std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
 {
@@ -189,29 +235,33 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                     take(std::move(rows));
             };
             if (byIds.arrangement) {
-                // Read again from the start on a new session where its own was dropped: nothing of it is handed on.
-                std::optional<ArrangedIds> arrangedIds;
-                againOnANewSession(
-                    [&] {
-                        arrangedIds.emplace(byIds.arrangement(), byIds.idColumn);
-                        run([&](Ref<RowSet> page) {
-                            shelf.rowsRead += page->RowCount();
-                            arrangedIds->take(*page);
-                            return stayed();
-                        });
-                        return true;
-                    },
-                    [&] { return !ended && reopen(); });
-                if (ended)
-                    return;
-                ArrangedIds& ids = *arrangedIds;
-                ids.arrange();
-                // The keys and the rows' places went: their memory stays with this thread's part of the heap,
-                // beside which the taker is going to hold every row.
-                freeMemory::handBack();
-                if (handOnByIds(shelf, connection, reopen, ids, byIds.rowsOfIds, !values.isEmpty(), byIds.kept.get(),
-                                handedOn))
-                    return;
+                HandedOnByIds handed;
+                for (int orders = 0; orders < kOrdersReadAtMost; ++orders) {
+                    // Read again from the start on a new session where its own was dropped: nothing of it is handed
+                    // on.
+                    std::optional<ArrangedIds> arrangedIds;
+                    againOnANewSession(
+                        [&] {
+                            arrangedIds.emplace(byIds.arrangement(), byIds.idColumn);
+                            run([&](Ref<RowSet> page) {
+                                shelf.rowsRead += page->RowCount();
+                                arrangedIds->take(*page);
+                                return stayed();
+                            });
+                            return true;
+                        },
+                        [&] { return !ended && reopen(); });
+                    if (ended)
+                        return;
+                    arrangedIds->arrange();
+                    // The keys and the rows' places went: their memory stays with this thread's part of the heap,
+                    // beside which the taker is going to hold every row.
+                    freeMemory::handBack();
+                    if (handOnByIds(shelf, connection, reopen, std::move(*arrangedIds), byIds.rowsOfIds,
+                                    !values.isEmpty(), byIds.kept.get(), handed))
+                        return;
+                }
+                handedOn = handed.pages;
                 arranged.emplace(byIds.arrangement());
             }
             const auto take = [&](Ref<RowSet> page) {

@@ -153,7 +153,8 @@ QString ArrangedIds::idList(size_t first, size_t count) const
     return list;
 }
 
-Ref<RowSet> ArrangedIds::inOrder(size_t first, size_t count, RowSet& read, const KeptRecords* kept) const
+Ref<RowSet> ArrangedIds::inOrder(size_t first, size_t count, RowSet& read, const KeptRecords* kept,
+                                 std::vector<size_t>* gone) const
 {
     const auto part = std::span(m_records).subspan(first, std::min(count, m_records.size() - first));
     if (read.RowCount() > std::ssize(part))
@@ -173,13 +174,35 @@ Ref<RowSet> ArrangedIds::inOrder(size_t first, size_t count, RowSet& read, const
         at[size_t(*place)] = row.CurrentPlace();
     }
     auto page = makeRef<RowSet>(read.ColumnNames());
-    for (const auto& place : at) {
-        if (!place)
-            continue; // deleted meanwhile
-        read.MoveTo(*place);
+    for (size_t place = 0; place < at.size(); ++place) {
+        if (!at[place]) { // deleted meanwhile
+            if (gone)
+                gone->push_back(first + place);
+            continue;
+        }
+        read.MoveTo(*at[place]);
         page->appendRowOf(read);
     }
     return page;
+}
+
+size_t ArrangedIds::samePlacesAs(const ArrangedIds& earlier, size_t places, std::span<const size_t> gone,
+                                 const KeptRecords* kept) const
+{
+    size_t same = 0;
+    auto nextGone = gone.begin();
+    for (size_t place = 0; place < std::min(places, earlier.m_records.size()) && same < m_records.size(); ++place) {
+        if (nextGone != gone.end() && *nextGone == place) {
+            ++nextGone;
+            continue;
+        }
+        const Record& handedOn = earlier.m_records[place];
+        const Record& now = m_records[same];
+        if (now.id != handedOn.id || (now.digest != handedOn.digest && !(kept && kept->contains(now.id))))
+            break;
+        ++same;
+    }
+    return same;
 }
 
 } // namespace sql

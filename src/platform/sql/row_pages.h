@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -127,10 +128,18 @@ public:
     // The ids of the part of `count` records from `first` on, in parentheses and ascending, for a query's IN.
     QString idList(size_t first, size_t count) const;
     // The rows of the part, given in any order by `read`, in the order of its ids, without those of records that are
-    // gone: the others keep their order. Nil where a record is read twice, is not one of the part's, or its row is not
-    // the one read first, unless the taker keeps its row as it is (`kept`): another session has changed the records
-    // meanwhile, and where a record now goes, or whether it is still one of the read's, only a read of every row tells.
-    Ref<RowSet> inOrder(size_t first, size_t count, RowSet& read, const KeptRecords* kept = nullptr) const;
+    // gone, whose places go to `gone` where it is given: the others keep their order. Nil where a record is read
+    // twice, is not one of the part's, or its row is not the one read first, unless the taker keeps its row as it is
+    // (`kept`): another session has changed the records meanwhile, and where a record now goes, or whether it is
+    // still one of the read's, only a read of their order again tells.
+    Ref<RowSet> inOrder(size_t first, size_t count, RowSet& read, const KeptRecords* kept = nullptr,
+                        std::vector<size_t>* gone = nullptr) const;
+    // How many of the first records of this order are, one for one, those whose rows were handed on in the order of
+    // `earlier`, from its first place up to `places` less the places of records found gone there (`gone`, ascending):
+    // the same records with the same digests, or records whose rows the taker keeps as they are (`kept`). Their rows
+    // need not be read again.
+    size_t samePlacesAs(const ArrangedIds& earlier, size_t places, std::span<const size_t> gone,
+                        const KeptRecords* kept = nullptr) const;
 
 private:
     struct Record {

@@ -510,18 +510,61 @@ private:
     At m_at;
 };
 
+// An arranged read of the records of kWeighed by their ids, each arrangement made by `arrangement`.
+Ref<RowPages> readByIds(Database& db, const std::function<std::shared_ptr<RowArrangement>()>& arrangement,
+                        std::shared_ptr<const sql::KeptRecords> kept = {})
+{
+    return db.SelectArrangedRecordsInBackground(kWeighed + " ORDER BY id", arrangement, 1, kWeighed + " WHERE id IN",
+                                                {}, std::move(kept));
+}
+
 // An arranged read of the records of kWeighed by their ids whose first arrangement holds as `at` says; `made` counts
 // the arrangements.
 Ref<RowPages> readHeld(Database& db, const std::shared_ptr<Hold>& hold, Held::At at, std::atomic<int>& made)
 {
-    return db.SelectArrangedRecordsInBackground(
-        kWeighed + " ORDER BY id",
-        [&made, hold, at]() -> std::shared_ptr<RowArrangement> {
-            if (made++ == 0)
-                return std::make_shared<Held>(hold, at);
-            return std::make_shared<LargestFirst>();
-        },
-        1, kWeighed + " WHERE id IN");
+    return readByIds(db, [&made, hold, at]() -> std::shared_ptr<RowArrangement> {
+        if (made++ == 0)
+            return std::make_shared<Held>(hold, at);
+        return std::make_shared<LargestFirst>();
+    });
+}
+
+// Lets `change` be made once every row is read, as it sorts them.
+class Changing : public LargestFirst {
+public:
+    explicit Changing(std::function<void()> change) : m_change(std::move(change)) {}
+    int compare(qsizetype first, qsizetype second) const override
+    {
+        std::call_once(m_changed, m_change);
+        return LargestFirst::compare(first, second);
+    }
+
+private:
+    std::function<void()> m_change;
+    mutable std::once_flag m_changed;
+};
+
+// The most that the process held beyond what it held before, while the taker let go of each page as it came, as a
+// list that takes the rows into its own does.
+size_t mostHeldBy(const std::function<Ref<RowPages>()>& read, Taken& taken)
+{
+    const size_t before = support::residentBytes();
+    std::atomic<size_t> most = before;
+    std::atomic<bool> reading = true;
+    std::thread sampler([&] {
+        while (reading) {
+            most = std::max(most.load(), support::residentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    {
+        const auto pages = read();
+        while (!pages->AtEnd())
+            takeInto(taken, pages->TakeNext());
+    }
+    reading = false;
+    sampler.join();
+    return most - before;
 }
 
 } // namespace
@@ -531,38 +574,12 @@ Ref<RowPages> readHeld(Database& db, const std::shared_ptr<Hold>& hold, Held::At
 TEST_F(MySQLStatements, AnArrangedReadOfRecordsHoldsAFewPagesAtATimeAndGivesTheRowsOfAWholeRead)
 {
     addWeighedPeople(*db, 300'000);
-    // The most that the process held beyond what it held before, while the taker let go of each page as it came, as
-    // a list that takes the rows into its own does.
-    const auto mostHeldBy = [&](const std::function<Ref<RowPages>()>& read, Taken& taken) {
-        const size_t before = support::residentBytes();
-        std::atomic<size_t> most = before;
-        std::atomic<bool> reading = true;
-        std::thread sampler([&] {
-            while (reading) {
-                most = std::max(most.load(), support::residentBytes());
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        {
-            const auto pages = read();
-            while (!pages->AtEnd())
-                takeInto(taken, pages->TakeNext());
-        }
-        reading = false;
-        sampler.join();
-        return most - before;
-    };
     Taken whole, byIds;
     const size_t heldByTheWholeRead = mostHeldBy(
         [&] { return db->SelectArrangedInBackground(kWeighed + " ORDER BY id", std::make_shared<LargestFirst>()); },
         whole);
-    const size_t heldByIds = mostHeldBy(
-        [&] {
-            return db->SelectArrangedRecordsInBackground(
-                kWeighed + " ORDER BY id", [] { return std::make_shared<LargestFirst>(); }, 1,
-                kWeighed + " WHERE id IN");
-        },
-        byIds);
+    const size_t heldByIds =
+        mostHeldBy([&] { return readByIds(*db, [] { return std::make_shared<LargestFirst>(); }); }, byIds);
     ASSERT_EQ(whole.size(), 300'001u);
     EXPECT_TRUE(byIds == whole);
     EXPECT_TRUE(std::ranges::all_of(byIds, [](const auto& row) {
@@ -612,12 +629,14 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsChangedMeanwhileEndsAsAFreshReadW
     }
 }
 
-// Only a row read again that differs from the row read first, cell for cell and in the kind of each cell, has the rows
-// read again whole: an empty note where there was none does, a name changed and changed back before its second read
-// does not, and the rows are then those of the first read. A record deleted between is left out, the others keep
-// their places. The changed row of a record whose row the taker keeps as it is (as a list keeps a record saved in it)
-// comes in its place, where the same change to another record has them read whole again.
-TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowReadAgainDiffers)
+// Only a row read again that differs from the row read first, cell for cell and in the kind of each cell, has the
+// records' order read again: an empty note where there was none does, a name changed and changed back before its second
+// read does not, and the rows are then those of the first read. A record deleted between is left out, the others keep
+// their places. The rows handed on that the order read again gives in their places are passed over, also past a record
+// found gone among them; they come again only from a record that moved before them on. The changed row of a record
+// whose row the taker keeps as it is (as a list keeps a record saved in it) comes in its place, where the same change
+// to another record has the order read again.
+TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsTheirOrderAgainOnlyWhereARowReadAgainDiffers)
 {
     addWeighedPeople(*db, 10'000);
     db->ExecuteSQL("UPDATE people SET notes = NULL WHERE id = 7");
@@ -627,6 +646,7 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowR
         QStringList changes;
         QList<qint64> kept;
         bool readAgain;
+        bool replaced; // rows handed on come again
         Ends ends;
     };
     const QString moved = "UPDATE people SET weight = 1000, notes = 'moved' WHERE id = 12";
@@ -635,37 +655,33 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowR
                   {"UPDATE people SET notes = '' WHERE id = 7"},
                   {},
                   true,
+                  false,
                   Ends::asAFreshRead},
              Case{"a name changed and back",
                   {"UPDATE people SET name = 'x' WHERE id = 9", "UPDATE people SET name = 'person 8' WHERE id = 9"},
                   {},
+                  false,
                   false,
                   Ends::asReadFirst},
              Case{"two records deleted",
                   {"DELETE FROM people WHERE id = 9", "DELETE FROM people WHERE id = 9000"},
                   {},
                   false,
+                  false,
                   Ends::asAFreshRead},
-             Case{"a kept record moved", {moved}, {12}, false, Ends::withTheKeptRowInItsPlace},
-             Case{"another record moved", {moved}, {13}, true, Ends::asAFreshRead},
+             Case{"one of the first records deleted and a late note changed",
+                  {"DELETE FROM people WHERE id = 96", "UPDATE people SET notes = 'late' WHERE id = 8"},
+                  {},
+                  true,
+                  false,
+                  Ends::asAFreshRead},
+             Case{"a kept record moved", {moved}, {12}, false, false, Ends::withTheKeptRowInItsPlace},
+             Case{"another record moved", {moved}, {13}, true, true, Ends::asAFreshRead},
          }) {
         SCOPED_TRACE(each.what);
         const Taken before = wholeRead(*db);
         const auto elsewhere = scratch().connect();
         // The first arrangement lets another session make the changes once every row is read, as it sorts them.
-        class Changing : public LargestFirst {
-        public:
-            explicit Changing(std::function<void()> change) : m_change(std::move(change)) {}
-            int compare(qsizetype first, qsizetype second) const override
-            {
-                std::call_once(m_changed, m_change);
-                return LargestFirst::compare(first, second);
-            }
-
-        private:
-            std::function<void()> m_change;
-            mutable std::once_flag m_changed;
-        };
         const auto kept = std::make_shared<sql::KeptRecords>();
         for (const qint64 id : each.kept)
             kept->add(id);
@@ -673,8 +689,8 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowR
         Taken taken;
         bool replaced = false;
         {
-            const auto pages = db->SelectArrangedRecordsInBackground(
-                kWeighed + " ORDER BY id",
+            const auto pages = readByIds(
+                *db,
                 [&]() -> std::shared_ptr<RowArrangement> {
                     if (made++ > 0)
                         return std::make_shared<LargestFirst>();
@@ -683,7 +699,7 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowR
                             elsewhere->ExecuteSQL(change);
                     });
                 },
-                1, kWeighed + " WHERE id IN", {}, kept);
+                kept);
             while (!pages->AtEnd())
                 takeInto(taken, pages->TakeNext(), &replaced);
         }
@@ -691,11 +707,60 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsReadsThemWholeAgainOnlyWhereARowR
         Taken expected = each.ends == Ends::asAFreshRead ? wholeRead(*db) : before;
         if (each.ends == Ends::withTheKeptRowInItsPlace)
             std::ranges::find(expected, 12, &Taken::value_type::first)->second = qHash(QString("moved"));
-        EXPECT_EQ(replaced, each.readAgain);
+        EXPECT_EQ(replaced, each.replaced);
         EXPECT_TRUE(taken == expected);
         EXPECT_TRUE(std::ranges::any_of(taken, [](const auto& row) { return row.first == 7; }));
         db->ExecuteSQL("UPDATE people SET weight = 12 % 97, notes = REPEAT(CHAR(65 + 11 % 26), 200) WHERE id = 12");
+        db->ExecuteSQL("UPDATE people SET notes = REPEAT(CHAR(65 + 8 % 26), 200) WHERE id = 8");
     }
+}
+
+// Where another session changes a record late in the order between the read of the order and that of the rows, the
+// order is read again and the rows from there on: the read holds a few pages of rows at a time as an undisturbed one
+// does, where reading every row again held them all. Where the records change each time their order is read, the rows
+// are read whole at last, so that the read ends. Either way the taker ends with the rows of a fresh read.
+TEST_F(MySQLStatements, AnArrangedReadOfRecordsChangedMeanwhileHoldsAFewPagesAndEndsHoweverOftenTheyChange)
+{
+    addWeighedPeople(*db, 300'000);
+    const auto elsewhere = scratch().connect();
+    // The last record of the order, whose weight is 0.
+    const auto changeTheLast = [&](int time) {
+        elsewhere->ExecuteSQL("UPDATE people SET notes = ? WHERE id = 97", {QString("changed %1").arg(time)});
+    };
+    Taken undisturbed, changedOnce;
+    const size_t heldUndisturbed =
+        mostHeldBy([&] { return readByIds(*db, [] { return std::make_shared<LargestFirst>(); }); }, undisturbed);
+    int made = 0;
+    const size_t heldChangedOnce = mostHeldBy(
+        [&] {
+            return readByIds(*db, [&]() -> std::shared_ptr<RowArrangement> {
+                if (made++ > 0)
+                    return std::make_shared<LargestFirst>();
+                return std::make_shared<Changing>([&] { changeTheLast(1); });
+            });
+        },
+        changedOnce);
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(changedOnce == undisturbed);
+    EXPECT_TRUE(changedOnce == wholeRead(*db));
+    EXPECT_LT(heldChangedOnce, heldUndisturbed * 3 / 2 + (8 << 20))
+        << heldChangedOnce << " against " << heldUndisturbed;
+
+    made = 0;
+    Taken changedEachTime;
+    {
+        const auto pages = readByIds(*db, [&]() -> std::shared_ptr<RowArrangement> {
+            // The last, of every row, is not changed under.
+            const int time = ++made;
+            if (time > 3)
+                return std::make_shared<LargestFirst>();
+            return std::make_shared<Changing>([&, time] { changeTheLast(time + 1); });
+        });
+        while (!pages->AtEnd())
+            takeInto(changedEachTime, pages->TakeNext());
+    }
+    EXPECT_EQ(made, 4);
+    EXPECT_TRUE(changedEachTime == wholeRead(*db));
 }
 
 // A session of the reader that the server or the network drops while it reads the rows again by their ids is opened
