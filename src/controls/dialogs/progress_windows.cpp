@@ -8,6 +8,7 @@
 #include "platform/base/thread.h"
 #include "platform/sql/database.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/window/screen_fit.h"
 
 #include <algorithm>
@@ -66,6 +67,20 @@ void runBehindWheel(const QString& message, const std::function<void()>& work, W
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+bool awaitOwnCommitBesideEvents()
+{
+    if (!imDB::imDatabase || !isMainThread() || callsLaterHeld())
+        return true;
+    const auto commitEnds = imDB::connection().OwnCommitUnderway();
+    if (!commitEnds)
+        return true;
+    {
+        const WaitCursor waiting;
+        runBesideEvents(commitEnds, EventsBeside::exceptInput);
+    }
+    return imDB::imServerIsConnected;
 }
 
 WindowProgress::WindowProgress(const Ref<CancellableJob>& job)

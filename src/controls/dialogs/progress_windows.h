@@ -31,6 +31,17 @@ enum class WheelWork { overTheConnection, withoutTheConnection };
 void runBehindWheel(const QString& message, const std::function<void()>& work,
                     WheelWork needs = WheelWork::overTheConnection);
 
+// The commit of what the session's connection writes behind the window (Database::OwnCommitUnderway), as an index in
+// the order of a list, keeps every reader from the file while it lasts, half a second and more at a million rows, and a
+// statement of the window's thread would hold the window as long. Called before what the user asked reads, it waits
+// for that commit with the busy pointer while the window paints, and nothing else is done first: the program's own
+// calls later wait, and the clicks and keys that come meanwhile wait in their order until the caller has returned to
+// the events, as they would had the window waited in the statement (a modal wheel in front would take them, and only
+// flash for a commit of a few milliseconds). Returns at once where no such commit runs, off the window's thread, and
+// while the program's calls later are held; answers whether the session still stands, which a window closed
+// meanwhile may have ended.
+bool awaitOwnCommitBesideEvents();
+
 // What WindowProgress needs of the background job that it shows.
 class CancellableJob {
 public:

@@ -85,7 +85,7 @@ void awaitWorkBesideEvents()
     state.ended.wait(lock, [&] { return state.done; });
 }
 
-void runBesideEvents(const std::function<void()>& work)
+void runBesideEvents(const std::function<void()>& work, EventsBeside events)
 {
     WorkBeside& state = workBeside();
     if (!isMainThread() || !QCoreApplication::instance() || state.running) {
@@ -110,8 +110,9 @@ void runBesideEvents(const std::function<void()>& work)
     });
     // The events are handled as they come, and at least every few milliseconds, until the work has ended.
     constexpr auto kTurn = std::chrono::milliseconds(10);
+    const auto taken = events == EventsBeside::exceptInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
     for (bool done = false; !done;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(taken);
         std::unique_lock lock(state.mutex);
         done = state.ended.wait_for(lock, kTurn, [&] { return state.done; });
     }

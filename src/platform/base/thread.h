@@ -12,13 +12,22 @@ void callOnMainThread(std::function<void()> function);
 // Always queued.
 void postToMainThread(std::function<void()> function);
 
+// What of the toolkit's events the main thread takes while a work runs beside them.
+enum class EventsBeside {
+    // All of them: a modal window in front takes the input.
+    all,
+    // All but the clicks and keys, which wait in the toolkit's queue and are taken once the caller returns to the
+    // events, in their order, as they would be had the main thread waited itself; the windows still paint.
+    exceptInput,
+};
+
 // Runs `work` on a thread of its own, and throws what it throws, while the main thread goes on with the toolkit's
 // events: the windows paint and a modal window takes its input. The program's own calls later (Timer, callLater,
 // postToMainThread) are held meanwhile and made after it, in their order, and every use of a database connection on
 // the main thread waits until `work` has ended (awaitWorkBesideEvents), so that nothing of the program's runs beside
-// it. For long work behind a modal window, over a connection that the main thread lends it. Anywhere but on the
-// main thread, and inside another such work, it runs `work` at once.
-void runBesideEvents(const std::function<void()>& work);
+// it. For long work behind a modal window, over a connection that the main thread lends it, or for a wait that the
+// window should paint through. Anywhere but on the main thread, and inside another such work, it runs `work` at once.
+void runBesideEvents(const std::function<void()>& work, EventsBeside events = EventsBeside::all);
 // Whether the program's calls later are held, on the main thread.
 bool callsLaterHeld();
 // To make a call that is held after the work, in its turn.

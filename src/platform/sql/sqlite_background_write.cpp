@@ -84,7 +84,22 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
                 const std::lock_guard lock(state.mutex);
                 state.committing = true;
             }
-            run("COMMIT");
+            // Who waits for the commit's end goes on once it has ended, not once the writer has also handed its
+            // memory back.
+            const auto commitEnded = [&] {
+                {
+                    const std::lock_guard lock(state.mutex);
+                    state.committing = false;
+                }
+                state.changed.notify_all();
+            };
+            try {
+                run("COMMIT");
+            } catch (...) {
+                commitEnded();
+                throw;
+            }
+            commitEnded();
         } catch (...) {
             leave();
             throw; // the connection rolls back as it closes
@@ -144,7 +159,7 @@ public:
             return {};
         return [state = m_state] {
             std::unique_lock lock(state->mutex);
-            state->changed.wait(lock, [&state] { return state->done; });
+            state->changed.wait(lock, [&state] { return !state->committing || state->done; });
         };
     }
 

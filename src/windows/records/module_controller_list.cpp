@@ -8,14 +8,12 @@
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "model/lists/kept_sort_first_page.h"
 #include "model/lists/list_columns.h"
 #include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
 #include "platform/base/language_order.h"
-#include "platform/base/thread.h"
 #include "platform/base/timer.h"
 #include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
@@ -847,18 +845,6 @@ void keepIndexesOfList(const QString& table, const QString& term, const QString&
     }
 }
 
-// The commit of an index that the list made behind the window keeps every reader from the file while it lasts, half a
-// second and more at a million rows: a fill's first statement would hold the window as long. A fill asked for meanwhile
-// begins once it has ended, behind the wheel, so that the window paints and nothing else is asked before the fill;
-// what the fill reads is taken only after the wait.
-void awaitOwnCommitBeforeFill()
-{
-    if (!imDB::imDatabase || !isMainThread() || callsLaterHeld())
-        return;
-    if (const auto commitEnds = imDB::connection().OwnCommitUnderway())
-        runBehindWheel(arbStrings::Search() + " ...", commitEnds, WheelWork::withoutTheConnection);
-}
-
 } // namespace
 
 void imUI_ToSQL::keepIndexesWhenIdle()
@@ -995,7 +981,9 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         m_listTextOrder.clear();
         m_listSearches = false;
     };
-    awaitOwnCommitBeforeFill();
+    // What the fill reads is taken only after the commit of an index made behind the window.
+    if (!awaitOwnCommitBesideEvents())
+        return 0;
     list->DeleteAllRows();
     forgetStatement();
     try {
@@ -1049,7 +1037,9 @@ void imUI_ToSQL::FillListboxRefresh()
     const auto whenAsked = list->imSQLWhenAsked;
     if ((statement.trimmed().isEmpty() && !whenAsked) || m_listSource.isEmpty())
         return;
-    awaitOwnCommitBeforeFill();
+    // What the fill reads is taken only after the commit of an index made behind the window.
+    if (!awaitOwnCommitBesideEvents())
+        return;
     list->DeleteAllRows();
     // Whoever heard that the list is empty may have forgotten its statement.
     list->imSQL = statement;

@@ -10,6 +10,7 @@
 #include "platform/base/language_order.h"
 #include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/graphics/mouse_cursor.h"
 #include "support/failing_statement.h"
 #include "support/personal_commit.h"
 #include "support/records_fixture.h"
@@ -23,6 +24,8 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QTimer>
+#include <QtWidgets/QApplication>
 
 #include <atomic>
 #include <chrono>
@@ -997,6 +1000,56 @@ TEST_F(Sorting, ALongTablesIndexInTheLanguagesOrderIsMadeBehindTheListAfterTheLo
     const std::string plan = rows("EXPLAIN QUERY PLAN " + *firstPage).join(' ').toStdString();
     EXPECT_THAT(plan, HasSubstr(made[0].toStdString()));
     EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE FOR ORDER BY")));
+}
+
+// The commit of an index made behind the window keeps every reader from the file while it lasts: a fill asked for
+// meanwhile begins once it has ended, and shows the rows of the file as the commit left it. The window takes its
+// events meanwhile, with the busy pointer, and has no window in front of it, which would take the clicks and keys that
+// come meanwhile and that the window takes afterwards, and which a commit of a few milliseconds would only flash.
+TEST_F(Sorting, AFillAskedForWhileAnIndexMadeBehindTheWindowCommitsWaitsWithNothingInFrontOfTheWindow)
+{
+    if (!Main::WindowMain->imDataBox1->imIsListView())
+        imMenuToolbarActions::imSwitchDetailAndListView();
+    settle();
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    SQLiteDatabase other;
+    other.DatabaseFile = file.DatabaseFile;
+    other.EncryptionKey = file.EncryptionKey;
+    other.Connect();
+    // The other's read keeps the writer's commit from the file until the window waits for it.
+    other.ExecuteSQL("BEGIN");
+    ASSERT_EQ(other.SelectValue("SELECT count(*) FROM im_addresses").IntegerValue(), 3);
+    ASSERT_TRUE(file.ExecuteInBackground({"CREATE INDEX im_idx_addresses_by_city ON im_addresses (City)"}));
+    ASSERT_TRUE(waitUntil([&] { return bool(file.OwnCommitUnderway()); }));
+
+    struct {
+        bool besideTheWork = false;
+        bool modalInFront = true;
+        bool busy = false;
+    } seen;
+    std::atomic<bool> looked = false;
+    QTimer::singleShot(0, [&] {
+        seen.besideTheWork = callsLaterHeld();
+        seen.modalInFront = QApplication::activeModalWidget() != nullptr;
+        seen.busy = Cursors::applicationCursor() == MouseCursor::Wait;
+        looked = true;
+    });
+    std::thread letGo([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!looked && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        other.ExecuteSQL("ROLLBACK");
+    });
+    controller().FillListboxWithSearchResult("%");
+    letGo.join();
+    EXPECT_TRUE(seen.besideTheWork);
+    EXPECT_FALSE(seen.modalInFront);
+    EXPECT_TRUE(seen.busy);
+    ASSERT_TRUE(allIn());
+    EXPECT_THAT(column(0), ElementsAre("A", "B", "C"));
+    EXPECT_TRUE(file.AwaitBackgroundWrites());
+    EXPECT_EQ(rows("SELECT name FROM sqlite_master WHERE name = 'im_idx_addresses_by_city'").size(), 1);
+    EXPECT_FALSE(file.OwnCommitUnderway());
 }
 
 // The index of a kept sort is planned some time after the list's last row; a database closed meanwhile is left alone.
