@@ -8,6 +8,8 @@
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
+#include "core/app/app_windows.h"
+#include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/layout_editing.h"
@@ -149,6 +151,29 @@ TEST_F(Victim, DISABLED_AttachesUntilKilled)
     wait(kPatienceMs);
 }
 
+// Makes the database large enough that a copy of it lasts, and copies it behind the wheel as the layout editor's save
+// and the imports do, again and again.
+TEST_F(Victim, DISABLED_CopiesUntilKilled)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet("ABUSE_HOME"));
+    qputenv("HOME", qgetenv("ABUSE_HOME"));
+    start();
+    ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
+    imDB::connection().ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                  "INSERT INTO im_addresses (LastName, Notes) "
+                                  "SELECT 'Copied ' || i, hex(randomblob(300)) FROM n");
+    tell(QString("copying %1").arg(count("im_addresses")));
+    for (int copies = 0; copies < 1000; ++copies) {
+        bool backedUp = false;
+        App().windows().runBehindWheel("Copying", [&] { backedUp = imDB::imDatabase->imBackup(); });
+        ASSERT_TRUE(backedUp);
+        // Only the unfinished copy is of interest.
+        for (const FolderItem& backup : App().vFolderBackup.Children())
+            if (backup.Extension() == "rsd")
+                backup.Remove();
+    }
+}
+
 class Kills : public ProgramRunner {
 protected:
     void SetUp() override
@@ -157,6 +182,7 @@ protected:
         ASSERT_TRUE(App().imSessionReady);
         m_file = static_cast<SQLiteDatabase&>(imDB::connection()).DatabaseFile.NativePath();
         m_layoutRows = count("im_screen_fields");
+        m_backupFolder = App().vFolderBackup;
         stop();
     }
 
@@ -169,6 +195,12 @@ protected:
         m_victim.setProcessChannelMode(QProcess::MergedChannels);
         m_victim.start(support::program("test_abuse"), {"--gtest_also_run_disabled_tests", "--gtest_filter=" + test});
         m_output.clear();
+    }
+
+    // The names of the unfinished copies in the backup folder.
+    QStringList unfinishedBackups() const
+    {
+        return QDir(m_backupFolder.NativePath()).entryList({"*.part*"}, QDir::Files | QDir::Hidden);
     }
 
     // Reads up to the next line that begins with the word; false if the victim ends before that.
@@ -290,11 +322,12 @@ protected:
     }
 
     int killsInsideWrite = 0;
+    FolderItem m_backupFolder;
+    QString m_output;
 
 private:
     Dice m_dice;
     QProcess m_victim;
-    QString m_output;
     QString m_file;
     // What is told after "saving", kept by what comes before the "|".
     QString m_pending;
@@ -318,6 +351,24 @@ TEST_F(Kills, LeaveASoundFileWithEveryConfirmedSave)
 }
 
 } // namespace
+
+TEST_F(Kills, DuringACopyOfTheWholeFileLeaveNothingBesideItsBackupsAfterTheNextStart)
+{
+    startVictim(0, "Victim.DISABLED_CopiesUntilKilled");
+    ASSERT_TRUE(awaitLine("copying")) << m_output.toStdString();
+    const qint64 addresses = m_output.section("copying ", 1).section(QChar(0x0a), 0, 0).toLongLong();
+    const QDeadlineTimer deadline(kPatienceMs);
+    while (unfinishedBackups().isEmpty() && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_NO_FATAL_FAILURE(kill());
+    ASSERT_THAT(unfinishedBackups(), testing::Not(testing::IsEmpty()));
+
+    start();
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(unfinishedBackups(), testing::IsEmpty());
+    EXPECT_EQ(imDB::connection().SelectValue("PRAGMA integrity_check").StringValue(), "ok");
+    EXPECT_EQ(count("im_addresses"), addresses);
+}
 
 TEST_F(Kills, LeaveNoFileThatNoSaveConfirmed)
 {

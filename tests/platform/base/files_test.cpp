@@ -61,6 +61,39 @@ TEST_F(Files, AbandonedWritesLeaveTheOldContent)
     expectNothingChanged();
 }
 
+// What a copy killed part-way leaves goes, once no copy is under way in the folder; nothing else does.
+TEST_F(Files, WhatUnfinishedCopiesLeftIsRemovedWhenNoneIsUnderWay)
+{
+    const QString left = ".30637021-A3A7-477F-B157-6225FA5AE16F.part";
+    const QStringList leftBehind = {left, left + "-journal", ".8D1E25A0-0C6B-4F6B-9C3C-52A1B7E0F0AA.part-journal"};
+    const QStringList theUsers = {"notes.part", ".part", left + ".txt", left.toLower(), "." + left, left + "-wal"};
+    for (const QString& name : leftBehind + theUsers)
+        home.Child(name).writeAll("x");
+    home.Child(".11111111-2222-3333-4444-555555555555.part").CreateFolder();
+    const auto names = [this] {
+        QStringList all;
+        for (const FolderItem& child : home.Children())
+            all << child.Name();
+        return all;
+    };
+    const QStringList before = names();
+    {
+        const FileAside underWay(kept);
+        underWay.file().writeAll("new");
+        EXPECT_EQ(FileAside::removeLeftBehind(home), 0);
+        EXPECT_TRUE(underWay.file().Exists());
+    }
+    EXPECT_THAT(names(), UnorderedElementsAreArray(before));
+
+    EXPECT_EQ(FileAside::removeLeftBehind(home), leftBehind.size());
+    for (const QString& name : leftBehind)
+        EXPECT_FALSE(home.Child(name).Exists()) << name.toStdString();
+    for (const QString& name : theUsers)
+        EXPECT_TRUE(home.Child(name).Exists()) << name.toStdString();
+    EXPECT_TRUE(home.Child(".11111111-2222-3333-4444-555555555555.part").IsFolder());
+    EXPECT_EQ(kept.readAll(), "old");
+}
+
 TEST_F(Files, RenamingNeverOverwrites)
 {
     FolderItem other = home.Child("other");

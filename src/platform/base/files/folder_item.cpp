@@ -3,12 +3,15 @@
 #include "platform/base/exception.h"
 #include "platform/base/files/streams.h"
 #include "platform/base/formats/encoding.h"
+#include "platform/base/guard.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,13 +279,55 @@ void FolderItem::append(const QByteArray& bytes) const
     output.Close();
 }
 
+namespace {
+
+// The name of a file aside, and of a journal beside one: a dot, a new identifier, ".part" and perhaps "-journal".
+bool isNameAside(const QString& name)
+{
+    static const QRegularExpression kAside(
+        R"(^\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\.part(-journal)?$)");
+    return kAside.match(name).hasMatch();
+}
+
+// The folder opened for its lock, which the kernel lets go of however the program ends. -1 where it cannot be opened.
+int openedForItsLock(const FolderItem& folder)
+{
+    return ::open(native(folder.NativePath()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+} // namespace
+
 FileAside::FileAside(const FolderItem& target)
-    : m_target(behindLinks(target)), m_aside(m_target.Parent().Child("." + newGuid() + ".part"))
-{}
+    : m_target(behindLinks(target)), m_aside(m_target.Parent().Child("." + newGuid() + ".part")),
+      m_folderLock(openedForItsLock(m_target.Parent()))
+{
+    // Waits only while another program takes away what a killed one left, which is a few removals.
+    if (m_folderLock >= 0)
+        ::flock(m_folderLock, LOCK_SH);
+}
 
 FileAside::~FileAside()
 {
     QFile::remove(m_aside.NativePath());
+    if (m_folderLock >= 0)
+        ::close(m_folderLock);
+}
+
+int FileAside::removeLeftBehind(const FolderItem& folder)
+{
+    const int lock = openedForItsLock(folder);
+    if (lock < 0)
+        return 0;
+    const ScopeExit closing([lock] { ::close(lock); });
+    // Every file aside that lives holds a shared lock on its folder, in this program as in any other.
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0)
+        return 0;
+    int removed = 0;
+    for (const FolderItem& child : folder.Children()) {
+        if (isNameAside(child.Name()) && !child.IsFolder() && !QFileInfo(child.NativePath()).isSymLink())
+            removed += QFile::remove(child.NativePath());
+    }
+    return removed;
 }
 
 void FileAside::commit()

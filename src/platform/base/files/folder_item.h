@@ -94,9 +94,16 @@ public:
     const FolderItem& file() const { return m_aside; }
     void commit();
 
+    // Removes the files aside, and the journals that the engine kept beside them, that a program which was killed or
+    // lost its power left in the folder. While any program has a file aside there, nothing is removed. The number of
+    // files removed.
+    static int removeLeftBehind(const FolderItem& folder);
+
 private:
     FolderItem m_target;
     FolderItem m_aside;
+    // A shared lock on the folder for as long as the file aside may be in it; -1 where the folder cannot be opened.
+    int m_folderLock = -1;
 };
 
 // The user's folders by the XDG rules. ApplicationData, State and Documents are made if they are missing.

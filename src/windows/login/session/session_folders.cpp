@@ -55,6 +55,13 @@ void imCreateApplicationDataFolders(const QString& identifier)
     const FolderItem own = required(App().vFolderData.Child(identifier));
     for (const auto& [name, member] : kSubFolders)
         App().*member = required(own.Child(name));
+    // The copies of the whole database go there, and a program killed during one leaves it half written.
+    for (const FolderItem& folder : {App().vFolderDownload, App().vFolderBackup}) {
+        if (const int removed = FileAside::removeLeftBehind(folder))
+            im::logEvent(QString("[imCreateApplicationDataFolders] Removed %1 files of unfinished copies from %2")
+                             .arg(removed)
+                             .arg(folder.NativePath()));
+    }
 }
 
 void imClearLoginFolders()
