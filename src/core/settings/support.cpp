@@ -167,7 +167,7 @@ bool imSupport::Save()
     return *saved;
 }
 
-imSupport::Write imSupport::saving(std::function<void()> failed)
+imSupport::Write imSupport::saving(std::function<void()> failed, std::function<void()> stored)
 {
     const std::vector<Setting> all = settings();
     std::vector<QString> keys;
@@ -199,7 +199,8 @@ imSupport::Write imSupport::saving(std::function<void()> failed)
         // The command's file is written through to the disk as well.
         hlp::SendComm(command);
     };
-    write.done = [this, failedStep, failed = std::move(failed)](const std::exception_ptr& failure) {
+    write.done = [this, failedStep, failed = std::move(failed),
+                  stored = std::move(stored)](const std::exception_ptr& failure) {
         try {
             if (failure)
                 std::rethrow_exception(failure);
@@ -210,6 +211,8 @@ imSupport::Write imSupport::saving(std::function<void()> failed)
             return;
         }
         imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});
+        if (stored)
+            stored();
     };
     return write;
 }

@@ -45,8 +45,8 @@ public:
     // that one, which takes the settings as they are when its turn comes, so that the file ends with the last. True
     // also when it waits for its turn; a failure is shown to the user as with Save(), once the write has ended, and
     // then `failed` is called, for the caller's own word on what was not stored (each caller's, where a save took the
-    // turn of several).
-    bool SaveBesideEvents(std::function<void()> failed = {});
+    // turn of several), or else `stored`, once the file holds the settings.
+    bool SaveBesideEvents(std::function<void()> failed = {}, std::function<void()> stored = {});
     // Runs `write`, which uses the connection that it is given and nothing else of the program, on that thread, for
     // another personal setting that a click stores in passing (the widths of a list's columns). One asked for while
     // another write beside the events is under way is made after it, in the order asked, so that none waits on the
@@ -190,8 +190,9 @@ private:
     static void writeHere(Write write, SQLiteDatabase& file);
     // Waits for the write under way, on the window's thread, and follows it there.
     void finishWrite();
-    // The write of every setting, with what they are now; `failed` is called after a failure has been shown.
-    Write saving(std::function<void()> failed);
+    // The write of every setting, with what they are now; `failed` is called after a failure has been shown, and
+    // `stored` after a success.
+    Write saving(std::function<void()> failed, std::function<void()> stored = {});
     struct Writer;
     // The writes beside the window's events belong to the store that asked for them, as the copy of the file that it
     // may read does: a copy of the settings, as the login keeps to put them back after a failure, has neither, and
@@ -202,8 +203,9 @@ private:
         Writing& operator=(const Writing&) { return *this; }
         std::deque<std::function<Write()>> turns;
         bool saveWaits = false;
-        // What the callers of the save that waits for its turn are told of its failure.
+        // What the callers of the save that waits for its turn are told of its failure, and of its success.
         std::vector<std::function<void()>> saveFailed;
+        std::vector<std::function<void()>> saveStored;
         bool turnsHeld = false;
         // The settings' thread and its connection.
         std::shared_ptr<Writer> writer;

@@ -70,23 +70,29 @@ void imSupport::EndWrites()
         std::rethrow_exception(failure);
 }
 
-bool imSupport::SaveBesideEvents(std::function<void()> failed)
+bool imSupport::SaveBesideEvents(std::function<void()> failed, std::function<void()> stored)
 {
     if (!SupportDB)
         return false;
     if (failed)
         m_writing.saveFailed.push_back(std::move(failed));
+    if (stored)
+        m_writing.saveStored.push_back(std::move(stored));
     if (m_writing.saveWaits)
         return true;
     m_writing.saveWaits = true;
     inTurn([this]() -> Write {
         m_writing.saveWaits = false;
-        const auto tell = [callers = std::exchange(m_writing.saveFailed, {})] {
-            for (const std::function<void()>& caller : callers)
-                caller();
+        const auto toAll = [](std::vector<std::function<void()>> callers) {
+            return [callers = std::move(callers)] {
+                for (const std::function<void()>& caller : callers)
+                    caller();
+            };
         };
+        const auto tell = toAll(std::exchange(m_writing.saveFailed, {}));
+        const auto told = toAll(std::exchange(m_writing.saveStored, {}));
         try {
-            return saving(tell);
+            return saving(tell, told);
         } catch (const RuntimeException& error) {
             im::imMessageBox(arbStrings::Couldnt_clear_local_pre() + ": " + error.Message + im::nl1() +
                              arbStrings::Settings_not_saved());

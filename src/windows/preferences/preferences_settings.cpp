@@ -422,13 +422,29 @@ void WindowSettings::imSaveSettingsAndClose()
     if (!checkMailSettings() || waitForFilings() || tellsThatAnotherProgramHoldsTheDatabase())
         return;
 
-    bool personalSaved = false;
+    mSettingsSaving = true;
+    imCaptureSettingsPreview();
+    mSettingsRestartPending = imApplySettings() || mSettingsRestartPending;
+    // The personal file's commit waits for the disk, seconds on a busy machine: it is written on the settings' own
+    // thread, after the settings asked for before, while the windows paint and answer. The window stays, with Save
+    // off, until it has ended, and goes on from there.
+    imPushButtonSave->SetEnabled(false);
+    const auto ended = [window = weakRefTo(this)](bool personalSaved) {
+        if (const auto self = window.lock())
+            self->finishSave(personalSaved);
+    };
+    if (!imDB::SUPRT->SaveBesideEvents([ended] { ended(false); }, [ended] { ended(true); }))
+        ended(false);
+}
+
+void WindowSettings::finishSave(bool personalSaved)
+{
+    if (isClosed())
+        return;
     bool sharedSaved = true;
     {
-        const ScopedValue saving(mSettingsSaving, true);
-        imCaptureSettingsPreview();
-        mSettingsRestartPending = imApplySettings() || mSettingsRestartPending;
-        personalSaved = imDB::SUPRT->Save();
+        const ScopeExit saved([this] { mSettingsSaving = false; });
+        imPushButtonSave->SetEnabled(true);
         if (!personalSaved)
             im::imMessageBox(imStrings::imError_PrefsNotSaved());
         if (isAdministrator()) {

@@ -197,6 +197,10 @@ bool WindowSettings::onCancelClosing(bool appQuitting)
         im::imMessageBox("Connection test running. Please wait before closing.");
         return true;
     }
+    // Until the personal settings have been written the save is not over: the database's settings follow them, and the
+    // window closes only once both are stored, or stays to show what was not. It takes as long as a commit.
+    if (mSettingsSaving)
+        return true;
     return DesktopWindow::onCancelClosing(appQuitting);
 }
 

@@ -70,6 +70,8 @@ public:
     // Save, Return and Enter. Does nothing during a connection test, a save, after a save, or while Save is hidden or
     // disabled. Checks the mail ports and security modes, applies, writes both stores, and closes on success.
     void imSaveSettingsAndClose();
+    // Writes the database's settings once the personal ones have been written, and closes on success of both.
+    void finishSave(bool personalSaved);
     // Writes the controls of the pages that were shown into the stores in memory; true when a module switch changed.
     bool imApplySettings();
     // Puts the save off while a filing into a folder of this database runs, until it has ended.

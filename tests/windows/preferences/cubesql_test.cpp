@@ -33,7 +33,7 @@ QStringList rowsOf(const DesktopListBox& list)
     return texts;
 }
 
-class OnCubeSQL : public ProgramRunner {
+class OnCubeSQL : public AwaitingSettingsWrites<ProgramRunner> {
 protected:
     void SetUp() override
     {

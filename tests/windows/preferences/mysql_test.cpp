@@ -26,7 +26,7 @@ namespace {
 using testing::Contains;
 using testing::Not;
 
-class OnMySQL : public support::WithMySQLServer<ProgramRunner> {
+class OnMySQL : public support::WithMySQLServer<AwaitingSettingsWrites<ProgramRunner>> {
 protected:
     void SetUp() override
     {

@@ -6,6 +6,7 @@
 #include "controls/fields/container_fields.h"
 #include "core/app/main_windows.h"
 #include "core/db/session/session.h"
+#include "core/settings/support.h"
 #include "platform/ui/input/mouse.h"
 #include "support/program_fixture.h"
 #include "windows/main/commands/actions.h"
@@ -68,7 +69,35 @@ inline bool screenIsNarrow()
     return DesktopDisplay::DisplayAt(0).Available.width() < 878;
 }
 
-class PreferencesTest : public ProgramTest {
+// A save writes the personal settings on the settings' own thread, and the window goes on once they are stored: each
+// key and click waits for the writes that it asked for, as a user sees the window close before going on.
+template <class Base>
+class AwaitingSettingsWrites : public Base {
+protected:
+    static void click(const Target& target, Qt::KeyboardModifiers modifiers = {})
+    {
+        Driver::click(target, modifiers);
+        awaitSettingsWrites();
+    }
+    static void click(const Target& target, QPoint point, Qt::KeyboardModifiers modifiers = {})
+    {
+        Driver::click(target, point, modifiers);
+        awaitSettingsWrites();
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        Driver::press(key, modifiers);
+        awaitSettingsWrites();
+    }
+
+    static void awaitSettingsWrites()
+    {
+        ASSERT_TRUE(Driver::waitUntil([] { return !imDB::SUPRT || !imDB::SUPRT->WritesWaiting(); }, 20'000));
+        Driver::settle();
+    }
+};
+
+class PreferencesTest : public AwaitingSettingsWrites<ProgramTest> {
 protected:
     static Ref<WindowSettings> openOn(int page) { return openPreferences(page); }
     static Ref<WindowSettings> shown() { return shownPreferences(); }

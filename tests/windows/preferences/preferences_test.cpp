@@ -23,6 +23,8 @@
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/graphics/graphics.h"
 #include "support/another_programs_write.h"
+#include "support/failing_statement.h"
+#include "support/personal_commit.h"
 #include "windows/state/view_state.h"
 
 #include <QImage>
@@ -122,6 +124,45 @@ TEST_F(Preferences, TheUpdateCheckCanBeSwitchedOnlyInACopyThatHasAnUpdateServer)
     press(Qt::Key_Return);
     ASSERT_FALSE(shown());
     EXPECT_FALSE(imDB::SUPRT->DoAutoCheckForUpdates);
+}
+
+// The personal file's commit waits for the disk, seconds on a busy machine: the window goes on with its events
+// meanwhile, Save does nothing a second time, and the window closes once the file holds the settings; a commit that
+// fails says so and leaves the window open with the entries.
+TEST_F(Preferences, TheSaveWritesThePersonalFileBesideTheWindowsEventsAndClosesOnceItIsStored)
+{
+    const auto window = openOn(WindowSettings::kUserPage);
+    const bool quickSort = imDB::SUPRT->DoQuickSort;
+    const std::string storedBefore = WhileThePersonalSettingsAreCommitted::stored("DoQuickSort");
+    Driver::click("imCB_DoQuickSort");
+    bool openMeanwhile = false;
+    {
+        const WhileThePersonalSettingsAreCommitted commit([&] {
+            openMeanwhile = shown() && !window->imPushButtonSave->Enabled();
+            Driver::press(Qt::Key_Return);
+        });
+        Driver::press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return bool(commit.answered); }));
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+        EXPECT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
+        EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
+        EXPECT_EQ(commit.writes().count("DELETE FROM settings"), 1);
+        EXPECT_NE(WhileThePersonalSettingsAreCommitted::stored("DoQuickSort"), storedBefore);
+    }
+    settle();
+    EXPECT_TRUE(openMeanwhile);
+    EXPECT_FALSE(shown());
+    EXPECT_THAT(messages(), IsEmpty());
+
+    openOn(WindowSettings::kUserPage);
+    Driver::click("imCB_DoQuickSort");
+    const FailingStatement failure(WhileThePersonalSettingsAreCommitted::personal(), 1, "DELETE FROM settings");
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("disk I/O error"), "GeneralPreferences could not be saved",
+                                        HasSubstr("The window will remain open")));
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(shown()->imPushButtonSave->Enabled());
+    EXPECT_EQ(shown()->imCB_DoQuickSort->Value(), quickSort);
 }
 
 TEST_F(Preferences, SavesThePersonalSettingsAndTheDatabasesAndShowsThemNextTime)
