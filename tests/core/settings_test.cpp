@@ -798,12 +798,28 @@ TEST_F(DatabaseSettings, CopyListLayoutsBothWaysWhollyOrNotAtAll)
     EXPECT_FALSE(imDB::SUPRT->HasColumnWidths());
     {
         const FailingStatement failure(personal, 2, "INSERT");
-        preferences.DefaultColumnList_Load();
+        int written = 0;
+        preferences.DefaultColumnList_Load([&] { ++written; });
+        imDB::SUPRT->MakeWaitingWrites();
+        EXPECT_EQ(written, 1) << "the lists read the file again after a failure too";
         EXPECT_EQ(messages().size(), 1);
         EXPECT_EQ(personalCaptions(), "Own,Own,Foreign");
     }
-    preferences.DefaultColumnList_Load();
-    preferences.DefaultColumnWidths_Load();
+    // The file is written on the settings' own thread while the window goes on with its events, and the window reads
+    // back what was written once it has been.
+    QString readBack;
+    {
+        const WhileThePersonalSettingsAreCommitted commit([] {});
+        preferences.DefaultColumnList_Load([&] { readBack = personalCaptions(); });
+        preferences.DefaultColumnWidths_Load();
+        EXPECT_TRUE(readBack.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return commit.commits == 2; }));
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+        EXPECT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";
+        EXPECT_EQ(commit.commitsOnTheWindowsThread, 0);
+    }
+    EXPECT_EQ(readBack, "Foreign,Name,City");
     EXPECT_EQ(personalCaptions(), "Foreign,Name,City");
     EXPECT_TRUE(imDB::SUPRT->HasColumnWidths());
+    EXPECT_THAT(messages(), testing::IsEmpty());
 }

@@ -80,81 +80,119 @@ Ref<RowSet> readRows(const Store& source, const LayoutTable& table, const QStrin
     }
 }
 
-DatabaseRow copyOf(const RowSet& row, const QString& guid)
+// The rows as the target stores them, read on the thread that reads the source.
+std::vector<DatabaseRow> copiesOf(RowSet& rows, const QString& guid)
 {
-    DatabaseRow copy{{"DB_GUID", guid}};
-    for (const QString& name : row.ColumnNames()) {
-        const DatabaseColumn column = row.Column(name);
-        copy.Set(name, name == "ColIndex" ? QVariant(column.IntegerValue()) : QVariant(column.StringValue()));
+    std::vector<DatabaseRow> copies;
+    for (const RowSet& row : rows) {
+        DatabaseRow copy{{"DB_GUID", guid}};
+        for (const QString& name : row.ColumnNames()) {
+            const DatabaseColumn column = row.Column(name);
+            copy.Set(name, name == "ColIndex" ? QVariant(column.IntegerValue()) : QVariant(column.StringValue()));
+        }
+        copies.push_back(std::move(copy));
     }
-    return copy;
+    return copies;
 }
 
-// What went wrong in a step of a copy, named with the copy and the step.
+// What went wrong in a step of a copy, named with the copy and the step, and a rollback that failed after it.
 struct CopyFailure {
     QString message;
+    QString rollback;
 };
 
-void replaceRows(const Store& target, const LayoutTable& table, const QString& guid, RowSet& rows)
+void replaceRows(const Store& target, const LayoutTable& table, const QString& guid,
+                 const std::vector<DatabaseRow>& rows)
 {
     QString step = target.holdsDefaults ? "ERROR Deleting defaults from table " : "ERROR Deleting from table ";
     try {
         target.database.ExecuteSQL("DELETE FROM " + target.prefix + table.name + " WHERE DB_GUID = ?", {guid});
         step = "ERROR Inserting to table ";
-        for (const RowSet& row : rows)
-            target.database.AddRow(target.prefix + table.name, copyOf(row, guid));
+        for (const DatabaseRow& row : rows)
+            target.database.AddRow(target.prefix + table.name, row);
     } catch (const DatabaseException& error) {
         throw CopyFailure{logSource(table, target.holdsDefaults ? "Save" : "Load") + step + table.name + " : " +
                           error.Message};
     }
 }
 
-// Runs the copy as one change of the target, and tells the user and the log what failed; `source` names the copy in
-// failures that belong to no step of it, such as the commit or the rollback.
-bool inOneChange(Database& target, const QString& source, const std::function<void()>& copy)
+// Runs the copy as one change of the target and gives what failed, telling nobody, so that it may run on any thread;
+// `source` names the copy in failures that belong to no step of it, such as the commit or the rollback.
+std::optional<CopyFailure> madeInOneChange(Database& target, const QString& source, const std::function<void()>& copy)
 {
     std::optional<Transaction> transaction;
-    QString failure;
+    std::optional<CopyFailure> failure;
     try {
         transaction.emplace(target);
         copy();
         transaction->commit();
     } catch (const CopyFailure& step) {
-        failure = step.message;
+        failure = step;
     } catch (const DatabaseException& error) {
-        failure = source + error.Message;
+        failure = CopyFailure{source + error.Message};
     }
     if (transaction && !transaction->rollback())
-        im::logError(source + transaction->rollbackError());
-    if (!failure.isEmpty()) {
-        im::logError(failure);
-        im::imMessageBox(failure);
-    }
-    return failure.isEmpty();
+        (failure ? *failure : failure.emplace()).rollback = source + transaction->rollbackError();
+    return failure;
 }
 
-void loadDefaults(const LayoutTable& table, const QString& guid)
+// Tells the log and the user what failed; true where nothing did.
+bool told(const std::optional<CopyFailure>& failure)
+{
+    if (!failure)
+        return true;
+    if (!failure->rollback.isEmpty())
+        im::logError(failure->rollback);
+    if (failure->message.isEmpty())
+        return true;
+    im::logError(failure->message);
+    im::imMessageBox(failure->message);
+    return false;
+}
+
+void loadDefaults(const LayoutTable& table, const QString& guid, std::function<void()> written)
 {
     if (!canCopy(guid))
         return;
     const Ref<RowSet> rows = readRows(defaultsStore(), table, guid, table.cannotReadDefaults());
-    const Store target = personalStore();
-    if (rows &&
-        inOneChange(target.database, logSource(table, "Load"), [&] { replaceRows(target, table, guid, *rows); }))
-        im::logEvent(logSource(table, "Load") +
-                     QString("Records Inserted into table SupportDB.%1 : %2").arg(table.name).arg(rows->RowCount()));
+    if (!rows)
+        return;
+    const QString source = logSource(table, "Load");
+    imDB::SUPRT->WriteBesideEvents(
+        [&table, guid, source, copies = copiesOf(*rows, guid)](SQLiteDatabase& file) {
+            const Store target{file, {}, false};
+            if (auto failure = madeInOneChange(file, source, [&] { replaceRows(target, table, guid, copies); }))
+                throw *failure;
+        },
+        {},
+        [&table, source, count = rows->RowCount(), written = std::move(written)](const std::exception_ptr& thrown) {
+            std::optional<CopyFailure> failure;
+            try {
+                if (thrown)
+                    std::rethrow_exception(thrown);
+            } catch (const CopyFailure& made) {
+                failure = made;
+            } catch (const RuntimeException& error) {
+                failure = CopyFailure{source + error.Message};
+            }
+            if (told(failure))
+                im::logEvent(source +
+                             QString("Records Inserted into table SupportDB.%1 : %2").arg(table.name).arg(count));
+            if (written)
+                written();
+        });
 }
 
 } // namespace
 
-void imGlobalPreferences::DefaultColumnList_Load() const
+void imGlobalPreferences::DefaultColumnList_Load(std::function<void()> written) const
 {
-    loadDefaults(kColumns, DB_GUID);
+    loadDefaults(kColumns, DB_GUID, std::move(written));
 }
 
-void imGlobalPreferences::DefaultColumnWidths_Load() const
+void imGlobalPreferences::DefaultColumnWidths_Load(std::function<void()> written) const
 {
-    loadDefaults(kWidths, DB_GUID);
+    loadDefaults(kWidths, DB_GUID, std::move(written));
 }
 
 void imGlobalPreferences::DefaultColumnList_Save() const
@@ -168,8 +206,8 @@ void imGlobalPreferences::DefaultColumnList_Save() const
         return;
     // Widths are positional: they fit only the columns that they were saved with.
     const Store target = defaultsStore();
-    inOneChange(target.database, logSource(kColumns, "Save"), [&] {
-        replaceRows(target, kColumns, DB_GUID, *columns);
-        replaceRows(target, kWidths, DB_GUID, *widths);
-    });
+    told(madeInOneChange(target.database, logSource(kColumns, "Save"), [&] {
+        replaceRows(target, kColumns, DB_GUID, copiesOf(*columns, DB_GUID));
+        replaceRows(target, kWidths, DB_GUID, copiesOf(*widths, DB_GUID));
+    }));
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class Setting;
@@ -19,9 +20,12 @@ public:
     // An empty DB_GUID gets a new one.
     bool SaveToDB();
 
-    // From the database's defaults into the personal settings file.
-    void DefaultColumnList_Load() const;
-    void DefaultColumnWidths_Load() const;
+    // From the database's defaults into the personal settings file. The defaults are read at once; the file is written
+    // on the settings' own thread, after the writes asked for before, as its commit waits for the disk, and a failure
+    // is shown once it has ended. `written` follows a write that was made, on the window's thread, to read back what
+    // the file now holds.
+    void DefaultColumnList_Load(std::function<void()> written = {}) const;
+    void DefaultColumnWidths_Load(std::function<void()> written = {}) const;
     // The user's list columns and their widths become the database's defaults.
     void DefaultColumnList_Save() const;
 

@@ -7,18 +7,22 @@
 #include "core/db/session/memory_tables.h"
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
+#include "core/modules.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/system/host.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/menus/menu_item.h"
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/module_controller.h"
 #include "windows/script/script.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
@@ -91,15 +95,31 @@ void scheduleUpdateCheck(WindowMainClass& window)
     });
 }
 
-// A user who is new to the database starts with its default columns.
-void adoptDefaultColumns()
+// The lists show the default columns once the personal file holds them: a linked list read meanwhile found none of
+// its own, and the main lists, which had no personal columns either, show those of the file now.
+void showAdoptedColumns(const WeakRef<WindowMainClass>& window)
+{
+    const auto main = window.lock();
+    if (!main || main != Main::WindowMain || main->isClosed() || !imDB::imTempTables)
+        return;
+    if (!imDB::imCopyListcolumnsToDBMemory())
+        return;
+    if (imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM listcolumns").IntegerValue() > 0) {
+        for (const ModuleInfo& info : modules())
+            if (const auto& controller = imDB::moduleControllers[info.module])
+                controller->ReloadListColumns();
+    }
+    imLink::imSyncLinkedData(main->imDataBox1->imGetActiveModul(), false);
+}
+
+// A user who is new to the database starts with its default columns. The widths that the file does not hold yet are
+// read from the database's defaults, which are those that it is given.
+void adoptDefaultColumns(WindowMainClass& window)
 {
     if (!imDB::SUPRT->HasColumnWidths())
         imDB::imGlobalPrefs->DefaultColumnWidths_Load();
-    if (!imDB::SUPRT->HasColumnList()) {
-        imDB::imGlobalPrefs->DefaultColumnList_Load();
-        imDB::imCopyListcolumnsToDBMemory();
-    }
+    if (!imDB::SUPRT->HasColumnList())
+        imDB::imGlobalPrefs->DefaultColumnList_Load([main = weakRefTo(&window)] { showAdoptedColumns(main); });
 }
 
 QString connectionText()
@@ -137,7 +157,7 @@ void WindowMainClass::imMainOpen()
     imUI::imSetOSXToolbar();
     imUI::imClearData(false);
     imLink::imLinkBox_ItemsRestore();
-    adoptDefaultColumns();
+    adoptDefaultColumns(*this);
     App().IsFileNew = App().IsFileOpen = false;
     imStatusBar1->SetText1(connectionText());
     imAction->imAspectSettingsLoad(0);
