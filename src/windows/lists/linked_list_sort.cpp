@@ -16,6 +16,8 @@
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 
+#include <cstdint>
+
 namespace imUI {
 namespace {
 
@@ -163,8 +165,15 @@ std::optional<Found> sortOfActiveList(const std::vector<Ref<Sort>>& sorts, const
 
 } // namespace
 
-void imLinkedListSort::imApplySort(bool sorts)
+namespace {
+
+// Every fill of a linked list and every turn to another ends by applying the sorts: counted, so that a reset that the
+// file refuses can tell whether the list shown has come since without them.
+std::uint64_t appliedSorts = 0;
+
+void applySort(lists::Sorting sorting)
 {
+    ++appliedSorts;
     const auto list = linkedBox().imGetActiveListbox();
     lists::clearSort(*list);
     const Sort context = contextFor(linkedBox().imGetActiveModul());
@@ -172,9 +181,15 @@ void imLinkedListSort::imApplySort(bool sorts)
         found->sort->fieldKey = found->keys[found->column];
         found->sort->databaseGUID = context.databaseGUID;
         found->sort->linkedSortColumn = found->column;
-        lists::sortBy(*list, found->column, found->sort->sortDirection,
-                      sorts ? lists::Sorting::atOnce : lists::Sorting::none);
+        lists::sortBy(*list, found->column, found->sort->sortDirection, sorting);
     }
+}
+
+} // namespace
+
+void imLinkedListSort::imApplySort(bool sorts)
+{
+    applySort(sorts ? lists::Sorting::atOnce : lists::Sorting::none);
 }
 
 std::optional<imLinkedListSort::Kept> imLinkedListSort::imKeptSort()
@@ -214,14 +229,15 @@ void imLinkedListSort::imLoadSortSettings()
     }
 }
 
-// The rows keep their order; a reset that the file refuses marks again the sort that the rows still have.
+// The rows keep their order; a reset that the file refuses marks again the sort that the rows still have. A list that
+// came while the file was written came without the sort, and is put in its order as a press on the header does.
 bool imLinkedListSort::imClearSortSettings()
 {
-    const bool asked = imDB::SUPRT->DeleteLinkedListSortSettings([] {
+    const bool asked = imDB::SUPRT->DeleteLinkedListSortSettings([applied = appliedSorts] {
         if (!Main::WindowMain || Main::WindowMain->isClosed())
             return;
         imLoadSortSettings();
-        imApplySort(false);
+        applySort(appliedSorts == applied ? lists::Sorting::none : lists::Sorting::asPressed);
     });
     if (!asked)
         return false;

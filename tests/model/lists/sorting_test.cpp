@@ -582,6 +582,43 @@ TEST_F(Sorting, ALinkedListKeepsItsSortUntilItIsReset)
     EXPECT_EQ(WhileThePersonalSettingsAreCommitted::stored("LinkedListSortSettings"), "");
 }
 
+// The reset waits for the disk while the window goes on: a list filled meanwhile comes without the sort, and a reset
+// that the file then refuses puts it in the order of the sort that it marks again.
+TEST_F(Sorting, ALinkedListFilledWhileARefusedResetWaitsGetsItsSortBack)
+{
+    const auto [linked, names] = linkedToACourse();
+    ASSERT_GE(names, 0);
+    linked->PressHeader(names);
+    linked->PressHeader(names);
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    const auto order = [this] { return lists::allIds(*controller().pLinkedListBox(), &imRowTag::ID_TO); };
+    ASSERT_THAT(order(), ElementsAre("3", "2", "1"));
+
+    std::atomic<bool> filled = false;
+    auto& personal = *imDB::SUPRT->SupportDB;
+    personal.BeforeStatement = [&filled](const QString& sql) {
+        if (!sql.startsWith("UPDATE settings SET"))
+            return;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!filled && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        throw DatabaseException("disk I/O error", 10);
+    };
+    EXPECT_TRUE(imUI::imLinkedListSort::imClearSortSettings());
+    imLink::imLinkedDataboxFillList(imModul::event, imModul::address, "1");
+    EXPECT_THAT(order(), ElementsAre("2", "1", "3")) << "the fill came in the order of the links";
+    filled = true;
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    personal.BeforeStatement = nullptr;
+
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The sort settings cannot be reset")));
+    const auto shown = controller().pLinkedListBox();
+    ASSERT_TRUE(waitUntil([&] { return !shown->isFilling() && !shown->isSortingBehind(); }));
+    EXPECT_EQ(shown->HeadingIndex(), names);
+    EXPECT_EQ(shown->ColumnSortDirectionAt(names), ListSortDirection::Descending);
+    EXPECT_THAT(order(), ElementsAre("3", "2", "1"));
+}
+
 // The linked list's sort is stored beside the window's events too, a second press's after the first.
 TEST_F(Sorting, ALinkedListsHeaderPressIsStoredBesideTheWindowsEvents)
 {
