@@ -113,6 +113,7 @@ bool imDB_MySQL::OpenSession(const Ref<imDBProperties>& settings)
         return Fail(kFoundByBackend, imStrings::imDBUIConnectionUnencrypted());
     m_settings = settings;
     settings->myDB = m_connection;
+    setBatchClosed(false);
     return true;
 }
 
@@ -162,6 +163,7 @@ Ref<imDBProperties> imDB_MySQL::secondSessionSettings() const
 
 void imDB_MySQL::Close()
 {
+    setBatchClosed(true);
     if (m_connection)
         m_connection->Close();
     if (m_settings && m_settings->myDB.get() == m_connection.get())

@@ -4,6 +4,7 @@
 // asks the connection's MySQLDialect.
 #pragma once
 
+#include "core/db/keyword_batch.h"
 #include "core/db/statement_backend.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/base/text.h"
@@ -20,6 +21,7 @@ class imDB_MySQL : public StatementBackend,
                    public IDBManagedSession,
                    public IDBRecordWriter,
                    public IDBKeywordWriter,
+                   public KeywordBatch,
                    public IDBDatabaseDownload,
                    public IDBLayoutMigration,
                    public IDBGroupAccounts {
@@ -207,6 +209,15 @@ public:
     bool UserMoveToGroup(const QString& user, const QString& group) override;
 
 private:
+    // Filing many records into a folder, or taking them out, for a worker (KeywordBatch): in one transaction on a
+    // second session of the same login, which holds what it files until its end, while this session goes on.
+    Ref<Database> openBatchConnection() override;
+    QString batchPrefix() const override { return SchemaPrefix(); }
+    qint64 fileBatchPart(Database& batch, const ModuleInfo& module, const QString& prefix, const QString& folderId,
+                         const QStringList& recordIds) override;
+    qint64 removeBatchPart(Database& batch, const ModuleInfo& module, const QString& prefix, const QString& folderId,
+                           const QStringList& recordIds) override;
+
     // Records a failure, logs its code (never its text) and is false.
     bool Fail(qint64 code, const QString& message);
     // Takes over the failure of a session beside this one, which has logged it already, and is false.

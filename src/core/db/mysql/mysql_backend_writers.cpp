@@ -5,6 +5,9 @@
 #include "core/texts/texts.h"
 #include "platform/sql/mysql_database.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr qint64 kFoundByBackend = -1;
@@ -49,6 +52,26 @@ bool imDB_MySQL::UpdateRecord(const QString& sql, const QString& table, const QS
     return !Error();
 }
 
+namespace {
+
+// Files the records, each a checked number, with one statement: one that is in the folder already stays as it is and
+// is not counted.
+qint64 fileInFolder(Database& database, const QString& table, const QString& column, const QString& folderId,
+                    const QStringList& recordIds)
+{
+    if (recordIds.isEmpty())
+        return 0;
+    QStringList rows;
+    rows.reserve(recordIds.size());
+    for (const QString& id : recordIds)
+        rows << u'(' + id + u',' + folderId + u')';
+    database.ExecuteSQL("INSERT INTO " + table + " (" + column + ",key_id) VALUES " + rows.join(u',') +
+                        " ON DUPLICATE KEY UPDATE key_id=key_id");
+    return database.SelectValue("SELECT ROW_COUNT()").IntegerValue();
+}
+
+} // namespace
+
 qint64 imDB_MySQL::AddKeyword(const QString& moduleCode, const QString& folderId, const QStringList& recordIds)
 {
     if (recordIds.isEmpty() || !ValidRecordID(folderId))
@@ -57,15 +80,39 @@ qint64 imDB_MySQL::AddKeyword(const QString& moduleCode, const QString& folderId
     const QString column = SchemaName(moduleCode + "_id");
     if (table.isEmpty() || column.isEmpty())
         return 0;
-    QStringList rows;
-    for (const QString& id : recordIds) {
-        if (!ValidRecordID(id))
-            return 0;
-        rows << u'(' + id + u',' + folderId + u')';
-    }
-    // A record that is in the folder already stays as it is and is not counted.
-    MySQLDatabase& database = APIConnection();
-    database.ExecuteSQL("INSERT INTO " + table + " (" + column + ",key_id) VALUES " + rows.join(u',') +
-                        " ON DUPLICATE KEY UPDATE key_id=key_id");
-    return database.SelectValue("SELECT ROW_COUNT()").IntegerValue();
+    if (!std::ranges::all_of(recordIds, [this](const QString& id) { return ValidRecordID(id); }))
+        return 0;
+    return fileInFolder(APIConnection(), table, column, folderId, recordIds);
+}
+
+Ref<Database> imDB_MySQL::openBatchConnection()
+{
+    if (!m_settings)
+        throw DatabaseException(imStrings::imDBUITagBatchNotActive());
+    imDB_MySQL session;
+    session.TablePrefix = SchemaPrefix();
+    if (!session.OpenSession(secondSessionSettings()))
+        throw DatabaseException(session.ErrorMessage(), session.ErrorCode());
+    // The connection outlives the object that opened it, which would close it.
+    Ref<Database> batch = std::exchange(session.m_connection, nullptr);
+    batch->BeginTransaction();
+    return batch;
+}
+
+qint64 imDB_MySQL::fileBatchPart(Database& batch, const ModuleInfo& module, const QString& prefix,
+                                 const QString& folderId, const QStringList& recordIds)
+{
+    return fileInFolder(batch, SchemaName(prefix + "key_" + module.code), SchemaName(module.code + "_id"), folderId,
+                        recordIds);
+}
+
+qint64 imDB_MySQL::removeBatchPart(Database& batch, const ModuleInfo& module, const QString& prefix,
+                                   const QString& folderId, const QStringList& recordIds)
+{
+    if (recordIds.isEmpty())
+        return 0;
+    // The ids are checked digits.
+    batch.ExecuteSQL("DELETE FROM " + SchemaName(prefix + "key_" + module.code) + " WHERE key_id=" + folderId +
+                     " AND " + SchemaName(module.code + "_id") + " IN (" + recordIds.join(u',') + ")");
+    return batch.ChangedRowCount();
 }
