@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace lists {
 
@@ -45,16 +44,13 @@ public:
         return tag ? ((*tag).*m_id).trimmed() : QString();
     }
 
-    // The id of `row` for `place` of the only part: a linked list's record that the row keeps as digits as its number,
-    // with no text made for it, as a million of them would have the window's thread make and free a million texts.
-    void tell(TextsInParts& into, size_t place, int row) const
+    // Hands over the ids of a linked list's records that its rows keep among their texts, each as its number, in one
+    // pass over the rows, in parts: row by row on the window's thread, 300,000 held it three times as long as 1,000.
+    // False, with nothing handed over, for any other list.
+    bool tellKept(bool onlySelected, TextsInParts& into) const
     {
-        if (m_links)
-            if (const std::optional<quint64> digits = m_links->listedDigits(row)) {
-                into.putNumber(0, place, *digits);
-                return;
-            }
-        into.put(0, place, (*this)(row));
+        const auto ofOtherRow = [this](int row) { return (*this)(row); };
+        return m_links && m_links->tellKeptIDs(onlySelected, ofOtherRow, into);
     }
 
     // 0 where the id is not a whole number.
@@ -95,23 +91,27 @@ void tellSelectedIds(const DesktopListBox& list, TextsInParts& into, IdMember id
         field->selectedRowTagIDs([&idOf](int row) { return idOf(row); }, into);
         return;
     }
+    if (idOf.tellKept(true, into))
+        return;
     const std::vector<int> rows = list.selectedRows();
     if (rows.empty())
         return;
     into.begin(std::array{rows.size()});
     for (size_t place = 0; place < rows.size(); ++place)
-        idOf.tell(into, place, rows[place]);
+        into.put(0, place, idOf(rows[place]));
 }
 
 void tellAllIds(const DesktopListBox& list, TextsInParts& into, IdMember id)
 {
     const RowIds idOf(list, id);
+    if (idOf.tellKept(false, into))
+        return;
     const int rows = list.RowCount();
     if (rows == 0)
         return;
     into.begin(std::array{size_t(rows)});
     for (int row = 0; row < rows; ++row)
-        idOf.tell(into, size_t(row), row);
+        into.put(0, size_t(row), idOf(row));
 }
 
 QStringList selectedIds(const DesktopListBox& list, IdMember id)

@@ -27,6 +27,8 @@
 #include "windows/main/commands/list_actions.h"
 #include "windows/script/script_runs.h"
 
+#include <atomic>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -314,7 +316,7 @@ TEST_F(LinkedLists, IdsOfALongLinkedListGoAsTheNumbersTheRowsKeep)
     const QStringList texts = lists::allIds(*addresses, &imRowTag::ID_TO);
     ASSERT_EQ(texts.size(), count("im_link_adr_evt WHERE id_evt = 2"));
 
-    // What a taker is given: each place's text, and which of them came as numbers.
+    // What a taker is given: each place's text, and how many of them came as numbers, from parts on several threads.
     struct Taken final : TextsInParts {
         void begin(std::span<const size_t> textsOfPart) override
         {
@@ -327,17 +329,17 @@ TEST_F(LinkedLists, IdsOfALongLinkedListGoAsTheNumbersTheRowsKeep)
             ++numbers;
         }
         QStringList texts;
-        qsizetype numbers = 0;
+        std::atomic<qsizetype> numbers = 0;
     };
     Taken all;
     lists::tellAllIds(*addresses, all, &imRowTag::ID_TO);
     EXPECT_EQ(all.texts, texts);
-    EXPECT_EQ(all.numbers, texts.size());
+    EXPECT_EQ(all.numbers.load(), texts.size());
     addresses->selectRows({3, 250, 29'000});
     Taken selected;
     lists::tellSelectedIds(*addresses, selected, &imRowTag::ID_TO);
     EXPECT_THAT(selected.texts, ElementsAre(texts[3], texts[250], texts[29'000]));
-    EXPECT_EQ(selected.numbers, 3);
+    EXPECT_EQ(selected.numbers.load(), 3);
 
     EXPECT_EQ(printed(R"(Dim ids() As String = IDArrayOfLinkedRecords("Addresses", True)
         Print Join(ids, ","))"),
@@ -350,6 +352,47 @@ TEST_F(LinkedLists, IdsOfALongLinkedListGoAsTheNumbersTheRowsKeep)
                               .arg(call)),
                   QString("%1 %2 %3 %4").arg(texts.size()).arg(texts.first(), texts.last(), texts.join(u',')))
             << call;
+
+    // Rows with tags of their own among them, whose ids go as texts, in their places: of all rows, of a long selection
+    // in one stretch and of one spread over the list; and a script that changes a place of the array it was given.
+    addresses->SetRowTagAt(7, QVariant::fromValue(makeRef<imRowTag>(imRowTag{.ID_TO = "707"})));
+    addresses->SetRowTagAt(20'000, QVariant::fromValue(makeRef<imRowTag>(imRowTag{.ID_TO = "own"})));
+    const QStringList withOwn = lists::allIds(*addresses, &imRowTag::ID_TO);
+    ASSERT_EQ(withOwn[7], "707");
+    ASSERT_EQ(withOwn[20'000], "own");
+    Taken every;
+    lists::tellAllIds(*addresses, every, &imRowTag::ID_TO);
+    EXPECT_EQ(every.texts, withOwn);
+    EXPECT_EQ(every.numbers.load(), withOwn.size() - 2);
+    std::vector<int> spread;
+    for (int row = 1; row < withOwn.size(); row += 3)
+        spread.push_back(row);
+    const std::pair<const char*, std::function<void()>> selections[] = {
+        {"from the sixth row on", [&] { addresses->selectRowRange(5, int(withOwn.size()) - 1); }},
+        {"every third", [&] { addresses->selectRows(spread); }},
+    };
+    for (const auto& [what, select] : selections) {
+        select();
+        QStringList expected;
+        for (const int row : addresses->selectedRows())
+            expected << withOwn[row];
+        Taken taken;
+        lists::tellSelectedIds(*addresses, taken, &imRowTag::ID_TO);
+        EXPECT_EQ(taken.texts, expected) << what;
+        expected[1] = "changed";
+        EXPECT_EQ(printed(R"(Dim ids() As String = IDArrayOfLinkedRecords("Addresses")
+            ids(1) = "changed"
+            Print Str(ids.Count) + " " + Join(ids, ","))"),
+                  QString::number(expected.size()) + " " + expected.join(u','))
+            << what;
+    }
+    // A row with no tag, which only its cells were given, fails the call as it did, wherever it stands.
+    addresses->selectRows({});
+    addresses->AddRow({"Added"});
+    EXPECT_EQ(printed(R"(Print "before"
+        Dim ids() As String = IDArrayOfLinkedRecords("Addresses")
+        Print Str(ids.Count))"),
+              "before|!NilObjectException");
 }
 
 // A long list whose read fails once some of its rows have come says that it shows only those, and whatever takes its

@@ -410,8 +410,9 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
 }
 
-// The texts that `tell` hands over, joined by a script whose array of them is made as they come.
-QString joinedByScript(const std::function<void(TextsInParts&)>& tell)
+// The texts that `tell` hands over, joined by a script whose array of them is made as they come; empty where the
+// script fails, as it does where it may not hold `mostBytes`.
+QString joinedByScript(const std::function<void(TextsInParts&)>& tell, qint64 mostBytes = ScriptEngine::Limits().bytes)
 {
     QString joined;
     const auto host = makeRef<ScriptContext>();
@@ -419,9 +420,9 @@ QString joinedByScript(const std::function<void(TextsInParts&)>& tell)
     host->bind("Take", [&joined](const QString& text) { joined = text; });
     ScriptEngine engine;
     engine.Context = host;
+    engine.limits.bytes = mostBytes;
     engine.Source = "Dim given() As String = Given\nTake(Join(given, \",\"))";
-    EXPECT_TRUE(engine.Run());
-    return joined;
+    return engine.Run() ? joined : QString();
 }
 
 // The numbers and texts kept beyond the columns of a long selection, read in one pass over the rows, as each row gives
@@ -547,6 +548,19 @@ TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
         }
     }
     EXPECT_EQ(every, each);
+    // And their texts, in the same pass, also as a script's array of them, counted against the script's memory as the
+    // texts would be.
+    QStringList everyText;
+    for (int row = 0; row < list->arrivedRowCount(); ++row) {
+        const QString text = list->hasOwnRowTag(row) ? QString() : list->keptText(row, 2).value_or(QString());
+        everyText << (text.isEmpty() ? ofOtherRow(row) : text);
+    }
+    TextsIntoList texts;
+    list->textsAt(2, ofOtherRow, texts);
+    EXPECT_EQ(texts.texts, everyText);
+    const auto tellEvery = [&](TextsInParts& into) { list->textsAt(2, ofOtherRow, into); };
+    EXPECT_EQ(joinedByScript(tellEvery), everyText.join(','));
+    EXPECT_EQ(joinedByScript(tellEvery, 4 << 20), QString());
 }
 
 // The numbers of a selection that clicks made read as each selected row gives its own, through the last selected row
@@ -1212,6 +1226,14 @@ TEST_F(LongList, ReadsEachRowsOwnTextsWhereverTheColumnsEnd)
             TextsIntoList read;
             list->selectedTextsAt(column, ofOtherRow, read);
             ASSERT_EQ(read.texts, texts) << step << " " << column;
+            QStringList every;
+            for (int row = 0; row < int(model.size()); ++row) {
+                const QString text = model[size_t(row)].value(column);
+                every << (text.isEmpty() ? ofOtherRow(row) : text);
+            }
+            TextsIntoList readEvery;
+            list->textsAt(column, ofOtherRow, readEvery);
+            ASSERT_EQ(readEvery.texts, every) << step << " " << column;
         }
     };
     for (int step = 0; step < 300; ++step) {

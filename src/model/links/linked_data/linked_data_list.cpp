@@ -65,6 +65,18 @@ std::optional<quint64> imListboxLinkData::listedDigits(int row) const
     }
 }
 
+bool imListboxLinkData::tellKeptIDs(bool onlySelected, const std::function<QString(int row)>& ofOtherRow,
+                                    TextsInParts& into) const
+{
+    if (!m_linkKind)
+        return false;
+    if (onlySelected)
+        selectedTextsAt(ColumnCount(), ofOtherRow, into);
+    else
+        textsAt(ColumnCount(), ofOtherRow, into);
+    return true;
+}
+
 QString imListboxLinkData::listedIDs(bool onlySelected) const
 {
     QStringList ids;

@@ -4,9 +4,11 @@
 
 #include "model/lists/module_list.h"
 
+#include <functional>
 #include <optional>
 
 struct LinkKind;
+class TextsInParts;
 
 class imListboxLinkData : public ModuleList {
 public:
@@ -35,6 +37,11 @@ public:
     // The number whose digits the id is, read without making the text, of a row that keeps its tag among its texts;
     // nothing for any other row (its id is then what listedID gives).
     std::optional<quint64> listedDigits(int row) const;
+    // The listed records' ids of the selected rows, or of every row, in the order of the rows, handed over in one pass
+    // over them, in parts on a few threads for a long list: an id that a row keeps among its texts as the number its
+    // digits are, with no text made of it, any other as `ofOtherRow` gives it. False, with nothing handed over, where
+    // the rows are given their tags.
+    bool tellKeptIDs(bool onlySelected, const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const;
 
 private:
     QString listedIDs(bool onlySelected) const;

@@ -222,6 +222,8 @@ public:
     // with a tag of its own, or without a text there, what `ofOtherRow` gives. Handed over as they are read, in parts
     // on a few threads for a long selection, where a list of them between costs a million ids tens of milliseconds.
     void selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const;
+    // The same of every row, once the rows still to come have come.
+    void textsAt(int column, const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const;
     // Whether SelectionChanged will follow once more when the last row has come, because a Select All takes the rows
     // as they come; also inside the SelectionChanged of the Select All itself. A reader of the whole selection can
     // wait for that rather than read hundreds of thousands of rows that have come and then all of them again.

@@ -342,7 +342,12 @@ void DesktopListBox::selectedTextsAt(int column, const std::function<QString(int
                                      TextsInParts& into) const
 {
     takeRestOfSelection();
-    m_rows->selectedTexts(column, ofOtherRow, into);
+    m_rows->tellTexts(column, true, ofOtherRow, into);
+}
+void DesktopListBox::textsAt(int column, const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const
+{
+    RowCount();
+    m_rows->tellTexts(column, false, ofOtherRow, into);
 }
 
 // Select All selected every row, also those still to come: a command that acts on the selection, as a drag, a deletion

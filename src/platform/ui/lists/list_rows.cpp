@@ -1004,24 +1004,33 @@ void ListRows::wholeNumbers(int column, const std::function<qint64(int row)>& of
             write(size_t(row), ofRowWithTag(row));
 }
 
-void ListRows::selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const
+void ListRows::tellTexts(int column, bool onlySelected, const std::function<QString(int row)>& ofOtherRow,
+                         TextsInParts& into) const
 {
-    if (m_selectedCount == 0)
+    const int told = onlySelected ? m_selectedCount : count();
+    if (told == 0)
         return;
-    const int first = firstSelected();
-    const size_t parts = partsFor(size_t(m_selectedCount), kSelectedTextsReadInParts, kMostParts);
+    const int first = onlySelected ? firstSelected() : 0;
+    const size_t parts = partsFor(size_t(told), kSelectedTextsReadInParts, kMostParts);
     const int length = (count() - first + int(parts) - 1) / int(parts);
     const auto stretch = [&](size_t part) {
         const int from = std::min(first + int(part) * length, count());
         return std::pair(from, std::min(from + length, count()));
     };
-    // Where each stretch's texts begin, so that each hands its own over in their places.
+    // Where each stretch's texts begin, so that each hands its own over in their places. Where every row from the first
+    // told is told, as every row is, or every selected one after a Select All, a stretch's texts are its rows, and
+    // nothing is counted.
+    const bool allFromFirst = told == count() - first;
     std::vector<size_t> starts(parts + 1, 0);
-    runInParts(parts, [&](size_t part) {
-        const auto [from, to] = stretch(part);
-        starts[part + 1] = size_t(
-            std::count_if(m_rows.begin() + from, m_rows.begin() + to, [](const ListRow& row) { return row.selected; }));
-    });
+    if (allFromFirst)
+        for (size_t part = 0; part < parts; ++part)
+            starts[part + 1] = size_t(stretch(part).second - stretch(part).first);
+    else
+        runInParts(parts, [&](size_t part) {
+            const auto [from, to] = stretch(part);
+            starts[part + 1] = size_t(std::count_if(m_rows.begin() + from, m_rows.begin() + to,
+                                                    [](const ListRow& row) { return row.selected; }));
+        });
     into.begin(std::span(starts).subspan(1));
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
     // The places whose text is asked of `ofOtherRow`, with their rows: a tag of a row's own is read on this thread.
@@ -1031,7 +1040,7 @@ void ListRows::selectedTexts(int column, const std::function<QString(int row)>& 
         size_t place = starts[part];
         for (int row = from; row < to; ++row) {
             const ListRow& each = m_rows[row];
-            if (!each.selected)
+            if (!allFromFirst && !each.selected)
                 continue;
             const bool ownTag = each.hasExtras && extrasOf(each)->tag.isValid();
             // An id is mostly a whole number, which the row keeps as its value: it is handed over as that, with no

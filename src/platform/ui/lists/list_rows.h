@@ -207,10 +207,11 @@ public:
     // The same of every row, written to `out` as the eight bytes of a qint64 each, in this machine's order, one row
     // after the other, in parts: `out` may be memory new to the program, whose faults the parts then take.
     void wholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag, char* out) const;
-    // The text at `column` of each selected row, in the rows' order, read in parts as those numbers are and handed
-    // over as they are read; for a row with a tag of its own, or without a text there, what `ofOtherRow` gives, on
-    // this thread once the parts are read.
-    void selectedTexts(int column, const std::function<QString(int row)>& ofOtherRow, TextsInParts& into) const;
+    // The text at `column` of each selected row, or of every row, in the rows' order, read in parts as those numbers
+    // are and handed over as they are read; for a row with a tag of its own, or without a text there, what
+    // `ofOtherRow` gives, on this thread once the parts are read.
+    void tellTexts(int column, bool onlySelected, const std::function<QString(int row)>& ofOtherRow,
+                   TextsInParts& into) const;
     // Both answer whether anything changed.
     bool setSelected(int row, bool selected);
     bool selectOnly(std::vector<int> rows);
