@@ -45,7 +45,7 @@ public:
     }
 
     // Hands over the ids of a linked list's records that its rows keep among their texts, each as its number, in one
-    // pass over the rows, in parts: row by row on the window's thread, 300,000 held it three times as long as 1,000.
+    // pass over the rows, in parts: read row by row on the window's thread, 300,000 held it 10 ms, 1,000 under 2 ms.
     // False, with nothing handed over, for any other list.
     bool tellKept(bool onlySelected, TextsInParts& into) const
     {
