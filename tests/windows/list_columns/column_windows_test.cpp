@@ -141,16 +141,18 @@ TEST_F(ColumnWindows, ChosenColumnsAreShownInTheirOrderAndKept)
 }
 
 // The columns are committed beside the window's events: Save pressed again meanwhile stores them no second time,
-// where it held the window for a commit of its own and read the list again twice.
+// where it held the window for a commit of its own and read the list again twice. The commit is held until the second
+// press has been handled: let go before, it can end, and close the window, while the press is still on its way.
 TEST_F(ColumnWindows, SavePressedAgainWhileTheColumnsAreCommittedStoresThemOnce)
 {
     openMain();
     removeAllColumns();
     addField("City");
     const auto pressed = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> pressedDuringTheCommit = false;
     std::atomic<int> stores = 0;
     Database& settings = *imDB::SUPRT->SupportDB;
-    settings.BeforeStatement = [&stores, pressed](const QString& sql) {
+    settings.BeforeStatement = [&stores, &pressedDuringTheCommit, pressed](const QString& sql) {
         if (sql.startsWith("DELETE FROM listcolumns"))
             ++stores;
         if (sql != "COMMIT" || *pressed)
@@ -158,18 +160,19 @@ TEST_F(ColumnWindows, SavePressedAgainWhileTheColumnsAreCommittedStoresThemOnce)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [pressed] {
-                *pressed = true;
+                const ScopeExit letTheCommitGoOn([pressed] { *pressed = true; });
                 click("PushButtonSave");
             },
             Qt::QueuedConnection);
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!*pressed && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pressedDuringTheCommit = bool(*pressed);
     };
     const ScopeExit forget([&] { settings.BeforeStatement = nullptr; });
     save();
     settle();
-    EXPECT_TRUE(*pressed);
+    EXPECT_TRUE(pressedDuringTheCommit);
     EXPECT_EQ(stores, 1);
     EXPECT_FALSE(exists(kChosen));
     EXPECT_THAT(shown(*addresses()), ElementsAre("City=Bern"));
