@@ -198,6 +198,11 @@ private:
     QString m_path;
 };
 
+// Whether a commit of the program's, or a write outside a transaction, on any of its connections, is under way on the
+// file of `path`: from the moment the program's readers have let go of the file for it (ReadersKeptOut) until its end.
+// While the engine writes the file for it, it keeps every other reader out, as a rule for a moment.
+bool ownCommitUnderWay(const QString& path);
+
 // Until every reader of the program's that reads the file of `path` has read to its end and let go of it, those that
 // give way to writes, and those that have given way, too: for a change that replaces the file, to which a reader that
 // gave way could not come back.

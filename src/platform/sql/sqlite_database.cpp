@@ -196,6 +196,7 @@ Ref<RowSet> SQLiteDatabase::runStatement(sql::Statement& statement, const QStrin
 {
     const auto readersOut = letBackgroundReadsEndBefore(statement, sql);
     m_readersOutAtLock = !readersOut && DatabaseFile && InTransaction();
+    const ScopedValue readsAlone(m_readsAlone, !InTransaction() && !statement.writes() && !beginsWriting(sql));
     const auto done = qScopeGuard([this] {
         m_readersOutAtLock = false;
         m_readersOutForLock.reset();
@@ -480,12 +481,16 @@ bool SQLiteDatabase::getsLockFor(const char* begin)
 }
 
 // A thread that the window's thread lends this connection to waits as long as any other: the window paints meanwhile.
+// A read of the window's that the commit of another connection of the program's keeps out, as that of a filing on its
+// own connection, waits for it as for the writer in the background: it is bound to end soon, and nothing of another
+// program's is to be told.
 int SQLiteDatabase::lockWaitLimitMs() const
 {
     if (!isMainThread())
         return BusyTimeoutMs;
     const bool ownWriter =
-        std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); });
+        std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); }) ||
+        (m_readsAlone && DatabaseFile && sql::ownCommitUnderWay(path()));
     return ownWriter ? BusyTimeoutMs : std::min(BusyTimeoutMs, WindowBusyTimeoutMs);
 }
 

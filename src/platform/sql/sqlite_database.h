@@ -177,6 +177,8 @@ private:
     int m_attemptsBeforeReadersOut = 0;
     // While the look for another program asks for the file once, without waiting for another's lock.
     bool m_triesLockOnce = false;
+    // While a statement that only reads runs outside a transaction: only a commit can keep it from the file.
+    bool m_readsAlone = false;
     // While a transaction that has written is open.
     std::unique_ptr<sql::OwnWriteUnderWay> m_ownWrite;
 };

@@ -1101,6 +1101,13 @@ void ReaderHeldBeforeItsStatement::awaitReader() const
     --held.reached;
 }
 
+bool ownCommitUnderWay(const QString& path)
+{
+    Readers& readers = Readers::all();
+    const std::lock_guard lock(readers.mutex);
+    return std::ranges::find(readers.committing, path) != readers.committing.end();
+}
+
 void letReadersReadToTheirEnd(const QString& path)
 {
     Readers& readers = Readers::all();

@@ -103,6 +103,42 @@ TEST_P(Files, TheWindowsThreadGivesUpOnAnotherProgramsLockWhereAThreadOfItsOwnWa
     EXPECT_EQ(counted, 1);
 }
 
+// A commit of another of the program's connections, as a filing's on its own, holds the file until the disk has taken
+// it, which on a busy machine outlasts the window's wait: a read of the window's waits for it, where it failed as if
+// another program held the file. Here another program's read keeps the commit waiting for the file meanwhile, and every
+// reader out, for ten times the window's wait.
+TEST_P(Files, TheWindowsThreadWaitsForACommitOfTheProgramsOwnOnAnotherConnection)
+{
+    db->BusyTimeoutMs = 60'000;
+    db->WindowBusyTimeoutMs = 50;
+    const auto own = databaseFor(file, key);
+    own->BusyTimeoutMs = 60'000;
+    own->Connect();
+    const auto anotherProgram = connectTo(file, key);
+    anotherProgram->ExecuteSQL("BEGIN");
+    EXPECT_EQ(anotherProgram->SelectValue("SELECT count(*) FROM people").IntegerValue(), 1);
+    // A reader that waits for no lock is kept out once the commit has asked for the file.
+    const auto probe = connectTo(file, key);
+    own->ExecuteSQL("BEGIN IMMEDIATE");
+    addPerson(*own, "Bert");
+    std::thread commit([&] { own->ExecuteSQL("COMMIT"); });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (errorOf([&] { probe->SelectValue("SELECT count(*) FROM people"); }) != SQLiteDatabase::kBusy &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        anotherProgram->ExecuteSQL("ROLLBACK");
+    });
+    EXPECT_TRUE(sql::ownCommitUnderWay(file.NativePath()));
+    qint64 counted = 0;
+    EXPECT_NO_THROW(counted = db->SelectValue("SELECT count(*) FROM people").IntegerValue());
+    release.join();
+    commit.join();
+    EXPECT_EQ(counted, 2);
+    EXPECT_FALSE(sql::ownCommitUnderWay(file.NativePath()));
+}
+
 // A lock that has outlasted the window's whole wait is waited for only briefly by the clicks after it, until a
 // statement gets through; from then on the whole wait is the window's again. The other program here lets go of its lock
 // well within the whole wait of the second click, and well after the brief one.
