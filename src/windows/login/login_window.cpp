@@ -147,6 +147,20 @@ void WindowLoginClass::fillFromLastConnection()
     updateConnectButton();
 }
 
+QStringList WindowLoginClass::formState() const
+{
+    const auto kind = imCONN->kind();
+    return {kind ? QString::number(int(*kind)) : QString(),
+            dbFile.NativePath(),
+            imCONN->imTF_Host->Text(),
+            imCONN->imTF_Port->Text(),
+            imCONN->imTF_DatabaseName->Text(),
+            imCONN->imTF_Prefix->Text(),
+            imPW->imTF_UserName->Text(),
+            imPW->imTF_Password->Text(),
+            imPW->CheckBoxSavePassword->Value() ? "1" : "0"};
+}
+
 void WindowLoginClass::fillCredentials()
 {
     const imSupport& last = *imDB::SUPRT;

@@ -112,6 +112,8 @@ private:
     void imClearLoginFields();
     // The forms as the last connection of the personal settings has them.
     void fillFromLastConnection();
+    // What the forms hold, to tell whether the user has changed them since.
+    QStringList formState() const;
     void imExpandLoginWindow();
     void navigationChanged();
     void kindChanged();

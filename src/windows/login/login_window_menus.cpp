@@ -7,6 +7,8 @@
 #include "windows/login/connection_form.h"
 #include "windows/main/menus/menu_bars.h"
 
+#include <memory>
+
 using imDB::isType;
 
 void WindowLoginClass::AddMenuHandlers()
@@ -44,18 +46,24 @@ void WindowLoginClass::chooseKindFromMenu(isType kind)
     imSetPagePanelFromActiveTab();
 }
 
-// A deletion that fails shows again the connections that the file still holds.
+// A deletion that fails shows again the connections that the file still holds, and the last of them in the forms
+// unless the user has changed those while the file was written.
 void WindowLoginClass::deleteHistory()
 {
-    const bool asked = imDB::SUPRT->DeleteConnectionHistory([] {
+    const auto emptied = std::make_shared<QStringList>();
+    const bool asked = imDB::SUPRT->DeleteConnectionHistory([emptied] {
         if (const Ref<WindowLoginClass> login = Main::WindowLogin; login && !login->isClosed()) {
-            login->imClearLoginFields();
-            login->fillFromLastConnection();
+            if (login->formState() == *emptied) {
+                login->imClearLoginFields();
+                login->fillFromLastConnection();
+            }
             login->listRecentAgain();
         }
     });
-    if (asked)
+    if (asked) {
         imClearLoginFields();
+        *emptied = formState();
+    }
     listRecentAgain();
 }
 

@@ -720,6 +720,33 @@ TEST_F(Login, AHistoryThatCannotBeDeletedIsShownAsStored)
     EXPECT_FALSE(find("PushButtonConnect")->Enabled());
 }
 
+// The deletion waits for the disk while the window takes input: what the user typed into the emptied form meanwhile is
+// kept when the file refuses the deletion, and the recent connections are listed again beside it.
+TEST_F(Login, WhatIsTypedWhileARefusedHistoryDeletionWaitsIsKept)
+{
+    Main::WindowLogin->showTab(Tab::Recent);
+    ASSERT_THAT(listed(1), ElementsAre("database.kvadb"));
+    std::atomic<bool> typed = false;
+    auto& personal = *imDB::SUPRT->SupportDB;
+    personal.BeforeStatement = [&typed](const QString& sql) {
+        if (!sql.startsWith("DELETE FROM settings WHERE"))
+            return;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!typed && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        throw DatabaseException("database is locked", 5);
+    };
+    choose("FileHistoryClear");
+    Main::WindowLogin->imPW->imTF_UserName->SetText("anna");
+    typed = true;
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    personal.BeforeStatement = nullptr;
+
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Could not clear connection history")));
+    EXPECT_EQ(Main::WindowLogin->imPW->imTF_UserName->Text(), "anna");
+    EXPECT_THAT(listed(1), ElementsAre("database.kvadb"));
+}
+
 TEST_F(Login, BackingOutOfANewDatabaseLeavesTheSessionSound)
 {
     click("PushButtonConnect");
