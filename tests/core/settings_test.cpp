@@ -538,6 +538,51 @@ TEST_F(PersonalSettings, OneSettingAndTheResetsAreWrittenBesideTheWindowsEventsI
     EXPECT_EQ(settings->GetPreviousDBConnections(), connections);
 }
 
+// A reset asked for again while a first one waits for the file: where the first is refused and the second then
+// stored, memory stays as the file has become, empty, and does not bring back what the first failure put back; where
+// both are refused, memory holds again what the file still holds.
+TEST_F(PersonalSettings, AResetAskedForAgainEndsAsTheFileDoes)
+{
+    const auto settings = loaded();
+    const auto stored = [&] {
+        settings->DBFilePath = "/courses.kvadb";
+        settings->SetPreviousDBConnections();
+        settings->LinkedListSortSettings = R"([{"field":"LastName"}])";
+        ASSERT_TRUE(settings->Save());
+    };
+    const auto held = [&] {
+        return settings->LinkedListSortSettings + "|" + settings->DBFilePath + "|" +
+               settings->GetPreviousDBConnections().join("");
+    };
+    const struct {
+        const char* statement;
+        std::function<bool()> reset;
+    } resets[] = {
+        {"UPDATE settings SET", [&] { return settings->DeleteLinkedListSortSettings(); }},
+        {"DELETE FROM settings WHERE", [&] { return settings->DeleteConnectionHistory(); }},
+    };
+    for (const auto& [statement, reset] : resets) {
+        for (const bool secondRefused : {false, true}) {
+            SCOPED_TRACE(std::string(statement) + (secondRefused ? ", both refused" : ", the second stored"));
+            stored();
+            const QString before = held();
+            {
+                const FailingStatement failure(*settings->SupportDB, secondRefused ? FailingStatement::kEvery : 1,
+                                               statement);
+                EXPECT_TRUE(reset());
+                EXPECT_TRUE(reset());
+                ASSERT_TRUE(waitUntil([&] { return !settings->WritesWaiting(); }));
+            }
+            EXPECT_EQ(messages().size(), secondRefused ? 2u : 1u);
+            const auto reloaded = loaded();
+            const QString inFile = reloaded->LinkedListSortSettings + "|" + reloaded->DBFilePath + "|" +
+                                   reloaded->GetPreviousDBConnections().join("");
+            EXPECT_EQ(held(), inFile);
+            EXPECT_EQ(inFile == before, secondRefused);
+        }
+    }
+}
+
 // A program that ended without its end, as by a kill, leaves the file with its write-ahead log, where its last
 // settings are; where the log's index can no longer be made beside the file, as in a folder that has become
 // read-only, the settings are read from a copy of both, and what is saved then fails as in a file that cannot be

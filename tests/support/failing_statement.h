@@ -12,7 +12,10 @@
 #include "platform/base/exception.h"
 #include "platform/sql/database.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 class FailingStatement {
 public:
@@ -62,6 +65,33 @@ public:
 
 private:
     Database& m_database;
+};
+
+// Holds each statement of a connection that begins with `start` until release() (5 s at most) and then fails it, as
+// where another program keeps the file locked: the window goes on with its events meanwhile.
+class HeldFailingStatement {
+public:
+    HeldFailingStatement(Database& database, const QString& start) : m_database(database)
+    {
+        database.BeforeStatement = [this, start](const QString& sql) {
+            if (!sql.startsWith(start))
+                return;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!m_released && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            constexpr int kBusy = 5;
+            throw DatabaseException("database is locked", kBusy);
+        };
+    }
+    HeldFailingStatement(const HeldFailingStatement&) = delete;
+    HeldFailingStatement& operator=(const HeldFailingStatement&) = delete;
+    ~HeldFailingStatement() { m_database.BeforeStatement = nullptr; }
+
+    void release() { m_released = true; }
+
+private:
+    Database& m_database;
+    std::atomic<bool> m_released = false;
 };
 
 // The message of the database failure that `operation` raises; empty when it raises none.

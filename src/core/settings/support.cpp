@@ -18,8 +18,11 @@
 #include "platform/system/host.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -260,23 +263,48 @@ bool imSupport::SaveSetting(const QString& name)
     return true;
 }
 
+std::uint64_t imSupport::PendingReset::asked(std::vector<QString> values)
+{
+    const std::uint64_t number = ++m_asked;
+    // Values set anew since an earlier reset are what the file holds once the writes before this one have been made.
+    if (++m_waiting == 1 || std::ranges::any_of(values, [](const QString& value) { return !value.isEmpty(); })) {
+        m_held = std::move(values);
+        m_heldAsOf = number;
+    }
+    return number;
+}
+
+std::optional<std::vector<QString>> imSupport::PendingReset::ended(std::uint64_t number, bool failed)
+{
+    --m_waiting;
+    if (!failed) {
+        if (m_heldAsOf <= number)
+            m_held.clear();
+        return std::nullopt;
+    }
+    if (m_waiting > 0 || m_held.empty())
+        return std::nullopt;
+    return m_held;
+}
+
 bool imSupport::DeleteLinkedListSortSettings(std::function<void()> failed)
 {
     if (!SupportDB)
         return false;
     // A write that fails leaves the sorts as the file still has them, unless new ones have been set meanwhile.
-    const QString before = std::exchange(LinkedListSortSettings, QString());
+    const std::uint64_t reset = m_writing.sortResets.asked({std::exchange(LinkedListSortSettings, QString())});
     WriteBesideEvents(
         [](SQLiteDatabase& file) {
             file.ExecuteSQL("UPDATE settings SET setting = '' WHERE keyname LIKE 'LinkedListSortSettings'");
         },
         {},
-        [this, before, failed = std::move(failed), tell = toldAs([](const QString& error) {
-                                                       return "The sort settings cannot be reset: " + error;
-                                                   })](const std::exception_ptr& failure) {
-            const bool restored = failure && LinkedListSortSettings.isEmpty();
+        [this, reset, failed = std::move(failed), tell = toldAs([](const QString& error) {
+                                                      return "The sort settings cannot be reset: " + error;
+                                                  })](const std::exception_ptr& failure) {
+            const auto held = m_writing.sortResets.ended(reset, bool(failure));
+            const bool restored = held && LinkedListSortSettings.isEmpty();
             if (restored)
-                LinkedListSortSettings = before;
+                LinkedListSortSettings = held->front();
             // What is shown is as stored again behind the message.
             if (restored && failed)
                 failed();
@@ -334,27 +362,29 @@ bool imSupport::DeleteConnectionHistory(std::function<void()> failed)
     std::vector<QString> before;
     for (const QString* value : connectionValues())
         before.push_back(*value);
-    const auto connections = m_connections;
+    before.insert(before.end(), m_connections.begin(), m_connections.end());
+    const std::uint64_t reset = m_writing.historyResets.asked(std::move(before));
     Clear();
     WriteBesideEvents(
         [](SQLiteDatabase& file) {
             file.ExecuteSQL("DELETE FROM settings WHERE keyname LIKE 'Connection%' OR keyname LIKE 'DB%'");
         },
         {},
-        [this, before, connections, failed = std::move(failed), tell = toldAs([](const QString& error) {
-                                                                    return arbStrings::ARB_Couldnt_delete_connecti() +
-                                                                           ' ' + error + im::nl1() +
-                                                                           arbStrings::ARB_Connection_history_not_c();
-                                                                })](const std::exception_ptr& failure) {
+        [this, reset, failed = std::move(failed), tell = toldAs([](const QString& error) {
+                                                      return arbStrings::ARB_Couldnt_delete_connecti() + ' ' + error +
+                                                             im::nl1() + arbStrings::ARB_Connection_history_not_c();
+                                                  })](const std::exception_ptr& failure) {
+            const auto held = m_writing.historyResets.ended(reset, bool(failure));
             const auto values = connectionValues();
             const bool cleared = std::ranges::all_of(values, [](const QString* value) { return value->isEmpty(); }) &&
                                  std::ranges::all_of(m_connections, &QString::isEmpty);
-            if (failure && cleared) {
+            const bool restored = held && cleared;
+            if (restored) {
                 for (size_t i = 0; i < values.size(); ++i)
-                    *values[i] = before[i];
-                m_connections = connections;
+                    *values[i] = (*held)[i];
+                std::copy(held->begin() + std::ssize(values), held->end(), m_connections.begin());
             }
-            if (failure && cleared && failed)
+            if (restored && failed)
                 failed();
             tell(failure);
         });

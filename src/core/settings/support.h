@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Setting;
@@ -194,6 +195,24 @@ private:
     // `stored` after a success.
     Write saving(std::function<void()> failed, std::function<void()> stored = {});
     struct Writer;
+    // Resets of some settings asked for while an earlier one waits for the file: what the file held before them,
+    // which a failure of the last of them puts back, and nothing once one of them has emptied the file.
+    class PendingReset {
+    public:
+        // Notes a reset asked for, with the values that memory holds as it is asked (empty after an earlier reset);
+        // its number.
+        std::uint64_t asked(std::vector<QString> values);
+        // What memory is to hold again after reset `number` failed: nothing while a later one waits, or where one
+        // before it emptied the file.
+        std::optional<std::vector<QString>> ended(std::uint64_t number, bool failed);
+
+    private:
+        int m_waiting = 0;
+        std::uint64_t m_asked = 0;
+        // The values of the file as of that reset.
+        std::uint64_t m_heldAsOf = 0;
+        std::vector<QString> m_held;
+    };
     // The writes beside the window's events belong to the store that asked for them, as the copy of the file that it
     // may read does: a copy of the settings, as the login keeps to put them back after a failure, has neither, and
     // the settings put back leave those of the store.
@@ -214,6 +233,9 @@ private:
         // Held while the copy is read, so that a later program knows it for one still in use.
         int copyLock = -1;
         bool writesRefused = false;
+        // The resets of the linked lists' sorts and of the connections that wait for their turns or are under way.
+        PendingReset sortResets;
+        PendingReset historyResets;
     };
     Writing m_writing;
     std::array<QString, 5> m_connections;

@@ -594,23 +594,14 @@ TEST_F(Sorting, ALinkedListFilledWhileARefusedResetWaitsGetsItsSortBack)
     const auto order = [this] { return lists::allIds(*controller().pLinkedListBox(), &imRowTag::ID_TO); };
     ASSERT_THAT(order(), ElementsAre("3", "2", "1"));
 
-    std::atomic<bool> filled = false;
-    auto& personal = *imDB::SUPRT->SupportDB;
-    personal.BeforeStatement = [&filled](const QString& sql) {
-        if (!sql.startsWith("UPDATE settings SET"))
-            return;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!filled && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        throw DatabaseException("disk I/O error", 10);
-    };
-    EXPECT_TRUE(imUI::imLinkedListSort::imClearSortSettings());
-    imLink::imLinkedDataboxFillList(imModul::event, imModul::address, "1");
-    EXPECT_THAT(order(), ElementsAre("2", "1", "3")) << "the fill came in the order of the links";
-    filled = true;
-    WhileThePersonalSettingsAreCommitted::awaitWrites();
-    personal.BeforeStatement = nullptr;
-
+    {
+        HeldFailingStatement refused(*imDB::SUPRT->SupportDB, "UPDATE settings SET");
+        EXPECT_TRUE(imUI::imLinkedListSort::imClearSortSettings());
+        imLink::imLinkedDataboxFillList(imModul::event, imModul::address, "1");
+        EXPECT_THAT(order(), ElementsAre("2", "1", "3")) << "the fill came in the order of the links";
+        refused.release();
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+    }
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("The sort settings cannot be reset")));
     const auto shown = controller().pLinkedListBox();
     ASSERT_TRUE(waitUntil([&] { return !shown->isFilling() && !shown->isSortingBehind(); }));

@@ -726,22 +726,13 @@ TEST_F(Login, WhatIsTypedWhileARefusedHistoryDeletionWaitsIsKept)
 {
     Main::WindowLogin->showTab(Tab::Recent);
     ASSERT_THAT(listed(1), ElementsAre("database.kvadb"));
-    std::atomic<bool> typed = false;
-    auto& personal = *imDB::SUPRT->SupportDB;
-    personal.BeforeStatement = [&typed](const QString& sql) {
-        if (!sql.startsWith("DELETE FROM settings WHERE"))
-            return;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!typed && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        throw DatabaseException("database is locked", 5);
-    };
-    choose("FileHistoryClear");
-    Main::WindowLogin->imPW->imTF_UserName->SetText("anna");
-    typed = true;
-    WhileThePersonalSettingsAreCommitted::awaitWrites();
-    personal.BeforeStatement = nullptr;
-
+    {
+        HeldFailingStatement refused(*imDB::SUPRT->SupportDB, "DELETE FROM settings WHERE");
+        choose("FileHistoryClear");
+        Main::WindowLogin->imPW->imTF_UserName->SetText("anna");
+        refused.release();
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+    }
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Could not clear connection history")));
     EXPECT_EQ(Main::WindowLogin->imPW->imTF_UserName->Text(), "anna");
     EXPECT_THAT(listed(1), ElementsAre("database.kvadb"));
