@@ -51,7 +51,9 @@ struct WhileThePersonalSettingsAreCommitted {
     ~WhileThePersonalSettingsAreCommitted()
     {
         awaitWrites();
-        personal().BeforeStatement = nullptr;
+        // A quit that followed the writes has ended the session, and its file with it.
+        if (imDB::SUPRT && imDB::SUPRT->SupportDB)
+            personal().BeforeStatement = nullptr;
     }
 
     // Goes on with the window's events until the writes asked for have ended, as the window does.

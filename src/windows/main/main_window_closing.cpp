@@ -13,6 +13,7 @@
 #include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/preferences/preferences_window.h"
 #include "windows/script/menu_editor/menu_editor_window.h"
 
 namespace {
@@ -72,8 +73,11 @@ bool WindowMainClass::requestDiscard()
     return !imUI::isEditingRecord();
 }
 
-bool WindowMainClass::onCancelClosing(bool)
+bool WindowMainClass::onCancelClosing(bool appQuitting)
 {
+    // The preferences' save writes the database's settings after the personal ones, in this session: the close follows.
+    if (const auto settings = existingWindow<WindowSettings>(); settings && settings->holdsUntilSaved(appQuitting))
+        return true;
     if (!requestDiscard())
         return true;
     // A script manager asks about its unsaved script first; one that the user keeps open keeps the session.

@@ -20,6 +20,7 @@
 #include "core/util/text_helpers.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/guard.h"
+#include "platform/ui/app/application.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
@@ -429,6 +430,7 @@ void WindowSettings::imSaveSettingsAndClose()
     // thread, after the settings asked for before, while the windows paint and answer. The window stays, with Save
     // off, until it has ended, and goes on from there.
     imPushButtonSave->SetEnabled(false);
+    SetMouseCursor(MouseCursor::Wait);
     const auto ended = [window = weakRefTo(this)](bool personalSaved) {
         if (const auto self = window.lock())
             self->finishSave(personalSaved);
@@ -444,6 +446,7 @@ void WindowSettings::finishSave(bool personalSaved)
     bool sharedSaved = true;
     {
         const ScopeExit saved([this] { mSettingsSaving = false; });
+        SetMouseCursor(MouseCursor::None);
         imPushButtonSave->SetEnabled(true);
         if (!personalSaved)
             im::imMessageBox(imStrings::imError_PrefsNotSaved());
@@ -455,6 +458,9 @@ void WindowSettings::finishSave(bool personalSaved)
         if (!personalSaved || !sharedSaved)
             im::imMessageBox(imStrings::imSettingsPartialSave());
     }
+    const AfterSave after = std::exchange(mAfterSave, AfterSave::Nothing);
+    const bool restarts = std::exchange(mAfterSaveRestarts, false);
+    const bool unattended = std::exchange(mAfterSaveUnattended, false);
     if (!personalSaved || !sharedSaved)
         return;
 
@@ -470,4 +476,13 @@ void WindowSettings::finishSave(bool personalSaved)
         return;
     }
     Close();
+    DesktopApplication* application = DesktopApplication::current();
+    if (after == AfterSave::Nothing || !application)
+        return;
+    application->callAfterHandler([after, restarts, unattended] {
+        if (after == AfterSave::Quit)
+            App().resumeQuit(restarts, unattended);
+        else if (Main::WindowMain && !Main::WindowMain->isClosed())
+            Main::WindowMain->Close();
+    });
 }

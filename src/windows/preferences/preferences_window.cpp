@@ -5,6 +5,7 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/container_fields.h"
+#include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/permissions.h"
@@ -199,9 +200,27 @@ bool WindowSettings::onCancelClosing(bool appQuitting)
     }
     // Until the personal settings have been written the save is not over: the database's settings follow them, and the
     // window closes only once both are stored, or stays to show what was not. It takes as long as a commit.
-    if (mSettingsSaving)
+    if (mSettingsSaving) {
+        if (appQuitting)
+            holdsUntilSaved(true);
         return true;
+    }
     return DesktopWindow::onCancelClosing(appQuitting);
+}
+
+bool WindowSettings::holdsUntilSaved(bool appQuitting)
+{
+    if (!mSettingsSaving || isClosed())
+        return false;
+    if (appQuitting) {
+        mAfterSave = AfterSave::Quit;
+        // A quit that is called off forgets why it was asked.
+        mAfterSaveRestarts = mAfterSaveRestarts || App().IsRestart;
+        mAfterSaveUnattended = mAfterSaveUnattended || App().imQuitUnattended;
+    } else if (mAfterSave == AfterSave::Nothing) {
+        mAfterSave = AfterSave::CloseMainWindow;
+    }
+    return true;
 }
 
 void WindowSettings::onClosing()

@@ -72,6 +72,9 @@ public:
     void imSaveSettingsAndClose();
     // Writes the database's settings once the personal ones have been written, and closes on success of both.
     void finishSave(bool personalSaved);
+    // While a save writes the personal settings, a quit or the main window's close waits for it: true then, and it is
+    // carried out once both stores hold the settings, or called off where the save tells what it could not store.
+    bool holdsUntilSaved(bool appQuitting);
     // Writes the controls of the pages that were shown into the stores in memory; true when a module switch changed.
     bool imApplySettings();
     // Puts the save off while a filing into a folder of this database runs, until it has ended.
@@ -318,6 +321,11 @@ private:
     bool mHasPreview = false;
     bool mRestoringPreview = false;
     bool mSettingsSaving = false;
+    // What was asked while the save wrote, to follow it.
+    enum class AfterSave { Nothing, CloseMainWindow, Quit };
+    AfterSave mAfterSave = AfterSave::Nothing;
+    bool mAfterSaveRestarts = false;
+    bool mAfterSaveUnattended = false;
     PendingCall mSaveAfterFilings;
     std::array<bool, kPageCount> mPageBuilt{};
     // The options of the User page, which stand left of the page's right column.

@@ -165,6 +165,46 @@ TEST_F(Preferences, TheSaveWritesThePersonalFileBesideTheWindowsEventsAndClosesO
     EXPECT_EQ(shown()->imCB_DoQuickSort->Value(), quickSort);
 }
 
+// A quit, or the main window closed, while the personal settings are written waits for the save: the window closes once
+// both stores hold the settings, and then the program ends, with nothing more to answer, where the quit was dropped
+// without a word, or the main window's close dropped the database's settings.
+class QuitDuringTheSave : public PreferencesTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(QuitDuringTheSave, EndsTheProgramOnceBothStoresHoldTheSettings)
+{
+    const std::string how = GetParam();
+    openOn(WindowSettings::kUserPage);
+    const bool quickSort = imDB::SUPRT->DoQuickSort;
+    const bool allowDeletion = imDB::imGlobalPrefs->AllowDeleteRecord;
+    Driver::click("imCB_DoQuickSort");
+    clickTab("ADMIN");
+    Driver::click("imCB_AllowDeletion");
+    {
+        const WhileThePersonalSettingsAreCommitted commit([&] {
+            if (how == "MainWindowClosed") {
+                Main::WindowMain->Close();
+                return;
+            }
+            if (how == "QuitInTheMainWindow")
+                Main::WindowMain->Show();
+            Driver::press(Qt::Key_Q, Qt::ControlModifier);
+        });
+        Driver::press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return bool(commit.answered); }));
+        ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 20'000)) << "the program goes on";
+        EXPECT_TRUE(commit.answeredInTime);
+    }
+    EXPECT_THAT(messages(), IsEmpty());
+
+    restart();
+    EXPECT_EQ(imDB::SUPRT->DoQuickSort, !quickSort);
+    EXPECT_EQ(imDB::imGlobalPrefs->AllowDeleteRecord, !allowDeletion);
+}
+
+INSTANTIATE_TEST_SUITE_P(Preferences, QuitDuringTheSave,
+                         testing::Values("QuitInThePreferences", "QuitInTheMainWindow", "MainWindowClosed"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(Preferences, SavesThePersonalSettingsAndTheDatabasesAndShowsThemNextTime)
 {
     const auto window = openOn(WindowSettings::kUserPage);
