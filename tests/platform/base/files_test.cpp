@@ -5,6 +5,7 @@
 #include "support/base/mapped_libraries.h"
 #include "support/base/paths.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -70,6 +71,9 @@ TEST_F(Files, WhatUnfinishedCopiesLeftIsRemovedWhenNoneIsUnderWay)
     for (const QString& name : leftBehind + theUsers)
         home.Child(name).writeAll("x");
     home.Child(".11111111-2222-3333-4444-555555555555.part").CreateFolder();
+    // A link of that name is the user's, and so is what it leads to.
+    const QString link = ".66666666-7777-8888-9999-AAAAAAAAAAAA.part";
+    ASSERT_TRUE(QFile::link(kept.NativePath(), home.Child(link).NativePath()));
     const auto names = [this] {
         QStringList all;
         for (const FolderItem& child : home.Children())
@@ -91,6 +95,7 @@ TEST_F(Files, WhatUnfinishedCopiesLeftIsRemovedWhenNoneIsUnderWay)
     for (const QString& name : theUsers)
         EXPECT_TRUE(home.Child(name).Exists()) << name.toStdString();
     EXPECT_TRUE(home.Child(".11111111-2222-3333-4444-555555555555.part").IsFolder());
+    EXPECT_TRUE(home.Child(link).IsAlias());
     EXPECT_EQ(kept.readAll(), "old");
 }
 

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -302,8 +303,8 @@ FileAside::FileAside(const FolderItem& target)
       m_folderLock(openedForItsLock(m_target.Parent()))
 {
     // Waits only while another program takes away what a killed one left, which is a few removals.
-    if (m_folderLock >= 0)
-        ::flock(m_folderLock, LOCK_SH);
+    while (m_folderLock >= 0 && ::flock(m_folderLock, LOCK_SH) != 0 && errno == EINTR) {
+    }
 }
 
 FileAside::~FileAside()
