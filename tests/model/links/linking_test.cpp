@@ -16,6 +16,7 @@
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "support/logged_failures.h"
+#include "support/quit_at_commit.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
@@ -317,7 +318,7 @@ TEST_F(Linking, ADropWaitsForAnotherUsersWriteToEnd)
 }
 
 // Ctrl+Q in the window of a long drop stops the linking, keeps what it has linked, as a Cancel does, and ends the
-// program without first telling how many it linked.
+// program without first telling how many it linked. The quit comes between two parts, once some links are made.
 TEST_F(Linking, AQuitDuringALongDropEndsTheProgramWithoutAWord)
 {
     addRecords(imModul::event, {"Yoga"});
@@ -328,17 +329,15 @@ TEST_F(Linking, AQuitDuringALongDropEndsTheProgramWithoutAWord)
     settle();
     records()->SelectAll();
     collect("1", "Yoga", "event");
-    answerWindow([] {
-        const auto window = existingWindow<WindowProgress>();
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }));
-        press(Qt::Key_Q, Qt::ControlModifier);
-    });
+    const QuitBetweenTheParts quit;
+    answerWindow([] { ASSERT_TRUE(waitUntil(QuitBetweenTheParts::windowClosed, 20000)); });
     drags::dragAndDrop(collected(0), lists::cell(records(), 0));
+    ASSERT_TRUE(quit.pressed());
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
     EXPECT_THAT(messages(), IsEmpty());
-    EXPECT_GT(count("im_link_adr_evt"), 0);
-    EXPECT_LT(count("im_link_adr_evt"), 20000);
+    const qint64 linked = quit.storedValue("SELECT count(*) FROM im_link_adr_evt").toLongLong();
+    EXPECT_GT(linked, 0);
+    EXPECT_LT(linked, 20000);
 }
 
 TEST_F(Linking, AGuestsDropsChangeNothing)

@@ -31,6 +31,9 @@ TEST_F(ServerLinks, AnInfoForALongSelectionIsLinkedToEachRecordOnce)
         list()->SelectAll();
         settle();
         const auto counts = support::followProgress(*this, stopped, stopped);
+        std::optional<support::PartsOfAFewSteps> held;
+        if (stopped)
+            held.emplace();
         imMenuToolbarActions::imLinkAddInfoToRecord();
         settle();
         ASSERT_FALSE(counts->empty());

@@ -1198,6 +1198,9 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
         SCOPED_TRACE(testing::Message() << "stopped " << stopped << ", after a part " << afterAPart);
         list()->selectRows({});
         const auto counts = support::followProgress(*this, stopped, afterAPart);
+        std::optional<support::PartsOfAFewSteps> held;
+        if (afterAPart)
+            held.emplace();
         const qint64 linked = controller().DoDragDropLinking({{imModul::event, "1"}});
         ASSERT_FALSE(counts->empty());
         EXPECT_EQ(counts->front(), "0 of 156");
@@ -1229,7 +1232,7 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
 }
 
 // Ctrl+Q while a long drop links stops it; what it has linked is kept, and the program then ends without a second quit
-// and without a message. Enough records that the linking is still going when the quit comes.
+// and without a message. The quit comes between two parts, once the window counts some links made.
 TEST_F(SelectedRecords, AQuitDuringALongDropKeepsWhatItLinkedAndEndsTheProgram)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
@@ -1237,17 +1240,14 @@ TEST_F(SelectedRecords, AQuitDuringALongDropKeepsWhatItLinkedAndEndsTheProgram)
     listAll();
     imDB::SUPRT->DoConfirmRecordLinking = false;
     list()->selectRows({});
-    answerWindow([] {
-        const auto window = existingWindow<WindowProgress>();
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }));
-        press(Qt::Key_Q, Qt::ControlModifier);
-    });
+    const QuitBetweenTheParts quit;
+    answerWindow([] { ASSERT_TRUE(waitUntil(QuitBetweenTheParts::windowClosed, 20000)); });
     const qint64 linked = controller().DoDragDropLinking({{imModul::event, "1"}});
+    ASSERT_TRUE(quit.pressed());
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
     EXPECT_GT(linked, 0);
     EXPECT_LT(linked, 20006);
-    EXPECT_EQ(count("im_link_adr_evt"), linked);
+    EXPECT_EQ(quit.storedValue("SELECT count(*) FROM im_link_adr_evt"), QString::number(linked));
     EXPECT_TRUE(messages().empty());
 }
 

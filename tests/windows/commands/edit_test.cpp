@@ -626,6 +626,9 @@ TEST_F(EditCommands, AnInfoForALongSelectionIsLinkedBehindAWindowThatCanStopIt)
         std::string countWhileStored;
         {
             const FailingStatement failure(imDB::connection(), storingFails ? 1 : 0, "COMMIT");
+            std::optional<support::PartsOfAFewSteps> held;
+            if (afterAPart)
+                held.emplace();
             // Found by the statements of the click, until the failure's end takes the watch off them.
             decltype(existingWindow<WindowProgress>()) window;
             if (!stopped && !storingFails) {
@@ -686,22 +689,20 @@ TEST_F(EditCommands, AStoppedInfoGivesTheToolbarBackToTheListShownAgain)
         EXPECT_TRUE(toolbar()->item(item)->Enabled()) << item;
 }
 
-// Ctrl+Q while an info is linked to a long selection stops it and keeps nothing of it; the program then ends. Enough
-// records that the linking is still going when the quit comes.
+// Ctrl+Q while an info is linked to a long selection stops it and keeps nothing of it; the program then ends. The
+// quit comes between two parts, once the window counts some links made.
 TEST_F(EditCommands, AQuitWhileAnInfoIsLinkedToALongSelectionKeepsNothingOfIt)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Meiermann', 'Meiermann' FROM n");
     selectAllAddresses();
-    answerWindow([] {
-        const auto window = existingWindow<WindowProgress>();
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }));
-        press(Qt::Key_Q, Qt::ControlModifier);
-    });
+    const QuitBetweenTheParts quit;
+    answerWindow([] { ASSERT_TRUE(waitUntil(QuitBetweenTheParts::windowClosed, 20000)); });
     click("addinfo");
+    ASSERT_TRUE(quit.pressed());
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
-    EXPECT_EQ(count("im_infos") + count("im_link_adr_inf"), 0);
+    EXPECT_EQ(quit.storedValue("SELECT (SELECT count(*) FROM im_infos) || ' ' || count(*) FROM im_link_adr_inf"),
+              "0 0");
 }
 
 // The links are stored while the progress window still shows and its events go on: a quit then waits for them, and
