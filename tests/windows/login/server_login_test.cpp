@@ -8,9 +8,12 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/ui.h"
 #include "support/base/paths.h"
+#include "support/failing_statement.h"
+#include "support/personal_commit.h"
 #include "support/program_fixture.h"
 #include "support/server_login.h"
 #include "windows/login/connection_form.h"
+#include "windows/login/credentials_form.h"
 #include "windows/login/database_list.h"
 #include "windows/login/login_window.h"
 #include "windows/main/commands/actions.h"
@@ -198,4 +201,41 @@ TEST_F(ServerLogin, TheLoginOfAnAdministratorTakesBackALayoutChangeThatWasCutOff
     EXPECT_THAT(messages(), Contains(AllOf(HasSubstr("was cut off before it ended"),
                                            HasSubstr("`im_addresses` ADD COLUMN `CutOff` LONGTEXT"))));
     EXPECT_FALSE(columnIsThere());
+}
+
+// A history that the file refuses to give up shows again the server of the last login, with its kind, port and user,
+// beside the local database of the login before, and the server takes the login again.
+TEST_F(ServerLogin, AServerConnectionThatCannotBeForgottenIsShownAsStored)
+{
+    fillIn(server().password);
+    answer("Create tables");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Create Kalvora Pro tables")));
+    WindowLoginClass::openForAnotherDatabase();
+    settle();
+    const auto form = [] {
+        const imConnections& shown = *Main::WindowLogin->imCONN;
+        return QStringList{shown.imTF_Host->Text(), shown.imTF_Port->Text(), shown.imTF_DatabaseName->Text(),
+                           Main::WindowLogin->imPW->imTF_UserName->Text()};
+    };
+    const QStringList stored = form();
+    ASSERT_EQ(stored, (QStringList{server().host, QString::number(server().port), scratch().name(), server().user}));
+    Main::WindowLogin->showTab(Tab::Recent);
+    const QStringList recent = imDB::SUPRT->GetPreviousDBConnections();
+    ASSERT_FALSE(recent[1].isEmpty()) << "the local database of the first login";
+    {
+        const FailingStatement failure(*imDB::SUPRT->SupportDB, FailingStatement::kEvery, "DELETE FROM settings");
+        choose("FileHistoryClear");
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Could not clear connection history")));
+    EXPECT_EQ(imDB::SUPRT->GetPreviousDBConnections(), recent);
+    EXPECT_EQ(Main::WindowLogin->imCONN->kind(), imDB::isType::MySQL);
+    EXPECT_EQ(form(), stored);
+    Main::WindowLogin->showTab(Tab::Details);
+    type("imTF_Password", server().password);
+    click("PushButtonConnect");
+    EXPECT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    EXPECT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
 }
