@@ -1,6 +1,7 @@
 // Keeping the linked-data box, the second folder tree, the toolbar and the record browser in step with the data box.
 #include "controls/containers/tab_bar.h"
 #include "controls/containers/window_splitter.h"
+#include "controls/dialogs/progress_windows.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
@@ -441,6 +442,9 @@ bool imLinkedViewsWaitForTheSelection()
 void imSyncLinkedData(imModul module, bool maySwitch)
 {
     if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord())
+        return;
+    // The linked lists of a record are read at once, as after a switch of the module.
+    if (!awaitOwnCommitBesideEvents())
         return;
     // The list tells of the last rows of a Select All, which a catch-up took and the views followed then: reading the
     // linked lists again would only show them again, and drop what was picked in them.

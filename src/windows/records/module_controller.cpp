@@ -1,6 +1,7 @@
 // The controller's way to the main window, and showing records on the detail screen.
 #include "windows/records/module_controller.h"
 
+#include "controls/dialogs/progress_windows.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
@@ -64,6 +65,8 @@ void imUI_ToSQL::FillDetail(const QString& id)
     // On a server such a record is not read, and its screen stays empty; it stands for it all the same.
     m_showsRecordBelowOne = number::toInteger(id) < 1;
     m_toldWhyRecordBelowOneStays = false;
+    if (!awaitOwnCommitBesideEvents())
+        return;
     const auto record = readRecord(id);
     if (Main::WindowMain != window)
         return;

@@ -5,7 +5,17 @@
 #include "core/app/app.h"
 #include "core/settings/global_preferences.h"
 #include "model/folders/folder_tree.h"
+#include "platform/base/thread.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/another_programs_write.h"
 #include "windows/main/boxes/tree_box.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -78,6 +88,64 @@ TEST_F(Views, AnArrangementForAModuleThatIsOffShowsTheAddresses)
     EXPECT_EQ(dataBox().imGetActivePanelValue(), 0);
     show(kDetail);
     EXPECT_EQ(dataBox().imGetActivePanelValue(), 3);
+}
+
+// The commit of an index that the list made behind the window keeps every reader from the file while it lasts; another
+// program's read keeps it from ending here until the window waits for it. A row clicked, the detail view and the
+// address tab asked for meanwhile read once the commit has ended, with the window taking its events while it waits: in
+// a statement of the window's thread they would wait for the file, and give up on it after a second.
+TEST_F(Views, WhatIsAskedWhileAnIndexMadeBehindTheWindowCommitsIsReadOnceTheCommitHasEnded)
+{
+    const auto list = listAddresses();
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const struct {
+        const char* asked;
+        std::function<void()> before, ask, expect;
+    } cases[] = {
+        {"a row clicked", [] {}, [&] { lists::clickCell(list, 1); }, [&] { EXPECT_EQ(list->SelectedRowIndex(), 1); }},
+        {"the detail view", [&] { lists::clickCell(list, 2); }, [] { show(kDetail); },
+         [] {
+             EXPECT_EQ(shownName(), "Conrad");
+             EXPECT_EQ(dataBox().imGetCurrentID(), 3);
+         }},
+        {"the address tab", [] { clickTab(dataBox(), imModul::event); }, [] { clickTab(dataBox(), imModul::address); },
+         [] {
+             EXPECT_EQ(dataBox().imGetActiveModul(), imModul::address);
+             EXPECT_EQ(shownName(), "Conrad");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        c.before();
+        settle();
+        AnotherProgramsWrite read(AnotherProgramsWrite::read);
+        ASSERT_TRUE(file.ExecuteInBackground({"CREATE INDEX addresses_by_length ON im_addresses (length(LastName))"}));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!file.OwnCommitUnderway() && std::chrono::steady_clock::now() < giveUp)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(file.OwnCommitUnderway());
+        // The read is let go of once the window takes its events while it waits, from a thread of its own, as the
+        // window's thread uses no connection meanwhile.
+        std::thread lettingGo;
+        QTimer letGo;
+        letGo.setInterval(0);
+        QObject::connect(&letGo, &QTimer::timeout, [&] {
+            if (callsLaterHeld() && !lettingGo.joinable())
+                lettingGo = std::thread([&read] { read.letGo(); });
+        });
+        letGo.start();
+        c.ask();
+        settle();
+        letGo.stop();
+        EXPECT_TRUE(lettingGo.joinable()) << "the window did not take its events while it waited";
+        EXPECT_THAT(messages(), testing::IsEmpty());
+        c.expect();
+        if (lettingGo.joinable())
+            lettingGo.join();
+        read.letGo();
+        EXPECT_TRUE(file.AwaitBackgroundWrites());
+        execute("DROP INDEX IF EXISTS addresses_by_length");
+    }
 }
 
 } // namespace

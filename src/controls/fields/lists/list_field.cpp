@@ -1,5 +1,6 @@
 #include "controls/fields/lists/list_field.h"
 
+#include "controls/dialogs/progress_windows.h"
 #include "controls/fields/field_menu.h"
 #include "controls/fields/field_scripts.h"
 #include "controls/fields/lists/row_tag.h"
@@ -312,6 +313,9 @@ void ListField::onOpening()
 void ListField::onSelectionChanged()
 {
     if (!isOnOfferedScreen())
+        return;
+    // The script and those who follow the selection read the file, a row's linked records among them.
+    if (!awaitOwnCommitBesideEvents())
         return;
     if (hasRows() && !IsContextualClick())
         runScript({.trigger = ScriptTrigger::keyUpOrSelection, .isAutomatic = true});
