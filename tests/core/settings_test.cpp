@@ -1,6 +1,7 @@
 #include "core/app/app.h"
 #include "core/app/helper_link.h"
 #include "core/app/ui_constants.h"
+#include "core/db/session/memory_tables.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
@@ -851,13 +852,21 @@ TEST_F(DatabaseSettings, CopyListLayoutsBothWaysWhollyOrNotAtAll)
         EXPECT_EQ(personalCaptions(), "Own,Own,Foreign");
     }
     // The file is written on the settings' own thread while the window goes on with its events, and the window reads
-    // back what was written once it has been.
+    // back what was written once it has been. The main lists show the columns meanwhile, as the file will hold them.
+    imDB::imTempTables = makeRef<SQLiteDatabase>();
+    const ScopeExit noMemory([] { imDB::imTempTables = nullptr; });
+    imDB::imTempTables->Connect();
+    ASSERT_TRUE(imDB::imCreateTemporaryListcolumnsTables());
+    const auto shownCaptions = [] {
+        return imDB::imTempTables->SelectValue("SELECT group_concat(Caption) FROM listcolumns").StringValue();
+    };
     QString readBack;
     {
         const WhileThePersonalSettingsAreCommitted commit([] {});
         preferences.DefaultColumnList_Load([&] { readBack = personalCaptions(); });
         preferences.DefaultColumnWidths_Load();
         EXPECT_TRUE(readBack.isEmpty());
+        EXPECT_EQ(shownCaptions(), "Name,City") << "the main lists showed other columns until the file held them";
         ASSERT_TRUE(waitUntil([&] { return commit.commits == 2; }));
         WhileThePersonalSettingsAreCommitted::awaitWrites();
         EXPECT_TRUE(commit.answeredInTime) << "the window's thread waited for the commit";

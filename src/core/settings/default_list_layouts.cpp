@@ -1,6 +1,7 @@
 // Copies the list layouts of one database between the personal settings file and that database's defaults.
 #include "core/settings/global_preferences.h"
 
+#include "core/db/session/memory_tables.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
@@ -150,7 +151,8 @@ bool told(const std::optional<CopyFailure>& failure)
     return false;
 }
 
-void loadDefaults(const LayoutTable& table, const QString& guid, std::function<void()> written)
+void loadDefaults(const LayoutTable& table, const QString& guid, std::function<void()> written,
+                  const std::function<void(const std::vector<DatabaseRow>&)>& asked = {})
 {
     if (!canCopy(guid))
         return;
@@ -158,8 +160,11 @@ void loadDefaults(const LayoutTable& table, const QString& guid, std::function<v
     if (!rows)
         return;
     const QString source = logSource(table, "Load");
+    std::vector<DatabaseRow> copies = copiesOf(*rows, guid);
+    if (asked)
+        asked(copies);
     imDB::SUPRT->WriteBesideEvents(
-        [&table, guid, source, copies = copiesOf(*rows, guid)](SQLiteDatabase& file) {
+        [&table, guid, source, copies = std::move(copies)](SQLiteDatabase& file) {
             const Store target{file, {}, false};
             if (auto failure = madeInOneChange(file, source, [&] { replaceRows(target, table, guid, copies); }))
                 throw *failure;
@@ -187,7 +192,8 @@ void loadDefaults(const LayoutTable& table, const QString& guid, std::function<v
 
 void imGlobalPreferences::DefaultColumnList_Load(std::function<void()> written) const
 {
-    loadDefaults(kColumns, DB_GUID, std::move(written));
+    // The main lists show them while the file is written, as they will once it holds them.
+    loadDefaults(kColumns, DB_GUID, std::move(written), imDB::imShowListcolumnsInMemory);
 }
 
 void imGlobalPreferences::DefaultColumnWidths_Load(std::function<void()> written) const

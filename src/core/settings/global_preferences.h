@@ -23,7 +23,7 @@ public:
     // From the database's defaults into the personal settings file. The defaults are read at once; the file is written
     // on the settings' own thread, after the writes asked for before, as its commit waits for the disk, and a failure
     // is shown once it has ended. `written` follows a write that was made, on the window's thread, to read back what
-    // the file now holds.
+    // the file now holds. The session shows the main lists' columns at once, as they are being written.
     void DefaultColumnList_Load(std::function<void()> written = {}) const;
     void DefaultColumnWidths_Load(std::function<void()> written = {}) const;
     // The user's list columns and their widths become the database's defaults.

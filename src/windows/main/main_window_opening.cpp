@@ -26,7 +26,9 @@
 #include "windows/script/script.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
+
 #include "windows/update/update_checker.h"
+#include <map>
 
 namespace {
 
@@ -95,19 +97,38 @@ void scheduleUpdateCheck(WindowMainClass& window)
     });
 }
 
-// The lists show the default columns once the personal file holds them: a linked list read meanwhile found none of
-// its own, and the main lists, which had no personal columns either, show those of the file now.
+// The main lists' columns that the session shows, by module.
+std::map<QString, QString> shownListColumns()
+{
+    std::map<QString, QString> shown;
+    imDB::imTempTables->ForEachRow(
+        "SELECT Modul, ListBoxName, GUID, ColIndex FROM listcolumns ORDER BY ColIndex, id", {}, [&](const RowSet& row) {
+            shown[row.StringAt(0).toLower()] += row.StringAt(1) + '|' + row.StringAt(2) + '|' + row.StringAt(3) + ';';
+        });
+    return shown;
+}
+
+// The main lists showed the default columns as the write began; they are read again from the file once it has ended,
+// and only a list whose columns the file does not hold so (after a failure) is filled again. A linked list read
+// meanwhile found none of its own in the file, and reads them now.
 void showAdoptedColumns(const WeakRef<WindowMainClass>& window)
 {
     const auto main = window.lock();
     if (!main || main != Main::WindowMain || main->isClosed() || !imDB::imTempTables)
         return;
+    const std::map<QString, QString> before = shownListColumns();
     if (!imDB::imCopyListcolumnsToDBMemory())
         return;
-    if (imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM listcolumns").IntegerValue() > 0) {
-        for (const ModuleInfo& info : modules())
-            if (const auto& controller = imDB::moduleControllers[info.module])
-                controller->ReloadListColumns();
+    const std::map<QString, QString> after = shownListColumns();
+    for (const ModuleInfo& info : modules()) {
+        const QString name = info.word.toLower();
+        const auto columnsOf = [&](const std::map<QString, QString>& shown) {
+            const auto found = shown.find(name);
+            return found == shown.end() ? QString() : found->second;
+        };
+        if (const auto& controller = imDB::moduleControllers[info.module];
+            controller && columnsOf(before) != columnsOf(after))
+            controller->ReloadListColumns();
     }
     imLink::imSyncLinkedData(main->imDataBox1->imGetActiveModul(), false);
 }

@@ -225,6 +225,29 @@ bool imCopyListcolumnsToDBMemory()
     return true;
 }
 
+bool imShowListcolumnsInMemory(const std::vector<DatabaseRow>& rows)
+{
+    if (!imTempTables)
+        return false;
+    try {
+        const QStringList columns = imTempTables->SelectSQL("SELECT * FROM listcolumns")->ColumnNames();
+        Transaction transaction(*imTempTables);
+        imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+        for (const DatabaseRow& row : rows) {
+            if (!row.Column("LinkTableName").StringValue().isEmpty())
+                continue;
+            DatabaseRow carried;
+            for (const QString& name : columns)
+                carried.Set(name, row.Column(name).Value());
+            imTempTables->AddRow("listcolumns", carried);
+        }
+        transaction.commit();
+    } catch (const DatabaseException& error) {
+        return reportFailure("imShowListcolumnsInMemory", arbStrings::ERROR_Insert_to_memory(), error);
+    }
+    return true;
+}
+
 // The copy is replaced in one transaction: a copy that fails half-way leaves the one before.
 bool imCreateTemporaryContextMenuTable()
 {

@@ -2,6 +2,10 @@
 // the schema check after the first pair, and stops at the first false.
 #pragma once
 
+#include <vector>
+
+class DatabaseRow;
+
 namespace imDB {
 
 // A new memory database with a copy of the layout. This one is for backends with a managed
@@ -15,6 +19,9 @@ bool Initialize_TempTables();
 bool imCreateTemporaryListcolumnsTables();
 // Replaces the memory table listcolumns by the user's columns for the main lists of this database.
 bool imCopyListcolumnsToDBMemory();
+// Replaces it by the main lists' columns among `rows`, rows of the personal file's listcolumns that are being written
+// to it, so that the lists show them before the write has ended.
+bool imShowListcolumnsInMemory(const std::vector<DatabaseRow>& rows);
 // Makes or refreshes the memory copy of the script menus.
 bool imCreateTemporaryContextMenuTable();
 
