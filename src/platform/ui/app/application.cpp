@@ -232,9 +232,14 @@ void DesktopApplication::carryOutQuit(int exitCode)
     if (m_quitting || m_ended)
         return;
     const ScopedValue quitting(m_quitting, true);
-    const bool refused =
-        guarded([this] { return onCancelClosing(); }) ||
-        std::ranges::any_of(DesktopWindow::all(), [](auto& window) { return !window->tryClose(true); });
+    // A modal window is asked first, whichever is in front: a progress window stops its job and lets the quit go on
+    // once the job has ended, before the window below it ends what the job works on.
+    auto windows = DesktopWindow::all();
+    std::ranges::stable_partition(windows, [modal = QApplication::activeModalWidget()](const auto& window) {
+        return modal && window->shell() == modal;
+    });
+    const bool refused = guarded([this] { return onCancelClosing(); }) ||
+                         std::ranges::any_of(windows, [](auto& window) { return !window->tryClose(true); });
     if (refused) {
         guarded([this] { onQuitCalledOff(); });
         return;
