@@ -69,6 +69,20 @@ protected:
         addAddressesNamedOutOfOrder(30'000);
         execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 2 FROM im_addresses WHERE id > 4");
     }
+    static void fillLinksOfTango()
+    {
+        imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
+    }
+    // The linked addresses sorted by their names from Z to A, after two clicks on the header, a sort that is stored.
+    void storeADescendingSortOfTheLinkedAddresses()
+    {
+        const auto addresses = linked(imModul::address);
+        fillLinksOfTango();
+        ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+        for (int click = 0; click < 2; ++click)
+            lists::clickHeader(addresses, 0);
+        ASSERT_TRUE(waitUntil([&] { return !addresses->isSortingBehind(); }, 30'000));
+    }
     // Addresses 5 to 30004, all listed: the rows of those with an even id, spread over the list's order.
     std::vector<int> listManyAndTakeTheEven()
     {
@@ -264,16 +278,9 @@ TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
         {"removes a link still to come", 600,
          "DELETE FROM im_link_adr_evt WHERE id_evt = 2 AND id_adr = " + listed(25'000)},
     };
-    const auto fillLinksOfTango = [] {
-        imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
-    };
     for (const bool stored : {false, true}) {
         if (stored) {
-            fillLinksOfTango();
-            ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
-            for (int click = 0; click < 2; ++click)
-                lists::clickHeader(addresses, 0);
-            ASSERT_TRUE(waitUntil([&] { return !addresses->isSortingBehind(); }, 30'000));
+            ASSERT_NO_FATAL_FAILURE(storeADescendingSortOfTheLinkedAddresses());
         }
         for (const Case& write : cases) {
             SCOPED_TRACE(std::string(stored ? "in a stored sort: " : "") + write.what);
@@ -393,6 +400,36 @@ TEST_F(LinkedLists, IdsOfALongLinkedListGoAsTheNumbersTheRowsKeep)
         Dim ids() As String = IDArrayOfLinkedRecords("Addresses")
         Print Str(ids.Count))"),
               "before|!NilObjectException");
+}
+
+// A script's ids of a Select All made in a long linked list while its rows still come are those of every row, in the
+// order the list has once they have come, also where a stored sort orders them as they end.
+TEST_F(LinkedLists, IdsOfASelectAllMadeWhileTheLinkedRowsComeAreEveryRowsInTheListsOrder)
+{
+    linkManyAddressesToTango();
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+    const auto addresses = linked(imModul::address);
+    const auto idsOfTheScript = [](const QString& call) {
+        return printed("Dim ids() As String = " + call + "\nPrint Str(ids.Count) + \" \" + Join(ids, \",\")");
+    };
+    const auto countAndIds = [](const QStringList& ids) { return QString::number(ids.size()) + " " + ids.join(u','); };
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "in a stored sort" : "in the list's own order");
+        if (stored) {
+            ASSERT_NO_FATAL_FAILURE(storeADescendingSortOfTheLinkedAddresses());
+        }
+        fillLinksOfTango();
+        ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
+        ASSERT_TRUE(addresses->isFilling());
+        addresses->SelectAll();
+        const QString ids = idsOfTheScript(R"(IDArrayOfLinkedRecords("Addresses", True))");
+        EXPECT_FALSE(addresses->isFilling());
+        const QStringList every = lists::allIds(*addresses, &imRowTag::ID_TO);
+        ASSERT_EQ(every.size(), count("im_link_adr_evt WHERE id_evt = 2"));
+        EXPECT_EQ(ids, countAndIds(every));
+        addresses->selectRows({});
+    }
 }
 
 // A long list whose read fails once some of its rows have come says that it shows only those, and whatever takes its
