@@ -1180,12 +1180,13 @@ TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
     EXPECT_EQ(existingWindow<WindowProgress>()->lblCounter->Text(), "4 of 6");
 }
 
-// A record dropped on more records than can be linked in a moment is linked behind a window that counts the links.
-// Its button stops the run and keeps what it has linked; the window that stays then shows where the run ended. A run
+// A record dropped on more records than can be linked in a moment is linked behind a window that counts the links,
+// enough of them that the run takes many of its parts of a few milliseconds. Its button stops the run and keeps what it
+// has linked; the window that stays then shows where the run ended. A run
 // that cannot be stored keeps nothing.
 TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
     listAll();
     imDB::SUPRT->DoConfirmRecordLinking = false;
@@ -1203,15 +1204,15 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
             held.emplace();
         const qint64 linked = controller().DoDragDropLinking({{imModul::event, "1"}});
         ASSERT_FALSE(counts->empty());
-        EXPECT_EQ(counts->front(), "0 of 156");
+        EXPECT_EQ(counts->front(), "0 of 5006");
         const auto kept = existingWindow<WindowProgress>();
         ASSERT_TRUE(kept && kept->Visible());
-        EXPECT_EQ(kept->lblCounter->Text(), QString("%1 of 156").arg(linked));
+        EXPECT_EQ(kept->lblCounter->Text(), QString("%1 of 5006").arg(linked));
         EXPECT_EQ(kept->PushButton1->Caption(), "Close");
         kept->Close();
         if (afterAPart) {
             EXPECT_GT(linked, 0);
-            EXPECT_LT(linked, 156);
+            EXPECT_LT(linked, 5006);
         }
         // What a stopped run linked is stored, and a later drop links only the rest.
         EXPECT_FALSE(imDB::connection().InTransaction());
@@ -1219,7 +1220,7 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
         before += linked;
     }
     EXPECT_EQ(rows("SELECT count(DISTINCT id_adr) || ' ' || count(*) FROM im_link_adr_evt WHERE id_evt = 1"),
-              QStringList{"156 156"});
+              QStringList{"5006 5006"});
 
     // A run whose links cannot be stored keeps none of them, and says so once.
     const auto counts = support::followProgress(*this, false);
