@@ -4,9 +4,12 @@
 #include "core/app/app.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/mysql_fixture.h"
+#include "support/base/silent_link.h"
 #include "support/records_fixture.h"
 #include "support/server_login.h"
 #include "windows/login/login_window.h"
+
+#include <optional>
 
 namespace support {
 
@@ -33,12 +36,21 @@ protected:
         ASSERT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
     }
 
+    // The same through a link to the server that can go silent (`m_link`), as the server's test account.
+    void logInThroughALink()
+    {
+        m_link.emplace(server().port);
+        ASSERT_NO_FATAL_FAILURE(logInToANewDatabase({}, {}, m_link->port()));
+    }
+
     void TearDown() override
     {
         if (hasServer())
             dropGroupRoles(server(), scratch().name());
         RecordsTest::TearDown();
     }
+
+    std::optional<SilentLink> m_link;
 };
 
 } // namespace support

@@ -32,11 +32,22 @@ void KeywordBatch::BeginKeywordBatch()
     const std::lock_guard lock(m_batchMutex);
     if (m_batchConnection)
         throw DatabaseException(imStrings::imDBUITagBatchAlreadyRunning());
-    const std::lock_guard session(m_sessionMutex);
-    if (m_isClosed)
-        throw DatabaseException(imStrings::imDBUITagBatchNotActive());
-    m_batchConnection = openBatchConnection();
-    m_batchPrefix = batchPrefix();
+    std::function<Ref<Database>()> open;
+    QString prefix;
+    {
+        const std::lock_guard session(m_sessionMutex);
+        if (m_isClosed)
+            throw DatabaseException(imStrings::imDBUITagBatchNotActive());
+        open = batchConnectionOpener();
+        prefix = batchPrefix();
+    }
+    m_batchConnection = open();
+    m_batchPrefix = prefix;
+}
+
+std::function<Ref<Database>()> KeywordBatch::batchConnectionOpener()
+{
+    return [connection = openBatchConnection()] { return connection; };
 }
 
 bool KeywordBatch::AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId)

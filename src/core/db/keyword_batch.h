@@ -29,6 +29,10 @@ public:
 protected:
     // A new connection to the session's database with its transaction begun; throws DatabaseException.
     virtual Ref<Database> openBatchConnection() = 0;
+    // Takes what the batch's connection needs of the session's settings, while the session cannot end, and answers
+    // what opens it then, after that: a login to a server may take as long as its time-out, for which the end of the
+    // session does not wait. By default the connection is opened at once, as a file's is.
+    virtual std::function<Ref<Database>()> batchConnectionOpener();
     // The prefix of the tables of the batch that begins.
     virtual QString batchPrefix() const;
     // Files the records, each a checked number, on the batch's connection, each once and none that is there already,
@@ -39,9 +43,9 @@ protected:
                                    const QString& folderId, const QStringList& recordIds) = 0;
     // The batch's connection closes: what was made for it goes.
     virtual void batchEnds() {}
-    // While the session is closed, no batch begins. It waits for a batch that is beginning, which reads the session's
-    // settings, but not for one that files or commits on its own connection: the end of a session during the commit
-    // and the counts of a long filing would hold the window until they were done.
+    // While the session is closed, no batch begins. It waits for a batch that is beginning, while it reads the
+    // session's settings, but not for one that logs in, files or commits on its own connection: the end of a session
+    // during the commit and the counts of a long filing would hold the window until they were done.
     void setBatchClosed(bool closed);
 
 private:

@@ -149,8 +149,12 @@ private:
     // A cancel or a quit that comes once the last part is under way stops nothing: the whole filing is committed.
     bool stoppedEarly() const { return isCancelled() && m_processed < qint64(m_filing.IDs.size()); }
 
-    // The ids mean nothing in another session's database.
-    bool isStillWanted() const override { return imDB::imDatabase.as<IDBKeywordBatch>() == m_batch; }
+    // The ids mean nothing in another session's database, and the window of a session that has ended, as on a lost
+    // server, has nothing to show of them: its backend stays until the next login, closed.
+    bool isStillWanted() const override
+    {
+        return imDB::imServerIsConnected && imDB::imDatabase.as<IDBKeywordBatch>() == m_batch;
+    }
     QString counterText() const override
     {
         return withCounts(m_filing.takeOut ? imStrings::imUntagProgressCounter() : imStrings::imTagProgressCounter());

@@ -118,3 +118,58 @@ TEST_F(ServerFiling, AnInvalidIdFilesNothing)
     EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("Invalid ID for tag assignment")));
     EXPECT_EQ(filedElsewhere(), 2);
 }
+
+// A filing on a session of its own outlives the window's, which a lost server ends: the end does not wait for the
+// filing's login, on a server slow to let it in, and while the user reads why the session ended, the filing logs in,
+// files and commits, and says so in its own window, without showing anything of it in the window of the ended session.
+class FilingOnAnEndedSession : public support::RecordsOnTestServer {
+protected:
+    void SetUp() override
+    {
+        if (!takeServer())
+            GTEST_SKIP();
+        ASSERT_NO_FATAL_FAILURE(logInThroughALink());
+        execute("INSERT INTO im_addresses (LastName) VALUES ('a'), ('b'), ('c')");
+        execute("INSERT INTO im_keyword_adr (id, keyword, parent_id) VALUES (7, 'Members', 0)");
+        imDB::imDatabase->Commit();
+        // What the first login does beside the window's events is done before the session ends.
+        settle();
+    }
+};
+
+TEST_F(FilingOnAnEndedSession, EndsAtOnceAndTheFilingCommitsOnItsOwn)
+{
+    const QString database = scratch().name();
+    m_link->slowLogins(5);
+    const int before = m_link->connections();
+    imProgress::RunTagging(imModul::address, std::vector<qint64>{1, 2, 3}, "7", "Members");
+    ASSERT_TRUE(waitUntil([&] { return m_link->connections() > before; }, 10000));
+
+    // Watched from beside the window's thread, which the end of the session would hold.
+    std::atomic<bool> told = false;
+    std::atomic<bool> toldSoon = false;
+    std::thread watch([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+        while (!told && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        toldSoon = told.load();
+    });
+    std::string filed = "no job";
+    answerMessageWith([&] {
+        told = true;
+        if (const auto window = existingWindow<WindowProgress>()) {
+            EXPECT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 30000));
+            filed = window->lblText->Text().toStdString();
+        }
+        press(Qt::Key_Return);
+    });
+    imDB::imQuitIfNotConnected();
+    watch.join();
+    EXPECT_TRUE(toldSoon);
+    EXPECT_EQ(filed, "3 processed · 3 newly tagged: Members");
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
+    if (const auto window = existingWindow<WindowProgress>())
+        window->closeWithoutAsking();
+    settle();
+    EXPECT_EQ(server().connect()->SelectValue("SELECT COUNT(*) FROM `" + database + "`.im_key_adr").IntegerValue(), 3);
+}

@@ -514,11 +514,8 @@ protected:
     {
         if (!takeServer())
             GTEST_SKIP();
-        m_link.emplace(server().port);
-        ASSERT_NO_FATAL_FAILURE(logInToANewDatabase({}, {}, m_link->port()));
+        ASSERT_NO_FATAL_FAILURE(logInThroughALink());
     }
-
-    std::optional<SilentLink> m_link;
 };
 
 // Where the server stops answering while a long list fills, the list's read and the window's next statement do not

@@ -212,6 +212,7 @@ private:
     // Filing many records into a folder, or taking them out, for a worker (KeywordBatch): in one transaction on a
     // second session of the same login, which holds what it files until its end, while this session goes on.
     Ref<Database> openBatchConnection() override;
+    std::function<Ref<Database>()> batchConnectionOpener() override;
     QString batchPrefix() const override { return SchemaPrefix(); }
     qint64 fileBatchPart(Database& batch, const ModuleInfo& module, const QString& prefix, const QString& folderId,
                          const QStringList& recordIds) override;

@@ -87,16 +87,23 @@ qint64 imDB_MySQL::AddKeyword(const QString& moduleCode, const QString& folderId
 
 Ref<Database> imDB_MySQL::openBatchConnection()
 {
+    return batchConnectionOpener()();
+}
+
+std::function<Ref<Database>()> imDB_MySQL::batchConnectionOpener()
+{
     if (!m_settings)
         throw DatabaseException(imStrings::imDBUITagBatchNotActive());
-    imDB_MySQL session;
-    session.TablePrefix = SchemaPrefix();
-    if (!session.OpenSession(secondSessionSettings()))
-        throw DatabaseException(session.ErrorMessage(), session.ErrorCode());
-    // The connection outlives the object that opened it, which would close it.
-    Ref<Database> batch = std::exchange(session.m_connection, nullptr);
-    batch->BeginTransaction();
-    return batch;
+    return [settings = secondSessionSettings(), prefix = SchemaPrefix()] {
+        imDB_MySQL session;
+        session.TablePrefix = prefix;
+        if (!session.OpenSession(settings))
+            throw DatabaseException(session.ErrorMessage(), session.ErrorCode());
+        // The connection outlives the object that opened it, which would close it.
+        Ref<Database> batch = std::exchange(session.m_connection, nullptr);
+        batch->BeginTransaction();
+        return batch;
+    };
 }
 
 qint64 imDB_MySQL::fileBatchPart(Database& batch, const ModuleInfo& module, const QString& prefix,
