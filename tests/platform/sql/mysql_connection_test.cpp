@@ -1104,3 +1104,49 @@ TEST_F(MySQLConnecting, CutsOffNoSessionOfAServerThatIsSlowToLogIn)
     EXPECT_FALSE(streaming->StoppedAnswering());
     EXPECT_EQ(streaming->SelectValue("SELECT 3").IntegerValue(), 3);
 }
+
+// Where another session changes records once the first rows are handed on, and one of those not read yet with them,
+// the order read again is held against the rows handed on, their cells too: a row handed on that changed, went or was
+// put behind a new one, and one whose key stayed in a tie, comes again, and the taker ends with the rows of a fresh
+// read.
+TEST_F(MySQLStatements, AnArrangedReadOfRecordsChangedOnceRowsAreHandedOnGivesThoseThatChangedAgain)
+{
+    addWeighedPeople(*db, 100'000);
+    const auto elsewhere = scratch().connect();
+    struct Case {
+        const char* what;
+        QStringList changes; // of the records `first` and `handed` among the rows handed on, `late` and `later` not
+    };
+    const QString weightOfFirst = "(SELECT weight FROM (SELECT weight FROM people WHERE id = first) AS w)";
+    for (const Case& each : {
+             Case{"a row handed on changed",
+                  {"UPDATE people SET notes = 'h' WHERE id = handed", "UPDATE people SET notes = 'l' WHERE id = late"}},
+             Case{"a late record moved among them",
+                  {"UPDATE people SET weight = " + weightOfFirst + ", notes = 'up' WHERE id = late"}},
+             Case{"one put among them, one of them gone",
+                  {"INSERT INTO people (name, notes, weight) VALUES ('new', 'n', " + weightOfFirst + ")",
+                   "DELETE FROM people WHERE id = handed", "UPDATE people SET notes = 'l' WHERE id = later"}},
+             Case{"the first changed within its tie",
+                  {"UPDATE people SET name = 'zz' WHERE id = first", "UPDATE people SET notes = 'l' WHERE id = late"}},
+         }) {
+        SCOPED_TRACE(each.what);
+        const Taken before = wholeRead(*db);
+        const auto idAt = [&](size_t place) { return QString::number(before[place].first); };
+        Taken taken;
+        bool replaced = false;
+        {
+            const auto pages = readByIds(*db, [] { return std::make_shared<LargestFirst>(); });
+            takeInto(taken, pages->TakeNext(), &replaced);
+            ASSERT_GT(taken.size(), 10u);
+            for (QString change : each.changes)
+                elsewhere->ExecuteSQL(change.replace("first", idAt(0))
+                                          .replace("handed", idAt(10))
+                                          .replace("later", idAt(before.size() - 5000))
+                                          .replace("late", idAt(before.size() - 1)));
+            while (!pages->AtEnd())
+                takeInto(taken, pages->TakeNext(), &replaced);
+        }
+        EXPECT_TRUE(replaced);
+        EXPECT_TRUE(taken == wholeRead(*db));
+    }
+}
