@@ -1019,10 +1019,12 @@ void ListRows::tellTexts(int column, bool onlySelected, const std::function<QStr
     };
     // Where each stretch's texts begin, so that each hands its own over in their places. Where every row from the first
     // told is told, as every row is, or every selected one after a Select All, a stretch's texts are its rows, and
-    // nothing is counted.
+    // nothing is counted; nor where one stretch has them all.
     const bool allFromFirst = told == count() - first;
     std::vector<size_t> starts(parts + 1, 0);
-    if (allFromFirst)
+    if (parts == 1)
+        starts[1] = size_t(told);
+    else if (allFromFirst)
         for (size_t part = 0; part < parts; ++part)
             starts[part + 1] = size_t(stretch(part).second - stretch(part).first);
     else
@@ -1038,7 +1040,9 @@ void ListRows::tellTexts(int column, bool onlySelected, const std::function<QStr
     runInParts(parts, [&](size_t part) {
         const auto [from, to] = stretch(part);
         size_t place = starts[part];
-        for (int row = from; row < to; ++row) {
+        // The rows after the stretch's last one told are not gone through: after a click on a row near the top of a
+        // list of a million, the window went through every row after it twice, 0.8 ms.
+        for (int row = from; row < to && place < starts[part + 1]; ++row) {
             const ListRow& each = m_rows[row];
             if (!allFromFirst && !each.selected)
                 continue;
