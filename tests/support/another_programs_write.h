@@ -7,6 +7,9 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <optional>
 
 class AnotherProgramsWrite {
@@ -26,6 +29,18 @@ public:
     }
     AnotherProgramsWrite(const AnotherProgramsWrite&) = delete;
     AnotherProgramsWrite& operator=(const AnotherProgramsWrite&) = delete;
+
+    // For a read: has `file` make an index behind the window, whose commit the read keeps from ending until it is let
+    // go of, and waits for that commit to be under way; false if it did not come within five seconds.
+    bool holdsTheCommitOfAnIndexMadeBehindTheWindow(SQLiteDatabase& file)
+    {
+        if (!file.ExecuteInBackground({"CREATE INDEX addresses_by_length ON im_addresses (length(LastName))"}))
+            return false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!file.OwnCommitUnderway() && std::chrono::steady_clock::now() < giveUp)
+            QCoreApplication::processEvents();
+        return bool(file.OwnCommitUnderway());
+    }
 
     // Ends the write, having written nothing, or the read.
     void letGo()

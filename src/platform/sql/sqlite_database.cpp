@@ -408,6 +408,18 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
         self.m_attemptsBeforeReadersOut = attempts + 1;
         return 1;
     }
+    // The commit of the program's own writer in the background keeps every reader out until it has ended, which on a
+    // slow disk can outlast any wait given to another program's lock: a statement of the window's thread waits for the
+    // commit itself, and no longer than that, then asks for the file again with a wait of its own (the next attempt is
+    // never the first). The window does not paint meanwhile: its events would run the program's handlers in the middle
+    // of this statement, on this connection. The writers are the window thread's to look at.
+    if (isMainThread()) {
+        if (const auto commitEnds = self.OwnCommitUnderway()) {
+            commitEnds();
+            self.m_lockWaitBegan = std::chrono::steady_clock::now();
+            return 1;
+        }
+    }
     attempts -= self.m_attemptsBeforeReadersOut;
     const auto now = std::chrono::steady_clock::now();
     int limitMs = self.lockWaitLimitMs();

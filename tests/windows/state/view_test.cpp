@@ -10,10 +10,8 @@
 #include "support/another_programs_write.h"
 #include "windows/main/boxes/tree_box.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -119,11 +117,7 @@ TEST_F(Views, WhatIsAskedWhileAnIndexMadeBehindTheWindowCommitsIsReadOnceTheComm
         c.before();
         settle();
         AnotherProgramsWrite read(AnotherProgramsWrite::read);
-        ASSERT_TRUE(file.ExecuteInBackground({"CREATE INDEX addresses_by_length ON im_addresses (length(LastName))"}));
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!file.OwnCommitUnderway() && std::chrono::steady_clock::now() < giveUp)
-            QCoreApplication::processEvents();
-        ASSERT_TRUE(file.OwnCommitUnderway());
+        ASSERT_TRUE(read.holdsTheCommitOfAnIndexMadeBehindTheWindow(file));
         // The read is let go of once the window takes its events while it waits, from a thread of its own, as the
         // window's thread uses no connection meanwhile.
         std::thread lettingGo;
