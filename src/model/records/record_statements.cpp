@@ -85,6 +85,13 @@ bool reportSearchError(const DatabaseException& error, int rowsShown)
 {
     imLog::SystemMessage(imLog::kError, error.Message);
     const bool lost = imDB::imDatabase && imDB::connection().LostItsServer(error);
+    // A server that no longer answers cuts off every list that reads from it, the module's and a linked one alike: the
+    // first to fail says so, and the end of the session follows its message.
+    static WeakRef<imDBInterface> toldOfItsLostServer;
+    if (lost && toldOfItsLostServer.lock().get() == imDB::imDatabase.get())
+        return false;
+    if (lost)
+        toldOfItsLostServer = imDB::imDatabase;
     QString message = imStrings::imDB_ErrorSearchingDatabase() + " " + error.Message;
     if (rowsShown > 0 && !lost)
         message += im::nl2() + imStrings::imDB_ListIncomplete().replace("{count}", QString::number(rowsShown));

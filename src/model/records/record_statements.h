@@ -28,7 +28,8 @@ void logFailedStatement(const QString& source, const QString& modul, const QStri
 // Logs a failed query for a list or a screen, shows it, and gives imDB::imHasNetworkConnection(). A list that failed
 // after `rowsShown` of its rows had come says that it shows only those, so that nobody takes them for all. A failure
 // of a server that no longer answers the session (Database::LostItsServer) ends the session as a host that cannot be
-// found does (imDB::imQuitIfNotConnected); either, once the caller has returned.
+// found does (imDB::imQuitIfNotConnected); either, once the caller has returned. Such a failure is shown once a
+// session, however many lists meet it.
 bool reportSearchError(const DatabaseException& error, int rowsShown = 0);
 
 } // namespace records

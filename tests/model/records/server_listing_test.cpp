@@ -6,6 +6,7 @@
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "model/folders/folder_tree.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/module_list.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
@@ -13,8 +14,10 @@
 #include "support/server_records_fixture.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/folders/folder_view.h"
+#include "windows/links/link_controller.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
+#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 #include "windows/state/control_enabling.h"
@@ -516,6 +519,40 @@ protected:
             GTEST_SKIP();
         ASSERT_NO_FATAL_FAILURE(logInThroughALink());
     }
+
+    // A long linked list fills, and `moduleListReads` the module's list as well, when the server stops answering.
+    void expectOneErrorWhenALinkedListIsCutOff(bool moduleListReads)
+    {
+        addAddressesWithBirthdays(300000);
+        execute("INSERT INTO im_events (id, Title) VALUES (7, 'Course')");
+        execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 7 FROM im_addresses");
+        imDB::imDatabase->Commit();
+        if (moduleListReads) {
+            listAll();
+            ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 60'000));
+            lists::clickHeader(list(), kBirthday);
+            ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 60'000));
+            waitUntilTheReaderWaits();
+        }
+        messages();
+        const SteppedFeedClock clock(std::chrono::milliseconds(1));
+        Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+        const Ref<imListboxLinkData> addresses = Main::WindowMain->imLinkedDataBox1->lists[imModul::address];
+        // The list's reader reads every row as fast as the server sends it, whether the list has taken them or not:
+        // only a part of them reaches it before the server falls silent, as if it stopped in the middle of its answer.
+        m_link->holdAnswersBeyond(1 << 20, 60);
+        imDB::linkController(imModul::event, imModul::address)->FillListbox("7", imModul::event);
+        ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }, 30'000));
+        ASSERT_TRUE(addresses->isFilling());
+        m_link->goSilent(60);
+        ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 40'000));
+        settle();
+        EXPECT_THAT(messages(),
+                    testing::ElementsAre(testing::AllOf(testing::HasSubstr("Error searching database"),
+                                                        testing::HasSubstr("has given no answer")),
+                                         testing::HasSubstr("The network connection to the server was lost")));
+        EXPECT_FALSE(App().windows().hasMain());
+    }
 };
 
 // Where the server stops answering while a long list fills, the list's read and the window's next statement do not
@@ -526,6 +563,19 @@ TEST_F(SilentServer, AListWhoseServerStopsAnsweringWhileItFillsEndsTheSession)
 {
     expectTheSessionToEndOnceTheServerIsLost([&] { m_link->goSilent(60); }, testing::HasSubstr("has given no answer"),
                                              6'000);
+}
+
+// So too for a long linked list that fills when the server stops answering, alone or while the module's list reads
+// its rows again by their ids: the error once, however many lists it cuts off, and then the message of the lost
+// connection.
+TEST_F(SilentServer, ALinkedListWhoseServerStopsAnsweringWhileItFillsEndsTheSession)
+{
+    expectOneErrorWhenALinkedListIsCutOff(false);
+}
+
+TEST_F(SilentServer, TwoListsThatTheSilentServerCutsOffGiveOneError)
+{
+    expectOneErrorWhenALinkedListIsCutOff(true);
 }
 
 // A statement of the window's whose failure its caller only logs, as a linked list's, meets a server that has stopped

@@ -1,7 +1,8 @@
 // A link between a client and a server on this machine that passes on what each sends, until it is told to go silent:
 // then it passes nothing on, as a server that has stopped or a network that has gone without a word, and both ends
 // wait. It speaks again of itself after a while, so that a wait without end in the client ends too, with the server's
-// answer.
+// answer. It may also hold back the rest of each long answer, so that a client that reads a long answer as fast as it
+// comes has surely not had all of it when the link goes silent.
 #pragma once
 
 #include "support/base/loopback.h"
@@ -44,6 +45,14 @@ public:
     {
         m_silentUntil = (std::chrono::steady_clock::now() + std::chrono::seconds(seconds)).time_since_epoch().count();
     }
+    // For `seconds` from now, passes no more than `bytes` of what a server sends to its client from now on, each
+    // connection by itself: the rest of a long answer waits, while short ones, new logins and what clients send pass.
+    void holdAnswersBeyond(long bytes, int seconds)
+    {
+        m_heldBeyond = bytes;
+        m_holdUntil = (std::chrono::steady_clock::now() + std::chrono::seconds(seconds)).time_since_epoch().count();
+        ++m_holds;
+    }
     // From now on passes nothing of a new connection on for its first `seconds`, as a loaded server that is slow to
     // log in, while the connections made before go on as they were.
     void slowLogins(int seconds) { m_loginSeconds = seconds; }
@@ -51,14 +60,25 @@ public:
 private:
     bool silent() const { return std::chrono::steady_clock::now().time_since_epoch().count() < m_silentUntil; }
     bool loggingIn(size_t at) const { return std::chrono::steady_clock::now() < m_passFrom[at / 2]; }
+    // Whether the socket at `at` is a server's whose answers are held back.
+    bool held(size_t at) const
+    {
+        return at % 2 == 1 && std::chrono::steady_clock::now().time_since_epoch().count() < m_holdUntil &&
+               m_answered[at / 2] - m_answeredWhenHeld[at / 2] >= m_heldBeyond;
+    }
 
     void run()
     {
+        int holdsSeen = 0;
         while (!m_ending) {
+            if (const int holds = m_holds; holds != holdsSeen) {
+                holdsSeen = holds;
+                m_answeredWhenHeld = m_answered;
+            }
             std::vector<pollfd> waiting{{m_listener, POLLIN, 0}};
             std::vector<size_t> sockets;
             for (size_t at = 0; at < m_sockets.size() && !silent(); ++at)
-                if (!m_ended[at] && !loggingIn(at)) {
+                if (!m_ended[at] && !loggingIn(at) && !held(at)) {
                     waiting.push_back({m_sockets[at], POLLIN, 0});
                     sockets.push_back(at);
                 }
@@ -85,6 +105,8 @@ private:
         m_sockets.push_back(server);
         m_ended.resize(m_sockets.size());
         m_passFrom.push_back(std::chrono::steady_clock::now() + std::chrono::seconds(m_loginSeconds.load()));
+        m_answered.push_back(0);
+        m_answeredWhenHeld.push_back(0);
         ++m_connections;
     }
 
@@ -105,6 +127,8 @@ private:
                 return;
             sent += now;
         }
+        if (at % 2 == 1)
+            m_answered[at / 2] += read;
     }
 
     int m_serverPort;
@@ -113,6 +137,11 @@ private:
     std::vector<int> m_sockets;                                    // a client's, then its server's
     std::vector<bool> m_ended;                                     // of each socket, whether its side has closed
     std::vector<std::chrono::steady_clock::time_point> m_passFrom; // of each pair, when it is first passed on
+    std::vector<long> m_answered;                                  // of each pair, what its server has sent
+    std::vector<long> m_answeredWhenHeld;                          // of each pair, that when it was last held
+    std::atomic<long> m_heldBeyond = 0;
+    std::atomic<std::chrono::steady_clock::rep> m_holdUntil = 0;
+    std::atomic<int> m_holds = 0;
     std::atomic<int> m_loginSeconds = 0;
     std::atomic<int> m_connections = 0;
     std::atomic<bool> m_ending = false;
