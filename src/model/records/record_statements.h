@@ -29,7 +29,7 @@ void logFailedStatement(const QString& source, const QString& modul, const QStri
 // after `rowsShown` of its rows had come says that it shows only those, so that nobody takes them for all. A failure
 // of a server that no longer answers the session (Database::LostItsServer) ends the session as a host that cannot be
 // found does (imDB::imQuitIfNotConnected); either, once the caller has returned. Such a failure is shown once a
-// session, however many lists meet it.
+// session, however many lists meet it, and none once the session has closed its database.
 bool reportSearchError(const DatabaseException& error, int rowsShown = 0);
 
 } // namespace records

@@ -8,6 +8,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/module_list.h"
+#include "model/records/record_statements.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
 #include "support/base/silent_link.h"
@@ -594,6 +595,18 @@ TEST_F(SilentServer, TheConnectionCheckEndsTheSessionOfAServerFoundSilent)
     settle();
     EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
     EXPECT_FALSE(App().windows().hasMain());
+}
+
+// A list may read on while the end of a session whose server was lost shows its message, the database already closed:
+// its failure then is only logged, where asking the closed database about it gave "An unhandled exception occurred."
+// after the message of the lost connection.
+TEST_F(ServerListing, AListThatFailsOnceItsSessionHasClosedItsDatabaseSaysNothingMore)
+{
+    imDB::imDatabase->Close();
+    const DatabaseException cutOff("Lost connection to server during query", MySQLDatabase::kLostConnection);
+    EXPECT_FALSE(records::reportSearchError(cutOff, 300));
+    settle();
+    EXPECT_THAT(messages(), testing::IsEmpty());
 }
 
 // The tricky values of columns that the server cannot order as the list does, in tables of their own: the kept sort
