@@ -81,29 +81,11 @@ void logFailedStatement(const QString& source, const QString& modul, const QStri
     im::logError(source + " " + modul + ", SQL : " + shortenedStatement(statement));
 }
 
-namespace {
-
-// Whether the session's database has been closed, as the end of a session whose server was lost closes it before it
-// says so, while its lists may still be reading.
-bool sessionClosed()
-{
-    if (!imDB::imDatabase)
-        return false;
-    try {
-        imDB::connection();
-        return false;
-    } catch (const DatabaseException&) {
-        return true;
-    }
-}
-
-} // namespace
-
 bool reportSearchError(const DatabaseException& error, int rowsShown)
 {
     imLog::SystemMessage(imLog::kError, error.Message);
     // Its end has told the user why, and there is no connection left to ask.
-    if (sessionClosed())
+    if (imDB::connectionClosed())
         return false;
     const bool lost = imDB::imDatabase && imDB::connection().LostItsServer(error);
     // A server that no longer answers cuts off every list that reads from it, the module's and a linked one alike: the

@@ -5,6 +5,7 @@
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
+#include "core/db/session/session_helpers.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/module_list.h"
@@ -12,9 +13,11 @@
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
 #include "support/base/silent_link.h"
+#include "support/personal_commit.h"
 #include "support/server_records_fixture.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/folders/folder_view.h"
+#include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
@@ -528,6 +531,10 @@ protected:
         execute("INSERT INTO im_events (id, Title) VALUES (7, 'Course')");
         execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 7 FROM im_addresses");
         imDB::imDatabase->Commit();
+        // The login's default columns are stored beside the window's events, and then the linked list follows the
+        // selection again, in place of a fill asked for before.
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+        settle();
         if (moduleListReads) {
             listAll();
             ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 60'000));
@@ -597,12 +604,16 @@ TEST_F(SilentServer, TheConnectionCheckEndsTheSessionOfAServerFoundSilent)
     EXPECT_FALSE(App().windows().hasMain());
 }
 
-// A list may read on while the end of a session whose server was lost shows its message, the database already closed:
-// its failure then is only logged, where asking the closed database about it gave "An unhandled exception occurred."
-// after the message of the lost connection.
-TEST_F(ServerListing, AListThatFailsOnceItsSessionHasClosedItsDatabaseSaysNothingMore)
+// The end of a session whose server was lost closes the database before its message, while the lists may read on and
+// calls posted before may still come, as the linked views' following of the selection once the login's default columns
+// are stored: a list's failure then is only logged, and the check of the connection answers that there is none, where
+// asking the closed database gave "An unhandled exception occurred." after the message of the lost connection.
+TEST_F(ServerListing, WhatComesOnceTheSessionHasClosedItsDatabaseSaysNothingMore)
 {
+    imDB::imServerIsConnected = false;
     imDB::imDatabase->Close();
+    EXPECT_FALSE(im::CheckServerConnection());
+    imLink::imSyncLinkedData(imModul::address, false);
     const DatabaseException cutOff("Lost connection to server during query", MySQLDatabase::kLostConnection);
     EXPECT_FALSE(records::reportSearchError(cutOff, 300));
     settle();

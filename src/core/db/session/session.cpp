@@ -114,6 +114,18 @@ Database& connection()
     return imDatabase->connection();
 }
 
+bool connectionClosed()
+{
+    if (!imDatabase)
+        return false;
+    try {
+        imDatabase->connection();
+        return false;
+    } catch (const DatabaseException&) {
+        return true;
+    }
+}
+
 bool imHasNetworkConnection()
 {
     if (im::CheckServerConnection())

@@ -73,6 +73,9 @@ void SetPrefix(const QString& prefix);
 
 // The backend's connection, for `Transaction transaction(imDB::connection());`.
 Database& connection();
+// Whether the session's backend has closed its connection, as the end of a session whose server was lost does before it
+// says so, while the session's lists and posted calls may still run; false without a backend.
+bool connectionClosed();
 
 // Tests that the server's name still resolves. If not, ends the session by imQuitIfNotConnected and is false.
 bool imHasNetworkConnection();

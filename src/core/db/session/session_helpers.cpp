@@ -31,6 +31,8 @@ bool CheckServerConnection()
 {
     if (imDB::imDatabase.as<imDB_SQLITE>())
         return true;
+    if (imDB::connectionClosed())
+        return false;
     // A server that gave no answer, to a statement nor to a new login, is as lost as a host that cannot be found.
     if (imDB::imDatabase && imDB::connection().StoppedAnswering())
         return false;
