@@ -441,7 +441,8 @@ bool imLinkedViewsWaitForTheSelection()
 
 void imSyncLinkedData(imModul module, bool maySwitch)
 {
-    if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord())
+    // Nor once the session has closed its database, as the end of a session whose server was lost does first.
+    if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord() || imDB::connectionClosed())
         return;
     // The linked lists of a record are read at once, as after a switch of the module.
     if (!awaitOwnCommitBesideEvents())

@@ -610,6 +610,8 @@ TEST_F(SilentServer, TheConnectionCheckEndsTheSessionOfAServerFoundSilent)
 // asking the closed database gave "An unhandled exception occurred." after the message of the lost connection.
 TEST_F(ServerListing, WhatComesOnceTheSessionHasClosedItsDatabaseSaysNothingMore)
 {
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    settle();
     imDB::imServerIsConnected = false;
     imDB::imDatabase->Close();
     EXPECT_FALSE(im::CheckServerConnection());
