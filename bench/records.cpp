@@ -10,6 +10,7 @@
 #include "platform/sql/sqlite_engine.h"
 #include "support/records_fixture.h"
 
+#include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include <QCoreApplication>
 
@@ -91,14 +92,18 @@ protected:
                " ORDER BY +LastName COLLATE LANGUAGE, +FirstName COLLATE LANGUAGE, +id";
     }
 
-    // From the command to the first rows on screen: whatever is still to come may follow later. A run takes some
-    // milliseconds, which a moment of load on the machine can double, so the fastest is taken of more of them.
+    // From the command to the first rows on screen, a page of them, which come from another thread where the engine
+    // sorts them: whatever is still to come may follow later. A run takes some milliseconds, which a moment of load on
+    // the machine can double, so the fastest is taken of more of them.
     template <class Command>
     double secondsToFirstRows(Command command, int runs)
     {
+        constexpr int kPageRows = 200;
         return bench::seconds(
             [&] {
                 command();
+                while (list()->isFilling() && list()->arrivedRowCount() < kPageRows)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 list()->Refresh(true);
             },
             runs);
@@ -148,17 +153,34 @@ protected:
         return longest;
     }
 
-    // The first rows of all with the list sorted by its last names from Z to A, as a click on the header twice
-    // leaves it; the sort is kept, and forgotten afterwards.
-    double secondsToFirstRowsWithAKeptSort(const std::function<void()>& showAll, int runs)
+    // The first rows of all with the list sorted by a header, pressed `presses` times: by its last names from Z to A
+    // (twice), or by its towns, which have no index; the sort is kept, and forgotten afterwards.
+    double secondsToFirstRowsWithAKeptSort(const std::function<void()>& showAll, int runs, int column = 0,
+                                           int presses = 2)
     {
         showAll();
-        for (int press = 0; press < 2; ++press) {
-            list()->PressHeader(0);
+        for (int press = 0; press < presses; ++press) {
+            list()->PressHeader(column);
             settle();
         }
         const double seconds = secondsToFirstRows(showAll, runs);
         forgetTheSort();
+        return seconds;
+    }
+
+    // The same by the towns before their index is made: the list does not rest long enough while it is measured.
+    double secondsToFirstRowsWithAnUnindexedKeptSort(const std::function<void()>& showAll, int runs)
+    {
+        const int delay = std::exchange(imUI_ToSQL::KeptSortIndexDelayMs, std::numeric_limits<int>::max());
+        const auto townIndexes = [] {
+            return value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'im_addresses' AND "
+                         "sql LIKE '%City%'")
+                .IntegerValue();
+        };
+        EXPECT_EQ(townIndexes(), 0);
+        const double seconds = secondsToFirstRowsWithAKeptSort(showAll, runs, 3, 1);
+        EXPECT_EQ(townIndexes(), 0);
+        imUI_ToSQL::KeptSortIndexDelayMs = delay;
         return seconds;
     }
 
@@ -174,6 +196,7 @@ protected:
         static constexpr double kNone = std::numeric_limits<double>::max();
         double firstRows = kNone;
         double keptSort = kNone;
+        double unindexedKeptSort = kNone;
         // The longest waits of the window: showing all, a header sort of a column without an index and a search.
         double showAll = kNone;
         double headerSort = kNone;
@@ -196,11 +219,14 @@ protected:
         constexpr int kRuns = 3;
         const double firstRows = secondsToFirstRows(showAll, kRuns);
         const double keptSort = secondsToFirstRowsWithAKeptSort(showAll, kRuns);
-        std::printf("milliseconds with %d addresses: first rows %.1f, with a kept sort %.1f; longest waits: show all "
-                    "%.1f, header sort %.1f, search %.1f\n",
-                    addresses, firstRows * 1000, keptSort * 1000, all * 1000, headerSort * 1000, searching * 1000);
+        const double unindexedKeptSort = secondsToFirstRowsWithAnUnindexedKeptSort(showAll, kRuns);
+        std::printf("milliseconds with %d addresses: first rows %.1f, with a kept sort %.1f, by a column without an "
+                    "index %.1f; longest waits: show all %.1f, header sort %.1f, search %.1f\n",
+                    addresses, firstRows * 1000, keptSort * 1000, unindexedKeptSort * 1000, all * 1000,
+                    headerSort * 1000, searching * 1000);
         fastest.firstRows = std::min(fastest.firstRows, firstRows);
         fastest.keptSort = std::min(fastest.keptSort, keptSort);
+        fastest.unindexedKeptSort = std::min(fastest.unindexedKeptSort, unindexedKeptSort);
         fastest.showAll = std::min(fastest.showAll, all);
         fastest.headerSort = std::min(fastest.headerSort, headerSort);
         fastest.search = std::min(fastest.search, searching);
@@ -339,6 +365,8 @@ TEST_F(Records, AMillionAddresses)
         few.longestWait() * 1000, before, settled, peak);
     bench::report("records_first_rows_1000000_vs_1000", many.firstRows / few.firstRows, 1.5);
     bench::report("records_first_rows_kept_sort_1000000_vs_1000", many.keptSort / few.keptSort, 1.5);
+    bench::report("records_first_rows_unindexed_kept_sort_1000000_vs_1000",
+                  many.unindexedKeptSort / few.unindexedKeptSort, 1.5);
     bench::report("records_longest_wait_1000000_vs_1000", many.longestWait() / few.longestWait(), 3);
     bench::report("records_search_1000000_vs_100000", searchOfAll / searchOfMany, 11);
     bench::report("records_search_1000000_vs_bare_like", searchOfAMillion / bareLike, 1.5);
