@@ -73,6 +73,10 @@ bool awaitOwnCommitBesideEvents()
 {
     if (!imDB::imDatabase || !isMainThread() || callsLaterHeld())
         return true;
+    // A transaction of the window's own that has read keeps the commit from the file until it ends, while its reads get
+    // through: waiting for the commit would wait until the commit's own wait for the file ran out, and lose it.
+    if (imDB::connection().InTransaction())
+        return true;
     const auto commitEnds = imDB::connection().OwnCommitUnderway();
     if (!commitEnds)
         return true;

@@ -37,9 +37,10 @@ void runBehindWheel(const QString& message, const std::function<void()>& work,
 // for that commit with the busy pointer while the window paints, and nothing else is done first: the program's own
 // calls later wait, and the clicks and keys that come meanwhile wait in their order until the caller has returned to
 // the events, as they would had the window waited in the statement (a modal wheel in front would take them, and only
-// flash for a commit of a few milliseconds). Returns at once where no such commit runs, off the window's thread, and
-// while the program's calls later are held; answers whether the session still stands, which a window closed
-// meanwhile may have ended.
+// flash for a commit of a few milliseconds). Returns at once where no such commit runs, off the window's thread,
+// while the program's calls later are held, and inside a transaction of the session's connection, which may hold the
+// file that the commit waits for; answers whether the session still stands, which a window closed meanwhile may have
+// ended.
 bool awaitOwnCommitBesideEvents();
 
 // What WindowProgress needs of the background job that it shows.

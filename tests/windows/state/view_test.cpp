@@ -142,4 +142,29 @@ TEST_F(Views, WhatIsAskedWhileAnIndexMadeBehindTheWindowCommitsIsReadOnceTheComm
     }
 }
 
+// A transaction of the window's own that has read keeps the commit of an index made behind the window from the file
+// until it ends, while its own reads get through: a row clicked meanwhile reads at once, and the commit ends after the
+// transaction. Waiting for that commit first, the click waited until the commit's wait for the file ran out, and the
+// index was not made.
+TEST_F(Views, ARowClickedInsideATransactionOfTheWindowsOwnDoesNotWaitForTheCommitThatWaitsForIt)
+{
+    const auto list = listAddresses();
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    file.BeginTransaction();
+    ASSERT_EQ(file.SelectValue("SELECT count(*) FROM im_addresses").IntegerValue(), 3);
+    ASSERT_TRUE(file.ExecuteInBackground({"CREATE INDEX addresses_by_length ON im_addresses (length(LastName))"}));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!file.OwnCommitUnderway() && std::chrono::steady_clock::now() < giveUp)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(file.OwnCommitUnderway());
+    lists::clickCell(list, 1);
+    settle();
+    EXPECT_EQ(list->SelectedRowIndex(), 1);
+    EXPECT_TRUE(file.OwnCommitUnderway()) << "the click waited for the commit's end";
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    file.CommitTransaction();
+    EXPECT_TRUE(file.AwaitBackgroundWrites()) << "the commit ended, the index made";
+    EXPECT_EQ(count("sqlite_master WHERE name = 'addresses_by_length'"), 1);
+}
+
 } // namespace
