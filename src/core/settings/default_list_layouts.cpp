@@ -137,8 +137,8 @@ std::optional<CopyFailure> madeInOneChange(Database& target, const QString& sour
     return failure;
 }
 
-// Tells the log and the user what failed; true where nothing did.
-bool told(const std::optional<CopyFailure>& failure)
+// Tells the log and, where `shown`, the user what failed; true where nothing did.
+bool told(const std::optional<CopyFailure>& failure, bool shown = true)
 {
     if (!failure)
         return true;
@@ -147,7 +147,8 @@ bool told(const std::optional<CopyFailure>& failure)
     if (failure->message.isEmpty())
         return true;
     im::logError(failure->message);
-    im::imMessageBox(failure->message);
+    if (shown)
+        im::imMessageBox(failure->message);
     return false;
 }
 
@@ -170,7 +171,9 @@ void loadDefaults(const LayoutTable& table, const QString& guid, std::function<v
                 throw *failure;
         },
         {},
-        [&table, source, count = rows->RowCount(), written = std::move(written)](const std::exception_ptr& thrown) {
+        // A session that has ended meanwhile is told nothing more; the next login copies again what is missing.
+        [&table, source, count = rows->RowCount(), written = std::move(written),
+         sessionStillOn = imDB::imSessionStillOn()](const std::exception_ptr& thrown) {
             std::optional<CopyFailure> failure;
             try {
                 if (thrown)
@@ -180,7 +183,7 @@ void loadDefaults(const LayoutTable& table, const QString& guid, std::function<v
             } catch (const RuntimeException& error) {
                 failure = CopyFailure{source + error.Message};
             }
-            if (told(failure))
+            if (told(failure, sessionStillOn()))
                 im::logEvent(source +
                              QString("Records Inserted into table SupportDB.%1 : %2").arg(table.name).arg(count));
             if (written)

@@ -66,7 +66,8 @@ private:
     void resetWidths(Database& file, int columnCount) const;
     // On the window's thread, once the columns' write has ended: whether they were stored and, where the session and
     // its list are still those of the write, shown.
-    bool show(const std::exception_ptr& stored, const Ref<WindowMainClass>& main) const;
+    bool show(const std::exception_ptr& stored, const Ref<WindowMainClass>& main,
+              const std::function<bool()>& sessionStillOn) const;
 
     bool mLinked;
     QString mDatabase;

@@ -197,15 +197,17 @@ bool imNamedLists::Apply(const ColumnSet& columns, std::function<void(bool store
             transaction.commit();
         },
         {},
-        [list = *this, main, then = std::move(then)](const std::exception_ptr& failure) {
-            const bool stored = list.show(failure, main);
+        [list = *this, main, then = std::move(then),
+         sessionStillOn = imDB::imSessionStillOn()](const std::exception_ptr& failure) {
+            const bool stored = list.show(failure, main, sessionStillOn);
             if (then)
                 then(stored);
         });
     return true;
 }
 
-bool imNamedLists::show(const std::exception_ptr& stored, const Ref<WindowMainClass>& main) const
+bool imNamedLists::show(const std::exception_ptr& stored, const Ref<WindowMainClass>& main,
+                        const std::function<bool()>& sessionStillOn) const
 {
     if (!attempt([&] {
             if (stored)
@@ -213,8 +215,8 @@ bool imNamedLists::show(const std::exception_ptr& stored, const Ref<WindowMainCl
         }))
         return false;
     // The windows took their input meanwhile: a session that has ended, or another database opened, has no list left
-    // to show the stored columns in.
-    if (!App().imSessionReady || Main::WindowMain != main || main->isClosed() || !Ready())
+    // to show the stored columns in, also while the message of its lost connection is shown before its window goes.
+    if (!App().imSessionReady || !sessionStillOn() || Main::WindowMain != main || main->isClosed() || !Ready())
         return true;
     if (!imDB::imCopyListcolumnsToDBMemory())
         return false;

@@ -110,11 +110,13 @@ std::map<QString, QString> shownListColumns()
 
 // The main lists showed the default columns as the write began; they are read again from the file once it has ended,
 // and only a list whose columns the file does not hold so (after a failure) is filled again. A linked list read
-// meanwhile found none of its own in the file, and reads them now.
-void showAdoptedColumns(const WeakRef<WindowMainClass>& window)
+// meanwhile found none of its own in the file, and reads them now. Nothing of it once the session that asked has
+// ended, as while the message of a lost connection is shown, or another has begun: the file holds the columns for the
+// next login all the same.
+void showAdoptedColumns(const WeakRef<WindowMainClass>& window, const std::function<bool()>& sessionStillOn)
 {
     const auto main = window.lock();
-    if (!main || main != Main::WindowMain || main->isClosed() || !imDB::imTempTables)
+    if (!main || main != Main::WindowMain || main->isClosed() || !sessionStillOn())
         return;
     const std::map<QString, QString> before = shownListColumns();
     if (!imDB::imCopyListcolumnsToDBMemory())
@@ -140,7 +142,10 @@ void adoptDefaultColumns(WindowMainClass& window)
     if (!imDB::SUPRT->HasColumnWidths())
         imDB::imGlobalPrefs->DefaultColumnWidths_Load();
     if (!imDB::SUPRT->HasColumnList())
-        imDB::imGlobalPrefs->DefaultColumnList_Load([main = weakRefTo(&window)] { showAdoptedColumns(main); });
+        imDB::imGlobalPrefs->DefaultColumnList_Load(
+            [main = weakRefTo(&window), sessionStillOn = imDB::imSessionStillOn()] {
+                showAdoptedColumns(main, sessionStillOn);
+            });
 }
 
 QString connectionText()

@@ -1,4 +1,5 @@
 #include "controls/fields/lists/row_tag.h"
+#include "core/db/backend.h"
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/named_list_store.h"
@@ -390,9 +391,13 @@ TEST_F(NamedLists, TheWindowAnswersAndReadsWhileTheColumnsAreCommitted)
 
 // The windows take their input while the columns are committed: a session ended meanwhile, as by opening another
 // database or closing the main window, leaves the columns stored and nothing to show them in, which is no failure.
-TEST_F(NamedLists, ASessionEndedWhileTheColumnsAreCommittedLeavesThemStored)
+// So does a connection lost meanwhile, whose message is on screen while the main window is still there: nothing reads
+// from the session that has ended.
+class NamedListsEndedAtTheCommit : public NamedLists, public testing::WithParamInterface<void (*)()> {};
+
+TEST_P(NamedListsEndedAtTheCommit, LeavesTheColumnsStoredAndReadsNothingOfTheSession)
 {
-    const auto ended = atTheCommit([] { login::abandonSession(); });
+    const auto ended = atTheCommit(GetParam());
     bool applied = false;
     EXPECT_NO_THROW(applied = applyNow(imNamedLists(false), cityAndName()));
     personal().BeforeStatement = nullptr;
@@ -401,6 +406,13 @@ TEST_F(NamedLists, ASessionEndedWhileTheColumnsAreCommittedLeavesThemStored)
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(storedColumns(), "City,LastName");
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, NamedListsEndedAtTheCommit,
+                         testing::Values([] { login::abandonSession(); },
+                                         [] {
+                                             imDB::imDatabase->Close();
+                                             imDB::imServerIsConnected = false;
+                                         }));
 
 // A width dragged while an earlier drag is committed waits for its turn, with the columns that the list showed: columns
 // chosen after it, meanwhile, are stored after it, and the file ends with their own widths.

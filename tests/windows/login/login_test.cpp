@@ -25,6 +25,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -736,6 +740,66 @@ TEST_F(Login, WhatIsTypedWhileARefusedHistoryDeletionWaitsIsKept)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Could not clear connection history")));
     EXPECT_EQ(Main::WindowLogin->imPW->imTF_UserName->Text(), "anna");
     EXPECT_THAT(listed(1), ElementsAre("database.kvadb"));
+}
+
+// A user's first login to a database copies its default list columns into the personal file beside the window's
+// events, and the main window reads them back once the file holds them. A session that has ended by then, as while
+// the message of a lost connection is on screen, is left alone: nothing reads from it or tells of it, and the file
+// holds the columns for the next login, unless the write failed, which is only logged then. A quit waits for the write.
+TEST_F(Login, TheFirstLoginsCopyOfTheDefaultColumnsEndingAfterItsSessionTouchesNothingOfIt)
+{
+    click("PushButtonConnect");
+    ASSERT_TRUE(App().imSessionReady);
+    const QString guid = imDB::imGlobalPrefs->DB_GUID;
+    imDB::imGlobalPrefs->DefaultColumnList_Save();
+    ASSERT_GT(count("im_listcolumns"), 0) << "the database has default columns";
+    logOff();
+    const auto personalColumns = [&] {
+        return imDB::SUPRT->SupportDB->SelectValue("SELECT count(*) FROM listcolumns WHERE DB_GUID = ?", {guid})
+            .IntegerValue();
+    };
+    // A first login again, whose copy's write waits until it is released, and then fails where asked.
+    std::atomic<bool> released = false;
+    const auto firstLogin = [&](bool writeFails) {
+        SQLiteDatabase& personal = *imDB::SUPRT->SupportDB;
+        personal.ExecuteSQL("DELETE FROM listcolumns WHERE DB_GUID = ?", {guid});
+        released = false;
+        personal.BeforeStatement = [&released, writeFails](const QString& sql) {
+            if (!sql.startsWith("DELETE FROM listcolumns"))
+                return;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!released && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (writeFails)
+                throw DatabaseException("disk I/O error", 10);
+        };
+        click("PushButtonConnect");
+        ASSERT_TRUE(App().imSessionReady && imDB::SUPRT->WritesWaiting());
+    };
+
+    for (const bool writeFails : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(firstLogin(writeFails));
+        bool endedDuringTheMessage = false;
+        answerMessageWith([&] {
+            released = true;
+            WhileThePersonalSettingsAreCommitted::awaitWrites();
+            endedDuringTheMessage = !imDB::SUPRT->WritesWaiting();
+            press(Qt::Key_Return);
+        });
+        imDB::imQuitIfNotConnected();
+        imDB::SUPRT->SupportDB->BeforeStatement = nullptr;
+        EXPECT_TRUE(endedDuringTheMessage) << writeFails;
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("connection to the server was lost"))) << writeFails;
+        EXPECT_EQ(personalColumns() > 0, !writeFails);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(firstLogin(false));
+    App().imQuit();
+    released = true;
+    ASSERT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+    start();
+    EXPECT_GT(personalColumns(), 0);
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 TEST_F(Login, BackingOutOfANewDatabaseLeavesTheSessionSound)

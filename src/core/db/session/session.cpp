@@ -155,6 +155,15 @@ void imQuitIfNotConnected()
     returnToLogin();
 }
 
+std::function<bool()> imSessionStillOn()
+{
+    // A new session has a backend and session memory of its own.
+    return [backend = WeakRef<imDBInterface>(imDatabase), memory = WeakRef<SQLiteDatabase>(imTempTables)] {
+        const Ref<imDBInterface> asked = backend.lock();
+        return asked && asked == imDatabase && memory.lock() == imTempTables && imServerIsConnected;
+    };
+}
+
 void resetSession()
 {
     moduleControllers = {};

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Database;
 class SQLiteDatabase;
 class imDBInterface;
@@ -81,6 +83,9 @@ bool connectionClosed();
 bool imHasNetworkConnection();
 // Closes the backend, tells the user and returns to the login window; once for each session.
 void imQuitIfNotConnected();
+// For what the session on now leaves to be done later, as once a write beside the window's events has ended: whether
+// that session is still on, neither ended (its connection lost or closed) nor followed by another.
+std::function<bool()> imSessionStillOn();
 // What the schema check is busy with, for the login's splash screen.
 extern Event<void(const QString& message)> PreparationProgress;
 
