@@ -214,7 +214,7 @@ qint64 imUI_ToSQL::deleteRecords(std::vector<qint64> ids)
     }
     const imSQL::Deletion result = [&] {
         imSQL::Deleting deleting(*msql, std::move(ids));
-        if (deleting.total() > imSQL::Deleting::recordsPerPart() || deleting.deletesLinksInParts())
+        if (deleting.total() > imSQL::Deleting::recordsDeletedAtOnce() || deleting.deletesLinksInParts())
             return deleteWithProgress(deleting);
         const WaitCursor waiting;
         while (deleting.next()) {

@@ -394,6 +394,11 @@ qsizetype imSQL::Deleting::recordsPerPart()
     return kIdsPerStatement;
 }
 
+qsizetype imSQL::Deleting::recordsDeletedAtOnce()
+{
+    return kIdsDeletedPerPart;
+}
+
 int imSQL::Deleting::partCount() const
 {
     const auto parts = [](qsizetype ids, qsizetype perPart) { return int((ids + perPart - 1) / perPart); };

@@ -102,9 +102,11 @@ public:
         // A part has failed, and finish() will undo everything.
         bool failed() const { return !m_failure.isEmpty(); }
         int partCount() const;
-        // A part asks for the links of up to so many records; a deletion of no more is short, unless its records
-        // have more links than a part deletes.
+        // A part asks for the links of up to so many records.
         static qsizetype recordsPerPart();
+        // A deletion of more records than a part deletes runs in parts beside the window's events: in a long table
+        // each record's rows of every index lie apart, and the window's thread would write them all at once.
+        static qsizetype recordsDeletedAtOnce();
         // Their many links go a part at a time before the records: the deletion wants a window that shows it.
         bool deletesLinksInParts() const { return m_linksInParts; }
 

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <numeric>
 #include <ranges>
 #include <thread>
 
@@ -299,6 +300,35 @@ TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsTo
     EXPECT_THAT(rows("SELECT id_adr_from, id_adr_to FROM im_link_adr_adr ORDER BY 1"), ElementsAre("1|2", "4|3"));
     EXPECT_THAT(linkBoxIds(), ElementsAre("2", "3"));
     EXPECT_THAT(storedLinkBoxIds(), ElementsAre("2", "3"));
+}
+
+// More records than a part deletes, if fewer than a part asks about, are deleted in parts behind the window that
+// counts them, as a longer selection is: in a long table the window's thread held a deletion of two thousand records
+// for a third of a second. A part's worth is deleted at once.
+TEST_F(SelectedRecords, MoreRecordsThanAPartDeletesAreDeletedInPartsBehindTheirWindow)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2494) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    const auto allRows = [this] {
+        std::vector<int> rows(size_t(list()->RowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    };
+    std::vector<std::string> counts;
+    followProgress(counts);
+    EXPECT_EQ(deleteRows(allRows()), 2500);
+    messages();
+    EXPECT_THAT(counts, IsSupersetOf({"Deleted: 1000 of 2500", "Deleted: 2000 of 2500"}));
+    EXPECT_EQ(count("im_addresses"), 0);
+
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    EXPECT_EQ(deleteRows(allRows()), 1000);
+    messages();
+    EXPECT_FALSE(progressWindow());
+    EXPECT_EQ(count("im_addresses"), 0);
 }
 
 // The selected rows name their records in the list's order, not the table's, and rows that a script added may name a
