@@ -1,5 +1,6 @@
 #include "blank_window.h"
 #include "platform/base/thread.h"
+#include "platform/base/timer.h"
 #include "platform/system/process.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/app/single_instance.h"
@@ -570,6 +571,40 @@ TEST_F(Windows, QuittingIsARequestThatAnyWindowCanRefuse)
     application.Quit();
     settle();
     EXPECT_EQ(log(), (Log{"ask program", "ask program", "close window", "end"}));
+}
+
+// A quit asks every modal window before the others, the one in front first, whichever window was activated last: a
+// modal window beneath another, as a progress window whose job is still running, refuses before the window below it
+// ends what the job works on.
+TEST_F(Windows, AQuitAsksTheModalWindowsBeneathTheOneInFrontBeforeTheOthers)
+{
+    DesktopApplication application;
+    application.start();
+    const auto beneath = makeWindow<Prompt>();
+    const auto inFront = makeWindow<Prompt>();
+    inFront->CancelClosing.connect([this](bool) { return note("in front"), false; });
+    beneath->CancelClosing.connect([&](bool quitting) {
+        if (!quitting)
+            return false;
+        note("beneath");
+        callLater(0, [&] { beneath->Close(); });
+        return true;
+    });
+    window->CancelClosing.connect([this](bool) { return note("main"), false; });
+    answerWindow([&] {
+        answerWindow([&] {
+            // The window manager may note the modal windows' activation after the main window's.
+            window->Show();
+            ASSERT_EQ(DesktopApplication::WindowAt(0), window);
+            application.Quit();
+            EXPECT_TRUE(waitUntil([&] { return !inFront->Visible(); }));
+        });
+        inFront->ShowModal();
+        EXPECT_TRUE(waitUntil([&] { return !beneath->Visible(); }));
+    });
+    beneath->ShowModal();
+    EXPECT_EQ(log(), (Log{"in front", "beneath"})) << "the main window is not asked once a modal window refuses";
+    EXPECT_FALSE(application.hasEnded());
 }
 
 // A quit asked while a work runs beside the events is made once the work's caller is done: made as soon as the work

@@ -232,11 +232,13 @@ void DesktopApplication::carryOutQuit(int exitCode)
     if (m_quitting || m_ended)
         return;
     const ScopedValue quitting(m_quitting, true);
-    // A modal window is asked first, whichever is in front: a progress window stops its job and lets the quit go on
-    // once the job has ended, before the window below it ends what the job works on.
+    // The modal windows are asked first, the one in front first, whichever window was activated last: a progress
+    // window stops its job and lets the quit go on once the job has ended, before a window that is not modal ends what
+    // the job works on; so too where another modal window, or a message, stands over the progress window.
     auto windows = DesktopWindow::all();
-    std::ranges::stable_partition(windows, [modal = QApplication::activeModalWidget()](const auto& window) {
-        return modal && window->shell() == modal;
+    std::ranges::stable_sort(windows, {}, [modal = QApplication::activeModalWidget()](const auto& window) {
+        const QWidget* shell = window->shell();
+        return shell == modal ? 0 : shell->isModal() && shell->isVisible() ? 1 : 2;
     });
     const bool refused = guarded([this] { return onCancelClosing(); }) ||
                          std::ranges::any_of(windows, [](auto& window) { return !window->tryClose(true); });
