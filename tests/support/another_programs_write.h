@@ -30,9 +30,9 @@ public:
     AnotherProgramsWrite(const AnotherProgramsWrite&) = delete;
     AnotherProgramsWrite& operator=(const AnotherProgramsWrite&) = delete;
 
-    // For a read: has `file` make an index behind the window, whose commit the read keeps from ending until it is let
-    // go of, and waits for that commit to be under way; false if it did not come within five seconds.
-    bool holdsTheCommitOfAnIndexMadeBehindTheWindow(SQLiteDatabase& file)
+    // Has `file` make an index behind the window and waits for its commit to be under way; false if it did not come
+    // within five seconds. A read of another's, or a transaction of the window's own that has read, keeps it so.
+    static bool anIndexMadeBehindTheWindowCommits(SQLiteDatabase& file)
     {
         if (!file.ExecuteInBackground({"CREATE INDEX addresses_by_length ON im_addresses (length(LastName))"}))
             return false;
@@ -40,6 +40,13 @@ public:
         while (!file.OwnCommitUnderway() && std::chrono::steady_clock::now() < giveUp)
             QCoreApplication::processEvents();
         return bool(file.OwnCommitUnderway());
+    }
+
+    // For a read: has `file` make an index behind the window, whose commit the read keeps from ending until it is let
+    // go of, and waits for that commit to be under way.
+    bool holdsTheCommitOfAnIndexMadeBehindTheWindow(SQLiteDatabase& file)
+    {
+        return anIndexMadeBehindTheWindowCommits(file);
     }
 
     // Ends the write, having written nothing, or the read.

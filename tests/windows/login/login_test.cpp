@@ -780,15 +780,23 @@ TEST_F(Login, TheFirstLoginsCopyOfTheDefaultColumnsEndingAfterItsSessionTouchesN
     for (const bool writeFails : {false, true}) {
         ASSERT_NO_FATAL_FAILURE(firstLogin(writeFails));
         bool endedDuringTheMessage = false;
+        int readBack = 0;
         answerMessageWith([&] {
+            // The read-back replaces the session memory's columns with those of the file.
+            const auto memory = imDB::imTempTables;
+            memory->BeforeStatement = [&readBack](const QString& sql) {
+                readBack += sql.startsWith("DELETE FROM listcolumns") ? 1 : 0;
+            };
             released = true;
             WhileThePersonalSettingsAreCommitted::awaitWrites();
             endedDuringTheMessage = !imDB::SUPRT->WritesWaiting();
+            memory->BeforeStatement = nullptr;
             press(Qt::Key_Return);
         });
         imDB::imQuitIfNotConnected();
         imDB::SUPRT->SupportDB->BeforeStatement = nullptr;
         EXPECT_TRUE(endedDuringTheMessage) << writeFails;
+        EXPECT_EQ(readBack, 0) << "the ended session's columns were read back, " << writeFails;
         EXPECT_THAT(messages(), ElementsAre(HasSubstr("connection to the server was lost"))) << writeFails;
         EXPECT_EQ(personalColumns() > 0, !writeFails);
     }

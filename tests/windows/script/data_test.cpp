@@ -62,6 +62,25 @@ TEST_F(ScriptData, AQueryMeetingTheCommitOfTheProgramsOwnWriteBehindTheWindowWai
     EXPECT_EQ(count("sqlite_master WHERE name = 'addresses_by_length'"), 1);
 }
 
+// A transaction of the window's own that has read keeps the commit of an index made behind the window from the file
+// until it ends, while its own reads get through: a script's query meanwhile reads at once, and the commit ends after
+// the transaction. Waiting for that commit, the query would wait until the commit's own wait for the file ran out, and
+// the index would be lost.
+TEST_F(ScriptData, AStatementInsideATransactionOfTheWindowsOwnDoesNotWaitForTheCommitThatWaitsForIt)
+{
+    execute("INSERT INTO im_addresses (LastName) VALUES ('Adler'), ('Berger')");
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    file.BeginTransaction();
+    ASSERT_EQ(file.SelectValue("SELECT count(*) FROM im_addresses").IntegerValue(), 2);
+    ASSERT_TRUE(AnotherProgramsWrite::anIndexMadeBehindTheWindowCommits(file));
+    const QString answer = printed(R"(Print Join(SQLSelect("SELECT count(*) FROM " + GetPrefix + "addresses"), ";"))");
+    EXPECT_EQ(answer, "2");
+    EXPECT_TRUE(file.OwnCommitUnderway()) << "the statements waited for the commit's end";
+    file.CommitTransaction();
+    EXPECT_TRUE(file.AwaitBackgroundWrites()) << "the commit ended, the index made";
+    EXPECT_EQ(count("sqlite_master WHERE name = 'addresses_by_length'"), 1);
+}
+
 TEST_F(ScriptData, ExecuteRunsAllItsStatementsOrNone)
 {
     const QString insert = "INSERT INTO im_addresses (LastName) VALUES ('a;b');";

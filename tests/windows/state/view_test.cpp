@@ -152,11 +152,7 @@ TEST_F(Views, ARowClickedInsideATransactionOfTheWindowsOwnDoesNotWaitForTheCommi
     auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
     file.BeginTransaction();
     ASSERT_EQ(file.SelectValue("SELECT count(*) FROM im_addresses").IntegerValue(), 3);
-    ASSERT_TRUE(file.ExecuteInBackground({"CREATE INDEX addresses_by_length ON im_addresses (length(LastName))"}));
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!file.OwnCommitUnderway() && std::chrono::steady_clock::now() < giveUp)
-        QCoreApplication::processEvents();
-    ASSERT_TRUE(file.OwnCommitUnderway());
+    ASSERT_TRUE(AnotherProgramsWrite::anIndexMadeBehindTheWindowCommits(file));
     lists::clickCell(list, 1);
     settle();
     EXPECT_EQ(list->SelectedRowIndex(), 1);
