@@ -380,7 +380,7 @@ struct GivenRecords {
     imModul listed = imModul::address;
     QString ids;
 };
-// Those of each module's linked list whose read failed part-way.
+// Those of each module's linked list whose read failed.
 PerModule<GivenRecords>& givenRecordsOfPartialLists()
 {
     static PerModule<GivenRecords> given;
@@ -434,9 +434,10 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
             list.imSQL.clear();
             list.imSQLWhenAsked = {};
             logFailure("FillListboxRows", error, statement);
+            list.readFailure = error.Message;
+            givenRecordsOfPartialLists()[given.listed] = given;
             if (list.arrivedRowCount() > 0) {
                 list.holdsOnlyAPart = true;
-                givenRecordsOfPartialLists()[given.listed] = given;
                 records::reportSearchError(error, list.arrivedRowCount());
             }
             return false;
@@ -444,9 +445,9 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
     });
 }
 
-// The linked list of the records of `listed`, read again from its first row where it holds only a part of them, its
-// selection kept: the rows selected are selected again as they come, and a list of which every row was selected has
-// every row selected again. The list's readAgain, set once.
+// The linked list of the records of `listed`, read again from its first row where it holds only a part of them or its
+// read failed before any row came, its selection kept: the rows selected are selected again as they come, and a list of
+// which every row was selected has every row selected again. The list's readAgain, set once.
 void readLinksAgain(imModul listed)
 {
     if (!Main::WindowMain)
@@ -454,7 +455,7 @@ void readLinksAgain(imModul listed)
     imListboxLinkData& list = *Main::WindowMain->imLinkedDataBox1->lists[listed];
     const GivenRecords given = std::exchange(givenRecordsOfPartialLists()[listed], {});
     const auto& controller = imDB::linkController(given.module, listed);
-    if (!list.holdsOnlyAPart || given.ids.isEmpty() || !controller)
+    if ((!list.holdsOnlyAPart && list.readFailure.isEmpty()) || given.ids.isEmpty() || !controller)
         return;
     const int arrived = list.arrivedRowCount();
     const bool all = arrived > 0 && list.arrivedSelectedRowCount() == arrived;
@@ -657,6 +658,8 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         list.imSQL.clear();
         list.imSQLWhenAsked = {};
         logFailure("FillListboxRows", error, statement);
+        list.readFailure = error.Message;
+        givenRecordsOfPartialLists()[listed.module] = {side, listed.module, ids};
         return 0;
     }
     imUI::imLinkedListSort::imApplySort();

@@ -504,6 +504,75 @@ TEST_F(LinkedLists, ALongListWhoseReadFailsPartWaySaysSoAndIsReadAgainForWhatTak
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// A script that asks for every record of a linked list whose read failed, once rows had come or before any, is not
+// given the rows that came, or none, as all of them: the list is read again first, and where that fails as well, the
+// script ends with the database's message, which it may catch. The rows picked in such a list are still given.
+TEST_F(LinkedLists, AScriptAskingForEveryRecordOfALinkedListWhoseReadFailedGetsThemAllOrTheFailure)
+{
+    linkManyAddressesToTango();
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (5, 1), (6, 1), (7, 1)");
+    const qint64 links = count("im_link_adr_evt WHERE id_evt = 2");
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+    const auto addresses = linked(imModul::address);
+    const auto fillWhileTheTableIsGone = [&](const QString& event) {
+        const auto& controller = imDB::linkController(imModul::event, imModul::address);
+        if (event == "1") {
+            execute("ALTER TABLE im_addresses RENAME TO im_addresses_gone");
+            controller->FillListbox(event, imModul::event);
+        } else {
+            // The reader reads the file again once the write has ended, and finds no table.
+            controller->FillListbox(event, imModul::event);
+            ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
+            ASSERT_TRUE(addresses->isFilling());
+            execute("ALTER TABLE im_addresses RENAME TO im_addresses_gone");
+            ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+        }
+        ASSERT_LT(addresses->RowCount(), event == "1" ? 3 : links);
+        messages();
+    };
+    const auto given = [](const char* statement) {
+        return printed(QString("Try\n  %1\nCatch e As DatabaseException\n  Print e.Message\nEnd Try").arg(statement));
+    };
+    const QString failure = "The records linked could not be read: ";
+    struct Case {
+        const char* what;
+        QString event;
+        bool tableBack; // before the script asks
+        const char* statement;
+        QString expected; // or the beginning of the failure
+    };
+    const Case cases[] = {
+        {"a long list cut part-way", "2", false, R"(Print Str(IDArrayOfLinkedRecords("Addresses").Count))", failure},
+        {"a long list cut part-way, all", "2", false, R"(Print Str(IDArrayOfLinkedRecords("Addresses", False).Count))",
+         failure},
+        {"a list that failed before its first row", "1", false,
+         R"(Print Str(IDArrayOfLinkedRecords("Addresses").Count))", failure},
+        {"a list that failed before its first row, then read", "1", true,
+         R"(Print Str(IDArrayOfLinkedRecords("Addresses").Count))", "3"},
+        {"a long list cut part-way, then read", "2", true,
+         R"(Print Str(IDArrayOfLinkedRecords("Addresses", False).Count))", QString::number(links)},
+        {"the rows picked in a list that failed", "1", false,
+         R"(Print Str(IDArrayOfLinkedRecords("Addresses", True).Count))", "0"},
+        {"a mail to the linked addresses", "1", false, R"(EmailOpen("Dates", "", "", "", "", "", "BCC"))", failure},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        ASSERT_NO_FATAL_FAILURE(fillWhileTheTableIsGone(each.event));
+        if (each.tableBack)
+            execute("ALTER TABLE im_addresses_gone RENAME TO im_addresses");
+        const QString shown = given(each.statement);
+        if (!each.tableBack)
+            execute("ALTER TABLE im_addresses_gone RENAME TO im_addresses");
+        if (each.expected == failure)
+            EXPECT_THAT(shown.toStdString(),
+                        testing::AllOf(testing::StartsWith(failure.toStdString()), HasSubstr("im_addresses")));
+        else
+            EXPECT_EQ(shown, each.expected);
+        messages();
+    }
+}
+
 // The user's selection among the rows of a long list that go while it fills, as a write puts a link before them, is
 // selected again as their links come again in their new places, and so are the rows from which the arrow keys and a
 // Shift-click go on; the list shows the rows that it showed before they went.

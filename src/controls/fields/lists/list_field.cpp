@@ -199,6 +199,7 @@ void ListField::RemoveRowAt(int row)
 void ListField::RemoveAllRows()
 {
     holdsOnlyAPart = false;
+    readFailure.clear();
     DesktopListBox::RemoveAllRows();
     imRowsCleared();
 }

@@ -22,13 +22,16 @@ public:
     std::function<QString()> imSQLWhenAsked;
     // The read of that statement failed after some rows had come: the list shows only those, until its rows go.
     bool holdsOnlyAPart = false;
-    // Reads the list again where it holds only a part, as whoever filled it can.
+    // The database's message where the last read failed, whether rows had come or not, as whoever filled the list
+    // notes it: the list's rows are then not all of its records. Empty again once its rows go.
+    QString readFailure;
+    // Reads the list again where it holds only a part, or its read failed, as whoever filled it can.
     std::function<void()> readAgain;
     // For whatever takes the list's rows as its whole, as an export, a script's count of them or Select All: a list
     // that holds only a part is read again first, whose rows RowCount then waits for, as for any list that fills.
     void readWholeFirst() const
     {
-        if (holdsOnlyAPart && readAgain)
+        if ((holdsOnlyAPart || !readFailure.isEmpty()) && readAgain)
             readAgain();
     }
     // Also the rows that a list holding only a part did not hold: it is read again, and they are selected as they come.

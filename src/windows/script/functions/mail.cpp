@@ -147,7 +147,7 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
         const auto& list = main->imLinkedDataBox1->lists[imModul::address];
         // Every linked address where none is selected, also those that a list holding only a part did not hold.
         if (list && list->SelectedRowCount() == 0)
-            list->readWholeFirst();
+            requireWholeLinkedList(*list);
         if (!list || list->RowCount() == 0)
             return;
         const QString ids = list->SelectedRowCount() == 0 ? list->imGetAllRecordIDs() : list->imGetSelectedRecordIDs();

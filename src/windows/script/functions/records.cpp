@@ -60,31 +60,27 @@ ScriptTexts selectedRecords(const Call& call)
     return call.isMain() && !Main::WindowMain ? ScriptTexts() : selectedIdsOf(activeList());
 }
 
+enum class LinkedIds { selectedOrAll, selected, all };
+
 // The records of the linked list of the module of `table`, each as its number where the list keeps it so: a script's
-// array of a few hundred thousand made their texts at once.
-template <auto tellIds>
-ScriptTexts linkedIds(const QString& table)
+// array of a few hundred thousand made their texts at once. The rows that a list whose read failed holds are not all
+// the records linked, and it may hold none.
+ScriptTexts linkedIds(const QString& table, LinkedIds which)
 {
     imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
     const ModuleInfo* module = moduleByTable(table);
     if (!module)
         return {};
-    return ScriptTexts::told([list = Main::WindowMain->imLinkedDataBox1->lists[module->module]](TextsInParts& ids) {
-        tellIds(*list, ids, &imRowTag::ID_TO);
+    const auto list = Main::WindowMain->imLinkedDataBox1->lists[module->module];
+    const bool all = which == LinkedIds::all || (which == LinkedIds::selectedOrAll && list->SelectedRowCount() == 0);
+    if (all)
+        requireWholeLinkedList(*list);
+    return ScriptTexts::told([list, all](TextsInParts& ids) {
+        if (all)
+            lists::tellAllIds(*list, ids, &imRowTag::ID_TO);
+        else
+            lists::tellSelectedIds(*list, ids, &imRowTag::ID_TO);
     });
-}
-
-// Every row's, also those that a list holding only a part of its rows did not hold.
-void tellWholeListIds(const DesktopListBox& list, TextsInParts& into, lists::IdMember id)
-{
-    if (const auto* field = dynamic_cast<const ListField*>(&list))
-        field->readWholeFirst();
-    lists::tellAllIds(list, into, id);
-}
-
-ScriptTexts linkedRecords(const QString& table, bool selectedOnly)
-{
-    return selectedOnly ? linkedIds<lists::tellSelectedIds>(table) : linkedIds<tellWholeListIds>(table);
 }
 
 // By its code, its word or its table, or by what the user reads for it in their own language.
@@ -445,6 +441,14 @@ void writeLettersForSelection()
 
 } // namespace
 
+void requireWholeLinkedList(const ListField& list)
+{
+    list.readWholeFirst();
+    list.RowCount();
+    if (!list.readFailure.isEmpty())
+        throw DatabaseException("The records linked could not be read: " + list.readFailure);
+}
+
 QString folderOfAddress(const Call& call, const QString& folderName, qint64 addressId)
 {
     if (folderName.isEmpty() || addressId <= 0)
@@ -476,8 +480,11 @@ void offerRecords(WindowContext& context)
         return;
 
     context.bind("GetCurrentID", [] { return Main::WindowMain->imDataBox1->imGetCurrentID(); });
-    context.bind("IDArrayOfLinkedRecords", linkedIds<lists::tellSelectedOrAllIds>);
-    context.bind("IDArrayOfLinkedRecords", linkedRecords);
+    context.bind("IDArrayOfLinkedRecords",
+                 [](const QString& table) { return linkedIds(table, LinkedIds::selectedOrAll); });
+    context.bind("IDArrayOfLinkedRecords", [](const QString& table, bool selectedOnly) {
+        return linkedIds(table, selectedOnly ? LinkedIds::selected : LinkedIds::all);
+    });
     context.bind("GetDataBoxSQL", [] { return activeList()->statementForScripts(); });
     context.bind("GetLinkedDataBoxSQL", [] {
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);

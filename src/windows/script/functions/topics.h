@@ -5,6 +5,8 @@
 #include "controls/screens/screen_window.h"
 #include "windows/script/window_context.h"
 
+class ListField;
+
 namespace script {
 
 void offerSession(WindowContext& context);
@@ -27,6 +29,11 @@ void offerOffice(WindowContext& context);
 // GetAddressLabels reads the labels of a selection of more than this many addresses in parts of this many, between
 // the events of a window that counts them. A test may set it.
 inline qsizetype labelsReadPerPart = 10'000;
+
+// Makes sure that the rows of a list of linked records are all the records linked, for a script that takes them as
+// that: a list that holds only a part of them, or whose read failed, is read again, and where that fails as well, the
+// database's message ends the script, which may catch it.
+void requireWholeLinkedList(const ListField& list);
 
 // GetText with an id, and GetTag, which the program also uses itself.
 QString storedText(const Call& call, const QString& name, qint64 id);
