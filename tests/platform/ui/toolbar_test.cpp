@@ -1,4 +1,5 @@
 #include "platform/ui/controls/text/search_field.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/toolbar/toolbar.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
@@ -186,3 +187,47 @@ TEST_F(MainToolbar, TheUsersArrangementIsStoredAndKeepsItemsThatOnlyOthersSee)
 }
 
 } // namespace
+
+// The bar is one stop of Tab: the arrows go from segment to segment and on to the next item, Space presses the segment
+// that has the focus, Return opens the menu of a pop-up button, and Tab leaves the bar for the window's next control.
+TEST_F(MainToolbar, TheKeyboardReachesEveryItemAsOneStopOfTab)
+{
+    const auto field = window->add<DesktopTextField>({"field", {10, 10, 100, 22}});
+    field->SetFocus();
+    const auto focused = [this] { return window->Focus().get(); };
+
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), options.get());
+    press(Qt::Key_Right);
+    EXPECT_EQ(focused(), panes.get());
+    EXPECT_EQ(panes->focusedSegment(), 0);
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    EXPECT_THAT(pressed, ElementsAre(1));
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    ASSERT_EQ(focused(), options.get());
+
+    qint64 chosen = 0;
+    options->EntryChosen.connect([&](qint64 tag) { chosen = tag; });
+    answerMenu("Export");
+    press(Qt::Key_Return);
+    EXPECT_EQ(chosen, 8);
+
+    // Past the last item the arrows come round to the first; Tab goes on to the field, and back to the item last used.
+    press(Qt::Key_Left);
+    EXPECT_EQ(focused(), panes.get());
+    EXPECT_EQ(panes->focusedSegment(), 2);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), field.get());
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), panes.get());
+
+    // An item turned off is passed over, and the bar stays a stop when the one that had the focus goes off.
+    toolbar->item("panes")->SetEnabled(false);
+    field->SetFocus();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), options.get());
+    press(Qt::Key_Right);
+    EXPECT_EQ(focused(), options.get());
+}

@@ -104,8 +104,10 @@ void Toolbar::layOut()
 
 void Toolbar::repaint()
 {
-    if (const auto strip = m_strip.lock())
+    if (const auto strip = m_strip.lock()) {
+        strip->chooseTabStop();
         strip->Refresh();
+    }
 }
 
 QStringList Toolbar::defaultArrangement() const

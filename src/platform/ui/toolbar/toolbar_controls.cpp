@@ -4,6 +4,7 @@
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/shapes.h"
 #include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
 
@@ -52,6 +53,24 @@ protected:
             const int x = control->segmentBounds(index).left() - 1;
             g.DrawLine(x, 1, x, height() - 2);
         }
+        if (hasFocus() && control->segmentCount() > 0) {
+            const QRect ring = control->segmentBounds(control->focusedSegment()).adjusted(2, 2, -3, -3);
+            g.SetDrawingColor(SystemColors::HighlightColor());
+            g.SetPenSize(2);
+            g.DrawRoundRectangle(ring.x(), ring.y(), ring.width(), ring.height(), kCornerSize - 3, kCornerSize - 3);
+        }
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        update();
+        QWidget::focusInEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        update();
+        QWidget::focusOutEvent(event);
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -126,7 +145,40 @@ private:
 SegmentedControl::SegmentedControl(Tracking tracking)
     : DesktopControl(new SegmentsWidget, {.usesPresses = true}), m_tracking(tracking)
 {
+    // Tab and the arrows reach it; a click leaves the focus where it is, as in the field being edited.
+    widget()->setFocusPolicy(Qt::TabFocus);
     releaseOnClose(Action);
+    releaseOnClose(LeftAtEnd);
+}
+
+void SegmentedControl::focusFromEnd(bool forwards)
+{
+    m_focused = forwards ? 0 : std::max(0, segmentCount() - 1);
+    Refresh();
+}
+
+bool SegmentedControl::onKeyDown(const QString& key)
+{
+    if (DesktopControl::onKeyDown(key))
+        return true;
+    if (segmentCount() == 0)
+        return false;
+    if (key == Keys::Left || key == Keys::Right) {
+        const bool forwards = key == Keys::Right;
+        const int next = m_focused + (forwards ? 1 : -1);
+        if (next < 0 || next >= segmentCount()) {
+            LeftAtEnd(forwards);
+        } else {
+            m_focused = next;
+            Refresh();
+        }
+        return true;
+    }
+    if (key == " " || Keys::isReturnOrEnter(key) || (hasMenu() && (key == Keys::Down || key == Keys::Up))) {
+        pressSegment(std::min(m_focused, segmentCount() - 1));
+        return true;
+    }
+    return false;
 }
 
 int SegmentedControl::addSegment(const Ref<Picture>& image, int width, const QString& tooltip)

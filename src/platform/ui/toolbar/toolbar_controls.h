@@ -46,6 +46,14 @@ public:
     // In the control's coordinates.
     QRect segmentBounds(int index) const;
 
+    // The keyboard: Left and Right go from segment to segment, Space and Return press the one that has the focus, and
+    // Down opens a menu. An arrow past the first or the last segment raises LeftAtEnd, which may move the focus on; the
+    // segment to take it when it comes back from the other side is given by focusFromEnd.
+    int focusedSegment() const { return m_focused; }
+    void focusFromEnd(bool forwards);
+    Event<void(bool forwards)> LeftAtEnd;
+    bool onKeyDown(const QString& key) override;
+
     Event<void()> Action;
     virtual void onAction() { Action(); }
 
@@ -72,6 +80,7 @@ private:
     Tracking m_tracking;
     int m_pressed = -1;
     int m_lastSelected = -1;
+    int m_focused = 0;
 };
 
 // A push button with an image; its tip is the control's Tooltip.

@@ -79,8 +79,51 @@ ToolbarStrip::ToolbarStrip(Toolbar& toolbar) : DesktopContainer(0, kHeight), m_t
     }
     m_overflowButton =
         add<ToolbarButton>({"toolbarOverflow", {0, kViewTop, kOverflowWidth, 24}}, nullptr, kOverflowWidth);
+    m_overflowButton->AllowTabStop = false;
     m_overflowButton->setLabelForSegment(0, "»");
     m_overflowButton->Action.connect([this] { showOverflowMenu(); });
+    for (const auto& segments : controlsOf<SegmentedControl>()) {
+        segments->LeftAtEnd.connect([this, control = segments.get()](bool forwards) { moveFocus(*control, forwards); });
+        segments->FocusReceived.connect([this, control = segments.get()] {
+            m_tabStop = weakRefTo(control);
+            chooseTabStop();
+        });
+    }
+}
+
+std::vector<Ref<SegmentedControl>> ToolbarStrip::keyedItems() const
+{
+    std::vector<Ref<SegmentedControl>> items;
+    for (const auto& cell : m_cells)
+        if (const auto segments = cell.item->View().as<SegmentedControl>(); segments && segments->isUsable())
+            items.push_back(segments);
+    if (m_overflowButton && m_overflowButton->Visible())
+        items.push_back(m_overflowButton);
+    return items;
+}
+
+void ToolbarStrip::chooseTabStop()
+{
+    const auto items = keyedItems();
+    const auto kept = m_tabStop.lock();
+    const auto stop = std::ranges::find(items, kept) != items.end() ? kept
+                      : items.empty()                               ? Ref<SegmentedControl>()
+                                                                    : items.front();
+    for (const auto& segments : controlsOf<SegmentedControl>())
+        segments->AllowTabStop = segments == stop;
+}
+
+void ToolbarStrip::moveFocus(const SegmentedControl& from, bool forwards)
+{
+    const auto items = keyedItems();
+    const auto here = std::ranges::find_if(items, [&](const auto& each) { return each.get() == &from; });
+    if (here == items.end() || items.size() < 2)
+        return;
+    const auto index = std::distance(items.begin(), here);
+    const auto count = std::ssize(items);
+    const auto& next = items[size_t((index + (forwards ? 1 : count - 1)) % count)];
+    next->focusFromEnd(forwards);
+    next->SetFocus();
 }
 
 ToolbarStrip::Cell ToolbarStrip::measure(const Ref<ToolbarItem>& item) const
@@ -155,6 +198,7 @@ void ToolbarStrip::layOut()
     }
     m_overflowButton->SetLeft(Width() - kGap - kOverflowWidth);
     m_overflowButton->SetVisible(!m_overflow.empty());
+    chooseTabStop();
     Refresh();
 }
 

@@ -7,6 +7,7 @@
 class Toolbar;
 class ToolbarButton;
 class ToolbarItem;
+class SegmentedControl;
 
 class ToolbarStrip : public DesktopContainer {
 public:
@@ -15,6 +16,9 @@ public:
     explicit ToolbarStrip(Toolbar& toolbar);
 
     void layOut();
+    // The bar is one stop of Tab, at the item that last had the focus there or else at the first it shows; the arrows
+    // go on from item to item. After a change of what is shown or usable.
+    void chooseTabStop();
 
     void onPaint(Graphics& g) override;
     void onResized() override { layOut(); }
@@ -35,9 +39,13 @@ private:
     void fit();
     void place(const Cell& cell);
     void showOverflowMenu();
+    // The items that the keyboard visits, left to right: the shown and usable buttons and segments.
+    std::vector<Ref<SegmentedControl>> keyedItems() const;
+    void moveFocus(const SegmentedControl& from, bool forwards);
 
     WeakRef<Toolbar> m_toolbar;
     Ref<ToolbarButton> m_overflowButton;
     std::vector<Cell> m_cells;
     std::vector<Ref<ToolbarItem>> m_overflow;
+    WeakRef<SegmentedControl> m_tabStop;
 };
