@@ -4,6 +4,7 @@
 #include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/printer_setup.h"
 #include "support/driver_lists.h"
 
@@ -11,7 +12,13 @@
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QDialogButtonBox>
+#include <QLayout>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPrinter>
 #include <QStyle>
 #include <QWidget>
@@ -336,6 +343,34 @@ TEST_F(Printing, PrintsPagesInDotsOfTheCappedResolution)
 
     printer.accepts = false;
     EXPECT_FALSE(setup.ShowPrinterDialog());
+}
+
+// The page setup is taller than the free height of a small screen at double size: it keeps to the screen, and its
+// content scrolls down to its last row, above the buttons.
+TEST_F(Printing, ThePageSetupDialogFitsTheScreenWithNothingCutOff)
+{
+    QPrinter printer;
+    QPageSetupDialog dialog(&printer);
+    const int needed = dialog.layout()->sizeHint().height();
+    widgets::fitToScreen(dialog);
+    dialog.show();
+    settle();
+    const QRect room = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.height(), room.height());
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    EXPECT_LE(buttons->mapTo(&dialog, buttons->rect().bottomLeft()).y(), dialog.height());
+    if (needed <= room.height()) {
+        EXPECT_FALSE(dialog.findChild<QScrollArea*>());
+    } else {
+        auto* scroller = dialog.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroller);
+        const QWidget* content = scroller->widget();
+        EXPECT_GE(scroller->verticalScrollBar()->maximum() + scroller->viewport()->height(),
+                  content->minimumSizeHint().height());
+        EXPECT_GE(scroller->viewport()->width(), content->minimumSizeHint().width());
+    }
+    dialog.reject();
 }
 
 TEST_F(Printing, SettingsSurviveAsTextAndJunkChangesNothing)

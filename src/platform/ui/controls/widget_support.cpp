@@ -102,13 +102,49 @@ QWidget* frontWidget()
     return window ? window->shell() : nullptr;
 }
 
+void fitToScreen(QDialog& dialog)
+{
+    QWidget* front = frontWidget();
+    QScreen* screen = front ? front->screen() : QGuiApplication::primaryScreen();
+    QLayout* layout = dialog.layout();
+    if (!screen || !layout)
+        return;
+    // The title bar and the edges that the window manager adds, as it adds them to the window in front.
+    const int frame = front && front->isVisible() ? front->frameGeometry().height() - front->geometry().height() : 0;
+    const int room = screen->availableGeometry().height() - frame;
+    if (layout->sizeHint().height() <= room)
+        return;
+    for (int index = 0; index < layout->count(); ++index) {
+        QWidget* content = layout->itemAt(index)->widget();
+        if (!content || qobject_cast<QDialogButtonBox*>(content))
+            continue;
+        const int width = content->sizeHint().width();
+        auto* scroller = new QScrollArea;
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        delete layout->replaceWidget(content, scroller);
+        scroller->setWidget(content);
+        scroller->setMinimumWidth(width + scroller->verticalScrollBar()->sizeHint().width());
+        break;
+    }
+    dialog.setMinimumHeight(0);
+    dialog.resize(std::max(dialog.width(), layout->sizeHint().width()), std::min(layout->sizeHint().height(), room));
+}
+
 int runDialog(QDialog& dialog)
 {
     QWidget* front = frontWidget();
     if (front && front->isVisible() && !front->isMinimized()) {
         if (!dialog.testAttribute(Qt::WA_Resized))
             dialog.adjustSize();
-        dialog.move(front->geometry().center() - dialog.rect().center());
+        // Over the middle of the front window, yet on the screen, title bar and all.
+        const int frame = front->frameGeometry().height() - front->geometry().height();
+        const QRect room = front->screen()->availableGeometry().adjusted(0, frame, 0, 0);
+        QPoint place = front->geometry().center() - dialog.rect().center();
+        place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - dialog.height())));
+        place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - dialog.width())));
+        dialog.move(place);
         keepAbove(dialog, front);
     }
     Cursors::push(MouseCursor::StandardPointer);

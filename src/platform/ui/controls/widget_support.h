@@ -47,5 +47,8 @@ void keepAbove(QWidget& window, QWidget* beneath);
 QWidget* frontWidget();
 // Puts a dialog over the front window and waits for it, showing the arrow even while the program is busy.
 int runDialog(class QDialog& dialog);
+// A dialog of the toolkit taller than the screen's free height, frame and all, as at a large scale, shows its content
+// in a box that scrolls up and down above its buttons, so that nothing of it is cut off. Nothing for one that fits.
+void fitToScreen(QDialog& dialog);
 
 } // namespace widgets

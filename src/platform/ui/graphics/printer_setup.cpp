@@ -137,6 +137,7 @@ bool PrinterSetup::ask(Dialog dialog)
         font.setPointSizeF(std::max(1.0, QFontInfo(programs).pointSizeF()));
         QApplication::setFont(font);
         const ScopeExit restore([&programs] { QApplication::setFont(programs); });
+        widgets::fitToScreen(window);
         return widgets::runDialog(window) == QDialog::Accepted;
     };
     if (dialog == Dialog::PageSetup)
