@@ -161,19 +161,19 @@ void WindowScriptClass::createScriptPage()
     imSplitterScriptDetailsV->MinBeforeArea = 300;
     imSplitterScriptDetailsV->MinAfterArea = kDetailsAfterArea;
     imSplitterScriptDetailsV->AllowTabStop = false;
-    taDescription = add<DesktopTextArea>(onPage("taDescription", {360, 31, 359, 108}, Lock::LT, {}, 4));
+    taDescription = add<DesktopTextArea>(onPage("taDescription", {360, 31, 359 - kGuidRoom, 108}, Lock::LT, {}, 4));
     fixColours(*taDescription);
     taDescription->SetFontSize(11);
-    lblWindowName = label("lblWindowName", {725, 34, 77, 20}, "Window", 14, true);
+    lblWindowName = label("lblWindowName", {725 - kGuidRoom, 34, 77, 20}, "Window", 14, true);
     PopupMenuWindowName = add<DesktopPopupMenu>(
-        onPage("PopupMenuWindowName", {821, 33, 184, 22}, Lock::LTR, "WindowMain\nWindowLink", 5));
+        onPage("PopupMenuWindowName", {821 - kGuidRoom, 33, 184 + kGuidRoom, 22}, Lock::LTR, "WindowMain\nWindowLink", 5));
     PopupMenuWindowName->SetSelectedRowIndex(0);
-    lblGUID = label("lblGUID", {725, 60, 76, 20}, "GUID", 18, true);
-    tfGUID = field("tfGUID", {822, 60, 184, 22}, Lock::LTR, 6, true);
-    lblGUID1 = label("lblGUID1", {725, 89, 76, 20}, arbStrings::Updated(), 19, true);
-    tfLastEdited = field("tfLastEdited", {822, 90, 184, 22}, Lock::LTR, 7, true);
-    lblEditedBy = label("lblEditedBy", {725, 117, 76, 20}, arbStrings::Editor(), 20, true);
-    tfEditedBy = field("tfEditedBy", {822, 118, 184, 22}, Lock::LTR, 8, true);
+    lblGUID = label("lblGUID", {725 - kGuidRoom, 60, 76, 20}, "GUID", 18, true);
+    tfGUID = field("tfGUID", {822 - kGuidRoom, 60, 184 + kGuidRoom, 22}, Lock::LTR, 6, true);
+    lblGUID1 = label("lblGUID1", {725 - kGuidRoom, 89, 76, 20}, arbStrings::Updated(), 19, true);
+    tfLastEdited = field("tfLastEdited", {822 - kGuidRoom, 90, 184 + kGuidRoom, 22}, Lock::LTR, 7, true);
+    lblEditedBy = label("lblEditedBy", {725 - kGuidRoom, 117, 76, 20}, arbStrings::Editor(), 20, true);
+    tfEditedBy = field("tfEditedBy", {822 - kGuidRoom, 118, 184 + kGuidRoom, 22}, Lock::LTR, 8, true);
 
     // Narrow, the description gives up the width, and the column right of it moves left; narrower still, that
     // column's fields give up the rest.

@@ -260,8 +260,11 @@ private:
     // The splitter between the script's form and its description: its place, and the room it keeps right of it.
     static constexpr int kDetailsSplitterLeft = 348;
     static constexpr int kDetailsAfterArea = 500;
+    // What the column right of the description has beyond the design's, which the description gives, so that the
+    // GUID's 36 characters show whole in the font of its field.
+    static constexpr int kGuidRoom = 78;
     // How much of the narrowing the description gives up, keeping 80 points; the column right of it gives the rest.
-    static constexpr int kDescriptionNarrowing = 279;
+    static constexpr int kDescriptionNarrowing = 279 - kGuidRoom;
 
     // script_manager_window.cpp
     void CreateControls();

@@ -1029,6 +1029,17 @@ TEST_F(ScriptManager, NarrowEachPageStaysWholeAcrossAndWideItIsAsBefore)
 
     // What the room of a small screen at double size makes of the least width: 1600 pixels, 1400, and the narrowest
     // the window goes, on a screen narrower still.
+    // The GUID shows whole, in the font of its field, at the design's width and down to the least width.
+    const auto guidFits = [&] {
+        const auto picture = makeRef<Picture>(1, 1);
+        picture->Graphics().SetFontSize(window->tfGUID->FontSize());
+        return picture->Graphics().TextWidth(window->tfGUID->Text()) + 6 <= window->tfGUID->Width();
+    };
+    ASSERT_EQ(window->tfGUID->Text().size(), 36);
+    for (const int width : {1024, 1000}) {
+        window->SetBounds({window->Left(), window->Top(), width, window->Height()});
+        EXPECT_TRUE(guidFits()) << width << ": " << window->tfGUID->Width();
+    }
     window->SetMinimumWidth(0);
     for (const int width : {784, 684, 680}) {
         SCOPED_TRACE(width);
