@@ -1,25 +1,25 @@
 #include "platform/base/files/folder_item.h"
 #include "platform/ui/app/toolkit.h"
+#include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
-#include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/printer_setup.h"
 #include "support/driver_lists.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QDialogButtonBox>
 #include <QLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPrinter>
 #include <QStyle>
 #include <QWidget>
 

@@ -165,8 +165,8 @@ void WindowScriptClass::createScriptPage()
     fixColours(*taDescription);
     taDescription->SetFontSize(11);
     lblWindowName = label("lblWindowName", {725 - kGuidRoom, 34, 77, 20}, "Window", 14, true);
-    PopupMenuWindowName = add<DesktopPopupMenu>(
-        onPage("PopupMenuWindowName", {821 - kGuidRoom, 33, 184 + kGuidRoom, 22}, Lock::LTR, "WindowMain\nWindowLink", 5));
+    PopupMenuWindowName = add<DesktopPopupMenu>(onPage(
+        "PopupMenuWindowName", {821 - kGuidRoom, 33, 184 + kGuidRoom, 22}, Lock::LTR, "WindowMain\nWindowLink", 5));
     PopupMenuWindowName->SetSelectedRowIndex(0);
     lblGUID = label("lblGUID", {725 - kGuidRoom, 60, 76, 20}, "GUID", 18, true);
     tfGUID = field("tfGUID", {822 - kGuidRoom, 60, 184 + kGuidRoom, 22}, Lock::LTR, 6, true);
