@@ -167,6 +167,15 @@ TEST_F(OnAWindow, TheSearchFieldSearchesOnlyWhenConfirmedOrCancelledAndOffersRec
     EXPECT_THAT(lastMenu(), ElementsAre("Contains", "Clear", "-", "[Recent]", "c", "b"));
     EXPECT_THAT(events, ElementsAre("a", "b", "c", "", "b"));
     EXPECT_EQ(field->SearchMenu()->Count(), 1);
+
+    // The keyboard opens the same menu with Alt+Down; Down alone leaves it closed.
+    answerMenu("c");
+    field->SetFocus();
+    press(Qt::Key_Down);
+    EXPECT_THAT(events, ElementsAre("a", "b", "c", "", "b"));
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_THAT(lastMenu(), ElementsAre("Contains", "Clear", "-", "[Recent]", "b", "c"));
+    EXPECT_THAT(events, ElementsAre("a", "b", "c", "", "b", "c"));
 }
 
 TEST_F(OnAWindow, TheHtmlViewerFollowsLocalLinksAndHandsOnWebLinks)

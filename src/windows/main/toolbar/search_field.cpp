@@ -113,7 +113,7 @@ void ToolbarSearchField::addMatchModes(DesktopMenuItem& menu)
 
 bool ToolbarSearchField::onKeyDown(const QString& key)
 {
-    if (!Keys::isReturnOrEnter(key) && key != Keys::Down)
+    if ((!Keys::isReturnOrEnter(key) && key != Keys::Down) || opensMenu(key))
         return DesktopSearchField::onKeyDown(key);
     m_pressedKey = key;
     return true;

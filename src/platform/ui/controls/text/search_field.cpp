@@ -24,8 +24,17 @@ DesktopSearchField::DesktopSearchField()
                      [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
 }
 
+bool DesktopSearchField::opensMenu(const QString& key)
+{
+    return key == Keys::Down && Keyboard::AltKey() && !Keyboard::ControlKey();
+}
+
 bool DesktopSearchField::onKeyDown(const QString& key)
 {
+    if (opensMenu(key)) {
+        showSearchMenu();
+        return true;
+    }
     const bool confirms = Keys::isReturnOrEnter(key);
     // Whoever searches on the key itself has made a recent search too.
     if (confirms)

@@ -10,7 +10,8 @@ public:
     // 200 by 24 pixels at first.
     DesktopSearchField();
 
-    // The magnifier shows the items of `menu`, which are dispatched like those of any pop-up menu.
+    // The magnifier shows the items of `menu`, which are dispatched like those of any pop-up menu; so does Alt+Down, as
+    // it opens the list of a combo box.
     const Ref<DesktopMenuItem>& SearchMenu() const { return m_menu; }
     void SetSearchMenu(const Ref<DesktopMenuItem>& menu) { m_menu = menu; }
     void showSearchMenu();
@@ -23,6 +24,7 @@ public:
     virtual void onSearch() { Search(); }
 
     bool onKeyDown(const QString& key) override;
+    static bool opensMenu(const QString& key);
 
 private:
     void search(const QString& text);
