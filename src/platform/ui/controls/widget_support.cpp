@@ -112,8 +112,10 @@ void fitToScreen(QDialog& dialog)
     // The title bar and the edges that the window manager adds, as it adds them to the window in front.
     const int frame = front && front->isVisible() ? front->frameGeometry().height() - front->geometry().height() : 0;
     const int room = screen->availableGeometry().height() - frame;
-    if (layout->sizeHint().height() <= room)
+    const QSize needed = layout->sizeHint();
+    if (needed.height() <= room)
         return;
+    int scrollBar = 0;
     for (int index = 0; index < layout->count(); ++index) {
         QWidget* content = layout->itemAt(index)->widget();
         if (!content || qobject_cast<QDialogButtonBox*>(content))
@@ -125,11 +127,12 @@ void fitToScreen(QDialog& dialog)
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         delete layout->replaceWidget(content, scroller);
         scroller->setWidget(content);
-        scroller->setMinimumWidth(width + scroller->verticalScrollBar()->sizeHint().width());
+        scrollBar = scroller->verticalScrollBar()->sizeHint().width();
+        scroller->setMinimumWidth(width + scrollBar);
         break;
     }
     dialog.setMinimumHeight(0);
-    dialog.resize(std::max(dialog.width(), layout->sizeHint().width()), std::min(layout->sizeHint().height(), room));
+    dialog.resize(needed.width() + scrollBar, room);
 }
 
 int runDialog(QDialog& dialog)
