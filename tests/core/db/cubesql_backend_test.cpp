@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -340,6 +342,61 @@ TEST_F(CubeSQLBackend, ABatchFilesRecordsOnItsOwnConnectionUntilItCommits)
     EXPECT_EQ(backend->SelectChecked("SHOW AUTOCOMMIT")->ColumnAt(0).IntegerValue(), 1);
     backend->Close();
     EXPECT_THROW(backend->BeginKeywordBatch(), DatabaseException);
+}
+
+// The end of the session, as when the server is lost, does not wait while a filing's own session logs in, on a
+// server slow to let it in: the filing took what it needs of the session's settings before, logs in on its own and
+// can still file and commit.
+TEST_F(CubeSQLBackend, TheSessionEndsWithoutWaitingForABatchsLogin)
+{
+    ASSERT_TRUE(logIn("bea", "b"));
+    backend->ExecuteChecked("CREATE TABLE im_key_adr (id INTEGER PRIMARY KEY, adr_id INTEGER, key_id INTEGER)");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool loggingIn = false, closed = false, letIn = false;
+    server->beforeLogin = [&] {
+        std::unique_lock lock(mutex);
+        loggingIn = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return letIn; });
+    };
+    std::string began = "not yet";
+    std::thread batch([&] {
+        try {
+            backend->BeginKeywordBatch();
+            began = "began";
+        } catch (const DatabaseException& error) {
+            began = error.Message.toStdString();
+        }
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return loggingIn; }));
+    }
+    // Let in once the session has ended, or after a while where the end waits for the login, which the test then
+    // tells.
+    bool endWaited = false;
+    std::thread gate([&] {
+        std::unique_lock lock(mutex);
+        endWaited = !changed.wait_for(lock, std::chrono::seconds(3), [&] { return closed; });
+        letIn = true;
+        changed.notify_all();
+    });
+    backend->Close();
+    {
+        const std::lock_guard lock(mutex);
+        closed = true;
+        changed.notify_all();
+    }
+    gate.join();
+    batch.join();
+    EXPECT_FALSE(endWaited) << "the end of the session waited for the batch's login";
+    ASSERT_EQ(began, "began");
+    EXPECT_TRUE(backend->AddKeywordBatch("adr", "7", "2"));
+    backend->FinishKeywordBatch(true);
+    server->beforeLogin = nullptr;
+    ASSERT_TRUE(logIn("bea", "b"));
+    EXPECT_EQ(backend->SelectChecked("SELECT count(*) FROM im_key_adr")->ColumnAt(0).IntegerValue(), 1);
 }
 
 TEST_F(CubeSQLBackend, ABareLiteralIsANumberOrNull)

@@ -246,6 +246,8 @@ private:
 
     void logIn(const Incoming& in)
     {
+        if ((in.header.selector == kClearLoginName || in.header.selector == kCipherLoginName) && m_server.beforeLogin)
+            m_server.beforeLogin();
         switch (in.header.selector) {
         case kClearLoginName: {
             const QByteArray hash = fieldsOf(in, false).value(0).chopped(1);

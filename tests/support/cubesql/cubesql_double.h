@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,9 @@ public:
     // Statements that match this pattern, ignoring case, are refused with `refusal`, as by a server that fails.
     QString refusePattern;
     QString refusal = "The server refuses the command.";
+    // Called on the client's thread before the first step of each login is answered, as by a server slow to let a
+    // client in; it may wait. Set it before the client comes.
+    std::function<void()> beforeLogin;
 
     // Every statement that reached it, in order.
     QStringList statements() const;

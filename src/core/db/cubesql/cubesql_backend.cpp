@@ -129,17 +129,24 @@ SQLiteDialectBackend::SchemaFailure imDB_CubeSQL::layoutReadFailure(const QStrin
 
 Ref<Database> imDB_CubeSQL::openBatchConnection()
 {
-    auto server = serverOfSettings();
-    server->Connect();
-    try {
-        if (server->SelectSQL("SHOW AUTOCOMMIT")->Column("autocommit").IntegerValue() == 1)
-            server->ExecuteSQL("SET AUTOCOMMIT TO OFF");
-        server->ExecuteSQL("BEGIN TRANSACTION");
-    } catch (const DatabaseException&) {
-        server->Close();
-        throw;
-    }
-    return server;
+    return batchConnectionOpener()();
+}
+
+// The login's settings are taken now; the login itself, which a slow server may hold up to its time-out, runs after.
+std::function<Ref<Database>()> imDB_CubeSQL::batchConnectionOpener()
+{
+    return [server = serverOfSettings()]() -> Ref<Database> {
+        server->Connect();
+        try {
+            if (server->SelectSQL("SHOW AUTOCOMMIT")->Column("autocommit").IntegerValue() == 1)
+                server->ExecuteSQL("SET AUTOCOMMIT TO OFF");
+            server->ExecuteSQL("BEGIN TRANSACTION");
+        } catch (const DatabaseException&) {
+            server->Close();
+            throw;
+        }
+        return server;
+    };
 }
 
 void imDB_CubeSQL::SetAutoCommit(bool on)

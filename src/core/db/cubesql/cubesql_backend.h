@@ -46,6 +46,7 @@ public:
 protected:
     // A second login, with autocommit off and a transaction begun.
     Ref<Database> openBatchConnection() override;
+    std::function<Ref<Database>()> batchConnectionOpener() override;
     // Only an administrator of the server or of the database.
     bool mayChangeLayoutTable() override;
     // Every changed module, also while one module's layout is imported.
