@@ -89,6 +89,8 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     // The fastest of three, and the longest that the window's events waited in them: the command, or a turn of the
     // event loop until every row is in.
     double longestTurn = 0;
+    // And the fastest of three until every row is in.
+    double wholeList = 0;
     const auto firstRowsKeptBy = [&](int column) {
         longestTurn = 0;
         listAll();
@@ -96,6 +98,7 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
         lists::clickHeader(list(), column);
         untilFilled();
         double fastest = std::numeric_limits<double>::max();
+        wholeList = std::numeric_limits<double>::max();
         for (int run = 0; run < 3; ++run) {
             const auto start = Clock::now();
             listAll();
@@ -112,6 +115,7 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
                 longestTurn = std::max(longestTurn, secondsSince(turn));
             }
+            wholeList = std::min(wholeList, secondsSince(start));
             settle();
             EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
         }
@@ -120,9 +124,11 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     };
     const double byCity = firstRowsKeptBy(kCity);
     const double longestByCity = longestTurn;
+    const double wholeByCity = wholeList;
     const double byBirthday = firstRowsKeptBy(kBirthday);
     std::printf("first rows of %d addresses in milliseconds: kept by the city %.1f, by the birthday %.1f; the longest "
-                "waits of the window %.1f and %.1f\n",
-                kRecordsOfAKeptSort, byCity * 1000, byBirthday * 1000, longestByCity * 1000, longestTurn * 1000);
+                "waits of the window %.1f and %.1f; every row in %.1f and %.1f\n",
+                kRecordsOfAKeptSort, byCity * 1000, byBirthday * 1000, longestByCity * 1000, longestTurn * 1000,
+                wholeByCity * 1000, wholeList * 1000);
     bench::report("server_kept_sort_by_date_first_rows_vs_by_text", byBirthday / byCity, 2);
 }
