@@ -71,6 +71,27 @@ bool callsLaterHeld()
     return workBeside().running && isMainThread();
 }
 
+namespace {
+
+std::function<std::shared_ptr<void>()>& shownWhileTheMainThreadWaits()
+{
+    static std::function<std::shared_ptr<void>()> show;
+    return show;
+}
+
+} // namespace
+
+MainThreadWaits::MainThreadWaits()
+{
+    if (isMainThread() && shownWhileTheMainThreadWaits())
+        m_shown = shownWhileTheMainThreadWaits()();
+}
+
+void showWhileTheMainThreadWaits(std::function<std::shared_ptr<void>()> show)
+{
+    shownWhileTheMainThreadWaits() = std::move(show);
+}
+
 void holdUntilWorkEnds(std::function<void()> call)
 {
     workBeside().held.push_back(std::move(call));

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 bool isMainThread();
@@ -30,6 +31,21 @@ enum class EventsBeside {
 void runBesideEvents(const std::function<void()>& work, EventsBeside events = EventsBeside::all);
 // Whether the program's calls later are held, on the main thread.
 bool callsLaterHeld();
+
+// While one lives on the main thread, the main thread stands in a wait that the windows cannot paint through, as inside
+// a statement, and the application shows so: the clicks and keys typed meanwhile wait in their order. Elsewhere it does
+// nothing. What shows it is set where the toolkit's windows are (showWhileTheMainThreadWaits).
+class MainThreadWaits {
+public:
+    MainThreadWaits();
+    MainThreadWaits(const MainThreadWaits&) = delete;
+    MainThreadWaits& operator=(const MainThreadWaits&) = delete;
+
+private:
+    std::shared_ptr<void> m_shown;
+};
+// `show` answers what shows the wait for as long as it is held.
+void showWhileTheMainThreadWaits(std::function<std::shared_ptr<void>()> show);
 // To make a call that is held after the work, in its turn.
 void holdUntilWorkEnds(std::function<void()> call);
 // On the main thread while runBesideEvents runs a work: waits until it has ended. Elsewhere it returns at once.

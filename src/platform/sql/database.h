@@ -148,9 +148,11 @@ public:
     // begins no commit, which no write could stop and which would keep that write waiting as long as it lasts: it is
     // rolled back instead, and nothing new begins meanwhile.
     virtual void ExpectOwnWrites(bool /*expected*/) {}
-    // Where what ExecuteInBackground runs is committing now, which keeps every reader from the file until it ends, so
-    // that a statement of this connection's would wait for it: what waits until that commit has ended, from any thread.
-    // Else empty.
+    // Where what ExecuteInBackground runs is committing now, or another commit of the program's on the same file, as a
+    // filing's on a connection of its own, which keeps every reader from the file until it ends, so that a statement of
+    // this connection's would wait for it: what waits until that commit has ended, from any thread, or until another's
+    // lock has kept it from the file for as long as the window waits for one, so that the statement is told of that
+    // program at once. Else empty.
     virtual std::function<void()> OwnCommitUnderway() const { return {}; }
     // An ORDER BY term as the engine orders it by a scan and a sort, for a query that reads every row, where walking an
     // index would take it longer.

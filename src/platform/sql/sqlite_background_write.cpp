@@ -23,6 +23,8 @@ struct WriteState {
     bool done = false;
     bool committed = false;
     bool committing = false;
+    // While it commits: what the program's other statements learn of the commit.
+    OwnCommit* commit = nullptr;
     int busyTimeoutMs = 0;
     // The writer's connection while a statement may run on it, so that stopping can interrupt the engine.
     const Connection* writing = nullptr;
@@ -40,6 +42,8 @@ int waitWhileNotStopped(void* state, int attempts)
         const std::lock_guard lock(write.mutex);
         if (write.stopped || attempts * kBusyStepMs >= write.busyTimeoutMs)
             return 0;
+        if (write.commit)
+            write.commit->keptOut();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kBusyStepMs));
     return 1;
@@ -80,9 +84,11 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
             // for an index of a long table takes hundreds of milliseconds of writing to disk.
             if (holdsCommit && *holdsCommit)
                 throw DatabaseException("interrupted", SQLITE_INTERRUPT);
+            auto commit = std::make_unique<OwnCommit>(file.path);
             {
                 const std::lock_guard lock(state.mutex);
                 state.committing = true;
+                state.commit = commit.get();
             }
             // Who waits for the commit's end goes on once it has ended, not once the writer has also handed its
             // memory back.
@@ -90,7 +96,9 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
                 {
                     const std::lock_guard lock(state.mutex);
                     state.committing = false;
+                    state.commit = nullptr;
                 }
+                commit.reset();
                 state.changed.notify_all();
             };
             try {

@@ -5,9 +5,11 @@
 #include "platform/sql/sqlite_engine.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sql {
@@ -168,6 +170,8 @@ std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& fi
                                                    const QStringList& statements,
                                                    std::shared_ptr<const std::atomic<bool>> holdsCommit = {});
 
+class OwnCommit;
+
 // While it lasts, no reader of the program's begins on the file of `path`, on any connection. It is made once every
 // reader that reads that file has let go of it: one that gives way (see readInBackground) at once, every other once it
 // has read to its end, without waiting for its pages to be taken. A commit of any connection of the program's, which
@@ -180,9 +184,43 @@ public:
     ReadersKeptOut(const ReadersKeptOut&) = delete;
     ReadersKeptOut& operator=(const ReadersKeptOut&) = delete;
 
+    // From the busy handler of the write it is made for: another's lock keeps that write from the file (OwnCommit).
+    void keptOut();
+
+private:
+    QString m_path;
+    std::unique_ptr<OwnCommit> m_commit;
+};
+
+// A commit of the program's to the file of `path`, or another write of its that needs the file to itself, for as long
+// as it lives: ReadersKeptOut makes one, and so does the writer behind the window as it commits. The program's other
+// statements that meet it wait for its end, as it is bound to end, unless another's lock keeps it from the file, as
+// another program's read does with a rollback journal: then it is that program that they wait for, and they are told
+// so as for its own lock (ownCommitsOn).
+class OwnCommit {
+public:
+    explicit OwnCommit(const QString& path);
+    ~OwnCommit();
+    OwnCommit(const OwnCommit&) = delete;
+    OwnCommit& operator=(const OwnCommit&) = delete;
+
+    // From its busy handler: another's lock keeps it from the file. The first call notes since when.
+    void keptOut();
+
 private:
     QString m_path;
 };
+
+// The commits of the program's under way on the file of `path`, on any of its connections, and since when another's
+// lock has kept the one kept out longest from the file (none while each of them gets through).
+struct OwnCommits {
+    bool underWay = false;
+    std::optional<std::chrono::steady_clock::time_point> keptOutSince;
+};
+OwnCommits ownCommitsOn(const QString& path);
+// Until the commits of the program's on `path` have ended, or another's lock has kept one of them from the file for
+// `keptOutFor`; answers whether they ended.
+bool awaitOwnCommits(const QString& path, std::chrono::milliseconds keptOutFor);
 
 // While one lasts, a transaction of the program's has written to the file of `path` and not yet ended, and may hold the
 // file to itself until it does. A reader of the program's that the engine keeps from the file meanwhile is kept out by
@@ -197,11 +235,6 @@ public:
 private:
     QString m_path;
 };
-
-// Whether a commit of the program's, or a write outside a transaction, on any of its connections, is under way on the
-// file of `path`: from the moment the program's readers have let go of the file for it (ReadersKeptOut) until its end.
-// While the engine writes the file for it, it keeps every other reader out, as a rule for a moment.
-bool ownCommitUnderWay(const QString& path);
 
 // Until every reader of the program's that reads the file of `path` has read to its end and let go of it, those that
 // give way to writes, and those that have given way, too: for a change that replaces the file, to which a reader that

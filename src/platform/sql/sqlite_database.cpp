@@ -194,9 +194,10 @@ Ref<RowSet> SQLiteDatabase::run(const QString& sql, const QVariantList& values, 
 Ref<RowSet> SQLiteDatabase::runStatement(sql::Statement& statement, const QString& sql, const QVariantList& values,
                                          const RowVisitor& visit)
 {
-    const auto readersOut = letBackgroundReadsEndBefore(statement, sql);
+    auto readersOut = letBackgroundReadsEndBefore(statement, sql);
     m_readersOutAtLock = !readersOut && DatabaseFile && InTransaction();
     const ScopedValue readsAlone(m_readsAlone, !InTransaction() && !statement.writes() && !beginsWriting(sql));
+    const ScopedValue ownWrite(m_statementsWrite, readersOut ? &*readersOut : nullptr);
     const auto done = qScopeGuard([this] {
         m_readersOutAtLock = false;
         m_readersOutForLock.reset();
@@ -266,7 +267,8 @@ void SQLiteDatabase::ExecuteScript(const QString& statements)
     admit(statements);
     stopBackgroundWrites();
     // Any statement of a script may write, and a commit within or after it replace the file.
-    const auto readersOut = letBackgroundReadsEnd();
+    auto readersOut = letBackgroundReadsEnd();
+    const ScopedValue ownWrite(m_statementsWrite, readersOut ? &*readersOut : nullptr);
     m_wroteInTransaction = InTransaction();
     const auto ended = qScopeGuard([this] { noteTransactionsEnd(); });
     sql::Connection& used = connection();
@@ -372,7 +374,15 @@ std::function<void()> SQLiteDatabase::OwnCommitUnderway() const
 {
     for (const auto& write : m_backgroundWrites)
         if (auto ends = write->commitEnd())
-            return ends;
+            return [ends, path = path(), keptOutFor = std::chrono::milliseconds(WindowBusyTimeoutMs)] {
+                // Another program that keeps the commit from the file is told of as its own lock would be.
+                if (sql::awaitOwnCommits(path, keptOutFor))
+                    ends();
+            };
+    if (DatabaseFile && sql::ownCommitsOn(path()).underWay)
+        return [path = path(), keptOutFor = std::chrono::milliseconds(WindowBusyTimeoutMs)] {
+            sql::awaitOwnCommits(path, keptOutFor);
+        };
     return {};
 }
 
@@ -408,18 +418,13 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
         self.m_attemptsBeforeReadersOut = attempts + 1;
         return 1;
     }
-    // The commit of the program's own writer in the background keeps every reader out until it has ended, which on a
-    // slow disk can outlast any wait given to another program's lock: a statement of the window's thread waits for the
-    // commit itself, and no longer than that, then asks for the file again with a wait of its own (the next attempt is
-    // never the first). The window does not paint meanwhile: its events would run the program's handlers in the middle
-    // of this statement, on this connection. The writers are the window thread's to look at.
-    if (isMainThread()) {
-        if (const auto commitEnds = self.OwnCommitUnderway()) {
-            commitEnds();
-            self.m_lockWaitBegan = std::chrono::steady_clock::now();
-            return 1;
-        }
-    }
+    // This statement's own write kept from the file: the program's statements that wait for it learn so.
+    if (self.m_readersOutForLock)
+        self.m_readersOutForLock->keptOut();
+    else if (self.m_statementsWrite)
+        self.m_statementsWrite->keptOut();
+    else if (self.awaitsOwnCommit())
+        return self.waitForOwnCommit();
     attempts -= self.m_attemptsBeforeReadersOut;
     const auto now = std::chrono::steady_clock::now();
     int limitMs = self.lockWaitLimitMs();
@@ -501,15 +506,51 @@ int SQLiteDatabase::lockWaitLimitMs() const
     if (!isMainThread())
         return BusyTimeoutMs;
     const bool ownWriter =
-        std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); }) ||
-        (m_readsAlone && DatabaseFile && sql::ownCommitUnderWay(path()));
+        std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); });
     return ownWriter ? BusyTimeoutMs : std::min(BusyTimeoutMs, WindowBusyTimeoutMs);
+}
+
+// A commit of the program's keeps every reader from the file until it has ended, which on a slow disk can outlast any
+// wait given to another program's lock, as that of the writer behind the window or of a filing on its own connection
+// does: a read outside a transaction, on any thread, as a thread that the window lends this connection to, and every
+// statement of the window's thread, wait for it however long it takes. The window's writers are its thread's to look
+// at, and a statement that stopped them has waited for their commit's end.
+bool SQLiteDatabase::awaitsOwnCommit() const
+{
+    return DatabaseFile && (m_readsAlone || isMainThread()) && sql::ownCommitsOn(path()).underWay;
+}
+
+// Waits for the commit itself, and then asks for the file again with a wait of its own (the next attempt is never the
+// first). Where another's lock keeps the commit from the file, as another program's read does, this statement is kept
+// out by that program, and gives up once it would have on its lock, to be told so. The window does not paint
+// meanwhile, as its events would run the program's handlers in the middle of this statement, on this connection; it
+// shows the busy pointer, and the clicks and keys typed meanwhile wait in their order.
+int SQLiteDatabase::waitForOwnCommit()
+{
+    const bool window = isMainThread();
+    const MainThreadWaits waiting;
+    int limitMs = window ? std::min(BusyTimeoutMs, WindowBusyTimeoutMs) : BusyTimeoutMs;
+    if (window && limitMs < BusyTimeoutMs && m_lockKeptFromWindow)
+        limitMs = std::min(limitMs, WindowBusyTimeoutMsWhileLockKept);
+    if (!sql::awaitOwnCommits(path(), std::chrono::milliseconds(limitMs))) {
+        if (window) {
+            m_lockRefusedToWindow = std::chrono::steady_clock::now();
+            m_lockKeptFromWindow = true;
+        }
+        return 0;
+    }
+    m_lockWaitBegan = std::chrono::steady_clock::now();
+    return 1;
 }
 
 // A writer on another thread holds the file's write lock until it commits: this connection's writes would wait for it
 // as long as the busy timeout, and fail after it.
 void SQLiteDatabase::stopBackgroundWrites()
 {
+    // A commit cannot be stopped, and the stop waits for its end.
+    std::optional<MainThreadWaits> waiting;
+    if (std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return bool(write->commitEnd()); }))
+        waiting.emplace();
     m_backgroundWrites.clear();
 }
 

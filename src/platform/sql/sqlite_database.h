@@ -154,6 +154,8 @@ private:
     // The engine's busy handler of the window's connection.
     static int waitForLock(void* database, int attempts);
     int lockWaitLimitMs() const;
+    bool awaitsOwnCommit() const;
+    int waitForOwnCommit();
     // Begins a transaction with `begin` and rolls it back; false if another's lock kept it from beginning.
     bool getsLockFor(const char* begin);
     std::shared_ptr<sql::Connection> waitingAsTheWindowMay(std::shared_ptr<sql::Connection> connection);
@@ -179,6 +181,8 @@ private:
     bool m_triesLockOnce = false;
     // While a statement that only reads runs outside a transaction: only a commit can keep it from the file.
     bool m_readsAlone = false;
+    // While a statement that needs the file to itself runs, as a commit: what others learn of it.
+    sql::ReadersKeptOut* m_statementsWrite = nullptr;
     // While a transaction that has written is open.
     std::unique_ptr<sql::OwnWriteUnderWay> m_ownWrite;
 };

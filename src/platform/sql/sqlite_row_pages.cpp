@@ -1058,15 +1058,125 @@ ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
     }
     readers.waiting.erase(std::ranges::find(readers.waiting, path));
     readers.committing.push_back(path);
+    lock.unlock();
+    m_commit = std::make_unique<OwnCommit>(path);
 }
 
 ReadersKeptOut::~ReadersKeptOut()
 {
+    m_commit.reset();
     Readers& readers = Readers::all();
     const std::lock_guard lock(readers.mutex);
     readers.committing.erase(std::ranges::find(readers.committing, m_path));
     readers.wrote(m_path);
     readers.changed.notify_all();
+}
+
+void ReadersKeptOut::keptOut()
+{
+    m_commit->keptOut();
+}
+
+namespace {
+
+// The commits of the program's under way, each with since when another's lock has kept it from its file.
+struct Commits {
+    using Clock = std::chrono::steady_clock;
+
+    // The busy handlers of the program's connections ask again every few milliseconds: a commit whose handler has not
+    // asked for longer than this has got the file and writes, however long the disk takes.
+    static constexpr auto kStillKeptOut = std::chrono::milliseconds(250);
+
+    struct Commit {
+        const OwnCommit* commit;
+        QString path;
+        std::optional<Clock::time_point> keptOutSince;
+        Clock::time_point lastKeptOut;
+
+        bool isKeptOut(Clock::time_point now) const { return keptOutSince && now - lastKeptOut <= kStillKeptOut; }
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Commit> all;
+
+    static Commits& ofTheProgram()
+    {
+        static Commits commits;
+        return commits;
+    }
+
+    // Under the mutex.
+    OwnCommits on(const QString& path) const
+    {
+        OwnCommits found;
+        const auto now = Clock::now();
+        for (const Commit& each : all) {
+            if (each.path != path)
+                continue;
+            found.underWay = true;
+            if (each.isKeptOut(now) && (!found.keptOutSince || *each.keptOutSince < *found.keptOutSince))
+                found.keptOutSince = each.keptOutSince;
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+OwnCommit::OwnCommit(const QString& path) : m_path(path)
+{
+    Commits& commits = Commits::ofTheProgram();
+    const std::lock_guard lock(commits.mutex);
+    commits.all.push_back({this, path, std::nullopt, {}});
+    commits.changed.notify_all();
+}
+
+OwnCommit::~OwnCommit()
+{
+    Commits& commits = Commits::ofTheProgram();
+    const std::lock_guard lock(commits.mutex);
+    std::erase_if(commits.all, [this](const auto& each) { return each.commit == this; });
+    commits.changed.notify_all();
+}
+
+void OwnCommit::keptOut()
+{
+    Commits& commits = Commits::ofTheProgram();
+    const std::lock_guard lock(commits.mutex);
+    const auto now = Commits::Clock::now();
+    for (auto& each : commits.all) {
+        if (each.commit != this)
+            continue;
+        // A commit that got the file and was kept out again later is kept out since then.
+        if (!each.isKeptOut(now)) {
+            each.keptOutSince = now;
+            commits.changed.notify_all();
+        }
+        each.lastKeptOut = now;
+    }
+}
+
+OwnCommits ownCommitsOn(const QString& path)
+{
+    Commits& commits = Commits::ofTheProgram();
+    const std::lock_guard lock(commits.mutex);
+    return commits.on(path);
+}
+
+bool awaitOwnCommits(const QString& path, std::chrono::milliseconds keptOutFor)
+{
+    Commits& commits = Commits::ofTheProgram();
+    std::unique_lock lock(commits.mutex);
+    for (;;) {
+        const OwnCommits found = commits.on(path);
+        if (!found.underWay)
+            return true;
+        if (found.keptOutSince && Commits::Clock::now() - *found.keptOutSince >= keptOutFor)
+            return false;
+        // Whether a commit is still kept out shows only in time.
+        commits.changed.wait_for(lock, Commits::kStillKeptOut / 10);
+    }
 }
 
 OwnWriteUnderWay::OwnWriteUnderWay(const QString& path) : m_path(path)
@@ -1099,13 +1209,6 @@ void ReaderHeldBeforeItsStatement::awaitReader() const
     std::unique_lock lock(held.mutex);
     held.changed.wait(lock, [&] { return held.reached > 0; });
     --held.reached;
-}
-
-bool ownCommitUnderWay(const QString& path)
-{
-    Readers& readers = Readers::all();
-    const std::lock_guard lock(readers.mutex);
-    return std::ranges::find(readers.committing, path) != readers.committing.end();
 }
 
 void letReadersReadToTheirEnd(const QString& path)

@@ -1,12 +1,16 @@
 #include "fixture.h"
+#include "platform/base/thread.h"
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/transaction.h"
+
+#include <QScopeGuard>
 
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <linux/capability.h>
 #include <mutex>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -19,6 +23,14 @@ namespace {
 void addBallast(Database& database)
 {
     database.ExecuteSQL("CREATE TABLE ballast AS SELECT randomblob(400000) AS bytes");
+}
+
+bool comesWithinTenSeconds(const std::function<bool()>& condition)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return condition();
 }
 
 } // namespace
@@ -103,40 +115,79 @@ TEST_P(Files, TheWindowsThreadGivesUpOnAnotherProgramsLockWhereAThreadOfItsOwnWa
     EXPECT_EQ(counted, 1);
 }
 
-// A commit of another of the program's connections, as a filing's on its own, holds the file until the disk has taken
-// it, which on a busy machine outlasts the window's wait: a read of the window's waits for it, where it failed as if
-// another program held the file. Here another program's read keeps the commit waiting for the file meanwhile, and every
-// reader out, for ten times the window's wait.
-TEST_P(Files, TheWindowsThreadWaitsForACommitOfTheProgramsOwnOnAnotherConnection)
+// A commit of the program's, as a filing's on its own connection or that of an index made behind the window, holds the
+// file until the disk has taken it, which on a busy machine outlasts any wait for another program's lock: a read of the
+// window's thread waits for it however long it takes, showing that it waits, and so does a read on a thread that the
+// window lends the connection to, where both gave up as if another program held the file. Here a connection holds the
+// file to itself while the commit is under way and writes, and lets go of it after five times the longest wait, or once
+// the window's thread shows that it waits.
+TEST_P(Files, AReadWaitsForACommitOfTheProgramsOwnHoweverLongTheDiskTakes)
+{
+    db->BusyTimeoutMs = 100;
+    db->WindowBusyTimeoutMs = 50;
+    const auto writing = connectTo(file, key);
+    const auto count = [&] { return db->SelectValue("SELECT count(*) FROM people").IntegerValue(); };
+    std::mutex mutex;
+    std::condition_variable shown;
+    bool waitShown = false;
+    showWhileTheMainThreadWaits([&]() -> std::shared_ptr<void> {
+        {
+            const std::lock_guard lock(mutex);
+            waitShown = true;
+        }
+        shown.notify_all();
+        return {};
+    });
+    const auto noShow = qScopeGuard([] { showWhileTheMainThreadWaits({}); });
+    for (const bool windowsThread : {true, false}) {
+        SCOPED_TRACE(windowsThread ? "the window's thread" : "a thread of its own");
+        waitShown = false;
+        std::optional<sql::OwnCommit> commit(std::in_place, file.NativePath());
+        writing->ExecuteSQL("BEGIN EXCLUSIVE");
+        addPerson(*writing, windowsThread ? "Bert" : "Carla");
+        std::thread commitEnds([&] {
+            std::unique_lock lock(mutex);
+            shown.wait_for(lock, std::chrono::milliseconds(5 * db->BusyTimeoutMs), [&] { return waitShown; });
+            writing->ExecuteSQL("COMMIT");
+            commit.reset();
+        });
+        qint64 counted = 0;
+        if (windowsThread)
+            EXPECT_NO_THROW(counted = count());
+        else
+            std::thread([&] { EXPECT_NO_THROW(counted = count()); }).join();
+        commitEnds.join();
+        EXPECT_EQ(counted, windowsThread ? 2 : 3);
+        EXPECT_EQ(waitShown, windowsThread);
+    }
+}
+
+// Where another program's read keeps a commit of the program's from the file, as a transaction it left open does with a
+// rollback journal, the commit keeps every reader out meanwhile, and that program is what a read waits for: the
+// window's thread gives up on it as on that program's own lock, with the same words, where it stood until the commit
+// gave up. The other program lets go only once the read has ended.
+TEST_P(Files, AReadOfTheWindowsGivesUpOnAnotherProgramThatKeepsACommitOfTheProgramsOwnFromTheFile)
 {
     db->BusyTimeoutMs = 60'000;
     db->WindowBusyTimeoutMs = 50;
     const auto own = databaseFor(file, key);
-    own->BusyTimeoutMs = 60'000;
+    own->BusyTimeoutMs = 3'000;
     own->Connect();
     const auto anotherProgram = connectTo(file, key);
     anotherProgram->ExecuteSQL("BEGIN");
     EXPECT_EQ(anotherProgram->SelectValue("SELECT count(*) FROM people").IntegerValue(), 1);
-    // A reader that waits for no lock is kept out once the commit has asked for the file.
-    const auto probe = connectTo(file, key);
     own->ExecuteSQL("BEGIN IMMEDIATE");
     addPerson(*own, "Bert");
-    std::thread commit([&] { own->ExecuteSQL("COMMIT"); });
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (errorOf([&] { probe->SelectValue("SELECT count(*) FROM people"); }) != SQLiteDatabase::kBusy &&
-           std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        anotherProgram->ExecuteSQL("ROLLBACK");
-    });
-    EXPECT_TRUE(sql::ownCommitUnderWay(file.NativePath()));
-    qint64 counted = 0;
-    EXPECT_NO_THROW(counted = db->SelectValue("SELECT count(*) FROM people").IntegerValue());
-    release.join();
+    std::thread commit([&] { EXPECT_EQ(errorOf([&] { own->ExecuteSQL("COMMIT"); }), 0); });
+    ASSERT_TRUE(comesWithinTenSeconds([&] { return sql::ownCommitsOn(file.NativePath()).keptOutSince.has_value(); }));
+    const DatabaseException failure = failureOf([&] { db->SelectValue("SELECT count(*) FROM people"); });
+    EXPECT_TRUE(sql::ownCommitsOn(file.NativePath()).underWay) << "the read waited for the commit to give up";
+    anotherProgram->ExecuteSQL("ROLLBACK");
     commit.join();
-    EXPECT_EQ(counted, 2);
-    EXPECT_FALSE(sql::ownCommitUnderWay(file.NativePath()));
+    EXPECT_EQ(failure.ErrorNumber, SQLiteDatabase::kBusy);
+    EXPECT_THAT(failure, NamesTheFileAndTheReason("people.db", "try again in a moment"));
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 2);
+    EXPECT_FALSE(sql::ownCommitsOn(file.NativePath()).underWay);
 }
 
 // A lock that has outlasted the window's whole wait is waited for only briefly by the clicks after it, until a

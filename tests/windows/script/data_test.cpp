@@ -10,10 +10,6 @@
 #include "support/failing_statement.h"
 #include "windows/script/letter_template.h"
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -32,32 +28,21 @@ TEST_F(ScriptData, SelectGivesOneTextForEachRowOrTheError)
               "O'Neil,Bern;Zorn,|O'Neil<>Bern|-1|ERROR : no such column: x\r\rSELECT x");
 }
 
-// The commit of an index that the program makes behind the window keeps every reader from the file while it lasts, on a
-// slow disk longer than the window waits for another program's lock; here another program's read keeps it from ending.
-// A script's query meanwhile waits for that commit, however long it takes, and reads: it said that another program
-// held the file once the window's wait had run out.
-TEST_F(ScriptData, AQueryMeetingTheCommitOfTheProgramsOwnWriteBehindTheWindowWaitsForItsEnd)
+// The commit of an index that the program makes behind the window keeps every reader from the file while it lasts.
+// Where another program's read keeps that commit from the file, as a transaction it left open does, that program keeps
+// a script's query out as well: the query says so once the window's wait for another's lock has run out, where it stood
+// until the commit gave up after ten seconds. The other program lets go only once the query has ended, and the index is
+// made then. How long the commit itself may take is waited for (the tests of the files).
+TEST_F(ScriptData, AQueryMeetingTheCommitOfAnIndexMadeBehindTheWindowThatAnotherProgramKeepsOutSaysSo)
 {
     execute("INSERT INTO im_addresses (LastName) VALUES ('Adler'), ('Berger')");
     auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
     AnotherProgramsWrite read(AnotherProgramsWrite::read);
     ASSERT_TRUE(read.holdsTheCommitOfAnIndexMadeBehindTheWindow(file));
-    // The writer keeps the wait it was given; the window's own wait for a lock is made short.
-    constexpr int kWindowWaitsMs = 200;
-    const int busyTimeoutMs = std::exchange(file.BusyTimeoutMs, kWindowWaitsMs);
-    std::atomic<bool> asked = false;
-    // The commit is held five times as long as the window would wait, once the query has been asked.
-    std::thread lettingGo([&] {
-        while (!asked)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 * kWindowWaitsMs));
-        read.letGo();
-    });
-    asked = true;
     const QString answer = printed(R"(Print Join(SQLSelect("SELECT count(*) FROM " + GetPrefix + "addresses"), ";"))");
-    lettingGo.join();
-    file.BusyTimeoutMs = busyTimeoutMs;
-    EXPECT_EQ(answer, "2");
+    EXPECT_TRUE(file.OwnCommitUnderway()) << "the query waited for the commit to give up";
+    read.letGo();
+    EXPECT_THAT(answer.toStdString(), HasSubstr("in use by another program or connection; try again in a moment"));
     EXPECT_TRUE(file.AwaitBackgroundWrites()) << "the commit ended, the index made";
     EXPECT_EQ(count("sqlite_master WHERE name = 'addresses_by_length'"), 1);
 }

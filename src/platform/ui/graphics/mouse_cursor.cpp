@@ -1,5 +1,7 @@
 #include "platform/ui/graphics/mouse_cursor.h"
 
+#include "platform/base/thread.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -108,3 +110,18 @@ void Show()
 }
 
 } // namespace Cursors
+
+namespace {
+
+// A wait of the main thread that the windows cannot paint through shows the busy pointer, wherever the toolkit's
+// windows are: with the program's pointers, from the start.
+const bool g_waitsShown = [] {
+    showWhileTheMainThreadWaits([]() -> std::shared_ptr<void> {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return {};
+        return std::make_shared<WaitCursor>();
+    });
+    return true;
+}();
+
+} // namespace
