@@ -223,18 +223,16 @@ QString withCount(const QString& text, qint64 count)
     return text + ": " + QString::number(count);
 }
 
-bool confirmsTagging(const QString& title, const QString& folderName, qint64 count)
+bool confirmsTagging(const imSQL& records, const QString& title, const QString& folderID, const QString& folderName,
+                     std::vector<qint64> ids);
+
+std::vector<qint64> numbersOf(const QStringList& ids)
 {
-    if (!imDB::SUPRT->DoConfirmKeywordLinking)
-        return true;
-    const auto dialog = makeWindow<WindowDialog3ButtonsHideable>();
-    dialog->Prompt(folderHeader(folderName),
-                   count == 1 ? imStrings::imDialogDoFolderAddToExplanation1()
-                              : withCount(imStrings::imDialogDoFolderAddToExplanation2(), count),
-                   withCount(title, count), imStrings::imDialogButtonContinue(), {}, imStrings::imDialogButtonCancel(),
-                   "DoConfirmKeywordLinking");
-    dialog->ShowModal();
-    return dialog->ButtonPushed == ChoiceWindow::kOK;
+    std::vector<qint64> numbers;
+    numbers.reserve(size_t(ids.size()));
+    for (const QString& id : ids)
+        numbers.push_back(recordIds::parse(id));
+    return numbers;
 }
 
 bool confirmsUntagging(const QString& folderName, qint64 count)
@@ -292,13 +290,14 @@ imLink::RecordInfo imUI_ToSQL::DoAddNewInfoToRecords() const
 void imUI_ToSQL::DoFolderAddTo(const QString& folderID, const QString& folderName)
 {
     const QStringList ids = targetRecords();
-    if (!ids.isEmpty() && confirmsTagging(imStrings::imDialogDoFolderAddToTitle(), folderName, ids.size()))
+    if (!ids.isEmpty() &&
+        confirmsTagging(*msql, imStrings::imDialogDoFolderAddToTitle(), folderID, folderName, numbersOf(ids)))
         imProgress::RunTagging(pMod, ids, folderID, folderName);
 }
 
 void imUI_ToSQL::DoAddRecordsToFolder(const QString& folderID, const QString& folderName, std::vector<qint64> ids)
 {
-    if (!ids.empty() && confirmsTagging(imStrings::imDialogDoFolderAddToTitle(), folderName, qint64(ids.size())))
+    if (!ids.empty() && confirmsTagging(*msql, imStrings::imDialogDoFolderAddToTitle(), folderID, folderName, ids))
         imProgress::RunTagging(pMod, std::move(ids), folderID, folderName);
 }
 
@@ -306,7 +305,7 @@ void imUI_ToSQL::DoLinkedDatabox_FolderAddTo(const QString& folderID, const QStr
 {
     const QStringList ids = linkedRecords(pMod);
     const QString title = arbStrings::Add() + " " + info().table + " " + arbStrings::to_folder();
-    if (!ids.isEmpty() && confirmsTagging(title, folderName, ids.size()))
+    if (!ids.isEmpty() && confirmsTagging(*msql, title, folderID, folderName, numbersOf(ids)))
         imProgress::RunTagging(pMod, ids, folderID, folderName);
 }
 
@@ -333,25 +332,33 @@ struct FiledRecords {
 };
 
 // Reads the selected records' ids and looks them up in the folder, a part at a time behind a window that counts them
-// and whose button stops the removal before its question: at a million records the ids alone held the window 90 ms, and
-// the look-up of a hundred thousand a quarter of a second.
+// and whose button stops the removal or the filing before its question: at a million records the ids alone held the
+// window 90 ms, and the look-up of a hundred thousand a quarter of a second.
 class FolderLookup : public JobInParts {
 public:
     static constexpr qsizetype kRowsReadPerPart = 100'000;
 
+    // Of the records selected in the list's `rows`, before a removal.
     FolderLookup(const imSQL& records, const QString& folderID, imListbox& list, std::vector<int> rows)
         : m_records(records), m_folderID(folderID), m_list(weakRefTo(&list)), m_rows(std::move(rows))
     {}
+    // Of records whose ids are read already, ascending and each once, before a filing.
+    FolderLookup(const imSQL& records, const QString& folderID, std::vector<qint64> ascendingIds)
+        : m_records(records), m_folderID(folderID), m_filing(true), m_read(true)
+    {
+        m_found.selected = std::move(ascendingIds);
+    }
 
     // Nothing when the user stopped the look-up, its window closed before it ended, or the list was emptied or
     // closed meanwhile, as it is when a job that has ended lists a folder's records anew: its rows are no longer those
     // selected. Throws DatabaseException.
     std::optional<FiledRecords> run()
     {
-        const auto emptied = m_list.lock()->imRowsCleared.connect(this, [this] { m_listChanged = true; });
-        runInWindow(Main::WindowMain, statusOf(std::ssize(m_rows)));
-        if (const auto list = m_list.lock())
-            list->imRowsCleared.disconnect(emptied);
+        const auto list = m_list.lock();
+        const auto emptied = list ? list->imRowsCleared.connect(this, [this] { m_listChanged = true; }) : 0;
+        runInWindow(Main::WindowMain, statusOf(m_filing ? std::ssize(m_found.selected) : std::ssize(m_rows)));
+        if (const auto stillThere = m_list.lock(); stillThere && emptied)
+            stillThere->imRowsCleared.disconnect(emptied);
         if (m_failure)
             std::rethrow_exception(m_failure);
         if (isCancelled() || m_listChanged || !m_read || m_next < std::ssize(m_found.selected))
@@ -410,7 +417,10 @@ private:
         m_next += count;
     }
 
-    QString cancelPendingText() const override { return imStrings::imUntagLookupCancelPending(); }
+    QString cancelPendingText() const override
+    {
+        return m_filing ? imStrings::imTagLookupCancelPending() : imStrings::imUntagLookupCancelPending();
+    }
 
     void showStateIn(WindowProgress& window) const override
     {
@@ -425,6 +435,7 @@ private:
     const QString m_folderID;
     const WeakRef<imListbox> m_list;
     const std::vector<int> m_rows;
+    const bool m_filing = false;
     qsizetype m_rowsRead = 0;
     bool m_read = false;
     bool m_listChanged = false;
@@ -451,6 +462,47 @@ std::optional<FiledRecords> filedIn(const imSQL& records, const QString& folderI
         im::msgMain(imStrings::imUntagFailed().replace("{message}", error.Message));
         return std::nullopt;
     }
+}
+
+// The question before a filing counts only the records that the folder does not hold yet: it counted every one, and
+// said a million with ten thousand of them filed. Where all are filed it says so and asks nothing.
+bool confirmsTagging(const imSQL& records, const QString& title, const QString& folderID, const QString& folderName,
+                     std::vector<qint64> ids)
+{
+    if (!imDB::SUPRT->DoConfirmKeywordLinking)
+        return true;
+    const bool oneSelected = ids.size() == 1;
+    recordIds::ascendingOnce(ids);
+    qint64 filed = 0;
+    try {
+        if (std::ssize(ids) > imUI_ToSQL::recordsSoughtInFolderPerPart) {
+            const auto found = makeRef<FolderLookup>(records, folderID, std::move(ids))->run();
+            if (!found)
+                return false;
+            ids = std::move(found->selected);
+            filed = std::ssize(found->filed);
+        } else {
+            filed = std::ssize(records.FiledIn(folderID, ids));
+        }
+    } catch (const DatabaseException& error) {
+        // The filing itself says what fails; the question counts what it can.
+        im::logError("[imUI_ToSQL.DoFolderAddTo] " + error.Message);
+    }
+    const qint64 toAdd = std::ssize(ids) - filed;
+    if (toAdd <= 0 && filed > 0) {
+        im::msgMain(oneSelected ? imStrings::imTagOneAlreadyFiled()
+                                : imStrings::imTagAllAlreadyFiled().replace("{total}", QString::number(filed)));
+        return false;
+    }
+    QString explanation = oneSelected ? imStrings::imDialogDoFolderAddToExplanation1()
+                                      : withCount(imStrings::imDialogDoFolderAddToExplanation2(), toAdd);
+    if (filed > 0)
+        explanation += "\n" + imStrings::imTagAlreadyFiled().replace("{filed}", QString::number(filed));
+    const auto dialog = makeWindow<WindowDialog3ButtonsHideable>();
+    dialog->Prompt(folderHeader(folderName), explanation, withCount(title, toAdd), imStrings::imDialogButtonContinue(),
+                   {}, imStrings::imDialogButtonCancel(), "DoConfirmKeywordLinking");
+    dialog->ShowModal();
+    return dialog->ButtonPushed == ChoiceWindow::kOK;
 }
 
 } // namespace

@@ -132,6 +132,8 @@ TEST_F(Filing, ASelectAllWhileTheListFillsIsDraggedOntoAFolderWhole)
         ASSERT_TRUE(records()->isFilling());
         ASSERT_LT(records()->arrivedRowCount(), 30000);
         const int selected = deselected >= 0 ? 29999 : 30000;
+        // A look-up in the folder first, which finds none of them there.
+        support::followProgress(*this, false);
         QString asked;
         answerWindow([&asked] {
             asked = find<DesktopLabel>("Label1")->Text();
@@ -147,6 +149,84 @@ TEST_F(Filing, ASelectAllWhileTheListFillsIsDraggedOntoAFolderWhole)
         EXPECT_EQ(count("im_key_adr WHERE adr_id = " + (left.isEmpty() ? "0" : left)), 0) << deselected;
         EXPECT_EQ(records()->SelectedRowCount(), selected) << deselected;
     }
+}
+
+// The question before a filing counts only the records that the folder does not hold yet, whether the records are
+// dropped on the folder or the folder on them, and a long selection is looked up behind a window whose button files
+// nothing; where the folder holds them all it says so and asks nothing.
+TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
+{
+    imDB::SUPRT->DoConfirmKeywordLinking = true;
+    const qsizetype perPart = imUI_ToSQL::recordsSoughtInFolderPerPart;
+    const ScopeExit partsBack([perPart] { imUI_ToSQL::recordsSoughtInFolderPerPart = perPart; });
+    struct Case {
+        std::vector<int> rows;
+        const char* filedBefore;
+        bool folderDropped;
+        qsizetype perPart;
+        QString asked;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, "(1, 2)", false, perPart,
+         "Number of records that you are about to add to this tag: 2\n"
+         "1 of the selected records are in this tag already and are left as they are.",
+         {}},
+        {{0, 1, 2}, "(1, 2)", true, perPart,
+         "Number of records that you are about to add to this tag: 2\n"
+         "1 of the selected records are in this tag already and are left as they are.",
+         {}},
+        {{0, 1, 2}, "(1, 2), (3, 2)", false, 1,
+         "Number of records that you are about to add to this tag: 1\n"
+         "2 of the selected records are in this tag already and are left as they are.",
+         {}},
+        {{0, 2}, "", false, perPart, "Number of records that you are about to add to this tag: 2", {}},
+        {{1}, "(2, 2)", false, perPart, "", {"The selected record is in this tag already: nothing was added."}},
+        {{0, 1, 2}, "(1, 2), (2, 2), (3, 2)", false, 1, "",
+         {"All 3 selected records are in this tag already: nothing was added."}},
+    };
+    for (const Case& each : cases) {
+        execute("DELETE FROM im_key_adr");
+        if (*each.filedBefore)
+            execute(QString("INSERT INTO im_key_adr (adr_id, key_id) VALUES ") + each.filedBefore);
+        const QStringList before = filed();
+        imUI_ToSQL::recordsSoughtInFolderPerPart = each.perPart;
+        records()->selectRows(each.rows);
+        QString asked;
+        const auto lookedUp = each.perPart < qsizetype(each.rows.size()) ? support::followProgress(*this, false)
+                                                                         : nullptr;
+        if (!each.asked.isEmpty())
+            answerWindow([&asked] {
+                asked = find<DesktopLabel>("Label1")->Text();
+                click("Cancel");
+            });
+        if (each.folderDropped)
+            imDB::moduleControllers[imModul::address]->DoFolderAddTo("2", "Active");
+        else
+            ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), each.rows[0]), trees::node(folderTree(), "Active")));
+        EXPECT_EQ(asked, each.asked) << each.filedBefore;
+        EXPECT_THAT(messages(), testing::ElementsAreArray(each.said)) << each.filedBefore;
+        EXPECT_EQ(filed(), before);
+        if (lookedUp)
+            EXPECT_THAT(*lookedUp, ElementsAre("Looked for: 0 of 3", "Looked for: 1 of 3", "Looked for: 2 of 3"));
+    }
+
+    // Continue files them; a cancel of the look-up files nothing and asks nothing.
+    execute("DELETE FROM im_key_adr");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2)");
+    imUI_ToSQL::recordsSoughtInFolderPerPart = perPart;
+    records()->selectRows({0, 1, 2});
+    answerWindow([] { click("Continue"); });
+    ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 0), trees::node(folderTree(), "Active")));
+    EXPECT_THAT(finishJobs(), ElementsAre("3 processed · 2 newly tagged: Active"));
+    EXPECT_EQ(filed(), QStringList({"2|1", "2|2", "2|3"}));
+
+    execute("DELETE FROM im_key_adr");
+    imUI_ToSQL::recordsSoughtInFolderPerPart = 1;
+    support::followProgress(*this, true);
+    ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 0), trees::node(folderTree(), "Active")));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(filed(), IsEmpty());
 }
 
 // In the order of a list, with a record filed already and one named twice, whose two lie in two parts once ordered.
