@@ -290,6 +290,19 @@ Ids readIds(const DragItem& drag, const std::function<bool(Kind kind, imModul mo
     return taken;
 }
 
+qsizetype count(const DragItem& drag, const std::function<bool(Kind kind, imModul module)>& takes)
+{
+    if (!isOwn(drag))
+        return 0;
+    const LaterItems* const later = laterItemsOf(drag);
+    const int added = addedCount(drag, later);
+    qsizetype counted = later && takes(later->kind, later->module) ? later->count : 0;
+    for (int index = 0; index < added; ++index)
+        if (const auto item = parse(drag.TextAt(index)); item && takes(item->kind, item->module))
+            ++counted;
+    return counted;
+}
+
 std::vector<std::pair<Kind, imModul>> kinds(const DragItem& drag)
 {
     std::vector<std::pair<Kind, imModul>> kinds;

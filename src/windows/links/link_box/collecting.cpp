@@ -1,10 +1,12 @@
 // Collecting records and folders in the link box and in the link window's lists.
 #include "controls/fields/lists/row_tag.h"
 #include "core/db/session/session.h"
+#include "core/texts/texts.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/sql/row_pages.h"
+#include "platform/ui/dialogs/message_dialog.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
@@ -212,13 +214,46 @@ void imLinkBox_AddFolder()
                     {{QString::number(folder->id), folder->Text(), folderRowTag(box.shownModule())}});
 }
 
+namespace {
+
+// From this many records on, a drop on the link box asks first: a million went in without a word, and the program grew
+// from 200 to 650 MB.
+constexpr qsizetype kLongDropOnLinkBox = 10'000;
+
+bool userTakesLongDrop(qsizetype records)
+{
+    MessageDialog question;
+    const QString count = QString::number(records);
+    question.Title = imStrings::imLinkBoxLongDropTitle().replace("{count}", count);
+    question.Message = imStrings::imLinkBoxLongDropMessage().replace("{count}", count);
+    question.Explanation = imStrings::imLinkBoxLongDropExplanation();
+    question.IconType = MessageDialog::IconTypes::Question;
+    question.ActionButton.Caption = imStrings::imLinkBoxLongDropAdd();
+    question.CancelButton.Caption = imStrings::imDialogButtonCancel();
+    question.CancelButton.Visible = true;
+    return question.ShowModal() == MessageDialog::Result::Action;
+}
+
+} // namespace
+
 void imDoDropToLinkBox(const DragItem& drag)
 {
+    const auto notFromLinkBox = [](dragPayload::Kind kind, imModul) {
+        return kind != dragPayload::Kind::linkBoxRecord && kind != dragPayload::Kind::linkBoxFolder;
+    };
+    if (const qsizetype records = dragPayload::count(drag, notFromLinkBox);
+        records >= kLongDropOnLinkBox && !userTakesLongDrop(records))
+        return;
     std::vector<CollectedRow> rows;
-    for (const dragPayload::Item& item : dragPayload::read(drag))
-        if (!item.isFromLinkBox())
-            rows.push_back(
-                {item.id, item.text, item.isFolder() ? folderRowTag(item.module) : moduleInfo(item.module).word});
+    {
+        // The drop's items give up their texts to the rows, rather than a million being held twice.
+        std::vector<dragPayload::Item> items = dragPayload::read(drag);
+        rows.reserve(items.size());
+        for (dragPayload::Item& item : items)
+            if (!item.isFromLinkBox())
+                rows.push_back({std::move(item.id), std::move(item.text),
+                                item.isFolder() ? folderRowTag(item.module) : moduleInfo(item.module).word});
+    }
     collectRows(*Main::WindowMain->imLinkBox1->ListboxLinkBox, rows);
 }
 

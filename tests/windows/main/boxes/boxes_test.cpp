@@ -10,14 +10,17 @@
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "model/folders/folder_tree.h"
+#include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/folders/folder_view.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
+#include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -239,6 +242,48 @@ TEST_F(Boxes, DragTheOpenRecordIntoTheLinkBox)
     EXPECT_TRUE(drags::dragAndDrop({refTo(&data()), {3, 23}}, Spot(linkBox().ListboxLinkBox), {},
                                    [] { EXPECT_EQ(Cursors::pushed(), MouseCursor::DragCopy); }));
     EXPECT_THAT(lists::column(linkBox().ListboxLinkBox, imLinkBox::kTextColumn), ElementsAre("Brandt"));
+}
+
+// A drop of ten thousand records or more asks before any goes in, counting them without making their rows; a cancel
+// adds none. Fewer go in without a question.
+TEST_F(Boxes, AskBeforeALongDropGoesIntoTheLinkBox)
+{
+    const auto list = linkBox().ListboxLinkBox;
+    const struct {
+        qsizetype more;
+        const char* answer; // to the question, if it comes
+        int rows;
+    } cases[] = {{9'998, nullptr, 9'999}, {9'999, "Cancel", 0}, {9'999, "Add", 10'000}};
+    for (const auto& each : cases) {
+        list->RemoveAllRows();
+        DragItem drag;
+        dragPayload::Writer writer(drag, 1);
+        writer.add({dragPayload::Kind::listRecord, kAddress, "1", "Adler"});
+        bool made = false;
+        writer.addLater(dragPayload::Kind::listRecord, kAddress, each.more, [&made, more = each.more](const auto& add) {
+            made = true;
+            for (qsizetype id = 2; id <= more + 1; ++id)
+                add({dragPayload::Kind::listRecord, kAddress, QString::number(id), "N" + QString::number(id)});
+        });
+        ASSERT_TRUE(writer.finish());
+        if (each.answer)
+            answer(each.answer);
+        imLink::imDoDropToLinkBox(drag);
+        const auto said = messages();
+        EXPECT_EQ(list->RowCount(), each.rows) << each.more;
+        if (each.answer) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], "Do you want to put 10000 records into the Linkbox?\nA Linkbox of so many rows takes a "
+                               "while to fill and much memory. To link many records, drop them on a record directly, or "
+                               "put them into a tag.");
+        }
+        // A cancel makes none of the rows that the drag would give.
+        EXPECT_EQ(made, each.rows > 0) << each.more;
+        if (!each.answer) {
+            EXPECT_THAT(said, testing::IsEmpty());
+        }
+    }
+    EXPECT_EQ(list->CellTextAt(1, imLinkBox::kTextColumn), "N2");
 }
 
 TEST_F(Boxes, RepaintNothingWhileIdle)
