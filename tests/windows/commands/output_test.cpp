@@ -190,10 +190,14 @@ TEST_F(Output, ManyAddressesAreReadInPartsThatCanBeStopped)
     EXPECT_THAT(*counts, ElementsAre("Addresses done: 1 of 3", "Addresses done: 2 of 3"));
     EXPECT_THAT(printer.pages(), ElementsAre(meier, testing::MatchesRegex("Meierhofer\\s+Bern\\s*"),
                                              testing::MatchesRegex("Obermeier\\s+Bern\\s*")));
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    // A stop sends the labels printed so far, and says so.
     counts = follow(true);
     command(Qt::Key_P);
     EXPECT_THAT(*counts, ElementsAre("Addresses done: 1 of 3"));
     EXPECT_THAT(printer.pages(), ElementsAre(meier));
+    EXPECT_THAT(messages(), ElementsAre("Printing was stopped: the labels of 1 of the 3 selected addresses make up the "
+                                        "print job and go to the printer. The others were not printed."));
 
     counts = follow(false);
     choose("FileSendEmail");

@@ -5,6 +5,7 @@
 #include "controls/dialogs/job_in_parts.h"
 #include "controls/dialogs/label_window.h"
 #include "controls/fields/lists/list_field.h"
+#include "core/app/app.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
@@ -340,6 +341,7 @@ void printLabelsOf(const std::vector<qint64>& ids)
         return;
     }
     qsizetype printed = 0;
+    bool stopped = false;
     {
         const auto job = startLabelJob();
         if (!job)
@@ -347,7 +349,8 @@ void printLabelsOf(const std::vector<qint64>& ids)
         LabelSheets sheets(job);
         sheets.add(first);
         printed = 1;
-        // A stop leaves the job with the labels printed so far, and says no more.
+        // A stop leaves the job with the labels printed so far, which go to the printer once the job ends, and the
+        // user is told how many.
         const bool whole = forEachAddress(
             ids, next,
             [&sheets, &printed, &unread](qint64 id) {
@@ -357,8 +360,17 @@ void printLabelsOf(const std::vector<qint64>& ids)
                 }
             },
             imStrings::imLabelProgressStatus(), imStrings::imLabelCancelPending());
-        if (!whole)
-            return;
+        stopped = !whole;
+    }
+    if (stopped) {
+        // Once the job has gone to the printer; where a quit stopped it, unless no user is there to read it.
+        const QString said = imStrings::imLabelsStopped()
+                                 .replace("{printed}", QString::number(printed))
+                                 .replace("{total}", QString::number(std::ssize(ids)));
+        im::logEvent("[imMenuToolbarActions.imFilePrintLabel] " + said);
+        if (!App().imQuitUnattended)
+            MessageBox(said);
+        return;
     }
     tellLabelsLeftOut(std::ssize(ids), printed, unread);
 }
