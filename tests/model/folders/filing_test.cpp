@@ -168,21 +168,34 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
         std::vector<std::string> said;
     };
     const Case cases[] = {
-        {{0, 1, 2}, "(1, 2)", false, perPart,
+        {{0, 1, 2},
+         "(1, 2)",
+         false,
+         perPart,
          "Number of records that you are about to add to this tag: 2\n"
          "1 of the selected records are in this tag already and are left as they are.",
          {}},
-        {{0, 1, 2}, "(1, 2)", true, perPart,
+        {{0, 1, 2},
+         "(1, 2)",
+         true,
+         perPart,
          "Number of records that you are about to add to this tag: 2\n"
          "1 of the selected records are in this tag already and are left as they are.",
          {}},
-        {{0, 1, 2}, "(1, 2), (3, 2)", false, 1,
+        {{0, 1, 2},
+         "(1, 2), (3, 2)",
+         false,
+         1,
          "Number of records that you are about to add to this tag: 1\n"
          "2 of the selected records are in this tag already and are left as they are.",
          {}},
         {{0, 2}, "", false, perPart, "Number of records that you are about to add to this tag: 2", {}},
         {{1}, "(2, 2)", false, perPart, "", {"The selected record is in this tag already: nothing was added."}},
-        {{0, 1, 2}, "(1, 2), (2, 2), (3, 2)", false, 1, "",
+        {{0, 1, 2},
+         "(1, 2), (2, 2), (3, 2)",
+         false,
+         1,
+         "",
          {"All 3 selected records are in this tag already: nothing was added."}},
     };
     for (const Case& each : cases) {
@@ -193,8 +206,8 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
         imUI_ToSQL::recordsSoughtInFolderPerPart = each.perPart;
         records()->selectRows(each.rows);
         QString asked;
-        const auto lookedUp = each.perPart < qsizetype(each.rows.size()) ? support::followProgress(*this, false)
-                                                                         : nullptr;
+        const auto lookedUp =
+            each.perPart < qsizetype(each.rows.size()) ? support::followProgress(*this, false) : nullptr;
         if (!each.asked.isEmpty())
             answerWindow([&asked] {
                 asked = find<DesktopLabel>("Label1")->Text();

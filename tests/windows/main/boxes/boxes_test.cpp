@@ -273,9 +273,10 @@ TEST_F(Boxes, AskBeforeALongDropGoesIntoTheLinkBox)
         EXPECT_EQ(list->RowCount(), each.rows) << each.more;
         if (each.answer) {
             ASSERT_EQ(said.size(), 1u);
-            EXPECT_EQ(said[0], "Do you want to put 10000 records into the Linkbox?\nA Linkbox of so many rows takes a "
-                               "while to fill and much memory. To link many records, drop them on a record directly, or "
-                               "put them into a tag.");
+            EXPECT_EQ(said[0],
+                      "Do you want to put 10000 records into the Linkbox?\nA Linkbox of so many rows takes a "
+                      "while to fill and much memory. To link many records, drop them on a record directly, or "
+                      "put them into a tag.");
         }
         // A cancel makes none of the rows that the drag would give.
         EXPECT_EQ(made, each.rows > 0) << each.more;
