@@ -220,8 +220,9 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
         EXPECT_EQ(asked, each.asked) << each.filedBefore;
         EXPECT_THAT(messages(), testing::ElementsAreArray(each.said)) << each.filedBefore;
         EXPECT_EQ(filed(), before);
-        if (lookedUp)
+        if (lookedUp) {
             EXPECT_THAT(*lookedUp, ElementsAre("Looked for: 0 of 3", "Looked for: 1 of 3", "Looked for: 2 of 3"));
+        }
     }
 
     // Continue files them; a cancel of the look-up files nothing and asks nothing.
