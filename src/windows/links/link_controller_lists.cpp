@@ -462,7 +462,8 @@ void readLinksAgain(imModul listed)
     if (!all)
         selectionsToKeep()[listed] = LinkedRows::selectionOf(list);
     controller->FillListbox(given.ids, given.module);
-    if (all)
+    // A read that failed at once brought no row to select, and selecting none would only read the list once more.
+    if (all && list.readFailure.isEmpty())
         list.SelectAll();
 }
 

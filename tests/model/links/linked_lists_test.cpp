@@ -540,7 +540,8 @@ TEST_F(LinkedLists, AScriptAskingForEveryRecordOfALinkedListWhoseReadFailedGetsT
         QString event;
         bool tableBack; // before the script asks
         const char* statement;
-        QString expected; // or the beginning of the failure
+        QString expected;    // or the beginning of the failure
+        bool picked = false; // rows 1 and 400, before the script asks
     };
     const Case cases[] = {
         {"a long list cut part-way", "2", false, R"(Print Str(IDArrayOfLinkedRecords("Addresses").Count))", failure},
@@ -552,13 +553,19 @@ TEST_F(LinkedLists, AScriptAskingForEveryRecordOfALinkedListWhoseReadFailedGetsT
          R"(Print Str(IDArrayOfLinkedRecords("Addresses").Count))", "3"},
         {"a long list cut part-way, then read", "2", true,
          R"(Print Str(IDArrayOfLinkedRecords("Addresses", False).Count))", QString::number(links)},
-        {"the rows picked in a list that failed", "1", false,
+        {"the rows picked in a list cut part-way", "2", false,
+         R"(Print Str(IDArrayOfLinkedRecords("Addresses").Count))", "2", true},
+        {"the rows picked in a list cut part-way, picked only", "2", false,
+         R"(Print Str(IDArrayOfLinkedRecords("Addresses", True).Count))", "2", true},
+        {"none picked in a list that failed, picked only", "1", false,
          R"(Print Str(IDArrayOfLinkedRecords("Addresses", True).Count))", "0"},
         {"a mail to the linked addresses", "1", false, R"(EmailOpen("Dates", "", "", "", "", "", "BCC"))", failure},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
         ASSERT_NO_FATAL_FAILURE(fillWhileTheTableIsGone(each.event));
+        if (each.picked)
+            addresses->selectRows({1, 400});
         if (each.tableBack)
             execute("ALTER TABLE im_addresses_gone RENAME TO im_addresses");
         const QString shown = given(each.statement);
@@ -571,6 +578,31 @@ TEST_F(LinkedLists, AScriptAskingForEveryRecordOfALinkedListWhoseReadFailedGetsT
             EXPECT_EQ(shown, each.expected);
         messages();
     }
+}
+
+// Select All of a linked list cut part-way, all of whose rows that came it selects, reads the list again once, also
+// where that read fails at once: the list selects none of the rows that did not come, which would read it once more.
+TEST_F(LinkedLists, ASelectAllOfALinkedListCutPartWayReadsItOnceWhereReadingItAgainFailsAtOnce)
+{
+    linkManyAddressesToTango();
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+    const auto addresses = linked(imModul::address);
+    const auto& controller = imDB::linkController(imModul::event, imModul::address);
+    const auto filled = [&] { return waitUntil([&] { return !addresses->isFilling(); }, 30'000); };
+    controller->FillListbox("2", imModul::event);
+    ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
+    execute("ALTER TABLE im_addresses RENAME TO im_addresses_gone");
+    ASSERT_TRUE(filled());
+    execute("ALTER TABLE im_addresses_gone RENAME TO im_addresses");
+    ASSERT_TRUE(addresses->holdsOnlyAPart);
+    messages();
+    const FailingStatement reads(imDB::connection(), FailingStatement::kEvery, "im_link_adr_evt");
+    addresses->SelectAll();
+    settle();
+    EXPECT_EQ(reads.statementCount(), 1);
+    EXPECT_EQ(addresses->RowCount(), 0);
+    EXPECT_EQ(addresses->readFailure, "disk I/O error");
 }
 
 // The user's selection among the rows of a long list that go while it fills, as a write puts a link before them, is
