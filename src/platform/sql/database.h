@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Database;
@@ -175,6 +177,9 @@ public:
     virtual qint64 LastRowID() = 0;
     // The rows that the last INSERT, UPDATE or DELETE changed, not counting what its triggers did.
     virtual qint64 ChangedRowCount() = 0;
+    // A mark of what the database holds, which differs once anything has been written to it since it was taken, by
+    // this connection or by any other, committed or not. Empty where the engine cannot tell, as a server's.
+    virtual std::optional<std::pair<qint64, qint64>> WrittenMark() { return std::nullopt; }
 
     // Column "TableName".
     virtual Ref<RowSet> Tables() = 0;

@@ -600,6 +600,15 @@ qint64 SQLiteDatabase::TotalChangedRowCount() const
     return connection().engine().total_changes(connection().handle());
 }
 
+std::optional<std::pair<qint64, qint64>> SQLiteDatabase::WrittenMark()
+{
+    try {
+        return std::pair(connection().run("PRAGMA data_version")->IntegerAt(0), TotalChangedRowCount());
+    } catch (const DatabaseException&) {
+        return std::nullopt;
+    }
+}
+
 QString SQLiteDatabase::LanguageCollation() const
 {
     return sql::kLanguageCollation;

@@ -101,6 +101,8 @@ public:
     qint64 ChangedRowCount() override;
     // The rows that this connection has written since it was opened: the same count twice means no write between.
     qint64 TotalChangedRowCount() const;
+    // The file's data version, which changes at each commit of another connection, and this one's changed rows.
+    std::optional<std::pair<qint64, qint64>> WrittenMark() override;
     bool InTransaction() const override;
 
     // A table may be named with its attached database, as in "db2.scripts".

@@ -5,12 +5,14 @@
 #include "core/modules.h"
 #include "platform/base/ref.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class RowSet;
@@ -197,8 +199,20 @@ private:
     QVariantList m_listValues;
     // The same rows for a first page, where their plan differs (ListQuery::firstRowsSource).
     QString m_listFirstRowsSource;
+    // The same rows among those that the ids of `?1` name (ListQuery::namedRowsSource).
+    QString m_listNamedRowsSource;
     // Those of the first page of the next fill, where it names the records that likely come first (addRows).
     QVariantList m_firstPageValues;
+    // The records of the first page of the last whole fill in a kept sort, by the source and the order that they came
+    // in and the database's mark from before they were read (Database::WrittenMark): while that mark stands, a fill of
+    // the same rows in the same order reads its first page by their ids, where the engine would sort every row first.
+    struct KeptFirstPage {
+        QString source;
+        QString order;
+        std::pair<qint64, qint64> mark;
+        QByteArray ids;
+    };
+    std::optional<KeptFirstPage> m_keptFirstPage;
     // Whether the next fill leaves its first row unselected, as a list read again with no row selected keeps none.
     bool m_selectsNoFirstRow = false;
     QString m_listOrder;

@@ -628,6 +628,8 @@ readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const Q
 // of `from`, which only a file's statements have; `firstPageValues`, where given, those by which it names the records
 // that likely come first, as those that the list showed first before it is read again by the ids of its rows: that
 // page is read at once beside the rest, which gives every row, and whose rows take its places where they differ.
+// `namedFrom`, where given, names the same rows as `from` among those whose ids `firstPageValues` name, where `from`
+// does not name them itself.
 // Else `firstRowsFrom`, where given, names the same rows as `from` for a first page of its own, by a plan that walks
 // in the order where that of `from` would take every row first.
 // `saved` holds the records saved here while the list fills and their rows, which they keep, and `keptRecords` their
@@ -635,9 +637,9 @@ readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const Q
 // Answers whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
              const QString& from, const QString& firstRowsFrom, const QVariantList& values,
-             const QVariantList& firstPageValues, const QString& order, const QStringList& textOrder, bool searches,
-             const std::optional<imUI::imMainListSort::KeptSort>& keptHere, const std::function<void()>& whenFirstRows,
-             const std::function<void()>& whenWhole,
+             const QVariantList& firstPageValues, const QString& namedFrom, const QString& order,
+             const QStringList& textOrder, bool searches, const std::optional<imUI::imMainListSort::KeptSort>& keptHere,
+             const std::function<void()>& whenFirstRows, const std::function<void()>& whenWhole,
              const std::function<void(int from, const std::function<void()>& replace)>& whenReplaced,
              const std::shared_ptr<QHash<QString, int>>& saved,
              const std::shared_ptr<const sql::KeptRecords>& keptRecords)
@@ -684,8 +686,12 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     std::shared_ptr<RowFeed> firstPageFeed;
     if (!atOnce && !arranges &&
         (firstPageNamed || firstPageWalked || connection.SortsFirstRowsSooner(firstPage, asPlanned(values)))) {
+        const QString page =
+            !firstPageNamed || namedFrom.isEmpty()
+                ? firstPage
+                : reader->select() + namedFrom + completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows);
         firstPageFeed = std::make_shared<RowFeed>(connection.SelectRecordsInBackground(
-            firstPage, reader->idColumn(), {}, firstPageNamed ? firstPageValues : values));
+            page, reader->idColumn(), {}, firstPageNamed ? firstPageValues : values));
         reader->follow(*firstPageFeed);
     }
     const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
@@ -894,6 +900,30 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         if (progress->whole && std::exchange(progress->sortedByNumber, false))
             lists::warnOfCellsThatShowNoNumber(list, keptSort->column, keptSort->descending);
     };
+    // A kept sort that the engine gives only by a sort of every row, as one by a column without an index, takes the
+    // first page that the last whole fill of the same rows in that order gave, by the ids of its records, as long as
+    // nothing has been written to the database since that fill began: its first rows then come in a few milliseconds
+    // at a million rows, where the engine's sort for them took 130 to 200. The rest is read behind it as before.
+    Database* const file =
+        !kept.isEmpty() && firstPageValues.isEmpty() && m_listValues.isEmpty() && !m_listNamedRowsSource.isEmpty()
+            ? fileOfOwnOrders()
+            : nullptr;
+    const auto markBefore = file ? file->WrittenMark() : std::nullopt;
+    if (m_keptFirstPage && markBefore && m_keptFirstPage->mark != *markBefore)
+        m_keptFirstPage.reset();
+    const bool firstPageKept =
+        markBefore && m_keptFirstPage && m_keptFirstPage->source == m_listSource && m_keptFirstPage->order == kept;
+    const auto keepFirstPage = [this, &list, file, markBefore, source = m_listSource, kept,
+                                fill = std::weak_ptr(m_fill), was = *m_fill] {
+        const auto current = fill.lock();
+        if (!markBefore || !current || *current != was || list.holdsOnlyAPart || !imDB::imDatabase ||
+            &imDB::connection() != file || file->WrittenMark() != markBefore)
+            return;
+        std::vector<qint64> ids;
+        for (int row = 0; row < std::min(list.arrivedRowCount(), kFirstPageRows); ++row)
+            ids.push_back(lists::numberAt(list, row));
+        m_keptFirstPage = KeptFirstPage{source, kept, *markBefore, sql::idListValue(ids)};
+    };
     // The first row is selected once it comes, unless a row was selected meanwhile, or a record deleted in the detail
     // view has its neighbour shown ahead of the neighbour's row, which is selected once it comes.
     const auto selectFirstRow = [this, &list, selectsFirstRow, fill = std::weak_ptr(m_fill)] {
@@ -907,12 +937,15 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         addRows(
             list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
             m_listFirstRowsSource.isEmpty() ? QString() : m_listFirstRowsSource.chopped(m_listOrder.size()),
-            m_listValues, firstPageValues, kept.isEmpty() ? m_listOrder : kept,
-            kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches, kept.isEmpty() ? keptSort : std::nullopt,
-            selectFirstRow,
-            [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
+            m_listValues, firstPageKept ? QVariantList{m_keptFirstPage->ids} : firstPageValues,
+            firstPageKept ? m_listNamedRowsSource.chopped(m_listOrder.size()) : QString(),
+            kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
+            kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow,
+            [progress, warnWhenDone, keepFirstPage, table = info().table, keptTerm, kept,
+             fill = std::weak_ptr(m_fill)] {
                 progress->whole = true;
                 warnWhenDone();
+                keepFirstPage();
                 const auto current = fill.lock();
                 if (!current)
                     return;
@@ -976,6 +1009,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         list->imSQLWhenAsked = {};
         m_listSource.clear();
         m_listFirstRowsSource.clear();
+        m_listNamedRowsSource.clear();
         m_listValues.clear();
         m_listOrder.clear();
         m_listTextOrder.clear();
@@ -1000,6 +1034,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         list->imSQLWhenAsked = query->forScripts;
         m_listSource = query->source;
         m_listFirstRowsSource = query->firstRowsSource;
+        m_listNamedRowsSource = query->namedRowsSource;
         m_listValues = query->values;
         m_listOrder = query->order;
         m_listTextOrder = query->textOrder;

@@ -167,8 +167,12 @@ QString imSQL::sortClauseBesideCaptions(const std::vector<RecordField>& fields, 
 ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString& condition) const
 {
     const QString from = "FROM " + table() + (condition.isEmpty() ? QString() : " WHERE " + condition) + " ";
-    return {"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(fields, table()),
-            from + sortClause(), sortClause(), textOrder()};
+    ListQuery query{"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(fields, table()),
+                    from + sortClause(), sortClause(), textOrder()};
+    if (!condition.contains(u'?'))
+        query.namedRowsSource = "FROM " + table() + " WHERE " + sql::inIdList("id") +
+                                (condition.isEmpty() ? QString() : " AND (" + condition + ")") + " " + sortClause();
+    return query;
 }
 
 std::optional<ListQuery> imSQL::DoSQL_SelectList_ID(const QString& ids) const

@@ -40,6 +40,9 @@ struct ListQuery {
     // Where given, the same as `source` for a first page, by a plan that may walk an index in its order, where that of
     // `source` would first take every row or id that it names.
     QString firstRowsSource = {};
+    // Where given, the same as `source` for those of the records whose ids `?1` names as one value: a first page of
+    // records known to come first. Only for a `source` that names no value.
+    QString namedRowsSource = {};
 };
 
 class imSQL {

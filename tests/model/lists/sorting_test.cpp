@@ -515,6 +515,99 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
     EXPECT_EQ(ids, lists::allIds(*list()));
 }
 
+// Once a whole fill has given the first page of a kept sort that no index gives, the next fill of the same rows in
+// that order reads that page by the ids of its records, as long as nothing has been written to the database since:
+// a write of the program's own or of another connection's in between has the engine sort for it again. The first
+// rows shown are always those of a fresh fill, and so is the whole list.
+TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastWholeFill)
+{
+    // The largest id makes the table a long one.
+    execute("DELETE FROM im_addresses");
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+            "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN 900 THEN 30000 ELSE i END, "
+            "'Name' || (i % 7), 'F', CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    imDB::connection().BeforeStatement = [this](const QString& sql) {
+        if (makesKeptIndex(sql))
+            throw DatabaseException("refused");
+        recorded << sql;
+    };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    // The ids of the rows that came first, as the list showed them, and those of the whole list.
+    QStringList firstShown;
+    const auto connection = list()->imRowsAdded.connect([&] {
+        if (firstShown.isEmpty())
+            firstShown = lists::allIds(*list()).mid(0, list()->arrivedRowCount());
+    });
+    const ScopeExit disconnect([&] { list()->imRowsAdded.disconnect(connection); });
+    const auto fill = [&](const std::function<void()>& command = {}) {
+        recorded.clear();
+        firstShown.clear();
+        if (command)
+            command();
+        else
+            listAll();
+        EXPECT_TRUE(allIn());
+        return lists::allIds(*list());
+    };
+    const auto readByIds = [&] {
+        return std::ranges::any_of(recorded, [](const QString& sql) {
+            return sql.contains("id_list(") && sql.contains("City COLLATE") && sql.endsWith(" LIMIT 200");
+        });
+    };
+    // The kept sort, then the list's own order.
+    const QString inOrder =
+        " ORDER BY City COLLATE LANGUAGE, LastName COLLATE LANGUAGE, FirstName COLLATE LANGUAGE, id";
+    const auto fresh = [&] { return rows("SELECT id FROM im_addresses" + inOrder); };
+    fill();
+    // A list this short sorts itself at the click, so the first fill in the kept order gives the page.
+    lists::clickHeader(list(), kCity);
+    ASSERT_EQ(list()->ColumnSortDirectionAt(kCity), ListSortDirection::Ascending);
+    EXPECT_EQ(fill(), fresh());
+    EXPECT_FALSE(readByIds());
+
+    const auto other = [](const QString& change) {
+        SQLiteDatabase another;
+        another.DatabaseFile = imDB::imDBProps->imDBFile;
+        another.Connect();
+        another.ExecuteSQL(change);
+    };
+    const auto own = [](const QString& change) { execute(change); };
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> write;
+        QString change;
+    };
+    // Each puts a record that was not on the first page first.
+    const std::vector<Case> cases{
+        {"nothing written", {}, {}},
+        {"the program's update", own, "UPDATE im_addresses SET City = 'Aarau' WHERE id = 30000"},
+        {"the program's insert", own, "INSERT INTO im_addresses (LastName, City) VALUES ('New', 'Aarau')"},
+        {"another connection's update", other, "UPDATE im_addresses SET City = 'Aa' WHERE id = 899"},
+        {"another connection's insert", other, "INSERT INTO im_addresses (LastName, City) VALUES ('Newer', 'A')"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        if (each.write)
+            each.write(each.change);
+        const QStringList expected = fresh();
+        const QStringList shown = fill();
+        EXPECT_EQ(shown, expected);
+        ASSERT_FALSE(firstShown.isEmpty());
+        EXPECT_EQ(firstShown, expected.mid(0, firstShown.size()));
+        EXPECT_EQ(readByIds(), !each.write) << recorded.join("\n").toStdString();
+        // The fill after one that the engine sorted for reads by the ids of its page again.
+        EXPECT_EQ(fill(), expected);
+        EXPECT_TRUE(readByIds());
+        EXPECT_EQ(firstShown, expected.mid(0, firstShown.size()));
+    }
+
+    // A search gives other rows: its first page is the engine's, not that of the whole list.
+    const QStringList found = rows("SELECT id FROM im_addresses WHERE LastName LIKE '%Name3%'" + inOrder);
+    EXPECT_EQ(fill([&] { controller().FillListboxWithSearchResult("%Name3%"); }), found);
+    EXPECT_FALSE(readByIds());
+    EXPECT_EQ(firstShown, found.mid(0, firstShown.size()));
+}
+
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)
 {
     for (const ModuleInfo& info : modules()) {
