@@ -623,7 +623,8 @@ readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const Q
 // window of a long list: there a server's reader puts them in both orders before it hands on the first
 // (ListOrderOnReader), and the window only adds them. Where only a kept sort is the reader's, the first page comes
 // before that read of every row begins (KeptSortFirstPageRead), and that read passes over the page's records.
-// `whenFirstRows` runs as the first rows come from another thread, `whenWhole` once every row has come, and
+// `whenFirstRows` runs as the first rows come from another thread, `whenFirstPage` once a first page's worth of rows
+// or every row has come from there, `whenWhole` once every row has come, and
 // `whenReplaced(from, replace)` before the rows from `from` on go, which `replace` does. `values` are those of the `?`
 // of `from`, which only a file's statements have; `firstPageValues`, where given, those by which it names the records
 // that likely come first, as those that the list showed first before it is read again by the ids of its rows: that
@@ -639,15 +640,16 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
              const QString& from, const QString& firstRowsFrom, const QVariantList& values,
              const QVariantList& firstPageValues, const QString& namedFrom, const QString& order,
              const QStringList& textOrder, bool searches, const std::optional<imUI::imMainListSort::KeptSort>& keptHere,
-             const std::function<void()>& whenFirstRows, const std::function<void()>& whenWhole,
+             const std::function<void()>& whenFirstRows, const std::function<void()>& whenFirstPage,
+             const std::function<void()>& whenWhole,
              const std::function<void(int from, const std::function<void()>& replace)>& whenReplaced,
              const std::shared_ptr<QHash<QString, int>>& saved,
              const std::shared_ptr<const sql::KeptRecords>& keptRecords)
 {
     list.keepRecordTags(module, amountColumns(fields));
     Database& connection = imDB::connection();
-    const auto addAllOf = [&](RowReader& reader, const QString& query) {
-        RowFeed feed(RowPages::ofRows(connection.SelectSQL(query, values)));
+    const auto addAllOf = [&](RowReader& reader, const QString& query, const QVariantList& named = {}) {
+        RowFeed feed(RowPages::ofRows(connection.SelectSQL(query, named.isEmpty() ? values : named)));
         reader.follow(feed);
         reader.addAll(feed);
         reader.cut(feed);
@@ -681,17 +683,21 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             return false;
         }
     }
+    // A first page of records that `namedFrom` names by their ids, a few hundred, is read at once, as one that an index
+    // walks: a reader of its own would open its connection first, which takes longer than the read. The rest passes
+    // over its rows as over those of such a walk.
+    const bool namedAtOnce = !atOnce && !arranges && firstPageNamed && !namedFrom.isEmpty();
+    if (namedAtOnce)
+        addAllOf(*reader,
+                 reader->select() + namedFrom + completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows),
+                 firstPageValues);
     // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
     // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
     std::shared_ptr<RowFeed> firstPageFeed;
-    if (!atOnce && !arranges &&
+    if (!atOnce && !namedAtOnce && !arranges &&
         (firstPageNamed || firstPageWalked || connection.SortsFirstRowsSooner(firstPage, asPlanned(values)))) {
-        const QString page =
-            !firstPageNamed || namedFrom.isEmpty()
-                ? firstPage
-                : reader->select() + namedFrom + completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows);
         firstPageFeed = std::make_shared<RowFeed>(connection.SelectRecordsInBackground(
-            page, reader->idColumn(), {}, firstPageNamed ? firstPageValues : values));
+            firstPage, reader->idColumn(), {}, firstPageNamed ? firstPageValues : values));
         reader->follow(*firstPageFeed);
     }
     const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
@@ -747,7 +753,8 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             reader->addSlice(from);
     };
     list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageNamed, firstPageTaken, reads, readArranged,
-                         keptColumn, idColumn = int(fields.size()), firstRowsToCome = !atOnce, whenFirstRows,
+                         keptColumn, idColumn = int(fields.size()), firstRowsToCome = !atOnce && !namedAtOnce,
+                         whenFirstRows, whenFirstPage, firstPageCame = std::make_shared<bool>(false),
                          whenWhole](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;
@@ -785,6 +792,10 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             }
             if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0)
                 whenFirstRows();
+            if (!*firstPageCame && (list.arrivedRowCount() >= kFirstPageRows || !more)) {
+                *firstPageCame = true;
+                whenFirstPage();
+            }
             if (!more) {
                 reader->sortByOrderColumns();
                 whenWhole();
@@ -901,9 +912,10 @@ void imUI_ToSQL::FillListRows(imListbox& list)
             lists::warnOfCellsThatShowNoNumber(list, keptSort->column, keptSort->descending);
     };
     // A kept sort that the engine gives only by a sort of every row, as one by a column without an index, takes the
-    // first page that the last whole fill of the same rows in that order gave, by the ids of its records, as long as
+    // first page that the last fill of the same rows in that order gave, by the ids of its records, as long as
     // nothing has been written to the database since that fill began: its first rows then come in a few milliseconds
-    // at a million rows, where the engine's sort for them took 130 to 200. The rest is read behind it as before.
+    // at a million rows, where the engine's sort for them took 130 to 200. The rest is read behind it as before. The
+    // first rows of a fill are its first page once they have come, as nothing written meanwhile replaces them.
     Database* const file =
         !kept.isEmpty() && firstPageValues.isEmpty() && m_listValues.isEmpty() && !m_listNamedRowsSource.isEmpty()
             ? fileOfOwnOrders()
@@ -940,12 +952,10 @@ void imUI_ToSQL::FillListRows(imListbox& list)
             m_listValues, firstPageKept ? QVariantList{m_keptFirstPage->ids} : firstPageValues,
             firstPageKept ? m_listNamedRowsSource.chopped(m_listOrder.size()) : QString(),
             kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
-            kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow,
-            [progress, warnWhenDone, keepFirstPage, table = info().table, keptTerm, kept,
-             fill = std::weak_ptr(m_fill)] {
+            kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow, keepFirstPage,
+            [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
                 progress->whole = true;
                 warnWhenDone();
-                keepFirstPage();
                 const auto current = fill.lock();
                 if (!current)
                     return;

@@ -515,11 +515,11 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
     EXPECT_EQ(ids, lists::allIds(*list()));
 }
 
-// Once a whole fill has given the first page of a kept sort that no index gives, the next fill of the same rows in
-// that order reads that page by the ids of its records, as long as nothing has been written to the database since:
+// Once a fill has given the first page of a kept sort that no index gives, the next fill of the same rows in that
+// order reads that page by the ids of its records, as long as nothing has been written to the database since:
 // a write of the program's own or of another connection's in between has the engine sort for it again. The first
 // rows shown are always those of a fresh fill, and so is the whole list.
-TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastWholeFill)
+TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFillsFirstPage)
 {
     // The largest id makes the table a long one.
     execute("DELETE FROM im_addresses");
