@@ -1,6 +1,7 @@
 #include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/lists/list_box.h"
 #include "platform/ui/toolbar/toolbar.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "platform/ui/toolbar/toolbar_strip.h"
@@ -230,4 +231,62 @@ TEST_F(MainToolbar, TheKeyboardReachesEveryItemAsOneStopOfTab)
     EXPECT_EQ(focused(), options.get());
     press(Qt::Key_Right);
     EXPECT_EQ(focused(), options.get());
+
+    // So is a segment turned off, and one that had the focus gives it to its neighbour; an item whose segments are all
+    // off is passed over as a whole.
+    toolbar->item("panes")->SetEnabled(true);
+    panes->setEnabledForSegment(1, false);
+    press(Qt::Key_Right);
+    ASSERT_EQ(focused(), panes.get());
+    EXPECT_EQ(panes->focusedSegment(), 0);
+    press(Qt::Key_Right);
+    EXPECT_EQ(panes->focusedSegment(), 2);
+    press(Qt::Key_Left);
+    EXPECT_EQ(panes->focusedSegment(), 0);
+    panes->setEnabledForSegment(0, false);
+    EXPECT_EQ(panes->focusedSegment(), 2);
+    pressed.clear();
+    press(Qt::Key_Space);
+    EXPECT_THAT(pressed, ElementsAre(2));
+    press(Qt::Key_Left);
+    EXPECT_EQ(focused(), options.get());
+    panes->setEnabledForSegment(2, false);
+    press(Qt::Key_Right);
+    EXPECT_EQ(focused(), options.get());
+}
+
+// The items are chosen and ordered by the keyboard as by the mouse, and the bar they make is walked by it the same way.
+TEST_F(MainToolbar, TheKeyboardCustomizesTheBarAndWalksWhatItMade)
+{
+    const auto field = window->add<DesktopTextField>({"field", {10, 10, 100, 22}});
+    field->SetFocus();
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window->Focus().get(), options.get());
+    answerMenu("Customize Toolbar…");
+    answerWindow([] {
+        const auto list = find<DesktopListBox>("toolbarItems");
+        list->SetFocus();
+        list->SetSelectedRowIndex(lists::rowWith("toolbarItems", "Action"));
+        press(Qt::Key_Space);
+        list->SetSelectedRowIndex(lists::rowWith("toolbarItems", "Log"));
+        press(Qt::Key_Space);
+        for (int step = 0; step < 5; ++step)
+            press(Qt::Key_Up, Qt::AltModifier);
+        EXPECT_EQ(lists::rowWith("toolbarItems", "Log"), 0);
+        EXPECT_EQ(list->SelectedRowIndex(), 0);
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_Menu);
+    EXPECT_EQ(toolbar->arrangement(), QStringList({"log", "panes", Toolbar::kFlexibleSpace, "search"}));
+
+    field->SetFocus();
+    press(Qt::Key_Tab);
+    const auto log = find<SegmentedControl>("log");
+    EXPECT_EQ(window->Focus().get(), log.get());
+    press(Qt::Key_Right);
+    EXPECT_EQ(window->Focus().get(), panes.get());
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    EXPECT_EQ(window->Focus().get(), panes.get());
+    EXPECT_EQ(panes->focusedSegment(), 2);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/text.h"
 #include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/window/window.h"
 
 #include <QtWidgets>
@@ -152,6 +153,7 @@ int runDialog(QDialog& dialog)
     }
     Cursors::push(MouseCursor::StandardPointer);
     const ScopeExit restoreCursor([] { Cursors::pop(); });
+    const Keyboard::LiveModifiers live;
     return dialog.exec();
 }
 

@@ -36,6 +36,13 @@ HeldModifiers::~HeldModifiers()
     g_held = m_outer;
 }
 
+LiveModifiers::LiveModifiers() : m_outer(std::exchange(g_held, nullptr)) {}
+
+LiveModifiers::~LiveModifiers()
+{
+    g_held = m_outer;
+}
+
 Qt::KeyboardModifiers modifiers(bool live)
 {
     if (g_held)

@@ -59,6 +59,18 @@ private:
     friend Qt::KeyboardModifiers modifiers(bool live);
 };
 
+// A loop of its own, such as a modal window's opened from the menu key, reads the keys pressed in it, whatever was
+// held around it: the keys of its window must not answer to the modifiers of the key that opened it.
+class LiveModifiers {
+public:
+    LiveModifiers();
+    LiveModifiers(const LiveModifiers&) = delete;
+    ~LiveModifiers();
+
+private:
+    const HeldModifiers* m_outer;
+};
+
 Qt::KeyboardModifiers modifiers(bool live);
 
 } // namespace Keyboard

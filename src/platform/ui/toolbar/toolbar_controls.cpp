@@ -151,9 +151,31 @@ SegmentedControl::SegmentedControl(Tracking tracking)
     releaseOnClose(LeftAtEnd);
 }
 
+bool SegmentedControl::hasEnabledSegment() const
+{
+    return std::ranges::any_of(m_segments, &Segment::enabled);
+}
+
+int SegmentedControl::enabledSegmentFrom(int index, bool forwards) const
+{
+    for (; index >= 0 && index < segmentCount(); index += forwards ? 1 : -1)
+        if (isEnabledForSegment(index))
+            return index;
+    return -1;
+}
+
+int SegmentedControl::focusedSegment() const
+{
+    // The segment last focused may have been turned off since: the nearest that is on takes its place.
+    const int kept = std::clamp(m_focused, 0, std::max(0, segmentCount() - 1));
+    if (const int after = enabledSegmentFrom(kept, true); after >= 0)
+        return after;
+    return std::max(0, enabledSegmentFrom(kept, false));
+}
+
 void SegmentedControl::focusFromEnd(bool forwards)
 {
-    m_focused = forwards ? 0 : std::max(0, segmentCount() - 1);
+    m_focused = std::max(0, enabledSegmentFrom(forwards ? 0 : segmentCount() - 1, forwards));
     Refresh();
 }
 
@@ -165,8 +187,8 @@ bool SegmentedControl::onKeyDown(const QString& key)
         return false;
     if (key == Keys::Left || key == Keys::Right) {
         const bool forwards = key == Keys::Right;
-        const int next = m_focused + (forwards ? 1 : -1);
-        if (next < 0 || next >= segmentCount()) {
+        // Segments that are turned off are passed over, as the items that are.
+        if (const int next = enabledSegmentFrom(focusedSegment() + (forwards ? 1 : -1), forwards); next < 0) {
             LeftAtEnd(forwards);
         } else {
             m_focused = next;
@@ -175,7 +197,7 @@ bool SegmentedControl::onKeyDown(const QString& key)
         return true;
     }
     if (key == " " || Keys::isReturnOrEnter(key) || (hasMenu() && (key == Keys::Down || key == Keys::Up))) {
-        pressSegment(std::min(m_focused, segmentCount() - 1));
+        pressSegment(focusedSegment());
         return true;
     }
     return false;

@@ -46,10 +46,12 @@ public:
     // In the control's coordinates.
     QRect segmentBounds(int index) const;
 
-    // The keyboard: Left and Right go from segment to segment, Space and Return press the one that has the focus, and
-    // Down opens a menu. An arrow past the first or the last segment raises LeftAtEnd, which may move the focus on; the
-    // segment to take it when it comes back from the other side is given by focusFromEnd.
-    int focusedSegment() const { return m_focused; }
+    // The keyboard: Left and Right go from segment to segment, passing over those turned off, Space and Return press
+    // the one that has the focus, and Down opens a menu. An arrow past the first or the last segment that is on raises
+    // LeftAtEnd, which may move the focus on; the segment to take it when it comes back from the other side is given by
+    // focusFromEnd.
+    int focusedSegment() const;
+    bool hasEnabledSegment() const;
     void focusFromEnd(bool forwards);
     Event<void(bool forwards)> LeftAtEnd;
     bool onKeyDown(const QString& key) override;
@@ -75,6 +77,8 @@ private:
     };
 
     void fitWidth();
+    // The first segment that is on from index towards the end or the start, or -1.
+    int enabledSegmentFrom(int index, bool forwards) const;
 
     std::vector<Segment> m_segments;
     Tracking m_tracking;

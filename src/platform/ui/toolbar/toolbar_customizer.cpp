@@ -1,5 +1,6 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/toolbar/toolbar.h"
 #include "platform/ui/toolbar/toolbar_strip.h"
@@ -23,10 +24,37 @@ public:
             m_toolbar->setArrangement(chosen());
             Close();
         });
+        // The keyboard does what the mouse does: Space ticks the selected item, Alt+Up and Alt+Down move it.
+        m_list->KeyDown.connect([this](const QString& key) { return onListKey(key); });
         list(toolbar.arrangement());
     }
 
 private:
+    bool onListKey(const QString& key)
+    {
+        const int row = m_list->SelectedRowIndex();
+        if (row < 0)
+            return false;
+        if (key == " " && !Keyboard::AltKey()) {
+            m_list->SetCellCheckBoxValueAt(row, 0, !m_list->CellCheckBoxValueAt(row, 0));
+            return true;
+        }
+        if (!Keyboard::AltKey() || (key != Keys::Up && key != Keys::Down))
+            return false;
+        const int to = row + (key == Keys::Up ? -1 : 1);
+        if (to < 0 || to >= m_list->RowCount())
+            return true;
+        const QString text = m_list->CellTextAt(row, 0);
+        const QVariant tag = m_list->RowTagAt(row);
+        const bool shown = m_list->CellCheckBoxValueAt(row, 0);
+        m_list->RemoveRowAt(row);
+        m_list->AddRowAt(to, text);
+        m_list->SetRowTagAt(to, tag);
+        m_list->SetCellCheckBoxValueAt(to, 0, shown);
+        m_list->SetSelectedRowIndex(to);
+        return true;
+    }
+
     void list(const QStringList& arrangement)
     {
         m_list->RemoveAllRows();

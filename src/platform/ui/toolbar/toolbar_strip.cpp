@@ -95,7 +95,8 @@ std::vector<Ref<SegmentedControl>> ToolbarStrip::keyedItems() const
 {
     std::vector<Ref<SegmentedControl>> items;
     for (const auto& cell : m_cells)
-        if (const auto segments = cell.item->View().as<SegmentedControl>(); segments && segments->isUsable())
+        if (const auto segments = cell.item->View().as<SegmentedControl>();
+            segments && segments->isUsable() && segments->hasEnabledSegment())
             items.push_back(segments);
     if (m_overflowButton && m_overflowButton->Visible())
         items.push_back(m_overflowButton);

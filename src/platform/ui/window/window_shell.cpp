@@ -1,6 +1,7 @@
 #include "platform/ui/window/window_shell.h"
 
 #include "platform/ui/input/key_router.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_view.h"
 #include "platform/ui/window/screen_fit.h"
 
@@ -381,6 +382,7 @@ void WindowShell::hideEvent(QHideEvent* event)
 
 void WindowShell::runModalLoop()
 {
+    const Keyboard::LiveModifiers live;
     QEventLoop loop;
     m_modalLoops.push_back(&loop);
     loop.exec(QEventLoop::DialogExec);
