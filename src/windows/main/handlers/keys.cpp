@@ -45,11 +45,13 @@ void imHandleKeyUp(WindowMainClass& window, const QString& key)
 
 void connectKeyCatcher(WindowMainClass& window)
 {
-    window.cvCatchKey->KeyDown.connect([&box = *window.imDataBox1](const QString& key) {
+    window.cvCatchKey->KeyDown.connect([&window, &box = *window.imDataBox1](const QString& key) {
         if (box.imIsListView() || !imUI::imState->MainActionOK() || isModuleKey(key))
             return false;
         box.imKeyPressed(key);
-        return true;
+        // Tab goes into the record shown; where no field takes the focus, as with no record, it goes on along the
+        // window, which it would otherwise never leave.
+        return key != Keys::Tab || !window.cvCatchKey->HasFocus();
     });
     window.cvCatchKey->KeyUp.connect([&window](const QString& key) {
         if (key == "+" || imUI::isEditingRecord())

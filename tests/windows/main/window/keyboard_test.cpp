@@ -1,6 +1,9 @@
 // What is done by dragging or on a header can be done without the mouse too.
 #include "controls/containers/window_splitter.h"
 #include "main_window_fixture.h"
+#include "platform/ui/controls/canvas.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
 
 using testing::ElementsAre;
@@ -74,6 +77,27 @@ TEST_F(KeyboardAlone, TheMenuKeysNeverOpenTheMenuOfAClosedPane)
         press(key, modifiers);
         EXPECT_THAT(lastMenu(), testing::Not(testing::Contains("Show Child Records")));
     }
+}
+
+// In the detail view Tab sends the focus from the window into the record shown; with no record to take it, Tab goes on
+// along the window, round to the toolbar, rather than staying where it was.
+TEST_F(KeyboardAlone, TabGoesOnFromADetailViewWithoutARecord)
+{
+    select("Meier");
+    press(Qt::Key_Return);
+    ASSERT_FALSE(dataBox().imIsListView());
+    window().cvCatchKey->SetFocus();
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(window().cvCatchKey->HasFocus());
+
+    execute("DELETE FROM im_addresses");
+    restart();
+    if (dataBox().imIsListView())
+        imMenuToolbarActions::imSwitchDetailAndListView();
+    ASSERT_FALSE(dataBox().imIsListView());
+    window().cvCatchKey->SetFocus();
+    ASSERT_TRUE(window().cvCatchKey->HasFocus());
+    EXPECT_TRUE(tabTo(window().OSXMainToolbar->item("open")->View()));
 }
 
 } // namespace
