@@ -8,11 +8,13 @@
 #include "platform/ui/graphics/printer_setup.h"
 #include "support/driver_lists.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -369,8 +371,51 @@ TEST_F(Printing, ThePageSetupDialogFitsTheScreenWithNothingCutOff)
         EXPECT_GE(scroller->verticalScrollBar()->maximum() + scroller->viewport()->height(),
                   content->minimumSizeHint().height());
         EXPECT_GE(scroller->viewport()->width(), content->minimumSizeHint().width());
+
+        // Tab goes through the content, which scrolls to show each control that it reaches whole: also those below
+        // what shows at first, where there are any.
+        dialog.activateWindow();
+        settle();
+        const auto children = content->findChildren<QWidget*>();
+        const bool below = std::ranges::any_of(children, [&](const QWidget* each) {
+            return each->isVisibleTo(content) && each->isEnabled() && (each->focusPolicy() & Qt::TabFocus) &&
+                   each->mapTo(scroller->viewport(), QPoint(0, each->height())).y() > scroller->viewport()->height();
+        });
+        int reached = 0;
+        int scrolled = 0;
+        for (int step = 0; step < 40; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            if (content->isAncestorOf(focus)) {
+                ++reached;
+                const QRect shown(focus->mapTo(scroller->viewport(), QPoint()), focus->size());
+                EXPECT_TRUE(scroller->viewport()->rect().contains(shown))
+                    << focus->metaObject()->className() << " at " << shown.y() << " of "
+                    << scroller->viewport()->height();
+            }
+            scrolled = std::max(scrolled, scroller->verticalScrollBar()->value());
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focus, &tab);
+        }
+        EXPECT_GT(reached, 5);
+        EXPECT_EQ(scrolled > 0, below);
     }
-    dialog.reject();
+
+    // Escape and Return, from a field of the content, still answer the dialog with its Cancel and its default button.
+    for (const auto& [key, answer] :
+         {std::pair(Qt::Key_Escape, QDialog::Rejected), {Qt::Key_Return, QDialog::Accepted}}) {
+        dialog.show();
+        dialog.activateWindow();
+        settle();
+        auto* field = dialog.findChild<QAbstractSpinBox*>();
+        ASSERT_TRUE(field);
+        field->setFocus();
+        dialog.setResult(-1);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+        EXPECT_EQ(dialog.result(), answer) << key;
+        EXPECT_FALSE(dialog.isVisible()) << key;
+    }
 }
 
 TEST_F(Printing, SettingsSurviveAsTextAndJunkChangesNothing)
