@@ -91,8 +91,17 @@ bool reportSearchError(const DatabaseException& error, int rowsShown)
     // A server that no longer answers cuts off every list that reads from it, the module's and a linked one alike: the
     // first to fail says so, and the end of the session follows its message.
     static WeakRef<imDBInterface> toldOfItsLostServer;
-    if (lost && toldOfItsLostServer.lock().get() == imDB::imDatabase.get())
+    const auto endTheSession = [] {
+        postToMainThread([session = imDB::imDatabase.get()] {
+            if (imDB::imDatabase.get() == session)
+                imDB::imQuitIfNotConnected();
+        });
+    };
+    // The end that the first left to the lists still reading may be this one's.
+    if (lost && toldOfItsLostServer.lock().get() == imDB::imDatabase.get()) {
+        endTheSession();
         return false;
+    }
     if (lost)
         toldOfItsLostServer = imDB::imDatabase;
     QString message = imStrings::imDB_ErrorSearchingDatabase() + " " + error.Message;
@@ -103,10 +112,7 @@ bool reportSearchError(const DatabaseException& error, int rowsShown)
     // session's end closes its window. Not for a later session either.
     if (!lost && im::CheckServerConnection())
         return true;
-    postToMainThread([session = imDB::imDatabase.get()] {
-        if (imDB::imDatabase.get() == session)
-            imDB::imQuitIfNotConnected();
-    });
+    endTheSession();
     return false;
 }
 

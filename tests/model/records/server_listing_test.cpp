@@ -573,6 +573,21 @@ TEST_F(SilentServer, AListWhoseServerStopsAnsweringWhileItFillsEndsTheSession)
                                              6'000);
 }
 
+// A statement of the window's that the silent server cuts off while the list fills, whose failure is only logged, as
+// that of the linked views' following of the selection, and the following that finds the server silent then, leave the
+// end of the session to the list: its error comes first, with the reason, and then the message of the lost connection.
+TEST_F(SilentServer, AWindowsStatementCutOffWhileAListFillsLeavesTheSessionsEndToTheList)
+{
+    expectTheSessionToEndOnceTheServerIsLost(
+        [&] {
+            m_link->goSilent(60);
+            EXPECT_THROW(imDB::connection().SelectValue("SELECT 1"), DatabaseException);
+            ASSERT_TRUE(list()->isFilling());
+            imLink::imSyncLinkedData(imModul::address, false);
+        },
+        testing::HasSubstr("has given no answer"), 6'000);
+}
+
 // So too for a long linked list that fills when the server stops answering, alone or while the module's list reads
 // its rows again by their ids: the error once, however many lists it cuts off, and then the message of the lost
 // connection.
