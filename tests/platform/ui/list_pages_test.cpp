@@ -1,6 +1,7 @@
 // A long list: its compact rows, and rows that come in pages.
 #include "platform/base/number_bounds.h"
 #include "platform/base/texts_in_parts.h"
+#include "platform/base/thread.h"
 #include "platform/basic/script_engine.h"
 #include "platform/ui/lists/list_box.h"
 #include "support/base/resident_memory.h"
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -282,6 +284,70 @@ TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
     EXPECT_EQ(list->arrivedRowCount(), 5000);
     EXPECT_EQ(completions, 1);
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
+}
+
+// What a list tells its handlers a turn of the events after its fill has ended, the rows of a Select All made before
+// they came and the last row that End pressed meanwhile goes to, waits as the program's other calls later do while a
+// work runs beside the events, as a handler's wait for a commit begun in that turn: it comes once the work has ended,
+// not inside the handler that waits, whose own statements it would then make wait with the window unpainted.
+TEST_F(LongList, WhatItsFillsEndTellsWaitsForAWorkBesideTheEvents)
+{
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    const struct {
+        const char* name;
+        bool endPressed;
+    } cases[] = {{"a Select All before the first rows", false}, {"End pressed while the rows came", true}};
+    for (const auto& [name, endPressed] : cases) {
+        list->RemoveAllRows();
+        next = 0;
+        int pagesAllowed = endPressed ? 1 : 0;
+        bool workEnded = false;
+        std::vector<bool> heldWhenTold;
+        const auto told = list->SelectionChanged.connect([&] { heldWhenTold.push_back(callsLaterHeld()); });
+        // A handler that waits for a commit, taken in the turn of the last page: the work ends once the window's
+        // thread has taken its events a few times.
+        const auto waitInTheSameTurn = [&] {
+            std::atomic<int> turns = 0;
+            QTimer turning;
+            QObject::connect(&turning, &QTimer::timeout, [&] { ++turns; });
+            turning.start(1);
+            runBesideEvents(
+                [&] {
+                    while (turns < 5)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                },
+                EventsBeside::exceptInput);
+            workEnded = true;
+        };
+        const auto later = pages(300, 100);
+        list->AddRowsInPages([&](bool all) {
+            if (!all && pagesAllowed == 0)
+                return true;
+            --pagesAllowed;
+            const bool more = later(all);
+            if (!more)
+                QMetaObject::invokeMethod(qApp, waitInTheSameTurn, Qt::QueuedConnection);
+            return more;
+        });
+        if (endPressed) {
+            ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() > 0; })) << name;
+            lists::clickCell(list, 0);
+            press(Qt::Key_End);
+        } else {
+            list->SelectAll();
+        }
+        ASSERT_TRUE(list->isFilling()) << name;
+        pagesAllowed = 10;
+        ASSERT_TRUE(waitUntil([&] { return workEnded && !list->isFilling(); })) << name;
+        settle();
+        list->SelectionChanged.disconnect(told);
+        EXPECT_THAT(heldWhenTold, testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(false))) << name;
+        if (endPressed) {
+            EXPECT_THAT(list->selectedRows(), ElementsAre(299)) << name;
+        } else {
+            EXPECT_EQ(list->selectedRows().size(), 300u) << name;
+        }
+    }
 }
 
 // The first rows of a long search may come from the reader seconds after the command: until then the list has no rows

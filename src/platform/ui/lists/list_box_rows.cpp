@@ -1,13 +1,14 @@
 #include "platform/base/exception.h"
 #include "platform/base/text.h"
+#include "platform/base/timer.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_columns.h"
 #include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/list_view.h"
 
+#include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -459,8 +460,6 @@ void DesktopListBox::SelectAll()
         m_selectingArrivals = true;
 }
 
-// The rows that the pages selected came inside a page or inside a caller that took the rest; the handlers, which may
-// refill the list, learn of them between events.
 // A page selects rows as the fill does, and leaves the user's End to the last row.
 void DesktopListBox::dropEndToCome()
 {
@@ -468,13 +467,18 @@ void DesktopListBox::dropEndToCome()
         view().dropEndToCome();
 }
 
+// The rows that the pages selected came inside a page or inside a caller that took the rest; the handlers, which may
+// refill the list, learn of them between events. As the program's other calls later, it waits for a work beside the
+// events, as a wait for a commit, and comes after it, before the input that came meanwhile, not inside the handler that
+// waits.
 void DesktopListBox::announceSelectionLater()
 {
-    QTimer::singleShot(0, &view(), [&view = view()] {
-        view.withList([](DesktopListBox& box) {
-            const ScopedValue announcing(box.m_announcingArrivals, true);
-            box.selectionChanged();
-        });
+    callLater(0, [view = QPointer<ListView>(&view())] {
+        if (view)
+            view->withList([](DesktopListBox& box) {
+                const ScopedValue announcing(box.m_announcingArrivals, true);
+                box.selectionChanged();
+            });
     });
 }
 

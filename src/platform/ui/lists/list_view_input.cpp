@@ -1,3 +1,4 @@
+#include "platform/base/timer.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
@@ -8,8 +9,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -344,8 +345,11 @@ void ListView::goToEndLater(std::optional<EndToCome> move)
     m_endToCome = std::move(move);
     if (!m_endToCome)
         return;
-    // Whatever drops the move before then (a click, a key, emptying the list) wins.
-    QTimer::singleShot(0, this, [this] {
+    // Whatever drops the move before then (a click, a key, emptying the list) wins. Held as the program's other calls
+    // later while a work runs beside the events, so that the move is not made inside a handler that waits for it.
+    callLater(0, [this, alive = QPointer<ListView>(this)] {
+        if (!alive)
+            return;
         withList([&](DesktopListBox& box) {
             const auto move = std::exchange(m_endToCome, std::nullopt);
             if (!move || box.isFilling() || !box.hasRows() || (move->stillWanted && !move->stillWanted()))
