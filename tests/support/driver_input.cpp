@@ -1,6 +1,8 @@
 // The driver's mouse and keyboard. Events enter where those of the window system do.
 #include "support/driver.h"
 
+#include "platform/ui/toolbar/toolbar_controls.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +29,22 @@ void sendMouse(QWidget& window, QEvent::Type type, QPoint screenPoint, Qt::Mouse
         g_buttons.setFlag(button, type == QEvent::MouseButtonPress);
     qt_handleMouseEvent(window.windowHandle(), window.mapFromGlobal(screenPoint), screenPoint, g_buttons, button, type,
                         modifiers, ++g_timestamp);
+}
+
+// A disabled toolbar item, or a disabled segment of one, takes a click without a sign: a test that clicks one would
+// go on as if the user had used it, and fail later, far from the cause, or not at all. `point` counts from the control.
+void refuseDisabledItem(const DesktopControl& control, QPoint point)
+{
+    const auto* segments = dynamic_cast<const SegmentedControl*>(&control);
+    if (!segments)
+        return;
+    const QString name = control.designedName();
+    if (!segments->isUsable())
+        throw InvalidArgumentException("The toolbar item \"" + name + "\" is disabled.");
+    for (int index = 0; index < segments->segmentCount(); ++index)
+        if (segments->segmentBounds(index).contains(point) && !segments->isEnabledForSegment(index))
+            throw InvalidArgumentException(
+                QString("The segment %1 of the toolbar item \"%2\" is disabled.").arg(index).arg(name));
 }
 
 // One use of the mouse on a window, which may close in the course of it.
@@ -152,6 +170,8 @@ void Driver::mouseDown(const Target& target, QPoint point, Qt::MouseButton butto
     const auto control = resolve(target);
     if (!control->widget()->isVisible())
         throw InvalidArgumentException("The control \"" + control->designedName() + "\" is not on the screen.");
+    if (button == Qt::LeftButton)
+        refuseDisabledItem(*control, point);
     activate(*control->widget()->window());
     const Gesture gesture(control, modifiers);
     const QPoint screenPoint = onScreen(*control, point);

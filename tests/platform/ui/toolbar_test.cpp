@@ -92,15 +92,21 @@ TEST_F(MainToolbar, ABandOfTheContentLengthensTheBarDownToItsEdge)
     EXPECT_EQ(edges(), plain);
 }
 
+// A disabled segment, or any of a disabled item, does nothing when pressed; the driver refuses to click one, loudly,
+// where the click went nowhere and the test went on as if the user had used it.
 TEST_F(MainToolbar, SegmentsAddUpAndReportThePressedOneEvenWhenItGoesOff)
 {
     panes->setSelectedSegment(0);
     panes->setSelectedSegment(2);
     panes->setEnabledForSegment(1, false);
     toolbars::clickSegment("panes", 0);
-    toolbars::clickSegment("panes", 1);
+    EXPECT_THROW(toolbars::clickSegment("panes", 1), InvalidArgumentException);
+    panes->pressSegment(1);
     toolbar->item("panes")->SetEnabled(false);
-    toolbars::clickSegment("panes", 2);
+    EXPECT_THROW(toolbars::clickSegment("panes", 2), InvalidArgumentException);
+    panes->pressSegment(2);
+    toolbar->item("options")->SetEnabled(false);
+    EXPECT_THROW(click("options"), InvalidArgumentException);
     EXPECT_THAT(pressed, ElementsAre(0));
     EXPECT_FALSE(panes->isSelectedForSegment(0));
     EXPECT_TRUE(panes->isSelectedForSegment(2));
