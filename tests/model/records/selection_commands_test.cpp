@@ -1210,13 +1210,14 @@ TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
     EXPECT_EQ(existingWindow<WindowProgress>()->lblCounter->Text(), "4 of 6");
 }
 
-// A record dropped on more records than can be linked in a moment is linked behind a window that counts the links,
-// enough of them that the run takes many of its parts of a few milliseconds. Its button stops the run and keeps what it
-// has linked; the window that stays then shows where the run ended. A run
-// that cannot be stored keeps nothing.
+// A record dropped on more records than can be linked in a moment is linked behind a window that counts the links.
+// Its button stops the run and keeps what it has linked; the window that stays then shows where the run ended. A run
+// that cannot be stored keeps nothing. The parts of a stopped run are held to a few steps each, so that a run of 156
+// links leaves many parts after any that can come before the button, whatever the machine's speed; the count that the
+// window opened with is read at the run's first step, before any part has ended.
 TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
     listAll();
     imDB::SUPRT->DoConfirmRecordLinking = false;
@@ -1229,20 +1230,26 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
         SCOPED_TRACE(testing::Message() << "stopped " << stopped << ", after a part " << afterAPart);
         list()->selectRows({});
         const auto counts = support::followProgress(*this, stopped, afterAPart);
+        QString firstCount;
         std::optional<support::PartsOfAFewSteps> held;
-        if (afterAPart)
-            held.emplace();
+        if (stopped)
+            held.emplace([&](WindowProgress& window) {
+                if (firstCount.isEmpty())
+                    firstCount = window.lblCounter->Text();
+            });
         const qint64 linked = controller().DoDragDropLinking({{imModul::event, "1"}});
         ASSERT_FALSE(counts->empty());
-        EXPECT_EQ(counts->front(), "0 of 5006");
+        EXPECT_EQ(stopped ? firstCount.toStdString() : counts->front(), "0 of 156");
         const auto kept = existingWindow<WindowProgress>();
         ASSERT_TRUE(kept && kept->Visible());
-        EXPECT_EQ(kept->lblCounter->Text(), QString("%1 of 5006").arg(linked));
+        EXPECT_EQ(kept->lblCounter->Text(), QString("%1 of 156").arg(linked));
         EXPECT_EQ(kept->PushButton1->Caption(), "Close");
         kept->Close();
+        if (stopped) {
+            EXPECT_LT(linked, 156);
+        }
         if (afterAPart) {
             EXPECT_GT(linked, 0);
-            EXPECT_LT(linked, 5006);
         }
         // What a stopped run linked is stored, and a later drop links only the rest.
         EXPECT_FALSE(imDB::connection().InTransaction());
@@ -1250,7 +1257,7 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
         before += linked;
     }
     EXPECT_EQ(rows("SELECT count(DISTINCT id_adr) || ' ' || count(*) FROM im_link_adr_evt WHERE id_evt = 1"),
-              QStringList{"5006 5006"});
+              QStringList{"156 156"});
 
     // A run whose links cannot be stored keeps none of them, and says so once.
     const auto counts = support::followProgress(*this, false);
