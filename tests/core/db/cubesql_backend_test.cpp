@@ -345,56 +345,64 @@ TEST_F(CubeSQLBackend, ABatchFilesRecordsOnItsOwnConnectionUntilItCommits)
 }
 
 // The end of the session, as when the server is lost, does not wait while a filing's own session logs in, on a
-// server slow to let it in: the filing took what it needs of the session's settings before, logs in on its own and
-// can still file and commit.
+// server slow to let it in: the filing took the session's settings as it began, logs in on its own once the next
+// session has logged in to another database, and files and commits into the database of its own session.
 TEST_F(CubeSQLBackend, TheSessionEndsWithoutWaitingForABatchsLogin)
 {
+    for (const char* name : {"courses", "archive"}) {
+        SQLiteDatabase made;
+        made.DatabaseFile = FolderItem(server->folder() + "/" + name + ".sqlite");
+        if (!made.DatabaseFile.Exists())
+            made.CreateDatabase();
+        else
+            made.Connect();
+        made.ExecuteSQL("CREATE TABLE im_key_adr (id INTEGER PRIMARY KEY, adr_id INTEGER, key_id INTEGER)");
+    }
     ASSERT_TRUE(logIn("bea", "b"));
-    backend->ExecuteChecked("CREATE TABLE im_key_adr (id INTEGER PRIMARY KEY, adr_id INTEGER, key_id INTEGER)");
+    const Ref<imDB_CubeSQL> ended = backend;
     std::mutex mutex;
     std::condition_variable changed;
-    bool loggingIn = false, closed = false, letIn = false;
+    int logins = 0;
+    bool batchLoggingIn = false, nextSessionIn = false;
+    // Only the batch's login waits, until the next session is in. Where the end of the session waits for that login
+    // instead, the client gives the login up at its limit for an answer, and the batch fails with it.
     server->beforeLogin = [&] {
         std::unique_lock lock(mutex);
-        loggingIn = true;
+        if (++logins > 1)
+            return;
+        batchLoggingIn = true;
         changed.notify_all();
-        changed.wait(lock, [&] { return letIn; });
+        changed.wait(lock, [&] { return nextSessionIn; });
     };
     std::string began = "not yet";
     std::thread batch([&] {
         try {
-            backend->BeginKeywordBatch();
+            ended->BeginKeywordBatch();
             began = "began";
         } catch (const DatabaseException& error) {
             began = error.Message.toStdString();
         }
     });
+    bool held = false;
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return loggingIn; }));
+        held = changed.wait_for(lock, std::chrono::seconds(30), [&] { return batchLoggingIn; });
     }
-    // Let in once the session has ended, or after a while where the end waits for the login, which the test then
-    // tells.
-    bool endWaited = false;
-    std::thread gate([&] {
-        std::unique_lock lock(mutex);
-        endWaited = !changed.wait_for(lock, std::chrono::seconds(3), [&] { return closed; });
-        letIn = true;
-        changed.notify_all();
-    });
-    backend->Close();
+    ended->Close();
+    const bool nextLoggedIn = logIn("bea", "b", "archive");
     {
         const std::lock_guard lock(mutex);
-        closed = true;
+        nextSessionIn = true;
         changed.notify_all();
     }
-    gate.join();
     batch.join();
-    EXPECT_FALSE(endWaited) << "the end of the session waited for the batch's login";
+    ASSERT_TRUE(held) << began;
+    ASSERT_TRUE(nextLoggedIn) << backend->ErrorMessage().toStdString();
     ASSERT_EQ(began, "began");
-    EXPECT_TRUE(backend->AddKeywordBatch("adr", "7", "2"));
-    backend->FinishKeywordBatch(true);
+    EXPECT_TRUE(ended->AddKeywordBatch("adr", "7", "2"));
+    ended->FinishKeywordBatch(true);
     server->beforeLogin = nullptr;
+    EXPECT_EQ(backend->SelectChecked("SELECT count(*) FROM im_key_adr")->ColumnAt(0).IntegerValue(), 0);
     ASSERT_TRUE(logIn("bea", "b"));
     EXPECT_EQ(backend->SelectChecked("SELECT count(*) FROM im_key_adr")->ColumnAt(0).IntegerValue(), 1);
 }
