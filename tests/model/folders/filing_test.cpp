@@ -9,7 +9,9 @@
 #include "core/db/sqlite/sqlite_backend.h"
 #include "core/settings/global_preferences.h"
 #include "platform/base/guard.h"
+#include "platform/base/thread.h"
 #include "platform/basic/script_engine.h"
+#include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/app/application.h"
@@ -31,10 +33,14 @@
 #include "windows/records/module_sql.h"
 #include "windows/script/window_context.h"
 
+#include <QTimer>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -1273,4 +1279,69 @@ TEST_F(Filing, ACountThatANewerChangeOfTheFolderHasOvertakenIsNotShown)
     settle();
     EXPECT_EQ(folderTree()->findFolder(3)->imKeywordsCount, 2);
     EXPECT_EQ(folderTree()->findFolder(2)->imKeywordsCount, 0);
+}
+
+// A filing's commit keeps every reader from the file until the disk has taken it, however long that is. A list asked
+// for meanwhile waits for the commit's end with the window taking its events, and then lists its records: in its first
+// statement it would stand without painting. Here a commit of the program's holds the file to itself, as a slow disk
+// does, until the window shows that it takes its events while it waits.
+TEST_F(Filing, AListAskedForWhileAFilingsCommitWritesWaitsForItsEndAndPaints)
+{
+    const QString path = imDB::imDBProps->imDBFile.NativePath();
+    SQLiteDatabase disk;
+    disk.DatabaseFile = imDB::imDBProps->imDBFile;
+    disk.Connect();
+    std::optional<sql::OwnCommit> commit(std::in_place, path);
+    disk.ExecuteSQL("BEGIN EXCLUSIVE");
+    disk.ExecuteSQL("INSERT INTO im_key_adr (adr_id, key_id) VALUES (2, 3)");
+    std::mutex mutex;
+    std::condition_variable taken;
+    bool eventsTaken = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!callsLaterHeld())
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            eventsTaken = true;
+        }
+        taken.notify_all();
+    });
+    watch.start();
+    // Where the window never takes its events, the commit ends all the same, for the test to tell so.
+    std::thread commitEnds([&] {
+        std::unique_lock lock(mutex);
+        taken.wait_for(lock, std::chrono::seconds(10), [&] { return eventsTaken; });
+        disk.ExecuteSQL("COMMIT");
+        commit.reset();
+    });
+    list(imModul::address, "1,2,3");
+    watch.stop();
+    commitEnds.join();
+    EXPECT_TRUE(eventsTaken) << "the window did not take its events while it waited";
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(records()->RowCount(), 3);
+    EXPECT_EQ(filed(), QStringList({"3|2"}));
+}
+
+// Where another program's read keeps a filing's commit from the file, it is that program that a list asked for
+// meanwhile waits for: the list says so after the window's wait for another's lock, where it stood ten seconds. The
+// filing ends whole once the other program lets go, and the list shows every record again.
+TEST_F(Filing, AListAskedForWhileAnotherProgramKeepsAFilingsCommitOutSaysSoAndTheFilingEndsWhole)
+{
+    AnotherProgramsWrite reader(AnotherProgramsWrite::read);
+    imProgress::RunTagging(imModul::address, QStringList{"1", "2", "3"}, "3", "Board");
+    const QString path = imDB::imDBProps->imDBFile.NativePath();
+    ASSERT_TRUE(waitUntil([&] { return sql::ownCommitsOn(path).keptOutSince.has_value(); }, 20000));
+    list(imModul::address, "1,2,3");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("in use by another program or connection; try again in a moment")));
+    EXPECT_TRUE(imProgress::IsFilingUnderWay()) << "the list waited for the commit to give up";
+
+    reader.letGo();
+    EXPECT_THAT(finishJobs(), ElementsAre("3 processed · 3 newly tagged: Board"));
+    EXPECT_EQ(count("im_key_adr"), 3);
+    list(imModul::address, "1,2,3");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(records()->RowCount(), 3);
 }
