@@ -1026,6 +1026,8 @@ TEST_P(PagesInBackground, ACommitInTheBackgroundIsToldWhileItIsUnderWay)
 {
     SQLiteDatabase other;
     connectPeopleAndAnother(*db, 60'000, other);
+    // The other's read stands in for a commit that takes long: the wait is told of that program only after as long.
+    db->WindowBusyTimeoutMs = 60'000;
     EXPECT_FALSE(db->OwnCommitUnderway());
     // The other's read keeps the writer's commit from the file; its statement comes before and tells nothing.
     other.ExecuteSQL("BEGIN");
