@@ -596,7 +596,10 @@ std::vector<qint64> imSQL::FiledIn(const QString& folderId, std::span<const qint
         for (const RowSet& row : *rows)
             filed.push_back(row.ColumnAt(0).IntegerValue());
     }
+    // A record that the folder holds twice, as a table without the unique index of record and folder can, counts once:
+    // counted twice, it made the filing's question leave out a record that the folder did not hold.
     std::ranges::sort(filed);
+    filed.erase(std::ranges::unique(filed).begin(), filed.end());
     return filed;
 }
 

@@ -155,8 +155,8 @@ public:
     qint64 CountKeywordRecords(const QString& folderIds) const;
     // The statement that CountKeywordRecords runs, for another connection; empty if those are no ids.
     QString CountKeywordRecordsStatement(const QString& folderIds) const;
-    // Those of the records (positive ids, ascending and each once) that are in exactly that folder, ascending. Throws
-    // DatabaseException.
+    // Those of the records (positive ids, ascending and each once) that are in exactly that folder, ascending and each
+    // once. Throws DatabaseException.
     std::vector<qint64> FiledIn(const QString& folderId, std::span<const qint64> recordIds) const;
     // The folders that hold each of the records, by record id; those in none are left out. Throws DatabaseException.
     QHash<qint64, QSet<qint64>> FoldersOf(const QStringList& recordIds) const;

@@ -247,6 +247,29 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
     ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 0), trees::node(folderTree(), "Active")));
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(filed(), IsEmpty());
+
+    // A record that the folder holds twice, as a table without the unique index can, counts once, in a look-up in parts
+    // as in one at once: counted twice, the question said that both records were in the folder and filed neither.
+    execute("DROP INDEX im_idx_key_adr_adr_id_unique");
+    for (const qsizetype each : {perPart, qsizetype(1)}) {
+        execute("DELETE FROM im_key_adr");
+        execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (1, 2)");
+        imUI_ToSQL::recordsSoughtInFolderPerPart = each;
+        records()->selectRows({0, 1});
+        if (each == 1)
+            support::followProgress(*this, false);
+        QString asked;
+        answerWindow([&asked] {
+            asked = find<DesktopLabel>("Label1")->Text();
+            click("Continue");
+        });
+        ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 0), trees::node(folderTree(), "Active")));
+        EXPECT_EQ(asked, "Number of records that you are about to add to this tag: 1\n"
+                         "1 of the selected records are in this tag already and are left as they are.")
+            << each;
+        EXPECT_THAT(finishJobs(), ElementsAre("2 processed · 1 newly tagged: Active")) << each;
+        EXPECT_EQ(filed(), QStringList({"2|1", "2|1", "2|2"})) << each;
+    }
 }
 
 // In the order of a list, with a record filed already and one named twice, whose two lie in two parts once ordered.
