@@ -11,6 +11,7 @@
 #include "support/failing_statement.h"
 #include "support/logged_failures.h"
 #include "support/progress_counts.h"
+#include "support/quit_at_commit.h"
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
@@ -209,6 +210,36 @@ TEST_F(Output, ManyAddressesAreReadInPartsThatCanBeStopped)
     choose("FileSendEmail");
     EXPECT_THAT(*counts, ElementsAre("Addresses done: 0 of 3"));
     EXPECT_EQ(opened.size(), 1) << "no mail is started";
+}
+
+// Ctrl+Q while the labels of a long selection print stops the print between two labels, as its button does: the job
+// keeps the labels printed so far, the user is told how many, and the program then ends. The parts are of one address,
+// so that the quit, which the keys of the test bring a few turns of the events late, still finds labels to print.
+TEST_F(Output, AQuitDuringALongLabelPrintStopsItBetweenTwoLabelsAndSaysHowManyWerePrinted)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+            "INSERT INTO im_addresses (LastName, Label) SELECT 'Meiermann', 'Meiermann ' || i FROM n");
+    const qsizetype perPart = std::exchange(addressCommands::addressesPerPart, 1);
+    const ScopeExit partsBack([perPart] { addressCommands::addressesPerPart = perPart; });
+    selectAllAddresses();
+    PrintToFile printer;
+    const QuitBetweenTheParts quit;
+    answerWindow([] { ASSERT_TRUE(waitUntil(QuitBetweenTheParts::windowClosed, 20000)); });
+    command(Qt::Key_P);
+    ASSERT_TRUE(quit.pressed());
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    const auto said = messages();
+    ASSERT_EQ(said.size(), 1u);
+    const QRegularExpressionMatch printed =
+        QRegularExpression(
+            "^Printing was stopped: the labels of (\\d+) of the 1503 selected addresses make up the print "
+            "job and go to the printer. The others were not printed.$")
+            .match(QString::fromStdString(said[0]));
+    ASSERT_TRUE(printed.hasMatch()) << said[0];
+    const auto pages = printer.pages();
+    EXPECT_EQ(qsizetype(pages.size()), printed.captured(1).toLongLong());
+    EXPECT_GT(pages.size(), 1u);
+    EXPECT_LT(pages.size(), 1503u);
 }
 
 // The e-mail addresses are handed to the mail program in one link, whose length the system limits. Once they no longer
