@@ -290,17 +290,22 @@ Ids readIds(const DragItem& drag, const std::function<bool(Kind kind, imModul mo
     return taken;
 }
 
-qsizetype count(const DragItem& drag, const std::function<bool(Kind kind, imModul module)>& takes)
+void forEachId(const DragItem& drag, const std::function<bool(Kind kind, imModul module)>& takes,
+               const std::function<void(Kind kind, imModul module, qint64 id)>& each)
 {
     if (!isOwn(drag))
-        return 0;
-    const LaterItems* const later = laterItemsOf(drag);
+        return;
+    LaterItems* const later = laterItemsOf(drag);
     const int added = addedCount(drag, later);
-    qsizetype counted = later && takes(later->kind, later->module) ? later->count : 0;
     for (int index = 0; index < added; ++index)
         if (const auto item = parse(drag.TextAt(index)); item && takes(item->kind, item->module))
-            ++counted;
-    return counted;
+            each(item->kind, item->module, recordIds::parse(item->id));
+    if (later && takes(later->kind, later->module)) {
+        std::vector<qint64> ids;
+        later->addIds(ids);
+        for (const qint64 id : ids)
+            each(later->kind, later->module, id);
+    }
 }
 
 std::vector<std::pair<Kind, imModul>> kinds(const DragItem& drag)

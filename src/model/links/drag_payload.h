@@ -81,9 +81,11 @@ struct Ids {
 // As read(), for a receiver that needs no more than the ids of the items of those kinds and modules that it `takes`:
 // those of Writer::addLater() are read as numbers, so a drop of a million rows makes none of their texts.
 Ids readIds(const DragItem& drag, const std::function<bool(Kind kind, imModul module)>& takes);
-// How many items of those kinds and modules that it `takes` read() would give, without making those of
-// Writer::addLater(): a receiver that asks before it takes a million need not make them first.
-qsizetype count(const DragItem& drag, const std::function<bool(Kind kind, imModul module)>& takes);
+// The kind, module and id as a number (0 for one that is not) of each item of those kinds and modules that it `takes`,
+// in order, without making the texts of those of Writer::addLater(): a receiver that asks before it takes a million
+// need not make them first.
+void forEachId(const DragItem& drag, const std::function<bool(Kind kind, imModul module)>& takes,
+               const std::function<void(Kind kind, imModul module, qint64 id)>& each);
 // Only the current one, which for a receiver is the first.
 std::optional<Item> readCurrent(const DragItem& drag);
 // The kinds and modules among the items of write(), each once, without reading every item: a receiver that only

@@ -5,6 +5,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/links/record_ids.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/link/link_list.h"
@@ -18,6 +19,9 @@
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <numeric>
 
 namespace imLink {
@@ -234,14 +238,46 @@ bool userTakesLongDrop(qsizetype records)
     return question.ShowModal() == MessageDialog::Result::Action;
 }
 
+QString rowTagOf(const dragPayload::Item& item)
+{
+    return item.isFolder() ? folderRowTag(item.module) : moduleInfo(item.module).word;
+}
+
+// The rows that a drop adds to the box: each record or folder once, and none that the box holds already, whose row the
+// drop selects instead. Counted from the ids alone, so that a cancel makes none of a million rows.
+qsizetype rowsThatTheDropAdds(const DesktopListBox& box, const DragItem& drag)
+{
+    std::map<QString, std::vector<qint64>> dropped; // by row tag
+    dragPayload::forEachId(
+        drag,
+        [](dragPayload::Kind kind, imModul module) {
+            return !dragPayload::Item{kind, module, {}, {}}.isFromLinkBox();
+        },
+        [&dropped](dragPayload::Kind kind, imModul module, qint64 id) {
+            dropped[rowTagOf({kind, module, {}, {}})].push_back(id);
+        });
+    std::map<QString, std::vector<qint64>> held;
+    for (int index = 0; index <= box.LastRowIndex(); ++index)
+        if (const QString tag = box.RowTagAt(index).toString(); dropped.contains(tag))
+            held[tag].push_back(recordIds::parse(box.CellTextAt(index, imLinkBox::kIdColumn)));
+    qsizetype added = 0;
+    for (auto& [tag, ids] : dropped) {
+        recordIds::ascendingOnce(ids);
+        std::vector<qint64>& there = held[tag];
+        recordIds::ascendingOnce(there);
+        std::vector<qint64> both;
+        std::ranges::set_intersection(ids, there, std::back_inserter(both));
+        added += std::ssize(ids) - std::ssize(both);
+    }
+    return added;
+}
+
 } // namespace
 
 void imDoDropToLinkBox(const DragItem& drag)
 {
-    const auto notFromLinkBox = [](dragPayload::Kind kind, imModul) {
-        return kind != dragPayload::Kind::linkBoxRecord && kind != dragPayload::Kind::linkBoxFolder;
-    };
-    if (const qsizetype records = dragPayload::count(drag, notFromLinkBox);
+    const auto box = Main::WindowMain->imLinkBox1->ListboxLinkBox;
+    if (const qsizetype records = rowsThatTheDropAdds(*box, drag);
         records >= kLongDropOnLinkBox && !userTakesLongDrop(records))
         return;
     std::vector<CollectedRow> rows;
@@ -251,10 +287,9 @@ void imDoDropToLinkBox(const DragItem& drag)
         rows.reserve(items.size());
         for (dragPayload::Item& item : items)
             if (!item.isFromLinkBox())
-                rows.push_back({std::move(item.id), std::move(item.text),
-                                item.isFolder() ? folderRowTag(item.module) : moduleInfo(item.module).word});
+                rows.push_back({std::move(item.id), std::move(item.text), rowTagOf(item)});
     }
-    collectRows(*Main::WindowMain->imLinkBox1->ListboxLinkBox, rows);
+    collectRows(*box, rows);
 }
 
 } // namespace imLink

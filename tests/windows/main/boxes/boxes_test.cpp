@@ -244,47 +244,73 @@ TEST_F(Boxes, DragTheOpenRecordIntoTheLinkBox)
     EXPECT_THAT(lists::column(linkBox().ListboxLinkBox, imLinkBox::kTextColumn), ElementsAre("Brandt"));
 }
 
-// A drop of ten thousand records or more asks before any goes in, counting them without making their rows; a cancel
-// adds none. Fewer go in without a question.
+// A drop that would add ten thousand rows or more asks before any goes in, counting them from their ids without making
+// their rows; a cancel adds none. Fewer go in without a question. A record counts once, as rows of a linked list that
+// show it twice name it, and not at all where the box holds it already, whatever the count of the drag: the question
+// said a drop of records all in the box would put each of them in. A record of another module is a row of its own.
 TEST_F(Boxes, AskBeforeALongDropGoesIntoTheLinkBox)
 {
     const auto list = linkBox().ListboxLinkBox;
     const struct {
-        qsizetype more;
+        qsizetype records; // dragged, from 1 on
+        bool twice;        // each named twice
+        imModul module;
+        int held;           // addresses in the box before, from 1 on
         const char* answer; // to the question, if it comes
         int rows;
-    } cases[] = {{9'998, nullptr, 9'999}, {9'999, "Cancel", 0}, {9'999, "Add", 10'000}};
+    } cases[] = {
+        {9'999, false, kAddress, 0, nullptr, 9'999},
+        {10'000, false, kAddress, 0, "Cancel", 0},
+        {10'000, false, kAddress, 0, "Add", 10'000},
+        {6'000, true, kAddress, 0, nullptr, 6'000},
+        {12'000, false, kAddress, 5'000, nullptr, 12'000},
+        {10'000, false, kAddress, 10'000, nullptr, 10'000},
+        {10'000, false, imModul::event, 10'000, "Add", 20'000},
+    };
     for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.records << (each.twice ? " twice" : "") << ", " << each.held
+                                        << " held");
         list->RemoveAllRows();
+        std::vector<CollectedRow> held;
+        for (int id = 1; id <= each.held; ++id)
+            held.push_back({QString::number(id), "H" + QString::number(id), "address"});
+        collectRows(*list, held);
         DragItem drag;
         dragPayload::Writer writer(drag, 1);
-        writer.add({dragPayload::Kind::listRecord, kAddress, "1", "Adler"});
+        writer.add({dragPayload::Kind::listRecord, each.module, "1", "N1"});
+        const auto idsOf = [&each](const auto& add) {
+            for (qsizetype id = 2; id <= each.records; ++id)
+                for (int times = each.twice ? 2 : 1; times > 0; --times)
+                    add(id);
+        };
         bool made = false;
-        writer.addLater(dragPayload::Kind::listRecord, kAddress, each.more, [&made, more = each.more](const auto& add) {
-            made = true;
-            for (qsizetype id = 2; id <= more + 1; ++id)
-                add({dragPayload::Kind::listRecord, kAddress, QString::number(id), "N" + QString::number(id)});
-        });
+        writer.addLater(
+            dragPayload::Kind::listRecord, each.module, (each.records - 1) * (each.twice ? 2 : 1),
+            [&](const dragPayload::Writer::Adder& add) {
+                made = true;
+                idsOf([&](qsizetype id) {
+                    add({dragPayload::Kind::listRecord, each.module, QString::number(id), "N" + QString::number(id)});
+                });
+            },
+            [&](const dragPayload::Writer::IdAdder& addId) { idsOf([&](qsizetype id) { addId(quint64(id)); }); });
         ASSERT_TRUE(writer.finish());
         if (each.answer)
             answer(each.answer);
         imLink::imDoDropToLinkBox(drag);
         const auto said = messages();
-        EXPECT_EQ(list->RowCount(), each.rows) << each.more;
+        EXPECT_EQ(list->RowCount(), each.rows);
         if (each.answer) {
             ASSERT_EQ(said.size(), 1u);
-            EXPECT_EQ(said[0],
-                      "Do you want to put 10000 records into the Linkbox?\nA Linkbox of so many rows takes a "
-                      "while to fill and much memory. To link many records, drop them on a record directly, or "
-                      "put them into a tag.");
-        }
-        // A cancel makes none of the rows that the drag would give.
-        EXPECT_EQ(made, each.rows > 0) << each.more;
-        if (!each.answer) {
+            EXPECT_EQ(said[0], "Do you want to put 10000 records into the Linkbox?\nA Linkbox of so many rows takes a "
+                               "while to fill and much memory. To link many records, drop them on a record directly, "
+                               "or put them into a tag.");
+        } else {
             EXPECT_THAT(said, testing::IsEmpty());
         }
+        // A cancel makes none of the rows that the drag would give.
+        EXPECT_EQ(made, !each.answer || std::string(each.answer) == "Add");
     }
-    EXPECT_EQ(list->CellTextAt(1, imLinkBox::kTextColumn), "N2");
+    EXPECT_EQ(list->CellTextAt(10'001, imLinkBox::kTextColumn), "N2");
 }
 
 TEST_F(Boxes, RepaintNothingWhileIdle)
