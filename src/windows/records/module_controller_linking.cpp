@@ -496,7 +496,9 @@ bool confirmsTagging(const imSQL& records, const QString& title, const QString& 
     }
     QString explanation = oneSelected ? imStrings::imDialogDoFolderAddToExplanation1()
                                       : withCount(imStrings::imDialogDoFolderAddToExplanation2(), toAdd);
-    if (filed > 0)
+    if (filed == 1)
+        explanation += "\n" + imStrings::imTagOneAlreadyFiledOfMany();
+    else if (filed > 1)
         explanation += "\n" + imStrings::imTagAlreadyFiled().replace("{filed}", QString::number(filed));
     const auto dialog = makeWindow<WindowDialog3ButtonsHideable>();
     dialog->Prompt(folderHeader(folderName), explanation, withCount(title, toAdd), imStrings::imDialogButtonContinue(),

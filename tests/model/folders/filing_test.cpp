@@ -179,14 +179,14 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
          false,
          perPart,
          "Number of records that you are about to add to this tag: 2\n"
-         "1 of the selected records are in this tag already and are left as they are.",
+         "One of the selected records is in this tag already and is left as it is.",
          {}},
         {{0, 1, 2},
          "(1, 2)",
          true,
          perPart,
          "Number of records that you are about to add to this tag: 2\n"
-         "1 of the selected records are in this tag already and are left as they are.",
+         "One of the selected records is in this tag already and is left as it is.",
          {}},
         {{0, 1, 2},
          "(1, 2), (3, 2)",
@@ -265,7 +265,7 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
         });
         ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 0), trees::node(folderTree(), "Active")));
         EXPECT_EQ(asked, "Number of records that you are about to add to this tag: 1\n"
-                         "1 of the selected records are in this tag already and are left as they are.")
+                         "One of the selected records is in this tag already and is left as it is.")
             << each;
         EXPECT_THAT(finishJobs(), ElementsAre("2 processed · 1 newly tagged: Active")) << each;
         EXPECT_EQ(filed(), QStringList({"2|1", "2|1", "2|2"})) << each;
