@@ -1,9 +1,12 @@
 // Filing records into a folder of a database on the test server, and taking them out again.
 #include "controls/dialogs/progress_windows.h"
 #include "core/db/mysql/mysql_backend.h"
+#include "core/settings/support.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "support/progress_counts.h"
 #include "support/server_records_fixture.h"
 #include "windows/folders/progress.h"
+#include "windows/records/module_controller.h"
 
 #include <QScopeGuard>
 #include <QTimer>
@@ -106,6 +109,30 @@ TEST_F(ServerFiling, ALongSelectionIsFiledBesideTheWindowAndCommittedWhole)
     ASSERT_TRUE(imProgress::RunUntagging(imModul::address, allIds(), "7", "Members", {}));
     EXPECT_THAT(finishedJob(), testing::HasSubstr("20000"));
     EXPECT_EQ(filedElsewhere(), 0);
+}
+
+// The question before a filing counts only the records that the folder does not hold yet, looked up on the server in
+// parts behind a window, as on a file; where the folder holds every one it says so and asks nothing.
+TEST_F(ServerFiling, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
+{
+    imDB::SUPRT->DoConfirmKeywordLinking = true;
+    const auto controller = imDB::moduleControllers[imModul::address];
+    const auto counts = support::followProgress(*this, false);
+    QString asked;
+    answerWindow([&asked] {
+        asked = find<DesktopLabel>("Label1")->Text();
+        click("Cancel");
+    });
+    controller->DoAddRecordsToFolder("7", "Members", allIds());
+    EXPECT_EQ(asked, "Number of records that you are about to add to this tag: 19998\n"
+                     "2 of the selected records are in this tag already and are left as they are.");
+    ASSERT_FALSE(counts->empty());
+    EXPECT_EQ(counts->front(), "Looked for: 0 of 20000");
+    EXPECT_EQ(filedElsewhere(), 2);
+
+    controller->DoAddRecordsToFolder("7", "Members", {5, 3});
+    EXPECT_THAT(messages(), testing::ElementsAre("All 2 selected records are in this tag already: nothing was added."));
+    EXPECT_EQ(filedElsewhere(), 2);
 }
 
 // A failure in the midst, here an id that is no record's number, files nothing, and says why.
