@@ -485,8 +485,11 @@ bool confirmsTagging(const imSQL& records, const QString& title, const QString& 
             filed = std::ssize(records.FiledIn(folderID, ids));
         }
     } catch (const DatabaseException& error) {
-        // The filing itself says what fails; the question counts what it can.
+        // Nothing is asked nor filed, as before a removal: a question that counted every record would come also after
+        // the failure had ended the session, and file into a database that is no longer open.
         im::logError("[imUI_ToSQL.DoFolderAddTo] " + error.Message);
+        im::msgMain(imStrings::imTagFailed().replace("{message}", error.Message));
+        return false;
     }
     const qint64 toAdd = std::ssize(ids) - filed;
     if (toAdd <= 0 && filed > 0) {

@@ -248,6 +248,22 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(filed(), IsEmpty());
 
+    // A look-up that fails, at once or in parts, says so, and asks and files nothing.
+    for (const qsizetype each : {perPart, qsizetype(1)}) {
+        execute("DELETE FROM im_key_adr");
+        imUI_ToSQL::recordsSoughtInFolderPerPart = each;
+        records()->selectRows({0, 1});
+        if (each == 1)
+            support::followProgress(*this, false);
+        std::optional<FailingStatement> failure(std::in_place, imDB::connection(), FailingStatement::kEvery,
+                                                "AND adr_id IN");
+        ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 0), trees::node(folderTree(), "Active")));
+        failure.reset();
+        EXPECT_THAT(messages(), ElementsAre("Tag assignment did not complete successfully: disk I/O error")) << each;
+        EXPECT_THAT(finishJobs(), IsEmpty()) << each;
+        EXPECT_THAT(filed(), IsEmpty()) << each;
+    }
+
     // A record that the folder holds twice, as a table without the unique index can, counts once, in a look-up in parts
     // as in one at once: counted twice, the question said that both records were in the folder and filed neither.
     execute("DROP INDEX im_idx_key_adr_adr_id_unique");
