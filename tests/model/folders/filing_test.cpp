@@ -62,6 +62,16 @@ protected:
     }
 
     static QStringList filed() { return rows("SELECT key_id, adr_id FROM im_key_adr ORDER BY 1, 2"); }
+    // What the next question before a filing says, once `button` has answered it.
+    std::shared_ptr<QString> answerTheQuestion(const char* button)
+    {
+        auto asked = std::make_shared<QString>();
+        answerWindow([asked, button] {
+            *asked = find<DesktopLabel>("Label1")->Text();
+            click(button);
+        });
+        return asked;
+    }
     static QStringList manyIds()
     {
         QStringList ids;
@@ -140,13 +150,9 @@ TEST_F(Filing, ASelectAllWhileTheListFillsIsDraggedOntoAFolderWhole)
         const int selected = deselected >= 0 ? 29999 : 30000;
         // A look-up in the folder first, which finds none of them there.
         support::followProgress(*this, false);
-        QString asked;
-        answerWindow([&asked] {
-            asked = find<DesktopLabel>("Label1")->Text();
-            click("Continue");
-        });
+        const auto asked = answerTheQuestion("Continue");
         ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 5), trees::node(folderTree(), "Active")));
-        EXPECT_TRUE(asked.endsWith(QString(": %1").arg(selected))) << qPrintable(asked);
+        EXPECT_TRUE(asked->endsWith(QString(": %1").arg(selected))) << qPrintable(*asked);
         const QString done = QString("%1 processed · %1 newly tagged: Active").arg(selected);
         EXPECT_THAT(finishJobs(), ElementsAre(done.toStdString())) << deselected;
         EXPECT_THAT(rows("SELECT count(*), count(DISTINCT adr_id) FROM im_key_adr WHERE key_id = 2"),
@@ -211,19 +217,14 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
         const QStringList before = filed();
         imUI_ToSQL::recordsSoughtInFolderPerPart = each.perPart;
         records()->selectRows(each.rows);
-        QString asked;
         const auto lookedUp =
             each.perPart < qsizetype(each.rows.size()) ? support::followProgress(*this, false) : nullptr;
-        if (!each.asked.isEmpty())
-            answerWindow([&asked] {
-                asked = find<DesktopLabel>("Label1")->Text();
-                click("Cancel");
-            });
+        const auto asked = each.asked.isEmpty() ? std::make_shared<QString>() : answerTheQuestion("Cancel");
         if (each.folderDropped)
             imDB::moduleControllers[imModul::address]->DoFolderAddTo("2", "Active");
         else
             ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), each.rows[0]), trees::node(folderTree(), "Active")));
-        EXPECT_EQ(asked, each.asked) << each.filedBefore;
+        EXPECT_EQ(*asked, each.asked) << each.filedBefore;
         EXPECT_THAT(messages(), testing::ElementsAreArray(each.said)) << each.filedBefore;
         EXPECT_EQ(filed(), before);
         if (lookedUp) {
@@ -274,14 +275,10 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
         records()->selectRows({0, 1});
         if (each == 1)
             support::followProgress(*this, false);
-        QString asked;
-        answerWindow([&asked] {
-            asked = find<DesktopLabel>("Label1")->Text();
-            click("Continue");
-        });
+        const auto asked = answerTheQuestion("Continue");
         ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 0), trees::node(folderTree(), "Active")));
-        EXPECT_EQ(asked, "Number of records that you are about to add to this tag: 1\n"
-                         "One of the selected records is in this tag already and is left as it is.")
+        EXPECT_EQ(*asked, "Number of records that you are about to add to this tag: 1\n"
+                          "One of the selected records is in this tag already and is left as it is.")
             << each;
         EXPECT_THAT(finishJobs(), ElementsAre("2 processed · 1 newly tagged: Active")) << each;
         EXPECT_EQ(filed(), QStringList({"2|1", "2|1", "2|2"})) << each;
