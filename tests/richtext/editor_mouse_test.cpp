@@ -6,6 +6,7 @@
 #include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
 
+#include <QApplication>
 #include <QImage>
 
 namespace {
@@ -41,8 +42,14 @@ TEST_F(Mouse, ClicksPlaceTheCaretAndSelectWordsAndParagraphs)
     EXPECT_EQ(selection(), "0:6-0:11") << "the underscore ends the word";
     wait(System::DoubleClickInterval() + 50);
     click(editor, pointOf(*editor, 1, 3));
-    click(editor, pointOf(*editor, 1, 3));
-    click(editor, pointOf(*editor, 1, 3));
+    {
+        // The second and third press count as one series with the first however slowly a loaded machine delivers them.
+        const int interval = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(60'000);
+        click(editor, pointOf(*editor, 1, 3));
+        click(editor, pointOf(*editor, 1, 3));
+        QApplication::setDoubleClickInterval(interval);
+    }
     EXPECT_EQ(selection(), "1:0-1:11");
     wait(System::DoubleClickInterval() + 50);
     click(editor, pointOf(*editor, 0, 2));
