@@ -153,6 +153,18 @@ public:
     void awaitReader() const;
 };
 
+// While one lasts, a reader that gives way to writes all along (a read of records) waits once it has handed on
+// `rows` rows or more, until a write asks it to give way, it is stopped, or its taker waits for its end: a write made
+// while the taker has fewer rows finds it part-way through its statement, however fast the machine reads and however
+// slow the taker. For tests.
+class ReaderHeldPartWay {
+public:
+    explicit ReaderHeldPartWay(qint64 rows);
+    ~ReaderHeldPartWay();
+    ReaderHeldPartWay(const ReaderHeldPartWay&) = delete;
+    ReaderHeldPartWay& operator=(const ReaderHeldPartWay&) = delete;
+};
+
 // Statements run in one transaction, and committed, on a thread of their own over a connection of its own opened with
 // `file` and set up by `settings`: long work that writes, such as building an index. Dropping it stops it, and rolls
 // back what it has done; a wait for another connection's lock ends then too. While `holdsCommit` is set it begins no

@@ -705,6 +705,9 @@ struct HeldBeforeStatement {
     }
 };
 
+// From how many rows handed on a reader of records waits for a write (ReaderHeldPartWay); none where 0.
+std::atomic<qint64> heldPartWayFrom = 0;
+
 // Given `arranged`, the rows go there, to be handed on once the connection is closed. A reader that gives way lets go
 // of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the engine,
 // and reads again once the write is done.
@@ -752,6 +755,7 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
             if (!again && !gaveWay)
                 HeldBeforeStatement::all().wait(shelf);
             bool firstRowTaken = false;
+            qint64 shelvedRows = 0;
             // Whether the reader goes on with its first row, and from then on reads to its end.
             const auto keepsOnFromFirstRow = [&] {
                 const std::lock_guard lock(shelf.mutex);
@@ -792,8 +796,12 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                     return !shelf.stopped;
                 if (shelf.startsAgain)
                     shelf.givesWay = false;
+                shelvedRows += page->RowCount();
                 shelf.pages.push_back(std::move(page));
                 shelf.changed.notify_all();
+                if (const qint64 from = heldPartWayFrom.load(); !again && from > 0 && handedOn && shelvedRows >= from)
+                    shelf.changed.wait(
+                        lock, [&] { return shelf.giveWay || shelf.stopped || shelf.unbounded || !shelf.givesWay; });
                 return !shelf.stopped;
             };
             try {
@@ -1209,6 +1217,16 @@ void ReaderHeldBeforeItsStatement::awaitReader() const
     std::unique_lock lock(held.mutex);
     held.changed.wait(lock, [&] { return held.reached > 0; });
     --held.reached;
+}
+
+ReaderHeldPartWay::ReaderHeldPartWay(qint64 rows)
+{
+    heldPartWayFrom = rows;
+}
+
+ReaderHeldPartWay::~ReaderHeldPartWay()
+{
+    heldPartWayFrom = 0;
 }
 
 void letReadersReadToTheirEnd(const QString& path)

@@ -11,6 +11,7 @@
 #include "platform/base/language_order.h"
 #include "platform/base/texts_in_parts.h"
 #include "platform/base/timer.h"
+#include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "support/failing_statement.h"
@@ -62,13 +63,16 @@ protected:
                 "(LastName, Linkbox) SELECT 'P' || (i * 7919 % 100003), 'P' || (i * 7919 % 100003) FROM n",
                 {count + 4});
     }
-    // So many addresses linked to Tango that the reader of their list, a few pages ahead of it, still reads when a
-    // write comes once some hundred rows are shown.
+    // So many addresses linked to Tango that their list fills in many slices, and its reader, held part-way
+    // (heldPartWay), still reads when a write comes once some hundred rows are shown.
     static void linkManyAddressesToTango()
     {
         addAddressesNamedOutOfOrder(30'000);
         execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 2 FROM im_addresses WHERE id > 4");
     }
+    // Holds the reader of a long list, once it has handed on more rows than a test waits for before its write, until
+    // that write: the reader could otherwise read every row before it, on a machine where the window is slow.
+    static sql::ReaderHeldPartWay heldPartWay() { return sql::ReaderHeldPartWay(2'000); }
     static void fillLinksOfTango()
     {
         imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
@@ -284,6 +288,7 @@ TEST_F(LinkedLists, ALongListEndsAsAFreshReadOfTheFileThatAWriteMeanwhileLeft)
         }
         for (const Case& write : cases) {
             SCOPED_TRACE(std::string(stored ? "in a stored sort: " : "") + write.what);
+            const auto held = heldPartWay();
             fillLinksOfTango();
             ASSERT_TRUE(addresses->isFilling());
             ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= write.rowsShown; }));
@@ -443,6 +448,7 @@ TEST_F(LinkedLists, ALongListWhoseReadFailsPartWaySaysSoAndIsReadAgainForWhatTak
     Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
     const auto addresses = linked(imModul::address);
     const auto listAPart = [&] {
+        const auto held = heldPartWay();
         imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
         ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
         ASSERT_TRUE(addresses->isFilling());
@@ -522,6 +528,7 @@ TEST_F(LinkedLists, AScriptAskingForEveryRecordOfALinkedListWhoseReadFailedGetsT
             controller->FillListbox(event, imModul::event);
         } else {
             // The reader reads the file again once the write has ended, and finds no table.
+            const auto held = heldPartWay();
             controller->FillListbox(event, imModul::event);
             ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
             ASSERT_TRUE(addresses->isFilling());
@@ -590,10 +597,13 @@ TEST_F(LinkedLists, ASelectAllOfALinkedListCutPartWayReadsItOnceWhereReadingItAg
     const auto addresses = linked(imModul::address);
     const auto& controller = imDB::linkController(imModul::event, imModul::address);
     const auto filled = [&] { return waitUntil([&] { return !addresses->isFilling(); }, 30'000); };
-    controller->FillListbox("2", imModul::event);
-    ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
-    execute("ALTER TABLE im_addresses RENAME TO im_addresses_gone");
-    ASSERT_TRUE(filled());
+    {
+        const auto held = heldPartWay();
+        controller->FillListbox("2", imModul::event);
+        ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
+        execute("ALTER TABLE im_addresses RENAME TO im_addresses_gone");
+        ASSERT_TRUE(filled());
+    }
     execute("ALTER TABLE im_addresses_gone RENAME TO im_addresses");
     ASSERT_TRUE(addresses->holdsOnlyAPart);
     messages();
@@ -613,6 +623,7 @@ TEST_F(LinkedLists, ASelectionAmongTheRowsThatGoForAWriteFollowsItsLinks)
     linkManyAddressesToTango();
     const SteppedFeedClock clock(std::chrono::milliseconds(1));
     const auto addresses = linked(imModul::address);
+    const auto held = heldPartWay();
     imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
     ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }));
     ASSERT_TRUE(addresses->isFilling());
