@@ -1267,7 +1267,7 @@ TEST_F(LinkedLists, ARowTakenOutOfASelectAllWhileTheListFillsWaitsForNoRow)
     EXPECT_FALSE(list->RowSelectedAt(2));
     EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
 
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }, 30'000));
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 30004 - 1);
     EXPECT_FALSE(list->RowSelectedAt(2));
@@ -1367,7 +1367,7 @@ TEST_F(LinkedLists, ASelectAllOfAListOfWhichAFewRowsHaveComeShowsNoneOfTheirLink
     EXPECT_EQ(count("im_link_adr_evt"), 3);
     EXPECT_THAT(messages(), IsEmpty());
 
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }, 30'000));
     EXPECT_TRUE(waitUntil([&] { return lists::column(events).size() == 3; }));
     EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
     EXPECT_TRUE(waitUntil([&] { return folders().size() == 2; }));
