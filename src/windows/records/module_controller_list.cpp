@@ -565,6 +565,35 @@ QVariantList asPlanned(QVariantList values)
     return values;
 }
 
+// `from` for a statement that walks an index in the order of the user's language or of a kept sort. On a file such an
+// index holds its rows under a condition (imDB::Schema::kInOrderCondition), which the engine walks only for a
+// statement that carries it. A read by a scan and a sort does not: the engine would walk such an index to every row in
+// its place, as its estimates take an index under a condition for a short one, which reads the table's pages in the
+// index's order, several times later than the scan.
+QString walking(const QString& from, const Database& connection)
+{
+    if (connection.ListCollation().isEmpty())
+        return from;
+    const QString where = " WHERE ";
+    const QString condition = where + imDB::Schema::kInOrderCondition;
+    // The table comes first, so that the first WHERE is the statement's own.
+    const qsizetype at = from.indexOf(where);
+    if (at < 0)
+        return from.trimmed() + condition + u' ';
+    return from.left(at) + condition + " AND (" + from.sliced(at + where.size()).trimmed() + ") ";
+}
+
+// The statement of `select`, `from` and `order`, which walks an index in its order where one gives it, else scans.
+QString walkedWhereIndexed(Database& connection, const QString& select, const QString& from, const QString& order,
+                           const QVariantList& values)
+{
+    const QString conditioned = walking(from, connection);
+    if (conditioned == from)
+        return select + from + order;
+    const QString walked = select + conditioned + order;
+    return connection.SortsEveryRow(walked, asPlanned(values)) ? select + from + order : walked;
+}
+
 // The rows in order, read on another thread, by a scan and a sort, which is fastest over all rows. Where the engine
 // keeps its sorts in memory (the temporary files of an encrypted file would hold the rows unencrypted), a sort of every
 // row would take as much memory again as the list that it fills: there the reader walks the index that gives the
@@ -576,7 +605,7 @@ Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const Q
     const QString scanned = reader.select() + from + completeOrder(order, &connection);
     if (!connection.SortsInMemory())
         return connection.SelectRecordsInBackground(scanned, reader.idColumn(), {}, values);
-    const QString walked = reader.select() + from + completeOrder(order);
+    const QString walked = reader.select() + walking(from, connection) + completeOrder(order);
     if (!searches && !connection.SortsEveryRow(walked, asPlanned(values)))
         return connection.SelectRecordsInBackground(walked, reader.idColumn(), {}, values);
     return connection.SelectRecordsInBackground("SELECT id " + from + completeOrder(order, &connection),
@@ -672,8 +701,9 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     reader->keepRowsOf(saved, table);
     const bool firstPageNamed = !firstPageValues.isEmpty();
     const bool firstPageWalked = !firstPageNamed && !firstRowsFrom.isEmpty();
-    const QString firstPage = reader->select() + (firstPageWalked ? firstRowsFrom : from) + completeOrder(order) +
-                              QString(" LIMIT %1").arg(kFirstPageRows);
+    const QString firstPage =
+        walkedWhereIndexed(connection, reader->select(), firstPageWalked ? firstRowsFrom : from,
+                           completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows), values);
     const bool atOnce = !arranges && (!mayBe || (!searches && !connection.SortsEveryRow(firstPage, asPlanned(values))));
     if (atOnce) {
         addAllOf(*reader, firstPage);
@@ -849,9 +879,10 @@ void keepIndexesOfList(const QString& table, const QString& term, const QString&
             return;
         if (!mayBeLong(connection, schema.fullName(table)))
             return;
-        const bool needed = !term.isEmpty() &&
-                            connection.SortsEveryRow("SELECT id FROM " + schema.quotedName(table) +
-                                                     completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows));
+        const bool needed =
+            !term.isEmpty() && connection.SortsEveryRow("SELECT id FROM " + schema.quotedName(table) + " WHERE " +
+                                                        imDB::Schema::kInOrderCondition + completeOrder(order) +
+                                                        QString(" LIMIT %1").arg(kFirstPageRows));
         const QStringList changes = schema.keptIndexChanges(table, term, needed);
         if (!changes.isEmpty())
             connection.ExecuteInBackground(changes);

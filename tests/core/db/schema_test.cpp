@@ -4,12 +4,17 @@
 #include "core/db/layout/layout_store.h"
 #include "core/db/schema/schema.h"
 #include "core/db/schema/schema_check.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/counters.h"
 #include "core/db/session/memory_tables.h"
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
 #include "core/settings/global_preferences.h"
+#include "platform/base/language_order.h"
+#include "platform/sql/sqlite_engine.h"
 #include "support/failing_statement.h"
+
+#include <QCryptographicHash>
 
 #include <map>
 #include <ranges>
@@ -160,10 +165,127 @@ TEST_P(Schema, TheIndexesInTheLanguagesOrderAreMadeAnewForAnotherOrder)
     EXPECT_THAT(ordered(), UnorderedElementsAreArray(made));
 
     const QString plan =
-        rows("EXPLAIN QUERY PLAN SELECT id FROM im_addresses" + imDB::imDatabase->AddressOrder() + " LIMIT 200")
+        rows("EXPLAIN QUERY PLAN SELECT id FROM im_addresses WHERE " + QString(imDB::Schema::kInOrderCondition) +
+             imDB::imDatabase->AddressOrder() + " LIMIT 200")
             .join(u' ');
     EXPECT_THAT(plan.toStdString(), HasSubstr(made.filter("addresses").value(0).toStdString()));
     EXPECT_THAT(plan.toStdString(), Not(HasSubstr("TEMP B-TREE")));
+}
+
+// The file as a program reads it that has neither our collations nor our functions, on the same engine: one statement
+// a result, or the engine's message.
+class WithoutOurCollations {
+public:
+    explicit WithoutOurCollations(const QString& key)
+        : m_engine(key.isEmpty() ? sql::Engine::plain() : sql::Engine::cipher())
+    {
+        m_engine.open_v2(imDB::imDBProps->imDBFile.NativePath().toUtf8(), &m_handle, SQLITE_OPEN_READONLY, nullptr);
+        if (!key.isEmpty())
+            m_engine.key(m_handle, key.toUtf8().constData(), int(key.toUtf8().size()));
+    }
+    ~WithoutOurCollations() { m_engine.close_v2(m_handle); }
+    WithoutOurCollations(const WithoutOurCollations&) = delete;
+    WithoutOurCollations& operator=(const WithoutOurCollations&) = delete;
+
+    QString answer(const QString& query) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (m_engine.prepare_v2(m_handle, query.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            return QString::fromUtf8(m_engine.errmsg(m_handle));
+        QStringList values;
+        int step = SQLITE_ROW;
+        while ((step = m_engine.step(statement)) == SQLITE_ROW)
+            values << QString::fromUtf8(
+                reinterpret_cast<const char*>(m_engine.value_text(m_engine.column_value(statement, 0))));
+        m_engine.finalize(statement);
+        return step == SQLITE_DONE ? values.join(u',') : QString::fromUtf8(m_engine.errmsg(m_handle));
+    }
+
+private:
+    const sql::Engine& m_engine;
+    sqlite3* m_handle = nullptr;
+};
+
+// A program without our collations counts every table of the file in one statement and reads the tables in its own
+// orders, beside the indexes in the order of the user's language and of the kept sorts, which the engine would walk
+// for the count or for such an order where they held their rows without a condition; the lists' statements still walk
+// them.
+TEST_P(Schema, AProgramWithoutOurCollationsCountsAndReadsEveryTable)
+{
+    const imDB::Schema schema(imDB::connection(), imDB::prefix());
+    execute("INSERT INTO im_addresses (LastName, FirstName, City) VALUES ('Öztürk', 'Ada', 'Bern'), ('Aebi', 'Jo', "
+            "'Aarau')");
+    execute("INSERT INTO im_events (Title) VALUES ('Zeichnen'), ('Ölmalerei')");
+    // As a long list's kept sorts leave them: by a text in the language's order, and by a column's case-folded text.
+    const QString byCity = "City COLLATE " + imDB::connection().LanguageCollation();
+    const QString byTitle = "list_text(\"Title\") COLLATE " + imDB::connection().ListCollation();
+    for (const QString& statement :
+         schema.keptIndexChanges("addresses", byCity, true) + schema.keptIndexChanges("events", byTitle, true))
+        execute(statement);
+    ASSERT_EQ(count("sqlite_master WHERE name LIKE 'im_idx_%_kept_%'"), 2);
+    ASSERT_EQ(count("sqlite_master WHERE name LIKE 'im_idx_%_in_order_%'"), 2);
+
+    const WithoutOurCollations other(options.key);
+    for (const QString table : {"addresses", "events", "infos", "items", "finances", "locations", "key_adr",
+                                "link_adr_evt", "keyword_adr", "scripts"}) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(other.answer("SELECT count(*) FROM im_" + table), QString::number(count("im_" + table)));
+    }
+    const std::vector<std::pair<QString, QString>> reads = {
+        {"SELECT LastName FROM im_addresses ORDER BY LastName, FirstName LIMIT 1", "Aebi"},
+        {"SELECT count(LastName) FROM im_addresses", "2"},
+        {"SELECT City FROM im_addresses ORDER BY City DESC LIMIT 1", "Bern"},
+        {"SELECT Title FROM im_events ORDER BY Title", "Zeichnen,Ölmalerei"},
+        {"SELECT count(*) FROM im_events WHERE Title LIKE 'Z%'", "1"},
+    };
+    for (const auto& [query, answer] : reads)
+        EXPECT_EQ(other.answer(query), answer) << query.toStdString();
+
+    const QString condition = QString(" WHERE ") + imDB::Schema::kInOrderCondition;
+    std::vector<std::pair<QString, QString>> walks = {
+        {"SELECT id FROM im_addresses" + condition + imDB::imDatabase->AddressOrder() + ", id LIMIT 200",
+         "im_idx_addresses_in_order_"},
+        {"SELECT id FROM im_events" + condition + " ORDER BY " + imDB::imDatabase->OrderedText("Title") +
+             " DESC, id DESC LIMIT 200",
+         "im_idx_events_in_order_"},
+        {"SELECT id FROM im_addresses" + condition + " AND (LastName LIKE '%tü%') ORDER BY " + byCity + " LIMIT 200",
+         "im_idx_addresses_kept_"},
+    };
+    // The older engine of encrypted files walks no index for an ORDER BY of a function's value in a collation.
+    if (options.key.isEmpty())
+        walks.push_back({"SELECT id FROM im_events" + condition + " ORDER BY " + byTitle + ", id LIMIT 200",
+                         "im_idx_events_kept_"});
+    for (const auto& [query, index] : walks) {
+        const std::string plan = rows("EXPLAIN QUERY PLAN " + query).join(' ').toStdString();
+        EXPECT_THAT(plan, HasSubstr(index.toStdString())) << query.toStdString();
+        EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << query.toStdString();
+    }
+}
+
+// A file whose indexes in the language's order hold their rows without a condition, as the program made them before,
+// has them made anew at the opening in the form of now, which another program can count beside.
+TEST_P(Schema, TheIndexesInTheLanguagesOrderOfTheFormerFormAreMadeAnew)
+{
+    const QStringList made =
+        rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_%_in_order_%' ORDER BY name");
+    ASSERT_EQ(made.size(), 2);
+    const QString collation = imDB::connection().LanguageCollation();
+    const QString formerMark = QString::fromLatin1(
+        QCryptographicHash::hash(text::LanguageOrder::user().identity().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(8));
+    for (const QString& index : made)
+        execute("DROP INDEX " + index);
+    execute("CREATE INDEX im_idx_addresses_in_order_" + formerMark + " ON im_addresses (LastName COLLATE " + collation +
+            ", FirstName COLLATE " + collation + ")");
+    execute("CREATE INDEX im_idx_events_in_order_" + formerMark + " ON im_events (Title COLLATE " + collation + ")");
+    ASSERT_NE(WithoutOurCollations(options.key).answer("SELECT count(*) FROM im_events"), "0");
+
+    ASSERT_TRUE(imDB::imDatabase->imCreateIndexes(false));
+    EXPECT_EQ(rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_%_in_order_%' ORDER BY "
+                   "name"),
+              made);
+    EXPECT_EQ(WithoutOurCollations(options.key).answer("SELECT count(*) FROM im_events"), "0");
 }
 
 // The index of a long list's kept sort is named by a mark of its term and of the rules of the term's functions: one

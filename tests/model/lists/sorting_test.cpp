@@ -1033,6 +1033,18 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
             const std::string plan = rows("EXPLAIN QUERY PLAN " + read).join(' ').toStdString();
             EXPECT_THAT(plan, HasSubstr(made[0].toStdString()));
             EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE FOR ORDER BY")));
+            // The read of every row beside it scans the table and sorts, where a walk of the index to every row would
+            // read the table's pages in the index's order; an encrypted file's, which sorts in memory, walks it.
+            const auto everyRow = std::ranges::find_if(statements, [](const QString& sql) {
+                return sql.startsWith("SELECT ") && sql.contains(" ORDER BY +") && !sql.contains(" LIMIT ");
+            });
+            if (!imDB::connection().SortsInMemory()) {
+                EXPECT_NE(everyRow, statements.end()) << statements.join("\n").toStdString();
+                if (everyRow != statements.end()) {
+                    EXPECT_THAT(rows("EXPLAIN QUERY PLAN " + *everyRow).join(' ').toStdString(),
+                                Not(HasSubstr("INDEX")));
+                }
+            }
             EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder);
             EXPECT_EQ(keptIndexes(), made);
         }

@@ -77,6 +77,11 @@ public:
     void createFieldIndexes(const RecordTable& table);
     void dropModuleIndexes();
 
+    // The condition under which the indexes in the program's own orders, the language's and the kept sorts', hold
+    // every row of their table: a statement walks one of them only where it carries this condition. Another program
+    // then counts the table without them, and without our collations.
+    static constexpr char kInOrderCondition[] = "id IS NOT NULL";
+
     // The index of a long list's kept sort that no other index gives (one a record table at most), whose one term is
     // the engine's order of the sorted column. Its name marks the term and the rules that its functions follow.
     QString keptIndexName(const QString& table, const QString& term) const;

@@ -97,10 +97,25 @@ constexpr qint64 kLongTableIds = 20'000;
 // The marks of the ordered and the kept indexes: so many hexadecimal digits of a hash.
 constexpr int kMarkLength = 8;
 
+// The form of the ordered indexes, in their mark beside the order's: those of the first form, which held every row
+// without a condition, are made anew in this one.
+constexpr char kOrderedIndexForm[] = "2";
+
 QString orderMark()
 {
-    const QByteArray identity = text::LanguageOrder::user().identity().toUtf8();
+    const QByteArray identity = (text::LanguageOrder::user().identity() + u'\n' + kOrderedIndexForm).toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(kMarkLength));
+}
+
+// What the indexes in the program's own orders take of the table: every row, under a condition that every row meets.
+// A count of every row by another program's engine walks the smallest index that holds every row without a condition,
+// and one of those needs the collation that only our connections have ("no such collation sequence"); older engines
+// also walk such an index for a plain ORDER BY of the column. The engine walks an index under a condition only for a
+// statement that carries the same condition (Schema::kInOrderCondition), as the lists' statements do.
+QString inOrderIndexStatement(const QString& name, const QString& table, const QString& terms)
+{
+    return "CREATE INDEX IF NOT EXISTS " + name + " ON " + table + " (" + terms + ") WHERE " +
+           Schema::kInOrderCondition;
 }
 
 // Whether `name` is `stem` and then nothing but a mark, as the names of the ordered and the kept indexes are.
@@ -115,11 +130,26 @@ bool isStemAndMark(const QString& name, const QString& stem)
 }
 
 // The terms of an index's statement as the catalogue keeps it: what lies between the parenthesis after the table's
-// name, which holds none, and the last one.
+// name, which holds none, and the one that closes it, before a condition, where the index has one.
 QString termsOf(const QString& statement)
 {
     const qsizetype start = statement.indexOf(u'(', statement.indexOf(" ON ", 0, Qt::CaseInsensitive));
-    return start < 0 || !statement.endsWith(u')') ? QString() : statement.mid(start + 1).chopped(1).trimmed();
+    if (start < 0)
+        return {};
+    int depth = 0;
+    QChar quote;
+    for (qsizetype at = start; at < statement.size(); ++at) {
+        const QChar character = statement[at];
+        if (!quote.isNull())
+            quote = character == quote ? QChar() : quote;
+        else if (character == u'"' || character == u'\'' || character == u'`' || character == u'[')
+            quote = character == u'[' ? QChar(u']') : character;
+        else if (character == u'(')
+            ++depth;
+        else if (character == u')' && --depth == 0)
+            return statement.sliced(start + 1, at - start - 1).trimmed();
+    }
+    return {};
 }
 
 // The statement's text without its quoted names and texts.
@@ -161,7 +191,8 @@ bool ordersAsTheProgram(const QString& statement, const Database& database)
 // term is the engine's order of the sorted column as the list sorts it (its functions and collation). Its name ends in
 // a mark of that term and of what they depend on, the user's language and numbers and the rules' version, so that an
 // index that other rules built is never walked as if it were in this order.
-constexpr char kKeptOrderRules[] = "1";
+// Rules 2: the index holds its rows under the condition of the ordered indexes.
+constexpr char kKeptOrderRules[] = "2";
 
 QString keptIndexStem(const QString& table)
 {
@@ -197,8 +228,7 @@ bool Schema::isKeptIndex(const Index& index, const QString& table) const
 
 QString Schema::keptIndexStatement(const QString& table, const QString& term) const
 {
-    return "CREATE INDEX IF NOT EXISTS " + sql::identifier(keptIndexName(table, term)) + " ON " + quotedName(table) +
-           " (" + term + ")";
+    return inOrderIndexStatement(sql::identifier(keptIndexName(table, term)), quotedName(table), term);
 }
 
 QStringList Schema::keptIndexChanges(const QString& table, const QString& term, bool needed) const
@@ -344,9 +374,9 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTab
         QStringList terms;
         for (const QString& column : index.columns)
             terms << sql::identifier(column) + " COLLATE " + collation;
-        statements.push_back({kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
-                              "CREATE INDEX IF NOT EXISTS " + sql::identifier(wanted) + " ON " +
-                                  quotedName(index.table) + " (" + terms.join(u',') + ")"});
+        statements.push_back(
+            {kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
+             inOrderIndexStatement(sql::identifier(wanted), quotedName(index.table), terms.join(u','))});
     }
     return statements;
 }
