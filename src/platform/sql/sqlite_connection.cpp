@@ -136,7 +136,7 @@ public:
         {
             const std::lock_guard lock(m_mutex);
             if (m_iterations == iterations && m_salt == salt && m_passphrase == passphrase)
-                return m_keyText;
+                return QByteArray(m_keyText.constData(), m_keyText.size());
         }
         QByteArray keyText = sql::pageKeyText(passphrase, salt, iterations);
         keep(passphrase, salt, iterations, keyText);
@@ -147,10 +147,13 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         forget();
-        // Copies of their own: wipe() detaches a shared text and would overwrite only its copy.
+        // Copies of their own, as pageKeyText hands out: no text of the cache is shared with a caller, which may
+        // wipe or free its own on another thread while this one is forgotten. wipe() detaches a shared text and
+        // overwrites only its copy, so two threads wiping the two sides of one text at once could both copy it and
+        // leave the key itself unwiped where it is freed.
         m_passphrase = QByteArray(passphrase.constData(), passphrase.size());
         m_keyText = QByteArray(keyText.constData(), keyText.size());
-        m_salt = salt;
+        m_salt = QByteArray(salt.constData(), salt.size());
         m_iterations = iterations;
     }
 

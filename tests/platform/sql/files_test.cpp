@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <latch>
 #include <linux/capability.h>
 #include <mutex>
 #include <optional>
@@ -452,6 +453,48 @@ TEST(Encrypting, ClosingOrDecryptingTheFileForgetsTheKeyItsReadersShared)
         people->Close();
         QFile::remove(file.NativePath());
     }
+}
+
+// Readers of two files open on threads of their own at once, as the readers of linked lists do, while the file that
+// closes forgets the kept key: each takes the kept page key, or derives and keeps its own, without another thread's
+// forgetting or keeping reaching the bytes that it holds (a run under the thread sanitizer sees any that does).
+TEST(Encrypting, ReadersOpeningTogetherShareTheKeptKeyWithoutTouchingEachOthersBytes)
+{
+    const FolderItem first = fileInHome("first.db");
+    const FolderItem second = fileInHome("second.db");
+    addPerson(*createPeople(first, "one key"), "Bert");
+    addPerson(*createPeople(second, "another key"), "Cora");
+    const struct {
+        QString path, key, names;
+    } files[] = {{first.NativePath(), "one key", "Anna,Bert"}, {second.NativePath(), "another key", "Anna,Cora"}};
+    constexpr int kThreads = 4;
+    constexpr int kOpenings = 6;
+    std::latch start(kThreads + 1);
+    std::vector<QString> seen(kThreads * kOpenings);
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < kThreads; ++reader)
+        readers.emplace_back([&, reader] {
+            start.arrive_and_wait();
+            for (int opening = 0; opening < kOpenings; ++opening) {
+                // Two openings of a file in turn: the second finds the key that the first kept, unless another
+                // thread has kept another meanwhile.
+                const auto& file = files[(reader + opening / 2) % 2];
+                sql::Connection connection({.path = file.path, .key = file.key});
+                seen[std::size_t(reader * kOpenings + opening)] =
+                    connection.run("SELECT group_concat(name) FROM (SELECT name FROM people ORDER BY id)")->StringAt(0);
+            }
+        });
+    start.arrive_and_wait();
+    for (int forgetting = 0; forgetting < kOpenings; ++forgetting) {
+        sql::Connection::forgetDerivedKey();
+        std::this_thread::yield();
+    }
+    for (auto& reader : readers)
+        reader.join();
+    for (int reader = 0; reader < kThreads; ++reader)
+        for (int opening = 0; opening < kOpenings; ++opening)
+            EXPECT_EQ(seen[std::size_t(reader * kOpenings + opening)], files[(reader + opening / 2) % 2].names)
+                << reader << ", " << opening;
 }
 
 TEST_P(Files, ACrashOrAFullDiskWhileEncryptingLeavesTheOldFile)

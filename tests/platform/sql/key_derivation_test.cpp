@@ -32,6 +32,16 @@ TEST(KeyDerivation, GivesTheKeysOfTheStandard)
         // length, which takes a block of its own.
         {"Ein Kennwort, länger als ein Block von 64 Bytes, wird erst durch seinen Hash ersetzt.", QByteArray(54, 's'),
          2, "2f45ea2bdd412a3e635c7ef8b40360745245e2941852f50ab9f3c9d6d17cfc7d"},
+        // Keys of a page key's 32 bytes, two blocks of which the second is cut, after one round and after many; a
+        // passphrase of exactly one block is taken as it is, one byte more is hashed first.
+        {"password", "ATHENA.MIT.EDUraeburn", 1, "cdedb5281bb2f801565a1122b25635150ad1f7a04bb9f3a333ecc0e2e1f70837"},
+        {"password", "ATHENA.MIT.EDUraeburn", 1200, "5c08eb61fdf71e4e4ec3cf6ba1f5512ba7e52ddbc5e5142f708a31e2e62b1e13"},
+        {"password", QByteArray::fromHex("1234567878563412"), 5,
+         "d1daa78615f287e6a1c8b120d7062a493f98d203e6be49a6adf4fa574b6e64ee"},
+        {QByteArray(64, 'X'), "pass phrase equals block size", 1200,
+         "139c30c0966bc32ba55fdbf212530ac9c5ec59f1a452f5cc9ad940fea0598ed1"},
+        {QByteArray(65, 'X'), "pass phrase exceeds block size", 1200,
+         "9ccad6d468770cd51b10e6a68721be611a8b4d282601db3b36be9246915ec82a"},
     };
     for (const auto& test : cases) {
         const QByteArray expected = QByteArray::fromHex(test.key);
