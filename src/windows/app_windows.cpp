@@ -3,12 +3,10 @@
 
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/file_import.h"
-#include "controls/fields/lists/list_field.h"
 #include "controls/helpers/color_panel.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
-#include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/app/application.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
@@ -16,15 +14,12 @@
 #include "windows/login/session/session_start.h"
 #include "windows/mail/send_mail_window.h"
 #include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/script/field_scripts.h"
 #include "windows/script/function_names.h"
 #include "windows/script/functions/pdf_engine.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_trust.h"
-
-#include <algorithm>
 
 void ProgramWindows::createSharedParts()
 {
@@ -70,18 +65,6 @@ bool ProgramWindows::closeMain()
 void ProgramWindows::stopConnectionTimer()
 {
     Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Off);
-}
-
-bool ProgramWindows::aListReadsThatTellsItsFailure() const
-{
-    const auto& window = Main::WindowMain;
-    if (!window)
-        return false;
-    // A linked list cut off before its first row only logs its failure.
-    return std::ranges::any_of(window->imDataBox1->lists, [](const auto& list) { return list && list->isFilling(); }) ||
-           std::ranges::any_of(window->imLinkedDataBox1->lists, [](const auto& list) {
-               return list && list->isFilling() && list->arrivedRowCount() > 0;
-           });
 }
 
 void ProgramWindows::clearMainDetails()

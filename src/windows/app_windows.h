@@ -14,7 +14,6 @@ public:
     void showMain() override;
     bool closeMain() override;
     void stopConnectionTimer() override;
-    bool aListReadsThatTellsItsFailure() const override;
     void clearMainDetails() override;
     Mode mode() const override;
 

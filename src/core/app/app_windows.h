@@ -27,9 +27,6 @@ public:
     // False if the window refuses. True without one.
     virtual bool closeMain() = 0;
     virtual void stopConnectionTimer() = 0;
-    // Whether a list of the main window still reads that tells the user of its own failure, which ends the session
-    // where its server has been lost: a module's list, or a linked list that has shown rows.
-    virtual bool aListReadsThatTellsItsFailure() const = 0;
     // Empties the detail fields of every module, unless a record or the layout is being edited.
     virtual void clearMainDetails() = 0;
     virtual Mode mode() const = 0;

@@ -97,7 +97,7 @@ bool reportSearchError(const DatabaseException& error, int rowsShown)
                 imDB::imQuitIfNotConnected();
         });
     };
-    // The end that the first left to the lists still reading may be this one's.
+    // Asked by each list that the silence cuts off, not only by the one that says so: the end is made once.
     if (lost && toldOfItsLostServer.lock().get() == imDB::imDatabase.get()) {
         endTheSession();
         return false;

@@ -107,19 +107,13 @@ protected:
     }
 
     // A long list in a kept Birthday sort, whose reader reads its rows again by their ids a few pages ahead of the
-    // window: `lose` takes its server away meanwhile, after which the session ends as a lost connection does, with the
-    // list's error first, which also matches `error`, and then the message of the lost connection. The user may leave
-    // the error open for `readingMs`: the session goes on until it is closed.
-    void expectTheSessionToEndOnceTheServerIsLost(const std::function<void()>& lose,
-                                                  const testing::Matcher<std::string>& error, int readingMs = 0)
+    // window and waits for it to take them. The login's default columns are stored beside the window's events, and the
+    // linked views then follow the selection again: that is over first, so that no statement of the window's but the
+    // list's is under way or asked for when the server is taken away.
+    void fillALongListThatReadsByIds()
     {
-        bool connectedWhileRead = true;
-        if (readingMs > 0)
-            answerMessageWith([&] {
-                wait(readingMs);
-                connectedWhileRead = imDB::imServerIsConnected;
-                press(Qt::Key_Return);
-            });
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+        settle();
         addAddressesWithBirthdays(60000);
         listAll();
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
@@ -128,6 +122,28 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
         waitUntilTheReaderWaits();
         ASSERT_TRUE(imDB::imServerIsConnected);
+    }
+
+    // The long list of fillALongListThatReadsByIds: `lose` takes its server away meanwhile, after which the session
+    // ends as a lost connection does, with the list's error first, which also matches `error`, and then the message of
+    // the lost connection. The user may leave the error open for `readingMs`: the session goes on until it is closed.
+    // The main window's check of the connection, which may find a silent server in the moment between the list's
+    // reader being cut off and its error reaching the window, is held until the error has come, and then checks on
+    // while it is read.
+    void expectTheSessionToEndOnceTheServerIsLost(const std::function<void()>& lose,
+                                                  const testing::Matcher<std::string>& error, int readingMs = 0)
+    {
+        bool connectedWhileRead = true;
+        if (readingMs > 0)
+            answerMessageWith([&] {
+                Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Multiple);
+                wait(readingMs);
+                connectedWhileRead = imDB::imServerIsConnected;
+                press(Qt::Key_Return);
+            });
+        ASSERT_NO_FATAL_FAILURE(fillALongListThatReadsByIds());
+        if (readingMs > 0)
+            Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Off);
         lose();
         ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 40'000));
         settle();
@@ -573,19 +589,27 @@ TEST_F(SilentServer, AListWhoseServerStopsAnsweringWhileItFillsEndsTheSession)
                                              6'000);
 }
 
-// A statement of the window's that the silent server cuts off while the list fills, whose failure is only logged, as
-// that of the linked views' following of the selection, and the following that finds the server silent then, leave the
-// end of the session to the list: its error comes first, with the reason, and then the message of the lost connection.
-TEST_F(SilentServer, AWindowsStatementCutOffWhileAListFillsLeavesTheSessionsEndToTheList)
+// A statement of the window's whose failure is only logged meets the silent server before the list that fills, whose
+// reader is cut off only once its own next statement has waited for the server: the linked views' following of the
+// selection that then finds the server silent ends the session at once, while the list still reads, and the user is
+// told of the lost connection once, rather than kept in a session that can do nothing until the list's error comes.
+TEST_F(SilentServer, AWindowsStatementThatMeetsTheSilenceFirstEndsTheSessionAtOnce)
 {
-    expectTheSessionToEndOnceTheServerIsLost(
-        [&] {
-            m_link->goSilent(60);
-            EXPECT_THROW(imDB::connection().SelectValue("SELECT 1"), DatabaseException);
-            ASSERT_TRUE(list()->isFilling());
-            imLink::imSyncLinkedData(imModul::address, false);
-        },
-        testing::HasSubstr("has given no answer"), 6'000);
+    bool listReadWhenTold = false;
+    answerMessageWith([&] {
+        listReadWhenTold = list()->isFilling();
+        press(Qt::Key_Return);
+    });
+    ASSERT_NO_FATAL_FAILURE(fillALongListThatReadsByIds());
+    m_link->goSilent(60);
+    EXPECT_THROW(imDB::connection().SelectValue("SELECT 1"), DatabaseException);
+    ASSERT_TRUE(list()->isFilling());
+    imLink::imSyncLinkedData(imModul::address, false);
+    EXPECT_FALSE(imDB::imServerIsConnected);
+    EXPECT_TRUE(listReadWhenTold);
+    settle();
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
+    EXPECT_FALSE(App().windows().hasMain());
 }
 
 // So too for a long linked list that fills when the server stops answering, alone or while the module's list reads

@@ -136,12 +136,6 @@ bool imHasNetworkConnection()
 
 void imQuitIfNotConnected()
 {
-    // A server found silent cuts off every list that reads from it. One that still reads says why in its own message
-    // and then ends the session, as the next tick of the connection's check does where it does not: an end asked for
-    // before, by a statement of the window's whose failure is only logged, would leave that message unshown.
-    if (imServerIsConnected && imDatabase && !connectionClosed() && connection().StoppedAnswering() &&
-        App().windows().hasMain() && App().windows().aListReadsThatTellsItsFailure())
-        return;
     // Cleared first: timers go on firing while the message is shown.
     if (!std::exchange(imServerIsConnected, false))
         return;
