@@ -1214,7 +1214,8 @@ TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
 // Its button stops the run and keeps what it has linked; the window that stays then shows where the run ended. A run
 // that cannot be stored keeps nothing. The parts of a stopped run are held to a few steps each, so that a run of 156
 // links leaves many parts after any that can come before the button, whatever the machine's speed; the count that the
-// window opened with is read at the run's first step, before any part has ended.
+// window opened with is read at each run's first step, before any part has ended, where the window's first look at it
+// may come after one.
 TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
@@ -1231,15 +1232,13 @@ TEST_F(SelectedRecords, ALongDropIsLinkedBehindAWindowThatCanStopIt)
         list()->selectRows({});
         const auto counts = support::followProgress(*this, stopped, afterAPart);
         QString firstCount;
-        std::optional<support::PartsOfAFewSteps> held;
-        if (stopped)
-            held.emplace([&](WindowProgress& window) {
-                if (firstCount.isEmpty())
-                    firstCount = window.lblCounter->Text();
-            });
+        const support::PartsOfAFewSteps held([&](WindowProgress& window) {
+            if (firstCount.isEmpty())
+                firstCount = window.lblCounter->Text();
+        });
         const qint64 linked = controller().DoDragDropLinking({{imModul::event, "1"}});
         ASSERT_FALSE(counts->empty());
-        EXPECT_EQ(stopped ? firstCount.toStdString() : counts->front(), "0 of 156");
+        EXPECT_EQ(firstCount.toStdString(), "0 of 156");
         const auto kept = existingWindow<WindowProgress>();
         ASSERT_TRUE(kept && kept->Visible());
         EXPECT_EQ(kept->lblCounter->Text(), QString("%1 of 156").arg(linked));
