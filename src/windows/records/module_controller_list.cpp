@@ -867,13 +867,9 @@ bool makeIndexesInLanguageOrder(Database& connection, const imDB::Schema& schema
 // The index in the order of the user's language that the login left to be made for a long table is made the same way,
 // and first: whether the kept sort needs one of its own depends on it, and is seen after a later fill.
 // It comes some seconds after the list's last row, by which time the database may have been closed.
-void keepIndexesOfList(const QString& table, const QString& term, const QString& order)
+void keepIndexesOfList(Database& connection, const QString& table, const QString& term, const QString& order)
 {
     try {
-        Database* const file = fileOfOwnOrders();
-        if (!file)
-            return;
-        Database& connection = *file;
         const imDB::Schema schema(connection, imDB::prefix());
         if (makeIndexesInLanguageOrder(connection, schema, table))
             return;
@@ -893,17 +889,43 @@ void keepIndexesOfList(const QString& table, const QString& term, const QString&
     }
 }
 
+// Runs `see` over the file once the list has rested KeptSortIndexDelayMs as its fill `was` left it, unless it was
+// filled again meanwhile or the file is closed. What it sees to reads the file's catalogue on the window's thread, and
+// a commit of the program's own keeps every reader from the file while it lasts (Database::OwnCommitUnderway), as a
+// filing's or an index's made behind the window: the window would stand in that statement unpainted as long, for an
+// index that nobody asked for. So the rest begins again while such a commit is under way.
+void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<void(Database&)> see,
+                    int rest = imUI_ToSQL::KeptSortIndexDelayMs)
+{
+    callLater(rest, [fill, was, see = std::move(see)]() mutable {
+        const auto now = fill.lock();
+        if (!now || *now != was)
+            return;
+        Database* file = nullptr;
+        try {
+            file = fileOfOwnOrders();
+        } catch (const DatabaseException&) {
+            // Closed meanwhile.
+        }
+        if (!file)
+            return;
+        if (file->OwnCommitUnderway()) {
+            // A rest shortened to nothing, as tests have it, would ask again at every event while the commit lasts.
+            constexpr int kLeastRestMs = 50;
+            afterListRests(fill, was, std::move(see), std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs));
+            return;
+        }
+        see(*file);
+    });
+}
+
 } // namespace
 
 void imUI_ToSQL::keepIndexesWhenIdle()
 {
-    callLater(KeptSortIndexDelayMs, [table = info().table, fill = std::weak_ptr(m_fill), was = *m_fill] {
-        const auto now = fill.lock();
-        if (!now || *now != was)
-            return;
+    afterListRests(m_fill, *m_fill, [table = info().table](Database& file) {
         try {
-            if (Database* const file = fileOfOwnOrders())
-                makeIndexesInLanguageOrder(*file, imDB::Schema(*file, imDB::prefix()), table);
+            makeIndexesInLanguageOrder(file, imDB::Schema(file, imDB::prefix()), table);
         } catch (const DatabaseException& error) {
             // The lists read in that order without them.
             im::logError("[imUI_ToSQL.keepIndexesWhenIdle] The indexes in the language's order are left as they are: " +
@@ -990,9 +1012,8 @@ void imUI_ToSQL::FillListRows(imListbox& list)
                 const auto current = fill.lock();
                 if (!current)
                     return;
-                callLater(KeptSortIndexDelayMs, [table, keptTerm, kept, fill, was = *current] {
-                    if (const auto now = fill.lock(); now && *now == was)
-                        keepIndexesOfList(table, keptTerm, kept);
+                afterListRests(fill, *current, [table, keptTerm, kept](Database& file) {
+                    keepIndexesOfList(file, table, keptTerm, kept);
                 });
             },
             [this](int from, const std::function<void()>& replace) { keepSelectionWhileRowsGo(from, replace); },

@@ -5,10 +5,13 @@
 #include "core/app/app.h"
 #include "core/settings/global_preferences.h"
 #include "model/folders/folder_tree.h"
+#include "platform/base/guard.h"
 #include "platform/base/thread.h"
+#include "platform/base/timer.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/another_programs_write.h"
 #include "windows/main/boxes/tree_box.h"
+#include "windows/records/module_controller.h"
 
 #include <QTimer>
 
@@ -161,6 +164,43 @@ TEST_F(Views, ARowClickedInsideATransactionOfTheWindowsOwnDoesNotWaitForTheCommi
     file.CommitTransaction();
     EXPECT_TRUE(file.AwaitBackgroundWrites()) << "the commit ended, the index made";
     EXPECT_EQ(count("sqlite_master WHERE name = 'addresses_by_length'"), 1);
+}
+
+// The index in the order of the user's language that the login leaves to a rest of the window reads the file's
+// catalogue. A rest that ends while a commit of the program's own is under way, which another program's read holds
+// here, begins again, and the index is made once the commit has ended, with nothing said of it: reading then, the
+// window stood in the statement until the read gave up on the other program, and the index was never made.
+TEST_F(Views, TheIndexInTheLanguagesOrderLeftToARestIsMadeOnceACommitOfTheProgramsOwnHasEnded)
+{
+    const auto ordered = [] {
+        return rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_addresses_in_order_%'");
+    };
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const ScopeExit restore([delay = imUI_ToSQL::KeptSortIndexDelayMs] { imUI_ToSQL::KeptSortIndexDelayMs = delay; });
+    imUI_ToSQL::KeptSortIndexDelayMs = 0;
+    // The list's own rest after its fill is over before the index is gone.
+    listAddresses();
+    settle();
+    ASSERT_TRUE(file.AwaitBackgroundWrites());
+    const QStringList made = ordered();
+    ASSERT_EQ(made.size(), 1);
+    execute("DROP INDEX " + made[0]);
+    AnotherProgramsWrite read(AnotherProgramsWrite::read);
+    ASSERT_TRUE(read.holdsTheCommitOfAnIndexMadeBehindTheWindow(file));
+    imDB::moduleControllers[imModul::address]->keepIndexesWhenIdle();
+    // Calls later come in their order: this one once the rest has ended.
+    bool rested = false;
+    callLater(0, [&rested] { rested = true; });
+    while (!rested)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(file.OwnCommitUnderway());
+    read.letGo();
+    EXPECT_TRUE(file.AwaitBackgroundWrites());
+    ASSERT_TRUE(waitUntil([&] { return !ordered().isEmpty(); })) << "the index was not made after the commit";
+    EXPECT_TRUE(file.AwaitBackgroundWrites());
+    EXPECT_EQ(ordered(), made);
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    execute("DROP INDEX IF EXISTS addresses_by_length");
 }
 
 } // namespace
