@@ -99,6 +99,9 @@ TEST_F(Views, WhatIsAskedWhileAnIndexMadeBehindTheWindowCommitsIsReadOnceTheComm
 {
     const auto list = listAddresses();
     auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    // The other's read stands in for a commit that takes long: the window is told of that program only after as long.
+    const ScopeExit restore([&file, wait = file.WindowBusyTimeoutMs] { file.WindowBusyTimeoutMs = wait; });
+    file.WindowBusyTimeoutMs = file.BusyTimeoutMs;
     const struct {
         const char* asked;
         std::function<void()> before, ask, expect;
