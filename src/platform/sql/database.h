@@ -178,7 +178,8 @@ public:
     // The rows that the last INSERT, UPDATE or DELETE changed, not counting what its triggers did.
     virtual qint64 ChangedRowCount() = 0;
     // A mark of what the database holds, which differs once anything has been written to it since it was taken, by
-    // this connection or by any other, committed or not. Empty where the engine cannot tell, as a server's.
+    // this connection or by any other, committed or not. Empty where the engine cannot tell, as a server's, and inside
+    // a transaction of this connection, whose end changes what the file holds without a write.
     virtual std::optional<std::pair<qint64, qint64>> WrittenMark() { return std::nullopt; }
 
     // Column "TableName".

@@ -602,6 +602,11 @@ qint64 SQLiteDatabase::TotalChangedRowCount() const
 
 std::optional<std::pair<qint64, qint64>> SQLiteDatabase::WrittenMark()
 {
+    // Inside a transaction the rows written so far are this connection's alone, and its commit changes neither count:
+    // what other connections read meanwhile may differ from what the file holds once it ends, by a commit or a
+    // rollback.
+    if (InTransaction())
+        return std::nullopt;
     try {
         return std::pair(connection().run("PRAGMA data_version")->IntegerAt(0), TotalChangedRowCount());
     } catch (const DatabaseException&) {

@@ -1020,6 +1020,15 @@ void imUI_ToSQL::FillListRows(imListbox& list)
             m_savedWhileFilling = std::make_shared<QHash<QString, int>>(),
             m_keptWhileFilling = std::make_shared<sql::KeptRecords>()) ||
         !kept.isEmpty();
+    // Another connection may have committed between the mark's check above and the read by the kept ids, which then
+    // gave the rows of those ids as they are now, where others may belong: the fill reads as the engine sorts instead.
+    if (firstPageKept && file->WrittenMark() != markBefore) {
+        m_keptFirstPage.reset();
+        list.DeleteAllRows();
+        m_selectsNoFirstRow = !selectsFirstRow;
+        FillListRows(list);
+        return;
+    }
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod, inKeptOrder);
     progress->sortedByNumber =
         inKeptOrder && keptSort && text::same(list.ColumnTagAt(keptSort->column).toString(), "NUMBER");

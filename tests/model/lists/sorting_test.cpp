@@ -546,6 +546,9 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
             command();
         else
             listAll();
+        // The rows that the window holds as the command returns, before the readers add theirs.
+        if (list()->arrivedRowCount() > 0)
+            firstShown = lists::allIds(*list()).mid(0, list()->arrivedRowCount());
         EXPECT_TRUE(allIn());
         return lists::allIds(*list());
     };
@@ -572,6 +575,16 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
         another.ExecuteSQL(change);
     };
     const auto own = [](const QString& change) { execute(change); };
+    // The program's write inside a transaction, with a fill inside it whose readers see the file without that write,
+    // and then the transaction's end.
+    const auto inTransaction = [&](const char* end) {
+        return [&, end](const QString& change) {
+            execute("BEGIN");
+            execute(change);
+            fill();
+            execute(end);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(const QString&)> write;
@@ -584,6 +597,10 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
         {"the program's insert", own, "INSERT INTO im_addresses (LastName, City) VALUES ('New', 'Aarau')"},
         {"another connection's update", other, "UPDATE im_addresses SET City = 'Aa' WHERE id = 899"},
         {"another connection's insert", other, "INSERT INTO im_addresses (LastName, City) VALUES ('Newer', 'A')"},
+        {"the program's transaction committed", inTransaction("COMMIT"),
+         "UPDATE im_addresses SET City = 'A' WHERE id = 897"},
+        {"the program's transaction rolled back", inTransaction("ROLLBACK"),
+         "UPDATE im_addresses SET City = 'A' WHERE id = 894"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -599,6 +616,35 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
         EXPECT_EQ(fill(), expected);
         EXPECT_TRUE(readByIds());
         EXPECT_EQ(firstShown, expected.mid(0, firstShown.size()));
+    }
+
+    // Another connection commits between the fill's check that nothing was written and its read by the kept ids:
+    // that read gives the records of the ids as they are now, and one that now comes first is not among them.
+    bool written = false;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        if (makesKeptIndex(sql))
+            throw DatabaseException("refused");
+        recorded << sql;
+        if (!written && sql.contains("id_list(") && sql.endsWith(" LIMIT 200")) {
+            written = true;
+            other("UPDATE im_addresses SET City = 'A' WHERE id = 896");
+        }
+    };
+    {
+        SCOPED_TRACE("a commit between the check and the read");
+        const QStringList shown = fill();
+        ASSERT_TRUE(written);
+        const QStringList expected = fresh();
+        ASSERT_EQ(expected.value(0), "896");
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(firstShown, expected.mid(0, firstShown.size()));
+        // Rows this few all come before the command returns, where the rest's replace the page's stale ones: at a
+        // million they come a second later. The page is read again as the engine sorts, after the read by ids.
+        const auto byIds = std::ranges::find_if(recorded, [](const QString& sql) { return sql.contains("id_list("); });
+        ASSERT_NE(byIds, recorded.end());
+        EXPECT_TRUE(std::any_of(byIds, recorded.end(), [](const QString& sql) {
+            return !sql.contains("id_list(") && sql.contains("City COLLATE") && sql.endsWith(" LIMIT 200");
+        })) << recorded.join("\n").toStdString();
     }
 
     // A search gives other rows: its first page is the engine's, not that of the whole list.
