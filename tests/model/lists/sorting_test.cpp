@@ -255,6 +255,7 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     EXPECT_EQ(list()->CellTextAt(0, kPhone), "-3");
     EXPECT_EQ(list()->CellTextAt(list()->RowCount() - 1, kPhone), "abc");
     EXPECT_EQ(list()->CellTextAt(list()->RowCount() / 2, kPhone), "15002");
+    ASSERT_TRUE(allIn());
     settle();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid numeric values are sorted separately as text.")));
 }
