@@ -40,6 +40,8 @@
 namespace {
 
 constexpr int kLongList = 30'000;
+// The rows of a long list's first page.
+constexpr int kFirstPageRows = 200;
 
 } // namespace
 
@@ -263,7 +265,10 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
 // A record saved while a long list fills, whose row has not come yet (as a script saves another record than the one
 // shown): the save takes none of the rows still to come, and the row shows what was stored, once and in its place,
 // though the server's read gave it as it was before the save: in the list's own order, and in a kept sort whose rows
-// the reader had read again by their ids a few pages ahead of the window.
+// the reader had read again by their ids a few pages ahead of the window. In the list's own order the first page comes
+// from a read of its own, and the rest from another session, which gives every row as it was when that read began: the
+// save waits for the rows past the first page, as a read of the rest that began after the save gives the record as
+// stored, in the place where what was stored sorts.
 TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
 {
     addAddressesWithBirthdays(kLongList);
@@ -276,7 +281,7 @@ TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
         const QStringList order = idsOnceFilled();
         ASSERT_EQ(order.size(), kLongList);
         listAll();
-        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > (keptSort ? 0 : kFirstPageRows); }, 30'000));
         if (keptSort)
             waitUntilTheReaderWaits();
         ASSERT_TRUE(list()->isFilling());
@@ -290,6 +295,7 @@ TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
         imMenuToolbarActions::imEditSave();
         EXPECT_TRUE(imUI::isBrowsing());
         EXPECT_TRUE(list()->isFilling());
+        EXPECT_LE(list()->arrivedRowCount(), place); // its row is still to come
         EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), testing::ElementsAre(name));
         const QStringList ids = idsOnceFilled();
         EXPECT_EQ(ids.size(), kLongList);
