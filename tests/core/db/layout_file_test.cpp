@@ -392,6 +392,12 @@ TEST_F(LayoutFile, AnIncompleteOrHostileFileChangesNothing)
          "SELECT 'deep-' || i, 'WindowMain', 'address', 'imGB_Deep' || i, "
          "CASE i WHEN 1 THEN 'imDataBox1' ELSE 'imGB_Deep' || (i - 1) END, 'groupbox' FROM n",
          false, "deeper than a screen can hold them: WindowMain/address/imGB_Deep4"},
+        // The same chain with each parent named in capitals, which the screens find all the same.
+        {"INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ParentName, ControlType) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+         "SELECT 'deep-' || i, 'WindowMain', 'address', 'imGB_Deep' || i, "
+         "CASE i WHEN 1 THEN 'IMDATABOX1' ELSE 'IMGB_DEEP' || (i - 1) END, 'groupbox' FROM n",
+         false, "deeper than a screen can hold them: WindowMain/address/imGB_Deep4"},
         {"INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ParentName, ControlType) VALUES "
          "('a', 'WindowLink', 'link_adr_evt', 'imGB_A', 'imGB_B', 'groupbox'), "
          "('b', 'WindowLink', 'link_adr_evt', 'imGB_B', 'imGB_A', 'groupbox')",

@@ -62,7 +62,8 @@ void checkRows(RowSet& rows, const LayoutTable& table)
 }
 
 // A screen holds a panel box at its top, a group box on one of its pages and fields in that: no field lies inside
-// more than two containers. Three steps up each chain tell, however long it is or whether it closes on itself.
+// more than two containers. Three steps up each chain tell, however long it is or whether it closes on itself. The
+// screens find a parent by its name whatever its letter case, and so does this.
 void checkNesting(Database& source)
 {
     constexpr int kDeepestNesting = 2;
@@ -71,7 +72,8 @@ void checkNesting(Database& source)
         if (!rows->HasColumn(column))
             return;
     const auto key = [](const RowSet& row, const QString& name) {
-        return row.Column("WindowName").StringValue() + u'\n' + row.Column("Modul").StringValue() + u'\n' + name;
+        return text::key(row.Column("WindowName").StringValue() + u'\n' + row.Column("Modul").StringValue() + u'\n' +
+                         name);
     };
     QHash<QString, QString> parentOf;
     for (const RowSet& row : *rows)
