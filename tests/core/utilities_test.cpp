@@ -323,6 +323,22 @@ TEST(Cipher, MakesOnePrivateKeyAndRecognisesValuesWrappedUnderAnother)
     EXPECT_THROW(im::CryptoKey(), IOException);
 }
 
+// A key file named in the environment is made on first use, folders and all, as private as the user's own.
+TEST(Cipher, MakesTheKeyFileThatTheEnvironmentNames)
+{
+    const QString named = support::inHome("elsewhere/keys/key");
+    qputenv("KALVORA_KEY_FILE", named.toUtf8());
+    const ScopeExit unset([] { qunsetenv("KALVORA_KEY_FILE"); });
+
+    const QString key = im::CryptoKey();
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_EQ(im::keyFile().NativePath(), named);
+    EXPECT_EQ(QFile::permissions(named) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+              QFile::Permissions());
+    EXPECT_EQ(im::CryptoKey(), key);
+    EXPECT_EQ(im::pwDecrypt(im::pwEncrypt("geheim")), "geheim");
+}
+
 namespace {
 
 // Wrapped by earlier versions under this key, in the first form: RC4, with the key in the enciphered text.

@@ -89,8 +89,10 @@ FolderItem keyFile()
 
 QString CryptoKey()
 {
+    // The machine-wide key is only ever chosen where it exists; a file named in the environment is made as the user's
+    // own is, on first use.
     const FolderItem file = keyFile();
-    if (!file.Exists() && file == usersKeyFile())
+    if (!file.Exists())
         createKeyFile(file);
     const QString key = file.readText().trimmed();
     // An empty key would silently turn the encryption of the settings off.
