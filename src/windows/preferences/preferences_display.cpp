@@ -25,6 +25,7 @@
 #include "platform/ui/dialogs/color_panel.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/input/keyboard.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -75,6 +76,7 @@ static_assert(std::size(kConfigColors) == WindowSettings::kConfigColorCount);
 // The system offers no vibrancy effect here, so its switch stays hidden.
 constexpr bool kSystemOffersVibrancy = false;
 constexpr double kLongestFade = 2;
+constexpr double kFadeStep = 0.1;
 
 // Tenths stay tenths: 0.1 + 0.2 shows 0.3.
 QString fadeText(double seconds)
@@ -114,10 +116,10 @@ void WindowSettings::connectDisplay()
     SliderToolbarSize->ValueChanged.connect([this] { SliderToolbarSize_ValueChanged(); });
     tfToolbarSize->FocusLost.connect([this] { typedSize(tfToolbarSize, SliderToolbarSize); });
 
-    UpDownFadeDuration->UpPressed.connect([this] { stepFade(0.1); });
-    UpDownFadeDuration->DownPressed.connect([this] { stepFade(-0.1); });
+    UpDownFadeDuration->UpPressed.connect([this] { stepFade(kFadeStep); });
+    UpDownFadeDuration->DownPressed.connect([this] { stepFade(-kFadeStep); });
     imTF_FadeDuration->FocusLost.connect([this] { clampFade(); });
-    imTF_FadeDuration->KeyDown.connect([](const QString& key) { return !inputRules::isDigit(key); });
+    imTF_FadeDuration->KeyDown.connect([this](const QString& key) { return fadeKey(key); });
 
     imCB_ShowVibrancy->ValueChanged.connect([this] { effectToggled(true); });
     imCB_ShowTabs3D->ValueChanged.connect([this] { effectToggled(false); });
@@ -166,6 +168,16 @@ void WindowSettings::stepFade(double step)
 {
     const double seconds = number::val(imTF_FadeDuration->Text()) + step;
     imTF_FadeDuration->SetText(fadeText(step > 0 ? std::min(seconds, kLongestFade) : std::max(seconds, 0.0)));
+}
+
+// Up and Down step the duration as its arrows do; of the other keys only those of a number reach the field.
+bool WindowSettings::fadeKey(const QString& key)
+{
+    if (key == Keys::Up || key == Keys::Down) {
+        stepFade(key == Keys::Up ? kFadeStep : -kFadeStep);
+        return true;
+    }
+    return !inputRules::isDigit(key);
 }
 
 void WindowSettings::clampFade()

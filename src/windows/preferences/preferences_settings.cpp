@@ -104,7 +104,7 @@ void WindowSettings::showUpdateCheckOffered()
     const QString reason = whyNoUpdateIsOffered();
     if (reason.isEmpty())
         return;
-    imCB_AutoCheckForUpdates->SetValue(false);
+    // The switch keeps showing what is stored, for a copy that has an update server.
     imCB_AutoCheckForUpdates->SetEnabled(false);
     imCB_AutoCheckForUpdates->SetTooltip(reason);
     // A switch that is off takes no focus, so the reason is also written where it can be read without the mouse.
@@ -332,7 +332,7 @@ bool WindowSettings::imApplySettings()
     for (const PersonalSwitch& option : kPersonalSwitches)
         if (pageBuilt(option.page))
             personal.*option.setting = (this->*option.box)->Value() != option.negated;
-    // A copy without an update server shows the switch off, and leaves the setting for a copy that has one.
+    // A copy without an update server shows the switch held, and leaves the setting for a copy that has one.
     if (!whyNoUpdateIsOffered().isEmpty())
         personal.DoAutoCheckForUpdates = checksForUpdates;
 

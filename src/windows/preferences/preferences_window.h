@@ -272,6 +272,7 @@ private:
     void typedSize(const Ref<DesktopTextField>& field, const Ref<DesktopSlider>& slider);
     void stepFade(double step);
     void clampFade();
+    bool fadeKey(const QString& key);
     void effectToggled(bool vibrancy);
     void stepColorScheme(int step);
     void typedColorScheme();

@@ -83,15 +83,15 @@ TEST_F(Preferences, OffersItsPagesByTheUsersLevelAndOpensOnThePageAsked)
     EXPECT_FALSE(shown());
 }
 
-// A copy without an update server shows the check off and says why, and leaves the setting for a copy with one. A
-// switch that is off takes no focus, so the reason also stands beside it, whole, for a user without a mouse.
+// A copy without an update server shows the stored check held, says why, and leaves the setting for a copy with one.
+// A switch that is off takes no focus, so the reason also stands beside it, whole, for a user without a mouse.
 TEST_F(Preferences, TheUpdateCheckCanBeSwitchedOnlyInACopyThatHasAnUpdateServer)
 {
-    imDB::SUPRT->DoAutoCheckForUpdates = true;
-    {
+    for (const bool stored : {false, true}) {
+        imDB::SUPRT->DoAutoCheckForUpdates = stored;
         const ScopedValue<WebAddresses> none(webAddresses(), {});
         const auto box = openOn(WindowSettings::kUserPage)->imCB_AutoCheckForUpdates;
-        EXPECT_FALSE(box->Value());
+        EXPECT_EQ(box->Value(), stored);
         EXPECT_FALSE(box->Enabled());
         EXPECT_EQ(box->Tooltip(), "This copy of the program has no update server to ask.");
         const auto reason = find<DesktopLabel>("LabelNoUpdateCheck");
@@ -112,7 +112,7 @@ TEST_F(Preferences, TheUpdateCheckCanBeSwitchedOnlyInACopyThatHasAnUpdateServer)
         EXPECT_LE(reason->Top() + reason->Height(), find("imCB_DoLog")->Top());
         press(Qt::Key_Return);
         ASSERT_FALSE(shown());
-        EXPECT_TRUE(imDB::SUPRT->DoAutoCheckForUpdates);
+        EXPECT_EQ(imDB::SUPRT->DoAutoCheckForUpdates, stored);
     }
     const ScopedValue<WebAddresses> offered(webAddresses(),
                                             {.updateServer = "updates.example.org", .updateKeyring = "publisher.gpg"});
@@ -609,6 +609,12 @@ TEST_F(Appearances, SchemesCycleAndTypedValuesEndAtTheirBounds)
     EXPECT_EQ(window->imTF_FadeDuration->Text(), "0.3");
     click("UpDownFadeDuration", {7, 20});
     EXPECT_EQ(window->imTF_FadeDuration->Text(), "0.2");
+    // The keys step it as the arrows do, and are not typed into it.
+    press(Qt::Key_Up);
+    EXPECT_EQ(window->imTF_FadeDuration->Text(), "0.3");
+    for (int step = 0; step < 4; ++step)
+        press(Qt::Key_Down);
+    EXPECT_EQ(window->imTF_FadeDuration->Text(), "0");
     type("imTF_FadeDuration", "5\t");
     EXPECT_EQ(window->imTF_FadeDuration->Text(), "2");
     // The arrows and the field change the text; the program's fade changes with the save.
