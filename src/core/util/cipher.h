@@ -12,7 +12,8 @@ namespace im {
 
 // The file named by KALVORA_KEY_FILE, else /etc/kalvora/key where that exists, else the user's own key file.
 FolderItem keyFile();
-// The text of that file, which is made at random on first use where it is the user's own or the environment's. Throws IOException, which names the file.
+// The text of that file, which is made at random on first use where it is the user's own or the environment's. Throws
+// IOException, which names the file.
 QString CryptoKey();
 
 // Its own inverse. Not plain RC4: each output byte takes one more state byte, and the key counts by code points. Only
