@@ -4,6 +4,7 @@
 #include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_functions.h"
+#include "platform/sql/sqlite_readers.h"
 #include "platform/sql/stopped_readers.h"
 
 #include <QFileInfo>
@@ -28,40 +29,11 @@
 namespace sql {
 namespace {
 
+using namespace fileReads;
+
 // The reader stays this many pages ahead of the taker at most, so that the rows that wait for it are a few megabytes,
 // whatever the taker's pace.
 constexpr size_t kPagesAhead = 8;
-
-// What the reading thread and the taker share.
-struct Shelf {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Ref<RowSet>> pages;
-    std::exception_ptr failure;
-    bool begun = false; // the reader holds its view of the file
-    bool done = false;
-    bool stopped = false;
-    bool unbounded = false; // someone waits for the end without taking the pages
-    // A reader that gives way to a write lets go of the file once `giveWay` is asked, and reads again after the write
-    // until it is asked to read to its end.
-    bool givesWay = true;
-    bool giveWay = false;
-    // A reader of rows that are not records, each by its id, reads its query again from the start after a write, and
-    // so gives way only until it hands on its first row, which the write could otherwise leave stale beside the rest.
-    bool startsAgain = false;
-    // Set with `stopped`, and read without the mutex by a reader that puts its rows in order.
-    std::atomic<bool> quit = false;
-    // Set with `giveWay` or `stopped`, while the rows of the statement that runs will not be handed on, and read by the
-    // engine's comparisons of the reader's connection, which then give up (collationsGiveUpWhile).
-    std::atomic<bool> givingUp = false;
-    // Takers that wait for rows: a reader that gives way does not while they wait, and comes back to them at once.
-    std::atomic<int> awaited = 0;
-    // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
-    const Connection* reading = nullptr;
-    // Set by the reader at its end: the pages that the taker lets go of after that go to the reader's part of the
-    // heap, whose top the taker then hands back with it.
-    std::optional<freeMemory::TopOfThisThread> readersTop;
-};
 
 // What a reader reads: the rows of `sql`, or, given `rowOfId`, the rows of that query for each id that `sql` gives;
 // given an arrangement, in its order.
@@ -232,10 +204,6 @@ void beginView(Connection& connection)
     connection.run("BEGIN");
     connection.run("SELECT count(*) FROM sqlite_master");
 }
-
-// Whether a transaction of the program's has written to the file and not yet ended (OwnWriteUnderWay): the engine's
-// lock that keeps a reader out is then that transaction's, since no other connection can write beside it.
-bool ownWriteUnderWay(const QString& path);
 
 enum class Back { in, stopped, away };
 
@@ -456,133 +424,6 @@ private:
     std::vector<std::thread> m_helpers;
 };
 
-// The readers that hold their view of a file, on any connection of the program's, and the commits that keep new
-// ones from it; a reader that has given way comes back once no write waits for the file either.
-struct Readers {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::pair<QString, std::shared_ptr<Shelf>>> reading;
-    // Readers that have given way and wait to come back.
-    std::vector<std::pair<QString, std::shared_ptr<Shelf>>> away;
-    std::vector<QString> waiting;
-    std::vector<QString> committing;
-    // Files whose readers read to their end, those that have given way too (letReadersReadToTheirEnd).
-    std::vector<QString> ending;
-    // Files to which a transaction of the program's has written, once for each (OwnWriteUnderWay).
-    std::vector<QString> ownWrites;
-
-    static Readers& all()
-    {
-        static Readers readers;
-        return readers;
-    }
-
-    // Until no commit keeps it from the file.
-    void enter(const QString& path, const std::shared_ptr<Shelf>& shelf)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return std::ranges::find(committing, path) == committing.end(); });
-        reading.emplace_back(path, shelf);
-    }
-
-    void leave(const std::shared_ptr<Shelf>& shelf)
-    {
-        const std::lock_guard lock(mutex);
-        std::erase_if(reading, [&](const auto& reader) { return reader.second == shelf; });
-        changed.notify_all();
-    }
-
-    void giveWay(const QString& path, const std::shared_ptr<Shelf>& shelf)
-    {
-        const std::lock_guard lock(mutex);
-        std::erase_if(reading, [&](const auto& reader) { return reader.second == shelf; });
-        away.emplace_back(path, shelf);
-        changed.notify_all();
-    }
-
-    bool hasReaders(const QString& path) const
-    {
-        const auto ofPath = [&](const auto& reader) { return reader.first == path; };
-        return std::ranges::any_of(reading, ofPath) || std::ranges::any_of(away, ofPath);
-    }
-
-    // After a reader has given way: until the writes that wait for the file, and so the one it gave way to, are done,
-    // and no other has come for a while. A write that asks it to give way from then on sees it reading, and so the
-    // request made before is answered. Writes come one right after another, a script's loop, a job's parts or a save
-    // and what follows it, and each that found the reader back would wait for the engine to let go of the reading it
-    // began again, a sort of every row among it: the reader waits out the writes until they pause, so that only the
-    // first of them waits for it, and its list ends once they pause. While its taker waits for rows, it comes back as
-    // soon as no write commits, and a write waits for it, as the taker does.
-    void comeBack(const QString& path, const std::shared_ptr<Shelf>& shelf)
-    {
-        std::unique_lock lock(mutex);
-        const auto noCommit = [&] { return std::ranges::find(committing, path) == committing.end(); };
-        const auto toTheEnd = [&] { return std::ranges::find(ending, path) != ending.end(); };
-        const auto noWrite = [&] { return noCommit() && std::ranges::find(waiting, path) == waiting.end(); };
-        const auto atOnce = [&] { return shelf->awaited.load() > 0 || shelf->quit.load() || toTheEnd(); };
-        for (;;) {
-            changed.wait(lock, [&] { return noWrite() || atOnce(); });
-            if (atOnce())
-                break;
-            const auto quietUntil = lastWriteTo(path) + kQuietFor;
-            if (Clock::now() >= quietUntil)
-                break;
-            changed.wait_until(lock, quietUntil, atOnce);
-        }
-        changed.wait(lock, noCommit);
-        const bool readsToTheEnd = toTheEnd();
-        std::erase_if(away, [&](const auto& reader) { return reader.second == shelf; });
-        reading.emplace_back(path, shelf);
-        const std::lock_guard held(shelf->mutex);
-        shelf->giveWay = false;
-        shelf->givingUp = false;
-        if (readsToTheEnd)
-            shelf->givesWay = false;
-    }
-
-    // Once a write to the file has ended.
-    void wrote(const QString& path)
-    {
-        const auto now = Clock::now();
-        for (auto& [file, when] : lastWrites)
-            if (file == path) {
-                when = now;
-                return;
-            }
-        lastWrites.emplace_back(path, now);
-    }
-
-    // Wakes the readers that wait to come back, for a taker that waits for their rows.
-    void wake()
-    {
-        const std::lock_guard lock(mutex);
-        changed.notify_all();
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-
-    // How long writes leave a file alone before a reader that has given way comes back to it.
-    static constexpr std::chrono::milliseconds kQuietFor{250};
-
-    Clock::time_point lastWriteTo(const QString& path) const
-    {
-        for (const auto& [file, when] : lastWrites)
-            if (file == path)
-                return when;
-        return {};
-    }
-
-    std::vector<std::pair<QString, Clock::time_point>> lastWrites;
-};
-
-bool ownWriteUnderWay(const QString& path)
-{
-    Readers& readers = Readers::all();
-    const std::lock_guard lock(readers.mutex);
-    return std::ranges::find(readers.ownWrites, path) != readers.ownWrites.end();
-}
-
 // While a taker waits for the rows of a reader that gives way.
 class Awaiting {
 public:
@@ -677,36 +518,6 @@ bool openReader(std::optional<Connection>& opened, const std::shared_ptr<Shelf>&
         }
     }
 }
-
-// The readers held before their first statement (ReaderHeldBeforeItsStatement).
-struct HeldBeforeStatement {
-    std::atomic<int> holds = 0;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int reached = 0;
-
-    static HeldBeforeStatement& all()
-    {
-        static HeldBeforeStatement held;
-        return held;
-    }
-
-    void wait(Shelf& shelf)
-    {
-        if (holds.load() == 0)
-            return;
-        {
-            const std::lock_guard lock(mutex);
-            ++reached;
-            changed.notify_all();
-        }
-        std::unique_lock lock(shelf.mutex);
-        shelf.changed.wait(lock, [&] { return shelf.giveWay || shelf.stopped; });
-    }
-};
-
-// From how many rows handed on a reader of records waits for a write (ReaderHeldPartWay); none where 0.
-std::atomic<qint64> heldPartWayFrom = 0;
 
 // Given `arranged`, the rows go there, to be handed on once the connection is closed. A reader that gives way lets go
 // of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the engine,
@@ -1021,236 +832,6 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
 {
     return std::make_shared<BackgroundRows>(file, settings,
                                             Query{sql, values, rowOfId, std::move(arrangement), idColumn});
-}
-
-// How long a write waits for a reader that gives way before it interrupts it again.
-constexpr auto kInterruptAgainAfter = std::chrono::milliseconds(5);
-
-ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
-{
-    Readers& readers = Readers::all();
-    std::unique_lock lock(readers.mutex);
-    readers.waiting.push_back(path);
-    for (;;) {
-        std::vector<std::shared_ptr<Shelf>> reading;
-        for (const auto& [file, shelf] : readers.reading)
-            if (file == path)
-                reading.push_back(shelf);
-        if (reading.empty())
-            break;
-        lock.unlock();
-        for (const auto& shelf : reading) {
-            std::unique_lock held(shelf->mutex);
-            if (!shelf->givesWay) {
-                shelf->unbounded = true;
-            } else if (shelf->awaited.load() == 0 || !shelf->reading) {
-                // One that a taker waits for goes on reading, but one that waits to take its view again, which this
-                // write's connection may keep from the file, gives way again.
-                shelf->giveWay = true;
-                shelf->givingUp = true;
-                // A step of the engine, such as the sort of every row before the first, may take seconds. The engine
-                // forgets an interruption that finds no statement of the connection's running, as between the reader's
-                // look at the request and the first step of its statement: the reader is interrupted again until it
-                // has let go.
-                if (shelf->reading)
-                    shelf->reading->engine().interrupt(shelf->reading->handle());
-            }
-            shelf->changed.notify_all();
-        }
-        lock.lock();
-        readers.changed.wait_for(lock, kInterruptAgainAfter, [&] {
-            return std::ranges::none_of(readers.reading, [&](const auto& reader) {
-                return std::ranges::find(reading, reader.second) != reading.end();
-            });
-        });
-    }
-    readers.waiting.erase(std::ranges::find(readers.waiting, path));
-    readers.committing.push_back(path);
-    lock.unlock();
-    m_commit = std::make_unique<OwnCommit>(path);
-}
-
-ReadersKeptOut::~ReadersKeptOut()
-{
-    m_commit.reset();
-    Readers& readers = Readers::all();
-    const std::lock_guard lock(readers.mutex);
-    readers.committing.erase(std::ranges::find(readers.committing, m_path));
-    readers.wrote(m_path);
-    readers.changed.notify_all();
-}
-
-void ReadersKeptOut::keptOut()
-{
-    m_commit->keptOut();
-}
-
-namespace {
-
-// The commits of the program's under way, each with since when another's lock has kept it from its file.
-struct Commits {
-    using Clock = std::chrono::steady_clock;
-
-    // The busy handlers of the program's connections ask again every few milliseconds: a commit whose handler has not
-    // asked for longer than this has got the file and writes, however long the disk takes.
-    static constexpr auto kStillKeptOut = std::chrono::milliseconds(250);
-
-    struct Commit {
-        const OwnCommit* commit;
-        QString path;
-        std::optional<Clock::time_point> keptOutSince;
-        Clock::time_point lastKeptOut;
-
-        bool isKeptOut(Clock::time_point now) const { return keptOutSince && now - lastKeptOut <= kStillKeptOut; }
-    };
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<Commit> all;
-
-    static Commits& ofTheProgram()
-    {
-        static Commits commits;
-        return commits;
-    }
-
-    // Under the mutex.
-    OwnCommits on(const QString& path) const
-    {
-        OwnCommits found;
-        const auto now = Clock::now();
-        for (const Commit& each : all) {
-            if (each.path != path)
-                continue;
-            found.underWay = true;
-            if (each.isKeptOut(now) && (!found.keptOutSince || *each.keptOutSince < *found.keptOutSince))
-                found.keptOutSince = each.keptOutSince;
-        }
-        return found;
-    }
-};
-
-} // namespace
-
-OwnCommit::OwnCommit(const QString& path) : m_path(path)
-{
-    Commits& commits = Commits::ofTheProgram();
-    const std::lock_guard lock(commits.mutex);
-    commits.all.push_back({this, path, std::nullopt, {}});
-    commits.changed.notify_all();
-}
-
-OwnCommit::~OwnCommit()
-{
-    Commits& commits = Commits::ofTheProgram();
-    const std::lock_guard lock(commits.mutex);
-    std::erase_if(commits.all, [this](const auto& each) { return each.commit == this; });
-    commits.changed.notify_all();
-}
-
-void OwnCommit::keptOut()
-{
-    Commits& commits = Commits::ofTheProgram();
-    const std::lock_guard lock(commits.mutex);
-    const auto now = Commits::Clock::now();
-    for (auto& each : commits.all) {
-        if (each.commit != this)
-            continue;
-        // A commit that got the file and was kept out again later is kept out since then.
-        if (!each.isKeptOut(now)) {
-            each.keptOutSince = now;
-            commits.changed.notify_all();
-        }
-        each.lastKeptOut = now;
-    }
-}
-
-OwnCommits ownCommitsOn(const QString& path)
-{
-    Commits& commits = Commits::ofTheProgram();
-    const std::lock_guard lock(commits.mutex);
-    return commits.on(path);
-}
-
-bool awaitOwnCommits(const QString& path, std::chrono::milliseconds keptOutFor)
-{
-    Commits& commits = Commits::ofTheProgram();
-    std::unique_lock lock(commits.mutex);
-    for (;;) {
-        const OwnCommits found = commits.on(path);
-        if (!found.underWay)
-            return true;
-        if (found.keptOutSince && Commits::Clock::now() - *found.keptOutSince >= keptOutFor)
-            return false;
-        // Whether a commit is still kept out shows only in time.
-        commits.changed.wait_for(lock, Commits::kStillKeptOut / 10);
-    }
-}
-
-OwnWriteUnderWay::OwnWriteUnderWay(const QString& path) : m_path(path)
-{
-    Readers& readers = Readers::all();
-    const std::lock_guard lock(readers.mutex);
-    readers.ownWrites.push_back(path);
-}
-
-OwnWriteUnderWay::~OwnWriteUnderWay()
-{
-    Readers& readers = Readers::all();
-    const std::lock_guard lock(readers.mutex);
-    readers.ownWrites.erase(std::ranges::find(readers.ownWrites, m_path));
-}
-
-ReaderHeldBeforeItsStatement::ReaderHeldBeforeItsStatement()
-{
-    ++HeldBeforeStatement::all().holds;
-}
-
-ReaderHeldBeforeItsStatement::~ReaderHeldBeforeItsStatement()
-{
-    --HeldBeforeStatement::all().holds;
-}
-
-void ReaderHeldBeforeItsStatement::awaitReader() const
-{
-    HeldBeforeStatement& held = HeldBeforeStatement::all();
-    std::unique_lock lock(held.mutex);
-    held.changed.wait(lock, [&] { return held.reached > 0; });
-    --held.reached;
-}
-
-ReaderHeldPartWay::ReaderHeldPartWay(qint64 rows)
-{
-    heldPartWayFrom = rows;
-}
-
-ReaderHeldPartWay::~ReaderHeldPartWay()
-{
-    heldPartWayFrom = 0;
-}
-
-void letReadersReadToTheirEnd(const QString& path)
-{
-    Readers& readers = Readers::all();
-    std::unique_lock lock(readers.mutex);
-    readers.ending.push_back(path);
-    readers.changed.notify_all();
-    while (readers.hasReaders(path)) {
-        std::vector<std::shared_ptr<Shelf>> reading;
-        for (const auto& [file, shelf] : readers.reading)
-            if (file == path)
-                reading.push_back(shelf);
-        lock.unlock();
-        for (const auto& shelf : reading) {
-            const std::lock_guard held(shelf->mutex);
-            shelf->givesWay = false;
-            shelf->unbounded = true;
-            shelf->changed.notify_all();
-        }
-        lock.lock();
-        readers.changed.wait_for(lock, kInterruptAgainAfter, [&] { return !readers.hasReaders(path); });
-    }
-    readers.ending.erase(std::ranges::find(readers.ending, path));
 }
 
 void awaitStoppedReads()

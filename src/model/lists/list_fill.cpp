@@ -1,0 +1,587 @@
+#include "model/lists/list_fill.h"
+
+#include "controls/fields/lists/list_field.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
+#include "model/lists/kept_sort_first_page.h"
+#include "model/lists/list_columns.h"
+#include "model/lists/list_order.h"
+#include "model/lists/module_list.h"
+#include "model/records/record_statements.h"
+#include "platform/sql/database.h"
+#include "platform/sql/row_pages.h"
+
+#include <deque>
+#include <map>
+
+namespace lists {
+namespace {
+
+// The columns whose cells show amounts; their rows keep the stored amount where a cell shows it rounded
+// (ListField::keepRecordTags).
+std::vector<int> amountColumns(const std::vector<RecordField>& fields)
+{
+    std::vector<int> columns;
+    for (int column = 0; column < std::ssize(fields); ++column)
+        if (CellFormatter(fields[size_t(column)].DBFieldType).showsAmounts())
+            columns.push_back(column);
+    return columns;
+}
+
+// A cell for each field, then the record's id and Linkbox text, from which the row's tag is made, and the stored
+// amount of each amount column that its cell shows rounded, from which the cell's tag is made. Given the columns
+// of an order, it also reads them, and unless the rows come in their order already it keeps for each row added a key
+// of their texts in the order of the user's language, by which the list can be sorted.
+class RowReader {
+public:
+    RowReader(imListbox& list, const std::vector<RecordField>& fields, const QStringList& orderColumns = {},
+              bool comeInOrder = false)
+        : m_list(list), m_orderColumnCount(int(orderColumns.size())), m_keepsOrderKeys(!comeInOrder)
+    {
+        for (const RecordField& field : fields) {
+            m_columns += (field.DBFieldName.isEmpty() ? QString("NULL") : records::sqlName(field.DBFieldName)) + ",";
+            m_formatters.emplace_back(field.DBFieldType);
+        }
+        m_columns += "id,Linkbox";
+        for (const QString& column : orderColumns)
+            m_columns += "," + column;
+        m_amountColumns = amountColumns(fields);
+    }
+
+    QString select() const { return "SELECT " + m_columns + " "; }
+    // Of the record's id in the rows of select().
+    int idColumn() const { return columnCount(); }
+    // The row of one record, whose id the query takes as its value.
+    QString selectOne(const QString& table) const { return select() + "FROM " + table + " WHERE id = ?"; }
+    // The rows of records whose ids follow it in parentheses.
+    QString selectOfIds(const QString& table) const { return select() + "FROM " + table + " WHERE id IN"; }
+
+    // The rows of a read of the list's statement, or of its first page, are the list's from its first row on. Where
+    // the list has rows already, of an earlier read, each is compared with the row that the feed gives in its place:
+    // the same is passed over, the same record with other cells shows them, and from the first other record on, the
+    // feed's rows take the places of the earlier ones. A read of the file after a write gives its rows again from the
+    // first that the write changed (RowSet::ReplacesFrom), and the rows past its last go once it has ended (cut).
+    void follow(RowFeed& feed)
+    {
+        m_places[&feed] = {};
+        feed.onRowsReplaced([this, &feed](qint64 from) { m_places[&feed].readAgainFrom(from); });
+    }
+
+    // The records saved here while the list fills, by their ids, and their rows, which they keep, as once it has
+    // filled: a read passes over them, wherever it gives them. A record saved before its row came, kRowToCome, is read
+    // again from `table` as its row comes, which then is its row: a server's read gives the rows as they were when
+    // it began.
+    void keepRowsOf(std::shared_ptr<QHash<QString, int>> saved, const QString& table = {})
+    {
+        m_saved = std::move(saved);
+        m_table = table;
+    }
+
+    // `whenReplaced(from, replace)` is told before the rows from `from` on go, which `replace` does.
+    void onRowsReplaced(std::function<void(int from, const std::function<void()>& replace)> whenReplaced)
+    {
+        m_whenReplaced = std::move(whenReplaced);
+    }
+
+    // Puts the row's values into that row of the list, in place of those it showed.
+    void replace(int listRow, const RowSet& row) const
+    {
+        const QStringList cells = cellsOf(row);
+        for (int column = 0; column < cells.size(); ++column)
+            m_list.SetCellTextAt(listRow, column, cells[column]);
+    }
+
+    // Every row of the feed.
+    void addAll(RowFeed& feed)
+    {
+        const Silenced silenced(m_list.imRowsAdded);
+        Place& place = m_places[&feed];
+        feed.addAll([this, &place](const RowSet& row) { add(place, row); });
+    }
+    // The rows of the feed that have come, as many as a slice of time takes; answers whether rows are still to come.
+    bool addSlice(RowFeed& feed)
+    {
+        const Silenced silenced(m_list.imRowsAdded);
+        Place& place = m_places[&feed];
+        return feed.addSlice([this, &place](const RowSet& row) { add(place, row); });
+    }
+    // A feed that has ended: the rows of the list past its last are gone.
+    void cut(const RowFeed& feed)
+    {
+        replaceFrom(m_places[&feed].row);
+        m_places.erase(&feed);
+        if (m_scrolledTo >= 0)
+            scrollBack();
+    }
+
+    // The rows added, stably in the language's order of the order's columns. For rows added in the engine's order of
+    // those columns, which ties keep.
+    void sortByOrderColumns()
+    {
+        if (m_orderColumnCount == 0 || !m_keepsOrderKeys || std::ssize(m_orderKeys) != m_list.arrivedRowCount())
+            return;
+        m_list.SortRowsBy([keys = std::move(m_orderKeys)](int first, int second) {
+            return keys[size_t(first)].compare(keys[size_t(second)]);
+        });
+        m_orderKeys = {};
+    }
+
+private:
+    // Where a feed's next row goes: the row of the list, and that of the read. They differ by the rows of records
+    // saved here, which the read passes over or the list keeps.
+    struct Place {
+        int row = 0;
+        qint64 read = 0;
+        std::vector<std::pair<qint64, int>> apart; // from a row of the read on, the list's rows lie so many further
+
+        void take()
+        {
+            ++row;
+            ++read;
+        }
+        void passOver()
+        {
+            apart.emplace_back(read + 1, -1);
+            ++read;
+        }
+        void leave()
+        {
+            apart.emplace_back(read, 1);
+            ++row;
+        }
+        void readAgainFrom(qint64 from)
+        {
+            // A row of the list kept before the row `from` of the read is kept again as that row comes.
+            std::erase_if(apart, [from](const auto& each) {
+                return each.first > from || (each.second > 0 && each.first == from);
+            });
+            read = from;
+            row = int(from);
+            for (const auto& [after, rows] : apart)
+                row += rows;
+        }
+    };
+
+    void add(Place& place, const RowSet& read)
+    {
+        QStringList cells = cellsOf(read);
+        const QString id = cells[columnCount()];
+        const auto saved = m_saved ? m_saved->constFind(id) : QHash<QString, int>::const_iterator();
+        Ref<RowSet> stored;
+        if (m_saved && saved != m_saved->cend()) {
+            if (saved.value() != kRowToCome || m_table.isEmpty()) {
+                place.passOver();
+                return;
+            }
+            stored = imDB::connection().SelectSQL(selectOne(m_table), {id.toLongLong()});
+            if (stored->RowCount() == 0) { // deleted since
+                m_saved->remove(id);
+                place.passOver();
+                return;
+            }
+            cells = cellsOf(*stored);
+        }
+        const RowSet& row = stored ? *stored : read;
+        // The row of a record read again here is kept, as that of a record saved once its row had come.
+        const auto take = [&] {
+            if (stored)
+                (*m_saved)[id] = place.row;
+            place.take();
+        };
+        while (place.row < m_list.arrivedRowCount() && savedAt(place.row))
+            place.leave();
+        if (place.row < m_list.arrivedRowCount()) {
+            if (shows(place.row, cells)) {
+                take();
+                return;
+            }
+            if (shows(place.row, cells, columnCount(), columnCount() + 1)) {
+                for (int column = 0; column < cells.size(); ++column)
+                    m_list.SetCellTextAt(place.row, column, cells[column]);
+                take();
+                return;
+            }
+            replaceFrom(place.row);
+        }
+        m_list.AddRow(cells);
+        take();
+        if (m_orderColumnCount > 0 && m_keepsOrderKeys)
+            m_orderKeys.push_back(languageKeyOf(row, columnCount() + 2, m_orderColumnCount));
+        // As many rows as a first page fill any view.
+        if (m_scrolledTo >= 0 && m_list.arrivedRowCount() > m_scrolledTo + kFirstPageRows)
+            scrollBack();
+    }
+
+    // Once the rows that were in view have come again, the list shows them where it did, unless the user has
+    // scrolled meanwhile.
+    void scrollBack()
+    {
+        if (m_list.ScrollPosition() == m_scrolledFrom)
+            m_list.SetScrollPosition(m_scrolledTo);
+        m_scrolledTo = -1;
+    }
+
+    bool savedAt(int row) const
+    {
+        return m_saved && !m_saved->isEmpty() &&
+               std::ranges::any_of(m_saved->begin(), m_saved->end(), [row](int saved) { return saved == row; });
+    }
+
+    int columnCount() const { return int(m_formatters.size()); }
+
+    // Whether the row of the list shows the cells from `first` up to `end`: all of them with the record's id and
+    // Linkbox, or its id alone.
+    bool shows(int listRow, const QStringList& cells, int first = 0, int end = -1) const
+    {
+        end = end < 0 ? columnCount() + 2 : end;
+        try {
+            for (int column = first; column < end; ++column)
+                if (m_list.CellTextAt(listRow, column) != cells[column])
+                    return false;
+            return true;
+        } catch (const OutOfBoundsException&) {
+            return false; // a row that a script added
+        }
+    }
+
+    void replaceFrom(int row)
+    {
+        if (row >= m_list.arrivedRowCount())
+            return;
+        const auto replace = [this, row] {
+            const int scrolled = m_list.ScrollPosition();
+            m_list.RemoveArrivedRowsFrom(row);
+            if (scrolled + kFirstPageRows > row && scrolled > 0) {
+                m_scrolledTo = std::max(m_scrolledTo, scrolled);
+                m_scrolledFrom = m_list.ScrollPosition();
+            }
+            // Those rows of records saved here go too, and come again.
+            if (m_saved)
+                m_saved->removeIf([row](const auto& saved) { return saved.value() >= row; });
+            if (std::ssize(m_orderKeys) > row)
+                m_orderKeys.resize(size_t(row));
+        };
+        if (m_whenReplaced)
+            m_whenReplaced(row, replace);
+        else
+            replace();
+    }
+
+    QStringList cellsOf(const RowSet& row) const
+    {
+        const int count = columnCount();
+        QStringList cells;
+        cells.reserve(count + 2);
+        for (int column = 0; column < count; ++column)
+            cells << m_formatters[size_t(column)](row, column);
+        cells << row.StringAt(count) << row.StringAt(count + 1);
+        for (const int column : m_amountColumns) {
+            const auto stored = m_formatters[size_t(column)].hiddenValue(row, column);
+            cells << (stored ? QString::number(*stored, 'g', QLocale::FloatingPointShortest) : QString());
+        }
+        return cells;
+    }
+
+    imListbox& m_list;
+    QString m_columns;
+    std::vector<CellFormatter> m_formatters;
+    std::vector<int> m_amountColumns;
+    int m_orderColumnCount;
+    bool m_keepsOrderKeys;
+    std::vector<QByteArray> m_orderKeys;
+    std::map<const RowFeed*, Place> m_places;
+    std::shared_ptr<QHash<QString, int>> m_saved;
+    QString m_table;
+    std::function<void(int from, const std::function<void()>& replace)> m_whenReplaced;
+    // The first row in view before rows in view went, and where the list showed them once they had gone.
+    int m_scrolledTo = -1;
+    int m_scrolledFrom = 0;
+};
+
+// The first page of a long list with a kept sort that the reader of a server's list makes (KeptSortFirstPage),
+// before the read of every row begins: the read of each record's key, then that of the page's rows, each from a session
+// of its own, taken between events. `readPage` starts the read of the page's rows, in the order of the list, or
+// answers nil where the page cannot be named.
+class KeptSortFirstPageRead {
+public:
+    enum class State { reading, read, notFound };
+
+    KeptSortFirstPageRead(std::shared_ptr<KeptSortFirstPage> finder, Ref<RowPages> keys,
+                          std::function<Ref<RowPages>(const KeptSortFirstPage&)> readPage)
+        : m_finder(std::move(finder)), m_keys(std::move(keys)), m_readPage(std::move(readPage))
+    {}
+
+    // Takes what has come, for a slice of time, or with `all` until the page is read. Once it is, whether it is the
+    // page found (KeptSortFirstPage::isThePage), whose kept column and id are at `keptColumn` and `idColumn`.
+    State step(bool all, int keptColumn, int idColumn)
+    {
+        const auto end = RowFeed::now() + RowFeed::kSlice;
+        // Answers whether every page has been taken; a page of keys takes a millisecond or two.
+        const auto take = [&](RowPages& pages, const std::function<void(RowSet&)>& page) {
+            while (!m_taken.empty() || !pages.AtEnd()) {
+                if (m_taken.empty()) {
+                    auto taken = all ? pages.TakeNext() : pages.TakeArrived();
+                    if (taken.empty() && !all)
+                        return false;
+                    m_taken.insert(m_taken.end(), std::make_move_iterator(taken.begin()),
+                                   std::make_move_iterator(taken.end()));
+                    continue;
+                }
+                page(*m_taken.front());
+                m_taken.pop_front();
+                if (!all && RowFeed::now() >= end)
+                    return false;
+            }
+            return true;
+        };
+        if (m_keys) {
+            if (!take(*m_keys, [this](RowSet& page) { m_finder->take(page); }))
+                return State::reading;
+            m_keys = nullptr;
+            m_pageRows = m_readPage(*m_finder);
+            if (!m_pageRows)
+                return State::notFound;
+        }
+        const auto gather = [this](RowSet& page) {
+            if (!m_page)
+                m_page = makeRef<RowSet>(page.ColumnNames());
+            for (RowSet& row : page)
+                m_page->appendRowOf(row);
+        };
+        if (!take(*m_pageRows, gather))
+            return State::reading;
+        return m_page && m_finder->isThePage(*m_page, keptColumn, idColumn) ? State::read : State::notFound;
+    }
+
+    Ref<RowSet> page() const { return m_page; }
+    bool holdsEveryRow() const { return m_finder->holdsEveryRow(); }
+
+private:
+    std::shared_ptr<KeptSortFirstPage> m_finder;
+    Ref<RowPages> m_keys;
+    std::function<Ref<RowPages>(const KeptSortFirstPage&)> m_readPage;
+    Ref<RowPages> m_pageRows;
+    std::deque<Ref<RowSet>> m_taken; // pages taken but not yet gone through
+    Ref<RowSet> m_page;
+};
+
+// The rows in order, read on another thread, by a scan and a sort, which is fastest over all rows. Where the engine
+// keeps its sorts in memory (the temporary files of an encrypted file would hold the rows unencrypted), a sort of every
+// row would take as much memory again as the list that it fills: there the reader walks the index that gives the
+// order, where there is one and every row is read, and else sorts only the ids by the terms of the order and reads the
+// rows by their ids in that order.
+Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const QString& table, const QString& from,
+                          const QString& order, bool searches, const QVariantList& values)
+{
+    const QString scanned = reader.select() + from + completeOrder(order, &connection);
+    if (!connection.SortsInMemory())
+        return connection.SelectRecordsInBackground(scanned, reader.idColumn(), {}, values);
+    const QString walked = reader.select() + walking(from, connection) + completeOrder(order);
+    if (!searches && !connection.SortsEveryRow(walked, asPlanned(values)))
+        return connection.SelectRecordsInBackground(walked, reader.idColumn(), {}, values);
+    return connection.SelectRecordsInBackground("SELECT id " + from + completeOrder(order, &connection),
+                                                reader.idColumn(), reader.selectOne(table), values);
+}
+
+// The first page of a kept sort that the reader makes, read before every row (KeptSortFirstPageRead); the server's
+// order of the statement, `orderTerms`, gives the order of the rows that tie in that sort. `inListOrder` makes the
+// reader's arrangement of the rows in the list's order.
+std::shared_ptr<KeptSortFirstPageRead>
+readKeptFirstPage(Database& connection, KeptSortFirstPage finder, const QString& select, const QString& from,
+                  const QString& orderTerms, const std::function<std::shared_ptr<RowArrangement>()>& inListOrder)
+{
+    const auto found = std::make_shared<KeptSortFirstPage>(std::move(finder));
+    const auto readPage = [select, from, orderTerms, inListOrder](const KeptSortFirstPage& page) {
+        const QString query = page.pageQuery(select, from, orderTerms);
+        if (query.isEmpty() || !imDB::imDatabase)
+            return Ref<RowPages>();
+        return imDB::connection().SelectArrangedInBackground(query, inListOrder());
+    };
+    return std::make_shared<KeptSortFirstPageRead>(found, connection.SelectInBackground(found->keysQuery(from)),
+                                                   readPage);
+}
+
+} // namespace
+
+bool addRows(imListbox& list, const ListFill& fill)
+{
+    list.keepRecordTags(fill.module, amountColumns(fill.fields));
+    Database& connection = imDB::connection();
+    const auto addAllOf = [&](RowReader& reader, const QString& query, const QVariantList& named = {}) {
+        RowFeed feed(RowPages::ofRows(connection.SelectSQL(query, named.isEmpty() ? fill.values : named)));
+        reader.follow(feed);
+        reader.addAll(feed);
+        reader.cut(feed);
+    };
+    const QStringList sortedHere = imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? fill.textOrder : QStringList();
+    if (!connection.ReadsInBackground()) {
+        RowReader reader(list, fill.fields, sortedHere);
+        addAllOf(reader, reader.select() + fill.from + fill.order);
+        reader.sortByOrderColumns();
+        fill.whenWhole();
+        return false;
+    }
+    const bool mayBe = mayBeLong(connection, fill.table);
+    const bool keptIsShown =
+        fill.keptHere && fill.keptHere->column >= 0 && fill.keptHere->column < std::ssize(fill.fields);
+    const bool arranges = mayBe && (keptIsShown || !sortedHere.isEmpty()) && readerOrdersFor(connection);
+    // Rows that the engine cannot give in the language's order are sorted once the last has come, by the list unless
+    // the reader does.
+    const auto reader = std::make_shared<RowReader>(list, fill.fields, sortedHere, arranges);
+    reader->onRowsReplaced(fill.whenReplaced);
+    reader->keepRowsOf(fill.saved, fill.table);
+    const bool firstPageNamed = !fill.firstPageValues.isEmpty();
+    const bool firstPageWalked = !firstPageNamed && !fill.firstRowsFrom.isEmpty();
+    const QString firstPage =
+        walkedWhereIndexed(connection, reader->select(), firstPageWalked ? fill.firstRowsFrom : fill.from,
+                           completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows), fill.values);
+    const bool atOnce =
+        !arranges && (!mayBe || (!fill.searches && !connection.SortsEveryRow(firstPage, asPlanned(fill.values))));
+    if (atOnce) {
+        addAllOf(*reader, firstPage);
+        if (list.arrivedRowCount() < kFirstPageRows) {
+            reader->sortByOrderColumns();
+            fill.whenWhole();
+            return false;
+        }
+    }
+    // A first page of records that `namedFrom` names by their ids, a few hundred, is read at once, as one that an index
+    // walks: a reader of its own would open its connection first, which takes longer than the read. The rest passes
+    // over its rows as over those of such a walk.
+    const bool namedAtOnce = !atOnce && !arranges && firstPageNamed && !fill.namedFrom.isEmpty();
+    if (namedAtOnce)
+        addAllOf(*reader,
+                 reader->select() + fill.namedFrom + completeOrder(fill.order) +
+                     QString(" LIMIT %1").arg(kFirstPageRows),
+                 fill.firstPageValues);
+    // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
+    // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
+    std::shared_ptr<RowFeed> firstPageFeed;
+    if (!atOnce && !namedAtOnce && !arranges &&
+        (firstPageNamed || firstPageWalked || connection.SortsFirstRowsSooner(firstPage, asPlanned(fill.values)))) {
+        firstPageFeed = std::make_shared<RowFeed>(connection.SelectRecordsInBackground(
+            firstPage, reader->idColumn(), {}, firstPageNamed ? fill.firstPageValues : fill.values));
+        reader->follow(*firstPageFeed);
+    }
+    const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
+    const int keptColumn = keptIsShown ? fill.keptHere->column : -1;
+    const QString keptName = keptIsShown ? fill.fields[size_t(keptColumn)].DBFieldName : QString();
+    const QString keptType = keptIsShown ? fill.fields[size_t(keptColumn)].DBFieldType : QString();
+    const QString keptSortType = keptIsShown ? list.ColumnTagAt(keptColumn).toString() : QString();
+    const bool descending = fill.keptHere && fill.keptHere->descending;
+    // Made here, as they read the texts and settings of the session; the arrangement may be made on the reader's
+    // thread.
+    const auto keptCells = keptColumn >= 0 ? std::optional(CellFormatter(keptType)) : std::nullopt;
+    const auto keptKind = ColumnKeys::kindOf(keptSortType);
+    const auto inListOrder = [=, textColumn = int(fill.fields.size()) + 2, textColumns = int(sortedHere.size())] {
+        std::optional<ListOrderOnReader::Kept> kept;
+        if (keptCells)
+            kept = ListOrderOnReader::Kept{keptColumn, *keptCells, ColumnKeys(keptKind), descending};
+        return std::make_shared<ListOrderOnReader>(std::move(kept), textColumn, textColumns);
+    };
+    struct Reads {
+        std::shared_ptr<KeptSortFirstPageRead> keptFirstPage;
+        std::shared_ptr<RowFeed> rest;
+    };
+    const auto reads = std::make_shared<Reads>();
+    // Rows that tie in a kept sort that the reader makes keep the order in which they are read, which the id gives
+    // where the statement has none.
+    const QString arrangedOrder =
+        fill.order.isEmpty() ? QString(" ORDER BY id") : completeOrder(fill.order, &connection);
+    // Its statements name no value (only a file's do).
+    if (arranges && keptIsShown && sortedHere.isEmpty() && !keptName.isEmpty() && fill.values.isEmpty())
+        reads->keptFirstPage = readKeptFirstPage(
+            connection,
+            KeptSortFirstPage(records::sqlName(keptName), keptType, keptSortType, descending, kFirstPageRows),
+            reader->select(), fill.from, arrangedOrder.section(" BY ", 1), inListOrder);
+    const QString rest =
+        reader->select() + fill.from + (reads->keptFirstPage ? arrangedOrder : completeOrder(fill.order, &connection));
+    const auto readArranged = [rest, values = fill.values, inListOrder, reader, keptRecords = fill.keptRecords,
+                               ofIds = reader->selectOfIds(fill.table)]() -> std::shared_ptr<RowFeed> {
+        if (!imDB::imDatabase)
+            return nullptr;
+        auto feed = std::make_shared<RowFeed>(imDB::connection().SelectArrangedRecordsInBackground(
+            rest, inListOrder, reader->idColumn(), ofIds, values, keptRecords));
+        reader->follow(*feed);
+        return feed;
+    };
+    if (!arranges) {
+        reads->rest = std::make_shared<RowFeed>(
+            readInOrder(connection, *reader, fill.table, fill.from, fill.order, fill.searches, fill.values));
+        reader->follow(*reads->rest);
+    } else if (!reads->keptFirstPage)
+        reads->rest = readArranged();
+    const auto add = [reader](RowFeed& feed, bool all) {
+        if (all)
+            reader->addAll(feed);
+        else
+            reader->addSlice(feed);
+    };
+    list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageNamed, firstPageTaken, reads, readArranged,
+                         keptColumn, idColumn = int(fill.fields.size()), firstRowsToCome = !atOnce && !namedAtOnce,
+                         whenFirstRows = fill.whenFirstRows, whenFirstPage = fill.whenFirstPage,
+                         firstPageCame = std::make_shared<bool>(false), whenWhole = fill.whenWhole](bool all) {
+        try {
+            const bool hadRows = list.arrivedRowCount() > 0;
+            bool more = true;
+            if (const auto keptFirstPage = reads->keptFirstPage) {
+                const auto state = keptFirstPage->step(all, keptColumn, idColumn);
+                if (state == KeptSortFirstPageRead::State::reading)
+                    return true;
+                if (state == KeptSortFirstPageRead::State::read) {
+                    RowFeed page(RowPages::ofRows(keptFirstPage->page()));
+                    reader->follow(page);
+                    reader->addAll(page);
+                    reader->cut(page);
+                    more = !keptFirstPage->holdsEveryRow();
+                }
+                reads->keptFirstPage = nullptr;
+                if (more)
+                    reads->rest = readArranged();
+                more = more && reads->rest;
+            }
+            if (!*firstPageTaken) {
+                add(*firstPageFeed, all);
+                if (firstPageFeed->AtEnd()) {
+                    *firstPageTaken = true;
+                    reader->cut(*firstPageFeed);
+                    // A shorter first page holds every row, unless it names its records.
+                    more = firstPageNamed || list.arrivedRowCount() >= kFirstPageRows;
+                }
+            }
+            if (*firstPageTaken && more) {
+                add(*reads->rest, all);
+                more = !reads->rest->AtEnd();
+                if (!more)
+                    reader->cut(*reads->rest);
+            }
+            if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0)
+                whenFirstRows();
+            if (!*firstPageCame && (list.arrivedRowCount() >= kFirstPageRows || !more)) {
+                *firstPageCame = true;
+                whenFirstPage();
+            }
+            if (!more) {
+                reader->sortByOrderColumns();
+                whenWhole();
+            }
+            return more;
+        } catch (const DatabaseException& error) {
+            list.holdsOnlyAPart = list.arrivedRowCount() > 0;
+            records::reportSearchError(error, list.arrivedRowCount());
+            return false;
+        }
+    });
+    return arranges && keptIsShown;
+}
+
+void showStoredRecord(imListbox& list, const std::vector<RecordField>& fields, const QString& table, qint64 id,
+                      int listRow)
+{
+    const RowReader reader(list, fields);
+    const auto stored = imDB::connection().SelectSQL(reader.selectOne(table), {id});
+    for (const RowSet& row : *stored)
+        reader.replace(listRow, row);
+}
+
+} // namespace lists

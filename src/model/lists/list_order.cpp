@@ -1,0 +1,112 @@
+#include "model/lists/list_order.h"
+
+#include "controls/fields/lists/list_field.h"
+#include "core/db/backend.h"
+#include "core/db/schema/schema.h"
+#include "core/db/session/session.h"
+#include "core/settings/support.h"
+#include "model/records/record_fields.h"
+#include "platform/base/language_order.h"
+#include "platform/sql/database.h"
+
+namespace lists {
+namespace {
+
+// The terms of an ORDER BY clause: split at its commas, but not at those inside a term's parentheses or texts.
+QStringList termsOf(const QString& order)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    bool inText = false;
+    for (const QChar character : order.section(" BY ", 1)) {
+        if (character == u'\'')
+            inText = !inText;
+        else if (!inText && (character == u'(' || character == u')'))
+            depth += character == u'(' ? 1 : -1;
+        if (character == u',' && depth == 0 && !inText)
+            terms << std::exchange(term, {});
+        else
+            term += character;
+    }
+    terms << term;
+    terms.removeIf([](const QString& each) { return each.trimmed().isEmpty(); });
+    return terms;
+}
+
+} // namespace
+
+QString engineOrder(const imListbox& list, int column, const RecordField& field)
+{
+    if (field.DBFieldName.isEmpty())
+        return {};
+    const QString sortType = list.ColumnTagAt(column).toString();
+    const QString name = records::sqlName(field.DBFieldName);
+    const bool inLanguage = text::same(sortType, "TEXT") && !imDB::SUPRT->DoQuickSort;
+    if (inLanguage && text::same(field.DBFieldType, "text"))
+        return imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? QString() : imDB::imDatabase->OrderedText(name);
+    const auto order = lists::sqlOrderOf(name, field.DBFieldType, sortType, imDB::connection());
+    return order ? order->term() : QString();
+}
+
+QString completeOrder(const QString& order, const Database* scanning)
+{
+    if (order.isEmpty())
+        return {};
+    QStringList terms = termsOf(order);
+    terms << "id";
+    for (QString& term : terms)
+        term = scanning ? scanning->ScannedOrderTerm(term.trimmed()) : term.trimmed();
+    return " ORDER BY " + terms.join(", ");
+}
+
+QByteArray languageKeyOf(const RowSet& row, int first, int count)
+{
+    QByteArray key;
+    for (int column = first; column < first + count; ++column)
+        key += text::LanguageOrder::user().key(row.StringAt(column)) + '\0';
+    return key;
+}
+
+bool readerOrdersFor(const Database& connection)
+{
+    return connection.ReadsInBackground() && connection.ListCollation().isEmpty();
+}
+
+QVariantList asPlanned(QVariantList values)
+{
+    for (QVariant& value : values)
+        if (value.typeId() == QMetaType::QByteArray)
+            value = QByteArray();
+    return values;
+}
+
+QString walking(const QString& from, const Database& connection)
+{
+    if (connection.ListCollation().isEmpty())
+        return from;
+    const QString where = " WHERE ";
+    const QString condition = where + imDB::Schema::kInOrderCondition;
+    // The table comes first, so that the first WHERE is the statement's own.
+    const qsizetype at = from.indexOf(where);
+    if (at < 0)
+        return from.trimmed() + condition + u' ';
+    return from.left(at) + condition + " AND (" + from.sliced(at + where.size()).trimmed() + ") ";
+}
+
+QString walkedWhereIndexed(Database& connection, const QString& select, const QString& from, const QString& order,
+                           const QVariantList& values)
+{
+    const QString conditioned = walking(from, connection);
+    if (conditioned == from)
+        return select + from + order;
+    const QString walked = select + conditioned + order;
+    return connection.SortsEveryRow(walked, asPlanned(values)) ? select + from + order : walked;
+}
+
+bool mayBeLong(Database& connection, const QString& table)
+{
+    return connection.SelectValue("SELECT max(id) FROM " + table).IntegerValue() >= kEngineSortsFrom;
+}
+
+} // namespace lists

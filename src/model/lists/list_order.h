@@ -1,0 +1,112 @@
+// The orders of a module's list as the engine gives them: the terms of its statements' ORDER BY, the plans that walk
+// an index in that order, and the order of the list's own sorts that the reader of a server's list makes itself.
+#pragma once
+
+#include "model/lists/list_columns.h"
+#include "model/lists/module_list.h"
+#include "platform/sql/row_pages.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+class Database;
+class imListbox;
+class RowSet;
+struct RecordField;
+
+namespace lists {
+
+// The rows of a long list come in pages, and the first of them at once.
+constexpr int kFirstPageRows = 200;
+// A list this long is sorted by a header click as the engine reads it again, rather than by sorting every row itself;
+// a shorter one sorts at once and keeps its selection.
+constexpr int kEngineSortsFrom = 20'000;
+
+// The term by which the engine orders the column exactly as the list's own header sort does (ModuleList); empty where
+// it cannot. The list sorts what its cells show (CellFormatter): a text column in the order of the user's
+// language; a number column by the value that it reads in each cell, the cells that show no number after all numbers
+// and among themselves by their texts as they are; any other column, and a text column with the quick sort, by the
+// case-folded texts. Ties keep the order in which the rows came.
+QString engineOrder(const imListbox& list, int column, const RecordField& field);
+
+// Each term of the ORDER BY clause, and the id last, so that the rows have one order whatever the plan; for a read of
+// every row, as the engine orders them by a scan and a sort.
+QString completeOrder(const QString& order, const Database* scanning = nullptr);
+
+// The keys of the texts of `count` columns from `first` on in the order of the user's language, one after the other,
+// each closed by a zero byte, which no key holds: the keys of two rows then compare as their first columns do, and
+// where those are equal as the next ones do.
+QByteArray languageKeyOf(const RowSet& row, int first, int count);
+
+// The order of the list's own sorts, made by the reader of a long list where the engine gives neither that of the
+// kept sort nor the language's order of the statement's texts: first the kept column as the list sorts what its cells
+// show (ColumnKeys), the other way round when descending, then the order's texts in the user's language, and
+// rows equal in both keep the engine's order, as they do when the list sorts itself by the order's texts and then by
+// the kept column. The cells are made as the list makes them (CellFormatter), on the reader's thread.
+class ListOrderOnReader : public RowArrangement {
+public:
+    struct Kept {
+        int column;
+        CellFormatter cells;
+        ColumnKeys keys;
+        bool descending;
+    };
+
+    ListOrderOnReader(std::optional<Kept> kept, int firstTextColumn, int textColumnCount)
+        : m_kept(std::move(kept)), m_firstTextColumn(firstTextColumn), m_textColumnCount(textColumnCount)
+    {}
+
+    void add(const RowSet& row) override
+    {
+        if (m_kept)
+            m_kept->keys.add(m_kept->cells(row, m_kept->column));
+        if (m_textColumnCount > 0) {
+            const QByteArray key = languageKeyOf(row, m_firstTextColumn, m_textColumnCount);
+            m_textKeys.add({key.constData(), size_t(key.size())});
+        }
+    }
+
+    int compare(qsizetype first, qsizetype second) const override
+    {
+        if (m_kept) {
+            const int byKept =
+                m_kept->descending ? m_kept->keys.compare(second, first) : m_kept->keys.compare(first, second);
+            if (byKept != 0)
+                return byKept;
+        }
+        return m_textColumnCount > 0 ? m_textKeys.compare(first, second) : 0;
+    }
+
+private:
+    std::optional<Kept> m_kept;
+    int m_firstTextColumn;
+    int m_textColumnCount;
+    PackedKeys<char> m_textKeys;
+};
+
+// Whether the reader of a long list puts its rows in the list's own order where the engine cannot: a server's, whose
+// SQL has no functions of the list's order (Database::ListCollation).
+bool readerOrdersFor(const Database& connection);
+
+// The values of a statement whose plan is asked for: the engine plans a list of ids as a value without reading it, and
+// an empty one spares the window's thread a copy of megabytes (10 ms at a million ids).
+QVariantList asPlanned(QVariantList values);
+
+// `from` for a statement that walks an index in the order of the user's language or of a kept sort. On a file such an
+// index holds its rows under a condition (imDB::Schema::kInOrderCondition), which the engine walks only for a
+// statement that carries it. A read by a scan and a sort does not: the engine would walk such an index to every row in
+// its place, as its estimates take an index under a condition for a short one, which reads the table's pages in the
+// index's order, several times later than the scan.
+QString walking(const QString& from, const Database& connection);
+
+// The statement of `select`, `from` and `order`, which walks an index in its order where one gives it, else scans.
+QString walkedWhereIndexed(Database& connection, const QString& select, const QString& from, const QString& order,
+                           const QVariantList& values);
+
+// Whether the table may hold as many records as a long list; its largest id tells at once.
+bool mayBeLong(Database& connection, const QString& table);
+
+} // namespace lists

@@ -1,0 +1,130 @@
+// What the readers of a file on threads of their own share with the writes of the program's to that file, which
+// keep them out while they commit: each reader's shelf and the register of the readers of every file.
+#pragma once
+
+#include "platform/base/free_memory.h"
+#include "platform/base/ref.h"
+#include "platform/sql/row_set.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace sql {
+class Connection;
+
+namespace fileReads {
+
+// What the reading thread and the taker share.
+struct Shelf {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Ref<RowSet>> pages;
+    std::exception_ptr failure;
+    bool begun = false; // the reader holds its view of the file
+    bool done = false;
+    bool stopped = false;
+    bool unbounded = false; // someone waits for the end without taking the pages
+    // A reader that gives way to a write lets go of the file once `giveWay` is asked, and reads again after the write
+    // until it is asked to read to its end.
+    bool givesWay = true;
+    bool giveWay = false;
+    // A reader of rows that are not records, each by its id, reads its query again from the start after a write, and
+    // so gives way only until it hands on its first row, which the write could otherwise leave stale beside the rest.
+    bool startsAgain = false;
+    // Set with `stopped`, and read without the mutex by a reader that puts its rows in order.
+    std::atomic<bool> quit = false;
+    // Set with `giveWay` or `stopped`, while the rows of the statement that runs will not be handed on, and read by the
+    // engine's comparisons of the reader's connection, which then give up (collationsGiveUpWhile).
+    std::atomic<bool> givingUp = false;
+    // Takers that wait for rows: a reader that gives way does not while they wait, and comes back to them at once.
+    std::atomic<int> awaited = 0;
+    // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
+    const Connection* reading = nullptr;
+    // Set by the reader at its end: the pages that the taker lets go of after that go to the reader's part of the
+    // heap, whose top the taker then hands back with it.
+    std::optional<freeMemory::TopOfThisThread> readersTop;
+};
+
+// The readers that hold their view of a file, on any connection of the program's, and the commits that keep new
+// ones from it; a reader that has given way comes back once no write waits for the file either.
+struct Readers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<QString, std::shared_ptr<Shelf>>> reading;
+    // Readers that have given way and wait to come back.
+    std::vector<std::pair<QString, std::shared_ptr<Shelf>>> away;
+    std::vector<QString> waiting;
+    std::vector<QString> committing;
+    // Files whose readers read to their end, those that have given way too (letReadersReadToTheirEnd).
+    std::vector<QString> ending;
+    // Files to which a transaction of the program's has written, once for each (OwnWriteUnderWay).
+    std::vector<QString> ownWrites;
+
+    static Readers& all();
+
+    // Until no commit keeps it from the file.
+    void enter(const QString& path, const std::shared_ptr<Shelf>& shelf);
+
+    void leave(const std::shared_ptr<Shelf>& shelf);
+
+    void giveWay(const QString& path, const std::shared_ptr<Shelf>& shelf);
+
+    bool hasReaders(const QString& path) const;
+
+    // After a reader has given way: until the writes that wait for the file, and so the one it gave way to, are done,
+    // and no other has come for a while. A write that asks it to give way from then on sees it reading, and so the
+    // request made before is answered. Writes come one right after another, a script's loop, a job's parts or a save
+    // and what follows it, and each that found the reader back would wait for the engine to let go of the reading it
+    // began again, a sort of every row among it: the reader waits out the writes until they pause, so that only the
+    // first of them waits for it, and its list ends once they pause. While its taker waits for rows, it comes back as
+    // soon as no write commits, and a write waits for it, as the taker does.
+    void comeBack(const QString& path, const std::shared_ptr<Shelf>& shelf);
+
+    // Once a write to the file has ended.
+    void wrote(const QString& path);
+
+    // Wakes the readers that wait to come back, for a taker that waits for their rows.
+    void wake();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // How long writes leave a file alone before a reader that has given way comes back to it.
+    static constexpr std::chrono::milliseconds kQuietFor{250};
+
+    Clock::time_point lastWriteTo(const QString& path) const;
+
+    std::vector<std::pair<QString, Clock::time_point>> lastWrites;
+};
+
+// Whether a transaction of the program's has written to the file and not yet ended (OwnWriteUnderWay): the engine's
+// lock that keeps a reader out is then that transaction's, since no other connection can write beside it.
+bool ownWriteUnderWay(const QString& path);
+
+// The readers held before their first statement (ReaderHeldBeforeItsStatement).
+struct HeldBeforeStatement {
+    std::atomic<int> holds = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int reached = 0;
+
+    static HeldBeforeStatement& all();
+
+    void wait(Shelf& shelf);
+};
+
+// From how many rows handed on a reader of records waits for a write (ReaderHeldPartWay); none where 0.
+extern std::atomic<qint64> heldPartWayFrom;
+
+} // namespace fileReads
+} // namespace sql
