@@ -11,7 +11,8 @@ namespace desktop {
 
 // None of these waits for the desktop, which takes seconds to find that no program opens the request, and waits for
 // some programs to end: `failed` runs on the main thread when the desktop could not take the request, and `taken` once
-// it has. A request that is refused at once, as a missing item, calls `failed` in the same way.
+// it has, which is decided within seconds; without `taken`, `failed` runs whenever the desktop gives up, however late.
+// A request that is refused at once, as a missing item, calls `failed` in the same way.
 void openAside(const FolderItem& item, std::function<void()> failed, std::function<void()> taken = {});
 // Shows the item in the file manager, or else opens its folder. What goes wrong is not reported.
 void revealAside(const FolderItem& item);

@@ -112,6 +112,13 @@ void launchAside(const QString& program, const QStringList& arguments, std::func
         return;
     }
     std::thread([child, failed = std::move(failed), taken = std::move(taken)] {
+        // Without a use for its start, a launcher that gives up late is still a request that nothing took: a desktop
+        // may look for a mail program or a browser for many seconds before it says that there is none.
+        if (!taken) {
+            if (!endsWell(child) && failed)
+                postToMainThread(failed);
+            return;
+        }
         const std::function<void()>& outcome = gaveUp(child) ? failed : taken;
         if (outcome)
             postToMainThread(outcome);

@@ -24,9 +24,10 @@ Result run(const QString& program, const QStringList& arguments, int timeoutMill
 // Starts a program that outlives this one. Its process id, or 0 on failure.
 qint64 startDetached(const QString& program, const QStringList& arguments = {});
 
-// Like `startDetached`, for a launcher that either gives up at once or may run as long as what it has started, without
-// waiting for it: `failed` runs on the main thread once the launcher could not be started, or has failed within a
-// moment, and `taken` once it has ended well or still runs after that moment.
+// Like `startDetached`, for a launcher that either gives up or may run as long as what it has started, without waiting
+// for it: `failed` runs on the main thread once the launcher could not be started, or has failed within a moment, and
+// `taken` once it has ended well or still runs after that moment. Without `taken`, `failed` runs whenever the launcher
+// ends in failure, however late.
 void launchAside(const QString& program, const QStringList& arguments, std::function<void()> failed,
                  std::function<void()> taken = {});
 

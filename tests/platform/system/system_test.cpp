@@ -157,6 +157,10 @@ TEST(Desktop, TellsALauncherThatGivesUpFromOneThatStaysWithoutWaitingForEither)
         EXPECT_EQ(answer.awaited(), said) << script;
         release.Remove();
     }
+    // Where nothing waits for the start, a desktop that looks long for a program and finds none is still heard.
+    install("xdg-open", "/bin/sleep 4; exit 3");
+    desktop::GotoURLAside("mailto:?bcc=anna@example.org", answer.failed());
+    EXPECT_EQ(answer.awaited(), "failed");
 
     // Where no file manager answers, the item's folder is opened.
     const FolderItem letter(support::inHome("letter.txt"));
