@@ -80,6 +80,48 @@ TEST_F(Menus, AltWithALetterOpensItsMenuAndTypesNothingWhileAltGrTypes)
     EXPECT_EQ(openMenu(), "");
 }
 
+// Return in a menu opened by its key carries out its first entry, and nothing where that entry cannot be chosen: Qt
+// highlighted the entry below a disabled one, and "Cancel Layout" threw the layout work away.
+TEST_F(Menus, AMenuOpenedByItsKeyHighlightsItsFirstEntryWhateverItsState)
+{
+    window->SetMenuBar(makeRef<DesktopMenuBar>(std::vector<MenuDesign>{
+        {"AdminMenu", "&Admin", "", {{"Modify", "Modify Layout"}, {"Cancel", "Cancel Layout"}}}}));
+    handle(*window, "Cancel", "cancel");
+    for (const bool modifies : {false, true}) {
+        if (modifies)
+            handle(*window, "Modify", "modify");
+        press(Qt::Key_A, Qt::AltModifier);
+        ASSERT_EQ(openMenu(), "AdminMenu");
+        settle();
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(log(), modifies ? Log{"modify"} : Log{}) << modifies;
+        press(Qt::Key_Escape);
+    }
+}
+
+// The keys stop on entries that cannot be chosen, so those must show that they are highlighted.
+TEST_F(Menus, AHighlightedEntryThatCannotBeChosenIsSeen)
+{
+    QMenu menu;
+    QAction* disabled = menu.addAction("Modify Layout");
+    disabled->setEnabled(false);
+    QAction* other = menu.addAction("Save Layout");
+    other->setEnabled(false);
+    menu.popup({0, 0});
+    const auto groundAt = [&](QAction* action) {
+        const QImage shot = menu.grab().toImage();
+        const QPoint point = menu.actionGeometry(action).topLeft() + QPoint(4, 2);
+        return shot.pixelColor(point * shot.devicePixelRatio()).name();
+    };
+    const QString plain = groundAt(disabled);
+    menu.setActiveAction(disabled);
+    EXPECT_EQ(menu.activeAction(), disabled);
+    EXPECT_NE(groundAt(disabled), plain);
+    EXPECT_EQ(groundAt(other), plain);
+    menu.close();
+}
+
 TEST_F(Menus, QuitKeepsItsShortcutWhileItsMenuIsHidden)
 {
     handle(*window, "FileClose", "close");

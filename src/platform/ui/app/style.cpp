@@ -63,7 +63,10 @@ public:
         case SH_ComboBox_AllowWheelScrolling:
         case SH_DialogButtonBox_ButtonsHaveIcons:
         case SH_EtchDisabledText: return false;
-        case SH_Menu_Scrollable: return true;
+        case SH_Menu_Scrollable:
+        // A menu opened by its key highlights its first entry also where that cannot be chosen, so that Return does
+        // nothing there: otherwise the entry below a disabled one was highlighted, in layout mode "Cancel Layout".
+        case SH_Menu_AllowActiveAndDisabled: return true;
         default: return QProxyStyle::styleHint(hint, option, widget, result);
         }
     }
@@ -80,6 +83,22 @@ public:
             item->text.isEmpty())
             size.rheight() += 1;
         return size;
+    }
+
+    // Fusion draws no highlight on an entry that cannot be chosen, so that the keys would move through the menu out of
+    // sight there: a pale one shows where they are.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        constexpr int kPaleHighlight = 70;
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuItem && item && (item->state & State_Selected) && !(item->state & State_Enabled) &&
+            item->menuItemType != QStyleOptionMenuItem::Separator) {
+            QColor pale = item->palette.color(QPalette::Active, QPalette::Highlight);
+            pale.setAlpha(kPaleHighlight);
+            painter->fillRect(item->rect, pale);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
