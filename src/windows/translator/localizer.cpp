@@ -132,7 +132,9 @@ void imLocalizer::imShowText()
     showTexts(*record);
     const auto blank = [&](Text text) { return record->texts[text].trimmed().isEmpty(); };
     const auto first = std::find_if_not(translator::kTexts.begin(), translator::kTexts.end(), blank);
-    if (first == translator::kTexts.end())
+    // A row chosen in the list leaves the focus there, where the letters typed next find rows: in a caption they
+    // replaced its text.
+    if (first == translator::kTexts.end() || w.lbScreenFields->HasFocus())
         w.lbScreenFields->SetFocus();
     else
         w.translatedField(*first)->SetFocus();

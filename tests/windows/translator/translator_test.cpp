@@ -354,6 +354,32 @@ TEST_F(Translator, TextsThatAreNotEditedStayAsStored)
               R"([{"Record":"Translation","Language":"DEUTSCH","Caption":"Titel","HelpTag":"Hilfe"}])");
 }
 
+// Letters typed after a row was chosen in the list find rows there and change no caption; a row reached from a field,
+// by an arrow key or the browser, puts the focus into its first translation, as the window's opening does.
+TEST_F(Translator, TypingInTheListFindsRowsAndLeavesTheCaptionsAlone)
+{
+    store("JSON", kTitle, "[" + kGermanEntry + "]");
+    open();
+    EXPECT_EQ(window->Focus(), find("tfTranslatedCaption"));
+    showRow(kTitle);
+    EXPECT_EQ(window->Focus(), find("lbScreenFields"));
+    EXPECT_EQ(text("tfTranslatedCaption"), "Titel");
+    type("imDC");
+    const auto& list = window->lbScreenFields;
+    EXPECT_TRUE(list->CellTextAt(list->SelectedRowIndex(), 0).startsWith("imDC")) << list->SelectedRowIndex();
+    EXPECT_EQ(window->Focus(), find("lbScreenFields"));
+    EXPECT_FALSE(record(kTitle)->HasChanges);
+    EXPECT_FALSE(find("pbSave")->Enabled());
+
+    // From a field, the arrow keys go on through the translations.
+    showRow(kTitle);
+    click("tfTranslatedCaption");
+    press(Qt::Key_Down);
+    EXPECT_EQ(window->lang->recordAt(list->SelectedRowIndex()), record(kExtraLine));
+    EXPECT_EQ(window->Focus(), find("tfTranslatedCaption"));
+    EXPECT_FALSE(find("pbSave")->Enabled());
+}
+
 // The keys alone reach every field in the order of the rows, the pop-up between the groups, then the buttons. A file
 // box's name, in any letter case, opens its default value to editing.
 TEST_F(Translator, TabGoesThroughTheWindowInTheOrderOfItsRows)
