@@ -270,6 +270,13 @@ void KalvoraApp::importLink(const FolderItem& file)
     const ScopeExit done([this] { IsOpenExistingConnectionByDoubleClick = false; });
     link->copyTo(*imDB::SUPRT);
     imDB::StartupLoadDBFilePath.clear();
+    // Whoever had the file may have turned its host into another: the user sees where it leads and connects.
+    UnsealedLink::waiting() = link->isSealed ? std::nullopt : std::optional(UnsealedLink{file, *link});
+    if (!link->isSealed) {
+        im::logEvent("[App.importLink] A link file of the first form only fills the login window in: " +
+                     file.NativePath());
+        ForceShowLoginExpanded = true;
+    }
     if (!m_windows->loginIsVisible())
         m_windows->createLogin();
     m_windows->openLogin();

@@ -1,8 +1,11 @@
 #include "core/app/link_file.h"
 
+#include "core/db/session/connection_properties.h"
 #include "core/settings/support.h"
 #include "core/util/cipher.h"
+#include "core/util/logging.h"
 #include "platform/base/formats/json.h"
+#include "platform/base/text.h"
 
 namespace {
 
@@ -13,9 +16,9 @@ QString unwrapped(const QString& text, const FolderItem& file)
     throw UnsupportedFormatException(im::foreignKeyMessage(file.NativePath()));
 }
 
-JSONItem membersOf(const FolderItem& file)
+JSONItem membersOf(const QString& text, const FolderItem& file)
 {
-    const QString json = unwrapped(file.readText(), file);
+    const QString json = unwrapped(text, file);
     try {
         return JSONItem::parse(json);
     } catch (const JSONException&) {
@@ -28,7 +31,8 @@ JSONItem membersOf(const FolderItem& file)
 
 LinkFile LinkFile::read(const FolderItem& file)
 {
-    const JSONItem members = membersOf(file);
+    const QString text = file.readText();
+    const JSONItem members = membersOf(text, file);
     const auto member = [&](const QString& name) {
         if (!members.HasKey(name))
             throw UnsupportedFormatException(QString("%1 lacks the setting \"%2\".").arg(file.NativePath(), name));
@@ -41,7 +45,8 @@ LinkFile LinkFile::read(const FolderItem& file)
             .port = member("Port"),
             .dataSource = member("DataSource"),
             .userName = member("UserName"),
-            .password = unwrapped(member("Password"), file)};
+            .password = unwrapped(member("Password"), file),
+            .isSealed = im::isWrappedInThePresentForm(text)};
 }
 
 void LinkFile::copyTo(imSupport& settings) const
@@ -56,4 +61,31 @@ void LinkFile::copyTo(imSupport& settings) const
     settings.DBDatasource = dataSource;
     settings.DBPassword = password;
     settings.SetDBLogin(userName);
+}
+
+bool LinkFile::describes(const imDBProperties& connection, const QString& tablePrefix) const
+{
+    return text::same(connection.DBTypeName, typeName) && connection.DatabaseName == databaseName &&
+           connection.Host == host && connection.Port == port.trimmed().toInt() && connection.UserName == userName &&
+           tablePrefix == prefix;
+}
+
+std::optional<UnsealedLink>& UnsealedLink::waiting()
+{
+    static std::optional<UnsealedLink> link;
+    return link;
+}
+
+void UnsealedLink::sealAfterLogin(const imDBProperties& connection, const QString& prefix)
+{
+    const auto link = std::exchange(waiting(), std::nullopt);
+    if (!link || !link->settings.describes(connection, prefix))
+        return;
+    try {
+        link->file.writeText(connection.LinkFileText(prefix));
+        im::logEvent("[App.importLink] Sealed the link file " + link->file.NativePath());
+    } catch (const IOException& error) {
+        // It stays of the first form, and the next opening asks the user again.
+        im::logError("[App.importLink] " + error.Message);
+    }
 }

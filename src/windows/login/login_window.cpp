@@ -3,6 +3,7 @@
 
 #include "controls/containers/tab_bar.h"
 #include "core/app/app.h"
+#include "core/app/link_file.h"
 #include "core/app/main_windows.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
@@ -110,6 +111,9 @@ void WindowLoginClass::imOpen()
     } else if ((isHandedOver && !App().IsOpenExistingDBByDoubleClick) || App().ForceShowLoginExpanded) {
         imExpandLoginWindow();
     }
+    // A link file that anybody may have changed shows where it leads before the user connects.
+    if (UnsealedLink::waiting() && App().IsOpenExistingConnectionByDoubleClick)
+        showTab(Tab::Details);
     if (App().IsOpenExistingDBByDoubleClick || App().IsOpenExistingConnectionByDoubleClick)
         Show();
 }

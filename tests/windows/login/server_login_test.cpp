@@ -1,10 +1,14 @@
 #include "core/app/app.h"
+#include "core/app/link_file.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/mysql_fixture.h"
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
+#include "core/util/cipher.h"
+#include "platform/base/formats/encoding.h"
+#include "platform/base/formats/json.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/ui.h"
 #include "support/base/paths.h"
@@ -87,6 +91,53 @@ TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
     copy.DatabaseFile = downloaded;
     copy.Connect();
     EXPECT_EQ(copy.SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
+}
+
+// The wrapping of an earlier version, which anybody who has the file can change: a key stream without nonce or seal.
+QString wrappedInTheFirstForm(const QString& text)
+{
+    const QString key = im::CryptoKey();
+    return QString::fromLatin1(
+        encoding::toBase64(im::RC4(text.toUtf8() + key.toUtf8() + "#kvp-end", key), encoding::kMimeLineLength));
+}
+
+TEST_F(ServerLogin, ALinkFileOfTheFirstFormConnectsOnlyWhenAskedAndIsThenWrittenSealed)
+{
+    JSONItem settings;
+    const std::pair<const char*, QString> members[] = {{"DatabaseName", scratch().name()},
+                                                       {"DBTypeName", "MySQL Server"},
+                                                       {"Host", server().host},
+                                                       {"Port", QString::number(server().port)},
+                                                       {"DataSource", ""},
+                                                       {"UserName", server().user},
+                                                       {"Password", wrappedInTheFirstForm(server().password)},
+                                                       {"Prefix", "im_"}};
+    for (const auto& [name, value] : members)
+        settings.SetValue(name, value);
+    const FolderItem link(support::inHome("Team.kvadblink"));
+    link.writeText(wrappedInTheFirstForm(settings.ToString()));
+
+    // "Login automatically" is on and the form complete, yet nothing connects: the login window shows the server.
+    app->open(link);
+    settle();
+    EXPECT_THAT(messages(), ElementsAre());
+    EXPECT_FALSE(App().imSessionReady);
+    ASSERT_TRUE(Main::WindowLogin && Main::WindowLogin->Visible());
+    EXPECT_TRUE(find("imTF_Host")->Visible());
+    EXPECT_EQ(Main::WindowLogin->imCONN->imTF_Host->Text(), server().host);
+    EXPECT_EQ(tablesOnTheServer(), 0);
+
+    answer("Create tables");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Create Kalvora Pro tables")));
+    EXPECT_TRUE(link.readText().startsWith("kv2:"));
+    const LinkFile sealed = LinkFile::read(link);
+    EXPECT_TRUE(sealed.isSealed);
+    EXPECT_EQ(
+        QStringList({sealed.host, sealed.port, sealed.databaseName, sealed.prefix, sealed.userName, sealed.password}),
+        QStringList({server().host, QString::number(server().port), scratch().name(), "im_", server().user,
+                     server().password}));
 }
 
 TEST_F(ServerLogin, DecliningTheTablesLeavesTheServerUntouched)

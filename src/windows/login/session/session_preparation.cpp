@@ -2,6 +2,7 @@
 
 #include "controls/screens/detail_screens.h"
 #include "core/app/app.h"
+#include "core/app/link_file.h"
 #include "core/app/ui_constants.h"
 #include "core/db/cubesql/cubesql_backend.h"
 #include "core/db/mysql/mysql_backend.h"
@@ -356,6 +357,7 @@ void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, 
         splash.imShowSplash(true);
     }
     saveConnection(*imDB::SUPRT, splash);
+    UnsealedLink::sealAfterLogin(*imDB::imDBProps, imDB::SUPRT->DBTablePrefix);
 }
 
 } // namespace login
