@@ -155,10 +155,10 @@ FolderItem imGetDataFolderItem()
 
 FolderItem imGetDataFolderItem(const QString& name)
 {
-    // The identifier comes from the database, and so perhaps from a stranger.
-    if (!imDB::imGlobalPrefs || !FolderItem::isValidName(imDB::imGlobalPrefs->DB_GUID))
+    // Not the identifier, which the database sets and another may carry too, but the folder that the login chose.
+    if (!FolderItem::isValidName(imDB::DatabaseFolderName))
         return {};
-    return imGetDataFolderItem().Child(imDB::imGlobalPrefs->DB_GUID).Child(name);
+    return imGetDataFolderItem().Child(imDB::DatabaseFolderName).Child(name);
 }
 
 bool imEnsureFolder(const FolderItem& folder, QString& message)

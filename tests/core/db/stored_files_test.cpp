@@ -1,6 +1,7 @@
 #include "database_test.h"
 
 #include "core/app/app.h"
+#include "core/db/session/database_folder.h"
 #include "core/db/session/stored_files.h"
 #include "core/settings/support.h"
 #include "core/util/stored_files.h"
@@ -114,3 +115,75 @@ TEST_F(StoredFiles, TheFolderSaysWhichConnectionItBelongsTo)
 }
 
 } // namespace
+
+// The folder of a database belongs to the databases that work in it, not to the identifier that a file claims.
+TEST(DatabaseFolder, IsTheIdentifiersUnlessAnotherDatabaseWorksThere)
+{
+    const FolderItem data(support::inHome("data"));
+    data.CreateFolder();
+    const QString mine = "file:/data/mine.kvadb", stranger = "file:/data/Stranger.kvadb";
+    const auto folderFor = [&](const QString& place) { return imDB::databaseFolderNameFor(data, "id", place); };
+    const auto workIn = [&](const QString& name, const QString& place) {
+        data.Child(name).CreateFolder();
+        imDB::noteDatabaseWorkingIn(data.Child(name), place);
+    };
+
+    EXPECT_EQ(folderFor(mine), "id");
+    workIn("id", mine);
+    EXPECT_EQ(folderFor(mine), "id");
+    EXPECT_EQ(folderFor(stranger), "id-2");
+    workIn("id-2", "MySQL Server:db.example.org/courses");
+    EXPECT_EQ(folderFor(stranger), "id-3");
+    workIn("id-3", stranger);
+    EXPECT_EQ(folderFor(stranger), "id-3");
+    EXPECT_EQ(folderFor("MySQL Server:db.example.org/courses"), "id-2");
+
+    // A file where the folder should be is not passed over: the login says that it cannot make the folder.
+    data.Child("other").writeText("");
+    EXPECT_EQ(imDB::databaseFolderNameFor(data, "other", stranger), "other");
+
+    // A database that the program moved keeps its folders.
+    imDB::noteDatabaseFileMoved(data, FolderItem("/data/Stranger.kvadb"), FolderItem("/data/Renamed.kvadb"));
+    EXPECT_EQ(folderFor("file:/data/Renamed.kvadb"), "id-3");
+    EXPECT_EQ(folderFor(stranger), "id-4");
+}
+
+// A folder that an earlier version made has a note of the connection that first logged in there: that database keeps
+// the folder, and any other gets one of its own.
+TEST(DatabaseFolder, MadeEarlierStaysWithTheDatabaseThatFirstLoggedIn)
+{
+    const FolderItem data(support::inHome("data"));
+    data.CreateFolder();
+    struct Case {
+        const char* note;
+        const char* noteText;
+        QString place;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"SQLiteDatabase.txt", "DBType : SQLiteDatabase\nPrefix : im_\nInfo   : /data/mine.kvadb\n",
+         "file:/data/mine.kvadb", "old"},
+        {"SQLiteDatabase.txt", "DBType : SQLiteDatabase\nPrefix : im_\nInfo   : /data/mine.kvadb\n",
+         "file:/data/Stranger.kvadb", "old-2"},
+        {"MySQL Server-courses.txt",
+         "DBType : MySQL Server\nDBName : courses\nDBHost : db.example.org\nPrefix : im_\nInfo   : \n",
+         "MySQL Server:db.example.org/courses", "old"},
+        {"MySQL Server-courses.txt",
+         "DBType : MySQL Server\nDBName : courses\nDBHost : db.example.org\nPrefix : im_\nInfo   : \n",
+         "file:/data/Stranger.kvadb", "old-2"},
+        {"letter.txt", "Dear Anna", "file:/data/Stranger.kvadb", "old"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.note + (" for " + test.place.toStdString()));
+        const FolderItem old = data.Child("old");
+        if (old.Exists())
+            old.RemoveFolderAndContents();
+        old.CreateFolder();
+        old.Child(test.note).writeText(test.noteText);
+        EXPECT_EQ(imDB::databaseFolderNameFor(data, "old", test.place), test.folder);
+    }
+
+    // The note is turned into one of the present form with the database that keeps the folder.
+    imDB::noteDatabaseWorkingIn(data.Child("old"), "file:/data/mine.kvadb");
+    EXPECT_EQ(imDB::databasesWorkingIn(data.Child("old")), QStringList({"file:/data/mine.kvadb"}));
+}

@@ -557,7 +557,7 @@ TEST_F(StoredScriptTrust, ProgramsOfADatabaseWhoseScriptsAreOffAreNotWrittenWher
     program.writeText("#!/bin/sh\necho taken > \"$HOME/taken\"\n");
     const QString stored = im::GetFolderItemAsCompressedString(program);
     ASSERT_FALSE(stored.isEmpty());
-    const FolderItem programs = dataFolder().Child(ownGUID()).Child("scripts");
+    const FolderItem users = dataFolder().Child(ownGUID()).Child("scripts");
     stop();
     const FolderItem copy = madeElsewhere("copy.kvadb", ownGUID());
     changeLayoutFile(copy,
@@ -572,12 +572,16 @@ TEST_F(StoredScriptTrust, ProgramsOfADatabaseWhoseScriptsAreOffAreNotWrittenWher
     ASSERT_TRUE(App().imSessionReady);
     EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "copy.kvadb");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"copy\"?")));
+    // The copy carries the user's identifier, but works in a folder of its own.
+    const FolderItem programs = App().vFolderScript;
+    EXPECT_NE(programs, users);
     EXPECT_FALSE(programs.Child("mail.sh").Exists());
 
-    // Let run, they are there at once.
+    // Let run, they are there at once, and still not in the user's folder.
     EXPECT_EQ(switchScripts("Run scripts"), "This database's scripts run.");
     messages();
     EXPECT_EQ(programs.Child("mail.sh").readText(), program.readText());
+    EXPECT_FALSE(users.Child("mail.sh").Exists());
 }
 
 } // namespace

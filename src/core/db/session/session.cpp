@@ -32,6 +32,7 @@ bool DoSavePassword = false;
 bool imServerIsConnected = true;
 bool IsNewDataBase = true;
 bool StoredScriptsRun = false;
+QString DatabaseFolderName;
 QString StartupLoadDBFilePath;
 QString imLastErrorMessage;
 
@@ -178,7 +179,7 @@ void resetSession()
     imPermit.reset();
     imTempTables.reset();
 
-    tablePrefix = imUserLogin = StartupLoadDBFilePath = imLastErrorMessage = {};
+    tablePrefix = imUserLogin = StartupLoadDBFilePath = imLastErrorMessage = DatabaseFolderName = {};
     imServerIsConnected = IsNewDataBase = true;
     DoSavePassword = StoredScriptsRun = false;
     DataboxAbortInsert = DataboxAbortUpdate = DataboxAbortDelete = false;

@@ -54,6 +54,9 @@ extern bool StoredScriptsRun;
 // What the answer about the connected database's scripts is kept under: its identifier, and for a database on a
 // server also the server, the database and the prefix, since whoever runs a server sets the identifier it gives.
 QString scriptTrustKey();
+// The name of the connected database's own folder in the data folder, chosen by the login
+// (core/db/session/database_folder.h); empty without a session.
+extern QString DatabaseFolderName;
 // A database file that the login window opens at once.
 extern QString StartupLoadDBFilePath;
 // Why the last schema, memory or layout operation failed.

@@ -130,9 +130,9 @@ QString localInfoText(const imSupport& settings, bool isLocalFile)
 
 FolderItem databaseFolder()
 {
-    if (!imGlobalPrefs || !FolderItem::isValidName(imGlobalPrefs->DB_GUID))
+    if (!FolderItem::isValidName(DatabaseFolderName))
         return {};
-    return im::imGetDataFolderItem().Child(imGlobalPrefs->DB_GUID);
+    return im::imGetDataFolderItem().Child(DatabaseFolderName);
 }
 
 FolderItem imFileLoad(const QString& guid)

@@ -3,6 +3,7 @@
 #include "controls/dialogs/input_dialogs.h"
 #include "core/app/file_types.h"
 #include "core/db/session/connection_properties.h"
+#include "core/db/session/database_folder.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
@@ -86,6 +87,7 @@ FolderItem renameFile(const FolderItem& file, const QString& name)
             trust.noteImported(file.NativePath(), origin, mark);
         throw;
     }
+    im::errorNumberOf([&] { imDB::noteDatabaseFileMoved(im::imGetDataFolderItem(), file, renamed); });
     if (!mark.isEmpty()) {
         trust.noteImported(renamed.NativePath(), origin, mark);
         imDB::SUPRT->SaveSetting("ScriptTrust");

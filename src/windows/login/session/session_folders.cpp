@@ -1,6 +1,9 @@
 #include "windows/login/session/session_folders.h"
 
 #include "core/app/app.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/database_folder.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
 #include "windows/login/session/session_preparation.h"
@@ -52,7 +55,18 @@ void imCreateApplicationDataFolders(const QString& identifier)
     if (!canNameFolder(identifier))
         imAbortFolderLogin(imStrings::imLoginInvalidFolderIdentifier());
     App().vFolderData = required(im::imGetDataFolderItem());
-    const FolderItem own = required(App().vFolderData.Child(identifier));
+    const QString place = imDB::databasePlace(*imDB::imDBProps);
+    const QString name = imDB::databaseFolderNameFor(App().vFolderData, identifier, place);
+    if (name.isEmpty())
+        imAbortFolderLogin(imStrings::imLoginInvalidFolderIdentifier());
+    if (name != identifier)
+        im::logEvent(QString("[imCreateApplicationDataFolders] Another database works in the folder %1; this one "
+                             "works in %2")
+                         .arg(identifier, name));
+    const FolderItem own = required(App().vFolderData.Child(name));
+    if (const int error = im::errorNumberOf([&] { imDB::noteDatabaseWorkingIn(own, place); }))
+        imAbortFolderLogin(own.NativePath() + "\n" + QString("The folder cannot be written to (error %1).").arg(error));
+    imDB::DatabaseFolderName = name;
     for (const auto& [name, member] : kSubFolders)
         App().*member = required(own.Child(name));
     // The copies of the whole database go there, and a program killed during one leaves it half written.
@@ -66,6 +80,7 @@ void imCreateApplicationDataFolders(const QString& identifier)
 
 void imClearLoginFolders()
 {
+    imDB::DatabaseFolderName.clear();
     App().vFolderData = {};
     for (const auto& [name, member] : kSubFolders)
         App().*member = {};
