@@ -7,6 +7,8 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
 
+#include <utility>
+
 Ref<Picture> imCanvasShadow::shadow() const
 {
     constexpr const char* kNames[] = {"BoxShadowBC", "BoxShadowTC", "BoxShadowMR", "BoxShadowML"};
@@ -40,17 +42,32 @@ void imCanvasShadow::paintRuler(Graphics& g) const
     g.FillRectangle(0, 0, Width(), Height());
     g.SetFontSize(8);
 
-    const int offset = isUpright() ? rulerOffset : 0;
+    const int start = numberAt(0);
+    const int scrolled = scrolledAlong();
     const int length = isUpright() ? Height() : Width();
     const double thickness = isUpright() ? Width() : Height();
-    for (int number = (offset / kStep + 1) * kStep; number <= length - kStep; number += kStep) {
+    for (int number = (start / kStep + 1) * kStep; number <= length - kStep + scrolled; number += kStep) {
         const bool isFifty = number % 50 == 0;
         const bool isHundred = number % 100 == 0;
         g.SetDrawingColor(isFifty ? QColor(0x0080FF) : QColor(0xFF0000));
-        paintTick(g, number - offset, isHundred ? thickness : isFifty ? thickness / 2 : thickness / 3 - 1);
-        if (isHundred && (isUpright() || number < length - kRoomForNumber))
-            paintNumber(g, number - offset, number);
+        paintTick(g, number - start, isHundred ? thickness : isFifty ? thickness / 2 : thickness / 3 - 1);
+        // Scrolled, a number may come to the start, where the ruler across covers it.
+        const bool hasRoom =
+            number - start >= thickness && (isUpright() || number - scrolled < length - kRoomForNumber);
+        if (isHundred && hasRoom)
+            paintNumber(g, number - start, number);
     }
+}
+
+void imCanvasShadow::setScrolled(QPoint scrolled)
+{
+    if (std::exchange(m_scrolled, scrolled) != scrolled)
+        Refresh();
+}
+
+int imCanvasShadow::numberAt(int position) const
+{
+    return position + (isUpright() ? rulerOffset : 0) + scrolledAlong();
 }
 
 // Ticks rise from the edge that touches the detail area.

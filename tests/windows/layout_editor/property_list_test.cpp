@@ -310,6 +310,12 @@ TEST_F(PropertyList, ANumberRowRefusesWhatIsNoNumberInRange)
         EXPECT_EQ(stored(kSubject, "Width"), width);
         EXPECT_EQ(cell(row), width);
     }
+    // A number written with a sign or leading zeros shows, and is kept, as the field stores it.
+    typeInto(row, "+050\n");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(stored(kSubject, "Width"), "50");
+    EXPECT_EQ(cell(row), "50");
+    EXPECT_EQ(properties().tagAt(row)->rValue, "50");
 }
 
 // A place in a group box is checked against the box; a refused one leaves the row showing the place that is stored.
@@ -342,6 +348,7 @@ TEST_F(PropertyList, APlaceInAGroupBoxThatIsRefusedShowsTheStoredPlaceAgain)
     typeInto(row, "+0" + QString::number(largest) + "\n");
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(stored(name, "X"), QString::number(largest));
+    EXPECT_EQ(cell(row), QString::number(largest));
 }
 
 TEST_F(PropertyList, AColourRowRefusesATextThatIsNoColour)

@@ -148,6 +148,11 @@ void imSettingsListbox::onCellFocusLost(int row, int column)
         // The row shows, and keeps as its value, the name without its prefix.
         if (isName)
             tag->rValue = CellTextAt(row, 1);
+        // A number shows as the field keeps it: typed as +050, it is 50.
+        if (const auto field = tag->fld.lock(); field && tag->rType == Kind::Number) {
+            tag->rValue = field->columnText(tag->rField);
+            SetCellTextAt(row, 1, tag->rValue);
+        }
         // In the same step of the history, so that one undo takes back both.
         if (text::same(tag->rField, "DBFieldName"))
             renameComboTable(*tag, *value);

@@ -1,4 +1,5 @@
 // The data box alone in a window: scrolling, shadows, guides and delimiters.
+#include "controls/chrome/canvas_shadow.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/screens/field.h"
@@ -144,6 +145,43 @@ TEST_F(DetailArea, PullsGuidesFromTheRulersInLayoutModeOnly)
     mouseMove(box, {10, 50});
     mouseUp(box, {10, 50});
     EXPECT_EQ(box->guides().positions(Qt::Vertical), "11");
+}
+
+// The rulers number the screen, and the guides mark it: both go with it as it scrolls.
+TEST_F(DetailArea, TheRulersAndGuidesGoWithTheScreenAsItScrolls)
+{
+    placeField("field", {900, 900});
+    startLayoutMode();
+    const auto top = find<imCanvasShadow>("imCvShadowTop"), left = find<imCanvasShadow>("imCvShadowLeft");
+    drag("imCvShadowTop", {100, 2}, {100, 80});
+    drag("imCvShadowLeft", {2, 130}, {150, 130});
+    const auto across = find("imGuideH"), upright = find("imGuideV");
+    EXPECT_EQ(top->numberAt(150), 150);
+    EXPECT_EQ(left->numberAt(80), 100);
+
+    wheel(box, 2);
+    find<DesktopScrollbar>("ScrollBarH")->SetValue(40);
+    settle();
+    EXPECT_EQ(box->PagePanelTop->Left(), -40);
+    EXPECT_EQ(top->numberAt(150), 190);
+    EXPECT_EQ(left->numberAt(80), 118);
+    EXPECT_EQ(across->Top(), 100 - 18);
+    EXPECT_EQ(upright->Left(), 150 - 40);
+    EXPECT_EQ(box->guides().positions(Qt::Horizontal), "100");
+    EXPECT_EQ(box->guides().positions(Qt::Vertical), "150");
+    // One pulled out now stands where the ruler reads.
+    drag("imCvShadowLeft", {2, 130}, {250, 130});
+    EXPECT_EQ(box->guides().positions(Qt::Vertical), "150,290");
+
+    // Out of the area a guide is out of sight, and back in it again.
+    find<DesktopScrollbar>("ScrollBarH")->SetValue(300);
+    settle();
+    EXPECT_FALSE(upright->Visible());
+    find<DesktopScrollbar>("ScrollBarH")->SetValue(0);
+    settle();
+    EXPECT_TRUE(upright->Visible());
+    EXPECT_EQ(upright->Left(), 150);
+    EXPECT_EQ(box->guides().positions(Qt::Vertical), "150,290");
 }
 
 TEST_F(DetailArea, KeepsStoredGuidesAndDeletesThemByTheirMenu)

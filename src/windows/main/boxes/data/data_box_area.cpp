@@ -48,6 +48,12 @@ void imDataBox::addShadows()
         m_guides->addRuler(*shadow);
         m_shadows[int(side)] = shadow;
     }
+    // The rulers and guides go with the screen that they measure.
+    m_scroller->pageMoved = [this](QPoint scrolled) {
+        for (const auto& shadow : m_shadows)
+            shadow->setScrolled(scrolled);
+        m_guides->scrollTo(scrolled);
+    };
 }
 
 void imDataBox::imResetDetailWidths()

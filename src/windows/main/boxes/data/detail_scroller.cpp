@@ -113,6 +113,8 @@ QPoint DetailScroller::scrolled() const
 void DetailScroller::movePage()
 {
     m_pages.SetBounds({m_box.contentBounds().topLeft() - scrolled(), m_pages.Bounds().size()});
+    if (pageMoved)
+        pageMoved(scrolled());
 }
 
 Qt::Orientations DetailScroller::visibleBars() const

@@ -6,6 +6,7 @@
 
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
 class Box;
@@ -41,6 +42,8 @@ public:
     // In pixels, horizontal and vertical. Setting it keeps each within what the bar can reach.
     QPoint scrollPosition() const;
     void setScrollPosition(QPoint position);
+    // Told where the page has come to rest after each move, with the values of the bars.
+    std::function<void(QPoint scrolled)> pageMoved;
 
 private:
     struct Bar {

@@ -10,6 +10,8 @@
 #include "platform/ui/window/control_host.h"
 #include "windows/main/boxes/data/line_canvas.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char kDeleteOne[] = "ModifyScreenLayoutDeleteGuide";
@@ -96,6 +98,30 @@ void LayoutGuides::followArea()
         guide->place(span(), guide->position());
 }
 
+void LayoutGuides::scrollTo(QPoint scrolled)
+{
+    const QPoint moved = scrolled - std::exchange(m_scrolled, scrolled);
+    if (moved.isNull())
+        return;
+    for (const auto& guide : m_guides) {
+        guide->moveTo(guide->position() - across(guide->orientation, moved));
+        showIfInside(*guide);
+    }
+}
+
+// Over the rulers or the tab bar a guide would only be in the way.
+void LayoutGuides::showIfInside(imLineCanvas& guide) const
+{
+    const QRect inside = span();
+    const int position = guide.position();
+    const bool isInside = guide.orientation == Qt::Horizontal ? inside.top() <= position && position <= inside.bottom()
+                                                              : inside.left() <= position && position <= inside.right();
+    if (!isInside)
+        guide.SetVisible(false);
+    else if (imUI::isLayouting() && imUI::imLayoutShowRuler)
+        guide.SetVisible(true);
+}
+
 bool LayoutGuides::carryOut(const DesktopMenuItem& item, imLineCanvas& guide)
 {
     if (item.Name() == kDeleteAll) {
@@ -118,8 +144,8 @@ void LayoutGuides::load(const QString& horizontal, const QString& vertical, QPoi
         if (positions.isEmpty())
             return;
         for (const QString& position : positions.split(','))
-            add(orientation,
-                across(orientation, origin) + int(std::clamp(number::toInteger(position), -kFarthest, kFarthest)));
+            add(orientation, across(orientation, origin - m_scrolled) +
+                                 int(std::clamp(number::toInteger(position), -kFarthest, kFarthest)));
     };
     addAll(Qt::Horizontal, horizontal);
     addAll(Qt::Vertical, vertical);
@@ -130,7 +156,7 @@ QString LayoutGuides::positions(Qt::Orientation orientation, QPoint origin) cons
     QStringList found;
     for (const auto& guide : m_guides)
         if (guide->orientation == orientation)
-            found.append(QString::number(guide->position() - across(orientation, origin)));
+            found.append(QString::number(guide->position() - across(orientation, origin - m_scrolled)));
     return found.join(',');
 }
 

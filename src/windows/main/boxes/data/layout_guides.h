@@ -28,12 +28,16 @@ public:
     QString positions(Qt::Orientation orientation, QPoint origin = {}) const;
     // Stretches the guides over an area that has changed otherwise than with its host.
     void followArea();
+    // The area shows its content from `scrolled` on: the guides move with the content, keep their positions in it,
+    // and are out of sight while they lie outside the area.
+    void scrollTo(QPoint scrolled);
     void removeAll();
 
 private:
     Ref<imLineCanvas> add(Qt::Orientation orientation, int position);
     QRect span() const;
     void pullFrom(const imCanvasShadow& ruler, QPoint point);
+    void showIfInside(imLineCanvas& guide) const;
     bool carryOut(const DesktopMenuItem& item, imLineCanvas& guide);
 
     ControlHost& m_host;
@@ -41,4 +45,5 @@ private:
     int m_rulerThickness = 0;
     std::vector<Ref<imLineCanvas>> m_guides;
     WeakRef<imLineCanvas> m_pulled;
+    QPoint m_scrolled;
 };
