@@ -314,11 +314,17 @@ bool StoredFileStore::saveDroppedFiles(const std::vector<FolderItem>& files, con
         if (!file || !file.Exists() || file.IsFolder())
             continue;
         QString failure;
-        if (save(entryOfFile(file), confirmReplace, &failure)) {
+        // A file whose stored namesake the user keeps is no failure.
+        bool kept = false;
+        const auto confirm = [&](const QString& name) {
+            kept = !(confirmReplace ? confirmReplace(name) : confirmReplacement(name));
+            return !kept;
+        };
+        if (save(entryOfFile(file), confirm, &failure)) {
             anyStored = true;
             if (stored)
                 stored();
-        } else {
+        } else if (!kept) {
             im::imMessageBox(arbStrings::ERROR_Template_not_impo() + " " + file.Name() +
                              (failure.isEmpty() ? QString() : im::nl2() + failure));
         }

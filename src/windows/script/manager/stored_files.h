@@ -100,8 +100,9 @@ public:
     std::optional<std::vector<ScriptMention>> usedIn(const QString& name) const;
 
     // Stores each file (templates only), asking before a stored name is replaced and telling the user of each file
-    // that was not stored; after each one stored, `stored` runs (the caller reloads its list and updates the copies in
-    // the data folder). Items that are no existing files are passed over. True if at least one file was stored.
+    // that was not stored, unless the user chose to keep the stored one; after each one stored, `stored` runs (the
+    // caller reloads its list and updates the copies in the data folder). Items that are no existing files are passed
+    // over. True if at least one file was stored.
     bool saveDroppedFiles(const std::vector<FolderItem>& files, const std::function<void()>& stored,
                           const std::function<bool(const QString& name)>& confirmReplace = {}) const;
 

@@ -311,8 +311,15 @@ void WindowScriptClass::importStoredFile(FilesPage& page)
         return;
     const auto entry = scriptManager::entryOfFile(file);
     QString failure;
-    if (!page.store.save(
-            entry, [&page](const QString& name) { return page.store.confirmReplacement(name); }, &failure)) {
+    // Kept at the question whether to replace it, the stored entry is what the user wants: no error.
+    bool kept = false;
+    const auto confirm = [&](const QString& name) {
+        kept = !page.store.confirmReplacement(name);
+        return !kept;
+    };
+    if (!page.store.save(entry, confirm, &failure)) {
+        if (kept)
+            return;
         im::imMessageBox((templates ? arbStrings::ERROR_Template_not_impo_2() : arbStrings::ERROR_Script_not_import()) +
                          (failure.isEmpty() ? QString() : im::nl2() + failure));
         return;

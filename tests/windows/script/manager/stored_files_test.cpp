@@ -218,8 +218,8 @@ TEST_F(StoredFiles, DroppedFilesAreStoredOneByOne)
         dropped, [&] { ++reloads; }, refuse));
     EXPECT_EQ(asked, QStringList({"stored.rtf"}));
     EXPECT_EQ(reloads, 2);
-    EXPECT_THAT(messages(),
-                ElementsAre("ERROR: Template not imported : stored.rtf", "ERROR: Template not imported : empty.rtf"));
+    // Kept at the question, the stored file is no error.
+    EXPECT_THAT(messages(), ElementsAre("ERROR: Template not imported : empty.rtf"));
     EXPECT_EQ(templates.names(), QStringList({"one.rtf", "stored.rtf", "two.rtf"}));
     EXPECT_FALSE(templates.saveDroppedFiles({FolderItem(support::inHome("gone.rtf"))}, {}, refuse));
 }

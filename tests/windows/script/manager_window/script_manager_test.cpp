@@ -1249,6 +1249,13 @@ TEST_F(ScriptManager, AnExportAfterAReplacingImportWritesTheNewTemplate)
     EXPECT_EQ(exported.readAll(), "{\\rtf1 second}");
     EXPECT_THAT(messages(), IsEmpty());
 
+    // Cancel at the question keeps the stored template, and is no error.
+    file.writeAll("{\\rtf1 third}");
+    answerFile(file.NativePath());
+    answer("Cancel");
+    click("pbTemplateAdd");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to replace?")));
+
     // A drag out of the list carries the pressed row's file; dropped back on the list, it imports nothing.
     const QStringList dragged = drags::dragFilesOut(lists::cell(list, lists::rowWith(list, "Letter.rtf")));
     ASSERT_EQ(dragged.size(), 1);
