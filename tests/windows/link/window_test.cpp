@@ -21,7 +21,9 @@
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_search.h"
 #include "windows/link/link_viewport.h"
+#include "windows/links/link_box/collected_rows.h"
 #include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/link_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
@@ -455,3 +457,31 @@ TEST_F(LinkWindowTest, WhatFirstNeedsItsScreensFindsThemWhole)
 }
 
 } // namespace
+
+// Ctrl+L in the main window lists the registrations of the selected record in list B, ticked, whether the list or the
+// record is on display, and whatever the link box holds.
+TEST_F(LinkWindowTest, ShowRegistrationsListsThoseOfTheSelectedRecord)
+{
+    const auto main = Main::WindowMain;
+    for (const bool listView : {true, false}) {
+        for (const bool linkBoxFilled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "list view " << listView << ", link box filled " << linkBoxFilled);
+            main->imLinkBox1->ListboxLinkBox->DeleteAllRows();
+            if (linkBoxFilled)
+                collectRows(*main->imLinkBox1->ListboxLinkBox, {{"203", "Yoga", "event"}});
+            imMenuToolbarActions::switchWindowToModule(imModul::address);
+            if (!main->imDataBox1->imIsListView())
+                imMenuToolbarActions::imSwitchDetailAndListView();
+            imDB::moduleControllers[imModul::address]->FillListboxForID("101,102");
+            lists::clickCell(main->imDataBox1->lists[imModul::address], 0, 0);
+            if (!listView)
+                imMenuToolbarActions::imSwitchDetailAndListView();
+            press(Qt::Key_L, Qt::ControlModifier);
+            ASSERT_TRUE(window().Visible());
+            EXPECT_THAT(names(listB()), ElementsAre("Pottery"));
+            EXPECT_THAT(tickedRows(), ElementsAre(0));
+            click("imLinkPushButtonClose");
+            ASSERT_FALSE(window().Visible());
+        }
+    }
+}
