@@ -62,8 +62,9 @@ void checkRows(RowSet& rows, const LayoutTable& table)
 }
 
 // A screen holds a panel box at its top, a group box on one of its pages and fields in that: no field lies inside
-// more than two containers. Three steps up each chain tell, however long it is or whether it closes on itself. The
-// screens find a parent by its name whatever its letter case, and so does this.
+// more than two containers. Three steps up each chain tell, however long it is or whether it closes on itself. Names
+// that differ in letter case alone count as one here: the screens find a parent by its exact name only, and would leave
+// every field of such a chain out, each with a problem of its own at every login.
 void checkNesting(Database& source)
 {
     constexpr int kDeepestNesting = 2;
