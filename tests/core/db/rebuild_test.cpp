@@ -98,6 +98,24 @@ TEST_P(Rebuild, ATextFieldCanLoseItsColumnAndGetOneAgain)
     EXPECT_EQ(count("im_addresses WHERE Town IS NULL"), 200);
 }
 
+// A text field without a column keeps its entry in the catalogue however its control type is written, so that the
+// next login finds the layout as it was saved.
+TEST_P(Rebuild, ATextFieldWithoutAColumnIsCataloguedWhateverTheCaseOfItsType)
+{
+    for (const QString type : {"Text", "TEXT", "text"}) {
+        SCOPED_TRACE(type.toStdString());
+        editField("Town", "ControlType = '" + type + "', Bool3 = 1");
+        applyLayout();
+        EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Town")));
+        EXPECT_EQ(count("im_db_fields WHERE GUID = 'Town' AND DBFieldName = ''"), 1);
+        EXPECT_EQ(imDB::Schema(imDB::connection(), "im_").layoutHasChanged("address"), 0);
+
+        // Where the entry is missing, the check sees the field as new.
+        execute("DELETE FROM im_db_fields WHERE GUID = 'Town'");
+        EXPECT_EQ(imDB::Schema(imDB::connection(), "im_").layoutHasChanged("address"), 1);
+    }
+}
+
 // A field that becomes required takes its default in the records that have no value, and keeps the others' values.
 TEST_P(Rebuild, ARequiredFieldFillsTheRecordsWithoutAValueWithItsDefault)
 {

@@ -72,7 +72,8 @@ void leaveJournalOff(Database& file, const QString& source)
 // rebuild finds it all the same, since the field no longer names that column.
 void forgetColumnsOfFieldsWithout(const QString& source)
 {
-    const auto marked = imTempTables->SelectSQL("Select GUID from screen_fields WHERE bool3=1 AND ControlType='text'");
+    const auto marked =
+        imTempTables->SelectSQL("Select GUID from screen_fields WHERE bool3=1 AND LOWER(ControlType)='text'");
     for (const RowSet& row : *marked) {
         const QString statement = "DELETE FROM " + prefix() + "db_fields WHERE DBFieldName <> '' AND GUID = '" +
                                   SafeSQL(row.Column("GUID").StringValue()) + "'";

@@ -7,8 +7,9 @@ class RowSet;
 
 namespace imDB {
 
-// An SQL condition on screen_fields: the fields that are entered in the catalogue db_fields.
-inline constexpr char kIsCatalogued[] = "(TRIM(DBFieldName)<>'' OR (ControlType='text' AND Bool3=1))";
+// An SQL condition on screen_fields: the fields that are entered in the catalogue db_fields. A control type is a word
+// in any case, as everywhere else, and SQLite's = would match it exactly.
+inline constexpr char kIsCatalogued[] = "(TRIM(DBFieldName)<>'' OR (LOWER(ControlType)='text' AND Bool3=1))";
 
 struct FieldColumn {
     // From a row of screen_fields.
