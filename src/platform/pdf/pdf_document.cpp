@@ -39,6 +39,21 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
+// A link's address as a PDF keeps it: seven-bit ASCII, with every other byte of its UTF-8, blanks and control
+// characters percent-encoded. A "%" stays, for an address that is encoded already.
+std::string uriOf(const QString& address)
+{
+    std::string uri;
+    for (const char c : address.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > ' ' && byte < 0x7F)
+            uri += c;
+        else
+            uri += QString::asprintf("%%%02X", byte).toStdString();
+    }
+    return uri;
+}
+
 bool validNumbers(std::initializer_list<double> values)
 {
     return std::all_of(values.begin(), values.end(),
@@ -778,7 +793,7 @@ int PdfDocument::WebLink(double x, double y, double width, double height, const 
         d->fail(kBadArgument, "A link needs an address and a place.");
         return -kBadArgument;
     }
-    d->pages[size_t(d->current)].links.push_back({d->pageRect(x, y, width, height), utf8(url)});
+    d->pages[size_t(d->current)].links.push_back({d->pageRect(x, y, width, height), uriOf(url)});
     return d->links++;
 }
 

@@ -133,6 +133,31 @@ TEST_F(PdfDocumentTest, WritesALetterWithEmbeddedFontsShapesPicturesAndLinks)
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+// A link's address is seven-bit ASCII in the file, as readers expect it, whatever the script gave.
+TEST_F(PdfDocumentTest, LinkAddressesArePercentEncodedBeyondASCII)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"https://example.org/kurs/grüße?ort=Zürich", "https://example.org/kurs/gr%C3%BC%C3%9Fe?ort=Z%C3%BCrich"},
+        {"https://münchen.example/a b\tc", "https://m%C3%BCnchen.example/a%20b%09c"},
+        {"https://example.org/already%20encoded#top", "https://example.org/already%20encoded#top"},
+        {"mailto:anna@example.org?subject=Hi", "mailto:anna@example.org?subject=Hi"},
+    };
+    const QString path = start("links.pdf");
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_GE(pdf.WebLink(60, 700 - 20 * i, 200, 12, cases[i].first), 0);
+    ASSERT_TRUE(pdf.CloseFile());
+
+    QStringList found;
+    for (const QString& line : support::outputOf("pdfinfo", {"-url", path}).split('\n', Qt::SkipEmptyParts).mid(1))
+        found << line.section(' ', -1);
+    QStringList expected;
+    for (const auto& [given, written] : cases)
+        expected << written;
+    found.sort();
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}
+
 TEST_F(PdfDocumentTest, JustifiedLinesReachTheRightEdgeButTheLastOneDoesNot)
 {
     const QString path = start("justified.pdf");
