@@ -247,6 +247,43 @@ QByteArray fileNameParameter(const QString& name)
     return result;
 }
 
+// Whether the bytes are UTF-8 throughout: no overlong forms, surrogates or code points past U+10FFFF, and no
+// sequence cut off at the end.
+bool isUTF8(const QByteArray& data)
+{
+    const auto* byte = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto* const end = byte + data.size();
+    while (byte < end) {
+        const unsigned lead = *byte++;
+        if (lead < 0x80)
+            continue;
+        const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+        if (more < 0 || lead > 0xF4 || end - byte < more)
+            return false;
+        char32_t code = lead & (0x3F >> more);
+        for (int i = 0; i < more; ++i, ++byte) {
+            if ((*byte & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (*byte & 0x3F);
+        }
+        const char32_t least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+// A text without a charset is read as US-ASCII. The bytes go as they are, so only a text that is UTF-8 throughout is
+// said to be so; one in another encoding, or with a charset of its own, is left as it came.
+QByteArray contentType(const MailAttachment& attachment)
+{
+    QByteArray type = attachment.mimeType.toLatin1();
+    const QByteArray lower = type.toLower();
+    if (lower.startsWith("text/") && !lower.contains("charset=") && isUTF8(attachment.data))
+        type += "; charset=UTF-8";
+    return type;
+}
+
 // A header with parameters, each on a line of its own where it does not fit beside what stands before it.
 QByteArray parameterHeader(const char* name, const QByteArray& value, const QByteArray& parameter)
 {
@@ -371,7 +408,7 @@ QByteArray MailMessage::mimeText(const QDateTime& now) const
     mime += "--" + boundary + "\r\n" + textPart;
     for (const auto& attachment : m_attachments) {
         mime += "--" + boundary + "\r\n";
-        mime += parameterHeader("Content-Type", attachment.mimeType.toLatin1(), nameParameter(attachment.name));
+        mime += parameterHeader("Content-Type", contentType(attachment), nameParameter(attachment.name));
         mime += "Content-Transfer-Encoding: base64\r\n";
         mime += parameterHeader("Content-Disposition", "attachment", fileNameParameter(attachment.name)) + "\r\n";
         appendBase64Lines(mime, attachment.data);

@@ -96,7 +96,7 @@ TEST(MailMessage, HeadersFoldAndFileNamesReadBack)
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[1].first["content-disposition"], "attachment; filename*=UTF-8''%C3%9Cbersicht.txt");
     EXPECT_EQ(files[1].first["content-type"],
-              "text/plain; name=\"=?UTF-8?B?" + QString("Übersicht.txt").toUtf8().toBase64() + "?=\"");
+              "text/plain; charset=UTF-8; name=\"=?UTF-8?B?" + QString("Übersicht.txt").toUtf8().toBase64() + "?=\"");
     EXPECT_EQ(files[2].first["content-disposition"], "attachment; filename=\"notes.txt\"");
 
     const QJsonObject read = readByPython(mime);
@@ -109,6 +109,55 @@ TEST(MailMessage, HeadersFoldAndFileNamesReadBack)
     EXPECT_EQ(readFiles[0].toArray()[1].toString(), "application/pdf");
     EXPECT_EQ(readFiles[1].toArray()[0].toString(), "Übersicht.txt");
     EXPECT_EQ(readFiles[2].toArray()[0].toString(), "notes.txt");
+}
+
+// A text file says that it is UTF-8 where it is, since a reader takes a text without a charset for US-ASCII; a text in
+// another encoding, or one that names its charset, is sent as it came.
+TEST(MailMessage, ATextAttachmentSaysItIsUTF8WhereItIs)
+{
+    struct Case {
+        QByteArray data;
+        QString type;
+        QString charset; // as the standard library's parser reads it
+    };
+    const Case cases[] = {
+        {QString("Grüße aus Zürich\n").toUtf8(), "text/plain", "utf-8"},
+        {"Name;City\nAnn;Bern\n", "text/csv", "utf-8"},
+        {"Gr\xFC\xDF"
+         "e",
+         "text/plain", ""},
+        {"\xC0\xAF overlong", "text/plain", ""},
+        {"cut off \xE2\x82", "text/plain", ""},
+        {"\xED\xA0\x80 surrogate", "text/plain", ""},
+        {"Gr\xFC\xDF"
+         "e",
+         "text/plain; charset=ISO-8859-1", "iso-8859-1"},
+        {QString("Grüße").toUtf8(), "application/octet-stream", ""},
+    };
+    MailMessage message;
+    message.SetFrom("organiser@example.org");
+    message.AddTo("first@example.org");
+    message.SetPlainText("Attached");
+    for (size_t i = 0; i < std::size(cases); ++i)
+        message.AddAttachment(cases[i].data, QString("file%1").arg(i), cases[i].type);
+    const QByteArray mime = message.mimeText();
+
+    QProcess python;
+    python.start("python3", {"-c", R"(
+import email, email.policy, json, sys
+message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.compat32)
+print(json.dumps([[part.get_content_charset() or '', part.get_payload(decode=True).hex()]
+    for part in message.walk() if part.get_filename()]))
+)"});
+    python.write(mime);
+    python.closeWriteChannel();
+    python.waitForFinished(30000);
+    const QJsonArray read = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(read.size(), qsizetype(std::size(cases))) << mime.constData();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(read[qsizetype(i)][0].toString(), cases[i].charset) << i;
+        EXPECT_EQ(read[qsizetype(i)][1].toString(), cases[i].data.toHex()) << i << ": the bytes go as they are";
+    }
 }
 
 TEST(MailMessage, RefusesWhatWouldAddHeadersOrCommands)
