@@ -96,16 +96,26 @@ TEST_F(ScriptJson, ObjectsAreBuiltSharedAndReadBack)
               R"({"name":"Müller","age":2,"fee":2.0,"paid":true,"city":"Zürich"}|Zürich|0)");
 }
 
-TEST_F(ScriptJson, NumbersAreWrittenWithAtMostFifteenDecimals)
+// Fifteen decimals at most where they hold the number, and the shortest text that reads back as it where they do not.
+TEST_F(ScriptJson, NumbersAreWrittenSoThatTheyReadBackTheSame)
 {
-    EXPECT_EQ(printed(R"(
+    EXPECT_EQ(
+        printed(R"(
         Dim item As Integer = JsonCreate
         JsonSetValueDouble(item, "sum", 0.1 + 0.2)
         JsonSetValueDouble(item, "large", 1e20)
         JsonSetValueDouble(item, "small", -0.5)
+        JsonSetValueDouble(item, "tiny", -1.0 / (10.0 ^ 78))
+        JsonSetValueDouble(item, "fifteen", 0.000000000000001)
+        JsonSetValueDouble(item, "sixteen", 0.0000000000000012)
+        JsonSetValueDouble(item, "zero", -0.0)
         JsonSetValue(item, "text", "a ""quote""" + Chr(10) + "and a line")
-        Print JsonToString(item))"),
-              R"({"sum":0.3,"large":100000000000000000000.0,"small":-0.5,"text":"a \"quote\"\nand a line"})");
+        Print JsonToString(item)
+        Dim back As Integer = JsonCreateFromString(JsonToString(item))
+        Print JsonGetValueDouble(back, "tiny") = -1.0 / (10.0 ^ 78)
+        Print JsonGetValueDouble(back, "sum") = 0.1 + 0.2)"),
+        R"({"sum":0.30000000000000004,"large":100000000000000000000.0,"small":-0.5,"tiny":-1e-78,)"
+        R"("fifteen":0.000000000000001,"sixteen":1.2e-15,"zero":0.0,"text":"a \"quote\"\nand a line"}|True|True)");
 }
 
 TEST_F(ScriptJson, AnItemIsNeverPutInsideItself)

@@ -7,6 +7,8 @@
 #include "platform/base/text.h"
 #include "windows/script/functions/topics.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace script {
@@ -58,15 +60,24 @@ void writeString(const QString& text, QString& out)
     out += '"';
 }
 
-// "-0.0##############": at least one digit on each side of the point and at most fifteen after it.
+// A double is written as "-0.0##############" writes it, a digit on each side of the point and at most fifteen after
+// it, wherever that holds the number whole; where it does not, as 0.30000000000000004 or -1e-78, which would come
+// back as another number or as 0.0, the shortest text that reads back as the same number is written.
+constexpr qsizetype kMostDecimals = 15;
+
 QString doubleText(double value)
 {
     if (!std::isfinite(value))
         return "null";
-    QString text = QString::number(value, 'f', 15);
-    while (text.endsWith('0') && !text.endsWith(".0"))
-        text.chop(1);
-    return text == "-0.0" ? "0.0" : text;
+    if (value == 0)
+        return "0.0";
+    const QString fixed = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = fixed.indexOf('.');
+    if (point < 0)
+        return fixed + ".0";
+    if (fixed.size() - point - 1 <= kMostDecimals)
+        return fixed;
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 void writeItem(const JSONItem& item, QString& out, int depth = 1)
