@@ -75,6 +75,7 @@ class EngineLanguage : public ScriptLanguage {
 public:
     const QStringList& functionNames() const override { return imScripting::UDF(); }
     QColor functionColor() const override { return imScripting::udfColor; }
+    QString errorText(qint64 code) const override { return imScripting::ErrorCodeToString(code); }
 };
 
 } // namespace

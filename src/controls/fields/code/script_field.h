@@ -71,8 +71,8 @@ public:
     // Colours and types every line that changed since the last time. Lines that change while something is selected
     // wait until nothing is.
     void composeDirtyParagraphs();
-    // The compiler's message for an error number, for the owner to show (script_field_errors.cpp); "Unknown error
-    // code." for a number that has none.
+    // The compiler's message for an error number, for the owner to show, as the engine gives it (ScriptLanguage);
+    // "Unknown error code." for a number that has none, and for every number while no engine is installed.
     QString lookupErrorCode(qint64 code) const;
 
     // ======== Line numbers, the error line, wrapping and fonts (script_field_gutter.cpp)

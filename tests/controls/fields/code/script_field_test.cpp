@@ -3,6 +3,7 @@
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/code/script_language.h"
 #include "controls/fields/code/search_window.h"
+#include "platform/base/guard.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
@@ -322,25 +323,31 @@ TEST_F(CodeField, RunsTakenBackForOtherLinesGetTheSizeOfAllText)
         }
 }
 
+// The field gives the texts that the compiler reports with, by the compiler's numbers, as the script window lists them.
 TEST_F(CodeField, KnowsTheCompilersErrorTexts)
 {
     const std::pair<qint64, QString> cases[] = {
         {1, "Syntax does not make sense."},
-        {3, "Select Case does not support that type of expression."},
+        {3, "Unknown error code."},
         {35, "An exception object required here."},
-        {36, "Unknown error code."},
-        {39, "Unknown error code."},
+        {36, "The function declares a different return type than the interface function it is implementing."},
         {40, "Destructors can't have parameters."},
-        {47, "The Next variable (%1) does not match the loop's counter variable (%2)."},
-        {92, "This (%1) accessor must end with \"End (%1)\", not \"End (%2)\"."},
+        {62, "This identifier is reserved and can't be used as a variable or property name."},
+        {87, "Unknown error code."},
         {159, "Unsigned integer used in negative step loops can cause an infinite loop."},
-        {160, "Unknown error code."},
+        {171, "Duplicate label."},
+        {172, "Unknown error code."},
         {0, "Unknown error code."},
         {-4, "Unknown error code."},
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(field->lookupErrorCode(code), text) << code;
     EXPECT_EQ(field->lookupErrorCode(45), field->lookupErrorCode(46));
+
+    // Without the engine the field knows no texts.
+    const auto installed = std::exchange(ScriptLanguage::current, nullptr);
+    const ScopeExit reinstall([&] { ScriptLanguage::current = installed; });
+    EXPECT_EQ(field->lookupErrorCode(1), "Unknown error code.");
 }
 
 TEST_F(CodeField, PrintsItsLineNumbersOnThePageAndComesBackToTheScreen)
