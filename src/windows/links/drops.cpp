@@ -4,9 +4,12 @@
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
+#include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/drag_payload.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "platform/base/exception.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/picture.h"
@@ -14,6 +17,7 @@
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
@@ -49,6 +53,43 @@ bool fits(Kind kind, imModul itemModule, imBox target, imModul module)
         return Item{kind, itemModule, {}, {}}.isFolder() ? itemModule == module : kind == Kind::linkBoxRecord;
     default: return false;
     }
+}
+
+// The boxes that the rules of fits() are made for. A folder needs its own module anywhere else too; a record dragged
+// onto any other box is a case that no rule foresaw.
+bool hasRulesFor(Kind kind, imBox target)
+{
+    switch (target) {
+    case imBox::treeBox1:
+    case imBox::treeBox2:
+    case imBox::dataBox:
+    case imBox::linkedDataBox:
+    case imBox::linkBox: return true;
+    default: return Item{kind, {}, {}, {}}.isFolder();
+    }
+}
+
+// Where the dragged item comes from, as the marker of its text and, for a record of a list, the list with the focus
+// tell.
+imBox sourceBox(Kind kind)
+{
+    switch (kind) {
+    case Kind::linkBoxRecord:
+    case Kind::linkBoxFolder: return imBox::linkBox;
+    case Kind::treeFolder: return imBox::treeBox1;
+    case Kind::listRecord: break;
+    }
+    return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()->HasFocus() ? imBox::linkedDataBox : imBox::dataBox;
+}
+
+void logUnhandledDrag(std::pair<Kind, imModul> dragged, imBox target, imModul module)
+{
+    im::logEvent(QString("[imLink.imDragEnterValidate] WARNING: unhandled case! DragFromBox = %1, dropToBox = %2, "
+                         "dragFromModul = %3, dragToModul = %4")
+                     .arg(int(sourceBox(dragged.first)))
+                     .arg(int(target))
+                     .arg(int(dragged.second))
+                     .arg(int(module)));
 }
 
 bool fits(const Item& item, imBox target, imModul module)
@@ -142,21 +183,32 @@ bool imDragIsLinking(const DragItem& drag)
 
 bool imDragEnterValidate(const DragItem& drag, imModul module, imBox target, bool targetHasContent)
 {
-    // An empty box takes nothing, whatever is dragged.
-    if (!targetHasContent) {
-        Cursors::push(MouseCursor::NotAllowed);
+    if (target == imBox::noBox)
         return true;
+    try {
+        // An empty box takes nothing, whatever is dragged.
+        if (!targetHasContent) {
+            Cursors::push(MouseCursor::NotAllowed);
+            return true;
+        }
+        if (const auto kept = keptPictures().find(target); kept != keptPictures().end() && drag.DragPicture())
+            kept->second = drag.DragPicture();
+        const auto kinds = dragPayload::kinds(drag);
+        if (kinds.empty())
+            return true;
+        if (!hasRulesFor(kinds.front().first, target))
+            logUnhandledDrag(kinds.front(), target, module);
+        const bool accepted = mayChangeLinks() && std::ranges::any_of(kinds, [&](const auto& kind) {
+                                  return fits(kind.first, kind.second, target, module);
+                              });
+        Cursors::push(accepted ? MouseCursor::DragLink : MouseCursor::NotAllowed);
+        return !accepted;
+    } catch (const NilObjectException&) {
+        im::logError("[imLink.imDragEnterValidate] NilObjectException! ");
+        return false;
+    } catch (const std::exception&) {
+        return false;
     }
-    if (const auto kept = keptPictures().find(target); kept != keptPictures().end() && drag.DragPicture())
-        kept->second = drag.DragPicture();
-    const auto kinds = dragPayload::kinds(drag);
-    if (kinds.empty())
-        return true;
-    const bool accepted = mayChangeLinks() && std::ranges::any_of(kinds, [&](const auto& kind) {
-                              return fits(kind.first, kind.second, target, module);
-                          });
-    Cursors::push(accepted ? MouseCursor::DragLink : MouseCursor::NotAllowed);
-    return !accepted;
 }
 
 void imDragExit(DragItem& drag, imBox box)

@@ -250,6 +250,50 @@ TEST_F(Linking, TheDragEnterCheckAcceptsWhatTheTargetTakesAndShowsItByTheCursor)
     imLink::imDragExit(foreign, imBox::dataBox);
 }
 
+// A record dragged onto a box that no rule is made for is refused and logged with what was dragged where; a folder
+// there needs its own module as anywhere. Where the check meets a missing window, it says so in the log.
+TEST_F(Linking, TheDragEnterCheckLogsTheCasesThatNoRuleHandles)
+{
+    using dragPayload::Kind;
+    using imUI::imBox;
+    const QString source = "[imLink.imDragEnterValidate] ";
+    const auto logged = [] {
+        imLog::Flush();
+        return imLog::Files().back().readText();
+    };
+    const auto dragOf = [](Kind kind) {
+        auto drag = std::make_unique<DragItem>();
+        dragPayload::write(*drag, {{kind, imModul::address, "1", "x"}});
+        return drag;
+    };
+
+    const auto record = dragOf(Kind::listRecord);
+    EXPECT_TRUE(imLink::imDragEnterValidate(*record, imModul::event, imBox::menuBarMain, true));
+    EXPECT_EQ(Cursors::pushed(), MouseCursor::NotAllowed);
+    imLink::imDragExit(*record, imBox::menuBarMain);
+    EXPECT_THAT(logged().toStdString(),
+                HasSubstr((source + "WARNING: unhandled case! DragFromBox = 2, dropToBox = 5, dragFromModul = 0, "
+                                    "dragToModul = 1")
+                              .toStdString()));
+
+    // Handled: no entry.
+    const qsizetype before = logged().count(source);
+    for (const auto& [kind, target] :
+         {std::pair(Kind::treeFolder, imBox::menuBarMain), std::pair(Kind::listRecord, imBox::treeBox2),
+          std::pair(Kind::linkBoxRecord, imBox::dataBox)}) {
+        const auto drag = dragOf(kind);
+        imLink::imDragEnterValidate(*drag, imModul::address, target, true);
+        imLink::imDragExit(*drag, target);
+    }
+    imLink::imDragEnterValidate(*record, imModul::address, imBox::noBox, true);
+    EXPECT_EQ(logged().count(source), before);
+
+    const auto window = std::exchange(Main::WindowMain, nullptr);
+    const ScopeExit restore([&] { Main::WindowMain = window; });
+    EXPECT_FALSE(imLink::imDragEnterValidate(*record, imModul::event, imBox::toolBarMainPrint, true));
+    EXPECT_THAT(logged().toStdString(), HasSubstr((source + "NilObjectException! ").toStdString()));
+}
+
 // A box that keeps the picture of a drag that enters it gives it back, with its size, when the drag leaves it; the
 // others keep none.
 TEST_F(Linking, ADragLeavesTheBoxesThatKeepItsPictureWithThatPictureBack)
