@@ -69,8 +69,8 @@ void ProgramWindows::stopConnectionTimer()
 
 void ProgramWindows::clearMainDetails()
 {
-    for (const ModuleInfo& info : modules())
-        Main::WindowMain->imDataBox1->imClearFields(info.module);
+    // The lists keep their rows: emptying them would ask the database, which is closed by now.
+    Main::WindowMain->imDataBox1->imClearAllScreens();
 }
 
 AppWindows::Mode ProgramWindows::mode() const

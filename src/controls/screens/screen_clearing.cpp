@@ -12,13 +12,16 @@
 
 namespace {
 
-// An empty date keeps today behind its check box, so that ticking it gives a useful start.
-void clearDate(imDateControl& field)
+void clearDate(imDateControl& field, DayOfAnEmptyDate emptyDay)
 {
-    const QDate date = field.EmptyDates() ? QDate::currentDate() : QDate(1900, 1, 1);
-    field.SetDateValue(date.startOfDay());
-    if (field.EmptyDates())
-        field.SetChecked(false);
+    if (!field.EmptyDates()) {
+        field.SetDateValue(QDate(1900, 1, 1).startOfDay());
+        return;
+    }
+    // No date; the day stays behind the box.
+    if (emptyDay == DayOfAnEmptyDate::today)
+        field.SetDateValue(QDate::currentDate().startOfDay());
+    field.SetChecked(false);
 }
 
 template <class Control, class Function>
@@ -32,7 +35,7 @@ void clearAndDisable(const ScreenWindow& window, const QString& modul, Function 
 
 } // namespace
 
-void clearScreen(const ScreenWindow& window, const QString& modul)
+void clearScreen(const ScreenWindow& window, const QString& modul, DayOfAnEmptyDate emptyDay)
 {
     const LoadingFields loading;
     const auto emptyText = [](auto& field) { field.SetText({}); };
@@ -45,7 +48,7 @@ void clearScreen(const ScreenWindow& window, const QString& modul)
         field.Clear();
     });
     clearAndDisable<imPopupMenu>(window, modul, [](imPopupMenu& field) { field.SetSelectedRowIndex(-1); });
-    clearAndDisable<imDateControl>(window, modul, clearDate);
+    clearAndDisable<imDateControl>(window, modul, [emptyDay](imDateControl& field) { clearDate(field, emptyDay); });
     clearAndDisable<imCheckBox>(window, modul, switchOff);
     clearAndDisable<imRadioButton>(window, modul, switchOff);
     clearAndDisable<imScriptButton>(window, modul, [](imScriptButton&) {});

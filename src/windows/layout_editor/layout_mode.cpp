@@ -427,8 +427,7 @@ void imModifyScreenLayoutFinish(bool save)
     if (save && migratesItself())
         storeMinimumSize();
     if (!save && !main.Changed()) {
-        for (const ModuleInfo& info : modules())
-            main.imDataBox1->imClearFields(info.module);
+        main.imDataBox1->imClearAllScreens();
         showListedRecords();
     }
     restartIfDue(save);

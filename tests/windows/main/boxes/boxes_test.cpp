@@ -1,6 +1,7 @@
 // The boxes in the running program.
 #include "controls/chrome/box_bar.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/date_field.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/text_fields.h"
 #include "controls/helpers/record_scroller.h"
@@ -234,6 +235,41 @@ TEST_F(Boxes, ClearOneScreenOrEverything)
 
     data().imClearAllFields();
     EXPECT_FALSE(data().imHasRecords());
+}
+
+// A date that may be empty is cleared to no date either way; behind its box it keeps today's day where its screen is
+// cleared alone, ready to be ticked, and the day it had where every screen is.
+TEST_F(Boxes, AnEmptiedDateKeepsItsDayOnlyWhereEveryScreenIsCleared)
+{
+    execute("UPDATE im_addresses SET Birthday = '1980-05-06' WHERE id = 1");
+    const auto birthday = Main::WindowMain->imDC("imDC_adr_Birthday");
+    ASSERT_TRUE(birthday && birthday->EmptyDates());
+    const auto day = [&] { return QDate(birthday->Year(), birthday->Month(), birthday->Day()); };
+    const QDate born(1980, 5, 6);
+    struct Case {
+        const char* name;
+        std::function<void()> clear;
+        QDate kept;
+    };
+    const Case cases[] = {
+        {"one screen", [] { data().imClearFields(kAddress); }, QDate::currentDate()},
+        {"every screen", [] { data().imClearAllFields(); }, born},
+        {"every screen, the lists kept", [] { data().imClearAllScreens(); }, born},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        imDB::moduleControllers[kAddress]->FillListboxForID("1,2,3");
+        settle();
+        lists::doubleClickCell(addresses(), 0);
+        ASSERT_EQ(birthday->DateValue().date(), born);
+        test.clear();
+        EXPECT_FALSE(birthday->DateValue().isValid());
+        EXPECT_FALSE(birthday->Checked());
+        EXPECT_FALSE(birthday->Enabled());
+        EXPECT_EQ(day(), test.kept);
+        EXPECT_EQ(shownName(), "");
+        press(Qt::Key_Escape); // back to the list
+    }
 }
 
 TEST_F(Boxes, DragTheOpenRecordIntoTheLinkBox)

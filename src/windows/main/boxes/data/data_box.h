@@ -7,6 +7,7 @@
 // guides and the delimiters work without the owner, and the box sets its own tabs, fonts and background.
 #pragma once
 
+#include "controls/screens/screen_clearing.h"
 #include "windows/main/boxes/box.h"
 
 #include <memory>
@@ -52,9 +53,12 @@ public:
     void SetimIsListView(bool isListView);
 
     // Empties and disables the fields of a detail screen, or those of all screens and the six lists too. Both do
-    // nothing unless the user is browsing.
+    // nothing unless the user is browsing. A date field that may be empty keeps today's day behind its box where one
+    // screen is cleared, and the day it had where all are.
     void imClearFields(imModul module);
     void imClearAllFields();
+    // The fields of all screens as imClearAllFields() empties them, the lists left as they are.
+    void imClearAllScreens();
 
     // In the detail view, unless a record or the layout is being edited: moves the selection and loads that record. The
     // last row of a list that still fills is chosen once it has come, without waiting for it, unless the user has
@@ -127,6 +131,7 @@ private:
     bool canStep() const;
     bool rememberSelectedRecord(imModul module);
     void dragCurrentRecord(int x, int y);
+    void clearModule(imModul module, DayOfAnEmptyDate emptyDay);
 
     Ref<imCanvasDrag> imCvDrag;
     // By imCanvasShadow::Side.

@@ -11,11 +11,15 @@
 
 void imDataBox::imClearFields(imModul module)
 {
-    if (!imUI::isBrowsing())
-        return;
+    if (imUI::isBrowsing())
+        clearModule(module, DayOfAnEmptyDate::today);
+}
+
+void imDataBox::clearModule(imModul module, DayOfAnEmptyDate emptyDay)
+{
     imUI::imCtrlsEnabled[module] = false;
     if (const auto window = ScreenWindow::main())
-        clearScreen(*window, moduleInfo(module).word);
+        clearScreen(*window, moduleInfo(module).word, emptyDay);
     currentIds[module] = -1;
     if (const auto controller = imDB::moduleControllers[module])
         controller->forgetShownRecord();
@@ -25,8 +29,15 @@ void imDataBox::imClearAllFields()
 {
     if (!imUI::isBrowsing())
         return;
-    for (const ModuleInfo& info : modules()) {
+    for (const ModuleInfo& info : modules())
         lists[info.module]->DeleteAllRows();
-        imClearFields(info.module);
-    }
+    imClearAllScreens();
+}
+
+void imDataBox::imClearAllScreens()
+{
+    if (!imUI::isBrowsing())
+        return;
+    for (const ModuleInfo& info : modules())
+        clearModule(info.module, DayOfAnEmptyDate::kept);
 }
