@@ -163,7 +163,9 @@ void imField::showChange(const QString& column, bool applyLayout)
 void imField::imLayoutSetNameMetadata(const QString& name)
 {
     ScreenFieldName = name;
-    if (obj)
+    // The fields inside a container name it as their parent, and find its control by that name. Any other control
+    // keeps the name that it was made with until the screens are built again.
+    if (obj && obj->childHost())
         obj->imName = name;
     if (ov)
         ov->imName = LayoutOverlay::nameFor(name);

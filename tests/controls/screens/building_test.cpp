@@ -591,9 +591,37 @@ TEST_F(Screens, AChangedPropertyReachesRowFieldAndControl)
     EXPECT_TRUE(find<imListbox>("List")->AllowRowReordering);
     EXPECT_EQ(find("List")->Width(), 200);
 
+    // The control keeps the name that it was made with; a container's follows, since its fields find it by name.
     list->UpdateScreenFields("ScreenFieldName", "Renamed", true);
-    EXPECT_TRUE(mainWindow->imLB("Renamed") && !mainWindow->imLB("List"));
+    EXPECT_EQ(stored("List", "ScreenFieldName"), "Renamed");
+    EXPECT_EQ(list->ScreenFieldName, "Renamed");
+    EXPECT_TRUE(mainWindow->imLB("List") && !mainWindow->imLB("Renamed"));
     EXPECT_EQ(list->ov->imName, "imOV_Renamed");
+}
+
+TEST_F(Screens, ARenamedFieldRenamesTheControlOfAContainerOnly)
+{
+    struct Case {
+        const char* type;
+        bool followsTheName;
+    };
+    const Case cases[] = {
+        {"groupbox", true}, {"panelbox", true}, {"tabpanel", true},
+        {"text", false},    {"listbox", false}, {"date", false},
+    };
+    for (const Case& test : cases)
+        addField(test.type, QString("Old_") + test.type, {20, 20, 200, 100});
+    build();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.type);
+        const QString old = QString("Old_") + test.type;
+        const auto field = fieldOf(old);
+        const auto control = find(old).cast<FieldControl>();
+        ASSERT_TRUE(field && control);
+        field->imLayoutSetNameMetadata(QString("New_") + test.type);
+        EXPECT_EQ(field->ScreenFieldName, QString("New_") + test.type);
+        EXPECT_EQ(control->imName, test.followsTheName ? QString("New_") + test.type : old);
+    }
 }
 
 TEST_F(Screens, ARefusedChangeLeavesRowFieldAndControlAsTheyWere)

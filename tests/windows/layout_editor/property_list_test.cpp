@@ -240,7 +240,10 @@ TEST_F(PropertyList, AScreenFieldNameKeepsItsPrefixAndMustBeFreeIgnoringCase)
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(stored("imTF_inf_InfoKind", "Caption"), "Subject");
     EXPECT_EQ(properties().CurrentImName, "imTF_inf_InfoKind");
-    EXPECT_TRUE(window().find("imTF_inf_InfoKind"));
+    // The field has the new name; its control, which holds no fields, keeps the one it was made with.
+    const auto control = window().find(kSubject);
+    ASSERT_TRUE(control && control->FldProperties);
+    EXPECT_EQ(control->FldProperties->ScreenFieldName, "imTF_inf_InfoKind");
 }
 
 // Each name that another field has is refused in the words of its kind, and the dialogs say their own texts.
