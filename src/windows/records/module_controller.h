@@ -133,8 +133,10 @@ private:
     const ModuleInfo& info() const { return moduleInfo(pMod); }
     QStringList targetRecords() const;
 
-    // The rows that have come, as more may follow; -1 after a failure.
-    qint64 fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery);
+    // The rows that have come, as more may follow; -1 after a failure. Where `makeQuery` makes no statement, the list
+    // is left empty and the log says why (`whyNoStatement`).
+    qint64 fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery,
+                    const std::function<QString()>& whyNoStatement);
     void FillListRows(imListbox& list);
     // Shows the stored values of the record in its row of the list, wherever that row stands; a list without the
     // record stays as it is.

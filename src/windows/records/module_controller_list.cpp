@@ -273,7 +273,8 @@ bool imUI_ToSQL::selectsFirstRowAsTheFill(const imListbox& list) const
            list.selectedRowCountUpTo(2) == 1;
 }
 
-qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery)
+qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery,
+                            const std::function<QString()>& whyNoStatement)
 {
     const auto list = pListBox();
     // A fill that fails before it reads leaves no statement of the list before it, which a header click, a refresh or
@@ -296,8 +297,12 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     forgetStatement();
     try {
         const auto query = makeQuery();
-        if (!query)
+        if (!query) {
+            // Whoever wonders why the list is empty reads it in the log: no statement follows.
+            im::logFinding(logSource + " " + info().word + ": the list is empty, as " + whyNoStatement() +
+                           "; no statement was read");
             return 0;
+        }
         // A statement that names its ids as a value is logged with the number of them.
         QString logged = query->statement;
         if (query->forScripts)
@@ -322,21 +327,46 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     }
 }
 
+namespace {
+
+// Why the builder made no statement of `ids` (imSQL::DoSQL_SelectList_ID): they name no records, or the fields of the
+// list could not be read, which was shown.
+QString whyNoStatementOf(const QString& ids, const QString& what)
+{
+    return records::isIdList(ids) ? QString("the fields of the list could not be read")
+                                  : what + " \"" + ids.left(80) + "\" name no records by their numbers";
+}
+
+} // namespace
+
 qint64 imUI_ToSQL::FillListbox(const QString& folderIds)
 {
-    return fillList("[imSQL.SelectListRows_Keyword]", [&] { return msql->DoSQL_SelectList_Keyword(folderIds); });
+    return fillList(
+        "[imSQL.SelectListRows_Keyword]", [&] { return msql->DoSQL_SelectList_Keyword(folderIds); },
+        [&] { return whyNoStatementOf(folderIds, "the folders"); });
 }
 
 void imUI_ToSQL::FillListboxForID(const QString& ids)
 {
     if (!ids.isEmpty())
-        fillList("[imSQL.SelectListRows_ID]", [&] { return msql->DoSQL_SelectList_ID(ids); });
+        fillList(
+            "[imSQL.SelectListRows_ID]", [&] { return msql->DoSQL_SelectList_ID(ids); },
+            [&] { return whyNoStatementOf(ids, "the ids"); });
 }
 
 void imUI_ToSQL::FillListboxWithSearchResult(const QString& pattern)
 {
-    fillList("[imSQL.SelectListRows_Searchbox]",
-             [&] { return msql->DoSQL_SelectList_Searchbox(imDB::imDatabase->PrepareSearch(pattern)); });
+    QString prepared;
+    fillList(
+        "[imSQL.SelectListRows_Searchbox]",
+        [&] {
+            prepared = imDB::imDatabase->PrepareSearch(pattern);
+            return msql->DoSQL_SelectList_Searchbox(prepared);
+        },
+        [&] {
+            return prepared.isEmpty() ? QString("the search \"" + pattern + "\" asks for no records")
+                                      : QString("the fields of the list or of its search could not be read");
+        });
 }
 
 void imUI_ToSQL::FillListboxRefresh()
@@ -765,8 +795,11 @@ void imUI_ToSQL::ReloadListColumns()
         // The engine would find the first rows in order only once it has read every record, seconds at a million: the
         // records that the list showed first come first again, unless others have changed them meanwhile.
         m_firstPageValues = {ids.left(lists::kFirstPageRows * qsizetype(sizeof(qint64)))};
-        refillKeepingSelection(
-            [&] { fillList("[imSQL.SelectListRows_ID]", [&] { return msql->DoSQL_SelectList_IDs(ids); }); });
+        refillKeepingSelection([&] {
+            fillList(
+                "[imSQL.SelectListRows_ID]", [&] { return msql->DoSQL_SelectList_IDs(ids); },
+                [] { return QString("the fields of the list could not be read"); });
+        });
         return;
     }
     // One still filling or holding only a part of its records, whose rows are not all there, and a server's, whose

@@ -183,13 +183,22 @@ TEST_F(Listing, AFailedFieldListShowsAndLogsItsOwnTexts)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// The list that no statement fills is empty, and the log says why, where no statement stands.
 TEST_F(Listing, TakesNothingButIdsForIds)
 {
     addAddresses({"Meier"});
     for (const char* ids : {"0) OR (1=1", "1,", "1,,2", "1, 2"}) {
+        listAll();
+        ASSERT_THAT(column(), ElementsAre("Meier"));
         controller().FillListboxForID(ids);
         EXPECT_THAT(column(), IsEmpty()) << ids;
+        EXPECT_EQ(list()->imSQL, "") << ids;
         EXPECT_EQ(controller().msql->CountKeywordRecords(ids), -1) << ids;
+        imLog::Flush();
+        EXPECT_TRUE(imLog::Files().back().readText().contains(
+            QString(R"([imSQL.SelectListRows_ID] address: the list is empty, as the ids \"%1\" name no records)")
+                .arg(ids)))
+            << ids;
     }
 }
 
