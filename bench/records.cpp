@@ -13,6 +13,8 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 namespace {
 
@@ -191,12 +193,38 @@ protected:
         imDB::SUPRT->Save();
     }
 
+    // From a letter typed into the list while its rows come, once its first page has come, until the list is painted
+    // again. No row begins with it: the list seeks it among its rows as they come, rather than take the rest first.
+    double secondsToPaintAKeyWhileTheRowsCome(const std::function<void()>& showAll, int runs)
+    {
+        constexpr int kPageRows = 200;
+        using Clock = std::chrono::steady_clock;
+        double fastest = std::numeric_limits<double>::max();
+        for (int run = 0; run < runs; ++run) {
+            showAll();
+            while (list()->isFilling() && list()->arrivedRowCount() < kPageRows)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            list()->SetFocus();
+            // Apart from the letter of the run before.
+            wait(QGuiApplication::styleHints()->keyboardInputInterval() + 50);
+            const auto start = Clock::now();
+            press(Qt::Key_Z);
+            list()->Refresh(true);
+            fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
+            while (list()->isFilling())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            settle();
+        }
+        return fastest;
+    }
+
     // The fastest of each time that one size of the list gives over its turns.
     struct Fastest {
         static constexpr double kNone = std::numeric_limits<double>::max();
         double firstRows = kNone;
         double keptSort = kNone;
         double unindexedKeptSort = kNone;
+        double typedKey = kNone;
         // The longest waits of the window: showing all, a header sort of a column without an index and a search.
         double showAll = kNone;
         double headerSort = kNone;
@@ -220,13 +248,16 @@ protected:
         const double firstRows = secondsToFirstRows(showAll, kRuns);
         const double keptSort = secondsToFirstRowsWithAKeptSort(showAll, kRuns);
         const double unindexedKeptSort = secondsToFirstRowsWithAnUnindexedKeptSort(showAll, kRuns);
+        const double typedKey = secondsToPaintAKeyWhileTheRowsCome(showAll, kRuns);
         std::printf("milliseconds with %d addresses: first rows %.1f, with a kept sort %.1f, by a column without an "
-                    "index %.1f; longest waits: show all %.1f, header sort %.1f, search %.1f\n",
-                    addresses, firstRows * 1000, keptSort * 1000, unindexedKeptSort * 1000, all * 1000,
+                    "index %.1f; a key typed meanwhile painted %.1f; longest waits: show all %.1f, header sort %.1f, "
+                    "search %.1f\n",
+                    addresses, firstRows * 1000, keptSort * 1000, unindexedKeptSort * 1000, typedKey * 1000, all * 1000,
                     headerSort * 1000, searching * 1000);
         fastest.firstRows = std::min(fastest.firstRows, firstRows);
         fastest.keptSort = std::min(fastest.keptSort, keptSort);
         fastest.unindexedKeptSort = std::min(fastest.unindexedKeptSort, unindexedKeptSort);
+        fastest.typedKey = std::min(fastest.typedKey, typedKey);
         fastest.showAll = std::min(fastest.showAll, all);
         fastest.headerSort = std::min(fastest.headerSort, headerSort);
         fastest.search = std::min(fastest.search, searching);
@@ -368,6 +399,7 @@ TEST_F(Records, AMillionAddresses)
     bench::report("records_first_rows_unindexed_kept_sort_1000000_vs_1000",
                   many.unindexedKeptSort / few.unindexedKeptSort, 1.5);
     bench::report("records_longest_wait_1000000_vs_1000", many.longestWait() / few.longestWait(), 3);
+    bench::report("records_key_typed_while_rows_come_1000000_ms", many.typedKey * 1000, 100);
     bench::report("records_search_1000000_vs_100000", searchOfAll / searchOfMany, 11);
     bench::report("records_search_1000000_vs_bare_like", searchOfAMillion / bareLike, 1.5);
     bench::report("records_list_megabytes_per_100000", megabytes / (kMillion / kManyRecords), 10);

@@ -757,33 +757,43 @@ TEST_F(LongList, CtrlAReachesTheWindowUnlessTheListSelectsSeveral)
 }
 
 // A letter typed while the rows come finds the next row that begins with it among those that have come, without
-// waiting for the rest; only a text that none of them after the current one begins with waits, and finds it in the rows
-// still to come, or from the top.
-TEST_F(LongList, TypingWhileTheRowsComeLooksAtTheRowsStillToComeOnlyWhereNoneThatCameMatches)
+// waiting for the rest; a text that none of them after the current one begins with is sought in each page as it
+// comes, and from the top once the last has come, or answered with a beep. A click meanwhile wins.
+TEST_F(LongList, TypingWhileTheRowsComeFindsItsRowAsTheRowsCome)
 {
     const struct {
         const char* typed;
         int clicked;
-        bool waits;
+        int atOnce;
         int found;
+        int clickedAfter = -1;
     } cases[] = {
-        {"3", 1, false, 3},
-        {"4999", 1, true, 4999},
-        {"0", 10, true, 0},
+        {"3", 1, 3, 3}, {"4999", 1, 49, 4999}, {"0", 10, 10, 0}, {"x", 10, 10, 10}, {"4999", 1, 49, 5, 5},
     };
-    for (const auto& [typed, clicked, waits, found] : cases) {
+    for (const auto& [typed, clicked, atOnce, found, clickedAfter] : cases) {
+        SCOPED_TRACE(typed);
         list->RemoveAllRows();
         next = 0;
-        // The first page, rows 0 to 99, and the rest only when it is taken.
+        // The first page, rows 0 to 99, and the rest only once the case lets them come.
+        bool rest = false;
         const auto later = pages(5000, 100);
-        list->AddRowsInPages([&](bool all) { return all || next == 0 ? later(all) : true; });
+        list->AddRowsInPages([&](bool all) { return all || rest || next == 0 ? later(all) : true; });
         lists::clickCell(list, clicked);
         // Apart from the keys of the case before.
         wait(QApplication::keyboardInputInterval() + 50);
         for (const QChar key : QString(typed))
             press(Qt::Key(key.unicode()));
-        EXPECT_EQ(list->isFilling(), !waits) << typed;
-        EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(found)) << typed;
+        EXPECT_TRUE(list->isFilling());
+        EXPECT_EQ(list->arrivedRowCount(), 100);
+        EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(atOnce));
+        if (clickedAfter >= 0)
+            lists::clickCell(list, clickedAfter);
+        rest = true;
+        for (int tries = 0; tries < 500 && list->isFilling(); ++tries)
+            wait(10);
+        ASSERT_FALSE(list->isFilling());
+        wait(20);
+        EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(found));
     }
 }
 

@@ -92,8 +92,10 @@ bool DesktopListBox::takePage(bool all)
         announceSelectionLater();
     // End pressed while the rows came goes to the last row after what the pages' end itself selects.
     const auto endToCome = view().takeEndToCome();
+    auto typedToCome = view().takeTypedToCome();
     AllRowsAdded();
     view().goToEndLater(endToCome);
+    view().findTypedLater(std::move(typedToCome));
     return false;
 }
 

@@ -82,12 +82,28 @@ public:
         std::function<void()> made;
     };
     void goToEndToCome(DesktopListBox& box, EndToCome move);
-    void dropEndToCome() { m_endToCome.reset(); }
+    // Drops the moves that wait for rows to come: End's, and that of letters typed to find a row (selectByTyping),
+    // which the same press, key, selection, sort or fill drops.
+    void dropEndToCome()
+    {
+        m_endToCome.reset();
+        m_typedToCome.reset();
+    }
     void pageHasCome();
     // Once the last row has come: takes the move, so that the handlers of the pages' end leave it, and then makes it
     // between events.
     std::optional<EndToCome> takeEndToCome() { return std::exchange(m_endToCome, std::nullopt); }
     void goToEndLater(std::optional<EndToCome> move);
+    // Letters typed while the rows come find their row among those that have come, and where none begins so, among
+    // each page as it comes; those before the row they began from once the last has come, or a beep.
+    struct TypedToCome {
+        QString text;
+        int first = 0;  // the row looked at first
+        int looked = 0; // the next row to look at from `first` on
+        quint64 changes = 0;
+    };
+    std::optional<TypedToCome> takeTypedToCome() { return std::exchange(m_typedToCome, std::nullopt); }
+    void findTypedLater(std::optional<TypedToCome> typed);
 
 protected:
     bool event(QEvent* event) override;
@@ -124,6 +140,9 @@ private:
     void release(DesktopListBox& box, const Press& press, const QMouseEvent& event);
     bool handleKey(DesktopListBox& box, const QKeyEvent& event);
     bool selectByTyping(DesktopListBox& box, const QKeyEvent& event);
+    // Looks through the rows that have come from `typed.looked` on, and with `whole` then through those before
+    // `typed.first`, beeping where none begins with its text; whether it selected one.
+    bool findTyped(DesktopListBox& box, TypedToCome& typed, bool whole);
 
     std::unique_ptr<ListCellEditor> m_editor;
     QBasicTimer m_pageTimer;
@@ -135,6 +154,7 @@ private:
     // The move to the last row that waits for it to come, and the scroll position that the view followed the rows to.
     std::optional<EndToCome> m_endToCome;
     int m_followedTo = -1;
+    std::optional<TypedToCome> m_typedToCome;
     bool m_stale = true;
     // The rows in view were asked to repaint since the last layout; rows added below them leave it unasked.
     bool m_repaintAsked = false;

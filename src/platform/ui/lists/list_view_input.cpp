@@ -256,25 +256,49 @@ bool ListView::selectByTyping(DesktopListBox& box, const QKeyEvent& event)
     m_typed += event.text();
     const int current = currentRow(box);
     // A first letter moves on from the current row, so that repeating it walks through the rows that begin with it.
-    const int first = m_typed.size() == 1 ? current + 1 : std::max(current, 0);
-    const auto begins = [&](int row) { return rowText(box, row).startsWith(m_typed, Qt::CaseInsensitive); };
+    TypedToCome typed{m_typed, m_typed.size() == 1 ? current + 1 : std::max(current, 0)};
+    typed.looked = typed.first;
+    // The rows that have come after the current one are looked through first. Rows still to come are looked through
+    // as they come, and those before the current one once the last has come: taking the rest first held the window for
+    // seconds at a million rows.
+    if (findTyped(box, typed, false))
+        return true;
+    if (box.isFilling()) {
+        typed.changes = box.rowChangeCount();
+        m_typedToCome = std::move(typed);
+        return true;
+    }
+    findTyped(box, typed, true);
+    return true;
+}
+
+namespace {
+
+bool begins(const DesktopListBox& box, int row, const QString& typed)
+{
+    return rowText(box, row).startsWith(typed, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool ListView::findTyped(DesktopListBox& box, TypedToCome& typed, bool whole)
+{
     const auto select = [&](int row) {
         box.scrollToRow(row);
         moveCurrentRow(box, row, false);
         return true;
     };
-    // The rows that have come after the current one are looked through first: only where none of them begins with the
-    // text does the search wait for the rows still to come.
     const int arrived = box.arrivedRowCount();
-    for (int row = first; row < arrived; ++row)
-        if (begins(row))
-            return select(row);
-    const int count = box.RowCount();
-    for (int step = std::max(arrived - first, 0); step < count; ++step)
-        if (const int row = (first + step) % count; begins(row))
+    for (; typed.looked < arrived; ++typed.looked)
+        if (begins(box, typed.looked, typed.text))
+            return select(typed.looked);
+    if (!whole)
+        return false;
+    for (int row = 0; row < std::min(typed.first, arrived); ++row)
+        if (begins(box, row, typed.text))
             return select(row);
     System::Beep();
-    return true;
+    return false;
 }
 
 void ListView::rowsReordered(const std::vector<int>& order)
@@ -334,10 +358,39 @@ void ListView::goToEndToCome(DesktopListBox& box, EndToCome move)
 void ListView::pageHasCome()
 {
     auto* box = list();
+    if (box && m_typedToCome) {
+        // Rows that had come went and came again, or changed their order: they are looked through again.
+        if (box->rowChangeCount() != m_typedToCome->changes) {
+            m_typedToCome->changes = box->rowChangeCount();
+            m_typedToCome->looked = std::min(m_typedToCome->looked, m_typedToCome->first);
+        }
+        if (findTyped(*box, *m_typedToCome, false))
+            m_typedToCome.reset();
+    }
     if (!box || !m_endToCome || verticalScrollBar()->value() != m_followedTo)
         return;
     box->scrollToRow(box->arrivedRowCount() - 1);
     m_followedTo = verticalScrollBar()->value();
+}
+
+void ListView::findTypedLater(std::optional<TypedToCome> typed)
+{
+    m_typedToCome = std::move(typed);
+    if (!m_typedToCome)
+        return;
+    // As the move to the end is made: whatever drops it before then wins.
+    callLater(0, [this, alive = QPointer<ListView>(this)] {
+        if (!alive)
+            return;
+        withList([&](DesktopListBox& box) {
+            auto typed = std::exchange(m_typedToCome, std::nullopt);
+            if (!typed || box.isFilling())
+                return;
+            if (box.rowChangeCount() != typed->changes)
+                typed->looked = std::min(typed->looked, typed->first);
+            findTyped(box, *typed, true);
+        });
+    });
 }
 
 void ListView::goToEndLater(std::optional<EndToCome> move)
