@@ -130,5 +130,19 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
                 "waits of the window %.1f and %.1f; every row in %.1f and %.1f\n",
                 kRecordsOfAKeptSort, byCity * 1000, byBirthday * 1000, longestByCity * 1000, longestTurn * 1000,
                 wholeByCity * 1000, wholeList * 1000);
+    // Against the server's own first page of each order, by the client library's loop: the statement that a user of
+    // the server's client would write for it.
+    const auto firstPageStatement = [&](const QString& column) {
+        return bench::clientLoop(server(), scratch().name(),
+                                 "SELECT " + kShownColumns + ",Birthday FROM im_addresses ORDER BY " + column +
+                                     ", LastName, FirstName, id LIMIT 200")
+            .seconds;
+    };
+    const double cityPage = firstPageStatement("City");
+    const double birthdayPage = firstPageStatement("Birthday");
+    std::printf("the first page by the server's client in milliseconds: by the city %.1f, by the birthday %.1f\n",
+                cityPage * 1000, birthdayPage * 1000);
     bench::report("server_kept_sort_by_date_first_rows_vs_by_text", byBirthday / byCity, 2);
+    bench::report("server_kept_sort_by_text_first_rows_vs_its_statement", byCity / cityPage, 1.5);
+    bench::report("server_kept_sort_by_date_first_rows_vs_its_statement", byBirthday / birthdayPage, 1.5);
 }
