@@ -128,11 +128,13 @@ struct EditorState {
     // The main window was zoomed already when layout mode on the link window began.
     bool IsMaximizedMainWindow = false;
 
-    // The records that each module's list showed, and those selected in it, before layout mode on the main window
-    // cleared the lists; a cancel that changed nothing shows them again. Empty once shown.
+    // The records that each module's list showed, those selected in it and the one on its detail screen (0 for none),
+    // before layout mode on the main window cleared the lists and screens; a cancel that changed nothing shows them
+    // again. Empty once shown.
     struct ListedRecords {
         QStringList ids;
         QStringList selected;
+        qint64 shown = 0;
     };
     PerModule<ListedRecords> mListedBeforeLayout;
     // The GUIDs of the fields in each module's list, from the left, when layout mode began; nullopt where they could

@@ -276,16 +276,25 @@ bool mayLeave(bool save, bool storesMinimumSize)
 
 void showListedRecords()
 {
-    const imDataBox& box = *Main::WindowMain->imDataBox1;
+    imDataBox& box = *Main::WindowMain->imDataBox1;
     for (const ModuleInfo& info : modules()) {
         auto listed = std::exchange(state().mListedBeforeLayout[info.module], {});
         const auto controller = imDB::moduleControllers[info.module];
-        if (listed.ids.isEmpty() || !controller)
+        if (!controller)
             continue;
-        controller->FillListboxForID(listed.ids.join(u','));
-        if (!listed.selected.isEmpty())
-            lists::selectIds(*box.lists[info.module], listed.selected);
+        if (!listed.ids.isEmpty()) {
+            controller->FillListboxForID(listed.ids.join(u','));
+            if (!listed.selected.isEmpty())
+                lists::selectIds(*box.lists[info.module], listed.selected);
+        }
+        // The screens were emptied, and a selection that the fill had made already changes nothing: the record on
+        // the detail screen is read again, as it is stored now.
+        if (listed.shown != 0) {
+            box.currentIds[info.module] = listed.shown;
+            controller->FillDetail(QString::number(listed.shown));
+        }
     }
+    box.updateRecordBrowser();
 }
 
 // After a save, and after a cancel that leaves a changed layout behind, the program starts again.
@@ -387,7 +396,9 @@ void rememberListedRecords()
     for (const ModuleInfo& info : modules()) {
         const imListbox& list = *box.lists[info.module];
         list.readWholeFirst();
-        state().mListedBeforeLayout[info.module] = {lists::allIds(list), lists::selectedIds(list)};
+        const auto controller = imDB::moduleControllers[info.module];
+        state().mListedBeforeLayout[info.module] = {lists::allIds(list), lists::selectedIds(list),
+                                                    controller ? controller->shownID() : 0};
     }
 }
 

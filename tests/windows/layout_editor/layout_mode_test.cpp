@@ -3,6 +3,7 @@
 #include "controls/containers/panel_box.h"
 #include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
+#include "controls/fields/text_fields.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
@@ -32,6 +33,7 @@
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
+#include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
 #include "windows/main/boxes/box.h"
 #include "windows/main/boxes/data/layout_guides.h"
@@ -304,6 +306,30 @@ TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByt
     EXPECT_FALSE(imUI::isLayouting());
     EXPECT_FALSE(app->hasEnded());
     EXPECT_EQ(layout(), start);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+// Leaving empties the screens; the record that was on the screen before is shown again, read as it is stored now, with
+// one record listed, whose row the list's fill has selected already, as with several.
+TEST_F(LayoutMode, ACancelShowsTheRecordOfTheScreenAgainAsItIsStored)
+{
+    const std::vector<std::pair<QString, QString>> cases = {{"Meier", "Meier"}, {"", "O'Neil"}};
+    for (const auto& [pattern, lastName] : cases) {
+        search(pattern);
+        open(lastName);
+        ASSERT_EQ(shownLastName(), lastName);
+        enter();
+        ASSERT_TRUE(setProperty(kCity, "X", "40"));
+        settleHistory();
+        execute("UPDATE im_addresses SET FirstName = 'Changed meanwhile' WHERE LastName = ?", {lastName});
+
+        choose("AdminModifyScreenLayoutCancel");
+        settleHistory();
+        ASSERT_FALSE(imUI::isLayouting());
+        EXPECT_EQ(shownLastName(), lastName) << pattern.toStdString();
+        EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "Changed meanwhile") << pattern.toStdString();
+        EXPECT_EQ(dataBox().imGetCurrentID(), lists::numberAt(*list(), list()->SelectedRowIndex()));
+    }
     EXPECT_THAT(messages(), IsEmpty());
 }
 
