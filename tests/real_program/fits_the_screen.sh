@@ -21,7 +21,8 @@ fits "$main"
 before=$(place "$main")
 xdotool key alt+a Return
 eventually "layout mode fills the screen" eval '[[ $(place "$main") == *MAXIMIZED* ]]'
-xdotool key alt+a Return
+# In layout mode the menu opens on "Modify Layout", which cannot be chosen there; "Cancel Layout" is below it.
+xdotool key alt+a Down Return
 eventually "the window is as it was before layout mode" eval '[[ $(place "$main") == "$before" ]]'
 quit
 echo "The windows fit the screen."
