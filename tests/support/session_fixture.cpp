@@ -3,6 +3,7 @@
 #include "core/app/app.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/db/session/stored_files.h"
 #include "core/log/log.h"
 #include "core/settings/support.h"
 #include "platform/sql/sqlite_database.h"
@@ -71,6 +72,11 @@ void closeSession()
 void SessionQueries::execute(const QString& sql, const QVariantList& values)
 {
     imDB::connection().ExecuteSQL(sql, values);
+    // A script that a test stores in a file whose scripts run is its user's own, as one saved in the script manager.
+    // What another program writes is written through a connection of its own.
+    if (sql.contains("scripts", Qt::CaseInsensitive) && imDB::imDBProps &&
+        imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
+        imDB::noteOwnStoredCode(imDB::storedCodeFingerprints());
 }
 
 DatabaseColumn SessionQueries::value(const QString& sql, const QVariantList& values)

@@ -20,12 +20,19 @@ constexpr QByteArrayView kPurpose = "script-trust";
 // The most recent downloads that are remembered.
 constexpr qsizetype kMadeHereKept = 50;
 
-// A file is the same however its path was written.
+// The fingerprints are kept short: half the digest still tells any two rows apart.
+constexpr qsizetype kFingerprintBytes = 16;
+constexpr QChar kKeySeparator = u'\n';
+
+// A file is the same however its path was written, also once it is gone.
 QString fileKey(const QString& path)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName();
 }
 
 // The strings of the array under the key; anything else there is passed over.
@@ -58,6 +65,75 @@ std::map<QString, T> membersOf(const QJsonObject& all, QLatin1StringView key)
 }
 
 } // namespace
+
+QString ScriptTrust::contentsKey(const QString& path, const QString& prefix)
+{
+    return fileKey(path) + kKeySeparator + prefix;
+}
+
+std::optional<bool> ScriptTrust::answerForContents(const QString& key, const QStringList& current,
+                                                   qint64* newOrChanged) const
+{
+    const auto found = m_contents.find(key);
+    qint64 unknown = 0;
+    for (const QString& fingerprint : current)
+        if (found == m_contents.end() || !found->second.fingerprints.contains(fingerprint))
+            ++unknown;
+    if (newOrChanged)
+        *newOrChanged = unknown;
+    if (found == m_contents.end() || unknown > 0)
+        return std::nullopt;
+    return found->second.runs;
+}
+
+void ScriptTrust::keepContents(const QString& key, const QStringList& current, bool runs)
+{
+    m_contents[key] = {.fingerprints = {current.begin(), current.end()}, .runs = runs};
+}
+
+void ScriptTrust::addOwnContents(const QString& key, const QStringList& written)
+{
+    const auto found = m_contents.find(key);
+    if (found != m_contents.end())
+        found->second.fingerprints.insert(written.begin(), written.end());
+}
+
+void ScriptTrust::forgetContentsOf(const QString& path)
+{
+    const QString start = fileKey(path) + kKeySeparator;
+    std::erase_if(m_contents, [&start](const auto& entry) { return entry.first.startsWith(start); });
+}
+
+void ScriptTrust::moveContents(const QString& from, const QString& to)
+{
+    const QString start = fileKey(from) + kKeySeparator;
+    std::map<QString, Contents> moved;
+    for (auto entry = m_contents.begin(); entry != m_contents.end();) {
+        if (entry->first.startsWith(start)) {
+            moved[contentsKey(to, entry->first.mid(start.size()))] = std::move(entry->second);
+            entry = m_contents.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    forgetContentsOf(to);
+    m_contents.merge(moved);
+}
+
+QString ScriptTrust::fingerprintOf(QLatin1StringView table, const QStringList& values)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Each value with its length, so that no two rows run together alike.
+    const auto add = [&hash](const QByteArray& bytes) {
+        const QByteArray length = QByteArray::number(bytes.size()) + ':';
+        hash.addData(length);
+        hash.addData(bytes);
+    };
+    add(QByteArray(table.data(), table.size()));
+    for (const QString& value : values)
+        add(value.toUtf8());
+    return QString::fromLatin1(hash.result().first(kFingerprintBytes).toHex());
+}
 
 std::optional<bool> ScriptTrust::answerFor(const QString& databaseGUID) const
 {
@@ -137,9 +213,15 @@ std::optional<QString> ScriptTrust::opened(const QString& sealed)
 
 QString ScriptTrust::sealed() const
 {
-    if (m_answers.empty() && m_copies.empty() && m_madeHere.isEmpty() && m_origins.empty())
+    if (m_answers.empty() && m_contents.empty() && m_copies.empty() && m_madeHere.isEmpty() && m_origins.empty())
         return {};
-    QJsonObject answers, copies, origins;
+    QJsonObject answers, contents, copies, origins;
+    for (const auto& [key, held] : m_contents) {
+        QJsonArray fingerprints;
+        for (const QString& fingerprint : held.fingerprints)
+            fingerprints.append(fingerprint);
+        contents.insert(key, QJsonObject{{"runs", held.runs}, {"fingerprints", fingerprints}});
+    }
     for (const auto& [guid, runs] : m_answers)
         answers.insert(guid, runs);
     for (const auto& [copy, mark] : m_copies)
@@ -147,6 +229,7 @@ QString ScriptTrust::sealed() const
     for (const auto& [copy, origin] : m_origins)
         origins.insert(copy, origin);
     const QJsonObject all{{"answers", answers},
+                          {"contents", contents},
                           {"copies", copies},
                           {"origins", origins},
                           {"madeHere", QJsonArray::fromStringList(m_madeHere)}};
@@ -156,6 +239,7 @@ QString ScriptTrust::sealed() const
 void ScriptTrust::readSealed(const QString& stored)
 {
     m_answers.clear();
+    m_contents.clear();
     m_copies.clear();
     m_origins.clear();
     m_madeHere.clear();
@@ -169,6 +253,15 @@ void ScriptTrust::readSealed(const QString& stored)
     }
     const QJsonObject all = QJsonDocument::fromJson(plain->toUtf8()).object();
     m_answers = membersOf<bool>(all, QLatin1StringView("answers"));
+    const QJsonObject contents = all.value(QLatin1StringView("contents")).toObject();
+    for (auto entry = contents.begin(); entry != contents.end(); ++entry) {
+        const QJsonObject held = entry.value().toObject();
+        if (!held.value(QLatin1StringView("runs")).isBool())
+            continue;
+        const QStringList fingerprints = stringsOf(held, QLatin1StringView("fingerprints"));
+        m_contents[entry.key()] = {.fingerprints = {fingerprints.begin(), fingerprints.end()},
+                                   .runs = held.value(QLatin1StringView("runs")).toBool()};
+    }
     m_copies = membersOf<QString>(all, QLatin1StringView("copies"));
     // An earlier version kept the files imported since their last login in a list, and no mark.
     for (const QString& path : stringsOf(all, QLatin1StringView("imported")))

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 class ScriptTrust {
 public:
@@ -16,6 +17,26 @@ public:
     std::optional<bool> answerFor(const QString& databaseGUID) const;
     // Nothing forgets the answer, so that the question comes again.
     void setAnswer(const QString& databaseGUID, std::optional<bool> runs);
+
+    // A database file is trusted for what it holds, under each prefix: the fingerprints (fingerprintOf) of the scripts
+    // and programs that its user allowed, or refused, or that this installation wrote itself. Whatever else came in, by
+    // another program, a trigger or another installation, brings the question back.
+    static QString contentsKey(const QString& path, const QString& prefix);
+    // The answer for `current`, if none of it is new or changed since the answer was given; `newOrChanged` is set to
+    // how many of them are, all of them while there is no answer.
+    std::optional<bool> answerForContents(const QString& key, const QStringList& current, qint64* newOrChanged) const;
+    // The answer is for what the database holds now.
+    void keepContents(const QString& key, const QStringList& current, bool runs);
+    // What this installation wrote itself keeps the answer; nothing while there is none.
+    void addOwnContents(const QString& key, const QStringList& written);
+    // Whether anything is kept for that key.
+    bool holdsContents(const QString& key) const { return m_contents.contains(key); }
+    // A file that is gone, replaced by one from elsewhere or made anew has nothing allowed; one renamed by this
+    // installation keeps what it had.
+    void forgetContentsOf(const QString& path);
+    void moveContents(const QString& from, const QString& to);
+    // One row of code: its table and the values that decide what it does, where and when.
+    static QString fingerprintOf(QLatin1StringView table, const QStringList& values);
 
     // A database file that was copied into the data folder from elsewhere is a stranger, whatever identifier it
     // carries, under every prefix it holds: it gets a mark of its own, new at each import, and the answers for it are
@@ -43,7 +64,13 @@ public:
     static std::optional<QString> opened(const QString& sealed);
 
 private:
+    struct Contents {
+        std::set<QString> fingerprints;
+        bool runs = false;
+    };
     std::map<QString, bool> m_answers;
+    // By contentsKey.
+    std::map<QString, Contents> m_contents;
     // The marks, by the path of the copy.
     std::map<QString, QString> m_copies;
     // By the path of the copy.

@@ -222,12 +222,12 @@ imSupport::Write imSupport::saving(std::function<void()> failed, std::function<v
 
 void imSupport::NoteImportedDatabase(const FolderItem& source, const FolderItem& copy)
 {
+    // Nothing that was allowed of a file once at its place stands for the copy.
+    scriptTrust.forgetContentsOf(copy.NativePath());
     if (scriptTrust.isMadeHere(copy.NativePath())) {
         // Nor is it the copy from elsewhere that was once at its place.
-        if (!scriptTrust.copyMark(copy.NativePath()).isEmpty()) {
-            scriptTrust.forgetCopy(copy.NativePath());
-            SaveSetting("ScriptTrust");
-        }
+        scriptTrust.forgetCopy(copy.NativePath());
+        SaveSetting("ScriptTrust");
         return;
     }
     im::logEvent("[imSupport.NoteImportedDatabase] From elsewhere: " + source.NativePath());

@@ -3,7 +3,6 @@
 // database whose scripts run here as this installation's own, so that nothing can open it as a stranger's in between.
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
-#include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/text_helpers.h"
@@ -108,11 +107,10 @@ private:
             return;
         }
         m_partial = {};
-        // The copy of a database whose scripts run here runs them too, once it is imported as it was written. The
-        // answer for the server is kept under its place as well; the copy, a file, is known by the identifier alone.
+        // The copy of a database whose scripts run here runs them too, once it is imported as it was written: it is
+        // known by its content until its first login keeps what it holds.
         if (m_runsScripts && imDB::SUPRT) {
             imDB::SUPRT->scriptTrust.noteMadeHere(m_digest);
-            imDB::SUPRT->scriptTrust.setAnswer(m_guid, true);
             imDB::SUPRT->SaveSetting("ScriptTrust");
         }
         setProgress(kBarMaximum);
@@ -157,7 +155,6 @@ private:
     const bool m_reveal;
     const Ref<IDBDatabaseDownload> m_server;
     const bool m_runsScripts = imDB::StoredScriptsRun;
-    const QString m_guid = imDB::imGlobalPrefs ? imDB::imGlobalPrefs->DB_GUID : QString();
     std::atomic<qint64> m_bytes = 0;
 
     // The worker's own until it has ended, then the main thread's.

@@ -217,7 +217,7 @@ void imScript::ImLoadScript()
 
 std::optional<QString> imScript::refusal(const QString& ownerName) const
 {
-    if (m_isShipped || scriptTrust::storedScriptsRun())
+    if (m_isShipped || scriptTrust::mayRunStoredScripts())
         return std::nullopt;
     QString name = m_properties.ScriptName.isEmpty() ? ownerName : m_properties.ScriptName;
     if (name.isEmpty())

@@ -8,12 +8,57 @@
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
+#include "platform/base/exception.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/dialogs/message_dialog.h"
 
 namespace scriptTrust {
 
 namespace {
+
+bool isFile()
+{
+    return imDB::imDBProps && imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
+}
+
+// What is known of the code that the connected file holds now.
+struct Standing {
+    std::optional<bool> answer;
+    // Since the answer, or all of them while there is none; -1 where they cannot be read.
+    qint64 newOrChanged = -1;
+    // Whether its scripts were allowed once, before the change.
+    bool wasAllowed = false;
+    // What it holds, in one text; only where it has no answer.
+    QString held;
+};
+
+Standing standingOfFile()
+{
+    Standing standing;
+    QStringList fingerprints;
+    try {
+        fingerprints = imDB::storedCodeFingerprints();
+    } catch (const DatabaseException& error) {
+        // A file whose code cannot be read is asked about, as one that holds some.
+        im::logError("[scriptTrust.standingOfFile] " + error.Message);
+        return standing;
+    }
+    const ScriptTrust& trust = imDB::SUPRT->scriptTrust;
+    const QString key = imDB::scriptTrustKey();
+    standing.answer = trust.answerForContents(key, fingerprints, &standing.newOrChanged);
+    // Only a change needs more, as every run reads the standing.
+    if (standing.answer)
+        return standing;
+    standing.wasAllowed = trust.answerForContents(key, {}, nullptr) == true;
+    fingerprints.sort();
+    standing.held = key + u'\n' + fingerprints.join(u',');
+    return standing;
+}
+
+// The change that was asked about in this session, so that it is asked about once; and whether the question is on
+// screen, when no other script runs.
+QString askedAbout;
+bool asking = false;
 
 QString databaseName()
 {
@@ -95,12 +140,44 @@ qint64 storedScriptCount()
 
 std::optional<bool> ask()
 {
-    const std::optional<bool> runs = question(imStrings::imScriptsQuestionExplanation()
-                                                  .replace("{origin}", origin())
-                                                  .replace("{scripts}", countText(storedScriptCount())));
+    QString explanation;
+    std::optional<Standing> standing;
+    if (isFile()) {
+        standing = standingOfFile();
+        askedAbout = standing->held;
+        const qint64 count = standing->newOrChanged;
+        explanation =
+            standing->wasAllowed && count > 0
+                ? imStrings::imScriptsChangedExplanation()
+                      .replace("{origin}", origin())
+                      .replace("{changes}",
+                               count == 1 ? imStrings::imScriptsChangedOne()
+                                          : imStrings::imScriptsChanged().replace("{count}", QString::number(count)))
+                : imStrings::imScriptsQuestionExplanation()
+                      .replace("{origin}", origin())
+                      .replace("{scripts}", countText(count));
+    } else {
+        explanation = imStrings::imScriptsQuestionExplanation()
+                          .replace("{origin}", origin())
+                          .replace("{scripts}", countText(storedScriptCount()));
+    }
+    const bool wasAsking = std::exchange(asking, true);
+    const std::optional<bool> runs = question(explanation);
+    asking = wasAsking;
     if (!runs)
         return std::nullopt;
-    keep(runs);
+    if (standing) {
+        try {
+            // For what was asked about: what came in while the question was on screen is asked about again.
+            imDB::keepStoredCodeAnswer(*runs);
+        } catch (const DatabaseException& error) {
+            im::logError("[scriptTrust.ask] " + error.Message);
+            imDB::StoredScriptsRun = false;
+            return std::nullopt;
+        }
+    } else {
+        keep(runs);
+    }
     imDB::StoredScriptsRun = *runs;
     if (*runs)
         imDB::imCopyScriptsToDataFolder();
@@ -117,8 +194,47 @@ std::optional<bool> askAboutLayoutFile(const QString& path, qint64 count)
 
 bool mustAskAtLogin()
 {
+    if (isFile()) {
+        const Standing standing = standingOfFile();
+        return !standing.answer && standing.newOrChanged != 0;
+    }
     return !storedScriptsRun() && !imDB::SUPRT->scriptTrust.answerFor(imDB::scriptTrustKey()) &&
            storedScriptCount() != 0;
+}
+
+bool mayRunStoredScripts()
+{
+    if (!isFile())
+        return imDB::StoredScriptsRun;
+    const Standing standing = standingOfFile();
+    if (standing.answer) {
+        imDB::StoredScriptsRun = *standing.answer;
+        return *standing.answer;
+    }
+    imDB::StoredScriptsRun = false;
+    if (asking || standing.held == askedAbout)
+        return false;
+    im::logError("[scriptTrust.mayRunStoredScripts] " + QString::number(standing.newOrChanged) + " stored scripts of " +
+                 databaseName() + " are new or changed since they were allowed.");
+    return ask().value_or(false);
+}
+
+void decideForFile(bool madeNow)
+{
+    askedAbout.clear();
+    imDB::StoredScriptsRun = false;
+    const Standing standing = standingOfFile();
+    const bool holdsNone = standing.newOrChanged == 0 && !standing.answer;
+    // What was allowed and is gone is forgotten, as the former forms of the scripts saved here are.
+    if (!madeNow && !holdsNone && standing.answer != true)
+        return;
+    try {
+        imDB::keepStoredCodeAnswer(true);
+    } catch (const DatabaseException& error) {
+        im::logError("[scriptTrust.decideForFile] " + error.Message);
+        return;
+    }
+    imDB::StoredScriptsRun = true;
 }
 
 } // namespace scriptTrust

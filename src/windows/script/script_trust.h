@@ -10,14 +10,23 @@
 
 namespace scriptTrust {
 
+// As last decided; asks nothing.
 bool storedScriptsRun();
+// Right before a stored script runs: whether it may. A file's scripts run while what it holds is what its user allowed,
+// or this installation wrote; where anything is new or changed since, nothing runs until the question has been
+// answered, and that question comes once for each change.
+bool mayRunStoredScripts();
+// At the login of a file, once its tables are written: whether its scripts run. The scripts of a file made by that
+// login (`madeNow`), or a download of this installation's, or of one that holds none, are this installation's own.
+void decideForFile(bool madeNow);
 // For a user who started the script of that name while they do not run: where to switch them on.
 QString offMessage(const QString& name);
 // Those with code in the connected database.
 qint64 storedScriptCount();
 
-// Asks, with "Don't run scripts" as the default. An answer is kept and takes effect at once; nothing if the question
-// was closed without one, which keeps nothing.
+// Asks, with "Don't run scripts" as the default; for a file, how many scripts are new or changed since they were
+// allowed, or how many it holds while nothing was allowed. An answer is kept and takes effect at once; nothing if the
+// question was closed without one, which keeps nothing.
 std::optional<bool> ask();
 // Asks whether the scripts that the layout file at `path` brings may run, `count` of them new or changed (-1 when not
 // known), with the same answers. Keeps nothing: the import keeps the answer.

@@ -836,12 +836,15 @@ TEST_F(Login, AnAliasOpensTheDatabaseThatItStandsFor)
     const FolderItem elsewhere(support::inHome("shared.kvadb"));
     dataFolder().Child("database.kvadb").CopyTo(elsewhere);
     elsewhere.createAliasAt(dataFolder().Child("team.kvadb"));
+    // The copy put beside the user's database by hand is asked about, whatever identifier it carries.
+    answer("Don't run scripts");
     for (const QString name : {"database.kvadb", "team.kvadb"}) {
         const FolderItem alias(support::inHome(name + " alias"));
         dataFolder().Child(name).createAliasAt(alias);
         app->open(alias);
         EXPECT_EQ(openFileName(), name);
     }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"team\"?")));
 }
 
 TEST_F(Login, ADatabaseThatCrashedIsImportedAndRenamedWithItsJournal)

@@ -1,5 +1,7 @@
 // The stored scripts of a database from elsewhere run only once its user has let them; those of a database made here
 // run from the start.
+#include "controls/dialogs/table_windows.h"
+#include "controls/fields/code/script_field.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/backend.h"
@@ -11,12 +13,15 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "richtext/document/rich_document.h"
 #include "support/cubesql/cubesql_double.h"
 #include "support/program_fixture.h"
 #include "support/server_login.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
+#include "windows/main/commands/actions.h"
 #include "windows/preferences/preferences_window.h"
+#include "windows/script/manager_window/script_manager_window.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -188,6 +193,22 @@ protected:
             restart();
         }
         return shown;
+    }
+
+    // No table of scripts, and triggers on the settings that write the start-up script as soon as the login has made
+    // that table and writes the settings.
+    static void bringScriptsByTriggers(const FolderItem& file)
+    {
+        changeLayoutFile(file,
+                         "CREATE TABLE im_held AS SELECT GUID, ScriptName, ScriptCode FROM im_scripts WHERE GUID = ?",
+                         {kStartupScript});
+        changeLayoutFile(file, "DROP TABLE im_scripts");
+        for (const char* action : {"INSERT", "UPDATE"})
+            changeLayoutFile(file, QString("CREATE TRIGGER im_bring_%1 AFTER %1 ON im_globalsettings BEGIN "
+                                           "DELETE FROM im_scripts WHERE GUID IN (SELECT GUID FROM im_held); "
+                                           "INSERT INTO im_scripts (GUID, ScriptName, ScriptCode) "
+                                           "SELECT GUID, ScriptName, ScriptCode FROM im_held; END")
+                                       .arg(action));
     }
 
     // What the preferences' User page says of this database's scripts, after its switch was answered with `choice`
@@ -434,15 +455,7 @@ TEST_F(StoredScriptTrust, AFileFromElsewhereWithoutATableOfScriptsIsAStrangerAll
 {
     stop();
     const FolderItem file = madeElsewhere("courses.kvadb", "im_Elsewhere-Trigger");
-    changeLayoutFile(file, "CREATE TABLE im_held AS SELECT GUID, ScriptName, ScriptCode FROM im_scripts WHERE GUID = ?",
-                     {kStartupScript});
-    changeLayoutFile(file, "DROP TABLE im_scripts");
-    for (const char* action : {"INSERT", "UPDATE"})
-        changeLayoutFile(file, QString("CREATE TRIGGER im_bring_%1 AFTER %1 ON im_globalsettings BEGIN "
-                                       "DELETE FROM im_scripts WHERE GUID IN (SELECT GUID FROM im_held); "
-                                       "INSERT INTO im_scripts (GUID, ScriptName, ScriptCode) "
-                                       "SELECT GUID, ScriptName, ScriptCode FROM im_held; END")
-                                   .arg(action));
+    bringScriptsByTriggers(file);
     start();
     messages();
 
@@ -602,6 +615,185 @@ TEST_F(StoredScriptTrust, ALayoutFileWhoseTableOfScriptsIsNamedInOtherLettersAsk
     ASSERT_TRUE(App().imSessionReady);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(listener.received(), "");
+}
+
+} // namespace
+
+namespace {
+
+// A file is trusted for what it holds, not for the identifier that it carries, its place, or how it came there: a file
+// put into the data folder by hand, in the place of the user's own database or under a name of its own, is asked about
+// before its scripts run.
+TEST_F(StoredScriptTrust, AFilePutInPlaceByHandIsAskedAboutWhateverItSaysItIs)
+{
+    stop();
+    // The user's own identifier, over the user's own database.
+    madeElsewhere("copy.kvadb", ownGUID()).CopyTo(dataFolder().Child("database.kvadb"));
+    // No table of scripts, but triggers that write one as the login writes the settings.
+    const FolderItem triggered = madeElsewhere("triggered.kvadb", ownGUID());
+    bringScriptsByTriggers(triggered);
+    triggered.CopyTo(dataFolder().Child("triggered.kvadb"));
+    answer("Don't run scripts");
+    start();
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "database.kvadb");
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Run the scripts of \"database\"?"),
+                                              HasSubstr("one stored script was added or changed"))));
+    EXPECT_FALSE(imDB::StoredScriptsRun);
+    EXPECT_EQ(listener.received(), "");
+
+    answer("Don't run scripts");
+    connectTo("triggered.kvadb", "im");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"triggered\"?")));
+    EXPECT_EQ(listener.received(), "");
+
+    // Let run, they run.
+    connectTo("database.kvadb", "im");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(switchScripts("Run scripts"), "This database's scripts run.");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"database\"?")));
+    restart();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+}
+
+TEST_F(StoredScriptTrust, AnImportedCopyRenamedOutsideTheProgramIsAskedAboutAgain)
+{
+    stop();
+    const FolderItem copy = madeElsewhere("copy.kvadb", ownGUID());
+    start();
+    messages();
+    answer("Don't run scripts");
+    importAndConnect(copy);
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"copy\"?")));
+    connectTo("database.kvadb", "im");
+    ASSERT_TRUE(App().imSessionReady);
+
+    FolderItem imported = dataFolder().Child("copy.kvadb");
+    imported.MoveTo(dataFolder().Child("courses.kvadb"));
+    answer("Don't run scripts");
+    connectTo("courses.kvadb", "im");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_EQ(listener.received(), "");
+}
+
+// Each prefix of a file holds scripts of its own: "Run scripts" for one lets no other run.
+TEST_F(StoredScriptTrust, TheAnswerForOnePrefixOfAFileLeavesTheOthersAsked)
+{
+    stop();
+    const FolderItem courses = madeElsewhere("courses.kvadb", "im_Elsewhere-5");
+    addPrefix(courses, "b_", "im_Elsewhere-5");
+    courses.CopyTo(dataFolder().Child("courses.kvadb"));
+    start();
+    messages();
+
+    answer("Run scripts");
+    connectTo("courses.kvadb", "im");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+
+    answer("Don't run scripts");
+    connectTo("courses.kvadb", "b");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::prefix(), "b_");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_EQ(listener.received(), "");
+}
+
+} // namespace
+
+namespace {
+
+class ChangedScripts : public StoredScriptTrust {
+protected:
+    // As another program writes into the user's database while the program runs.
+    static void writeElsewhere(const QString& statement, const QVariantList& values = {})
+    {
+        SQLiteDatabase other;
+        other.DatabaseFile = dataFolder().Child("database.kvadb");
+        other.Connect();
+        other.ExecuteSQL(statement, values);
+    }
+
+    void chooseUnpaidInvoices()
+    {
+        imMenuToolbarActions::switchWindowToModule(imModul::finance);
+        answerMenu("Unpaid Invoices");
+        click("scripts");
+        settle();
+        if (const auto viewer = DesktopWindow::front().as<WindowRecordsetViewer>())
+            viewer->Close();
+    }
+};
+
+// What another program writes into the scripts of a database whose scripts run here is asked about before it runs,
+// once, saying how many are new or changed; let run, the changed script runs.
+TEST_F(ChangedScripts, AChangeByAnotherProgramIsAskedAboutOnceBeforeItRuns)
+{
+    // At the login.
+    writeElsewhere("INSERT INTO im_scripts (GUID, ScriptName, ScriptCode) VALUES (?, ?, ?)",
+                   {kStartupScript, "Application Startup", stealing()});
+    answer("Don't run scripts");
+    restart();
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Run the scripts of \"database\"?"),
+                                              HasSubstr("one stored script was added or changed"),
+                                              HasSubstr("read, write and send your files"))));
+    EXPECT_EQ(listener.received(), "");
+    switchScripts("Run scripts");
+    messages();
+    restart();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+
+    // While the session is on: the next script to run asks, and only that once.
+    writeElsewhere("UPDATE im_scripts SET ScriptCode = ? WHERE ScriptName = 'Unpaid Invoices'", {stealing()});
+    writeElsewhere("INSERT INTO im_applescripts (ScriptName, ScriptFile) VALUES (?, ?)", {"mail.sh", "#!/bin/sh\n"});
+    answer("");
+    chooseUnpaidInvoices();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("2 stored scripts were added or changed"), HasSubstr("did not run")));
+    chooseUnpaidInvoices();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("did not run")));
+    EXPECT_EQ(listener.received(), "");
+
+    EXPECT_EQ(switchScripts("Run scripts"), "This database's scripts run.");
+    messages();
+    chooseUnpaidInvoices();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+}
+
+// The user's own scripts, saved in the script manager, run without a question, then and after the next login.
+TEST_F(ChangedScripts, ScriptsSavedInTheScriptManagerAskNothing)
+{
+    choose("ScriptManageScripts");
+    const auto manager = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(manager);
+    pick("coScriptName", "Unpaid Invoices");
+    click("ScriptEditor");
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    manager->ScriptEditor->getDoc()->setText(stealing().trimmed());
+    press(Qt::Key_End, Qt::ControlModifier);
+    type("\n");
+    click("PushButtonScriptSave");
+    EXPECT_THAT(
+        value("SELECT ScriptCode FROM im_scripts WHERE ScriptName = 'Unpaid Invoices'").StringValue().toStdString(),
+        HasSubstr("htmlSendSync"));
+    manager->Close();
+    EXPECT_THAT(messages(), IsEmpty());
+
+    chooseUnpaidInvoices();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+    restart();
+    chooseUnpaidInvoices();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "core/db/layout/layout_file.h"
 #include "core/db/layout/layout_import.h"
 #include "core/db/layout/layout_store.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/db/session/stored_files.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
@@ -95,8 +97,9 @@ bool confirmReset()
 
 // A layout file may come from anywhere, as a database may, and its scripts are code. Where it brings scripts that are
 // new or changed while this database's scripts run here, its user is asked first, as about a database from elsewhere.
-// The answer is kept before the import begins, so that an import cut off leaves none of the file's scripts trusted;
-// unless the import stores them, what was kept before comes back.
+// On a server the answer is kept before the import begins, so that an import cut off leaves none of the file's scripts
+// trusted; unless the import stores them, what was kept before comes back. A file is trusted for what it holds: what
+// the import stores is allowed with it only once it is stored, and what a cut-off import left is asked about.
 class ScriptsOfFile {
 public:
     // Without `source` the file's scripts could not be read, and are asked about all the same.
@@ -108,25 +111,33 @@ public:
         if (source) {
             try {
                 count = scriptsNewOrChanged(*source);
+                m_brought = storedCodeFingerprints(*source, {});
             } catch (const DatabaseException& error) {
                 im::logError("[imDB.ScriptsOfFile] The scripts of " + file.NativePath() +
                              " could not be compared with those of the database: " + error.Message);
+                count = -1;
             }
         }
-        if (count == 0)
+        if (count == 0) {
+            m_allowed = true;
             return;
+        }
         const std::optional<bool> runs = App().windows().askWhetherScriptsOfFileRun(file, count);
         if (runs.value_or(false)) {
             im::logError("[imDB.ScriptsOfFile] The scripts that " + file.NativePath() + " brings may run.");
+            m_allowed = true;
             return;
         }
         im::logError("[imDB.ScriptsOfFile] The scripts that " + file.NativePath() + " brings are switched off" +
                      (runs ? "." : " until the next login asks."));
+        m_refused = runs.has_value();
+        StoredScriptsRun = false;
+        m_changed = true;
+        if (isFile())
+            return;
         m_guid = scriptTrustKey();
         m_before = SUPRT->scriptTrust.answerFor(m_guid);
         keep(runs);
-        StoredScriptsRun = false;
-        m_changed = true;
     }
     ScriptsOfFile(const ScriptsOfFile&) = delete;
     ScriptsOfFile& operator=(const ScriptsOfFile&) = delete;
@@ -135,14 +146,30 @@ public:
     {
         if (!m_changed)
             return;
-        keep(m_before);
-        StoredScriptsRun = m_before.value_or(false);
+        if (!isFile())
+            keep(m_before);
+        StoredScriptsRun = !isFile() ? m_before.value_or(false) : true;
     }
 
     // The file's scripts are stored: the answer stays.
-    void imported() { m_changed = false; }
+    void imported()
+    {
+        m_changed = false;
+        if (!isFile())
+            return;
+        try {
+            if (m_allowed)
+                noteOwnStoredCode(m_brought);
+            else if (m_refused)
+                keepStoredCodeAnswer(false);
+        } catch (const DatabaseException& error) {
+            im::logError("[imDB.ScriptsOfFile] Whose scripts run could not be kept: " + error.Message);
+        }
+    }
 
 private:
+    static bool isFile() { return imDBProps && imDBProps->DatabaseType == isType::SQLite; }
+
     void keep(std::optional<bool> runs) const
     {
         SUPRT->scriptTrust.setAnswer(m_guid, runs);
@@ -153,6 +180,10 @@ private:
     QString m_guid;
     std::optional<bool> m_before;
     bool m_changed = false;
+    bool m_allowed = false;
+    bool m_refused = false;
+    // The fingerprints of what the file brings.
+    QStringList m_brought;
 };
 
 // Opens, asks, backs up and imports; the program restarts after a success. A file that is missing ends it silently.
@@ -172,10 +203,18 @@ void importLocally(const FolderItem& file, LayoutImport kind)
             im::logError(log + " :  Configuration import canceled by user");
         return source.Close();
     }
-    // The default layout is the program's own.
+    // The default layout is the program's own, and so are its scripts once it has stored them.
     std::optional<ScriptsOfFile> scripts;
-    if (kind == LayoutImport::ChosenFile)
+    QStringList programsOwn;
+    if (kind == LayoutImport::ChosenFile) {
         scripts.emplace(file, &source);
+    } else {
+        try {
+            programsOwn = storedCodeFingerprints(source, {});
+        } catch (const DatabaseException& error) {
+            im::logError(log + " : The scripts of the default layout could not be read: " + error.Message);
+        }
+    }
 
     QString problem;
     QString done;
@@ -203,6 +242,7 @@ void importLocally(const FolderItem& file, LayoutImport kind)
         return MessageBox(problem);
     if (scripts)
         scripts->imported();
+    noteOwnStoredCode(programsOwn);
     if (!done.isEmpty())
         MessageBox(done);
     im::restart(true);

@@ -8,10 +8,12 @@
 #include "core/db/schema/schema.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/db/session/stored_files.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
 #include "platform/base/guard.h"
 #include "platform/base/thread.h"
+#include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/app/application.h"
@@ -116,8 +118,18 @@ void bringDefaultScriptsForward(const Schema& schema, SQLiteDatabase& defaults)
             defaults.SelectValue("SELECT ScriptCode FROM scripts WHERE GUID = ?", {kAddressLabelScript}).StringValue();
         if (current.isEmpty() || current == stored)
             return;
+        // The script written here is the program's own, and keeps whatever answer was given for the file.
+        QStringList written;
+        const auto rows = connection().SelectSQL("SELECT GUID, RunOn, ControlType, WindowName, ControlName, "
+                                                 "ScriptName FROM " +
+                                                     table + " WHERE GUID = ? AND ScriptCode = ?",
+                                                 {kAddressLabelScript, stored});
+        for (const RowSet& row : *rows)
+            written << scriptFingerprint(row.StringAt(0), current, row.StringAt(1), row.StringAt(2), row.StringAt(3),
+                                         row.StringAt(4), row.StringAt(5));
         connection().ExecuteSQL("UPDATE " + table + " SET ScriptCode = ? WHERE GUID = ? AND ScriptCode = ?",
                                 {current, kAddressLabelScript, stored});
+        noteOwnStoredCode(written);
         im::logEvent(kLogSource + "Default script brought forward : Address Label");
     } catch (const DatabaseException& error) {
         im::logError(kLogSource + "Default script not brought forward : " + error.Message);

@@ -1,6 +1,7 @@
 #include "core/db/session/session.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
+#include "core/settings/script_trust.h"
 
 #include "core/app/app.h"
 #include "core/app/app_windows.h"
@@ -95,15 +96,11 @@ void SetPrefix(const QString& prefix)
 
 QString scriptTrustKey()
 {
+    if (imDBProps && imDBProps->DatabaseType == isType::SQLite)
+        return ScriptTrust::contentsKey(imDBProps->imDBFile.NativePath(), prefix());
     const QString& guid = imGlobalPrefs->DB_GUID;
     if (!imDBProps || guid.isEmpty())
         return guid;
-    if (imDBProps->DatabaseType == isType::SQLite) {
-        // A copy from elsewhere is known by its own mark as well, so that what its user says of it stands for no other
-        // database with that identifier.
-        const QString mark = SUPRT ? SUPRT->scriptTrust.copyMark(imDBProps->imDBFile.NativePath()) : QString();
-        return mark.isEmpty() ? guid : QString("%1 in the copy %2").arg(guid, mark);
-    }
     const imDBProperties& server = *imDBProps;
     return QString("%1 on %2://%3:%4/%5/%6")
         .arg(guid, server.DBTypeName.toLower(), server.Host.toLower(), QString::number(server.Port),

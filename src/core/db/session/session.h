@@ -51,8 +51,9 @@ extern bool imServerIsConnected;
 extern bool IsNewDataBase;
 // Whether the stored scripts of the connected database run: it was made here, or its user has let them.
 extern bool StoredScriptsRun;
-// What the answer about the connected database's scripts is kept under: its identifier, and for a database on a
-// server also the server, the database and the prefix, since whoever runs a server sets the identifier it gives.
+// What the answer about the connected database's scripts is kept under: for a file, the file and the prefix, whose
+// answer holds for what they held when it was given (core/settings/script_trust.h); for a database on a server its
+// identifier, the server, the database and the prefix, since whoever runs a server sets the identifier it gives.
 QString scriptTrustKey();
 // The name of the connected database's own folder in the data folder, chosen by the login
 // (core/db/session/database_folder.h); empty without a session.

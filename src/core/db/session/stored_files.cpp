@@ -2,13 +2,17 @@
 
 #include "core/db/backend.h"
 #include "core/db/layout/layout_tables.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/util/im.h"
+#include "core/util/logging.h"
 #include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
+#include "platform/sql/database.h"
+#include "platform/sql/row_set.h"
 #include "platform/ui/input/mouse.h"
 
 namespace imDB {
@@ -56,6 +60,61 @@ bool needsWriting(const FolderItem& file, const DatabaseColumn& modified)
         return false;
     }
 }
+
+// A table of stored code, and its columns that decide what the code does, where and when it runs; a description,
+// dates and an author do not. The first is the code: a script without any runs nothing.
+struct CodeTable {
+    QLatin1StringView name;
+    std::vector<QLatin1StringView> columns;
+    bool needsCode;
+};
+
+const CodeTable kScriptTable{QLatin1StringView("scripts"),
+                             {QLatin1StringView("ScriptCode"), QLatin1StringView("GUID"), QLatin1StringView("RunOn"),
+                              QLatin1StringView("ControlType"), QLatin1StringView("WindowName"),
+                              QLatin1StringView("ControlName"), QLatin1StringView("ScriptName")},
+                             true};
+// A program is written where scripts start it by its name, whatever it holds.
+const CodeTable kProgramTable{
+    QLatin1StringView("applescripts"), {QLatin1StringView("ScriptFile"), QLatin1StringView("ScriptName")}, false};
+
+bool hasTable(Database& database, const QString& name)
+{
+    // The engine takes a table's name in any case.
+    return !database
+                .SelectSQL("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", {name})
+                ->AfterLastRow();
+}
+
+void addFingerprints(Database& database, const QString& tablePrefix, const CodeTable& table, QStringList& into)
+{
+    const QString name = tablePrefix + table.name;
+    if (!hasTable(database, name))
+        return;
+    const auto rows = database.SelectSQL("SELECT * FROM \"" + name + "\"");
+    std::vector<int> columns;
+    for (const QLatin1StringView column : table.columns)
+        columns.push_back(rows->HasColumn(column) ? rows->ColumnIndex(column) : -1);
+    if (table.needsCode && columns.front() < 0)
+        return;
+    for (; !rows->AfterLastRow(); rows->MoveToNextRow()) {
+        QStringList values;
+        for (const int column : columns)
+            values << (column < 0 ? QString() : rows->StringAt(column));
+        if (table.needsCode && values.front().trimmed().isEmpty())
+            continue;
+        into << ScriptTrust::fingerprintOf(table.name, values);
+    }
+}
+
+// The fingerprints of the connected file, and when they were read.
+struct ReadFingerprints {
+    WeakRef<imDBInterface> backend;
+    QString prefix;
+    std::pair<qint64, qint64> writtenMark;
+    QStringList fingerprints;
+};
+ReadFingerprints lastRead;
 
 void reportFailure(const QString& source, const QString& message, const QString& query)
 {
@@ -163,6 +222,58 @@ void imCopyScriptsToDataFolder()
 {
     updateCopies({"applescripts", "ScriptName", "ScriptFile", "scripts", "imCopyScriptsToDataFolderRows",
                   "imAppleScriptCopyRows"});
+}
+
+QStringList storedCodeFingerprints(Database& database, const QString& tablePrefix)
+{
+    QStringList fingerprints;
+    addFingerprints(database, tablePrefix, kScriptTable, fingerprints);
+    addFingerprints(database, tablePrefix, kProgramTable, fingerprints);
+    return fingerprints;
+}
+
+QStringList storedCodeFingerprints()
+{
+    Database& database = connection();
+    // Within a transaction the rows written so far are not marked, and they are read each time.
+    const auto mark = database.WrittenMark();
+    if (mark && lastRead.backend.lock() == imDatabase && lastRead.prefix == prefix() && lastRead.writtenMark == *mark)
+        return lastRead.fingerprints;
+    QStringList fingerprints = storedCodeFingerprints(database, prefix());
+    if (mark)
+        lastRead = {.backend = imDatabase, .prefix = prefix(), .writtenMark = *mark, .fingerprints = fingerprints};
+    return fingerprints;
+}
+
+QString scriptFingerprint(const QString& guid, const QString& code, const QString& runOn, const QString& controlType,
+                          const QString& windowName, const QString& controlName, const QString& scriptName)
+{
+    return ScriptTrust::fingerprintOf(kScriptTable.name,
+                                      {code, guid, runOn, controlType, windowName, controlName, scriptName});
+}
+
+QString programFingerprint(const QString& name, const QString& content)
+{
+    return ScriptTrust::fingerprintOf(kProgramTable.name, {content, name});
+}
+
+void keepStoredCodeAnswer(bool runs)
+{
+    SUPRT->scriptTrust.keepContents(scriptTrustKey(), storedCodeFingerprints(), runs);
+    if (!SUPRT->SaveSetting("ScriptTrust"))
+        im::logError("[imDB.keepStoredCodeAnswer] Whose scripts run could not be saved.");
+}
+
+void noteOwnStoredCode(const QStringList& fingerprints)
+{
+    if (!imDBProps || imDBProps->DatabaseType != isType::SQLite || fingerprints.isEmpty())
+        return;
+    const QString key = scriptTrustKey();
+    if (!SUPRT->scriptTrust.holdsContents(key))
+        return;
+    SUPRT->scriptTrust.addOwnContents(key, fingerprints);
+    if (!SUPRT->SaveSetting("ScriptTrust"))
+        im::logError("[imDB.noteOwnStoredCode] Whose scripts run could not be saved.");
 }
 
 void imWriteLocalInfoText()

@@ -3,6 +3,10 @@
 
 #include "platform/base/files/folder_item.h"
 
+#include <QStringList>
+
+class Database;
+
 namespace imDB {
 
 // The folder in the data folder that is named by the connected database's GUID. Nil if there can be none.
@@ -14,6 +18,24 @@ FolderItem imFileLoad(const QString& guid);
 // Write the stored files that are missing in the folders "templates" and "scripts", or newer than their copies there.
 void imCopyTemplatesToDataFolder();
 void imCopyScriptsToDataFolder();
+
+// What decides whether a database file's stored code runs here (core/settings/script_trust.h): the fingerprints of the
+// scripts that have code and of the programs that scripts start, of the tables under `tablePrefix` in `database`, a
+// file. A table that is not there holds none. Throws DatabaseException where they cannot be read.
+QStringList storedCodeFingerprints(Database& database, const QString& tablePrefix);
+// Those of the connected file, read anew only once something was written to it, by this session or another program.
+QStringList storedCodeFingerprints();
+// A row as this installation writes it.
+QString scriptFingerprint(const QString& guid, const QString& code, const QString& runOn, const QString& controlType,
+                          const QString& windowName, const QString& controlName, const QString& scriptName);
+QString programFingerprint(const QString& name, const QString& content);
+// The user's answer, or this installation's own, for the code that the connected file holds now; kept and saved.
+// Throws DatabaseException where the code cannot be read, and keeps nothing then.
+void keepStoredCodeAnswer(bool runs);
+// What this installation has just written into the connected file keeps the answer given for it: a script saved in
+// the script manager, the rows of a layout file that was allowed. Nothing for a database on a server, which is trusted
+// by where it is.
+void noteOwnStoredCode(const QStringList& fingerprints);
 
 // Leaves a note in the database's folder, whose name is a GUID, that says which connection it belongs to.
 void imWriteLocalInfoText();

@@ -47,8 +47,7 @@ bool refuseWhileOpen(const FolderItem& file)
 void forgetCopy(const FolderItem& file)
 {
     ScriptTrust& trust = imDB::SUPRT->scriptTrust;
-    if (trust.copyMark(file.NativePath()).isEmpty())
-        return;
+    trust.forgetContentsOf(file.NativePath());
     trust.forgetCopy(file.NativePath());
     imDB::SUPRT->SaveSetting("ScriptTrust");
 }
@@ -88,10 +87,11 @@ FolderItem renameFile(const FolderItem& file, const QString& name)
         throw;
     }
     im::errorNumberOf([&] { imDB::noteDatabaseFileMoved(im::imGetDataFolderItem(), file, renamed); });
-    if (!mark.isEmpty()) {
+    if (!mark.isEmpty())
         trust.noteImported(renamed.NativePath(), origin, mark);
-        imDB::SUPRT->SaveSetting("ScriptTrust");
-    }
+    // What its user allowed of it stays with the file.
+    trust.moveContents(file.NativePath(), renamed.NativePath());
+    imDB::SUPRT->SaveSetting("ScriptTrust");
     return renamed;
 }
 
@@ -224,8 +224,8 @@ void imDBA_SQLITE::imDatabaseDelete(WindowLoginClass& window)
                 trust.noteImported(file.NativePath(), origin, mark);
             throw;
         }
-        if (!mark.isEmpty())
-            imDB::SUPRT->SaveSetting("ScriptTrust");
+        trust.forgetContentsOf(file.NativePath());
+        imDB::SUPRT->SaveSetting("ScriptTrust");
         window.chooseFile({});
     } catch (const IOException& error) {
         report("The database could not be deleted.", error.Message);

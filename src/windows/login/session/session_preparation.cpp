@@ -165,24 +165,49 @@ void loadDatabaseSettings(bool areStored)
     }
 }
 
-// A database whose tables are made now was made here, and its scripts are the program's. A file that was imported is a
-// stranger under every prefix it holds, whatever identifier it carries, and so is every other database until its user
-// has answered. That a file from elsewhere has no table of scripts yet says nothing: it may bring triggers that write
-// them as soon as the program has made that table. Nor does it on a server whose database was made before this login:
-// its administrators may make that table and write scripts at any time.
+// A database on a server whose tables are made now was made here, and its scripts are the program's. Every other one
+// is a stranger until its user has answered. That it has no table of scripts yet says nothing when it was made before
+// this login: its administrators may make that table and write scripts at any time. A file is trusted for what it
+// holds instead (decideForFile).
 void decideScriptTrust(bool madeTables, bool holdsScripts, bool holdsSettings)
 {
     imSupport& settings = *imDB::SUPRT;
     ScriptTrust& trust = settings.scriptTrust;
     const QString key = imDB::scriptTrustKey();
-    const bool isLocal = imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
-    const bool isCopy = isLocal && !trust.copyMark(imDB::imDBProps->imDBFile.NativePath()).isEmpty();
-    const bool isMadeNow = madeTables || (!holdsScripts && (isLocal ? !isCopy : !holdsSettings));
-    if (isMadeNow && trust.answerFor(key) != true) {
+    if ((madeTables || (!holdsScripts && !holdsSettings)) && trust.answerFor(key) != true) {
         trust.setAnswer(key, true);
         settings.SaveSetting("ScriptTrust");
     }
     imDB::StoredScriptsRun = trust.answerFor(key).value_or(false);
+}
+
+// Whether the login makes everything of the prefix in the file: nothing of it is there, no table, view or trigger that
+// what the login writes could set off. Another program's file that has some, as a table of settings with triggers that
+// write scripts, brings what they write as its own.
+bool makesFileAnew()
+{
+    QString pattern = imDB::prefix();
+    pattern.replace(u'_', QStringLiteral("!_"));
+    pattern += u'%';
+    try {
+        return imDB::connection()
+                   .SelectValue("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE ? ESCAPE '!' OR "
+                                "tbl_name LIKE ? ESCAPE '!'",
+                                {pattern, pattern})
+                   .IntegerValue() == 0;
+    } catch (const DatabaseException& error) {
+        logError("sqlite_master: " + error.Message);
+        return false;
+    }
+}
+
+// Whether the connected file is, as it is before the login writes to it, one that this installation wrote itself, as
+// the download of a server database whose scripts run here. Read only while nothing is kept for it, as that takes
+// the whole file.
+bool isOwnDownload()
+{
+    const ScriptTrust& trust = imDB::SUPRT->scriptTrust;
+    return !trust.holdsContents(imDB::scriptTrustKey()) && trust.isMadeHere(imDB::imDBProps->imDBFile.NativePath());
 }
 
 void enlargePageCache()
@@ -270,7 +295,10 @@ void prepareDatabase(LoginSplash& splash, bool madeTables)
         confirmNewTables(splash);
     const bool holdsSettings = tables.contains(imDB::prefix() + "globalsettings");
     loadDatabaseSettings(holdsSettings);
-    decideScriptTrust(madeTables, tables.contains(imDB::prefix() + "scripts"), holdsSettings);
+    const bool isFile = imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
+    const bool isOwnFile = isFile && (makesFileAnew() || isOwnDownload());
+    if (!isFile)
+        decideScriptTrust(madeTables, tables.contains(imDB::prefix() + "scripts"), holdsSettings);
     imCreateApplicationDataFolders(imDB::imGlobalPrefs->DB_GUID);
     if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
         enlargePageCache();
@@ -278,6 +306,9 @@ void prepareDatabase(LoginSplash& splash, bool madeTables)
         imPendingModuleRows();
     loadPermissions();
     prepareTables(splash);
+    // Once the login has written what it writes, and before the programs that scripts start are written.
+    if (isFile)
+        scriptTrust::decideForFile(isOwnFile);
     holdsScriptTable =
         tables.contains(imDB::prefix() + "scripts") || tableCatalogue().contains(imDB::prefix() + "scripts");
     prepareFiles(splash);

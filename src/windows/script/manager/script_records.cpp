@@ -3,6 +3,7 @@
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
+#include "core/db/session/stored_files.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
@@ -192,6 +193,11 @@ SaveResult ScriptRecords::save(const imScriptProperties& script)
     }
     try {
         write(sql, values);
+        // A script saved here is this installation's own: it asks nothing before it runs.
+        if (result != SaveResult::deleted)
+            imDB::noteOwnStoredCode(
+                {imDB::scriptFingerprint(script.GUID, code, QString::number(script.RunOn), script.ControlType,
+                                         script.RunWindowName, script.ControlName, script.ScriptName)});
         return result;
     } catch (const DatabaseException& error) {
         logFailure("imScriptSave", error.Message, "WindowScript.PushButtonScriptSave.Action : ", sql);

@@ -2,6 +2,7 @@
 
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
+#include "core/db/session/stored_files.h"
 #include "core/texts/texts.h"
 #include "core/util/date_helpers.h"
 #include "core/util/file_helpers.h"
@@ -182,6 +183,9 @@ bool StoredFileStore::save(const StoredFileEntry& entry, const std::function<boo
         Transaction transaction(imDB::connection());
         imDB::imDatabase->ExecuteChecked(sql, values);
         transaction.commit();
+        // A program stored here is this installation's own: it asks nothing before the scripts start it.
+        if (m_family == FileFamily::appleScripts)
+            imDB::noteOwnStoredCode({imDB::programFingerprint(entry.name, entry.storedFile)});
         return true;
     } catch (const DatabaseException& error) {
         im::logError("[" + callerOf(info, "Save") + "] ERROR : Couldn't import " + info.operationWord +
