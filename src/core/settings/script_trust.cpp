@@ -89,6 +89,7 @@ std::optional<bool> ScriptTrust::answerForContents(const QString& key, const QSt
 void ScriptTrust::keepContents(const QString& key, const QStringList& current, bool runs)
 {
     m_contents[key] = {.fingerprints = {current.begin(), current.end()}, .runs = runs};
+    ++m_contentsRevision;
 }
 
 void ScriptTrust::addOwnContents(const QString& key, const QStringList& written)
@@ -96,12 +97,14 @@ void ScriptTrust::addOwnContents(const QString& key, const QStringList& written)
     const auto found = m_contents.find(key);
     if (found != m_contents.end())
         found->second.fingerprints.insert(written.begin(), written.end());
+    ++m_contentsRevision;
 }
 
 void ScriptTrust::forgetContentsOf(const QString& path)
 {
     const QString start = fileKey(path) + kKeySeparator;
     std::erase_if(m_contents, [&start](const auto& entry) { return entry.first.startsWith(start); });
+    ++m_contentsRevision;
 }
 
 void ScriptTrust::moveContents(const QString& from, const QString& to)
@@ -118,6 +121,7 @@ void ScriptTrust::moveContents(const QString& from, const QString& to)
     }
     forgetContentsOf(to);
     m_contents.merge(moved);
+    ++m_contentsRevision;
 }
 
 QString ScriptTrust::fingerprintOf(QLatin1StringView table, const QStringList& values)
@@ -240,6 +244,7 @@ void ScriptTrust::readSealed(const QString& stored)
 {
     m_answers.clear();
     m_contents.clear();
+    ++m_contentsRevision;
     m_copies.clear();
     m_origins.clear();
     m_madeHere.clear();

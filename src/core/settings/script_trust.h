@@ -29,6 +29,8 @@ public:
     void keepContents(const QString& key, const QStringList& current, bool runs);
     // What this installation wrote itself keeps the answer; nothing while there is none.
     void addOwnContents(const QString& key, const QStringList& written);
+    // Counts the changes of what is kept for files, so that a decision can be kept until the next.
+    quint64 contentsRevision() const { return m_contentsRevision; }
     // Whether anything is kept for that key.
     bool holdsContents(const QString& key) const { return m_contents.contains(key); }
     // A file that is gone, replaced by one from elsewhere or made anew has nothing allowed; one renamed by this
@@ -71,6 +73,7 @@ private:
     std::map<QString, bool> m_answers;
     // By contentsKey.
     std::map<QString, Contents> m_contents;
+    quint64 m_contentsRevision = 0;
     // The marks, by the path of the copy.
     std::map<QString, QString> m_copies;
     // By the path of the copy.

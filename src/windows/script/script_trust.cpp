@@ -32,26 +32,43 @@ struct Standing {
     QString held;
 };
 
+// The last standing, for as long as neither the file's code nor what is kept has changed: a run reads it then at the
+// cost of one look at whether the file was written to.
+struct KnownStanding {
+    WeakRef<imDBProperties> connection;
+    QString prefix;
+    quint64 revision = 0;
+    QString key;
+    Standing standing;
+};
+KnownStanding known;
+
 Standing standingOfFile()
 {
     Standing standing;
     QStringList fingerprints;
+    bool readAgain = true;
     try {
-        fingerprints = imDB::storedCodeFingerprints();
+        fingerprints = imDB::storedCodeFingerprints(&readAgain);
     } catch (const DatabaseException& error) {
         // A file whose code cannot be read is asked about, as one that holds some.
         im::logError("[scriptTrust.standingOfFile] " + error.Message);
+        known = {};
         return standing;
     }
     const ScriptTrust& trust = imDB::SUPRT->scriptTrust;
-    const QString key = imDB::scriptTrustKey();
+    const bool sameSession = known.connection.lock() == imDB::imDBProps && known.prefix == imDB::prefix();
+    if (sameSession && !readAgain && known.revision == trust.contentsRevision())
+        return known.standing;
+    const QString key = sameSession ? known.key : imDB::scriptTrustKey();
+    known = {.connection = imDB::imDBProps, .prefix = imDB::prefix(), .revision = trust.contentsRevision(), .key = key};
     standing.answer = trust.answerForContents(key, fingerprints, &standing.newOrChanged);
-    // Only a change needs more, as every run reads the standing.
-    if (standing.answer)
-        return standing;
-    standing.wasAllowed = trust.answerForContents(key, {}, nullptr) == true;
-    fingerprints.sort();
-    standing.held = key + u'\n' + fingerprints.join(u',');
+    if (!standing.answer) {
+        standing.wasAllowed = trust.answerForContents(key, {}, nullptr) == true;
+        fingerprints.sort();
+        standing.held = key + u'\n' + fingerprints.join(u',');
+    }
+    known.standing = standing;
     return standing;
 }
 

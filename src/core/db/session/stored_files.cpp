@@ -15,6 +15,8 @@
 #include "platform/sql/row_set.h"
 #include "platform/ui/input/mouse.h"
 
+#include <vector>
+
 namespace imDB {
 namespace {
 
@@ -86,7 +88,12 @@ bool hasTable(Database& database, const QString& name)
                 ->AfterLastRow();
 }
 
-void addFingerprints(Database& database, const QString& tablePrefix, const CodeTable& table, QStringList& into)
+// The rows read last time, in their order, with their fingerprints: a row read again as it was at its place is not
+// digested again. Comparing its values costs little next to that.
+using KnownRows = std::vector<std::pair<QStringList, QString>>;
+
+void addFingerprints(Database& database, const QString& tablePrefix, const CodeTable& table, QStringList& into,
+                     const KnownRows& seen, KnownRows& kept)
 {
     const QString name = tablePrefix + table.name;
     if (!hasTable(database, name))
@@ -98,12 +105,17 @@ void addFingerprints(Database& database, const QString& tablePrefix, const CodeT
     if (table.needsCode && columns.front() < 0)
         return;
     for (; !rows->AfterLastRow(); rows->MoveToNextRow()) {
-        QStringList values;
+        QStringList values{table.name};
         for (const int column : columns)
             values << (column < 0 ? QString() : rows->StringAt(column));
-        if (table.needsCode && values.front().trimmed().isEmpty())
+        if (table.needsCode && values.at(1).trimmed().isEmpty())
             continue;
-        into << ScriptTrust::fingerprintOf(table.name, values);
+        const size_t place = kept.size();
+        const QString fingerprint = place < seen.size() && seen[place].first == values
+                                        ? seen[place].second
+                                        : ScriptTrust::fingerprintOf(table.name, values.mid(1));
+        into << fingerprint;
+        kept.emplace_back(std::move(values), fingerprint);
     }
 }
 
@@ -113,6 +125,7 @@ struct ReadFingerprints {
     QString prefix;
     std::pair<qint64, qint64> writtenMark;
     QStringList fingerprints;
+    KnownRows rows;
 };
 ReadFingerprints lastRead;
 
@@ -227,21 +240,36 @@ void imCopyScriptsToDataFolder()
 QStringList storedCodeFingerprints(Database& database, const QString& tablePrefix)
 {
     QStringList fingerprints;
-    addFingerprints(database, tablePrefix, kScriptTable, fingerprints);
-    addFingerprints(database, tablePrefix, kProgramTable, fingerprints);
+    KnownRows kept;
+    addFingerprints(database, tablePrefix, kScriptTable, fingerprints, {}, kept);
+    addFingerprints(database, tablePrefix, kProgramTable, fingerprints, {}, kept);
     return fingerprints;
 }
 
-QStringList storedCodeFingerprints()
+QStringList storedCodeFingerprints(bool* readAgain)
 {
     Database& database = connection();
     // Within a transaction the rows written so far are not marked, and they are read each time.
     const auto mark = database.WrittenMark();
-    if (mark && lastRead.backend.lock() == imDatabase && lastRead.prefix == prefix() && lastRead.writtenMark == *mark)
+    const bool known =
+        mark && lastRead.backend.lock() == imDatabase && lastRead.prefix == prefix() && lastRead.writtenMark == *mark;
+    if (readAgain)
+        *readAgain = !known;
+    if (known)
         return lastRead.fingerprints;
-    QStringList fingerprints = storedCodeFingerprints(database, prefix());
+    QStringList fingerprints;
+    KnownRows kept;
+    // Rows seen before count only in the same file.
+    const KnownRows seen = lastRead.backend.lock() == imDatabase ? std::move(lastRead.rows) : KnownRows();
+    lastRead = {};
+    addFingerprints(database, prefix(), kScriptTable, fingerprints, seen, kept);
+    addFingerprints(database, prefix(), kProgramTable, fingerprints, seen, kept);
     if (mark)
-        lastRead = {.backend = imDatabase, .prefix = prefix(), .writtenMark = *mark, .fingerprints = fingerprints};
+        lastRead = {.backend = imDatabase,
+                    .prefix = prefix(),
+                    .writtenMark = *mark,
+                    .fingerprints = fingerprints,
+                    .rows = std::move(kept)};
     return fingerprints;
 }
 
