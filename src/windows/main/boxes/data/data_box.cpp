@@ -94,6 +94,8 @@ void imDataBox::addList(const ModuleInfo& info)
     list->SetHasHorizontalScrollbar(true);
     list->imName = info.listBox;
     list->ParentName = kMainWindowName;
+    // Its script runs in this window, among its fields and functions.
+    list->WindowName = kMainWindowName;
     list->GUID = kListGuids[module];
     list->HasScript = true;
     list->imReadOnly = module != imModul::address;
