@@ -38,6 +38,11 @@ logins_before=$(logins)
 sleep 1.5
 has_open "$database" || fail "the database was switched beneath a question"
 xdotool key Tab Return
+# A copy put beside the user's database by hand is asked about before its scripts run.
+eventually "the program asks whether the copy's scripts may run" has_logged_in
+eventually "the question about the copy's scripts is in front" in_front 'Kalvora Pro'
+logins_before=$(logins)
+xdotool key Return
 await "$main_window"
 has_open "$other" || fail "the database of the second start is not open"
 
