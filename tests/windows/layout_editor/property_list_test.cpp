@@ -321,6 +321,35 @@ TEST_F(PropertyList, ANumberRowRefusesWhatIsNoNumberInRange)
     EXPECT_EQ(properties().tagAt(row)->rValue, "50");
 }
 
+// A field placed past the view from here gets the data box's scroll bars at once, and they reach it; placed back, the
+// bars go again.
+TEST_F(PropertyList, AFieldPlacedPastTheViewIsReachedByTheScrollBars)
+{
+    const struct {
+        const char* column;
+        Qt::Orientation bar;
+    } cases[] = {{"X", Qt::Horizontal}, {"Y", Qt::Vertical}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.column);
+        const QString before = stored(kSubject, each.column);
+        const int row = add(kSubject, each.column, Kind::Number, each.column, before);
+        ASSERT_FALSE(dataBox().visibleScrollBars() & each.bar);
+        typeInto(row, "1300\n");
+        ASSERT_EQ(stored(kSubject, each.column), "1300");
+        EXPECT_TRUE(dataBox().visibleScrollBars() & each.bar);
+        dataBox().imMouseWheel(each.bar == Qt::Horizontal ? 5000 : 0, each.bar == Qt::Vertical ? 5000 : 0);
+        const QRect placed = window().find(kSubject)->control().Bounds();
+        const QRect seen(dataBox().detailScrollOffset(), dataBox().detailViewport().size());
+        EXPECT_GE(seen.right(), each.bar == Qt::Horizontal ? placed.right() : seen.right());
+        EXPECT_GE(seen.bottom(), each.bar == Qt::Vertical ? placed.bottom() : seen.bottom());
+
+        typeInto(row, before + "\n");
+        EXPECT_FALSE(dataBox().visibleScrollBars() & each.bar);
+        properties().RemoveAllRows();
+    }
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
 // A place in a group box is checked against the box; a refused one leaves the row showing the place that is stored.
 TEST_F(PropertyList, APlaceInAGroupBoxThatIsRefusedShowsTheStoredPlaceAgain)
 {
