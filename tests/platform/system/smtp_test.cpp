@@ -249,7 +249,7 @@ TEST(SMTPTransfer, DeliversHeadersTextAndAttachmentsOverStartTLS)
     EXPECT_EQ(pdfHead["content-disposition"], "attachment; filename*=UTF-8''Programm%20%C3%9Cbersicht.pdf");
     const auto [notes, notesHead] = attachment(3);
     EXPECT_EQ(notes, "a\nb\r\n") << "attachments keep their bytes, line ends included";
-    EXPECT_EQ(notesHead["content-type"], "text/plain; name=\"notes.txt\"");
+    EXPECT_EQ(notesHead["content-type"], "text/plain; charset=UTF-8; name=\"notes.txt\"");
 }
 
 TEST(SMTPTransfer, DeliversOverImplicitTLSAndRefusesAWrongLogin)
