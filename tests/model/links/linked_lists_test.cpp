@@ -1113,6 +1113,8 @@ TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatIts
     EXPECT_LT(longest, 2000);
     EXPECT_TRUE(waitUntil([] { return Main::WindowMain->imLinkedDataBox1->imGetActiveModul() == imModul::event; }));
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
+    // The folders of so long a selection are read on a reader of their own, which a loaded machine may finish later.
+    EXPECT_TRUE(waitUntil([&] { return !trees::rows(linkedFolderTree()).empty(); }));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("PARENT", "  Child", "SELECTED"));
 }
 
