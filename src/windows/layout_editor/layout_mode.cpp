@@ -7,6 +7,7 @@
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
+#include "controls/fields/lists/row_tag.h"
 #include "controls/screens/layout_tree.h"
 #include "controls/screens/overlay.h"
 #include "controls/screens/placement.h"
@@ -287,11 +288,14 @@ void showListedRecords()
             if (!listed.selected.isEmpty())
                 lists::selectIds(*box.lists[info.module], listed.selected);
         }
-        // The screens were emptied, and a selection that the fill had made already changes nothing: the record on
-        // the detail screen is read again, as it is stored now.
-        if (listed.shown != 0) {
-            box.currentIds[info.module] = listed.shown;
-            controller->FillDetail(QString::number(listed.shown));
+        // The screens were emptied, and a selection that the fill had made already changes nothing: the detail
+        // screen shows the selected record, or else the one it showed before, read again as it is stored now.
+        const imListbox& list = *box.lists[info.module];
+        const auto selected = list.hasSelection() ? list.rowTag<imRowTag>(list.SelectedRowIndex()) : nullptr;
+        const qint64 shown = selected && !selected->ID.isEmpty() ? selected->ID.toLongLong() : listed.shown;
+        if (shown != 0) {
+            box.currentIds[info.module] = shown;
+            controller->FillDetail(QString::number(shown));
         }
     }
     box.updateRecordBrowser();

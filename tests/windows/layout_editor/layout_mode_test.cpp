@@ -309,26 +309,36 @@ TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByt
     EXPECT_THAT(messages(), IsEmpty());
 }
 
-// Leaving empties the screens; the record that was on the screen before is shown again, read as it is stored now, with
-// one record listed, whose row the list's fill has selected already, as with several.
-TEST_F(LayoutMode, ACancelShowsTheRecordOfTheScreenAgainAsItIsStored)
+// Leaving empties the screens; the detail screen shows the selected record again, read as it is stored now: with one
+// record listed, whose row the list's fill has selected already, as with several, and where the list view had another
+// row selected than the record last opened.
+TEST_F(LayoutMode, ACancelShowsTheSelectedRecordOnTheScreenAsItIsStored)
 {
-    const std::vector<std::pair<QString, QString>> cases = {{"Meier", "Meier"}, {"", "O'Neil"}};
-    for (const auto& [pattern, lastName] : cases) {
-        search(pattern);
-        open(lastName);
-        ASSERT_EQ(shownLastName(), lastName);
+    const struct {
+        QString pattern, opened, selectedInList;
+    } cases[] = {{"Meier", "Meier", {}}, {"", "O'Neil", {}}, {"", "O'Neil", "Meier"}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.opened.toStdString() + " " + each.selectedInList.toStdString());
+        search(each.pattern);
+        open(each.opened);
+        ASSERT_EQ(shownLastName(), each.opened);
+        if (!each.selectedInList.isEmpty()) {
+            imMenuToolbarActions::imSwitchDetailAndListView();
+            ASSERT_TRUE(dataBox().imIsListView());
+            select(each.selectedInList);
+        }
+        const QString selected = each.selectedInList.isEmpty() ? each.opened : each.selectedInList;
         enter();
         ASSERT_TRUE(setProperty(kCity, "X", "40"));
         settleHistory();
-        execute("UPDATE im_addresses SET FirstName = 'Changed meanwhile' WHERE LastName = ?", {lastName});
+        execute("UPDATE im_addresses SET FirstName = 'Changed meanwhile' WHERE LastName = ?", {selected});
 
         choose("AdminModifyScreenLayoutCancel");
         settleHistory();
         ASSERT_FALSE(imUI::isLayouting());
-        EXPECT_EQ(shownLastName(), lastName) << pattern.toStdString();
-        EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "Changed meanwhile") << pattern.toStdString();
-        EXPECT_EQ(dataBox().imGetCurrentID(), lists::numberAt(*list(), list()->SelectedRowIndex()));
+        EXPECT_EQ(shownLastName(), selected);
+        EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "Changed meanwhile");
+        EXPECT_EQ(lists::selectedIds(*list()), QStringList{QString::number(dataBox().imGetCurrentID())});
     }
     EXPECT_THAT(messages(), IsEmpty());
 }
