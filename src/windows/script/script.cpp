@@ -222,8 +222,10 @@ std::optional<QString> imScript::refusal(const QString& ownerName) const
     QString name = m_properties.ScriptName.isEmpty() ? ownerName : m_properties.ScriptName;
     if (name.isEmpty())
         name = m_properties.ControlName;
-    im::logError("[imScript.Run] Not run, as the scripts of this database are switched off: \"" + name + "\" (" +
-                 m_properties.GUID + ")");
+    // Every save would log it again, burying the real errors; the first says what the rest would.
+    if (!std::exchange(imDB::ScriptsOffLogged, true))
+        im::logFinding("[imScript.Run] Not run, as the scripts of this database are switched off: \"" + name + "\" (" +
+                       m_properties.GUID + "). The scripts skipped after it in this session are not logged.");
     return m_start == Start::byUser ? scriptTrust::offMessage(name) : QString();
 }
 

@@ -28,6 +28,7 @@
 #include "windows/script/functions/topics.h"
 #include "windows/script/manager_window/script_manager_window.h"
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using Actions = imMenuToolbarActions;
@@ -244,7 +245,14 @@ TEST_F(ProgramScripts, WhileTheScriptsAreOffNoneRunsAndWhatTheUserStartsSaysWher
     type("imTF_fin_EntryText", "Paid");
     save();
     EXPECT_EQ(count("im_finances WHERE EntryText = 'Paid'"), 1);
-    EXPECT_EQ(sessionLog().count("Not run, as the scripts of this database are switched off"), 4);
+    // Once in the session, as information: a save after another would bury the real errors.
+    Actions::imEditModify();
+    type("imTF_fin_EntryText", "Paid twice");
+    save();
+    EXPECT_EQ(count("im_finances WHERE EntryText = 'Paid twice'"), 1);
+    const QStringList skipped = sessionLog().split('\n').filter("Not run, as the scripts of this database are");
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_THAT(skipped[0].toStdString(), AllOf(HasSubstr("\"level\":\"Info\""), HasSubstr("Next invoice number")));
 
     ASSERT_EQ(switchTo("Run scripts"), "This database's scripts run.");
     messages();

@@ -34,6 +34,7 @@ bool imServerIsConnected = true;
 bool IsNewDataBase = true;
 bool StoredScriptsRun = false;
 QString DatabaseFolderName;
+bool ScriptsOffLogged = false;
 QString StartupLoadDBFilePath;
 QString imLastErrorMessage;
 
@@ -178,7 +179,7 @@ void resetSession()
 
     tablePrefix = imUserLogin = StartupLoadDBFilePath = imLastErrorMessage = DatabaseFolderName = {};
     imServerIsConnected = IsNewDataBase = true;
-    DoSavePassword = StoredScriptsRun = false;
+    DoSavePassword = StoredScriptsRun = ScriptsOffLogged = false;
     DataboxAbortInsert = DataboxAbortUpdate = DataboxAbortDelete = false;
     RegistrationAbortSave = RegistrationAbortDelete = false;
 }

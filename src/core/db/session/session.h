@@ -51,6 +51,8 @@ extern bool imServerIsConnected;
 extern bool IsNewDataBase;
 // Whether the stored scripts of the connected database run: it was made here, or its user has let them.
 extern bool StoredScriptsRun;
+// Whether this session's log already says that a stored script was not run because the scripts are off.
+extern bool ScriptsOffLogged;
 // What the answer about the connected database's scripts is kept under: for a file, the file and the prefix, whose
 // answer holds for what they held when it was given (core/settings/script_trust.h); for a database on a server its
 // identifier, the server, the database and the prefix, since whoever runs a server sets the identifier it gives.
