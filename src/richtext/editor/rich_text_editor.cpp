@@ -190,6 +190,9 @@ Ref<DesktopScrollbar> RichTextEditor::makeOwnScrollbar(bool)
 
 void RichTextEditor::onClosing()
 {
+    // The menu bar may be shared with the next window of the kind, which would take a step's name as the bar's own
+    // caption; an editor closed with the focus has not given it back on a loss of the focus.
+    setEditMenuAutoEnable(true);
     closeAutoCompleteWindow();
     if (m_doc) {
         if (m_insertionPointTimer)

@@ -31,6 +31,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DesktopScrollbar;
 class DragItem;
@@ -398,9 +399,9 @@ public:
     // false: saves and switches off the Edit items' own enabling, so that the control enables them; true: gives it
     // back.
     void setEditMenuAutoEnable(bool enable);
+    void takeEditItems();
     // Enables the Edit items, adds the step's name to the captions of Undo and Redo, and raises EnableMenuItems.
     void callEnableMenuItems();
-    void restorePlainCaptions();
     bool canEdit(EditCommand command) const override;
     void edit(EditCommand command) override;
 
@@ -722,10 +723,8 @@ private:
     // The press began inside the selection: a drag moves the content.
     bool m_pressInSelection = false;
     Ref<RichInsertionOffset> contextualInsertionOffset;
-    RichUtilities::AutoEnableData editMenuAutoEnableState;
-    // The captions of Undo and Redo as the bar had them before the step names were added, and get back when the
-    // editor gives the menu back; empty while it has renamed nothing.
-    QString m_plainUndoCaption, m_plainRedoCaption;
+    // The Edit menu items that the editor took with the focus, and gives back with its loss or its closing.
+    std::vector<Ref<DesktopMenuItem>> m_takenEditItems;
     QStringList m_arsAutoCompleteOption;
     double m_defaultTabStop = 0.5;
     qint64 hScrollValue = 0;

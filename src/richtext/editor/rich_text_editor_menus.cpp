@@ -8,9 +8,26 @@
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/window/window.h"
 
+#include <map>
+
 namespace {
 
 constexpr const char* kItems[] = {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste", "EditClear"};
+
+// An Edit menu item as its bar had it before editors took it. The windows of a kind share one bar, whose editors take
+// and give back its items in any order, a window's focus going without a loss of the editor's: the first to take an
+// item keeps its caption and enabling, each gives the caption back, and the last the enabling.
+struct HeldItem {
+    QString caption;
+    bool autoEnabled = false;
+    int holders = 0;
+};
+
+std::map<const DesktopMenuItem*, HeldItem>& heldItems()
+{
+    static std::map<const DesktopMenuItem*, HeldItem> held;
+    return held;
+}
 
 Ref<DesktopMenuItem> editItem(const DesktopControl& control, const char* name)
 {
@@ -21,45 +38,49 @@ Ref<DesktopMenuItem> editItem(const DesktopControl& control, const char* name)
 
 } // namespace
 
-void RichTextEditor::setEditMenuAutoEnable(bool enable)
+// Those of the window's bar that the editor has not taken yet: a window may get its bar after the editor the focus.
+void RichTextEditor::takeEditItems()
 {
-    bool* saved[] = {&editMenuAutoEnableState.undoAutoEnabled,  &editMenuAutoEnableState.redoAutoEnabled,
-                     &editMenuAutoEnableState.cutAutoEnabled,   &editMenuAutoEnableState.copyAutoEnabled,
-                     &editMenuAutoEnableState.pasteAutoEnabled, &editMenuAutoEnableState.clearAutoEnabled};
-    if (!enable) {
-        // Only the first gain saves: a second one, without a loss between, would save the switched-off state.
-        if (m_editMenuTaken)
-            return;
-        m_editMenuTaken = true;
-        for (size_t i = 0; i < std::size(kItems); ++i)
-            if (const auto item = editItem(*this, kItems[i])) {
-                *saved[i] = item->AutoEnabled();
-                item->SetAutoEnabled(false);
-            }
-        return;
+    for (const char* name : kItems) {
+        const auto item = editItem(*this, name);
+        if (!item || std::ranges::find(m_takenEditItems, item) != m_takenEditItems.end())
+            continue;
+        HeldItem& held = heldItems()[item.get()];
+        if (held.holders++ == 0)
+            held = {item->Text(), item->AutoEnabled(), 1};
+        item->SetAutoEnabled(false);
+        m_takenEditItems.push_back(item);
     }
-    restorePlainCaptions();
-    if (!m_editMenuTaken)
-        return;
-    m_editMenuTaken = false;
-    for (size_t i = 0; i < std::size(kItems); ++i)
-        if (const auto item = editItem(*this, kItems[i]))
-            item->SetAutoEnabled(*saved[i]);
 }
 
-void RichTextEditor::restorePlainCaptions()
+void RichTextEditor::setEditMenuAutoEnable(bool enable)
 {
-    for (auto [name, plain] : {std::pair{"EditUndo", &m_plainUndoCaption}, {"EditRedo", &m_plainRedoCaption}}) {
-        if (plain->isEmpty())
+    if (!enable) {
+        // Only the first gain takes the items: a second one, without a loss between, would keep the switched-off state.
+        if (!std::exchange(m_editMenuTaken, true))
+            takeEditItems();
+        return;
+    }
+    if (!std::exchange(m_editMenuTaken, false))
+        return;
+    // The items taken, not those of the window now: a closing editor may have none.
+    for (const Ref<DesktopMenuItem>& item : std::exchange(m_takenEditItems, {})) {
+        const auto held = heldItems().find(item.get());
+        if (held == heldItems().end())
             continue;
-        if (const auto item = editItem(*this, name))
-            item->SetText(*plain);
-        plain->clear();
+        item->SetText(held->second.caption);
+        if (--held->second.holders == 0) {
+            item->SetAutoEnabled(held->second.autoEnabled);
+            heldItems().erase(held);
+        }
     }
 }
 
 void RichTextEditor::callEnableMenuItems()
 {
+    // Only the editor with the focus is asked, and it may have had the focus since before it had a document.
+    m_editMenuTaken = true;
+    takeEditItems();
     const auto enable = [this](const char* name, bool available) {
         if (const auto item = editItem(*this, name); item && available)
             item->SetEnabled(true);
@@ -69,21 +90,19 @@ void RichTextEditor::callEnableMenuItems()
     enable("EditCut", isCutActionAvailable());
     enable("EditPaste", isPasteActionAvailable());
     // The bar's own caption comes first, with its access key, which the bar keeps apart from those of its other items.
-    const auto caption = [this](const char* name, bool available, QString& plain, const QString& step) {
+    const auto caption = [this](const char* name, bool available, const QString& step) {
         const auto item = editItem(*this, name);
         if (!item)
             return;
         if (available)
             item->SetEnabled(true);
-        if (plain.isEmpty())
-            plain = item->Text();
+        const auto held = heldItems().find(item.get());
+        const QString plain = held != heldItems().end() ? held->second.caption : item->Text();
         const QString trimmed = step.trimmed();
         item->SetText(available && !trimmed.isEmpty() ? plain + " " + trimmed : plain);
     };
-    caption("EditUndo", isUndoActionAvailable(), m_plainUndoCaption,
-            m_undoManager ? m_undoManager->getUndoName() : QString());
-    caption("EditRedo", isRedoActionAvailable(), m_plainRedoCaption,
-            m_undoManager ? m_undoManager->getRedoName() : QString());
+    caption("EditUndo", isUndoActionAvailable(), m_undoManager ? m_undoManager->getUndoName() : QString());
+    caption("EditRedo", isRedoActionAvailable(), m_undoManager ? m_undoManager->getRedoName() : QString());
     EnableMenuItems();
 }
 

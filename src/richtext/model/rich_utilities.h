@@ -28,11 +28,6 @@ struct DoubleCache {
     float cacheKey = 0;
     double cacheValue = 0;
 };
-// The Edit menu's automatic enabling while the editor has taken it over.
-struct AutoEnableData {
-    bool undoAutoEnabled = false, redoAutoEnabled = false, cutAutoEnabled = false, copyAutoEnabled = false,
-         pasteAutoEnabled = false, clearAutoEnabled = false;
-};
 
 // 1 up to 2147483647, then 1 again; never 0. One counter for the whole program.
 qint64 getNewID();

@@ -240,6 +240,31 @@ TEST_F(ScriptManager, EachItemOfTheEditMenuHasAnAccessKeyOfItsOwnWhileCodeIsEdit
     EXPECT_EQ(edit->find("EditRedo")->Text().toStdString(), "R&edo");
 }
 
+// The windows share one menu bar: one closed while its code had the focus gives the next its own Undo and Redo.
+TEST_F(ScriptManager, TheNextWindowsUndoNamesOnlyItsOwnSteps)
+{
+    auto window = open();
+    typeCode("x");
+    answer("Don't Save");
+    click("PushButtonScriptCancel");
+    ASSERT_TRUE(window->isClosed());
+    messages();
+
+    window = open();
+    const auto undo = window->MenuBar()->find("EditUndo");
+    // As the menu shows it when it opens.
+    const auto shown = [&] { return std::pair(canChoose("EditUndo"), undo->Text()); };
+    click("ScriptEditor");
+    EXPECT_EQ(shown(), std::pair(false, QString("&Undo")));
+    type("y");
+    EXPECT_EQ(shown(), std::pair(true, QString("&Undo Typing")));
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(shown(), std::pair(true, QString("&Undo Backspace")));
+    click("taDescription");
+    EXPECT_EQ(undo->Text(), "&Undo");
+    EXPECT_TRUE(undo->AutoEnabled());
+}
+
 TEST_F(ScriptManager, FindAndReplaceSearchesTheCodeAndClosesWithTheWindow)
 {
     const auto window = openStored("Searched", "MsgBox \"a\"\rMsgBox \"needle\"");
