@@ -98,7 +98,8 @@ void imDataBox::addList(const ModuleInfo& info)
     list->WindowName = kMainWindowName;
     list->GUID = kListGuids[module];
     list->HasScript = true;
-    list->imReadOnly = module != imModul::address;
+    // A row shows a stored record, which only its detail screen changes: no cell of a module list is edited in place.
+    list->imReadOnly = true;
 
     list->KeyUp.connect([this, module](const QString& key) {
         if (Keys::isReturnOrEnter(key))
