@@ -57,8 +57,9 @@ TEST_F(ServerRegistrations, ShowRegistrationsListsThoseOfTheSelectedAddress)
             ASSERT_TRUE(waitUntil([] { return !listB()->isFilling(); }, 30'000));
             settle();
             EXPECT_EQ(listB()->RowCount(), each.registrations);
-            if (each.registrations == 1)
+            if (each.registrations == 1) {
                 EXPECT_EQ(listB()->CellTextAt(0, imLinkList::kTextColumn), "Course 2");
+            }
             click("imLinkPushButtonClose");
             ASSERT_FALSE(Main::WindowLink->Visible());
         }
