@@ -124,12 +124,12 @@ TEST_F(ListBox, SelectsWithMouseAndKeys)
     EXPECT_EQ(list->RowFromXY(5, list->cellBounds(103, 0).bottom()), 103);
 }
 
-// A focused list shows its focus also when no row is selected; typed letters and digits find a row.
+// A focused list shows its focus also when no row is selected; typed letters, digits and underscores find a row.
 TEST_F(ListBox, ShowsItsFocusAndFindsARowByWhatIsTyped)
 {
     list->SetHasHeader(false);
     list->RemoveAllRows();
-    for (const char* name : {"Meier", "7 Zwerge", "Abel", "Maurer", "12 Apostel"})
+    for (const char* name : {"Meier", "7 Zwerge", "Abel", "Maurer", "12 Apostel", "Kurz_Bern", "Kurz_Wien"})
         list->AddRow(name);
     const auto corner = [&] {
         const QImage shot = screenshot(list);
@@ -150,7 +150,7 @@ TEST_F(ListBox, ShowsItsFocusAndFindsARowByWhatIsTyped)
     const struct {
         const char* typed;
         int row;
-    } cases[] = {{"m", 0}, {"m", 3}, {"7", 1}, {"1", 4}, {"ab", 2}, {"x", 2}};
+    } cases[] = {{"m", 0}, {"m", 3}, {"7", 1}, {"1", 4}, {"ab", 2}, {"x", 2}, {"kurz_w", 6}};
     for (const auto& test : cases) {
         wait(QApplication::keyboardInputInterval() + 50);
         type(test.typed);

@@ -29,11 +29,14 @@ bool hasCell(const DesktopListBox& box, int row, int column)
     return row >= 0 && row < box.arrivedRowCount() && column >= 0 && column < box.ColumnCount();
 }
 
-// A letter or digit typed with no modifier but Shift. Other characters, such as "+", are commands of some lists.
+// A letter, digit or underscore typed with no modifier but Shift: the underscore joins the words of names, which rows
+// are found by. Other characters, such as "+", are commands of some lists.
 bool findsARow(const QKeyEvent& event)
 {
-    return !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-           event.text().size() == 1 && event.text()[0].isLetterOrNumber();
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || event.text().size() != 1)
+        return false;
+    const QChar typed = event.text()[0];
+    return typed.isLetterOrNumber() || typed == u'_';
 }
 
 // The text by which a row is found: that of its first shown column that has any.
