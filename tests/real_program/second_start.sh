@@ -24,7 +24,7 @@ ends_when_its_messages_are_confirmed() {
 ask_to_reset_the_layout() {
     local main
     main=$(xdotool getactivewindow)
-    xdotool key alt+f Right Right Right Right Down Down Down Down Down Down Down Down Return
+    xdotool key alt+f Right Right Right Right Down Down Down Return
     eventually "the question is shown" is_not_in_front "$main"
 }
 

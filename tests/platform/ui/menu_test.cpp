@@ -1,6 +1,7 @@
 #include "blank_window.h"
 
 #include <QMenu>
+#include <QTest>
 
 class Menus : public BlankWindow {
 protected:
@@ -100,7 +101,59 @@ TEST_F(Menus, AMenuOpenedByItsKeyHighlightsItsFirstEntryWhateverItsState)
     }
 }
 
-// The keys stop on entries that cannot be chosen, so those must show that they are highlighted.
+// After that first highlight the keys and the mouse pass over what cannot be chosen, as in the desktop's other
+// programs; Left and Right in the bar open the next menu on its first entry again.
+TEST_F(Menus, TheKeysAndTheMouseThenMoveOverTheEntriesThatCanBeChosenOnly)
+{
+    window->SetMenuBar(makeRef<DesktopMenuBar>(
+        std::vector<MenuDesign>{{"AdminMenu",
+                                 "&Admin",
+                                 "",
+                                 {{"Modify", "Modify Layout"},
+                                  {"Cancel", "Cancel Layout"},
+                                  {},
+                                  {"Save", "Save Layout"},
+                                  {"Reset", "Reset"},
+                                  {"Export", "Export"}}},
+                                {"ViewMenu", "&View", "", {{"Zoom", "Zoom"}, {"Plain", "Plain"}}}}));
+    for (const char* name : {"Reset", "Export", "Plain"})
+        handle(*window, name, name);
+    const auto highlighted = [] {
+        const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->activeAction() ? menu->activeAction()->objectName().toStdString() : "none";
+    };
+    const auto walk = [&](std::initializer_list<Qt::Key> keys) {
+        Log seen;
+        for (const Qt::Key key : keys) {
+            press(key);
+            seen.push_back(highlighted());
+        }
+        return seen;
+    };
+
+    press(Qt::Key_A, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(highlighted(), "Modify");
+    EXPECT_EQ(walk({Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}),
+              (Log{"Reset", "Export", "Reset", "Export", "Reset"}));
+    EXPECT_EQ(walk({Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}), (Log{"Zoom", "Plain", "Modify"}));
+
+    // The mouse: over an entry that can be chosen, then over one that cannot.
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    const auto entry = [&](const char* name) { return menu->findChild<QAction*>(name); };
+    for (const auto& [name, expected] :
+         {std::pair<const char*, std::string>{"Export", "Export"}, {"Cancel", "none"}, {"Save", "none"}}) {
+        QTest::mouseMove(menu, menu->actionGeometry(entry(name)).center());
+        settle();
+        EXPECT_EQ(highlighted(), expected) << name;
+    }
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(log(), Log{});
+}
+
+// A menu opened by its key may highlight an entry that cannot be chosen, so that one must show that it is highlighted.
 TEST_F(Menus, AHighlightedEntryThatCannotBeChosenIsSeen)
 {
     QMenu menu;

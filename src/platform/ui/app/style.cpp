@@ -8,6 +8,9 @@
 
 namespace {
 
+// Set on a menu from its showing until the first key or mouse move in it.
+constexpr const char* kJustOpened = "kalvoraMenuJustOpened";
+
 QColor blend(const QColor& color, const QColor& background, float share)
 {
     const auto mix = [share](float front, float back) { return front * share + back * (1 - share); };
@@ -63,12 +66,45 @@ public:
         case SH_ComboBox_AllowWheelScrolling:
         case SH_DialogButtonBox_ButtonsHaveIcons:
         case SH_EtchDisabledText: return false;
-        case SH_Menu_Scrollable:
+        case SH_Menu_Scrollable: return true;
         // A menu opened by its key highlights its first entry also where that cannot be chosen, so that Return does
-        // nothing there: otherwise the entry below a disabled one was highlighted, in layout mode "Cancel Layout".
-        case SH_Menu_AllowActiveAndDisabled: return true;
+        // nothing there: otherwise the entry below a disabled one was highlighted, in layout mode "Cancel Layout". The
+        // keys and the mouse then move over the entries that can be chosen only.
+        case SH_Menu_AllowActiveAndDisabled: return widget && widget->property(kJustOpened).toBool();
         default: return QProxyStyle::styleHint(hint, option, widget, result);
         }
+    }
+
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QMenu*>(widget))
+            widget->installEventFilter(this);
+    }
+
+    void unpolish(QWidget* widget) override
+    {
+        if (qobject_cast<QMenu*>(widget)) {
+            widget->removeEventFilter(this);
+            widget->setProperty(kJustOpened, {});
+        }
+        QProxyStyle::unpolish(widget);
+    }
+
+    // A menu is shown before its first entry is highlighted; the first key or mouse move in it comes after, and is
+    // seen here before the menu moves its highlight.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show: watched->setProperty(kJustOpened, true); break;
+        case QEvent::Hide:
+        case QEvent::KeyPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel: watched->setProperty(kJustOpened, false); break;
+        default: break;
+        }
+        return QProxyStyle::eventFilter(watched, event);
     }
 
     // Fusion draws the line of a separator two rows high in its top row, right against the item above, so that the
