@@ -68,6 +68,15 @@ public:
     // A text column as an ORDER BY term: in the order of the user's language where the backend has it, unless the
     // preferences keep the plain order, which puts letters with accents after Z.
     virtual QString OrderedText(const QString& column) const = 0;
+    // The terms, without ORDER BY, of a table's columns in that order: those of the keys of an index that gives it,
+    // where the file has one that is up to date (Schema::keyedOrder), else each column's OrderedText.
+    virtual QString OrderedTexts(const QString& /*table*/, const QStringList& columns) const
+    {
+        QStringList terms;
+        for (const QString& column : columns)
+            terms << OrderedText(column);
+        return terms.join(", ");
+    }
     // Whether OrderedText falls short of the order of the user's language that the preferences ask for, so that whoever
     // shows the rows puts them in that order itself.
     virtual bool LeavesLanguageOrderToTheCaller() const { return false; }

@@ -145,7 +145,11 @@ public:
     // this one goes on: long work that the program can do without, such as an index by which a list's first rows come
     // sooner. It gives way: what this connection writes, reads in the background or closes stops it first, and what it
     // has done is rolled back; so does a failure, which is not reported. False where the connection cannot, or not now.
+    // The file's triggers do not fire for them.
     virtual bool ExecuteInBackground(const QStringList& /*statements*/) { return false; }
+    // Whether the file's triggers fire for the statements that this connection prepares from now on: off for upkeep
+    // that changes no record, as the keys of an order, which the triggers would stamp as changed.
+    virtual void FireTriggers(bool /*fire*/) {}
     // While writes of this connection's are expected soon, as while a record is edited, what ExecuteInBackground runs
     // begins no commit, which no write could stop and which would keep that write waiting as long as it lasts: it is
     // rolled back instead, and nothing new begins meanwhile.
@@ -162,6 +166,9 @@ public:
     // The collation that orders text as the user's language does (text::LanguageOrder), for COLLATE in this
     // connection's SQL; empty when it has none.
     virtual QString LanguageCollation() const { return {}; }
+    // The function of one value that gives the bytes whose plain order is that collation's (text::LanguageOrder::key),
+    // an empty blob for NULL; empty when the connection has none.
+    virtual QString LanguageKeyFunction() const { return {}; }
     // Whether this connection's SQL has what orders rows as a list's own sort does: the functions list_text(value),
     // the text that a cell shows for a stored value (NULL as an empty text), list_truth(value), a stored value's
     // truth (DatabaseColumn), list_format(value, pattern), its text as an amount formatted by the pattern

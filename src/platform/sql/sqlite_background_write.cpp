@@ -54,6 +54,9 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
 {
     try {
         Connection connection(file);
+        // Its work is the upkeep of indexes and of the keys of the language's order, which is no change of a record:
+        // the file's triggers would stamp every row that it keys as changed now.
+        connection.engine().db_config(connection.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
         connection.engine().busy_handler(connection.handle(), &waitWhileNotStopped, &state);
         collationsGiveUpWhile(connection.engine(), connection.handle(), state.givingUp);
         {

@@ -614,9 +614,20 @@ std::optional<std::pair<qint64, qint64>> SQLiteDatabase::WrittenMark()
     }
 }
 
+void SQLiteDatabase::FireTriggers(bool fire)
+{
+    const sql::Connection& file = connection();
+    file.engine().db_config(file.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, fire ? 1 : 0, nullptr);
+}
+
 QString SQLiteDatabase::LanguageCollation() const
 {
     return sql::kLanguageCollation;
+}
+
+QString SQLiteDatabase::LanguageKeyFunction() const
+{
+    return sql::kLanguageKey;
 }
 
 QString SQLiteDatabase::ListCollation() const

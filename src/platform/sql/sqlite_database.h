@@ -82,6 +82,7 @@ public:
     bool SortsEveryRow(const QString& query, const QVariantList& values = {}) override;
     Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column) override;
     bool ExecuteInBackground(const QStringList& statements) override;
+    void FireTriggers(bool fire) override;
     void ExpectOwnWrites(bool expected) override { *m_ownWritesExpected = expected; }
     std::function<void()> OwnCommitUnderway() const override;
     // Waits until what ExecuteInBackground runs has ended; answers whether all of it was committed.
@@ -96,6 +97,7 @@ public:
     // A unary plus keeps the engine from walking an index in the term's order.
     QString ScannedOrderTerm(const QString& term) const override { return "+" + term; }
     QString LanguageCollation() const override;
+    QString LanguageKeyFunction() const override;
     QString ListCollation() const override;
     qint64 LastRowID() override;
     qint64 ChangedRowCount() override;

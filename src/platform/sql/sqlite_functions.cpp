@@ -159,6 +159,22 @@ int inLanguageOrder(void* givingUp, int sizeA, const void* a, int sizeB, const v
                                                    {static_cast<const char*>(b), size_t(sizeB)});
 }
 
+// The bytes whose plain order is that of LANGUAGE: NULL gives an empty key, which comes first, as NULL comes first in
+// that collation; a number is keyed by its text.
+template <const Engine& (*engine)()>
+void languageKey(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    if (e.value_type(values[0]) == SQLITE_NULL) {
+        e.result_blob64(context, "", 0, SQLITE_STATIC);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(e.value_text(values[0]));
+    const QString value = QString::fromUtf8(text, e.value_bytes(values[0]));
+    const QByteArray key = text::LanguageOrder::user().key(value);
+    e.result_blob64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT);
+}
+
 // The stored value as a row read from the engine holds it.
 template <const Engine& (*engine)()>
 QVariant valueOf(sqlite3_value* value)
@@ -644,7 +660,8 @@ void addFunctions(const Engine& engine, sqlite3* handle)
                    {"list_number", 1, cipher ? &listNumber<&Engine::cipher> : &listNumber<&Engine::plain>},
                    {"list_number", 2, cipher ? &listNumber<&Engine::cipher> : &listNumber<&Engine::plain>},
                    {"list_format", 2, cipher ? &listFormat<&Engine::cipher> : &listFormat<&Engine::plain>},
-                   {kInIdList, 2, cipher ? &idInIdList<&Engine::cipher> : &idInIdList<&Engine::plain>}};
+                   {kInIdList, 2, cipher ? &idInIdList<&Engine::cipher> : &idInIdList<&Engine::plain>},
+                   {kLanguageKey, 1, cipher ? &languageKey<&Engine::cipher> : &languageKey<&Engine::plain>}};
     for (const auto& [name, arguments, implementation] : ofValue) {
         const int result = engine.create_function_v2(handle, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                      nullptr, implementation, nullptr, nullptr, nullptr);

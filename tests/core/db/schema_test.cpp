@@ -37,7 +37,8 @@ TEST_P(Schema, ANewDatabaseHasEverythingOfTheDefaultLayout)
               count("im_screen_fields"));
     EXPECT_THAT(rows("SELECT DISTINCT DB_GUID FROM im_listcolumns"), ElementsAre(imDB::imGlobalPrefs->DB_GUID));
     EXPECT_EQ(count("sqlite_master WHERE type = 'table' AND name LIKE 'im_link%'"), 21);
-    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 77);
+    // Beside the standard triggers, the two of each table in the language's order that mark rows waiting for keys.
+    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 77 + 4);
     EXPECT_THAT(columnsOf("im_link_adr_evt"), IsSupersetOf({"id", "id_adr", "id_evt", "LastEditedBy"}));
     EXPECT_TRUE(imDB::IsNewDataBase);
     EXPECT_EQ(databaseFile().readAll().startsWith("SQLite format 3"), options.key.isEmpty());
@@ -130,7 +131,7 @@ TEST_P(Schema, TwoPrefixesShareAFileWithoutMeeting)
     EXPECT_EQ(count("club_addresses"), 0);
     EXPECT_EQ(count("club_scripts"), count("im_scripts"));
     EXPECT_EQ(count("im_addresses"), 1);
-    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 2 * 77);
+    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 2 * (77 + 4));
 }
 
 TEST_P(Schema, EachTriggerAndIndexItMakesIsLoggedWithItsStatement)
@@ -245,7 +246,7 @@ TEST_P(Schema, AProgramWithoutOurCollationsCountsAndReadsEveryTable)
     std::vector<std::pair<QString, QString>> walks = {
         {"SELECT id FROM im_addresses" + condition + imDB::imDatabase->AddressOrder() + ", id LIMIT 200",
          "im_idx_addresses_in_order_"},
-        {"SELECT id FROM im_events" + condition + " ORDER BY " + imDB::imDatabase->OrderedText("Title") +
+        {"SELECT id FROM im_events" + condition + " ORDER BY " + imDB::imDatabase->OrderedTexts("events", {"Title"}) +
              " DESC, id DESC LIMIT 200",
          "im_idx_events_in_order_"},
         {"SELECT id FROM im_addresses" + condition + " AND (LastName LIKE '%tü%') ORDER BY " + byCity + " LIMIT 200",

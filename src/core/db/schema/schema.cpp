@@ -6,6 +6,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/text_helpers.h"
+#include "platform/base/guard.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
 
@@ -61,6 +62,12 @@ Ref<RowSet> Schema::run(const QString& failure, const QString& sql, const QVaria
 void Schema::runObject(const ObjectStatement& statement) const
 {
     try {
+        if (statement.withoutTriggers) {
+            m_database.FireTriggers(false);
+            const ScopeExit fire([this] { m_database.FireTriggers(true); });
+            m_database.SelectSQL(statement.sql);
+            return;
+        }
         m_database.SelectSQL(statement.sql);
     } catch (const DatabaseException& error) {
         throw StepFailure::ofStatement(statement.step, statement.failure, error, statement.sql);

@@ -74,6 +74,18 @@ public:
     // The statements that make the table's indexes in the order of the user's language that are missing, for a
     // connection of their own behind the window; nothing where they are in place.
     QStringList orderedIndexesToMake(const QString& table) const;
+    // The ORDER BY terms by which the table's rows come in the order of the user's language, by `columns`, from its
+    // index of that order, which holds the language's sort keys of its columns, each in a plain column beside its own; empty where
+    // there is no such index yet, or where many rows that another program wrote wait for their keys: the collation
+    // gives that order then. A few such rows get their keys first. Only the program's connections have the function
+    // that makes a key, so its own writes key their rows as they write them (keyOwnWrites), while the file's triggers
+    // mark each row that another program inserts, or whose text it changes, as waiting.
+    QStringList keyedOrder(const QString& table, const QStringList& columns) const;
+    // Has this connection key the rows that it writes in the language's order, for as long as it is open.
+    void keyOwnWrites() const;
+    // Whether the file holds an index in the language's order of a former form, which names the program's collation:
+    // the login converts those after a backup.
+    bool holdsFormerOrderedIndexes() const;
     void createFieldIndexes(const RecordTable& table);
     void dropModuleIndexes();
 
@@ -104,6 +116,10 @@ public:
     bool isFieldIndex(const Index& index, const RecordTable& table) const;
     // Whether the index is a kept sort's that the program made: its name and its term's functions or collation say so.
     bool isKeptIndex(const Index& index, const QString& table) const;
+    // Whether the index is one in the order of the user's language that the program made, of this form or a former.
+    bool isOrderedIndex(const Index& index, const QString& table) const;
+    // Whether the trigger is one that marks the table's rows as waiting for their keys in that order.
+    bool isOrderTrigger(const QString& name, const QString& table) const;
 
     // In tab order.
     std::vector<FieldColumn> fieldsOf(const RecordTable& table) const;
@@ -122,6 +138,8 @@ private:
         QString step;    // what the failure is logged under, such as "DoCreateIndex"
         QString failure; // what the failure begins with, such as "Create Index failed: idx_FILESNAME" and a line break
         QString sql;
+        // For upkeep that changes no record, which the file's triggers would stamp as changed.
+        bool withoutTriggers = false;
     };
     // A failure is a StepFailure of the statement's step.
     void runObject(const ObjectStatement& statement) const;

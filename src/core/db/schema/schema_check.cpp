@@ -161,11 +161,16 @@ bool besideTheSplash(const std::function<bool()>& step)
     return succeeded;
 }
 
-void backUpAndRebuild()
+void backUp()
 {
     PreparationProgress(arbStrings::Creating_Backup());
     require(besideTheSplash([] { return imDatabase->imBackup(); }), arbStrings::Database_Backup_could_no_2());
     im::logEvent(kLogSource + "Backup created, of : " + GetDBString());
+}
+
+void backUpAndRebuild()
+{
+    backUp();
     PreparationProgress(arbStrings::Altering_Tables());
     require(besideTheSplash([] { return imDatabase->imAlterTables(); }));
 }
@@ -199,7 +204,8 @@ void checkSchema()
     require(imDatabase->imCreateTables());
     addMissingScriptColumns(schema);
     bringDefaultLayoutForward(schema);
-    if (!creation && layoutHasChanged(schema))
+    const bool rebuilds = !creation && layoutHasChanged(schema);
+    if (rebuilds)
         backUpAndRebuild();
 
     PreparationProgress(arbStrings::Checking_Triggers());
@@ -214,6 +220,10 @@ void checkSchema()
     } else
         bringDefaultScriptsForward(schema, defaults);
     PreparationProgress(arbStrings::Checking_Indices());
+    // Indexes of a former form in the language's order are made anew over columns of their own, a change of the file
+    // that is backed up first, as a rebuild is.
+    if (!creation && !rebuilds && schema.holdsFormerOrderedIndexes())
+        backUp();
     require(imDatabase->imCreateIndexes(false),
             arbStrings::ERROR_creating_indices() + im::nl2() + arbStrings::Check_your_database());
     if (creation)

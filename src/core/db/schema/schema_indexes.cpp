@@ -2,6 +2,7 @@
 #include "core/modules.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/quoting.h"
+#include "platform/sql/transaction.h"
 
 #include <QCryptographicHash>
 #include <QLocale>
@@ -75,6 +76,13 @@ QString dropStatement(const Schema::Index& index)
 // s at a million addresses), which would hold the login: there it is made behind the window once the table's list has
 // rested (Schema::orderedIndexesToMake), and the list reads in that order without it meanwhile. One of another order is
 // dropped at the login all the same, since the engine would walk it as if it were in the order of now.
+//
+// The index names no collation or function of ours, so that every engine can check the file, write its rows and copy
+// it: it holds plain columns beside the ordered ones, each with the language's sort key of its column's text
+// (language_key, which only the program's connections have). The file's triggers mark a row whose text another program
+// inserts or changes as waiting for its keys (the first key NULL), and the program's connection, whose own triggers
+// key such a row at once, keys those that wait before it reads in that order. The index is made only once every row
+// has its keys in its order, in the same transaction.
 struct OrderedIndex {
     const char* modul;
     QString table;
@@ -91,15 +99,68 @@ QString orderedIndexStem(const OrderedIndex& index)
     return "idx_" + index.table + "_in_order_";
 }
 
+QString keyColumn(const QString& column)
+{
+    return "order_" + column;
+}
+
+QStringList keyColumns(const OrderedIndex& index)
+{
+    QStringList columns;
+    for (const QString& column : index.columns)
+        columns << keyColumn(column);
+    return columns;
+}
+
+QString quotedList(const QStringList& names, const QString& before = {}, const QString& after = {})
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << before + sql::identifier(name) + after;
+    return quoted.join(", ");
+}
+
+// Whether the row waits for its keys.
+QString waitsForKeys(const OrderedIndex& index)
+{
+    return sql::identifier(keyColumn(index.columns[0])) + " IS NULL";
+}
+
+// The SET terms that key a row from its columns with the connection's `function`, `row` naming it as in "new.".
+QString keying(const OrderedIndex& index, const QString& function, const QString& row = {})
+{
+    QStringList terms;
+    for (const QString& column : index.columns)
+        terms << sql::identifier(keyColumn(column)) + " = " + function + "(" + row + sql::identifier(column) + ")";
+    return terms.join(", ");
+}
+
+QString orderTrigger(const OrderedIndex& index, const QString& event)
+{
+    return "trg_" + index.table + "_order_" + event;
+}
+
+const OrderedIndex* orderedIndexOf(const QString& table)
+{
+    const auto found = std::ranges::find_if(kOrderedIndexes, [&](const OrderedIndex& index) {
+        return text::same(index.table, table);
+    });
+    return found == std::end(kOrderedIndexes) ? nullptr : &*found;
+}
+
 // A table whose largest id is this large or larger is a long one, as a module list takes it.
 constexpr qint64 kLongTableIds = 20'000;
+// So many rows that another program wrote are keyed before a read in the language's order, in tens of milliseconds;
+// more wait for the upkeep behind the window, and the collation gives the order meanwhile.
+constexpr qint64 kFewWaitingRows = 5'000;
 
 // The marks of the ordered and the kept indexes: so many hexadecimal digits of a hash.
 constexpr int kMarkLength = 8;
 
 // The form of the ordered indexes, in their mark beside the order's: those of the first form, which held every row
-// without a condition, are made anew in this one.
-constexpr char kOrderedIndexForm[] = "2";
+// without a condition, and those of the second, which held the columns under the program's collation, are made anew in
+// this one, over the columns of their keys.
+constexpr char kOrderedIndexForm[] = "3";
 
 QString orderMark()
 {
@@ -337,11 +398,12 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTab
                                                                  const std::vector<FieldColumn>& fields,
                                                                  const TextSet& existing, bool makesLong) const
 {
-    const QString collation = database().LanguageCollation();
-    if (collation.isEmpty())
+    const QString function = database().LanguageKeyFunction();
+    if (function.isEmpty())
         return {};
     std::vector<ObjectStatement> statements;
     const QString mark = orderMark();
+    const QString listFailed = QString(kIndexStep) + " : " + kListFailed;
     for (const OrderedIndex& index : kOrderedIndexes) {
         if (!text::same(index.modul, table.modul))
             continue;
@@ -351,8 +413,8 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTab
             return isStemAndMark(name, stem) && !text::same(name, wanted);
         };
         if (std::ranges::any_of(existing, isOther)) {
-            for (const Index& other : indexesOf(index.table, kIndexStep, QString(kIndexStep) + " : " + kListFailed)) {
-                if (isOther(other.name) && ordersAsTheProgram(other.statement, database()))
+            for (const Index& other : indexesOf(index.table, kIndexStep, listFailed)) {
+                if (isOther(other.name) && isOrderedIndex(other, index.table))
                     statements.push_back({kIndexStep, failed(kDropFailed, other.name), dropStatement(other)});
             }
         }
@@ -364,21 +426,162 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTab
         }
         const bool hasColumns =
             std::ranges::all_of(index.columns, [&](const QString& column) { return columns.contains(column); });
+        if (!hasColumns)
+            continue;
+        const QString quotedTable = quotedName(index.table);
+        const TextSet stored = columnsOf(index.table);
+        for (const QString& key : keyColumns(index)) {
+            if (!stored.contains(key))
+                statements.push_back({kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
+                                      "ALTER TABLE " + quotedTable + " ADD COLUMN " + sql::identifier(key) + " BLOB"});
+        }
+        const TextSet triggers = catalogueNames("trigger", kIndexStep, listFailed);
+        QStringList waiting;
+        for (const QString& key : keyColumns(index))
+            waiting << sql::identifier(key) + " = NULL";
+        const QString markWaiting =
+            " FOR EACH ROW BEGIN UPDATE " + quotedTable + " SET " + waiting.join(", ") + " WHERE rowid = new.rowid; END";
+        QStringList changed;
+        for (const QString& column : index.columns)
+            changed << "old." + sql::identifier(column) + " IS NOT new." + sql::identifier(column);
+        const std::pair<QString, QString> markers[] = {
+            {fullName(orderTrigger(index, "insert")), "INSERT ON " + quotedTable + markWaiting},
+            {fullName(orderTrigger(index, "update")),
+             "UPDATE OF " + quotedList(index.columns) + " ON " + quotedTable + " FOR EACH ROW WHEN " +
+                 changed.join(" OR ") + markWaiting.sliced(QString(" FOR EACH ROW").size())},
+        };
+        for (const auto& [name, event] : markers) {
+            if (!triggers.contains(name))
+                statements.push_back({kIndexStep, failed(kCreateFailed, name),
+                                      "CREATE TRIGGER IF NOT EXISTS " + sql::identifier(name) + " AFTER " + event});
+        }
         const auto isLong = [&] {
-            const auto largest = runStep(kIndexStep, QString(kIndexStep) + " : " + kListFailed,
-                                         "SELECT max(id) FROM " + quotedName(index.table));
+            const auto largest = runStep(kIndexStep, listFailed, "SELECT max(id) FROM " + quotedTable);
             return largest->ColumnAt(0).IntegerValue() >= kLongTableIds;
         };
-        if (existing.contains(wanted) || !hasColumns || (!makesLong && isLong()))
+        if (existing.contains(wanted)) {
+            // The rows that another program wrote since get their keys, where they are few or behind the window.
+            const auto waitingRows =
+                runStep(kIndexStep, listFailed,
+                        QString("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3)")
+                            .arg(quotedTable, waitsForKeys(index), QString::number(kLongTableIds)));
+            const qint64 count = waitingRows->ColumnAt(0).IntegerValue();
+            if (count > 0 && (makesLong || count < kLongTableIds))
+                statements.push_back({kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
+                                      "UPDATE " + quotedTable + " SET " + keying(index, function) + " WHERE " +
+                                          waitsForKeys(index),
+                                      true});
             continue;
-        QStringList terms;
-        for (const QString& column : index.columns)
-            terms << sql::identifier(column) + " COLLATE " + collation;
-        statements.push_back(
-            {kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
-             inOrderIndexStatement(sql::identifier(wanted), quotedName(index.table), terms.join(u','))});
+        }
+        if (!makesLong && isLong())
+            continue;
+        // Every row is keyed anew, as the keys of another order are of no use in this one.
+        statements.push_back({kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
+                              "UPDATE " + quotedTable + " SET " + keying(index, function), true});
+        statements.push_back({kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
+                              "CREATE INDEX IF NOT EXISTS " + sql::identifier(wanted) + " ON " + quotedTable + " (" +
+                                  quotedList(keyColumns(index)) + ")"});
     }
     return statements;
+}
+
+bool Schema::isOrderedIndex(const Index& index, const QString& table) const
+{
+    const OrderedIndex* ordered = orderedIndexOf(table);
+    if (!ordered || !isStemAndMark(index.name, fullName(orderedIndexStem(*ordered))))
+        return false;
+    const QStringList keys = keyColumns(*ordered);
+    const bool overKeys = index.columns.size() == keys.size() &&
+                          std::ranges::equal(index.columns, keys, [](const QString& a, const QString& b) {
+                              return text::same(a, b);
+                          });
+    return overKeys || ordersAsTheProgram(index.statement, database());
+}
+
+bool Schema::isOrderTrigger(const QString& name, const QString& table) const
+{
+    const OrderedIndex* ordered = orderedIndexOf(table);
+    return ordered && (text::same(name, fullName(orderTrigger(*ordered, "insert"))) ||
+                       text::same(name, fullName(orderTrigger(*ordered, "update"))));
+}
+
+bool Schema::holdsFormerOrderedIndexes() const
+{
+    if (database().LanguageKeyFunction().isEmpty())
+        return false;
+    const QString listFailed = QString(kIndexStep) + " : " + kListFailed;
+    for (const OrderedIndex& ordered : kOrderedIndexes) {
+        if (!hasTable(ordered.table))
+            continue;
+        for (const Index& index : indexesOf(ordered.table, kIndexStep, listFailed)) {
+            if (isStemAndMark(index.name, fullName(orderedIndexStem(ordered))) &&
+                ordersAsTheProgram(index.statement, database()))
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList Schema::keyedOrder(const QString& table, const QStringList& columns) const
+{
+    const OrderedIndex* index = orderedIndexOf(table);
+    const QString function = database().LanguageKeyFunction();
+    if (!index || function.isEmpty() || columns.size() != index->columns.size() ||
+        !std::ranges::equal(columns, index->columns, [](const QString& a, const QString& b) { return text::same(a, b); }))
+        return {};
+    const QString listFailed = QString(kIndexStep) + " : " + kListFailed;
+    const QString wanted = fullName(orderedIndexStem(*index)) + orderMark();
+    const auto made = runStep(kIndexStep, listFailed,
+                              "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE",
+                              {wanted});
+    if (made->ColumnAt(0).IntegerValue() == 0)
+        return {};
+    const QString quotedTable = quotedName(index->table);
+    const auto waiting = runStep(kIndexStep, listFailed,
+                                 QString("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3)")
+                                     .arg(quotedTable, waitsForKeys(*index), QString::number(kFewWaitingRows + 1)));
+    const qint64 count = waiting->ColumnAt(0).IntegerValue();
+    if (count > kFewWaitingRows)
+        return {};
+    if (count > 0)
+        runObject({kIndexStep, failed(kCreateFailed, orderedIndexStem(*index)),
+                   "UPDATE " + quotedTable + " SET " + keying(*index, function) + " WHERE " + waitsForKeys(*index),
+                   true});
+    QStringList terms;
+    for (const QString& key : keyColumns(*index))
+        terms << sql::identifier(key);
+    return terms;
+}
+
+void Schema::keyOwnWrites() const
+{
+    const QString function = database().LanguageKeyFunction();
+    if (function.isEmpty())
+        return;
+    // The file's triggers that mark rows as waiting come with the columns of the keys, and go with them in a rebuild.
+    const TextSet triggers = catalogueNames("trigger", kIndexStep, QString(kIndexStep) + " : " + kListFailed);
+    for (const OrderedIndex& index : kOrderedIndexes) {
+        const QStringList keys = keyColumns(index);
+        if (!triggers.contains(fullName(orderTrigger(index, "update"))))
+            continue;
+        // The file's triggers mark the row as waiting, after the connection's own have run: this one keys it once it
+        // is so marked.
+        // One made before a rebuild went with the table to its backup.
+        const QString name = sql::identifier(fullName(index.table + "_order_keys"));
+        const QString first = sql::identifier(keys[0]);
+        const auto made = runStep(kIndexStep, failed(kCreateFailed, name),
+                                  "SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name = ? AND "
+                                  "tbl_name = ? COLLATE NOCASE",
+                                  {fullName(index.table + "_order_keys"), fullName(index.table)});
+        if (made->ColumnAt(0).IntegerValue() > 0)
+            continue;
+        runObject({kIndexStep, failed(kCreateFailed, name), "DROP TRIGGER IF EXISTS temp." + name});
+        runObject({kIndexStep, failed(kCreateFailed, name),
+                   "CREATE TEMP TRIGGER " + name +
+                       " AFTER UPDATE OF " + first + " ON main." + quotedName(index.table) +
+                       " FOR EACH ROW WHEN new." + first + " IS NULL BEGIN UPDATE " + quotedName(index.table) +
+                       " SET " + keying(index, function, "new.") + " WHERE rowid = new.rowid; END"});
+    }
 }
 
 QStringList Schema::createIndexes()
@@ -396,7 +599,21 @@ QStringList Schema::createIndexes()
         std::ranges::move(orderedIndexChanges(table, fields, existing, false), std::back_inserter(statements));
         std::ranges::move(staleKeptIndexes(table, existing), std::back_inserter(statements));
     }
-    return runAll(statements);
+    // The connection's own triggers come in the same transaction, so that a file whose indexes are made is never left
+    // without them.
+    if (statements.empty()) {
+        keyOwnWrites();
+        return {};
+    }
+    Transaction transaction(database());
+    QStringList made;
+    for (const ObjectStatement& statement : statements) {
+        runObject(statement);
+        made << statement.sql;
+    }
+    keyOwnWrites();
+    transaction.commit();
+    return made;
 }
 
 QStringList Schema::orderedIndexesToMake(const QString& table) const

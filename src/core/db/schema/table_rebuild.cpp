@@ -126,6 +126,10 @@ void TableRebuild::rebuild(const RecordTable& table)
     refreshCatalogue(table);
     restoreIndexes(indexes, table);
     for (const Trigger& trigger : triggers) {
+        // Those that mark rows as waiting for their keys in the language's order come back with the keys' columns,
+        // which the copy leaves behind, as the indexes are checked.
+        if (m_schema.isOrderTrigger(trigger.name, table.name))
+            continue;
         m_schema.run("ERROR: ALTER TABLE : Recreation of Trigger failed : " + m_schema.fullName(table.name) + ", ",
                      trigger.statement);
         log("ALTER TABLE : SQLEXecute  : " + trigger.statement);
@@ -227,8 +231,10 @@ void TableRebuild::restoreIndexes(const std::vector<Schema::Index>& indexes, con
     const auto isGone = [&](const QString& column) { return !column.isEmpty() && !columns.contains(column); };
     bool replayFailed = false;
     for (const Schema::Index& index : indexes) {
-        // A kept sort's index is made again when the list needs it, on a connection of its own, after the change.
-        if (m_schema.isFieldIndex(index, table) || m_schema.isKeptIndex(index, table.name))
+        // A kept sort's index is made again when the list needs it, on a connection of its own, after the change; one
+        // in the language's order with its keys, which the copy leaves behind, as the indexes are checked.
+        if (m_schema.isFieldIndex(index, table) || m_schema.isKeptIndex(index, table.name) ||
+            m_schema.isOrderedIndex(index, table.name))
             continue;
         try {
             if (const auto gone = std::ranges::find_if(index.columns, isGone); gone != index.columns.end())

@@ -1,8 +1,10 @@
 #include "core/db/sqlite/dialect_backend.h"
 
+#include "core/db/schema/schema.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
+#include "core/util/logging.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "platform/sql/quoting.h"
@@ -118,6 +120,22 @@ QString SQLiteDialectBackend::OrderedText(const QString& column) const
     return collation.isEmpty() ? column : column + " COLLATE " + collation;
 }
 
+QString SQLiteDialectBackend::OrderedTexts(const QString& table, const QStringList& columns) const
+{
+    Database* database = imDB::imDBProps ? imDB::imDBProps->myDB.get() : nullptr;
+    if (!keepsPlainOrder() && database && database->IsConnected() && !database->LanguageKeyFunction().isEmpty()) {
+        try {
+            const QStringList keys = imDB::Schema(*database, imDB::prefix()).keyedOrder(table, columns);
+            if (!keys.isEmpty())
+                return keys.join(", ");
+        } catch (const DatabaseException& error) {
+            // The collation gives the same order.
+            im::logError("[" + m_className + ".OrderedTexts] " + error.Message);
+        }
+    }
+    return StatementBackend::OrderedTexts(table, columns);
+}
+
 bool SQLiteDialectBackend::LeavesLanguageOrderToTheCaller() const
 {
     return !keepsPlainOrder() && languageCollation().isEmpty();
@@ -125,7 +143,7 @@ bool SQLiteDialectBackend::LeavesLanguageOrderToTheCaller() const
 
 QString SQLiteDialectBackend::AddressOrder() const
 {
-    return " ORDER BY " + OrderedText("LastName") + ", " + OrderedText("FirstName");
+    return " ORDER BY " + OrderedTexts("addresses", {"LastName", "FirstName"});
 }
 
 QString SQLiteDialectBackend::LinkOrder() const

@@ -34,6 +34,7 @@ public:
     QString PrepareSearch(const QString& text) const override;
     QString SearchPredicate(const QString& column, const QString& preparedPattern) const override;
     QString OrderedText(const QString& column) const override;
+    QString OrderedTexts(const QString& table, const QStringList& columns) const override;
     bool LeavesLanguageOrderToTheCaller() const override;
     QString AddressOrder() const override;
     QString LinkOrder() const override;
