@@ -1,0 +1,166 @@
+// A file that the program made is one that the stock SQLite tools check, copy and change, without any collation or
+// function of the program's; the program lists what they wrote in the order of the user's language once it has seen it.
+#include "database_test.h"
+
+#include "core/db/schema/schema.h"
+#include "platform/base/language_order.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+using namespace testing;
+
+namespace {
+
+// What another program does to the file: checks, copies and writes it, and checks it again.
+QString toolScript(int rows)
+{
+    const QString count = QString::number(rows);
+    return "PRAGMA integrity_check;\n"
+           "PRAGMA quick_check;\n"
+           "VACUUM;\n"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           count +
+           ") INSERT INTO im_addresses (LastName, FirstName) SELECT CASE i % 3 WHEN 0 THEN 'Zander' WHEN 1 THEN 'Ärger' "
+           "ELSE 'abel' END || printf('%05d', i), 'Jo' FROM n;\n"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           count +
+           ") INSERT INTO im_events (Title) SELECT CASE i % 2 WHEN 0 THEN 'Zeichnen ' ELSE 'Ölmalerei ' END || i FROM n;\n"
+           "UPDATE im_addresses SET LastName = 'Éluard' || id WHERE id % 10 = 0;\n"
+           "UPDATE im_events SET Title = 'Aquarell ' || id WHERE id % 10 = 0;\n"
+           "DELETE FROM im_addresses WHERE id % 7 = 0;\n"
+           "DELETE FROM im_events WHERE id % 7 = 0;\n"
+           "PRAGMA integrity_check;\n";
+}
+
+struct Tool {
+    QString name;
+    QString program;
+    QStringList arguments; // before the file's path
+};
+
+// Its output and its errors, or why it could not run.
+QString runTool(const Tool& tool, const QString& path, const QString& key, const QString& script)
+{
+    QProcess process;
+    process.start(tool.program, tool.arguments + QStringList{path});
+    if (!process.waitForStarted())
+        return "not started: " + process.errorString();
+    const QString keyed = key.isEmpty() ? script : "PRAGMA key = '" + key + "';\n" + script;
+    process.write(keyed.toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120'000))
+        return "did not end";
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+}
+
+// Python's sqlite3: the script's statements one by one, each query's first value on a line.
+const char kPython[] = R"(
+import sqlite3, sys
+connection = sqlite3.connect(sys.argv[1], isolation_level=None)
+for statement in sys.stdin.read().split(';\n'):
+    if statement.strip():
+        for row in connection.execute(statement):
+            print(row[0])
+)";
+
+class OtherTools : public OnBothEngines {
+protected:
+    // The tool that reads the file's engine, or nothing where it is not installed.
+    std::vector<Tool> tools() const
+    {
+        std::vector<Tool> found;
+        if (options.key.isEmpty()) {
+            found.push_back({"sqlite3", "sqlite3", {"-bail", "-batch"}});
+            found.push_back({"python", "python3", {"-c", kPython}});
+        } else if (!QStandardPaths::findExecutable("sqlcipher").isEmpty()) {
+            found.push_back({"sqlcipher", "sqlcipher", {"-bail", "-batch"}});
+        }
+        return found;
+    }
+
+    // The names in the order of the user's language, as the program's own sort puts them.
+    static QStringList inLanguageOrder(QStringList names)
+    {
+        std::ranges::stable_sort(names, [](const QString& a, const QString& b) {
+            return text::LanguageOrder::user().compare(a, b) < 0;
+        });
+        return names;
+    }
+
+    // Whether the program's list of addresses and of events comes in the language's order, from the index of that order.
+    void expectListedInLanguageOrder()
+    {
+        const QString addresses = "SELECT LastName FROM im_addresses WHERE " +
+                                  QString(imDB::Schema::kInOrderCondition) + imDB::imDatabase->AddressOrder();
+        const QString events = "SELECT Title FROM im_events WHERE " + QString(imDB::Schema::kInOrderCondition) +
+                               " ORDER BY " + imDB::imDatabase->OrderedTexts("events", {"Title"});
+        for (const auto& [query, index] : {std::pair{addresses, "im_idx_addresses_in_order_"},
+                                           std::pair{events, "im_idx_events_in_order_"}}) {
+            SCOPED_TRACE(query.toStdString());
+            const QStringList listed = rows(query);
+            ASSERT_GT(listed.size(), 800);
+            EXPECT_TRUE(listed == inLanguageOrder(listed));
+            const std::string plan = rows("EXPLAIN QUERY PLAN " + query + " LIMIT 200").join(' ').toStdString();
+            EXPECT_THAT(plan, HasSubstr(index));
+            EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE")));
+        }
+        // Accents beside their letters, not after Z.
+        const QStringList listed = rows("SELECT substr(LastName, 1, 1) FROM im_addresses WHERE " +
+                                        QString(imDB::Schema::kInOrderCondition) + imDB::imDatabase->AddressOrder());
+        EXPECT_LT(listed.lastIndexOf("Ä"), listed.indexOf("Z"));
+        EXPECT_LT(listed.lastIndexOf("É"), listed.indexOf("Z"));
+    }
+};
+RUN_ON_BOTH_ENGINES(OtherTools);
+
+TEST_P(OtherTools, CheckCopyAndChangeTheFileWithoutTheProgramsFunctions)
+{
+    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Öztürk', 'Ada'), ('Aebi', 'Jo')");
+    const auto found = tools();
+    if (found.empty())
+        GTEST_SKIP() << "sqlcipher is not installed (tools/setup installs it)";
+    for (const Tool& tool : found) {
+        SCOPED_TRACE(tool.name.toStdString());
+        const QString output = runTool(tool, databaseFile().NativePath(), options.key, toolScript(1000));
+        EXPECT_EQ(output, "ok\nok\nok");
+        expectListedInLanguageOrder();
+        // The program's own writes keep their keys, and so their places.
+        execute("INSERT INTO im_addresses (LastName) VALUES ('Ärmel')");
+        execute("UPDATE im_events SET Title = 'Ägypten' WHERE id = (SELECT min(id) FROM im_events)");
+        EXPECT_EQ(count("im_addresses WHERE order_LastName IS NULL"), 0);
+        expectListedInLanguageOrder();
+    }
+}
+
+// Where another program wrote more rows than the program keys before a read, the list comes in the language's order
+// from the collation, and the keys are made behind the window, with every row's stamps as they were.
+TEST_P(OtherTools, ManyRowsOfAnotherProgramAreKeyedBehindTheWindow)
+{
+    const auto found = tools();
+    if (found.empty())
+        GTEST_SKIP() << "sqlcipher is not installed (tools/setup installs it)";
+    const QString output = runTool(found[0], databaseFile().NativePath(), options.key, toolScript(8000));
+    ASSERT_EQ(output, "ok\nok\nok");
+    const QStringList stamps = rows("SELECT id, DateUpdated FROM im_addresses ORDER BY id");
+    const QString order = imDB::imDatabase->AddressOrder();
+    EXPECT_THAT(order.toStdString(), HasSubstr("COLLATE"));
+    const QStringList listed = rows("SELECT LastName FROM im_addresses" + order);
+    EXPECT_TRUE(listed == inLanguageOrder(listed));
+
+    const imDB::Schema schema(imDB::connection(), imDB::prefix());
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    for (const QString table : {"addresses", "events"}) {
+        const QStringList statements = schema.orderedIndexesToMake(table);
+        ASSERT_FALSE(statements.isEmpty());
+        ASSERT_TRUE(file.ExecuteInBackground(statements));
+        ASSERT_TRUE(file.AwaitBackgroundWrites());
+    }
+    EXPECT_THAT(imDB::imDatabase->AddressOrder().toStdString(), Not(HasSubstr("COLLATE")));
+    expectListedInLanguageOrder();
+    EXPECT_EQ(rows("SELECT id, DateUpdated FROM im_addresses ORDER BY id"), stamps);
+}
+
+} // namespace
