@@ -134,7 +134,8 @@ QString imSQL::sortClause() const
                 clause.replace(QRegularExpression("\\b" + column + "\\b"), current);
         return clause;
     }
-    case imModul::event: return " ORDER BY " + imDB::imDatabase->OrderedTexts("events", {currentColumn(m_info, "Title")});
+    case imModul::event:
+        return " ORDER BY " + imDB::imDatabase->OrderedTexts("events", {currentColumn(m_info, "Title")});
     case imModul::info: return " ORDER BY DateUpdated DESC, LastEditedBy";
     default: return {};
     }

@@ -5,8 +5,12 @@
 #include "core/db/layout/layout_file.h"
 #include "core/db/layout/layout_import.h"
 #include "core/db/layout/layout_store.h"
+#include "core/db/schema/schema.h"
+#include "core/db/schema/schema_check.h"
+#include "platform/base/language_order.h"
 #include "support/failing_statement.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <csignal>
@@ -250,6 +254,99 @@ TEST_P(Interruption, FailedRebuild)
 TEST_P(Interruption, KilledRebuild)
 {
     interruptRebuild(Death);
+}
+
+// A file whose indexes in the language's order name the program's collation, as the program made them before, is backed
+// up and converted at the login. A death at any of the conversion's writes leaves the file as it was, which the next
+// login converts, or converted.
+class Conversion : public OnBothEngines {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OnBothEngines::SetUp());
+        execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Zander', 'Jo'), ('Ärger', 'Al'), ('abel', "
+                "'Li')");
+        execute("INSERT INTO im_events (Title) VALUES ('Zeichnen'), ('Ölmalerei'), ('Aquarell')");
+        // As the former program left them: no keys and no triggers that mark rows as waiting for theirs.
+        for (const QString& index : rows("SELECT name FROM sqlite_master WHERE name LIKE 'im_idx_%_in_order_%'"))
+            execute("DROP INDEX " + index);
+        for (const QString& trigger : rows("SELECT name FROM sqlite_master WHERE name LIKE 'im_trg_%_order_%'"))
+            execute("DROP TRIGGER " + trigger);
+        imDB::connection().FireTriggers(false);
+        execute("UPDATE im_addresses SET order_LastName = NULL, order_FirstName = NULL");
+        execute("UPDATE im_events SET order_Title = NULL");
+        imDB::connection().FireTriggers(true);
+        const QString collation = imDB::connection().LanguageCollation();
+        const QString mark =
+            QString::fromLatin1(QCryptographicHash::hash((text::LanguageOrder::user().identity() + "\n2").toUtf8(),
+                                                         QCryptographicHash::Sha1)
+                                    .toHex()
+                                    .left(8));
+        execute("CREATE INDEX im_idx_addresses_in_order_" + mark + " ON im_addresses (LastName COLLATE " + collation +
+                ", FirstName COLLATE " + collation + ") WHERE id IS NOT NULL");
+        execute("CREATE INDEX im_idx_events_in_order_" + mark + " ON im_events (Title COLLATE " + collation +
+                ") WHERE id IS NOT NULL");
+        m_former = rows("SELECT name FROM sqlite_master WHERE name LIKE 'im_idx_%_in_order_%' ORDER BY name");
+        m_formerFile = databaseFile().readAll();
+    }
+
+    enum class Form { former, converted };
+    Form form() const
+    {
+        EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
+        const QStringList ordered =
+            rows("SELECT name FROM sqlite_master WHERE name LIKE 'im_idx_%_in_order_%' ORDER BY name");
+        if (ordered == m_former)
+            return Form::former;
+        EXPECT_EQ(ordered.size(), 2);
+        EXPECT_THAT(rows("SELECT sql FROM sqlite_master WHERE name LIKE 'im_idx_%_in_order_%'").join(' ').toStdString(),
+                    Not(HasSubstr("COLLATE")));
+        EXPECT_EQ(count("im_addresses WHERE order_LastName IS NULL") + count("im_events WHERE order_Title IS NULL"), 0);
+        EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id IS NOT NULL" + imDB::imDatabase->AddressOrder()),
+                    ElementsAre("abel", "Ärger", "Zander"));
+        return Form::converted;
+    }
+
+    QStringList m_former;
+    QByteArray m_formerFile;
+};
+RUN_ON_BOTH_ENGINES(Conversion);
+
+TEST_P(Conversion, KilledAtAnyWriteLeavesAFileThatTheNextLoginConverts)
+{
+    const auto convert = [] { return imDB::CreateDBObjectsIfNotExisting(); };
+    const size_t backupsBefore = backups().size();
+    int n = 1;
+    for (bool killed = true; killed && !HasFailure(); ++n) {
+        SCOPED_TRACE(n);
+        QFile file(databaseFile().NativePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(m_formerFile), m_formerFile.size());
+        file.close();
+        QFile::remove(databaseFile().NativePath() + "-journal");
+        ASSERT_EQ(form(), Form::former);
+
+        int writes = n;
+        const pid_t child = fork();
+        if (child == 0) {
+            imDB::connection().ExecuteSQL("PRAGMA cache_size=1");
+            imDB::connection().BeforeStatement = [&writes](const QString& sql) {
+                if (!sql.startsWith("SELECT") && !sql.startsWith("PRAGMA") && --writes == 0)
+                    raise(SIGKILL);
+            };
+            _exit(convert() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        const Form left = form();
+        EXPECT_TRUE(left == Form::former || left == Form::converted);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(form(), Form::converted);
+    }
+    EXPECT_GT(n, 3);
+    EXPECT_GT(backups().size(), backupsBefore);
 }
 
 } // namespace

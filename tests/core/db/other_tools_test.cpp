@@ -23,11 +23,13 @@ QString toolScript(int rows)
            "VACUUM;\n"
            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
            count +
-           ") INSERT INTO im_addresses (LastName, FirstName) SELECT CASE i % 3 WHEN 0 THEN 'Zander' WHEN 1 THEN 'Ärger' "
+           ") INSERT INTO im_addresses (LastName, FirstName) SELECT CASE i % 3 WHEN 0 THEN 'Zander' WHEN 1 THEN "
+           "'Ärger' "
            "ELSE 'abel' END || printf('%05d', i), 'Jo' FROM n;\n"
            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
            count +
-           ") INSERT INTO im_events (Title) SELECT CASE i % 2 WHEN 0 THEN 'Zeichnen ' ELSE 'Ölmalerei ' END || i FROM n;\n"
+           ") INSERT INTO im_events (Title) SELECT CASE i % 2 WHEN 0 THEN 'Zeichnen ' ELSE 'Ölmalerei ' END || i FROM "
+           "n;\n"
            "UPDATE im_addresses SET LastName = 'Éluard' || id WHERE id % 10 = 0;\n"
            "UPDATE im_events SET Title = 'Aquarell ' || id WHERE id % 10 = 0;\n"
            "DELETE FROM im_addresses WHERE id % 7 = 0;\n"
@@ -84,21 +86,21 @@ protected:
     // The names in the order of the user's language, as the program's own sort puts them.
     static QStringList inLanguageOrder(QStringList names)
     {
-        std::ranges::stable_sort(names, [](const QString& a, const QString& b) {
-            return text::LanguageOrder::user().compare(a, b) < 0;
-        });
+        std::ranges::stable_sort(
+            names, [](const QString& a, const QString& b) { return text::LanguageOrder::user().compare(a, b) < 0; });
         return names;
     }
 
-    // Whether the program's list of addresses and of events comes in the language's order, from the index of that order.
+    // Whether the program's list of addresses and of events comes in the language's order, from the index of that
+    // order.
     void expectListedInLanguageOrder()
     {
         const QString addresses = "SELECT LastName FROM im_addresses WHERE " +
                                   QString(imDB::Schema::kInOrderCondition) + imDB::imDatabase->AddressOrder();
         const QString events = "SELECT Title FROM im_events WHERE " + QString(imDB::Schema::kInOrderCondition) +
                                " ORDER BY " + imDB::imDatabase->OrderedTexts("events", {"Title"});
-        for (const auto& [query, index] : {std::pair{addresses, "im_idx_addresses_in_order_"},
-                                           std::pair{events, "im_idx_events_in_order_"}}) {
+        for (const auto& [query, index] :
+             {std::pair{addresses, "im_idx_addresses_in_order_"}, std::pair{events, "im_idx_events_in_order_"}}) {
             SCOPED_TRACE(query.toStdString());
             const QStringList listed = rows(query);
             ASSERT_GT(listed.size(), 800);

@@ -142,9 +142,8 @@ QString orderTrigger(const OrderedIndex& index, const QString& event)
 
 const OrderedIndex* orderedIndexOf(const QString& table)
 {
-    const auto found = std::ranges::find_if(kOrderedIndexes, [&](const OrderedIndex& index) {
-        return text::same(index.table, table);
-    });
+    const auto found = std::ranges::find_if(kOrderedIndexes,
+                                            [&](const OrderedIndex& index) { return text::same(index.table, table); });
     return found == std::end(kOrderedIndexes) ? nullptr : &*found;
 }
 
@@ -439,16 +438,16 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTab
         QStringList waiting;
         for (const QString& key : keyColumns(index))
             waiting << sql::identifier(key) + " = NULL";
-        const QString markWaiting =
-            " FOR EACH ROW BEGIN UPDATE " + quotedTable + " SET " + waiting.join(", ") + " WHERE rowid = new.rowid; END";
+        const QString markWaiting = " FOR EACH ROW BEGIN UPDATE " + quotedTable + " SET " + waiting.join(", ") +
+                                    " WHERE rowid = new.rowid; END";
         QStringList changed;
         for (const QString& column : index.columns)
             changed << "old." + sql::identifier(column) + " IS NOT new." + sql::identifier(column);
         const std::pair<QString, QString> markers[] = {
             {fullName(orderTrigger(index, "insert")), "INSERT ON " + quotedTable + markWaiting},
-            {fullName(orderTrigger(index, "update")),
-             "UPDATE OF " + quotedList(index.columns) + " ON " + quotedTable + " FOR EACH ROW WHEN " +
-                 changed.join(" OR ") + markWaiting.sliced(QString(" FOR EACH ROW").size())},
+            {fullName(orderTrigger(index, "update")), "UPDATE OF " + quotedList(index.columns) + " ON " + quotedTable +
+                                                          " FOR EACH ROW WHEN " + changed.join(" OR ") +
+                                                          markWaiting.sliced(QString(" FOR EACH ROW").size())},
         };
         for (const auto& [name, event] : markers) {
             if (!triggers.contains(name))
@@ -467,10 +466,10 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTab
                             .arg(quotedTable, waitsForKeys(index), QString::number(kLongTableIds)));
             const qint64 count = waitingRows->ColumnAt(0).IntegerValue();
             if (count > 0 && (makesLong || count < kLongTableIds))
-                statements.push_back({kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
-                                      "UPDATE " + quotedTable + " SET " + keying(index, function) + " WHERE " +
-                                          waitsForKeys(index),
-                                      true});
+                statements.push_back(
+                    {kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
+                     "UPDATE " + quotedTable + " SET " + keying(index, function) + " WHERE " + waitsForKeys(index),
+                     true});
             continue;
         }
         if (!makesLong && isLong())
@@ -491,10 +490,9 @@ bool Schema::isOrderedIndex(const Index& index, const QString& table) const
     if (!ordered || !isStemAndMark(index.name, fullName(orderedIndexStem(*ordered))))
         return false;
     const QStringList keys = keyColumns(*ordered);
-    const bool overKeys = index.columns.size() == keys.size() &&
-                          std::ranges::equal(index.columns, keys, [](const QString& a, const QString& b) {
-                              return text::same(a, b);
-                          });
+    const bool overKeys =
+        index.columns.size() == keys.size() &&
+        std::ranges::equal(index.columns, keys, [](const QString& a, const QString& b) { return text::same(a, b); });
     return overKeys || ordersAsTheProgram(index.statement, database());
 }
 
@@ -527,13 +525,14 @@ QStringList Schema::keyedOrder(const QString& table, const QStringList& columns)
     const OrderedIndex* index = orderedIndexOf(table);
     const QString function = database().LanguageKeyFunction();
     if (!index || function.isEmpty() || columns.size() != index->columns.size() ||
-        !std::ranges::equal(columns, index->columns, [](const QString& a, const QString& b) { return text::same(a, b); }))
+        !std::ranges::equal(columns, index->columns,
+                            [](const QString& a, const QString& b) { return text::same(a, b); }))
         return {};
     const QString listFailed = QString(kIndexStep) + " : " + kListFailed;
     const QString wanted = fullName(orderedIndexStem(*index)) + orderMark();
-    const auto made = runStep(kIndexStep, listFailed,
-                              "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE",
-                              {wanted});
+    const auto made =
+        runStep(kIndexStep, listFailed,
+                "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE", {wanted});
     if (made->ColumnAt(0).IntegerValue() == 0)
         return {};
     const QString quotedTable = quotedName(index->table);
@@ -577,8 +576,7 @@ void Schema::keyOwnWrites() const
             continue;
         runObject({kIndexStep, failed(kCreateFailed, name), "DROP TRIGGER IF EXISTS temp." + name});
         runObject({kIndexStep, failed(kCreateFailed, name),
-                   "CREATE TEMP TRIGGER " + name +
-                       " AFTER UPDATE OF " + first + " ON main." + quotedName(index.table) +
+                   "CREATE TEMP TRIGGER " + name + " AFTER UPDATE OF " + first + " ON main." + quotedName(index.table) +
                        " FOR EACH ROW WHEN new." + first + " IS NULL BEGIN UPDATE " + quotedName(index.table) +
                        " SET " + keying(index, function, "new.") + " WHERE rowid = new.rowid; END"});
     }

@@ -4,9 +4,9 @@
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
-#include "core/util/logging.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
+#include "core/util/logging.h"
 #include "platform/sql/quoting.h"
 
 #include <QRegularExpression>
