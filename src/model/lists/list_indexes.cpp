@@ -47,4 +47,19 @@ void keepIndexesOfList(Database& connection, const QString& table, const QString
     }
 }
 
+QString keptSortTerm(const QString& table, const QString& term)
+{
+    try {
+        if (Database* file = fileOfOwnOrders()) {
+            const QString keyed = imDB::Schema(*file, imDB::prefix()).keyedKeptOrder(table, term);
+            if (!keyed.isEmpty())
+                return keyed;
+        }
+    } catch (const DatabaseException& error) {
+        // The term gives the same order, by a sort.
+        im::logError("[imUI_ToSQL.FillListRows] The keys of the kept sort are left as they are: " + error.Message);
+    }
+    return term;
+}
+
 } // namespace lists

@@ -28,4 +28,8 @@ bool makeIndexesInLanguageOrder(Database& connection, const imDB::Schema& schema
 // It comes some seconds after the list's last row, by which time the database may have been closed.
 void keepIndexesOfList(Database& connection, const QString& table, const QString& term, const QString& order);
 
+// The ORDER BY term of a kept sort by `term`, the engine's order of the kept column: that of the keys of its index,
+// where the file has one whose keys are up to date (imDB::Schema::keyedKeptOrder), else `term`.
+QString keptSortTerm(const QString& table, const QString& term);
+
 } // namespace lists

@@ -177,6 +177,9 @@ public:
     // and list_number(value, pattern), the same for the cell of an amount; and the collation given here, in which
     // texts compare case-folded, by their UTF-16 units (text::key); empty when it has none.
     virtual QString ListCollation() const { return {}; }
+    // The function of one value that gives the bytes whose plain order is that collation's, as LanguageKeyFunction
+    // does for the language's; empty when the connection has none.
+    virtual QString ListKeyFunction() const { return {}; }
     virtual Ref<PreparedSQLStatement> Prepare(const QString& sql) = 0;
 
     // `table` may name an attached database, as in "db2.scripts".

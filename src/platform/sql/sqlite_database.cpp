@@ -630,6 +630,11 @@ QString SQLiteDatabase::LanguageKeyFunction() const
     return sql::kLanguageKey;
 }
 
+QString SQLiteDatabase::ListKeyFunction() const
+{
+    return sql::kListedKey;
+}
+
 QString SQLiteDatabase::ListCollation() const
 {
     return sql::kListCollation;

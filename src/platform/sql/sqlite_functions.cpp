@@ -175,6 +175,22 @@ void languageKey(sqlite3_context* context, int, sqlite3_value** values)
     e.result_blob64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT);
 }
 
+// The bytes whose plain order is that of LISTED: the case-folded text's UTF-16 units, high byte first; NULL gives an
+// empty key, as its empty text would.
+template <const Engine& (*engine)()>
+void listedKey(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    const auto* text = reinterpret_cast<const char*>(e.value_text(values[0]));
+    const QString folded = QString::fromUtf8(text, text ? e.value_bytes(values[0]) : 0).toCaseFolded();
+    QByteArray key(folded.size() * 2, Qt::Uninitialized);
+    for (qsizetype at = 0; at < folded.size(); ++at) {
+        key[at * 2] = char(folded[at].unicode() >> 8);
+        key[at * 2 + 1] = char(folded[at].unicode() & 0xFF);
+    }
+    e.result_blob64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT);
+}
+
 // The stored value as a row read from the engine holds it.
 template <const Engine& (*engine)()>
 QVariant valueOf(sqlite3_value* value)
@@ -661,7 +677,8 @@ void addFunctions(const Engine& engine, sqlite3* handle)
                    {"list_number", 2, cipher ? &listNumber<&Engine::cipher> : &listNumber<&Engine::plain>},
                    {"list_format", 2, cipher ? &listFormat<&Engine::cipher> : &listFormat<&Engine::plain>},
                    {kInIdList, 2, cipher ? &idInIdList<&Engine::cipher> : &idInIdList<&Engine::plain>},
-                   {kLanguageKey, 1, cipher ? &languageKey<&Engine::cipher> : &languageKey<&Engine::plain>}};
+                   {kLanguageKey, 1, cipher ? &languageKey<&Engine::cipher> : &languageKey<&Engine::plain>},
+                   {kListedKey, 1, cipher ? &listedKey<&Engine::cipher> : &listedKey<&Engine::plain>}};
     for (const auto& [name, arguments, implementation] : ofValue) {
         const int result = engine.create_function_v2(handle, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                      nullptr, implementation, nullptr, nullptr, nullptr);

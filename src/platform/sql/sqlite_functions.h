@@ -17,6 +17,7 @@ inline constexpr char kListCollation[] = "LISTED";
 inline constexpr char kIdList[] = "id_list";
 inline constexpr char kInIdList[] = "in_id_list";
 inline constexpr char kLanguageKey[] = "language_key";
+inline constexpr char kListedKey[] = "listed_key";
 
 // And the collation LANGUAGE, the order of the user's language (text::LanguageOrder); the collation LISTED, case-folded
 // texts by their UTF-16 units (text::key); the functions list_text and list_truth, which give a stored value's text
@@ -26,8 +27,8 @@ inline constexpr char kLanguageKey[] = "language_key";
 // every number and as the texts compare: with them a long list is read in the order that its own sort would give it.
 // And id_list(ids), the table of the ids of sql::idListValue, one in each row's column `value`, as given, or with
 // id_list(ids, 1) in ascending order; in_id_list(id, ids), whether the id is one of them. And language_key(value), the
-// bytes whose plain order is the order of LANGUAGE (text::LanguageOrder::key), for a column that keeps that order where
-// every engine can index it.
+// bytes whose plain order is the order of LANGUAGE (text::LanguageOrder::key), and listed_key(value), those of LISTED,
+// for a column that keeps that order where every engine can index it.
 void addFunctions(const Engine& engine, sqlite3* handle);
 
 // From then on, while `givingUp` is set, the collations of `handle` find every text equal to every other: a sort under

@@ -65,14 +65,16 @@ std::optional<std::vector<RecordField>> setUpColumns(imListbox& list, const Modu
 
 // The order of the module's kept sort and then the list's own, where the engine can give it; else empty, and the list
 // sorts itself once the rows are in.
-QString keptOrder(const imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& order)
+QString keptOrder(const imListbox& list, const ModuleInfo& module, const std::vector<RecordField>& fields,
+                  const QString& order)
 {
-    const auto kept = Main::WindowMain->imGetMainListSort()->Kept(list, module);
+    const auto kept = Main::WindowMain->imGetMainListSort()->Kept(list, module.module);
     if (!kept || kept->column >= std::ssize(fields))
         return {};
     QString terms = lists::engineOrder(list, kept->column, fields[kept->column]);
     if (terms.isEmpty())
         return {};
+    terms = lists::keptSortTerm(module.table, terms);
     if (kept->descending)
         terms += " DESC";
     if (!order.isEmpty())
@@ -140,7 +142,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const auto fields = setUpColumns(list, info());
     if (!fields)
         return;
-    const QString kept = keptOrder(list, pMod, *fields, m_listOrder);
+    const QString kept = keptOrder(list, info(), *fields, m_listOrder);
     const auto keptSort = Main::WindowMain->imGetMainListSort()->Kept(list, pMod);
     const QString keptTerm =
         kept.isEmpty() ? QString() : lists::engineOrder(list, keptSort->column, (*fields)[size_t(keptSort->column)]);

@@ -118,9 +118,50 @@ protected:
 };
 RUN_ON_BOTH_ENGINES(OtherTools);
 
+// The kept sorts of a long list by a text in the language's order and by a column's case-folded text, as their indexes
+// are made behind the window.
+const std::vector<std::pair<QString, QString>>& keptSorts()
+{
+    static const std::vector<std::pair<QString, QString>> sorts = {
+        {"addresses", "LastName COLLATE " + imDB::connection().LanguageCollation()},
+        {"events", "list_text(\"Title\") COLLATE " + imDB::connection().ListCollation()},
+    };
+    return sorts;
+}
+
+// Whether the kept sorts walk their indexes of keys, in the same order as their terms give by a sort.
+void expectKeptSortsInOrder()
+{
+    const imDB::Schema schema(imDB::connection(), imDB::prefix());
+    for (const auto& [table, term] : keptSorts()) {
+        SCOPED_TRACE(term.toStdString());
+        const QString keyed = schema.keyedKeptOrder(table, term);
+        ASSERT_FALSE(keyed.isEmpty());
+        const QString from = "SELECT id FROM im_" + table + " WHERE " + imDB::Schema::kInOrderCondition + " ORDER BY ";
+        EXPECT_EQ(support::SessionQueries::rows(from + keyed + ", id"),
+                  support::SessionQueries::rows(from + term + ", id"));
+        const std::string plan = support::SessionQueries::rows("EXPLAIN QUERY PLAN " + from + keyed + ", id LIMIT 200")
+                                     .join(' ')
+                                     .toStdString();
+        EXPECT_THAT(plan, HasSubstr(("im_idx_" + table + "_kept_").toStdString()));
+        EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE")));
+    }
+}
+
 TEST_P(OtherTools, CheckCopyAndChangeTheFileWithoutTheProgramsFunctions)
 {
     execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Öztürk', 'Ada'), ('Aebi', 'Jo')");
+    const imDB::Schema schema(imDB::connection(), imDB::prefix());
+    for (const auto& [table, term] : keptSorts()) {
+        auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+        ASSERT_TRUE(file.ExecuteInBackground(schema.keptIndexChanges(table, term, true)));
+        ASSERT_TRUE(file.AwaitBackgroundWrites());
+    }
+    const std::string stored = rows("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL").join('\n').toStdString();
+    for (const QString& own :
+         {"COLLATE " + imDB::connection().LanguageCollation(), "COLLATE " + imDB::connection().ListCollation(),
+          QString("list_text("), QString("list_number("), QString("language_key("), QString("listed_key(")})
+        EXPECT_THAT(stored, Not(HasSubstr(own.toStdString())));
     const auto found = tools();
     if (found.empty())
         GTEST_SKIP() << "sqlcipher is not installed (tools/setup installs it)";
@@ -129,11 +170,13 @@ TEST_P(OtherTools, CheckCopyAndChangeTheFileWithoutTheProgramsFunctions)
         const QString output = runTool(tool, databaseFile().NativePath(), options.key, toolScript(1000));
         EXPECT_EQ(output, "ok\nok\nok");
         expectListedInLanguageOrder();
+        expectKeptSortsInOrder();
         // The program's own writes keep their keys, and so their places.
         execute("INSERT INTO im_addresses (LastName) VALUES ('Ärmel')");
         execute("UPDATE im_events SET Title = 'Ägypten' WHERE id = (SELECT min(id) FROM im_events)");
-        EXPECT_EQ(count("im_addresses WHERE order_LastName IS NULL"), 0);
+        EXPECT_EQ(count("im_addresses WHERE order_LastName IS NULL OR order_kept IS NULL"), 0);
         expectListedInLanguageOrder();
+        expectKeptSortsInOrder();
     }
 }
 

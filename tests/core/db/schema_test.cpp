@@ -249,13 +249,13 @@ TEST_P(Schema, AProgramWithoutOurCollationsCountsAndReadsEveryTable)
         {"SELECT id FROM im_events" + condition + " ORDER BY " + imDB::imDatabase->OrderedTexts("events", {"Title"}) +
              " DESC, id DESC LIMIT 200",
          "im_idx_events_in_order_"},
-        {"SELECT id FROM im_addresses" + condition + " AND (LastName LIKE '%tü%') ORDER BY " + byCity + " LIMIT 200",
+        {"SELECT id FROM im_addresses" + condition + " AND (LastName LIKE '%tü%') ORDER BY " +
+             schema.keyedKeptOrder("addresses", byCity) + " LIMIT 200",
          "im_idx_addresses_kept_"},
     };
-    // The older engine of encrypted files walks no index for an ORDER BY of a function's value in a collation.
-    if (options.key.isEmpty())
-        walks.push_back({"SELECT id FROM im_events" + condition + " ORDER BY " + byTitle + ", id LIMIT 200",
-                         "im_idx_events_kept_"});
+    walks.push_back({"SELECT id FROM im_events" + condition + " ORDER BY " + schema.keyedKeptOrder("events", byTitle) +
+                         ", id LIMIT 200",
+                     "im_idx_events_kept_"});
     for (const auto& [query, index] : walks) {
         const std::string plan = rows("EXPLAIN QUERY PLAN " + query).join(' ').toStdString();
         EXPECT_THAT(plan, HasSubstr(index.toStdString())) << query.toStdString();

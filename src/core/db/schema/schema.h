@@ -83,8 +83,8 @@ public:
     QStringList keyedOrder(const QString& table, const QStringList& columns) const;
     // Has this connection key the rows that it writes in the language's order, for as long as it is open.
     void keyOwnWrites() const;
-    // Whether the file holds an index in the language's order of a former form, which names the program's collation:
-    // the login converts those after a backup.
+    // Whether the file holds an index in the language's order or of a kept sort of a former form, which names the
+    // program's collations or functions: the login converts or drops those after a backup.
     bool holdsFormerOrderedIndexes() const;
     void createFieldIndexes(const RecordTable& table);
     void dropModuleIndexes();
@@ -100,6 +100,10 @@ public:
     // The statements that drop the table's other kept indexes, and make that of `term` when `needed` and missing; an
     // empty term drops them all. Nothing when the table is as asked.
     QStringList keptIndexChanges(const QString& table, const QString& term, bool needed) const;
+    // The ORDER BY term, in place of `term`, that walks the kept sort's index of keys, where the table has that of
+    // `term` and its keys are all up to date: the few rows that another program wrote are keyed first, and the rows
+    // that this connection writes are keyed as it writes them. Empty where the term itself must order.
+    QString keyedKeptOrder(const QString& table, const QString& term) const;
 
     struct Index {
         QString name; // with the prefix
@@ -118,7 +122,8 @@ public:
     bool isKeptIndex(const Index& index, const QString& table) const;
     // Whether the index is one in the order of the user's language that the program made, of this form or a former.
     bool isOrderedIndex(const Index& index, const QString& table) const;
-    // Whether the trigger is one that marks the table's rows as waiting for their keys in that order.
+    // Whether the trigger is one that marks the table's rows as waiting for their keys in that order, or in a kept
+    // sort's.
     bool isOrderTrigger(const QString& name, const QString& table) const;
 
     // In tab order.
@@ -151,7 +156,8 @@ private:
                                                      const TextSet& existing, bool makesLong) const;
     // Drops the kept indexes whose mark is not that of their term under the rules of now.
     std::vector<ObjectStatement> staleKeptIndexes(const RecordTable& table, const TextSet& existing) const;
-    QString keptIndexStatement(const QString& table, const QString& term) const;
+    // The column of its keys and its triggers where they are missing, the keys of every row and the index.
+    QStringList keptIndexStatements(const QString& table, const QString& term) const;
     // The names of the catalogue's objects of one type; a list that cannot be read is a StepFailure of `step`.
     TextSet catalogueNames(const QString& type, const QString& step, const QString& failure) const;
     // The same as run, but its failure is a StepFailure of `step`.

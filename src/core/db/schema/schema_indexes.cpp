@@ -167,17 +167,6 @@ QString orderMark()
     return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(kMarkLength));
 }
 
-// What the indexes in the program's own orders take of the table: every row, under a condition that every row meets.
-// A count of every row by another program's engine walks the smallest index that holds every row without a condition,
-// and one of those needs the collation that only our connections have ("no such collation sequence"); older engines
-// also walk such an index for a plain ORDER BY of the column. The engine walks an index under a condition only for a
-// statement that carries the same condition (Schema::kInOrderCondition), as the lists' statements do.
-QString inOrderIndexStatement(const QString& name, const QString& table, const QString& terms)
-{
-    return "CREATE INDEX IF NOT EXISTS " + name + " ON " + table + " (" + terms + ") WHERE " +
-           Schema::kInOrderCondition;
-}
-
 // Whether `name` is `stem` and then nothing but a mark, as the names of the ordered and the kept indexes are.
 bool isStemAndMark(const QString& name, const QString& stem)
 {
@@ -251,8 +240,12 @@ bool ordersAsTheProgram(const QString& statement, const Database& database)
 // term is the engine's order of the sorted column as the list sorts it (its functions and collation). Its name ends in
 // a mark of that term and of what they depend on, the user's language and numbers and the rules' version, so that an
 // index that other rules built is never walked as if it were in this order.
-// Rules 2: the index holds its rows under the condition of the ordered indexes.
-constexpr char kKeptOrderRules[] = "2";
+// Rules 2: the index holds its rows under the condition of the ordered indexes. Rules 3: it holds a plain column of the
+// term's keys (keptKeyOf), which every engine can index, as the ordered indexes do; the file's triggers mark a row that
+// another program writes as waiting for its key (NULL), and the program's connection keys it before it reads in that
+// order, and its own writes as it writes them, while the index is of the list's kept sort.
+constexpr char kKeptOrderRules[] = "3";
+constexpr char kKeptKeyColumn[] = "order_kept";
 
 QString keptIndexStem(const QString& table)
 {
@@ -274,6 +267,45 @@ QString keptMark(const QString& term)
         QCryptographicHash::hash(rules.toUtf8(), QCryptographicHash::Sha1).toHex().left(kMarkLength));
 }
 
+// The expression of a kept sort's key, whose plain order is that of `term`: a text in one of the program's collations
+// as the bytes of that collation's key function, a number as it is (list_number gives a number, or a blob of a text,
+// which comes after every number).
+QString keptKeyOf(const QString& term, const Database& database)
+{
+    const std::pair<QString, QString> collations[] = {
+        {database.LanguageCollation(), database.LanguageKeyFunction()},
+        {database.ListCollation(), database.ListKeyFunction()},
+    };
+    for (const auto& [collation, function] : collations) {
+        const QString ending = " COLLATE " + collation;
+        if (!collation.isEmpty() && !function.isEmpty() && term.endsWith(ending, Qt::CaseInsensitive))
+            return function + "(" + term.chopped(ending.size()).trimmed() + ")";
+    }
+    return term;
+}
+
+QString keptKeyWaits()
+{
+    return sql::identifier(kKeptKeyColumn) + " IS NULL";
+}
+
+// Whether the index holds the keys of a kept sort rather than its term.
+bool holdsKeptKeys(const Schema::Index& index)
+{
+    return index.columns.size() == 1 && text::same(index.columns[0], kKeptKeyColumn);
+}
+
+QString keptTrigger(const QString& table, const QString& event)
+{
+    return "trg_" + table + "_kept_" + event;
+}
+
+// The connection's own trigger that keys the rows it writes in a kept sort: its name marks the term.
+QString keptKeysTrigger(const QString& table)
+{
+    return table + "_kept_keys_";
+}
+
 } // namespace
 
 QString Schema::keptIndexName(const QString& table, const QString& term) const
@@ -283,12 +315,86 @@ QString Schema::keptIndexName(const QString& table, const QString& term) const
 
 bool Schema::isKeptIndex(const Index& index, const QString& table) const
 {
-    return isStemAndMark(index.name, fullName(keptIndexStem(table))) && ordersAsTheProgram(index.statement, database());
+    return isStemAndMark(index.name, fullName(keptIndexStem(table))) &&
+           (holdsKeptKeys(index) || ordersAsTheProgram(index.statement, database()));
 }
 
-QString Schema::keptIndexStatement(const QString& table, const QString& term) const
+QStringList Schema::keptIndexStatements(const QString& table, const QString& term) const
 {
-    return inOrderIndexStatement(sql::identifier(keptIndexName(table, term)), quotedName(table), term);
+    const QString quotedTable = quotedName(table);
+    const QString key = sql::identifier(kKeptKeyColumn);
+    QStringList statements;
+    const TextSet columns = columnsOf(table);
+    if (!columns.contains(kKeptKeyColumn))
+        statements << "ALTER TABLE " + quotedTable + " ADD COLUMN " + key;
+    // The columns that the table's own triggers write, the stamps and the keys, change no row's place.
+    QStringList data;
+    for (const QString& column : columns) {
+        if (!text::same(column, "id") && !text::same(column, "DateUpdated") && !text::same(column, "DateCreated") &&
+            !column.startsWith("order_", Qt::CaseInsensitive))
+            data << column;
+    }
+    std::ranges::sort(data);
+    const QString markWaiting = " BEGIN UPDATE " + quotedTable + " SET " + key + " = NULL WHERE rowid = new.rowid; END";
+    // A change of any column of a record may change the column of the sort, which may be any of them. A new row is
+    // marked even without a key, so that the program's connection, whose trigger keys a row that is so marked, keys
+    // its own.
+    statements << "CREATE TRIGGER IF NOT EXISTS " + sql::identifier(fullName(keptTrigger(table, "insert"))) +
+                      " AFTER INSERT ON " + quotedTable + " FOR EACH ROW" + markWaiting;
+    statements << "CREATE TRIGGER IF NOT EXISTS " + sql::identifier(fullName(keptTrigger(table, "update"))) +
+                      " AFTER UPDATE OF " + quotedList(data) + " ON " + quotedTable + " FOR EACH ROW WHEN new." + key +
+                      " IS NOT NULL" + markWaiting;
+    statements << "UPDATE " + quotedTable + " SET " + key + " = " + keptKeyOf(term, database());
+    statements << "CREATE INDEX IF NOT EXISTS " + sql::identifier(keptIndexName(table, term)) + " ON " + quotedTable +
+                      " (" + key + ")";
+    return statements;
+}
+
+QString Schema::keyedKeptOrder(const QString& table, const QString& term) const
+{
+    if (term.isEmpty() || database().LanguageKeyFunction().isEmpty())
+        return {};
+    const QString listFailed = QString(kIndexStep) + " : " + kListFailed;
+    const QString name = keptIndexName(table, term);
+    const QString own = fullName(keptKeysTrigger(table));
+    const QString ownTrigger = own + keptMark(term);
+    const bool made =
+        runStep(kIndexStep, listFailed,
+                "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE", {name})
+            ->ColumnAt(0)
+            .IntegerValue() > 0;
+    // The connection's trigger of another term would key the rows that it writes in an order that is not the list's.
+    QStringList owned;
+    const auto triggers = runStep(kIndexStep, listFailed,
+                                  "SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE ? "
+                                  "ESCAPE '\\'",
+                                  {QString(own).replace(u'_', "\\_") + "%"});
+    for (const RowSet& row : *triggers)
+        owned << row.StringAt(0);
+    for (const QString& trigger : owned) {
+        if (!made || !text::same(trigger, ownTrigger))
+            runObject(
+                {kIndexStep, failed(kDropFailed, trigger), "DROP TRIGGER IF EXISTS temp." + sql::identifier(trigger)});
+    }
+    if (!made)
+        return {};
+    const QString quotedTable = quotedName(table);
+    const QString key = sql::identifier(kKeptKeyColumn);
+    const QString keying = "UPDATE " + quotedTable + " SET " + key + " = " + keptKeyOf(term, database());
+    runObject({kIndexStep, failed(kCreateFailed, ownTrigger),
+               "CREATE TEMP TRIGGER IF NOT EXISTS " + sql::identifier(ownTrigger) + " AFTER UPDATE OF " + key +
+                   " ON main." + quotedTable + " FOR EACH ROW WHEN new." + key + " IS NULL BEGIN " + keying +
+                   " WHERE rowid = new.rowid; END"});
+    const qint64 waiting = runStep(kIndexStep, listFailed,
+                                   QString("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3)")
+                                       .arg(quotedTable, keptKeyWaits(), QString::number(kFewWaitingRows + 1)))
+                               ->ColumnAt(0)
+                               .IntegerValue();
+    if (waiting > kFewWaitingRows)
+        return {};
+    if (waiting > 0)
+        runObject({kIndexStep, failed(kCreateFailed, name), keying + " WHERE " + keptKeyWaits(), true});
+    return key;
 }
 
 QStringList Schema::keptIndexChanges(const QString& table, const QString& term, bool needed) const
@@ -304,7 +410,12 @@ QStringList Schema::keptIndexChanges(const QString& table, const QString& term, 
             statements << dropStatement(index);
     }
     if (needed && !taken && !wanted.isEmpty())
-        statements << keptIndexStatement(table, term);
+        statements << keptIndexStatements(table, term);
+    else if (needed && taken && !wanted.isEmpty()) {
+        // The rows that another program wrote since, too many to be keyed before a read.
+        statements << "UPDATE " + quotedName(table) + " SET " + sql::identifier(kKeptKeyColumn) + " = " +
+                          keptKeyOf(term, database()) + " WHERE " + keptKeyWaits();
+    }
     return statements;
 }
 
@@ -315,7 +426,9 @@ std::vector<Schema::ObjectStatement> Schema::staleKeptIndexes(const RecordTable&
         return {};
     std::vector<ObjectStatement> statements;
     for (const Index& index : indexesOf(table.name, kIndexStep, QString(kIndexStep) + " : " + kListFailed)) {
-        if (!isKeptIndex(index, table.name))
+        // One of keys leaves no term to check its name by: the list walks it only where its name is that of the
+        // list's term under the rules of now, and replaces it when it needs another.
+        if (!isKeptIndex(index, table.name) || holdsKeptKeys(index))
             continue;
         const QString term = termsOf(index.statement);
         if (term.isEmpty() || !text::same(index.name, keptIndexName(table.name, term)))
@@ -498,6 +611,10 @@ bool Schema::isOrderedIndex(const Index& index, const QString& table) const
 
 bool Schema::isOrderTrigger(const QString& name, const QString& table) const
 {
+    for (const QString event : {"insert", "update"}) {
+        if (text::same(name, fullName(keptTrigger(table, event))))
+            return true;
+    }
     const OrderedIndex* ordered = orderedIndexOf(table);
     return ordered && (text::same(name, fullName(orderTrigger(*ordered, "insert"))) ||
                        text::same(name, fullName(orderTrigger(*ordered, "update"))));
@@ -508,12 +625,17 @@ bool Schema::holdsFormerOrderedIndexes() const
     if (database().LanguageKeyFunction().isEmpty())
         return false;
     const QString listFailed = QString(kIndexStep) + " : " + kListFailed;
-    for (const OrderedIndex& ordered : kOrderedIndexes) {
-        if (!hasTable(ordered.table))
+    const TextSet existing = catalogueNames("index", kIndexStep, listFailed);
+    for (const RecordTable& table : recordTables()) {
+        const OrderedIndex* ordered = orderedIndexOf(table.name);
+        const auto isOwn = [&](const QString& name) {
+            return isStemAndMark(name, fullName(keptIndexStem(table.name))) ||
+                   (ordered && isStemAndMark(name, fullName(orderedIndexStem(*ordered))));
+        };
+        if (std::ranges::none_of(existing, isOwn))
             continue;
-        for (const Index& index : indexesOf(ordered.table, kIndexStep, listFailed)) {
-            if (isStemAndMark(index.name, fullName(orderedIndexStem(ordered))) &&
-                ordersAsTheProgram(index.statement, database()))
+        for (const Index& index : indexesOf(table.name, kIndexStep, listFailed)) {
+            if (isOwn(index.name) && ordersAsTheProgram(index.statement, database()))
                 return true;
         }
     }
