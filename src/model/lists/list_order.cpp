@@ -43,8 +43,14 @@ QString engineOrder(const imListbox& list, int column, const RecordField& field)
     const QString sortType = list.ColumnTagAt(column).toString();
     const QString name = records::sqlName(field.DBFieldName);
     const bool inLanguage = text::same(sortType, "TEXT") && !imDB::SUPRT->DoQuickSort;
-    if (inLanguage && text::same(field.DBFieldType, "text"))
-        return imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? QString() : imDB::imDatabase->OrderedText(name);
+    if (inLanguage && text::same(field.DBFieldType, "text")) {
+        if (imDB::imDatabase->LeavesLanguageOrderToTheCaller())
+            return {};
+        // The keys of the index in that order, where the column has them (the names of addresses, the titles of
+        // events), so that the engine walks that index for the first page.
+        const QString keyed = imDB::imDatabase->OrderedTexts(field.DBTableName, {field.DBFieldName});
+        return keyed == imDB::imDatabase->OrderedText(field.DBFieldName) ? imDB::imDatabase->OrderedText(name) : keyed;
+    }
     const auto order = lists::sqlOrderOf(name, field.DBFieldType, sortType, imDB::connection());
     return order ? order->term() : QString();
 }

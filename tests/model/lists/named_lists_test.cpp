@@ -260,6 +260,7 @@ TEST_F(NamedLists, ALongListReadAgainByItsIdsReadsTheFirstPageOfAHeaderClickByTh
                                testing::Not(HasSubstr("TEMP B-TREE FOR ORDER BY"))));
 
     execute("DELETE FROM im_addresses WHERE id = 7");
+    const QString firstPageRead = *firstPage;
     recorded.clear();
     controller().FillListboxRefresh();
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
@@ -267,7 +268,7 @@ TEST_F(NamedLists, ALongListReadAgainByItsIdsReadsTheFirstPageOfAHeaderClickByTh
     EXPECT_TRUE(lists::allIds(*list()) == fresh);
     const auto refreshed = std::ranges::find_if(recorded, isFirstPage);
     ASSERT_NE(refreshed, recorded.end());
-    EXPECT_EQ(*refreshed, *firstPage);
+    EXPECT_EQ(*refreshed, firstPageRead);
 }
 
 // A long list without a selected row has none once it is read again by its ids, as a short one, where the fill would

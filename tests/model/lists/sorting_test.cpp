@@ -415,9 +415,13 @@ TEST_F(Sorting, AnEncryptedFileSortsALongListByTheIdsAlone)
         return ids;
     };
     // The reads of every row in an order, of their ids or of the rows themselves.
+    // A name's order is that of its keys, where its index in the language's order has them.
     const auto reads = [&](const QString& columns, const QString& order) {
+        const QString keyed = QString(order).replace("LastName", "`order_LastName`");
         return std::ranges::count_if(statements, [&](const QString& sql) {
-            return sql.startsWith("SELECT " + columns + " FROM") && sql.contains(" ORDER BY " + order + " COLLATE") &&
+            return sql.startsWith("SELECT " + columns + " FROM") &&
+                   (sql.contains(" ORDER BY " + order + " COLLATE") ||
+                    (keyed != order && sql.contains(" ORDER BY " + keyed + ","))) &&
                    !sql.contains("LIMIT");
         });
     };
@@ -455,7 +459,9 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
     recordStatements();
     const auto readsItsFirstPage = [&] {
         return std::ranges::any_of(recorded, [](const QString& sql) {
-            return sql.startsWith("SELECT ") && sql.contains("City COLLATE") && sql.endsWith(" LIMIT 200");
+            return sql.startsWith("SELECT ") &&
+                   (sql.contains("City COLLATE") || sql.contains("ORDER BY `order_kept`")) &&
+                   sql.endsWith(" LIMIT 200");
         });
     };
     listAll();
@@ -987,7 +993,9 @@ TEST_F(Sorting, AKeptSortOnALongTableFollowsTheColumnsSortTypeAsTheListsOwnDoes)
     recordStatements();
     const auto readsItsFirstPage = [&] {
         return std::ranges::any_of(recorded, [](const QString& sql) {
-            return sql.section(" ORDER BY ", 1).contains("Phone") && sql.endsWith(" LIMIT 200");
+            // By the column's term, or by the keys of its index once that is made.
+            const QString order = sql.section(" ORDER BY ", 1);
+            return (order.contains("Phone") || order.startsWith("`order_kept`")) && sql.endsWith(" LIMIT 200");
         });
     };
     for (const bool quick : {false, true}) {

@@ -74,12 +74,13 @@ public:
     // The statements that make the table's indexes in the order of the user's language that are missing, for a
     // connection of their own behind the window; nothing where they are in place.
     QStringList orderedIndexesToMake(const QString& table) const;
-    // The ORDER BY terms by which the table's rows come in the order of the user's language, by `columns`, from its
-    // index of that order, which holds the language's sort keys of its columns, each in a plain column beside its own;
-    // empty where there is no such index yet, or where many rows that another program wrote wait for their keys: the
-    // collation gives that order then. A few such rows get their keys first. Only the program's connections have the
-    // function that makes a key, so its own writes key their rows as they write them (keyOwnWrites), while the file's
-    // triggers mark each row that another program inserts, or whose text it changes, as waiting.
+    // The ORDER BY terms by which the table's rows come in the order of the user's language, by `columns` (the
+    // index's, or the first of them), from its index of that order, which holds the language's sort keys of its
+    // columns, each in a plain column beside its own; empty where there is no such index yet, or where many rows that
+    // another program wrote wait for their keys: the collation gives that order then. A few such rows get their keys
+    // first. Only the program's connections have the function that makes a key, so its own writes key their rows as
+    // they write them (keyOwnWrites), while the file's triggers mark each row that another program inserts, or whose
+    // text it changes, as waiting.
     QStringList keyedOrder(const QString& table, const QStringList& columns) const;
     // Has this connection key the rows that it writes in the language's order, for as long as it is open.
     void keyOwnWrites() const;

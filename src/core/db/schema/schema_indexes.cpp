@@ -646,8 +646,8 @@ QStringList Schema::keyedOrder(const QString& table, const QStringList& columns)
 {
     const OrderedIndex* index = orderedIndexOf(table);
     const QString function = database().LanguageKeyFunction();
-    if (!index || function.isEmpty() || columns.size() != index->columns.size() ||
-        !std::ranges::equal(columns, index->columns,
+    if (!index || function.isEmpty() || columns.isEmpty() || columns.size() > index->columns.size() ||
+        !std::ranges::equal(columns, index->columns.first(columns.size()),
                             [](const QString& a, const QString& b) { return text::same(a, b); }))
         return {};
     const QString listFailed = QString(kIndexStep) + " : " + kListFailed;
@@ -669,7 +669,7 @@ QStringList Schema::keyedOrder(const QString& table, const QStringList& columns)
                    "UPDATE " + quotedTable + " SET " + keying(*index, function) + " WHERE " + waitsForKeys(*index),
                    true});
     QStringList terms;
-    for (const QString& key : keyColumns(*index))
+    for (const QString& key : keyColumns(*index).first(columns.size()))
         terms << sql::identifier(key);
     return terms;
 }
