@@ -61,8 +61,11 @@ QString completeOrder(const QString& order, const Database* scanning)
         return {};
     QStringList terms = termsOf(order);
     terms << "id";
+    // A read by a scan and a sort orders the names by the collation rather than by their keys: it is read again
+    // after another program's write, whose rows wait for their keys until the next fill.
     for (QString& term : terms)
-        term = scanning ? scanning->ScannedOrderTerm(term.trimmed()) : term.trimmed();
+        term = scanning ? scanning->ScannedOrderTerm(imDB::Schema::collatedTerm(term.trimmed(), *scanning))
+                        : term.trimmed();
     return " ORDER BY " + terms.join(", ");
 }
 

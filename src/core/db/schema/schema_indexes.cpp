@@ -674,6 +674,21 @@ QStringList Schema::keyedOrder(const QString& table, const QStringList& columns)
     return terms;
 }
 
+QString Schema::collatedTerm(const QString& term, const Database& database)
+{
+    const QString collation = database.LanguageCollation();
+    if (collation.isEmpty())
+        return term;
+    for (const OrderedIndex& index : kOrderedIndexes) {
+        for (const QString& column : index.columns) {
+            const QString key = sql::identifier(keyColumn(column));
+            if (term == key || term.startsWith(key + u' '))
+                return sql::identifier(column) + " COLLATE " + collation + term.sliced(key.size());
+        }
+    }
+    return term;
+}
+
 void Schema::keyOwnWrites() const
 {
     const QString function = database().LanguageKeyFunction();
