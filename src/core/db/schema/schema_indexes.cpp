@@ -683,7 +683,8 @@ QString Schema::collatedTerm(const QString& term, const Database& database)
         for (const QString& column : index.columns) {
             const QString key = sql::identifier(keyColumn(column));
             if (term == key || term.startsWith(key + u' '))
-                return sql::identifier(column) + " COLLATE " + collation + term.sliced(key.size());
+                // The ordered columns' names are plain words, written as the collation's terms always were.
+                return column + " COLLATE " + collation + term.sliced(key.size());
         }
     }
     return term;
