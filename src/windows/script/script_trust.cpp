@@ -162,7 +162,9 @@ std::optional<bool> ask()
     if (isFile()) {
         standing = standingOfFile();
         askedAbout = standing->held;
-        const qint64 count = standing->newOrChanged;
+        // Where the code has an answer already, as when it is asked again from the preferences, nothing is new or
+        // changed: the question then names all that the file holds.
+        const qint64 count = standing->answer ? storedScriptCount() : standing->newOrChanged;
         explanation =
             standing->wasAllowed && count > 0
                 ? imStrings::imScriptsChangedExplanation()

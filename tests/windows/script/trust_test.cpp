@@ -22,6 +22,7 @@
 #include "windows/main/commands/actions.h"
 #include "windows/preferences/preferences_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
+#include "windows/script/script_trust.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -256,6 +257,13 @@ TEST_F(StoredScriptTrust, ADatabaseFromElsewhereRunsNoScriptUntilItsUserLetsThem
     ASSERT_TRUE(App().imSessionReady);
     EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "courses.kvadb");
     EXPECT_EQ(listener.received(), "");
+
+    // Asked again from the preferences, the question names what the file holds, not the none that changed since.
+    const qint64 held = scriptTrust::storedScriptCount();
+    ASSERT_GT(held, 1);
+    answer("Don't run scripts");
+    scriptTrust::ask();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("and holds " + std::to_string(held) + " stored scripts.")));
 
     // The same file imported once more is asked about again, although its identifier has an answer.
     answer("Run scripts");
