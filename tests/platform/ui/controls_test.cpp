@@ -48,6 +48,27 @@ TEST_F(Controls, LimitAndMaskRestrictWhatIsTyped)
     }
 }
 
+// A field typed into all day keeps the Undo of its latest edits only, and the caret where it was.
+TEST_F(Controls, AFieldsUndoGoesBackOverItsLatestEditsOnly)
+{
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
+    field->SetFocus();
+    QString typed;
+    for (int key = 0; key < 520; ++key)
+        typed += QChar('a' + key % 26);
+    type(field, typed);
+    ASSERT_EQ(field->Text(), typed);
+    EXPECT_EQ(field->SelectionStart(), 520);
+    int undone = 0;
+    for (; field->canEdit(EditCommand::Undo) && undone < 1000; ++undone)
+        field->edit(EditCommand::Undo);
+    // The keys typed since the history began again are one step, as typing is.
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(field->Text(), typed.first(500));
+    field->edit(EditCommand::Redo);
+    EXPECT_EQ(field->Text(), typed);
+}
+
 TEST_F(Controls, AnAreaKeepsItsLineBreaksAndCountsWrappedLinesWhileHidden)
 {
     const auto area = window->add<DesktopTextArea>({.bounds = {0, 0, 100, 60}, .visible = false});

@@ -6,6 +6,10 @@
 
 #include <QtWidgets>
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 // Set on a menu from its showing until the first key or mouse move in it.
@@ -36,6 +40,58 @@ bool hidesFocusRing(const QWidget* widget)
     const DesktopControl* control = DesktopControl::fromWidget(widget);
     return control && !control->AllowFocusRing();
 }
+
+// Fusion keeps the pieces it draws in the pixmap cache under the palette's key, and every QWidget::setPalette gives the
+// widget a palette of a new key, also for colours it had before: fields that go back and forth between the colours of
+// browsing and of editing would fill the cache with pieces that are never asked for again, and it keeps their names.
+// Each set of colours is drawn with one palette, kept here, whose key stays the same.
+class SharedPalettes {
+public:
+    QPalette of(const QPalette& palette)
+    {
+        if (const auto known = m_byKey.find(palette.cacheKey()); known != m_byKey.end())
+            return known->second;
+        // A palette is made for each change of a field's colours: only the latest keys are remembered.
+        if (m_byKey.size() >= kKeysKept)
+            m_byKey.clear();
+        auto same = std::ranges::find(m_palettes, palette);
+        if (same == m_palettes.end()) {
+            if (m_palettes.size() >= kPalettesKept)
+                m_palettes.erase(m_palettes.begin());
+            same = m_palettes.insert(m_palettes.end(), palette);
+        }
+        return m_byKey[palette.cacheKey()] = *same;
+    }
+
+private:
+    static constexpr size_t kKeysKept = 4096;
+    static constexpr size_t kPalettesKept = 64;
+    std::vector<QPalette> m_palettes;
+    std::unordered_map<qint64, QPalette> m_byKey;
+};
+
+// The caller's option, drawn with the shared palette of its colours and given its own back afterwards. An option is
+// made by its caller for the one call, never as a constant.
+class DrawnWithSharedPalette {
+public:
+    DrawnWithSharedPalette(const QStyleOption* option, SharedPalettes& palettes)
+        : m_option(const_cast<QStyleOption*>(option))
+    {
+        if (m_option)
+            m_own = std::exchange(m_option->palette, palettes.of(m_option->palette));
+    }
+    ~DrawnWithSharedPalette()
+    {
+        if (m_option)
+            m_option->palette = m_own;
+    }
+    DrawnWithSharedPalette(const DrawnWithSharedPalette&) = delete;
+    DrawnWithSharedPalette& operator=(const DrawnWithSharedPalette&) = delete;
+
+private:
+    QStyleOption* m_option;
+    QPalette m_own;
+};
 
 class Style : public QProxyStyle {
 public:
@@ -127,6 +183,7 @@ public:
                      const QWidget* widget) const override
     {
         constexpr int kPaleHighlight = 70;
+        const DrawnWithSharedPalette shared(option, m_palettes);
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (element == CE_MenuItem && item && (item->state & State_Selected) && !(item->state & State_Enabled) &&
             item->menuItemType != QStyleOptionMenuItem::Separator) {
@@ -137,9 +194,17 @@ public:
         QProxyStyle::drawControl(element, option, painter, widget);
     }
 
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const DrawnWithSharedPalette shared(option, m_palettes);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
+        const DrawnWithSharedPalette shared(option, m_palettes);
         if (element == PE_FrameFocusRect && hidesFocusRing(widget))
             return;
         if (element == PE_FrameLineEdit && (option->state & State_HasFocus) && hidesFocusRing(widget)) {
@@ -149,6 +214,9 @@ public:
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
+
+private:
+    mutable SharedPalettes m_palettes;
 };
 
 } // namespace

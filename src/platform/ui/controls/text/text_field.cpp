@@ -74,6 +74,23 @@ class FieldWidget : public QLineEdit {
 public:
     QString format;
 
+    // A field typed into all day, as the toolbar's search, would keep every edit for Undo: after that many its history
+    // starts again, from the text, the caret and the selection as they are.
+    void noteUserEdit()
+    {
+        constexpr int kEditsKept = 500;
+        if (++m_edits < kEditsKept)
+            return;
+        m_edits = 0;
+        const int cursor = cursorPosition();
+        const int start = selectionStart(), length = selectedText().size();
+        setText(text());
+        if (start >= 0)
+            setSelection(cursor == start ? start + length : start, cursor == start ? -length : length);
+        else
+            setCursorPosition(cursor);
+    }
+
 private:
     // A stored number has a decimal point, also where the locale groups digits with a point.
     std::optional<double> numberShown() const
@@ -96,6 +113,8 @@ private:
         painter.drawItemText(rect().adjusted(kTextInset, 0, -kTextInset, 0), alignment(), palette(), isEnabled(),
                              number::format(*value, format), QPalette::Text);
     }
+
+    int m_edits = 0;
 };
 
 } // namespace
@@ -106,6 +125,7 @@ DesktopTextField::DesktopTextField() : DesktopTextControl(new FieldWidget, false
     field()->setValidator(new InputRules(field()));
     field()->setAcceptDrops(false);
     onSignal(field(), &QLineEdit::textChanged, [this] { noteEdited(field()->text()); });
+    onSignal(field(), &QLineEdit::textEdited, [this] { static_cast<FieldWidget*>(field())->noteUserEdit(); });
 }
 
 QLineEdit* DesktopTextField::field() const
