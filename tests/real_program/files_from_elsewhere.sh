@@ -41,8 +41,53 @@ users_folder_is_untouched
 xdotool key Return
 await "$main_window"
 users_folder_is_untouched
-theirs=$(grep -l 'Not yours' "$data"/*/templates/letter.txt) || fail "the stranger's templates are nowhere"
-[[ $(dirname "$(dirname "$theirs")") == "$own"-* ]] || fail "the stranger's templates are in $theirs"
+# It works in a folder of its own, where its templates wait until its scripts may run.
+compgen -G "$own-*/templates" >/dev/null || fail "the stranger has no folder of its own beside $own"
+! grep -qs 'Not yours' "$data"/*/templates/letter.txt || fail "the stranger's templates were written while its scripts do not run"
+quit
+
+# A copy put by hand in the place of the user's database, the same path, whose scripts are not those that the user
+# allowed: it works in the user's folder, and its templates wait there until the user lets its scripts run.
+printf 'Dear Anna\n' >"$own/templates/letter.txt"
+touch -d '2020-01-01' "$own/templates/letter.txt"
+rm -f "$own/templates/added.txt"
+changed_script="UPDATE im_scripts SET ScriptCode = ScriptCode || char(10) WHERE rowid =
+    (SELECT MIN(rowid) FROM im_scripts WHERE TRIM(COALESCE(ScriptCode, '')) <> '')"
+by_hand=$scratch/by_hand.kvadb
+cp "$database" "$by_hand"
+sqlite3 "$by_hand" "$changed_script; INSERT INTO im_templates (DotName, DotFile, FileCreated, FileModified) VALUES
+    ('letter.txt', '$(packed 'Not yours')', '2030-01-01 00:00:00', '2030-01-01 00:00:00'),
+    ('added.txt', '$(packed 'Added')', '2030-01-01 00:00:00', '2030-01-01 00:00:00')"
+cp "$by_hand" "$database"
+
+# The user's database, from its own path; "Login automatically" is on since the first start.
+log_in_to_own() {
+    logins_before=$(logins)
+    "$program" "$database" >>"$scratch/output" 2>&1 &
+    running=$!
+}
+log_in_to_own
+eventually "the program asks whether the copy's scripts may run" in_front "$message"
+users_folder_is_untouched
+xdotool key Return
+await "$main_window"
+users_folder_is_untouched
+quit
+# The answer holds at the next login, which asks nothing.
+log_in_to_own
+await "$main_window"
+users_folder_is_untouched
+quit
+
+# Changed once more, it asks again; with "Run scripts" its templates are written.
+query "$changed_script"
+log_in_to_own
+eventually "the program asks again whether the copy's scripts may run" in_front "$message"
+users_folder_is_untouched
+xdotool key Tab Return
+await "$main_window"
+[[ $(<"$own/templates/letter.txt") == 'Not yours' && -e $own/templates/added.txt ]] ||
+    fail "the copy's templates were not written once its scripts were let run"
 quit
 
 # A listener that says it is a MySQL server, and notes every connection.

@@ -198,8 +198,10 @@ std::optional<bool> ask()
         keep(runs);
     }
     imDB::StoredScriptsRun = *runs;
-    if (*runs)
+    if (*runs) {
+        imDB::imCopyTemplatesToDataFolder();
         imDB::imCopyScriptsToDataFolder();
+    }
     im::logError(QString("[scriptTrust.ask] The scripts of %1 (%2) %3.")
                      .arg(databaseName(), imDB::imGlobalPrefs->DB_GUID, *runs ? "now run" : "are switched off"));
     return runs;

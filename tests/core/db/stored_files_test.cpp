@@ -4,6 +4,7 @@
 #include "core/db/session/database_folder.h"
 #include "core/db/session/stored_files.h"
 #include "core/settings/support.h"
+#include "core/util/file_helpers.h"
 #include "core/util/stored_files.h"
 #include "platform/base/formats/dates.h"
 #include "support/failing_statement.h"
@@ -73,6 +74,29 @@ TEST_F(StoredFiles, ATemplateReplacesOnlyAnOlderCopyAndOnlyIfItIsSound)
     EXPECT_EQ(dates::sqlDateTime(folder.Child("missing").ModificationDateTime()), "2020-02-02 02:02:02");
     EXPECT_FALSE(folder.Parent().Child("outside").Exists());
     messages();
+}
+
+// A file put in the place of the user's own works in the user's folder: while its code is not trusted, nothing of it
+// is written there over the user's files.
+TEST_F(StoredFiles, AFileWritesItsCopiesOnlyWhileItsScriptsRun)
+{
+    const FolderItem templates = im::imGetDataFolderItem("templates"), programs = im::imGetDataFolderItem("scripts");
+    templates.Child("letter.txt").writeText("Dear Anna");
+    templates.Child("letter.txt").SetModificationDateTime(dates::fromSql("2020-01-01 00:00:00"));
+    storeTemplate("letter.txt", compressed("Not yours"), "2030-01-01 00:00:00");
+    execute("INSERT INTO im_applescripts (ScriptName, ScriptFile) VALUES ('start.sh', ?)", {compressed("run")});
+
+    imDB::StoredScriptsRun = false;
+    imDB::imCopyTemplatesToDataFolder();
+    imDB::imCopyScriptsToDataFolder();
+    EXPECT_EQ(templates.Child("letter.txt").readText(), "Dear Anna");
+    EXPECT_FALSE(programs.Child("start.sh").Exists());
+
+    imDB::StoredScriptsRun = true;
+    imDB::imCopyTemplatesToDataFolder();
+    imDB::imCopyScriptsToDataFolder();
+    EXPECT_EQ(templates.Child("letter.txt").readText(), "Not yours");
+    EXPECT_EQ(programs.Child("start.sh").readText(), "run");
 }
 
 TEST_F(StoredFiles, AFileThatCannotBeReadIsLoggedAndTheOthersAreWritten)

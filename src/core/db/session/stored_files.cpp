@@ -48,7 +48,18 @@ struct FileStore {
     QString folder;
     QString listingSource; // the operation that lists the table and logs its failure
     QString copySource;    // the one that writes one file
+    // Whether a server database's copies are written while its scripts do not run. A file's never are: its folder is
+    // the one of its path, and a file put in the place of the user's own would write over the user's copies there.
+    bool writtenForServerAlways;
 };
+
+// The copies of a database whose stored code is not trusted here are written once its user lets its scripts run.
+bool writesCopies(const FileStore& store)
+{
+    if (StoredScriptsRun)
+        return true;
+    return store.writtenForServerAlways && imDBProps && imDBProps->DatabaseType != isType::SQLite;
+}
 
 // A stored date that cannot be read leaves the copy as it is.
 bool needsWriting(const FolderItem& file, const DatabaseColumn& modified)
@@ -164,6 +175,8 @@ void writeCopy(const FileStore& store, const FolderItem& file)
 // First the list of what is missing or outdated, then the files, each read only when it is written.
 void updateCopies(const FileStore& store)
 {
+    if (!writesCopies(store))
+        return;
     const FolderItem folder = im::imGetDataFolderItem(store.folder);
     if (!folder)
         return;
@@ -227,14 +240,14 @@ FolderItem imFileLoad(const QString& guid)
 
 void imCopyTemplatesToDataFolder()
 {
-    updateCopies(
-        {"templates", "DotName", "DotFile", "templates", "imCopyTemplatesToDataFolderRows", "imTemplateCopyRows"});
+    updateCopies({"templates", "DotName", "DotFile", "templates", "imCopyTemplatesToDataFolderRows",
+                  "imTemplateCopyRows", true});
 }
 
 void imCopyScriptsToDataFolder()
 {
     updateCopies({"applescripts", "ScriptName", "ScriptFile", "scripts", "imCopyScriptsToDataFolderRows",
-                  "imAppleScriptCopyRows"});
+                  "imAppleScriptCopyRows", false});
 }
 
 QStringList storedCodeFingerprints(Database& database, const QString& tablePrefix)

@@ -16,6 +16,9 @@ FolderItem databaseFolder();
 FolderItem imFileLoad(const QString& guid);
 
 // Write the stored files that are missing in the folders "templates" and "scripts", or newer than their copies there.
+// Only while the database's stored scripts run (StoredScriptsRun): a database whose code is new or changed since its
+// user allowed it writes nothing there until the user does. A server database, trusted by where it is, always writes
+// its templates.
 void imCopyTemplatesToDataFolder();
 void imCopyScriptsToDataFolder();
 

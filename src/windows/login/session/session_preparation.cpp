@@ -275,11 +275,9 @@ void prepareFiles(LoginSplash& splash)
     splash.imShowSplashMsg(arbStrings::Templates_and_Scripts());
     if (!managesItsSession())
         im::imFileRemove(App().vFolderDownload.Child("KalvoraProBeta.pkg"));
+    // Where the database's scripts do not run yet, these are written once its user lets them (scriptTrust::ask).
     imDB::imCopyTemplatesToDataFolder();
-    // The programs that scripts start go into the folder named by the database's identifier, which another database
-    // may carry too: they are written only where scripts run.
-    if (imDB::StoredScriptsRun)
-        imDB::imCopyScriptsToDataFolder();
+    imDB::imCopyScriptsToDataFolder();
     imDB::imWriteLocalInfoText();
     attachments::removeAbandoned();
 }
