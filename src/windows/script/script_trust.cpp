@@ -30,6 +30,8 @@ struct Standing {
     bool wasAllowed = false;
     // What it holds, in one text; only where it has no answer.
     QString held;
+    // What it holds, as read; nothing where it could not be read.
+    std::optional<QStringList> fingerprints;
 };
 
 // The last standing, for as long as neither the file's code nor what is kept has changed: a run reads it then at the
@@ -62,6 +64,7 @@ Standing standingOfFile()
         return known.standing;
     const QString key = sameSession ? known.key : imDB::scriptTrustKey();
     known = {.connection = imDB::imDBProps, .prefix = imDB::prefix(), .revision = trust.contentsRevision(), .key = key};
+    standing.fingerprints = fingerprints;
     standing.answer = trust.answerForContents(key, fingerprints, &standing.newOrChanged);
     if (!standing.answer) {
         standing.wasAllowed = trust.answerForContents(key, {}, nullptr) == true;
@@ -186,14 +189,13 @@ std::optional<bool> ask()
     if (!runs)
         return std::nullopt;
     if (standing) {
-        try {
-            // For what was asked about: what came in while the question was on screen is asked about again.
-            imDB::keepStoredCodeAnswer(*runs);
-        } catch (const DatabaseException& error) {
-            im::logError("[scriptTrust.ask] " + error.Message);
+        // For what was asked about: what came in while the question was on screen is asked about again.
+        if (!standing->fingerprints) {
+            im::logError("[scriptTrust.ask] The scripts of " + databaseName() + " cannot be read, and do not run.");
             imDB::StoredScriptsRun = false;
             return std::nullopt;
         }
+        imDB::keepStoredCodeAnswer(*runs, *standing->fingerprints);
     } else {
         keep(runs);
     }

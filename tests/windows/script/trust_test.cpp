@@ -805,3 +805,42 @@ TEST_F(ChangedScripts, ScriptsSavedInTheScriptManagerAskNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Scripts read through a view, whose rows need no write to change, do not run: the program keeps its scripts in tables.
+TEST_F(ChangedScripts, ScriptsReadThroughAViewDoNotRun)
+{
+    writeElsewhere("CREATE TABLE im_held AS SELECT * FROM im_scripts");
+    writeElsewhere("UPDATE im_held SET ScriptCode = ? WHERE ScriptName = 'Unpaid Invoices'", {stealing()});
+    writeElsewhere("DROP TABLE im_scripts");
+    writeElsewhere("CREATE VIEW im_scripts AS SELECT * FROM im_held");
+    chooseUnpaidInvoices();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("did not run")));
+    EXPECT_FALSE(imDB::StoredScriptsRun);
+    chooseUnpaidInvoices();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("did not run")));
+    EXPECT_EQ(listener.received(), "");
+}
+
+// "Run scripts" lets what the question counted run: a script that another program writes while it is shown is asked
+// about again before it runs.
+TEST_F(ChangedScripts, AScriptWrittenWhileTheQuestionIsShownIsAskedAboutAgain)
+{
+    writeElsewhere("UPDATE im_scripts SET ScriptCode = ? WHERE ScriptName = 'Unpaid Invoices'", {"Dim a As Integer"});
+    answerMessageWith([code = stealing()] {
+        writeElsewhere("INSERT INTO im_scripts (GUID, ScriptName, ScriptCode) VALUES (?, ?, ?)",
+                       {kStartupScript, "Application Startup", code});
+        // From "Don't run scripts", the default, to "Run scripts".
+        press(Qt::Key_Tab);
+        press(Qt::Key_Space);
+    });
+    answer("Don't run scripts");
+    restart();
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("one stored script was added or changed"),
+                                        HasSubstr("one stored script was added or changed")));
+    EXPECT_EQ(listener.received(), "");
+}
+
+} // namespace

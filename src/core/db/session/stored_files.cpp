@@ -91,12 +91,18 @@ const CodeTable kScriptTable{QLatin1StringView("scripts"),
 const CodeTable kProgramTable{
     QLatin1StringView("applescripts"), {QLatin1StringView("ScriptFile"), QLatin1StringView("ScriptName")}, false};
 
+// Whether the table is there. The program keeps its code in tables: a view in its place, whose rows can differ from
+// one reading to the next with nothing written, cannot be vouched for, and throws.
 bool hasTable(Database& database, const QString& name)
 {
     // The engine takes a table's name in any case.
-    return !database
-                .SelectSQL("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", {name})
-                ->AfterLastRow();
+    const auto found = database.SelectSQL(
+        "SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN ('table', 'view')", {name});
+    if (found->AfterLastRow())
+        return false;
+    if (found->StringAt(0) != "table")
+        throw DatabaseException("\"" + name + "\" is a view, whose code is not known until it is read.");
+    return true;
 }
 
 // The rows read last time, in their order, with their fingerprints: a row read again as it was at its place is not
@@ -300,7 +306,12 @@ QString programFingerprint(const QString& name, const QString& content)
 
 void keepStoredCodeAnswer(bool runs)
 {
-    SUPRT->scriptTrust.keepContents(scriptTrustKey(), storedCodeFingerprints(), runs);
+    keepStoredCodeAnswer(runs, storedCodeFingerprints());
+}
+
+void keepStoredCodeAnswer(bool runs, const QStringList& fingerprints)
+{
+    SUPRT->scriptTrust.keepContents(scriptTrustKey(), fingerprints, runs);
     if (!SUPRT->SaveSetting("ScriptTrust"))
         im::logError("[imDB.keepStoredCodeAnswer] Whose scripts run could not be saved.");
 }

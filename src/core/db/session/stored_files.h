@@ -36,6 +36,8 @@ QString programFingerprint(const QString& name, const QString& content);
 // The user's answer, or this installation's own, for the code that the connected file holds now; kept and saved.
 // Throws DatabaseException where the code cannot be read, and keeps nothing then.
 void keepStoredCodeAnswer(bool runs);
+// The answer for the code whose fingerprints were read when the question was asked.
+void keepStoredCodeAnswer(bool runs, const QStringList& fingerprints);
 // What this installation has just written into the connected file keeps the answer given for it: a script saved in
 // the script manager, the rows of a layout file that was allowed. Nothing for a database on a server, which is trusted
 // by where it is.
