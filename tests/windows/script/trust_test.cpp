@@ -752,6 +752,11 @@ TEST_F(ChangedScripts, AChangeByAnotherProgramIsAskedAboutOnceBeforeItRuns)
                                               HasSubstr("one stored script was added or changed"),
                                               HasSubstr("read, write and send your files"))));
     EXPECT_EQ(listener.received(), "");
+    // The answer is logged as information, not as an error that would bury the real ones.
+    const QStringList answered = sessionLog().split('\n').filter("are switched off.");
+    ASSERT_FALSE(answered.isEmpty());
+    for (const QString& line : answered)
+        EXPECT_THAT(line.toStdString(), HasSubstr("\"level\":\"Info\""));
     switchScripts("Run scripts");
     messages();
     restart();
