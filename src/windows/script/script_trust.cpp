@@ -206,7 +206,7 @@ std::optional<bool> ask()
     }
     // An answer and a change found are no faults: logged as information, so that they do not bury the errors.
     im::logFinding(QString("[scriptTrust.ask] The scripts of %1 (%2) %3.")
-                     .arg(databaseName(), imDB::imGlobalPrefs->DB_GUID, *runs ? "now run" : "are switched off"));
+                       .arg(databaseName(), imDB::imGlobalPrefs->DB_GUID, *runs ? "now run" : "are switched off"));
     return runs;
 }
 
@@ -238,8 +238,8 @@ bool mayRunStoredScripts()
     imDB::StoredScriptsRun = false;
     if (asking || standing.held == askedAbout)
         return false;
-    im::logFinding("[scriptTrust.mayRunStoredScripts] " + QString::number(standing.newOrChanged) + " stored scripts of " +
-                   databaseName() + " are new or changed since they were allowed.");
+    im::logFinding("[scriptTrust.mayRunStoredScripts] " + QString::number(standing.newOrChanged) +
+                   " stored scripts of " + databaseName() + " are new or changed since they were allowed.");
     return ask().value_or(false);
 }
 
