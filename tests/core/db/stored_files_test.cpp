@@ -141,6 +141,52 @@ TEST_F(StoredFiles, TheFolderSaysWhichConnectionItBelongsTo)
 } // namespace
 
 // The folder of a database belongs to the databases that work in it, not to the identifier that a file claims.
+// Whether a file's code runs is decided by its fingerprints: a change of anything that decides what runs, where or
+// when, changes them, and a change of its description or dates does not.
+TEST_F(StoredFiles, TheFingerprintsOfCodeFollowWhatDecidesWhereAndWhenItRuns)
+{
+    execute("DELETE FROM im_scripts");
+    execute("INSERT INTO im_scripts (GUID, ScriptCode, RunOn, WindowName, ControlName, ScriptName, ControlType, "
+            "Description) VALUES ('g', 'Beep', 1, 'WindowMain', 'b', 'n', 'PushButton', 'd')");
+    execute("INSERT INTO im_applescripts (ScriptName, ScriptFile) VALUES ('mail.sh', 'x')");
+    const auto fingerprints = [] { return imDB::storedCodeFingerprints(imDB::connection(), "im_"); };
+    const QStringList before = fingerprints();
+    ASSERT_EQ(before.size(), 2);
+    struct Change {
+        const char* table;
+        const char* column;
+        QVariant value;
+        bool decides;
+    };
+    for (const auto& [table, column, value, decides] : std::vector<Change>{
+             {"scripts", "ScriptCode", "Beep\nBeep", true},
+             {"scripts", "GUID", "h", true},
+             {"scripts", "RunOn", 2, true},
+             {"scripts", "WindowName", "WindowLink", true},
+             {"scripts", "ControlName", "c", true},
+             {"scripts", "ControlType", "TextField", true},
+             {"scripts", "ScriptName", "Application Startup", true},
+             {"scripts", "Description", "other", false},
+             {"scripts", "DateUpdated", "2030-01-01 00:00:00", false},
+             {"scripts", "LastEditedBy", "mallory", false},
+             {"applescripts", "ScriptFile", "y", true},
+             {"applescripts", "ScriptName", "other.sh", true},
+             {"applescripts", "FileModified", "2030-01-01 00:00:00", false},
+         }) {
+        execute("SAVEPOINT change");
+        execute(QString("UPDATE im_%1 SET %2 = ?").arg(table, column), {value});
+        EXPECT_EQ(fingerprints() != before, decides) << table << "." << column;
+        execute("ROLLBACK TO change");
+        execute("RELEASE change");
+    }
+    EXPECT_EQ(fingerprints(), before);
+
+    // A view in the table's place, whose rows may differ at each reading, cannot be vouched for.
+    execute("ALTER TABLE im_scripts RENAME TO im_held");
+    execute("CREATE VIEW im_scripts AS SELECT * FROM im_held");
+    EXPECT_THROW(fingerprints(), DatabaseException);
+}
+
 TEST(DatabaseFolder, IsTheIdentifiersUnlessAnotherDatabaseWorksThere)
 {
     const FolderItem data(support::inHome("data"));
