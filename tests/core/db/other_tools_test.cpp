@@ -148,20 +148,34 @@ void expectKeptSortsInOrder()
     }
 }
 
-TEST_P(OtherTools, CheckCopyAndChangeTheFileWithoutTheProgramsFunctions)
+// Makes the indexes of the kept sorts, as a long list does behind the window.
+void makeKeptSortsIndexes()
 {
-    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Öztürk', 'Ada'), ('Aebi', 'Jo')");
     const imDB::Schema schema(imDB::connection(), imDB::prefix());
     for (const auto& [table, term] : keptSorts()) {
         auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
         ASSERT_TRUE(file.ExecuteInBackground(schema.keptIndexChanges(table, term, true)));
         ASSERT_TRUE(file.AwaitBackgroundWrites());
     }
-    const std::string stored = rows("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL").join('\n').toStdString();
+}
+
+// No index, view, trigger or table of the file names a collation or a function that only the program has.
+void expectNothingStoredOfTheProgramsOwn()
+{
+    const std::string stored =
+        support::SessionQueries::rows("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL").join('\n').toStdString();
     for (const QString& own :
-         {"COLLATE " + imDB::connection().LanguageCollation(), "COLLATE " + imDB::connection().ListCollation(),
-          QString("list_text("), QString("list_number("), QString("language_key("), QString("listed_key(")})
+         {imDB::connection().LanguageCollation(), imDB::connection().ListCollation(), QString("list_text("),
+          QString("list_truth("), QString("list_format("), QString("list_number("), QString("language_key("),
+          QString("listed_key("), QString("in_id_list("), QString("id_list(")})
         EXPECT_THAT(stored, Not(HasSubstr(own.toStdString())));
+}
+
+TEST_P(OtherTools, CheckCopyAndChangeTheFileWithoutTheProgramsFunctions)
+{
+    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Öztürk', 'Ada'), ('Aebi', 'Jo')");
+    ASSERT_NO_FATAL_FAILURE(makeKeptSortsIndexes());
+    expectNothingStoredOfTheProgramsOwn();
     const auto found = tools();
     if (found.empty())
         GTEST_SKIP() << "sqlcipher is not installed (tools/setup installs it)";
@@ -178,6 +192,31 @@ TEST_P(OtherTools, CheckCopyAndChangeTheFileWithoutTheProgramsFunctions)
         expectListedInLanguageOrder();
         expectKeptSortsInOrder();
     }
+}
+
+// A layout change that rebuilds the tables of addresses and events makes their indexes, triggers and keys again, of
+// the same plain form, and the tools still check and change the file.
+TEST_P(OtherTools, ALayoutChangeThatRebuildsTheTablesLeavesAFileTheToolsChange)
+{
+    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Öztürk', 'Ada'), ('Aebi', 'Jo'), ('Zug', 'Al')");
+    execute("INSERT INTO im_events (Title) VALUES ('Ölmalerei'), ('Aquarell'), ('Zeichnen')");
+    ASSERT_NO_FATAL_FAILURE(makeKeptSortsIndexes());
+    // A table made anew has pages of its own.
+    const QString tables = "SELECT name, rootpage FROM sqlite_master WHERE name IN ('im_addresses', 'im_events')";
+    const QStringList before = rows(tables);
+    addField("address", "Nickname");
+    addField("event", "Subtitle");
+    applyLayout();
+    ASSERT_THAT(rows(tables), Each(Not(AnyOfArray(before))));
+    expectNothingStoredOfTheProgramsOwn();
+    EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_idx_%_in_order_%'"), 2);
+    EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_%_order_%'"), 4);
+    EXPECT_EQ(count("im_addresses WHERE order_LastName IS NULL") + count("im_events WHERE order_Title IS NULL"), 0);
+    const auto found = tools();
+    if (found.empty())
+        GTEST_SKIP() << "sqlcipher is not installed (tools/setup installs it)";
+    EXPECT_EQ(runTool(found[0], databaseFile().NativePath(), options.key, toolScript(1000)), "ok\nok\nok");
+    expectListedInLanguageOrder();
 }
 
 // Where another program wrote more rows than the program keys before a read, the list comes in the language's order
