@@ -153,6 +153,28 @@ TEST_F(Menus, TheKeysAndTheMouseThenMoveOverTheEntriesThatCanBeChosenOnly)
     EXPECT_EQ(log(), Log{});
 }
 
+// An entry that cannot be chosen is drawn paler than one that can, also once its menu has been drawn before.
+TEST_F(Menus, AnEntryThatCannotBeChosenIsDrawnPale)
+{
+    QMenu menu;
+    QAction* enabled = menu.addAction("Redo");
+    QAction* disabled = menu.addAction("Redo");
+    disabled->setEnabled(false);
+    menu.popup({0, 0});
+    const auto darkestIn = [&](QAction* action) {
+        const QImage shot = menu.grab().toImage();
+        const QRect area = menu.actionGeometry(action);
+        int darkest = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                darkest = std::min(darkest, shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio()).lightness());
+        return darkest;
+    };
+    for (int drawing = 0; drawing < 2; ++drawing)
+        EXPECT_GT(darkestIn(disabled), darkestIn(enabled) + 40) << drawing;
+    menu.close();
+}
+
 // A menu opened by its key may highlight an entry that cannot be chosen, so that one must show that it is highlighted.
 TEST_F(Menus, AHighlightedEntryThatCannotBeChosenIsSeen)
 {

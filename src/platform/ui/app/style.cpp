@@ -47,7 +47,17 @@ bool hidesFocusRing(const QWidget* widget)
 // Each set of colours is drawn with one palette, kept here, whose key stays the same.
 class SharedPalettes {
 public:
+    // The caller's colour group stays its own: the key and the comparison leave it out, and a disabled menu entry or
+    // field is drawn in the colours of its group.
     QPalette of(const QPalette& palette)
+    {
+        QPalette shared = kept(palette);
+        shared.setCurrentColorGroup(palette.currentColorGroup());
+        return shared;
+    }
+
+private:
+    QPalette kept(const QPalette& palette)
     {
         if (const auto known = m_byKey.find(palette.cacheKey()); known != m_byKey.end())
             return known->second;
@@ -63,7 +73,6 @@ public:
         return m_byKey[palette.cacheKey()] = *same;
     }
 
-private:
     static constexpr size_t kKeysKept = 4096;
     static constexpr size_t kPalettesKept = 64;
     std::vector<QPalette> m_palettes;
