@@ -369,18 +369,24 @@ private:
 // keeps its sorts in memory (the temporary files of an encrypted file would hold the rows unencrypted), a sort of every
 // row would take as much memory again as the list that it fills: there the reader walks the index that gives the
 // order, where there is one and every row is read, and else sorts only the ids by the terms of the order and reads the
-// rows by their ids in that order.
-Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const QString& table, const QString& from,
-                          const QString& order, bool searches, const QVariantList& values)
+// rows by their ids in that order. An index of keys holds the rows that another program wrote since the first page,
+// which wait for their keys, out of their places: while any waits, the ids are sorted by what the keys stand for.
+Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const ListFill& fill)
 {
-    const QString scanned = reader.select() + from + completeOrder(order, &connection);
+    const QString scanned = reader.select() + fill.from + completeOrder(fill.order, &connection, fill.keptTerm);
     if (!connection.SortsInMemory())
-        return connection.SelectRecordsInBackground(scanned, reader.idColumn(), {}, values);
-    const QString walked = reader.select() + walking(from, connection) + completeOrder(order);
-    if (!searches && !connection.SortsEveryRow(walked, asPlanned(values)))
-        return connection.SelectRecordsInBackground(walked, reader.idColumn(), {}, values);
-    return connection.SelectRecordsInBackground("SELECT id " + from + completeOrder(order, &connection),
-                                                reader.idColumn(), reader.selectOne(table), values);
+        return connection.SelectRecordsInBackground(scanned, reader.idColumn(), {}, fill.values);
+    const QString walked = reader.select() + walking(fill.from, connection) + completeOrder(fill.order);
+    const QString waiting = waitingForKeys(fill.order);
+    const bool keysWait =
+        !waiting.isEmpty() &&
+        connection.SelectValue("SELECT EXISTS (SELECT 1 FROM " + fill.table + " WHERE " + waiting + ")")
+                .IntegerValue() != 0;
+    if (!fill.searches && !keysWait && !connection.SortsEveryRow(walked, asPlanned(fill.values)))
+        return connection.SelectRecordsInBackground(walked, reader.idColumn(), {}, fill.values);
+    return connection.SelectRecordsInBackground("SELECT id " + fill.from +
+                                                    completeOrder(fill.order, &connection, fill.keptTerm),
+                                                reader.idColumn(), reader.selectOne(fill.table), fill.values);
 }
 
 // The first page of a kept sort that the reader makes, read before every row (KeptSortFirstPageRead); the server's
@@ -487,15 +493,15 @@ bool addRows(imListbox& list, const ListFill& fill)
     // Rows that tie in a kept sort that the reader makes keep the order in which they are read, which the id gives
     // where the statement has none.
     const QString arrangedOrder =
-        fill.order.isEmpty() ? QString(" ORDER BY id") : completeOrder(fill.order, &connection);
+        fill.order.isEmpty() ? QString(" ORDER BY id") : completeOrder(fill.order, &connection, fill.keptTerm);
     // Its statements name no value (only a file's do).
     if (arranges && keptIsShown && sortedHere.isEmpty() && !keptName.isEmpty() && fill.values.isEmpty())
         reads->keptFirstPage = readKeptFirstPage(
             connection,
             KeptSortFirstPage(records::sqlName(keptName), keptType, keptSortType, descending, kFirstPageRows),
             reader->select(), fill.from, arrangedOrder.section(" BY ", 1), inListOrder);
-    const QString rest =
-        reader->select() + fill.from + (reads->keptFirstPage ? arrangedOrder : completeOrder(fill.order, &connection));
+    const QString rest = reader->select() + fill.from +
+                         (reads->keptFirstPage ? arrangedOrder : completeOrder(fill.order, &connection, fill.keptTerm));
     const auto readArranged = [rest, values = fill.values, inListOrder, reader, keptRecords = fill.keptRecords,
                                ofIds = reader->selectOfIds(fill.table)]() -> std::shared_ptr<RowFeed> {
         if (!imDB::imDatabase)
@@ -506,8 +512,7 @@ bool addRows(imListbox& list, const ListFill& fill)
         return feed;
     };
     if (!arranges) {
-        reads->rest = std::make_shared<RowFeed>(
-            readInOrder(connection, *reader, fill.table, fill.from, fill.order, fill.searches, fill.values));
+        reads->rest = std::make_shared<RowFeed>(readInOrder(connection, *reader, fill));
         reader->follow(*reads->rest);
     } else if (!reads->keptFirstPage)
         reads->rest = readArranged();

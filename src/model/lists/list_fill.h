@@ -73,6 +73,9 @@ struct ListFill {
     QString namedFrom = {};
     // " ORDER BY ..." of the rows, or empty.
     QString order = {};
+    // The term of a kept sort whose keys `order` names in its place (imDB::Schema::keyedKeptOrder): a read of every
+    // row orders by it the rows that another program wrote since, which wait for their keys.
+    QString keptTerm = {};
     QStringList textOrder = {};
     bool searches = false;
     std::optional<KeptSort> keptHere = {};

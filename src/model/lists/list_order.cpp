@@ -55,7 +55,7 @@ QString engineOrder(const imListbox& list, int column, const RecordField& field)
     return order ? order->term() : QString();
 }
 
-QString completeOrder(const QString& order, const Database* scanning)
+QString completeOrder(const QString& order, const Database* scanning, const QString& keptTerm)
 {
     if (order.isEmpty())
         return {};
@@ -64,9 +64,20 @@ QString completeOrder(const QString& order, const Database* scanning)
     // A read by a scan and a sort orders the names by the collation rather than by their keys: it is read again
     // after another program's write, whose rows wait for their keys until the next fill.
     for (QString& term : terms)
-        term = scanning ? scanning->ScannedOrderTerm(imDB::Schema::collatedTerm(term.trimmed(), *scanning))
+        term = scanning ? scanning->ScannedOrderTerm(imDB::Schema::collatedTerm(term.trimmed(), *scanning, keptTerm))
                         : term.trimmed();
     return " ORDER BY " + terms.join(", ");
+}
+
+QString waitingForKeys(const QString& order)
+{
+    QStringList conditions;
+    for (const QString& term : termsOf(order)) {
+        const QString waiting = imDB::Schema::waitingForKeyOf(term.trimmed());
+        if (!waiting.isEmpty() && !conditions.contains(waiting))
+            conditions << waiting;
+    }
+    return conditions.join(" OR ");
 }
 
 QByteArray languageKeyOf(const RowSet& row, int first, int count)

@@ -33,8 +33,13 @@ constexpr int kEngineSortsFrom = 20'000;
 QString engineOrder(const imListbox& list, int column, const RecordField& field);
 
 // Each term of the ORDER BY clause, and the id last, so that the rows have one order whatever the plan; for a read of
-// every row, as the engine orders them by a scan and a sort.
-QString completeOrder(const QString& order, const Database* scanning = nullptr);
+// every row, as the engine orders them by a scan and a sort, where the terms of keys order a row that waits for its key
+// by what the key stands for (imDB::Schema::collatedTerm), `keptTerm` for those of a kept sort.
+QString completeOrder(const QString& order, const Database* scanning = nullptr, const QString& keptTerm = {});
+
+// The condition under which a row waits for a key that a term of the ORDER BY clause names, or empty where none does:
+// an index of those keys holds such a row out of its place.
+QString waitingForKeys(const QString& order);
 
 // The keys of the texts of `count` columns from `first` on in the order of the user's language, one after the other,
 // each closed by a zero byte, which no key holds: the keys of two rows then compare as their first columns do, and

@@ -202,6 +202,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         .firstPageValues = firstPageKept ? QVariantList{m_keptFirstPage->ids} : firstPageValues,
         .namedFrom = firstPageKept ? m_listNamedRowsSource.chopped(m_listOrder.size()) : QString(),
         .order = kept.isEmpty() ? m_listOrder : kept,
+        .keptTerm = keptTerm,
         .textOrder = kept.isEmpty() ? m_listTextOrder : QStringList(),
         .searches = m_listSearches,
     };

@@ -1265,3 +1265,78 @@ TEST_F(Sorting, TheIndexOfAKeptSortIsNotPlannedOnceTheDatabaseIsClosed)
     wait(400);
     EXPECT_THAT(unhandled, IsEmpty());
 }
+
+// A record that another program writes once a long list's first page has been read waits for its keys, which the
+// indexes of the list's orders hold first: the rest of the rows comes in the list's order all the same, by a scan or,
+// on an encrypted file, by a walk of that index, with the record in its place, as the next fill shows it.
+TEST_F(Sorting, ARecordThatAnotherProgramWritesDuringALongFillComesInItsPlace)
+{
+    // The largest id makes the table a long one.
+    execute("DELETE FROM im_addresses");
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+            "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN 900 THEN 30000 ELSE i END, "
+            "'Name' || (i % 7), 'F', CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const auto build = [&] {
+        listAll();
+        ASSERT_TRUE(allIn());
+        settle();
+        ASSERT_TRUE(file.AwaitBackgroundWrites());
+    };
+    // Its names and its town come after every other row's in both orders.
+    const auto fillWhileAnotherProgramWrites = [&](const QString& keys) {
+        // A write of the program's own first, after which the fill reads its first page as the engine sorts it, not
+        // by the ids of the last fill's, which another program's write would have read again.
+        execute("UPDATE im_addresses SET Phone = '1' WHERE id = 1");
+        bool written = false;
+        QStringList recorded;
+        imDB::connection().BeforeStatement = [&](const QString& sql) {
+            recorded << sql;
+            if (!written && sql.startsWith("SELECT ") && sql.contains(keys) && sql.endsWith(" LIMIT 200")) {
+                written = true;
+                SQLiteDatabase other;
+                other.DatabaseFile = file.DatabaseFile;
+                other.EncryptionKey = file.EncryptionKey;
+                other.Connect();
+                other.ExecuteSQL("INSERT INTO im_addresses (LastName, FirstName, City) VALUES ('Zzz', 'Zzz', 'Zzz')");
+            }
+        };
+        listAll();
+        ASSERT_TRUE(allIn());
+        imDB::connection().BeforeStatement = nullptr;
+        ASSERT_TRUE(written) << recorded.join("\n").toStdString();
+        const QStringList ids = lists::allIds(*list());
+        const QString added = rows("SELECT max(id) FROM im_addresses").value(0);
+        EXPECT_EQ(ids.indexOf(added), 900);
+        listAll();
+        ASSERT_TRUE(allIn());
+        EXPECT_EQ(ids.join(' ').toStdString(), lists::allIds(*list()).join(' ').toStdString());
+        execute("DELETE FROM im_addresses WHERE id = " + added);
+    };
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        if (encrypted)
+            file.Encrypt("a key");
+        imDB::SUPRT->MainListSortSettings.clear();
+        build();
+        build();
+        {
+            SCOPED_TRACE("names");
+            fillWhileAnotherProgramWrites("`order_LastName`");
+        }
+        listAll();
+        ASSERT_TRUE(allIn());
+        lists::clickHeader(list(), kCity);
+        ASSERT_TRUE(allIn());
+        build();
+        build();
+        ASSERT_EQ(
+            rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_addresses_kept_%'").size(),
+            1);
+        {
+            SCOPED_TRACE("kept sort");
+            fillWhileAnotherProgramWrites("`order_kept`");
+        }
+    }
+}

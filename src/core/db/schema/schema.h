@@ -82,9 +82,13 @@ public:
     // they write them (keyOwnWrites), while the file's triggers mark each row that another program inserts, or whose
     // text it changes, as waiting.
     QStringList keyedOrder(const QString& table, const QStringList& columns) const;
-    // An ORDER BY term of the keys of a column in the language's order as the collation's term of the column, with
-    // the same order where the keys are up to date and the right one where rows wait for theirs; any other as it is.
-    static QString collatedTerm(const QString& term, const Database& database);
+    // An ORDER BY term of the keys of a column in the language's order as the collation's term of the column, and one
+    // of a kept sort's keys (keyedKeptOrder) as those keys where a row has its key and the key of `keptTerm`, the term
+    // that they stand for, where it waits: the same order where the keys are up to date and the right one where rows
+    // wait for theirs; any other as it is.
+    static QString collatedTerm(const QString& term, const Database& database, const QString& keptTerm = {});
+    // The condition under which a row waits for a key that the ORDER BY term names, or empty where it names none.
+    static QString waitingForKeyOf(const QString& term);
     // Has this connection key the rows that it writes in the language's order, for as long as it is open.
     void keyOwnWrites() const;
     // Whether the file holds an index in the language's order or of a kept sort of a former form, which names the

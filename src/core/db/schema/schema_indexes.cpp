@@ -674,11 +674,25 @@ QStringList Schema::keyedOrder(const QString& table, const QStringList& columns)
     return terms;
 }
 
-QString Schema::collatedTerm(const QString& term, const Database& database)
+namespace {
+
+// Whether the ORDER BY term is that of the key column, in either direction.
+bool namesKey(const QString& term, const QString& keyColumn)
+{
+    const QString key = sql::identifier(keyColumn);
+    return term == key || term.startsWith(key + u' ');
+}
+
+} // namespace
+
+QString Schema::collatedTerm(const QString& term, const Database& database, const QString& keptTerm)
 {
     const QString collation = database.LanguageCollation();
     if (collation.isEmpty())
         return term;
+    const QString kept = sql::identifier(kKeptKeyColumn);
+    if (!keptTerm.isEmpty() && namesKey(term, kKeptKeyColumn))
+        return "coalesce(" + kept + ", " + keptKeyOf(keptTerm, database) + ")" + term.sliced(kept.size());
     for (const OrderedIndex& index : kOrderedIndexes) {
         for (const QString& column : index.columns) {
             const QString key = sql::identifier(keyColumn(column));
@@ -688,6 +702,17 @@ QString Schema::collatedTerm(const QString& term, const Database& database)
         }
     }
     return term;
+}
+
+QString Schema::waitingForKeyOf(const QString& term)
+{
+    if (namesKey(term, kKeptKeyColumn))
+        return keptKeyWaits();
+    for (const OrderedIndex& index : kOrderedIndexes)
+        for (const QString& column : index.columns)
+            if (namesKey(term, keyColumn(column)))
+                return waitsForKeys(index);
+    return {};
 }
 
 void Schema::keyOwnWrites() const
