@@ -262,7 +262,7 @@ private:
     static constexpr int kDetailsAfterArea = 500;
     // What the column right of the description has beyond the design's, which the description gives, so that the
     // GUID's 36 characters show whole in the font of its field.
-    static constexpr int kGuidRoom = 78;
+    static constexpr int kGuidRoom = 122;
     // How much of the narrowing the description gives up, keeping 80 points; the column right of it gives the rest.
     static constexpr int kDescriptionNarrowing = 279 - kGuidRoom;
 

@@ -1055,15 +1055,25 @@ TEST_F(ScriptManager, NarrowEachPageStaysWholeAcrossAndWideItIsAsBefore)
     // What the room of a small screen at double size makes of the least width: 1600 pixels, 1400, and the narrowest
     // the window goes, on a screen narrower still.
     // The GUID shows whole, in the font of its field, at the design's width and down to the least width.
-    const auto guidFits = [&] {
-        const auto picture = makeRef<Picture>(1, 1);
-        picture->Graphics().SetFontSize(window->tfGUID->FontSize());
-        return picture->Graphics().TextWidth(window->tfGUID->Text()) + 6 <= window->tfGUID->Width();
-    };
+    // Identifiers are random and come in either case, so the widest one of their shape is measured: each of its
+    // digits the widest of the sixteen in capitals.
     ASSERT_EQ(window->tfGUID->Text().size(), 36);
+    const auto picture = makeRef<Picture>(1, 1);
+    picture->Graphics().SetFontName(window->tfGUID->FontName());
+    picture->Graphics().SetFontSize(window->tfGUID->FontSize());
+    QChar widest = '0';
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+        if (picture->Graphics().TextWidth(QString(36, digit)) > picture->Graphics().TextWidth(QString(36, widest)))
+            widest = digit;
+    QString widestGUID = window->tfGUID->Text();
+    for (QChar& character : widestGUID)
+        if (character != '-')
+            character = widest;
+    const auto guidFits = [&] { return picture->Graphics().TextWidth(widestGUID) + 6 <= window->tfGUID->Width(); };
     for (const int width : {1024, 1000}) {
         window->SetBounds({window->Left(), window->Top(), width, window->Height()});
-        EXPECT_TRUE(guidFits()) << width << ": " << window->tfGUID->Width();
+        EXPECT_TRUE(guidFits()) << width << ": " << window->tfGUID->Width() << " for "
+                                << picture->Graphics().TextWidth(widestGUID) << " of " << widestGUID.toStdString();
     }
     window->SetMinimumWidth(0);
     for (const int width : {784, 684, 680}) {
