@@ -154,6 +154,21 @@ protected:
         click("PushButtonConnect");
     }
 
+    // A copy of the user's own database, with the identifier that this installation trusts, imported through the
+    // login window with `reply` to the question that its scripts bring.
+    FolderItem importedCopyOfOwnDatabase(const QString& reply)
+    {
+        stop();
+        const FolderItem copy = madeElsewhere("copy.kvadb", ownGUID());
+        start();
+        messages();
+        answer(reply);
+        importAndConnect(copy);
+        EXPECT_TRUE(App().imSessionReady);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"copy\"?")));
+        return copy;
+    }
+
     // Through the menu, as the other installation's administrator does.
     FolderItem exportedLayout()
     {
@@ -278,16 +293,8 @@ TEST_F(StoredScriptTrust, ADatabaseFromElsewhereRunsNoScriptUntilItsUserLetsThem
 
 TEST_F(StoredScriptTrust, AQuestionClosedWithoutAnAnswerComesAgainAndACopyOfAnOwnDatabaseIsAStranger)
 {
-    // A copy of the user's own database, with the identifier that this installation trusts.
-    stop();
-    const FolderItem copy = madeElsewhere("copy.kvadb", ownGUID());
-    start();
-    messages();
-
-    answer("");
-    importAndConnect(copy);
+    const FolderItem copy = importedCopyOfOwnDatabase("");
     ASSERT_TRUE(App().imSessionReady);
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"copy\"?")));
     EXPECT_EQ(listener.received(), "");
 
     answer("Don't run scripts");
@@ -668,14 +675,8 @@ TEST_F(StoredScriptTrust, AFilePutInPlaceByHandIsAskedAboutWhateverItSaysItIs)
 
 TEST_F(StoredScriptTrust, AnImportedCopyRenamedOutsideTheProgramIsAskedAboutAgain)
 {
-    stop();
-    const FolderItem copy = madeElsewhere("copy.kvadb", ownGUID());
-    start();
-    messages();
-    answer("Don't run scripts");
-    importAndConnect(copy);
+    importedCopyOfOwnDatabase("Don't run scripts");
     ASSERT_TRUE(App().imSessionReady);
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"copy\"?")));
     connectTo("database.kvadb", "im");
     ASSERT_TRUE(App().imSessionReady);
 
