@@ -46,6 +46,8 @@ TEST_F(ListBox, ReadsColumnWidthsAsText)
     const std::vector<std::pair<QString, std::vector<int>>> cases{
         {"0,20,*,20", {0, 20, 360, 20}},     {"20%, 30%,*", {80, 120, 100, 100}},    {"", {100, 100, 100, 100}},
         {"40,2*,*,0,99", {40, 240, 120, 0}}, {"-5,x,nan,100", {100, 100, 100, 100}}, {"500,*,0,0", {500, 24, 0, 0}},
+        // Without a shared column the last one that shows takes what the others leave, and only that much.
+        {"40,60,10%,50", {40, 60, 40, 260}}, {"50,0,30,0", {50, 0, 350, 0}}, {"300,200,0,50", {300, 200, 0, 50}},
     };
     for (const auto& [text, expected] : cases) {
         list->SetColumnWidths(text);
@@ -66,6 +68,24 @@ TEST_F(ListBox, ADraggedDividerShowsInTheWidthsAndSortsNothing)
     EXPECT_EQ(list->ColumnWidths(), "130,0,*");
     EXPECT_THAT(takeEvents(), ElementsAre("resized 0"));
     EXPECT_EQ(list->HeadingIndex(), -1);
+}
+
+// A drag of the only column that shared the room leaves every width in pixels: the list still fills its box when that
+// grows, as when a splitter collapses the column beside it, and the stored widths stay as they were dragged.
+TEST_F(ListBox, FillsItsBoxAfterADragOfItsOnlySharedColumn)
+{
+    list->AllowResizableColumns = true;
+    list->SetColumnCount(3);
+    list->SetColumnWidths("*,90,95");
+    lists::dragDivider(list, 0, -100);
+    EXPECT_EQ(list->ColumnWidths(), "115,90,95");
+    for (int width : {400, 700, 300}) {
+        list->SetWidth(width);
+        EXPECT_EQ(list->ColumnWidthActual(0), 115) << width;
+        EXPECT_EQ(list->ColumnWidthActual(1), 90) << width;
+        EXPECT_EQ(list->headerBounds(2).right() + 1, list->headerBounds(0).left() + width) << width;
+        EXPECT_EQ(list->ColumnWidths(), "115,90,95");
+    }
 }
 
 TEST_F(ListBox, BadIndexesThrow)
@@ -596,14 +616,16 @@ TEST_F(ListBox, HandlersPaintCellsAndTheEmptyRowsBelow)
     EXPECT_EQ(colorAt(1, 0), QColor(Qt::white));
 }
 
-// The grid lines of the older list control lie along the bottom and the right edge of each cell, the last column's too.
+// The grid lines of the older list control lie along the bottom and the right edge of each cell. The last column
+// reaches the list's edge, where the focus ring lies, so a third column keeps the two looked at inside.
 TEST_F(ListBox, DrawsGridLinesAlongTheBottomAndRightEdgeOfEveryCell)
 {
     const QColor grey(0xC0, 0xC0, 0xC0);
     list->SetGridLinesHorizontal(DesktopListBox::GridLines::ThinDotted);
     list->SetGridLinesVertical(DesktopListBox::GridLines::DoubleThinSolid);
     list->SetCellBorderColorAt(2, 1, Qt::red);
-    list->SetColumnWidths("100,100");
+    list->SetColumnCount(3);
+    list->SetColumnWidths("100,100,*");
     const QImage shot = screenshot(list);
     const auto colorAt = [&](QPoint point) { return shot.pixelColor(point * shot.devicePixelRatio()); };
     const QRect cell = list->cellBounds(1, 0);

@@ -48,6 +48,17 @@ std::vector<int> ListColumns::edges(int availableWidth) const
         total.shares += width.shares;
     }
 
+    // Where no column shares the room, as after a drag of the only one that did, the last column that shows takes
+    // what the others leave: a list whose box grows is filled, its columns before the last keep their widths, and a
+    // list wider than its box keeps its widths.
+    if (total.shares == 0 && total.pixels < availableWidth) {
+        const auto last = std::ranges::find_if(widths.rbegin(), widths.rend(), [](const Width& width) {
+            return width.pixels > 0;
+        });
+        if (last != widths.rend())
+            last->pixels += availableWidth - total.pixels;
+    }
+
     // Rounding the edges, not the widths, makes the columns fill the room exactly.
     std::vector<int> result{0};
     double edge = 0;

@@ -1,3 +1,4 @@
+#include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
 #include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
@@ -336,6 +337,33 @@ TEST_F(Browsing, KeepsColumnWidthsInOneRowAndOverARestart)
     const auto stored = imDB::SUPRT->SupportDB->SelectSQL("SELECT count(*) FROM list_columnwidths WHERE "
                                                           "LinkTable = 'addresses'");
     EXPECT_EQ(stored->ColumnAt(0).IntegerValue(), 1);
+}
+
+// A drag of the divider of the only column that shares the room stores every width in pixels; in every later session
+// the linked list still fills its box when the left column is collapsed beside it, with the widths as they were dragged.
+TEST_F(Browsing, ALinkedListWhoseColumnsWereDraggedFillsItsBoxAfterACollapse)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2)");
+    select("Meier");
+    clickTab(*window().imLinkedDataBox1, imModul::event);
+    ASSERT_EQ(linkedList()->RowCount(), 2);
+    lists::dragDivider(linkedList(), 0, -40);
+    const QString dragged = linkedList()->ColumnWidths();
+    ASSERT_FALSE(dragged.contains(u'*')) << dragged.toStdString();
+
+    restart();
+    search("%");
+    select("Meier");
+    clickTab(*window().imLinkedDataBox1, imModul::event);
+    const int before = linkedList()->Width();
+    doubleClick(window().SplitVerticalLeft);
+    ASSERT_TRUE(window().SplitVerticalLeft->IsDocked());
+    const auto linked = linkedList();
+    ASSERT_GT(linked->Width(), before);
+    EXPECT_EQ(linked->ColumnWidths(), dragged);
+    const int last = linked->ColumnCount() - 1;
+    EXPECT_EQ(linked->headerBounds(0).left() + linked->headerBounds(last).right() + 1, linked->Width());
+    EXPECT_EQ(linked->ColumnWidthActual(0), dragged.section(u',', 0, 0).toInt());
 }
 
 TEST_F(Browsing, AColumnWidthThatCannotBeStoredIsLoggedWithItsStatement)
