@@ -271,6 +271,7 @@ void RichTextEditor::callGotFocus()
     if (!m_doc)
         return;
     setVisibleCursorState(true);
+    followWindowActivation();
     setEditMenuAutoEnable(false);
     if (m_insertionPointTimer)
         m_insertionPointTimer->start();

@@ -400,6 +400,8 @@ public:
     // back.
     void setEditMenuAutoEnable(bool enable);
     void takeEditItems();
+    // Gives the items back while the window is behind another, and takes them again when it comes to the front.
+    void followWindowActivation();
     // Enables the Edit items, adds the step's name to the captions of Undo and Redo, and raises EnableMenuItems.
     void callEnableMenuItems();
     bool canEdit(EditCommand command) const override;
@@ -735,6 +737,7 @@ private:
     qint64 tripleClickTime = 0;
     bool m_bAutoCompleteVisible = false;
     bool m_editMenuTaken = false;
+    bool m_followsWindow = false;
     bool initialized = false;
     bool opened = false;
     bool inhibitScroll = false;

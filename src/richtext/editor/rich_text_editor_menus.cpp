@@ -14,19 +14,30 @@ namespace {
 
 constexpr const char* kItems[] = {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste", "EditClear"};
 
-// An Edit menu item as its bar had it before editors took it. The windows of a kind share one bar, whose editors take
-// and give back its items in any order, a window's focus going without a loss of the editor's: the first to take an
-// item keeps its caption and enabling, each gives the caption back, and the last the enabling.
+// An Edit menu item as its bar made it. The windows of a kind share one bar, whose editors take and give back its items
+// in any order: the first to take an item keeps its enabling and the last gives it back. The caption is kept for the
+// item's whole life, from the first time an editor sees it, and every caption that an editor shows is built from it,
+// never from the one on the screen, which may still name the step of an editor that did not give it back.
 struct HeldItem {
+    // An item made where a gone one was is another item.
+    WeakRef<DesktopMenuItem> item;
     QString caption;
     bool autoEnabled = false;
     int holders = 0;
 };
 
-std::map<const DesktopMenuItem*, HeldItem>& heldItems()
+HeldItem& heldItem(const Ref<DesktopMenuItem>& item)
 {
-    static std::map<const DesktopMenuItem*, HeldItem> held;
-    return held;
+    // Never destroyed: an editor may give its items back while the program ends.
+    static auto& held = *new std::map<const DesktopMenuItem*, HeldItem>;
+    HeldItem& entry = held[item.get()];
+    if (entry.item.lock() != item) {
+        std::erase_if(held, [](const auto& kept) { return !kept.second.item; });
+        HeldItem& fresh = held[item.get()];
+        fresh = {item, item->Text(), item->AutoEnabled(), 0};
+        return fresh;
+    }
+    return entry;
 }
 
 Ref<DesktopMenuItem> editItem(const DesktopControl& control, const char* name)
@@ -45,9 +56,9 @@ void RichTextEditor::takeEditItems()
         const auto item = editItem(*this, name);
         if (!item || std::ranges::find(m_takenEditItems, item) != m_takenEditItems.end())
             continue;
-        HeldItem& held = heldItems()[item.get()];
+        HeldItem& held = heldItem(item);
         if (held.holders++ == 0)
-            held = {item->Text(), item->AutoEnabled(), 1};
+            held.autoEnabled = item->AutoEnabled();
         item->SetAutoEnabled(false);
         m_takenEditItems.push_back(item);
     }
@@ -65,15 +76,29 @@ void RichTextEditor::setEditMenuAutoEnable(bool enable)
         return;
     // The items taken, not those of the window now: a closing editor may have none.
     for (const Ref<DesktopMenuItem>& item : std::exchange(m_takenEditItems, {})) {
-        const auto held = heldItems().find(item.get());
-        if (held == heldItems().end())
-            continue;
-        item->SetText(held->second.caption);
-        if (--held->second.holders == 0) {
-            item->SetAutoEnabled(held->second.autoEnabled);
-            heldItems().erase(held);
-        }
+        HeldItem& held = heldItem(item);
+        item->SetText(held.caption);
+        if (held.holders > 0 && --held.holders == 0)
+            item->SetAutoEnabled(held.autoEnabled);
     }
+}
+
+// The bar is the application's, the focus the window's own: the editor of a window behind keeps its focus there, and
+// gives the items back to the window in front until its own comes to the front again.
+void RichTextEditor::followWindowActivation()
+{
+    const auto window = Window();
+    if (m_followsWindow || !window)
+        return;
+    m_followsWindow = true;
+    window->Deactivated.connect(this, [this] {
+        if (m_focus)
+            setEditMenuAutoEnable(true);
+    });
+    window->Activated.connect(this, [this] {
+        if (m_focus && m_doc)
+            setEditMenuAutoEnable(false);
+    });
 }
 
 void RichTextEditor::callEnableMenuItems()
@@ -96,8 +121,7 @@ void RichTextEditor::callEnableMenuItems()
             return;
         if (available)
             item->SetEnabled(true);
-        const auto held = heldItems().find(item.get());
-        const QString plain = held != heldItems().end() ? held->second.caption : item->Text();
+        const QString& plain = heldItem(item).caption;
         const QString trimmed = step.trimmed();
         item->SetText(available && !trimmed.isEmpty() ? plain + " " + trimmed : plain);
     };

@@ -265,6 +265,42 @@ TEST_F(ScriptManager, TheNextWindowsUndoNamesOnlyItsOwnSteps)
     EXPECT_TRUE(undo->AutoEnabled());
 }
 
+// The bar is shared, the focus is each window's own: the code of a window behind keeps its focus there, and its steps
+// must neither name the Undo of the window in front nor switch off that window's Edit menu.
+TEST_F(ScriptManager, TheEditMenuFollowsTheWindowInFront)
+{
+    const auto first = open();
+    typeCode("x");
+    const auto undo = first->MenuBar()->find("EditUndo");
+    const auto shown = [&] { return std::pair(canChoose("EditUndo"), undo->Text()); };
+    EXPECT_EQ(shown(), std::pair(true, QString("&Undo Typing")));
+
+    const auto second = open();
+    click("taDescription");
+    type("notes");
+    EXPECT_EQ(shown(), std::pair(true, QString("&Undo")));
+
+    // Back in the first, its code has kept the focus and takes the menu again; typed over and over, in and out of the
+    // windows, the captions never gather steps.
+    for (int round = 0; round < 3; ++round) {
+        activate(*first->shell());
+        EXPECT_EQ(shown(), std::pair(true, QString("&Undo Typing")));
+        type("y");
+        EXPECT_EQ(shown(), std::pair(true, QString("&Undo Typing")));
+        activate(*second->shell());
+        EXPECT_EQ(shown(), std::pair(true, QString("&Undo")));
+    }
+    // A question in front of the window takes its keyboard and gives it back.
+    activate(*first->shell());
+    answer("Cancel");
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
+    ASSERT_TRUE(isOpen(first));
+    EXPECT_EQ(shown(), std::pair(true, QString("&Undo Typing")));
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(shown(), std::pair(true, QString("&Undo Backspace")));
+}
+
 TEST_F(ScriptManager, FindAndReplaceSearchesTheCodeAndClosesWithTheWindow)
 {
     const auto window = openStored("Searched", "MsgBox \"a\"\rMsgBox \"needle\"");
