@@ -52,9 +52,8 @@ std::vector<int> ListColumns::edges(int availableWidth) const
     // what the others leave: a list whose box grows is filled, its columns before the last keep their widths, and a
     // list wider than its box keeps its widths.
     if (total.shares == 0 && total.pixels < availableWidth) {
-        const auto last = std::ranges::find_if(widths.rbegin(), widths.rend(), [](const Width& width) {
-            return width.pixels > 0;
-        });
+        const auto last =
+            std::ranges::find_if(widths.rbegin(), widths.rend(), [](const Width& width) { return width.pixels > 0; });
         if (last != widths.rend())
             last->pixels += availableWidth - total.pixels;
     }

@@ -340,7 +340,8 @@ TEST_F(Browsing, KeepsColumnWidthsInOneRowAndOverARestart)
 }
 
 // A drag of the divider of the only column that shares the room stores every width in pixels; in every later session
-// the linked list still fills its box when the left column is collapsed beside it, with the widths as they were dragged.
+// the linked list still fills its box when the left column is collapsed beside it, with the widths as they were
+// dragged.
 TEST_F(Browsing, ALinkedListWhoseColumnsWereDraggedFillsItsBoxAfterACollapse)
 {
     execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2)");
