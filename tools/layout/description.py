@@ -4,7 +4,7 @@ import shlex
 from dataclasses import dataclass, field
 from pathlib import Path
 
-FLAGS = {"fill", "wide", "search", "indexed", "required", "readonly", "disabled"}
+FLAGS = {"fill", "wide", "search", "linkbox", "indexed", "required", "readonly", "disabled"}
 NUMBER_OPTIONS = {"width", "height", "labels", "length"}
 TEXT_OPTIONS = {"label", "cue", "help", "items", "script"}
 

@@ -18,7 +18,7 @@ _DEFAULTS = {
     "LastUpdated": TIMESTAMP,
 }
 _OPTION_COLUMNS = {
-    "search": "IsSearchField", "indexed": "IsIndexed", "required": "SysRequired", "readonly": "ReadOnly",
+    "search": "IsSearchField", "linkbox": "IsShortListText", "indexed": "IsIndexed", "required": "SysRequired", "readonly": "ReadOnly",
     "cue": "CueText", "help": "HelpTag", "length": "Length",
 }
 

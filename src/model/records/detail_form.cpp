@@ -128,6 +128,7 @@ std::optional<std::size_t> DetailForm::fill(const RowSet& row, bool asCopy)
             }
         }
     }
+    m_madeLinkText = linkTextOfMarkedFields(*fields);
     if (!asCopy)
         m_shownDigest = digestOf(row);
     if (!problems.isEmpty())

@@ -76,6 +76,7 @@ public:
     {
         m_kept.clear();
         m_shownDigest.clear();
+        m_madeLinkText.clear();
     }
 
     // Each writes the editable fields, new codes and changed attachments in one transaction. After a failure nothing is
@@ -127,6 +128,10 @@ private:
     void logFieldFailure(const RecordField& field, const RowSet& row, const RuntimeException& error) const;
     void emptyField(const RecordField& field);
     Changes collect(bool isNew) const;
+    // What the record's Linkbox field, which names it in link lists, is to store in place of what it shows; nullopt
+    // for what it shows, and for any other field.
+    std::optional<QString> linkTextToMake(const RecordField& field, const std::vector<RecordField>& fields) const;
+    QString linkTextOfMarkedFields(const std::vector<RecordField>& fields) const;
     std::optional<QString> literal(const RecordField& field, bool isNew, Changes& changes) const;
     const KeptValue* keptFor(const RecordField& field, const QString& shown, bool isNew) const;
     std::optional<QString> pictureLiteral(const RecordField& field, bool isNew, Changes& changes) const;
@@ -144,6 +149,8 @@ private:
     bool m_isCopy = false;
     // Of the row as the screen shows it; empty for none.
     QByteArray m_shownDigest;
+    // The name that the fields marked "Show in Linkbox" gave the row as it was shown.
+    QString m_madeLinkText;
 };
 
 class DetailForm::Inserts {

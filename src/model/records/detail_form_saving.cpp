@@ -1,6 +1,8 @@
 // From the screen to a row.
+#include "controls/fields/field_control.h"
 #include "controls/fields/file_box.h"
 #include "controls/fields/picture/picture_field.h"
+#include "controls/screens/field.h"
 #include "controls/screens/screen_window.h"
 #include "core/db/backend.h"
 #include "core/db/session/file_store.h"
@@ -15,6 +17,8 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/transaction.h"
+
+#include <algorithm>
 
 struct DetailForm::Changes {
     // Pair by pair.
@@ -98,6 +102,20 @@ std::optional<QString> literalOfText(const RecordField& field, const QString& sh
 
 } // namespace
 
+// A name that a script gave is kept; one made here follows the fields it was made of.
+std::optional<QString> DetailForm::linkTextToMake(const RecordField& field,
+                                                  const std::vector<RecordField>& fields) const
+{
+    if (!text::same(field.DBFieldName, "Linkbox") || !text::same(field.ControlType, "text"))
+        return std::nullopt;
+    const QString shown = records::shownValue(*window(), field).trimmed();
+    const bool madeHere = !m_madeLinkText.isEmpty() && shown == m_madeLinkText;
+    if (!shown.isEmpty() && !madeHere)
+        return std::nullopt;
+    const QString made = linkTextOfMarkedFields(fields);
+    return made.isEmpty() && !madeHere ? std::nullopt : std::optional(made);
+}
+
 // Null unless the field still shows what it made of a value that it could not show as it is.
 const DetailForm::KeptValue* DetailForm::keptFor(const RecordField& field, const QString& shown, bool isNew) const
 {
@@ -147,15 +165,40 @@ std::optional<QString> DetailForm::literal(const RecordField& field, bool isNew,
     return literalOfText(field, shown, isNew, logSources().codeId);
 }
 
+// The text that names the record in link lists where nothing else gives one, as where the scripts that make it do not
+// run: what the fields marked "Show in Linkbox" show, in their tab order, those that show nothing left out.
+QString DetailForm::linkTextOfMarkedFields(const std::vector<RecordField>& fields) const
+{
+    std::vector<std::pair<int, QString>> parts;
+    for (const RecordField& field : fields) {
+        const auto control = window()->find(field.ScreenFieldName);
+        if (!control || !control->IsShortListText || !records::holdsValue(field) || field.isStandardColumn() ||
+            text::same(field.DBFieldName, "Linkbox") || text::isOneOf(field.ControlType, {"picture", "filebox"}))
+            continue;
+        if (const QString shown = records::shownValue(*window(), field).simplified(); !shown.isEmpty())
+            parts.emplace_back(control->FldProperties ? control->FldProperties->TabIndex : 0, shown);
+    }
+    std::ranges::stable_sort(parts, {}, &std::pair<int, QString>::first);
+    QStringList texts;
+    for (const auto& part : parts)
+        texts << part.second;
+    return texts.join(u' ');
+}
+
 DetailForm::Changes DetailForm::collect(bool isNew) const
 {
     Changes changes;
-    for (const RecordField& field : records::screenFields(m_modul)) {
+    const std::vector<RecordField> fields = records::screenFields(m_modul);
+    for (const RecordField& field : fields) {
         if (!field.Editable || !records::holdsValue(field) || field.isStandardColumn())
             continue;
         // A bad row of the layout has no control. Its column stays as it is.
         if (!window()->find(field.ScreenFieldName))
             continue;
+        if (const auto made = linkTextToMake(field, fields)) {
+            changes.set(field.DBFieldName, records::textLiteral(field, *made));
+            continue;
+        }
         if (const auto value = literal(field, isNew, changes))
             changes.set(field.DBFieldName, *value);
     }

@@ -5,6 +5,7 @@
 #include "controls/fields/picture/picture_field.h"
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
+#include "core/db/session/stored_files.h"
 #include "core/log/log.h"
 #include "core/settings/global_preferences.h"
 #include "core/util/logging.h"
@@ -124,6 +125,37 @@ TEST_F(Saving, TheDefaultScriptsMakeTheNameAndTheLabel)
     save();
     EXPECT_THAT(rows("SELECT Linkbox, Label FROM im_addresses"),
                 ElementsAre("Abt, Anna|Anna Meier\nMill Lane 3\n3011 Bern"));
+}
+
+// While the file's scripts are off nothing names a record in link lists: the fields marked "Show in Linkbox" do, and
+// the name follows them; one that a script gave is kept.
+TEST_F(Saving, WhereNoScriptNamesARecordItsFieldsMarkedForTheLinkboxDo)
+{
+    imDB::keepStoredCodeAnswer(false);
+    imMenuToolbarActions::imEditInsert();
+    type("imTF_adr_FirstName", "Anna\tMeier");
+    save();
+    EXPECT_THAT(rows("SELECT Linkbox FROM im_addresses"), ElementsAre("Anna Meier"));
+    EXPECT_EQ(find<imTextField>("imTF_adr_Linkbox")->Text(), "Anna Meier");
+
+    edit(1);
+    type("imTF_adr_LastName", "Abt");
+    type("imTF_adr_Organisation", "Mill & Co");
+    save();
+    EXPECT_THAT(rows("SELECT Linkbox FROM im_addresses"), ElementsAre("Anna Abt Mill & Co"));
+
+    execute("UPDATE im_addresses SET Linkbox = 'Abt, Anna - Mill & Co'");
+    edit(1);
+    type("imTF_adr_Organisation", "Mill Ltd");
+    save();
+    EXPECT_THAT(rows("SELECT Organisation, Linkbox FROM im_addresses"), ElementsAre("Mill Ltd|Abt, Anna - Mill & Co"));
+
+    showModule(imModul::event);
+    imMenuToolbarActions::imEditInsert();
+    type("imTF_evt_Title", "Yoga");
+    save();
+    EXPECT_THAT(rows("SELECT Linkbox FROM im_events"), ElementsAre("Yoga"));
+    EXPECT_THAT(messages(), testing::IsEmpty());
 }
 
 TEST_F(Saving, AFieldThatCouldNotBeBuiltKeepsItsValueAndDoesNotBlockTheOthers)
