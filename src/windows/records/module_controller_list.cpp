@@ -230,6 +230,8 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     // gave the rows of those ids as they are now, where others may belong: the fill reads as the engine sorts instead.
     if (firstPageKept && file->WrittenMark() != markBefore) {
         m_keptFirstPage.reset();
+        records::logStatement("[imUI_ToSQL.FillListRows] " + info().word + ", read again, as the database changed",
+                              m_listLogged);
         list.DeleteAllRows();
         m_selectsNoFirstRow = !selectsFirstRow;
         FillListRows(list);
@@ -286,6 +288,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         list->imSQL.clear();
         list->imSQLWhenAsked = {};
         m_listSource.clear();
+        m_listLogged.clear();
         m_listFirstRowsSource.clear();
         m_listNamedRowsSource.clear();
         m_listValues.clear();
@@ -312,6 +315,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
             logged +=
                 QString(" [?1: %1 ids]").arg(query->values.value(0).toByteArray().size() / qsizetype(sizeof(qint64)));
         records::logStatement(logSource + " " + info().word, logged);
+        m_listLogged = logged;
         list->imSQL = query->forScripts ? QString() : query->statement;
         list->imSQLWhenAsked = query->forScripts;
         m_listSource = query->source;
@@ -374,14 +378,21 @@ void imUI_ToSQL::FillListboxWithSearchResult(const QString& pattern)
 
 void imUI_ToSQL::FillListboxRefresh()
 {
+    constexpr auto kLogSource = "[imUI_ToSQL.FillListboxRefresh]";
     const auto list = pListBox();
     const QString statement = list->imSQL;
     const auto whenAsked = list->imSQLWhenAsked;
-    if ((statement.trimmed().isEmpty() && !whenAsked) || m_listSource.isEmpty())
+    // The list stays as it is, and whoever wonders why it was not read again reads it in the log.
+    if ((statement.trimmed().isEmpty() && !whenAsked) || m_listSource.isEmpty()) {
+        im::logFinding(QString(kLogSource) + " " + info().word +
+                       ": the list is left as it is, as it keeps no statement to read again");
         return;
+    }
     // What the fill reads is taken only after the commit of an index made behind the window.
     if (!awaitOwnCommitBesideEvents())
         return;
+    // As the fill that read it first logged it, whose rows go now.
+    records::logStatement(QString(kLogSource) + " " + info().word, m_listLogged);
     list->DeleteAllRows();
     // Whoever heard that the list is empty may have forgotten its statement.
     list->imSQL = statement;

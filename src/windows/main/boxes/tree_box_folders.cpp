@@ -4,6 +4,7 @@
 #include "controls/fields/lists/list_field.h"
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
+#include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
@@ -36,7 +37,11 @@ void imTreeBox::imLoadRecords(imModul module)
         window->imDataBox1->imSetActiveModul(module);
     } else {
         // Nothing to list, but the box turns to its list all the same, so that the page shown is the view it reports.
-        window->imDataBox1->imSetActiveModul(window->imDataBox1->imGetActiveModul());
+        // Whoever wonders why the list is empty reads it in the log.
+        const imModul shown = window->imDataBox1->imGetActiveModul();
+        im::logFinding("[imTreeBox.imLoadRecords] " + moduleInfo(shown).word + ": the list is empty, as no " +
+                       moduleInfo(module).word + " folder is selected; no statement was read");
+        window->imDataBox1->imSetActiveModul(shown);
     }
     trees[module]->Refresh();
     imUI::imSetOSXToolbar();
