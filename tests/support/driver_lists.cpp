@@ -16,6 +16,7 @@
 #include <QPdfSelection>
 #include <QPointer>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <cmath>
@@ -99,6 +100,30 @@ void reorderRow(const Target& list, int row, int beforeRow)
 {
     const QPoint from = cell(list, row).point;
     Driver::drag(list, from, {from.x(), boxOf(list)->cellBounds(beforeRow, 0).top()});
+}
+
+namespace {
+
+QScrollBar& sidewaysBar(const Target& list)
+{
+    return *static_cast<ListView*>(boxOf(list)->widget())->horizontalScrollBar();
+}
+
+} // namespace
+
+bool showsSidewaysBar(const Target& list)
+{
+    Driver::settle();
+    return sidewaysBar(list).isVisible();
+}
+
+bool dragSidewaysBarToItsEnd(const Target& list)
+{
+    const QScrollBar& bar = sidewaysBar(list);
+    const auto onList = [&](int x) { return bar.mapTo(boxOf(list)->widget(), QPoint(x, bar.height() / 2)); };
+    // The handle lies just after the arrow at the bar's left end.
+    Driver::drag(list, onList(bar.height() + 4), onList(bar.width() + bar.height()));
+    return bar.value() == bar.maximum();
 }
 
 std::vector<std::string> column(const Target& list, int column)

@@ -29,6 +29,10 @@ void clickCheckBox(const Target& list, int row, int column);
 void clickExpander(const Target& list, int row);
 void clickHeader(const Target& list, int column);
 void dragDivider(const Target& list, int column, int pixels);
+// The bar along the list's bottom edge that scrolls it sideways: whether it shows, and a drag of its handle past its
+// right end, which answers whether the list then shows its right end.
+bool showsSidewaysBar(const Target& list);
+bool dragSidewaysBarToItsEnd(const Target& list);
 // Drags the row to the gap above `beforeRow`.
 void reorderRow(const Target& list, int row, int beforeRow);
 

@@ -367,6 +367,26 @@ TEST_F(Browsing, ALinkedListWhoseColumnsWereDraggedFillsItsBoxAfterACollapse)
     EXPECT_EQ(linked->ColumnWidthActual(0), dragged.section(u',', 0, 0).toInt());
 }
 
+// Columns dragged wider than the linked list leave its last ones past its edge: its bar, shown only then, reaches them.
+TEST_F(Browsing, ALinkedListWiderThanItsBoxScrollsSidewaysToItsLastColumn)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2)");
+    select("Meier");
+    clickTab(*window().imLinkedDataBox1, imModul::event);
+    const auto linked = linkedList();
+    ASSERT_EQ(linked->RowCount(), 2);
+    const int last = linked->ColumnCount() - 1;
+    EXPECT_EQ(linked->headerBounds(last).right() + 1, linked->Width());
+    EXPECT_FALSE(lists::showsSidewaysBar(linked));
+
+    lists::dragDivider(linked, 0, linked->Width() / 2);
+    lists::dragDivider(linked, 1, linked->Width() / 2);
+    ASSERT_GT(linked->headerBounds(last).left(), linked->Width());
+    ASSERT_TRUE(lists::showsSidewaysBar(linked));
+    EXPECT_TRUE(lists::dragSidewaysBarToItsEnd(linked));
+    EXPECT_EQ(linked->headerBounds(last).right() + 1, linked->Width());
+}
+
 TEST_F(Browsing, AColumnWidthThatCannotBeStoredIsLoggedWithItsStatement)
 {
     const int column = columnWith("Meier");

@@ -91,7 +91,6 @@ void imDataBox::addList(const ModuleInfo& info)
     lists[module] = list;
     setUpList(*list, module);
     list->AllowResizableColumns = true;
-    list->SetHasHorizontalScrollbar(true);
     list->imName = info.listBox;
     list->ParentName = kMainWindowName;
     // Its script runs in this window, among its fields and functions.
