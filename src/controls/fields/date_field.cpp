@@ -38,6 +38,9 @@ void imDateControl::applyInitialValue(const imUI::imField& field)
 
 QString imDateControl::invalidTextTooltip() const
 {
+    if (const QDate month = monthWithoutTypedDay(); month.isValid())
+        return imStrings::imDateFieldNoSuchDayTip().arg(dates::monthAndYear(month),
+                                                        QString::number(month.daysInMonth()));
     return imStrings::imDateFieldInvalidTip().arg(FormatHint());
 }
 

@@ -150,6 +150,13 @@ QString nameForUser(const RecordField& field)
     return field.Caption.isEmpty() ? field.DBFieldName : field.Caption;
 }
 
+// A date in the right form that the calendar does not have is told by its month's length, which the form cannot say.
+QString noSuchDay(const RecordField& field, const QString& typed, QDate month)
+{
+    return imStrings::imRecordNoSuchDay().arg(nameForUser(field), typed.trimmed(), dates::monthAndYear(month),
+                                              QString::number(month.daysInMonth()));
+}
+
 bool isWholeNumberType(const QString& type)
 {
     return text::isOneOf(type, {"integer", "int", "bigint", "smallint"});
@@ -199,10 +206,12 @@ QString shownValue(const ScreenWindow& window, const RecordField& field)
 void refuseInvalidDate(const ScreenWindow& window, const RecordField& field)
 {
     const auto control = controlOf<imDateControl>(window, field);
-    if (control->hasInvalidText()) {
-        throw InvalidArgumentException(
-            imStrings::imRecordInvalidDate().arg(nameForUser(field), control->Text(), control->FormatHint()));
-    }
+    if (!control->hasInvalidText())
+        return;
+    if (const QDate month = control->monthWithoutTypedDay(); month.isValid())
+        throw InvalidArgumentException(noSuchDay(field, control->Text(), month));
+    throw InvalidArgumentException(
+        imStrings::imRecordInvalidDate().arg(nameForUser(field), control->Text(), control->FormatHint()));
 }
 
 QString numberLiteral(const RecordField& field, const QString& typed)
@@ -248,6 +257,8 @@ QString textLiteral(const RecordField& field, const QString& typed)
     }
     const bool isDate = text::same(type, "date");
     const QDateTime stored = dates::parseSql(value);
+    if (const QDate month = dates::monthWithoutDay(value); month.isValid() && !stored.isValid())
+        throw InvalidArgumentException(noSuchDay(field, typed, month));
     if (!stored.isValid() || (isDate && value.size() != kSqlDateLength)) {
         throw InvalidArgumentException(imStrings::imRecordInvalidDate().arg(
             nameForUser(field), typed, isDate ? QString("YYYY-MM-DD") : QString("YYYY-MM-DD HH:MM:SS")));

@@ -240,18 +240,30 @@ TEST_F(Saving, ATextFieldTakesOnlyWhatItsColumnHolds)
     }
 }
 
-TEST_F(Saving, ADateThatCannotBeReadStaysOnScreenAndIsRefusedWithItsForm)
+// A day past its month's end has the right form, so the refusal and the pointer tell the month's length instead.
+TEST_F(Saving, ADateThatCannotBeReadStaysOnScreenAndIsRefusedWithWhatIsWrongWithIt)
 {
     const ScopeExit restore([before = QLocale()] { QLocale::setDefault(before); });
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     showModule(imModul::event);
     imMenuToolbarActions::imEditInsert();
     type("imTF_evt_Title", "Course");
-    type("imDC_evt_StartDate", "31.02.2027\t");
-    EXPECT_EQ(find<imDateControl>("imDC_evt_StartDate")->Text(), "31.02.2027");
-    save();
-    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("31.02.2027"), HasSubstr("DD.MM.YYYY"))));
-    EXPECT_TRUE(imUI::imState->IsInsertMode());
+    const auto field = find<imDateControl>("imDC_evt_StartDate");
+    const std::pair<QString, QString> cases[] = {
+        // typed, told
+        {"31.13.2027", "Write it as DD.MM.YYYY."},
+        {"31.02.2027", "Februar 2027 has only 28 days."},
+        {"29.2.2100", "Februar 2100 has only 28 days."},
+        {"31.04.2024", "April 2024 has only 30 days."},
+    };
+    for (const auto& [typed, told] : cases) {
+        type("imDC_evt_StartDate", typed + "\t");
+        EXPECT_EQ(field->Text(), typed);
+        EXPECT_THAT(field->shownTooltip().toStdString(), HasSubstr(told.toStdString()));
+        save();
+        EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(typed.toStdString()), HasSubstr(told.toStdString()))));
+        EXPECT_TRUE(imUI::imState->IsInsertMode());
+    }
 
     type("imDC_evt_StartDate", "15.05.2027\t");
     save();

@@ -106,6 +106,21 @@ TEST(Dates, ReadsOnlyRealDates)
     EXPECT_EQ(dates::shortDate(dates::fromSql("1965-03-04"), kGerman), "04.03.1965");
 }
 
+// Only a day past its month's end names that month: a real date names none, nor does a text without the form.
+TEST(Dates, ADayPastItsMonthsEndNamesTheMonth)
+{
+    const std::pair<const char*, QDate> cases[] = {
+        {"2023-02-29", {2023, 2, 1}}, {"2100-02-29 10:00", {2100, 2, 1}},
+        {"2024-04-31", {2024, 4, 1}}, {"2024-02-29", {}},
+        {"2024-04-32", {}},           {"2024-13-01", {}},
+        {"2024-00-10", {}},           {"2024-4-31", {}},
+        {"31.04.2024", {}},
+    };
+    for (const auto& [text, month] : cases)
+        EXPECT_EQ(dates::monthWithoutDay(text), month) << text;
+    EXPECT_EQ(dates::monthAndYear({2023, 2, 1}, kGerman), "Februar 2023");
+}
+
 TEST(Colors, StoredAlphaIsInverted)
 {
     const QColor color(0x11, 0x22, 0x33, 0xF0);

@@ -2,6 +2,9 @@
 
 #include "platform/base/exception.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 namespace dates {
 
 QDateTime now()
@@ -20,11 +23,20 @@ QString sqlDateTime(const QDateTime& dateTime)
     return local.isValid() ? local.date().toString(Qt::ISODate) + ' ' + local.time().toString(Qt::ISODate) : QString();
 }
 
-QDateTime parseSql(const QString& text)
+namespace {
+
+const QRegularExpression& sqlForm()
 {
     static const QRegularExpression form(
         R"(^\s*(\d{4})-(\d\d)-(\d\d)(?:[ T](\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?)?\s*$)");
-    const auto match = form.match(text);
+    return form;
+}
+
+} // namespace
+
+QDateTime parseSql(const QString& text)
+{
+    const auto match = sqlForm().match(text);
     const auto field = [&](int index) { return match.capturedView(index).toInt(); };
     const QDate date(field(1), field(2), field(3));
     const QTime time(field(4), field(5), field(6));
@@ -41,6 +53,27 @@ QDateTime fromSql(const QString& text)
     if (!result.isValid())
         throw InvalidArgumentException(QString("\"%1\" is not a date of the form YYYY-MM-DD HH:MM:SS.").arg(text));
     return result;
+}
+
+QDate monthWithoutDay(int year, int month, int day)
+{
+    constexpr int kLongestMonth = 31;
+    const QDate first(year, month, 1);
+    return first.isValid() && day > first.daysInMonth() && day <= kLongestMonth ? first : QDate();
+}
+
+QDate monthWithoutDay(const QString& sqlText)
+{
+    const auto match = sqlForm().match(sqlText);
+    if (!match.hasMatch())
+        return {};
+    const auto field = [&](int index) { return match.capturedView(index).toInt(); };
+    return monthWithoutDay(field(1), field(2), field(3));
+}
+
+QString monthAndYear(QDate date, const QLocale& locale)
+{
+    return locale.standaloneMonthName(date.month()) + ' ' + QString::number(date.year());
 }
 
 QString shortDatePattern(const QLocale& locale)

@@ -17,6 +17,15 @@ QDateTime parseSql(const QString& text);
 // As parseSql(), but throws InvalidArgumentException.
 QDateTime fromSql(const QString& text);
 
+// The first of the month when the day lies past that month's end, as the 31st of April or the 29th of February of
+// 2023; invalid for any other date, good or bad. A date in the right form may still be no day of the calendar, and
+// then the month's length says more than the form does.
+QDate monthWithoutDay(int year, int month, int day);
+// As monthWithoutDay() for the date of a text that has the form of parseSql().
+QDate monthWithoutDay(const QString& sqlText);
+// Such as "April 2024", in the user's language.
+QString monthAndYear(QDate date, const QLocale& locale = {});
+
 // The locale's short form, always with a four-digit year.
 QString shortDatePattern(const QLocale& locale = {});
 QString shortDate(const QDateTime& dateTime, const QLocale& locale = {});

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <optional>
+
 namespace {
 
 constexpr int kCheckBoxWidth = 17;
@@ -48,8 +50,15 @@ QStringList numbersIn(const QString& text)
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
-// Takes any separators or none, and years of two or four digits.
-QDate parse(const QString& text, const QString& order)
+struct DateParts {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// Takes any separators or none, and years of two or four digits. None where there are not three numbers in the order's
+// places, whether or not they make a day of the calendar.
+std::optional<DateParts> partsOf(const QString& text, const QString& order)
 {
     QStringList numbers = numbersIn(text);
     if (numbers.size() == 1 && (numbers[0].size() == 6 || numbers[0].size() == 8)) {
@@ -61,15 +70,21 @@ QDate parse(const QString& text, const QString& order)
         }
     }
     if (numbers.size() != 3 || order.size() != 3)
-        return {};
+        return std::nullopt;
 
     const QString yearText = numbers[order.indexOf(u'y')];
     int year = yearText.toInt();
     if (const int latest = QDate::currentDate().year() + kYearsAhead; yearText.size() == 2)
         year = latest - (latest - year) % 100;
     else if (yearText.size() != 4)
-        return {};
-    return {year, numbers[order.indexOf(u'M')].toInt(), numbers[order.indexOf(u'd')].toInt()};
+        return std::nullopt;
+    return DateParts{year, numbers[order.indexOf(u'M')].toInt(), numbers[order.indexOf(u'd')].toInt()};
+}
+
+QDate parse(const QString& text, const QString& order)
+{
+    const auto parts = partsOf(text, order);
+    return parts ? QDate(parts->year, parts->month, parts->day) : QDate();
 }
 
 } // namespace
@@ -272,6 +287,14 @@ bool DesktopDateControl::hasInvalidText() const
     // Some locales write dates in a form that cannot be typed.
     const bool isTyped = Text() != DateValue().date().toString(pattern);
     return isTyped && !Text().trimmed().isEmpty() && !parse(Text(), orderOfParts(pattern)).isValid();
+}
+
+QDate DesktopDateControl::monthWithoutTypedDay() const
+{
+    if (!hasInvalidText())
+        return {};
+    const auto parts = partsOf(Text(), orderOfParts(patternOf(m_format)));
+    return parts ? dates::monthWithoutDay(parts->year, parts->month, parts->day) : QDate();
 }
 
 // What cannot be read stays, so that the user sees what is wrong and saving refuses it.

@@ -43,6 +43,9 @@ public:
     QString Text() const;
     // Whether the user has typed something that is no date, and that DateValue therefore does not hold.
     bool hasInvalidText() const;
+    // Where what is typed has the field's form but names a day past its month's end, as the 31st of April: the first
+    // of that month. Invalid otherwise.
+    QDate monthWithoutTypedDay() const;
     // The form in which a date is typed here, such as "DD.MM.YYYY".
     QString FormatHint() const;
     // Says why the field is red; FormatHint() unless a subclass words it.
