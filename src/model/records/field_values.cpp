@@ -164,6 +164,19 @@ bool isWholeNumberType(const QString& type)
 
 constexpr qsizetype kSqlDateLength = 10;
 
+// Digits alone, with a sign or none.
+bool isPlainWholeNumber(const QString& digits)
+{
+    static const QRegularExpression form(R"(^[+-]?\d+$)");
+    return form.match(digits).hasMatch();
+}
+
+bool beyondWholeNumbers(double value)
+{
+    constexpr double kFirstBeyond = 9223372036854775808.0;
+    return value >= kFirstBeyond || value < -kFirstBeyond;
+}
+
 // "9:30" and "09.30" as "09:30", with the seconds if there are any; empty for what is no time of a day.
 QString timeOf(const QString& typed)
 {
@@ -237,6 +250,10 @@ QString numberLiteral(const RecordField& field, const QString& typed)
         throw InvalidArgumentException(imStrings::imRecordInvalidNumber().arg(nameForUser(field), typed));
     if (isWholeNumberType(field.DBFieldType) && std::trunc(*value) != *value)
         throw InvalidArgumentException(imStrings::imRecordNotWholeNumber().arg(nameForUser(field), typed));
+    // A whole number past 64 bits, which plain digits are once they did not fit above, would be stored as an
+    // approximation of what was typed, or not at all by a server.
+    if (isWholeNumberType(field.DBFieldType) && (isPlainWholeNumber(digits) || beyondWholeNumbers(*value)))
+        throw InvalidArgumentException(imStrings::imRecordNumberTooLarge().arg(nameForUser(field), digits));
     return number::str(*value);
 }
 

@@ -215,10 +215,17 @@ TEST_F(Saving, ATextFieldTakesOnlyWhatItsColumnHolds)
     save();
     const std::vector<std::tuple<const char*, const char*, const char*>> cases{
         // field, typed, stored or refused
-        {"imTF_evt_Places", "5--3", "refused"},     {"imTF_evt_Places", "2.5", "refused"},
-        {"imTF_evt_Places", "12", "12|integer"},    {"imTF_evt_Places", "", "0|integer"},
-        {"imTF_evt_EndTime", "25:99", "refused"},   {"imTF_evt_EndTime", "noon", "refused"},
-        {"imTF_evt_EndTime", "9:30", "09:30|text"}, {"imTF_evt_EndTime", "", "|text"},
+        {"imTF_evt_Places", "5--3", "refused"},
+        {"imTF_evt_Places", "2.5", "refused"},
+        {"imTF_evt_Places", "12", "12|integer"},
+        {"imTF_evt_Places", "", "0|integer"},
+        {"imTF_evt_Places", "12345678901234567890", "refused"},
+        {"imTF_evt_Places", "-9223372036854775809", "refused"},
+        {"imTF_evt_Places", "9223372036854775807", "9223372036854775807|integer"},
+        {"imTF_evt_EndTime", "25:99", "refused"},
+        {"imTF_evt_EndTime", "noon", "refused"},
+        {"imTF_evt_EndTime", "9:30", "09:30|text"},
+        {"imTF_evt_EndTime", "", "|text"},
     };
     for (const auto& [name, typed, stored] : cases) {
         const QString column = QString(name).section('_', 2);
