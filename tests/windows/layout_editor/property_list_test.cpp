@@ -202,9 +202,17 @@ TEST_F(PropertyList, NamesAreCleanedAndRefusedWithTheReason)
         QString message; // a part of it
     };
     const Case cases[] = {
-        {"Post Code!", "PostCode", ""},          {"Street_2", "Street_2", ""},  {"select", "", "reserved word"},
-        {"1stName", "", "begin with a letter"},  {"\b", "", "cannot be empty"}, {QString(200, u'a'), "", "at most 64"},
+        {"Post Code!", "PostCode", ""},
+        {"Street_2", "Street_2", ""},
+        {"select", "", "reserved word"},
+        {"1stName", "", "begin with a letter"},
+        {"\b", "", "cannot be empty"},
+        {QString(200, u'a'), "", "at most 64"},
         {other.toLower(), "", "already exists"},
+        // The program keys the lists' orders in columns of this prefix, which would overwrite what the field holds.
+        {"order_LastName", "", "begin with \"order_\""},
+        {"ORDER_Kept", "", "begin with \"order_\""},
+        {"orders", "orders", ""},
     };
     const int row = add(kSubject, "Fieldname", Kind::Text, "DBFieldName", column);
     for (const Case& each : cases) {

@@ -12,6 +12,10 @@
 
 namespace imDB {
 
+// The columns that the program adds to a record table for the orders that it keeps, as "order_LastName", share one
+// prefix. A field of the layout that took such a name would have what it holds overwritten by sort keys.
+bool isOrderKeyColumn(const QString& name);
+
 // The layout could not be read: its fields of one table, or the tables behind its combo boxes. The message is that of
 // every other failure of the schema; the parts tell a backend that words it otherwise what failed.
 class LayoutReadError : public DatabaseException {

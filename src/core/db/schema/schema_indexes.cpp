@@ -99,9 +99,11 @@ QString orderedIndexStem(const OrderedIndex& index)
     return "idx_" + index.table + "_in_order_";
 }
 
+constexpr char kOrderKeyPrefix[] = "order_";
+
 QString keyColumn(const QString& column)
 {
-    return "order_" + column;
+    return kOrderKeyPrefix + column;
 }
 
 QStringList keyColumns(const OrderedIndex& index)
@@ -308,6 +310,11 @@ QString keptKeysTrigger(const QString& table)
 
 } // namespace
 
+bool isOrderKeyColumn(const QString& name)
+{
+    return name.startsWith(kOrderKeyPrefix, Qt::CaseInsensitive);
+}
+
 QString Schema::keptIndexName(const QString& table, const QString& term) const
 {
     return fullName(keptIndexStem(table) + keptMark(term));
@@ -331,7 +338,7 @@ QStringList Schema::keptIndexStatements(const QString& table, const QString& ter
     QStringList data;
     for (const QString& column : columns) {
         if (!text::same(column, "id") && !text::same(column, "DateUpdated") && !text::same(column, "DateCreated") &&
-            !column.startsWith("order_", Qt::CaseInsensitive))
+            !isOrderKeyColumn(column))
             data << column;
     }
     std::ranges::sort(data);

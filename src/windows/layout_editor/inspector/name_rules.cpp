@@ -1,5 +1,6 @@
 #include "windows/layout_editor/inspector/name_rules.h"
 
+#include "core/db/schema/schema.h"
 #include "core/db/session/session.h"
 #include "core/modules.h"
 #include "core/util/logging.h"
@@ -77,6 +78,14 @@ QString columnNameProblem(const QString& name)
     if (sql::isReservedWord(name))
         return QStringLiteral("\"%1\" is a reserved word of SQL.").arg(name);
     return {};
+}
+
+QString fieldColumnNameProblem(const QString& name)
+{
+    if (imDB::isOrderKeyColumn(name))
+        return QStringLiteral(
+            "Names that begin with \"order_\" are kept for the columns that keep the lists in order.");
+    return columnNameProblem(name);
 }
 
 QString screenFieldNameProblem(const QString& name)

@@ -18,6 +18,9 @@ QString ReplaceInvalidCharacters(const QString& text, const QString& ifNothingLe
 // Why a cleaned name cannot be a column or table name (empty, too long, begins with a digit, a reserved word of SQL),
 // or empty when it can.
 QString columnNameProblem(const QString& name);
+// As columnNameProblem() for the column of a field, which may not take a name that the program keeps for its own
+// columns.
+QString fieldColumnNameProblem(const QString& name);
 // Why a whole screen field name cannot stand (too long), or empty.
 QString screenFieldNameProblem(const QString& name);
 // Why a text is no colour text ("&cRRGGBB", "&cRRGGBBAA" or "&hAARRGGBB"), or empty.

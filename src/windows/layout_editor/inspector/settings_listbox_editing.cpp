@@ -206,9 +206,11 @@ std::optional<QString> imSettingsListbox::checkedEdit(int row, imSettingsRowTag&
         SetCellTextAt(row, 1, typed);
         if (typed == LastCellValue[2])
             return std::nullopt;
-        if (const QString problem = columnNameProblem(typed); !problem.isEmpty())
+        const bool isField = text::same(tag.rField, "DBFieldName");
+        if (const QString problem = isField ? fieldColumnNameProblem(typed) : columnNameProblem(typed);
+            !problem.isEmpty())
             return refuse(row, typed, problem), std::nullopt;
-        if (text::same(tag.rField, "DBFieldName")) {
+        if (isField) {
             IsUniqueDatabaseFieldName = IsUniqueDBFieldName(typed, field->DBTableName, tag.GUID);
             if (!IsUniqueDatabaseFieldName)
                 return refuse(row, typed, arbStrings::Database_fieldname_alrea(), true), std::nullopt;
