@@ -12,6 +12,7 @@
 #include "model/folders/folder_table.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/record_ids.h"
+#include "model/records/record_statements.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/timer.h"
 #include "platform/sql/database.h"
@@ -223,6 +224,20 @@ std::optional<QString> idsThatCanBeFiled(const QString& recordIDs)
     return filed.join(',');
 }
 
+// Whoever wonders why the tree of the records' folders is empty reads it in the log.
+void logEmptyTree(imModul module, const QString& why)
+{
+    im::logFinding("[imFolderView.Load_Tree_for_IDRows] " + moduleInfo(module).word + ": the tree is empty, as " + why);
+}
+
+// Records in no folder leave the tree empty after the statement that found none.
+void logInNoFolder(imModul module, const QString& recordIDs, const QString& logged)
+{
+    const bool one = !recordIDs.contains(u',');
+    logEmptyTree(module, (one ? "the record " : "the records ") + recordIDsForLog(recordIDs) + (one ? " is" : " are") +
+                             " in no folder; no other statement was read, SQL : " + logged);
+}
+
 void showFolderViewError(const QString& source, const DatabaseException& error)
 {
     im::logError("[imFolderView." + source + "] " + error.Message);
@@ -266,6 +281,8 @@ struct imFolderView::PendingLoad {
     QString folderID;
     FolderTable table;
     Ref<RowPages> reader;
+    // The reader's statement as the log tells it.
+    QString logged;
     QStringList ids;
     QSet<qint64> assigned;
     // Those that the records have left meanwhile: the reader may have read them before the change was stored.
@@ -279,7 +296,7 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
     if (recordIDs.isEmpty()) {
         tree->RemoveAllNodes();
         m_shownRecordIDs.clear();
-        return;
+        return logEmptyTree(m_module, "no record is selected; no statement was read");
     }
     std::optional<FolderTable> table;
     try {
@@ -302,7 +319,8 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
             return showFolderViewError("Load_Tree_for_IDRows", error);
         }
         if (filedOnly->isEmpty())
-            return;
+            return logEmptyTree(m_module, "the records " + recordIDsForLog(recordIDs) +
+                                              " have no ids that a folder can hold; no statement was read");
         filed = *filedOnly;
     }
     QSet<qint64> assigned;
@@ -314,15 +332,28 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
             const QByteArray value = connection.TakesIdLists() ? recordIds::listValue(filed) : QByteArray();
             const QString statement = foldersHoldingStatement(m_module, filed, !value.isEmpty());
             const QVariantList values = value.isEmpty() ? QVariantList() : QVariantList{value};
-            m_pending = std::make_shared<PendingLoad>(PendingLoad{
-                filed, folderID, std::move(*table), connection.SelectInBackground(statement, values), {}, {}, {}});
+            // A statement that names its ids as a value is logged with the number of them.
+            const QString logged = value.isEmpty()
+                                       ? records::shortenedStatement(statement)
+                                       : statement + QString(" [?1: %1 ids]").arg(recordIds::distinctCount(filed));
+            m_pending = std::make_shared<PendingLoad>(PendingLoad{filed,
+                                                                  folderID,
+                                                                  std::move(*table),
+                                                                  connection.SelectInBackground(statement, values),
+                                                                  logged,
+                                                                  {},
+                                                                  {},
+                                                                  {}});
             callLater(kLookEveryMs, [this, pending = std::weak_ptr(m_pending)] {
                 if (const auto load = pending.lock())
                     lookAt(load);
             });
             return;
         }
-        collect(*imDB::imDatabase->SelectChecked(foldersHoldingStatement(m_module, filed)), ids, assigned);
+        const QString statement = foldersHoldingStatement(m_module, filed);
+        collect(*imDB::imDatabase->SelectChecked(statement), ids, assigned);
+        if (ids.isEmpty())
+            return logInNoFolder(m_module, filed, records::shortenedStatement(statement));
     } catch (const DatabaseException& error) {
         return failToCollect(error);
     }
@@ -357,6 +388,8 @@ void imFolderView::lookAt(const std::shared_ptr<PendingLoad>& pending)
     if (!pTreeView2.lock())
         return;
     const FolderTable& table = pending->table;
+    if (pending->ids.isEmpty())
+        logInNoFolder(m_module, pending->recordIDs, pending->logged);
     showFolders(table, withAncestors(table, pending->ids), pending->assigned, pending->recordIDs, pending->folderID);
     for (const qint64 folderID : pending->left)
         Show_Folder_Left(folderID);

@@ -596,6 +596,7 @@ QSet<QString> imUI_Link_ToSQL::linkedIDs(const QString& ids, imModul side) const
 
 int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
 {
+    constexpr auto kFillSource = "[imUI_Link_ToSQL.FillListboxRows]";
     if (ids.isEmpty())
         return 0;
     const imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
@@ -608,9 +609,15 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
     LinkedRows::Selection selection = std::exchange(selectionsToKeep()[listed.module], {});
     if (!list.readAgain)
         list.readAgain = [listed = listed.module] { readLinksAgain(listed); };
+    // Whoever wonders why the list is empty reads it in the log.
+    const auto logEmpty = [&](const QString& why) {
+        im::logFinding(QString(kFillSource) + " " + listed.word + ": the list is empty, as " + why);
+    };
     const auto columns = chosenLinkedListColumns(kind, listed.listBox);
-    if (columns.empty())
+    if (columns.empty()) {
+        logEmpty("it has no columns chosen; no statement was read");
         return 0;
+    }
 
     QString statement;
     try {
@@ -621,14 +628,17 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         const Query query(kind, side, ids, readsAway);
         if (kind.isWithinOneModule() && !readsAway) {
             statement = query.linkCount();
-            if (imDB::imDatabase->SelectChecked(statement)->Column("numrec").IntegerValue() == 0)
+            if (imDB::imDatabase->SelectChecked(statement)->Column("numrec").IntegerValue() == 0) {
+                logEmpty("its count finds no links; the list statement was not read, SQL : " +
+                         records::shortenedStatement(statement));
                 return 0;
+            }
         }
         const QString search = box.SearchControl1->Text();
         statement = query.listRows(columns, search);
         const QVariantList values = query.values();
         im::logEvent([&] {
-            return "[imUI_Link_ToSQL.FillListboxRows]  SQL : " + records::shortenedStatement(statement) +
+            return QString(kFillSource) + "  SQL : " + records::shortenedStatement(statement) +
                    (values.isEmpty() ? QString() : QString(" (?1: %1 records)").arg(recordIds::distinctCount(ids)));
         });
         const auto setUpList = [&] {

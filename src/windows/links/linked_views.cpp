@@ -276,8 +276,12 @@ bool linkedFoldersAreThoseOf(imModul module, const QString& ids)
 void loadLinkedData(const QString& ids, bool maySwitch)
 {
     const imModul main = dataBox().imGetActiveModul();
-    if (ids.isEmpty())
+    if (ids.isEmpty()) {
         linkedDataBox().imClearListboxes();
+        // Whoever wonders why the linked lists are empty reads it in the log.
+        im::logFinding("[imLink.imSyncLinkedData] " + moduleInfo(main).word +
+                       ": the linked lists are empty, as no record with an id is selected; no statement was read");
+    }
     imLinkedDataboxCheckRegistrations(main, ids, maySwitch);
     linkedDataBox().imSetActiveModul(linkedDataBox().imGetActiveModul());
     imLinkedDataboxFillList(main, linkedDataBox().imGetActiveModul(), ids);
@@ -327,6 +331,8 @@ void showNoLinkedRowsUntilTheRestHasCome(imModul module)
         return;
     imLinkedDataBox& box = linkedDataBox();
     box.imClearListboxes();
+    im::logFinding("[imLink.imSyncLinkedData] " + moduleInfo(module).word +
+                   ": the linked lists are empty until the last selected rows have come; no statement was read yet");
     for (const ModuleInfo& info : modules()) {
         imListboxLinkData& list = *box.lists[info.module];
         if (!list.hasRows()) {

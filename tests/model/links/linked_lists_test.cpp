@@ -1289,10 +1289,15 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
     ASSERT_FALSE(clicked.contains(u','));
     ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() > 15'000 || !list->isFilling(); }));
     ASSERT_TRUE(list->isFilling());
+    const qsizetype logged = sessionLog().size();
     press(Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(list->isFilling());
     EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "");
     EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
+    // Whoever wonders why reads it in the log.
+    EXPECT_THAT(sessionLog().mid(logged).toStdString(),
+                HasSubstr("[imLink.imSyncLinkedData] address: the linked lists are empty until the last selected rows "
+                          "have come; no statement was read yet"));
 
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
     settle();

@@ -21,6 +21,7 @@
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_search.h"
 #include "windows/link/link_viewport.h"
+#include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
@@ -233,6 +234,26 @@ TEST_F(LinkWindowTest, ListCommandsChangeOnlyTheLists)
     EXPECT_THAT(names(listA()), IsEmpty());
     EXPECT_THAT(tickedRows(), IsEmpty());
     EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+}
+
+// Registrations that list A gives no record for read nothing, and the log tells why list B shows none.
+TEST_F(LinkWindowTest, RegistrationsOfNoRecordSayWhyTheyReadNothing)
+{
+    open();
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[] { listA()->SetCellTextAt(0, imLinkList::kIdColumn, " "); }, "the record selected in list A has no id"},
+        {[] { listA()->DeleteAllRows(); }, "no record is selected in list A"},
+    };
+    for (const auto& [act, why] : cases) {
+        SCOPED_TRACE(why);
+        act();
+        const qsizetype from = sessionLog().size();
+        imLink::imLinkListB_AddRows_Registrations();
+        EXPECT_THAT(sessionLog().mid(from).toStdString(),
+                    testing::HasSubstr("[imLink.imLinkListB_AddRows_Registrations] event: list B reads no "
+                                       "registrations, as " +
+                                       why + "; no statement was read"));
+    }
 }
 
 void registerManyFor201()

@@ -2,6 +2,7 @@
 #include "controls/fields/lists/row_tag.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
+#include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
@@ -202,12 +203,20 @@ void imLinkListB_AddRows_Registrations()
     if (!window)
         return;
     const auto listA = window->imLinkListA->imGetVisibleListbox();
+    const imModul moduleB = window->imLinkListB->imGetModul();
+    // Whoever wonders why list B shows no registrations reads it in the log: no statement follows.
+    const auto logNoRead = [&](const QString& why) {
+        im::logFinding("[imLink.imLinkListB_AddRows_Registrations] " + moduleInfo(moduleB).word +
+                       ": list B reads no registrations, as " + why + "; no statement was read");
+    };
     const int row = listA->SelectedRowIndex();
     if (row == DesktopListBox::NoSelection)
-        return;
+        return logNoRead("no record is selected in list A");
     const imModul moduleA = window->imLinkListA->imGetModul();
-    imDB::linkController(moduleA, window->imLinkListB->imGetModul())
-        ->FillListB(listA->CellTextAt(row, imLinkList::kIdColumn).trimmed(), moduleA);
+    const QString id = listA->CellTextAt(row, imLinkList::kIdColumn).trimmed();
+    if (id.isEmpty())
+        return logNoRead("the record selected in list A has no id");
+    imDB::linkController(moduleA, moduleB)->FillListB(id, moduleA);
 }
 
 void imLinkBox_AddFolder()

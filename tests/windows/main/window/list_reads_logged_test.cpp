@@ -1,5 +1,10 @@
 #include "core/db/session/session.h"
+#include "core/settings/support.h"
 #include "main_window_fixture.h"
+#include "platform/sql/sqlite_database.h"
+#include "windows/folders/folder_view.h"
+#include "windows/links/link.h"
+#include "windows/main/boxes/linked_data_box.h"
 #include "windows/records/module_controller.h"
 
 #include <QRegularExpression>
@@ -87,6 +92,75 @@ TEST_F(ListReadsLogged, AClickBesideTheFoldersSaysWhyTheListIsEmpty)
     EXPECT_EQ(list()->RowCount(), 0);
     EXPECT_THAT(mark.since(), HasSubstr("[imTreeBox.imLoadRecords] address: the list is empty, as no address folder "
                                         "is selected; no statement was read"));
+}
+
+// The linked lists and the tree of the records' folders, emptied for a fill that reads nothing, say why in the log.
+TEST_F(ListReadsLogged, AnEmptiedLinkedViewThatReadsNothingSaysWhy)
+{
+    const auto showLinked = [](imModul module) { clickTab(*window().imLinkedDataBox1, module); };
+    const auto linkedFoldersOf = [](const QString& ids) { imDB::folderViews[imModul::address]->Load_Tree_for_ID(ids); };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::string logged;
+    } cases[] = {
+        {"a link within the module, of which the record has none",
+         [&] {
+             showLinked(imModul::address);
+             select("Meier");
+         },
+         "[imUI_Link_ToSQL.FillListboxRows] address: the list is empty, as its count finds no links; the list "
+         "statement was not read, SQL : SELECT count(1) numrec FROM "},
+        {"a linked list without columns",
+         [&] {
+             imDB::SUPRT->SupportDB->ExecuteSQL("DELETE FROM listcolumns WHERE LinkTableName = 'link_adr_evt'");
+             showLinked(imModul::event);
+             select("zeller");
+         },
+         "[imUI_Link_ToSQL.FillListboxRows] event: the list is empty, as it has no columns chosen; no statement was "
+         "read"},
+        {"the folders of a record in none", [&] { linkedFoldersOf("3"); },
+         "[imFolderView.Load_Tree_for_IDRows] address: the tree is empty, as the record 3 is in no folder; no other "
+         "statement was read, SQL : select distinct o.key_id"},
+        {"the folders of no record", [&] { linkedFoldersOf(""); },
+         "[imFolderView.Load_Tree_for_IDRows] address: the tree is empty, as no record is selected; no statement was "
+         "read"},
+        {"the folders of records that no folder can hold", [&] { linkedFoldersOf("0,-4"); },
+         "[imFolderView.Load_Tree_for_IDRows] address: the tree is empty, as the records 0,-4 have no ids that a "
+         "folder can hold; no statement was read"},
+        {"the linked lists of no record",
+         [&] {
+             search("nobody");
+             imLink::imSyncLinkedData(imModul::address, false);
+         },
+         "[imLink.imSyncLinkedData] address: the linked lists are empty, as no record with an id is selected; no "
+         "statement was read"},
+    };
+    for (const auto& [what, act, logged] : cases) {
+        SCOPED_TRACE(what);
+        const Mark mark;
+        act();
+        settle();
+        EXPECT_THAT(mark.since(), HasSubstr(logged));
+    }
+}
+
+// The folders of a long selection are looked for away from the window, with the ids as one value: the log counts them.
+TEST_F(ListReadsLogged, TheFoldersOfManyRecordsInNoneAreLoggedWithTheNumberOfTheirIds)
+{
+    // Apart, so that no range of them names them.
+    QStringList ids;
+    for (int id = 1; id < 24'006; id += 2)
+        ids << QString::number(id);
+    const Mark mark;
+    imDB::folderViews[imModul::address]->Load_Tree_for_ID(ids.join(','));
+    ASSERT_TRUE(waitUntil([&] { return mark.since().find("are in no folder") != std::string::npos; }));
+    const std::string logged = mark.since();
+    EXPECT_THAT(logged, HasSubstr("[imFolderView.Load_Tree_for_IDRows] address: the tree is empty, as the records "
+                                  "1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,39,... (12003 records) are in "
+                                  "no folder; no other statement was read, SQL : "));
+    EXPECT_THAT(logged, HasSubstr(" [?1: 12003 ids]"));
+    EXPECT_THAT(logged, Not(HasSubstr("24005")));
 }
 
 } // namespace
