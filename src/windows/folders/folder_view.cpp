@@ -227,7 +227,7 @@ std::optional<QString> idsThatCanBeFiled(const QString& recordIDs)
 // Whoever wonders why the tree of the records' folders is empty reads it in the log.
 void logEmptyTree(imModul module, const QString& why)
 {
-    im::logFinding("[imFolderView.Load_Tree_for_IDRows] " + moduleInfo(module).word + ": the tree is empty, as " + why);
+    im::logEvent("[imFolderView.Load_Tree_for_IDRows] " + moduleInfo(module).word + ": the tree is empty, as " + why);
 }
 
 // Records in no folder leave the tree empty after the statement that found none.

@@ -609,9 +609,9 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
     LinkedRows::Selection selection = std::exchange(selectionsToKeep()[listed.module], {});
     if (!list.readAgain)
         list.readAgain = [listed = listed.module] { readLinksAgain(listed); };
-    // Whoever wonders why the list is empty reads it in the log.
+    // Whoever wonders why the list is empty reads it among the events, where its statement would be.
     const auto logEmpty = [&](const QString& why) {
-        im::logFinding(QString(kFillSource) + " " + listed.word + ": the list is empty, as " + why);
+        im::logEvent(QString(kFillSource) + " " + listed.word + ": the list is empty, as " + why);
     };
     const auto columns = chosenLinkedListColumns(kind, listed.listBox);
     if (columns.empty()) {

@@ -279,7 +279,7 @@ void loadLinkedData(const QString& ids, bool maySwitch)
     if (ids.isEmpty()) {
         linkedDataBox().imClearListboxes();
         // Whoever wonders why the linked lists are empty reads it in the log.
-        im::logFinding("[imLink.imSyncLinkedData] " + moduleInfo(main).word +
+        im::logEvent("[imLink.imSyncLinkedData] " + moduleInfo(main).word +
                        ": the linked lists are empty, as no record with an id is selected; no statement was read");
     }
     imLinkedDataboxCheckRegistrations(main, ids, maySwitch);
@@ -331,7 +331,7 @@ void showNoLinkedRowsUntilTheRestHasCome(imModul module)
         return;
     imLinkedDataBox& box = linkedDataBox();
     box.imClearListboxes();
-    im::logFinding("[imLink.imSyncLinkedData] " + moduleInfo(module).word +
+    im::logEvent("[imLink.imSyncLinkedData] " + moduleInfo(module).word +
                    ": the linked lists are empty until the last selected rows have come; no statement was read yet");
     for (const ModuleInfo& info : modules()) {
         imListboxLinkData& list = *box.lists[info.module];

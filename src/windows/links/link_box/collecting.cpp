@@ -206,7 +206,7 @@ void imLinkListB_AddRows_Registrations()
     const imModul moduleB = window->imLinkListB->imGetModul();
     // Whoever wonders why list B shows no registrations reads it in the log: no statement follows.
     const auto logNoRead = [&](const QString& why) {
-        im::logFinding("[imLink.imLinkListB_AddRows_Registrations] " + moduleInfo(moduleB).word +
+        im::logEvent("[imLink.imLinkListB_AddRows_Registrations] " + moduleInfo(moduleB).word +
                        ": list B reads no registrations, as " + why + "; no statement was read");
     };
     const int row = listA->SelectedRowIndex();
