@@ -280,7 +280,7 @@ void loadLinkedData(const QString& ids, bool maySwitch)
         linkedDataBox().imClearListboxes();
         // Whoever wonders why the linked lists are empty reads it in the log.
         im::logEvent("[imLink.imSyncLinkedData] " + moduleInfo(main).word +
-                       ": the linked lists are empty, as no record with an id is selected; no statement was read");
+                     ": the linked lists are empty, as no record with an id is selected; no statement was read");
     }
     imLinkedDataboxCheckRegistrations(main, ids, maySwitch);
     linkedDataBox().imSetActiveModul(linkedDataBox().imGetActiveModul());
@@ -332,7 +332,7 @@ void showNoLinkedRowsUntilTheRestHasCome(imModul module)
     imLinkedDataBox& box = linkedDataBox();
     box.imClearListboxes();
     im::logEvent("[imLink.imSyncLinkedData] " + moduleInfo(module).word +
-                   ": the linked lists are empty until the last selected rows have come; no statement was read yet");
+                 ": the linked lists are empty until the last selected rows have come; no statement was read yet");
     for (const ModuleInfo& info : modules()) {
         imListboxLinkData& list = *box.lists[info.module];
         if (!list.hasRows()) {

@@ -207,7 +207,7 @@ void imLinkListB_AddRows_Registrations()
     // Whoever wonders why list B shows no registrations reads it in the log: no statement follows.
     const auto logNoRead = [&](const QString& why) {
         im::logEvent("[imLink.imLinkListB_AddRows_Registrations] " + moduleInfo(moduleB).word +
-                       ": list B reads no registrations, as " + why + "; no statement was read");
+                     ": list B reads no registrations, as " + why + "; no statement was read");
     };
     const int row = listA->SelectedRowIndex();
     if (row == DesktopListBox::NoSelection)
