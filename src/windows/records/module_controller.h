@@ -198,7 +198,7 @@ private:
 
     // ListQuery::source of the statement that the list keeps, and its values.
     QString m_listSource;
-    // That statement as the fill logged it, which every later read of it logs again.
+    // That statement as the fill logged it, which its read again for a database changed meanwhile logs again.
     QString m_listLogged;
     QVariantList m_listValues;
     // The same rows for a first page, where their plan differs (ListQuery::firstRowsSource).

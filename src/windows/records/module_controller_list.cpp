@@ -391,8 +391,8 @@ void imUI_ToSQL::FillListboxRefresh()
     // What the fill reads is taken only after the commit of an index made behind the window.
     if (!awaitOwnCommitBesideEvents())
         return;
-    // As the fill that read it first logged it, whose rows go now.
-    records::logStatement(QString(kLogSource) + " " + info().word, m_listLogged);
+    // The statement runs as it stands, not through the builder, so that it is not logged again: the fill that built it
+    // logged it.
     list->DeleteAllRows();
     // Whoever heard that the list is empty may have forgotten its statement.
     list->imSQL = statement;

@@ -14,8 +14,8 @@ using testing::Not;
 
 namespace {
 
-// Whatever empties a module list and reads it again says in the log what it read, or why it read nothing, so that a
-// list never stands empty with nothing logged for it.
+// A module list that is emptied is read by a statement that the log holds, or the log says why nothing was read, so
+// that a list never stands empty with nothing logged for it.
 class ListReadsLogged : public MainWindowTest {
 protected:
     static imUI_ToSQL& addresses() { return *imDB::moduleControllers[imModul::address]; }
@@ -38,21 +38,19 @@ protected:
     }
 };
 
-TEST_F(ListReadsLogged, AReadAgainLogsTheStatementOfTheFillBeforeIt)
+// A read again runs the statement that the fill built and logged, as it stands, and logs no entry of its own: the
+// statement is in the log once, from the fill. That is so for a list read with its ids as one value too.
+TEST_F(ListReadsLogged, AReadAgainRunsTheLoggedStatementWithoutLoggingItAgain)
 {
     const QString searched = lastStatementOf("[imSQL.SelectListRows_Searchbox] address");
     ASSERT_THAT(searched.toStdString(), HasSubstr("SELECT"));
-    const Mark mark;
+    Mark mark;
     addresses().FillListboxRefresh();
     settle();
-    EXPECT_THAT(mark.since(), HasSubstr(("[imUI_ToSQL.FillListboxRefresh] address, " + searched).toStdString()));
+    EXPECT_THAT(mark.since(), Not(HasSubstr(searched.toStdString())));
+    EXPECT_THAT(mark.since(), Not(HasSubstr("[imUI_ToSQL.FillListboxRefresh]")));
     EXPECT_EQ(list()->RowCount(), 3);
-}
 
-// A list of a long search is read with its ids as one value, and its read again logs them by their number, as the fill
-// did.
-TEST_F(ListReadsLogged, AReadAgainOfAListReadByItsIdsLogsTheirNumber)
-{
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
             "INSERT INTO im_addresses (LastName) SELECT 'Name' || i FROM n");
     search("%");
@@ -62,10 +60,11 @@ TEST_F(ListReadsLogged, AReadAgainOfAListReadByItsIdsLogsTheirNumber)
     settle();
     const QString reloaded = lastStatementOf("[imSQL.SelectListRows_ID] address");
     ASSERT_THAT(reloaded.toStdString(), HasSubstr("ids]"));
-    const Mark mark;
+    mark = {};
     addresses().FillListboxRefresh();
     settle();
-    EXPECT_THAT(mark.since(), HasSubstr(("[imUI_ToSQL.FillListboxRefresh] address, " + reloaded).toStdString()));
+    EXPECT_THAT(mark.since(), Not(HasSubstr(reloaded.toStdString())));
+    EXPECT_THAT(mark.since(), Not(HasSubstr("[imUI_ToSQL.FillListboxRefresh]")));
     EXPECT_EQ(list()->RowCount(), 30003);
 }
 
