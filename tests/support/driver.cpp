@@ -114,6 +114,11 @@ void Driver::startToolkit()
     if (toolkit)
         return;
     toolkit = new DesktopToolkit(count, arguments);
+    // The threads of its start would otherwise still run in a short test program when it exits.
+    struct FinishStartingAtTheEnd : testing::EmptyTestEventListener {
+        void OnTestProgramEnd(const testing::UnitTest&) override { toolkit->finishStarting(); }
+    };
+    testing::UnitTest::GetInstance()->listeners().Append(new FinishStartingAtTheEnd);
     static const QtMessageHandler print =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
             // The offscreen display says this of every window.

@@ -35,6 +35,10 @@ public:
     // Puts into the environment what the toolkit needs there. False if the toolkit will still change the environment
     // while it starts (it takes out the start-up id that a launcher gives): until then no other thread may read it.
     static bool settleEnvironment();
+    // Waits for what the start goes on with on threads of its own: the fonts, the picture formats, the desktop's bus.
+    // Those threads use static objects of the toolkit's libraries, which the exit of the process destroys; the end of
+    // the toolkit waits for them, and so must a process that keeps the toolkit to its exit.
+    void finishStarting() const;
 
 private:
     std::unique_ptr<QApplication> m_application;

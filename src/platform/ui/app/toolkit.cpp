@@ -117,10 +117,15 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
 
 DesktopToolkit::~DesktopToolkit()
 {
+    finishStarting();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void DesktopToolkit::finishStarting() const
+{
     m_fontConfiguration.wait();
     m_pictureFormats.wait();
     m_desktopBus.wait();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 namespace toolkit {
