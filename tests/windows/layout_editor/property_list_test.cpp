@@ -234,6 +234,22 @@ TEST_F(PropertyList, NamesAreCleanedAndRefusedWithTheReason)
     EXPECT_EQ(stored(kSubject, "DBFieldName"), "abcde");
 }
 
+// While a field's column name is typed it is drawn red as soon as it would be refused, by the same rules as on leaving.
+TEST_F(PropertyList, AFieldColumnNameIsMarkedWhileTypedByTheRulesThatRefuseIt)
+{
+    const int row = add(kSubject, "Fieldname", Kind::Text, "DBFieldName", field(kSubject)->DBFieldName);
+    for (const auto& [typed, accepted] : {std::pair{"order_LastName", false}, {"select", false}, {"orders", true}}) {
+        SCOPED_TRACE(typed);
+        lists::clickCell(list(), row, 1);
+        ASSERT_TRUE(properties().isEditing());
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(typed);
+        EXPECT_EQ(properties().IsUniqueDatabaseFieldName, accepted);
+        press(Qt::Key_Escape);
+        support::settleLayoutEditor();
+    }
+}
+
 TEST_F(PropertyList, AScreenFieldNameKeepsItsPrefixAndMustBeFreeIgnoringCase)
 {
     const int row = add(kSubject, "Name", Kind::Text, "ScreenFieldName", "Subject");

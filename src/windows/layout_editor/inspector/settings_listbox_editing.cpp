@@ -122,7 +122,7 @@ void imSettingsListbox::onCellTextChanged(int row, int column)
         editingColour(IsUniqueCaptionName);
     } else if (text::same(tag->rField, "DBFieldName")) {
         IsUniqueDatabaseFieldName =
-            IsUniqueDBFieldName(typed, field->DBTableName, tag->GUID) && columnNameProblem(typed).isEmpty();
+            IsUniqueDBFieldName(typed, field->DBTableName, tag->GUID) && fieldColumnNameProblem(typed).isEmpty();
         editingColour(IsUniqueDatabaseFieldName);
     }
 }
