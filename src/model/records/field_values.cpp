@@ -177,11 +177,16 @@ bool beyondWholeNumbers(double value)
     return value >= kFirstBeyond || value < -kFirstBeyond;
 }
 
+const QRegularExpression& timeForm()
+{
+    static const QRegularExpression form(R"(^(\d{1,2})[:.](\d\d)(?::(\d\d))?$)");
+    return form;
+}
+
 // "9:30" and "09.30" as "09:30", with the seconds if there are any; empty for what is no time of a day.
 QString timeOf(const QString& typed)
 {
-    static const QRegularExpression form(R"(^(\d{1,2})[:.](\d\d)(?::(\d\d))?$)");
-    const auto match = form.match(typed);
+    const auto match = timeForm().match(typed);
     const auto part = [&](int index) { return match.capturedView(index).toInt(); };
     const QTime time(part(1), part(2), part(3));
     if (!match.hasMatch() || !time.isValid())
@@ -268,6 +273,9 @@ QString textLiteral(const RecordField& field, const QString& typed)
         return database.EditLiteral(typed, type, false);
     if (text::same(type, "time")) {
         const QString time = timeOf(value);
+        // What has the form but no place on the clock, as 25:99, is told by the clock's range, which the form cannot.
+        if (time.isEmpty() && timeForm().match(value).hasMatch())
+            throw InvalidArgumentException(imStrings::imRecordNoSuchTime().arg(nameForUser(field), value));
         if (time.isEmpty())
             throw InvalidArgumentException(imStrings::imRecordInvalidTime().arg(nameForUser(field), typed));
         return database.EditLiteral(time, type, false);

@@ -213,29 +213,35 @@ TEST_F(Saving, ATextFieldTakesOnlyWhatItsColumnHolds)
     imMenuToolbarActions::imEditInsert();
     type("imTF_evt_Title", "Course");
     save();
-    const std::vector<std::tuple<const char*, const char*, const char*>> cases{
-        // field, typed, stored or refused
-        {"imTF_evt_Places", "5--3", "refused"},
-        {"imTF_evt_Places", "2.5", "refused"},
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* stored; // empty: refused, with a message that holds `told`
+        const char* told = "";
+    };
+    const Case cases[] = {
+        {"imTF_evt_Places", "5--3", "", "5--3"},
+        {"imTF_evt_Places", "2.5", "", "whole numbers only"},
         {"imTF_evt_Places", "12", "12|integer"},
         {"imTF_evt_Places", "", "0|integer"},
-        {"imTF_evt_Places", "12345678901234567890", "refused"},
-        {"imTF_evt_Places", "-9223372036854775809", "refused"},
+        {"imTF_evt_Places", "12345678901234567890", "", "too large a number"},
+        {"imTF_evt_Places", "-9223372036854775809", "", "too large a number"},
         {"imTF_evt_Places", "9223372036854775807", "9223372036854775807|integer"},
-        {"imTF_evt_EndTime", "25:99", "refused"},
-        {"imTF_evt_EndTime", "noon", "refused"},
+        {"imTF_evt_EndTime", "25:99", "", "holds 25:99, but a time of day runs from 00:00 to 23:59"},
+        {"imTF_evt_EndTime", "19.60", "", "holds 19.60, but a time of day runs from 00:00 to 23:59"},
+        {"imTF_evt_EndTime", "noon", "", "Write it as HH:MM"},
         {"imTF_evt_EndTime", "9:30", "09:30|text"},
         {"imTF_evt_EndTime", "", "|text"},
     };
-    for (const auto& [name, typed, stored] : cases) {
+    for (const auto& [name, typed, stored, told] : cases) {
         const QString column = QString(name).section('_', 2);
         const QString query = "SELECT " + column + ", typeof(" + column + ") FROM im_events";
         const QStringList before = rows(query);
         imMenuToolbarActions::imEditModify();
         type(name, typed);
         save();
-        if (QString(stored) == "refused") {
-            EXPECT_THAT(messages(), ElementsAre(HasSubstr(typed))) << typed;
+        if (QString(stored).isEmpty()) {
+            EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(typed), HasSubstr(told)))) << typed;
             EXPECT_TRUE(imUI::imState->IsEditMode()) << typed;
             EXPECT_EQ(find<imTextField>(name)->Text(), typed);
             EXPECT_EQ(rows(query), before) << typed;
