@@ -234,6 +234,15 @@ bool Driver::waitUntil(const std::function<bool()>& condition, int milliseconds)
     return QTest::qWaitFor(condition, milliseconds);
 }
 
+QRect Driver::shownBounds(const DesktopControl& control)
+{
+    const QWidget* widget = control.widget();
+    const auto window = control.Window();
+    if (!widget || !window || !widget->isVisible())
+        return {};
+    return {widget->mapToGlobal(QPoint()) - window->widget()->mapToGlobal(QPoint()), widget->size()};
+}
+
 QImage Driver::screenshot(const Target& target, const QString& path)
 {
     settle();

@@ -133,6 +133,8 @@ public:
 
     // The picture of a control, or of a window with its bars; saved as well if a path is given.
     static QImage screenshot(const Target& target, const QString& path = {});
+    // Where the control's widget is shown in the content area of its window; empty while the widget is hidden.
+    static QRect shownBounds(const DesktopControl& control);
 
     // Gives a top-level widget the keyboard, as the window manager would; there is none offscreen.
     static void activate(QWidget& window);

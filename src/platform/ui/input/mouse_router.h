@@ -23,6 +23,8 @@ public:
     // The control whose press is being handled, or nil.
     static Ref<DesktopControl> pressedControl();
     static bool isContextualClick();
+    // The controls that are offered a press at the point of the content area, in order.
+    static Route routeAt(const DesktopWindow& window, QPoint point, bool forMenu = false);
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
@@ -37,8 +39,6 @@ private:
     void hover(const Route& route);
     void endCapture();
     void endCaptureIfReleased();
-
-    static Route routeAt(const DesktopWindow& window, QPoint point, bool forMenu = false);
 
     WeakRef<DesktopControl> m_captor;
     WeakRef<DesktopControl> m_awaitingRelease;

@@ -5,6 +5,7 @@
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
+#include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
@@ -87,6 +88,9 @@ void runSearchElement(WindowMainClass& window, Element element)
         window.imDataBox1->imClearFields(scope);
         window.imDataBox1->lists[scope]->DeleteAllRows();
         window.imTreeViewBox2->trees[scope]->RemoveAllNodes();
+        // Whoever wonders why the list is empty reads it in the log.
+        im::logFinding("[imDrawnToolbar.imClicked] " + moduleInfo(scope).word +
+                       ": the list is empty, as the search was cleared; no statement was read");
     }
 }
 

@@ -1,3 +1,4 @@
+#include "controls/chrome/drawn_toolbar.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
@@ -160,6 +161,20 @@ TEST_F(ListReadsLogged, TheFoldersOfManyRecordsInNoneAreLoggedWithTheNumberOfThe
                                   "no folder; no other statement was read, SQL : "));
     EXPECT_THAT(logged, HasSubstr(" [?1: 12003 ids]"));
     EXPECT_THAT(logged, Not(HasSubstr("24005")));
+}
+
+// The toolbar that the program draws itself, where it is shown, clears its search and the list of its module so too.
+TEST_F(ListReadsLogged, AClearOfTheDrawnSearchSaysWhyTheListIsEmpty)
+{
+    const auto bar = window().imDrawnToolbar1;
+    bar->SetEnabled(true);
+    bar->SetVisible(true);
+    const Mark mark;
+    click(bar, bar->bounds(imDrawnToolbar::SearchElement::ClearButton).center());
+    EXPECT_EQ(list()->RowCount(), 0);
+    EXPECT_THAT(mark.since(), HasSubstr("[imDrawnToolbar.imClicked] address: the list is empty, as the search was "
+                                        "cleared; no statement was read"));
+    EXPECT_THAT(mark.since(), Not(HasSubstr("SQL : ")));
 }
 
 } // namespace
