@@ -383,6 +383,10 @@ TEST_F(LayoutFile, AnIncompleteOrHostileFileChangesNothing)
          "unknown module"},
         {"UPDATE screen_fields SET DBFieldName = 'x FROM im_files --' WHERE DBFieldName = 'LastName'", true,
          "Use only letters"},
+        // The address list keeps its order in columns of this name, which the field's column would replace.
+        {"UPDATE screen_fields SET DBFieldName = 'order_LastName' WHERE DBFieldName = 'Street'", true,
+         "order_LastName"},
+        {"UPDATE screen_fields SET DBFieldName = 'ORDER_Kept' WHERE DBFieldName = 'Street'", true, "ORDER_Kept"},
         {"UPDATE screen_fields SET IsNotNull = 1 WHERE DBFieldName = 'FirstName'", true,
          "Default value for existing records is missing: FirstName"},
         // Each group box in the one before, 5,000 deep: the fourth lies in three containers, one more than a screen

@@ -233,6 +233,9 @@ TEST_F(MySQLLayout, RefusesWhatCouldLoseOrBreakDataBeforeChangingAnything)
              t.addField("T-REQ", "Required", {{"IsNotNull", 1}});
          },
          imStrings::imDBUIRequiredFieldNoDefault() + "Required"},
+        {"a name of the columns of the lists' sort keys",
+         [](MySQLLayout& t) { t.change("T-NOTE", "DBFieldName = 'order_LastName'"); },
+         imStrings::imDBUIOrderKeyColumn().replace("{field}", "imTF_Note").replace("{column}", "order_LastName")},
         {"an archive's name", [](MySQLLayout& t) { t.change("T-NOTE", "DBFieldName = 'kp_archive_3_Note'"); },
          imStrings::imDBUIFieldInvalidOrDuplicate() + "address"},
         {"a name that differs in case alone from another", [](MySQLLayout& t) { t.addField("T-TWIN", "note"); },
@@ -505,6 +508,8 @@ TEST_F(MySQLLayoutImport, ChecksAChangedColumnAgainstTheValuesItHolds)
         {"2", "", "addresses.Code: " + imStrings::imDBUIUnsafeConversion().replace("{definition}", "VARCHAR(2)")},
         {"40", ", IsNotNull = 1",
          "addresses.Code: " + imStrings::imDBUIUnsafeConversion().replace("{definition}", "VARCHAR(40) NOT NULL")},
+        {"40", ", DBFieldName = 'ORDER_Kept'",
+         imStrings::imDBUIOrderKeyColumn().replace("{field}", "imTF_Code").replace("{column}", "ORDER_Kept")},
     };
     admin.ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('No code')");
     for (const auto& test : refused) {

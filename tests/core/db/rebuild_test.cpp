@@ -307,6 +307,7 @@ TEST_P(Rebuild, ALayoutThatCannotBeBuiltIsNotSaved)
         {"DBFieldType = 'text, b text'", "is not valid"},
         {"DBFieldType = 'integer', ControlType = 'combobox', DBTableName = 'x(a); --'", "Use only letters"},
         {"GUID = 'TOPIC'", "Conflicting field identifier in address"},
+        {"DBFieldName = 'Order_Kept'", "The field Extra takes the column name \"Order_Kept\"."},
     };
     const QStringList before = stateOfDatabase();
     for (const auto& [assignments, problem] : cases) {
@@ -318,6 +319,19 @@ TEST_P(Rebuild, ALayoutThatCannotBeBuiltIsNotSaved)
         EXPECT_THAT(imDB::imLastErrorMessage.toStdString(), HasSubstr(problem));
         EXPECT_TRUE(stateOfDatabase() == before);
     }
+}
+
+// A layout written by another program, whose field takes the name of a column of the list's sort keys: the login's
+// rebuild would move the field's values into that column, where the keys overwrite them.
+TEST_P(Rebuild, ALoginRefusesAStoredFieldThatTakesTheColumnOfTheSortKeys)
+{
+    const QStringList before = stateOf("im_addresses");
+    execute("UPDATE im_screen_fields SET DBFieldName = 'order_LastName' WHERE DBFieldName = 'Town'");
+    execute("UPDATE im_db_fields SET LastUpdated = NULL");
+
+    EXPECT_FALSE(imDB::CreateDBObjectsIfNotExisting());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("takes the column name \"order_LastName\"")));
+    EXPECT_TRUE(stateOf("im_addresses") == before);
 }
 
 TEST_P(Rebuild, ColumnsThatCannotBeReadStopTheRebuildAndSaySo)

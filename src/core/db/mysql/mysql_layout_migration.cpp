@@ -5,6 +5,7 @@
 // session; a backup is written before the first table changes.
 #include "core/db/mysql/mysql_layout_journal.h"
 
+#include "core/db/schema/schema.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
@@ -314,6 +315,9 @@ bool imDB_MySQL::StageLayout(SQLiteDatabase& source, const QString& moduleName, 
         values.clear();
     };
     for (const RowSet& row : *rows) {
+        // The field's column would take the place of the list's sort keys, which then overwrite what it holds.
+        if (const QString problem = imDB::orderKeyFieldProblem(row); !problem.isEmpty())
+            return Fail(kFoundByBackend, problem);
         for (int c = 0; c < row.ColumnCount(); ++c)
             values << row.ColumnAt(c).Value();
         tuples << placeholders;

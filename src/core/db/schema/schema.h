@@ -15,6 +15,9 @@ namespace imDB {
 // The columns that the program adds to a record table for the orders that it keeps, as "order_LastName", share one
 // prefix. A field of the layout that took such a name would have what it holds overwritten by sort keys.
 bool isOrderKeyColumn(const QString& name);
+// Why the field in `row` of screen_fields may not stand in a layout, since its column would take such a name, or
+// empty when it may. Captions have no column.
+QString orderKeyFieldProblem(const RowSet& row);
 
 // The layout could not be read: its fields of one table, or the tables behind its combo boxes. The message is that of
 // every other failure of the schema; the parts tell a backend that words it otherwise what failed.

@@ -1,5 +1,6 @@
 #include "core/db/schema/schema.h"
 #include "core/modules.h"
+#include "core/texts/texts.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
@@ -313,6 +314,16 @@ QString keptKeysTrigger(const QString& table)
 bool isOrderKeyColumn(const QString& name)
 {
     return name.startsWith(kOrderKeyPrefix, Qt::CaseInsensitive);
+}
+
+QString orderKeyFieldProblem(const RowSet& row)
+{
+    const QString column = row.Column("DBFieldName").StringValue().trimmed();
+    if (text::same(row.Column("ControlType").StringValue().trimmed(), "caption") || !isOrderKeyColumn(column))
+        return {};
+    return imStrings::imDBUIOrderKeyColumn()
+        .replace("{field}", row.Column("ScreenFieldName").StringValue())
+        .replace("{column}", column);
 }
 
 QString Schema::keptIndexName(const QString& table, const QString& term) const

@@ -39,6 +39,16 @@ void requirePlainNames(const Schema& schema)
     }
 }
 
+// The rebuild would give the field's column the place of the list's sort keys, which then overwrite what it holds.
+void requireFreeColumnNames(const Schema& schema)
+{
+    const auto fields = schema.run({}, "SELECT * FROM " + schema.quotedName("screen_fields"));
+    for (const RowSet& field : *fields) {
+        if (const QString problem = orderKeyFieldProblem(field); !problem.isEmpty())
+            throw DatabaseException(problem);
+    }
+}
+
 // Without the two ids, every link of the table would be left pointing nowhere.
 void requireLinkEnds(const Schema& schema, const RecordTable& table, const ColumnMapping& mapping)
 {
@@ -75,6 +85,7 @@ void TableRebuild::run(const QString& onlyModul)
 
 void TableRebuild::rebuildChangedTables(const QString& onlyModul)
 {
+    requireFreeColumnNames(m_schema);
     for (const RecordTable& table : tablesOfLayout()) {
         if (!onlyModul.isEmpty() && !text::same(onlyModul, table.modul))
             continue;
