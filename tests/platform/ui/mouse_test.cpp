@@ -1,5 +1,10 @@
 #include "blank_window.h"
 
+#include "platform/ui/controls/window_splitter.h"
+#include "platform/ui/lists/tree_view.h"
+
+#include <QWidget>
+
 class Mouse : public BlankWindow {
 protected:
     void trace(const Ref<DesktopControl>& control, bool claims)
@@ -151,4 +156,34 @@ TEST_F(Mouse, NoContextualMenuFollowsAPopUpOrIsShownEmpty)
     answerMenu("Deep");
     rightClick(canvas);
     EXPECT_EQ(log(), Log{"deep"});
+}
+
+// A menu that opens in a press swallows its release; the click that closes the menu belongs to nothing pressed before.
+TEST_F(Mouse, TheClickThatClosesAMenuReachesNoEarlierPress)
+{
+    const auto tree = window->add<DesktopTreeView>({"tree", {10, 10, 150, 100}});
+    const auto splitter = window->add<DesktopWindowSplitter>({"splitter", {200, 0, 6, 300}});
+    const auto canvas = window->add<DesktopCanvas>({"c", {250, 150, 40, 40}});
+    for (const auto& control : std::vector<Ref<DesktopControl>>{tree, splitter, canvas})
+        trace(control, control == canvas);
+    QWidget menu(nullptr, Qt::Popup);
+    menu.setGeometry(window->Left() + 10, window->Top() + 200, 60, 40);
+    const struct {
+        Ref<DesktopControl> pressed;
+        Log closing;
+    } cases[] = {{tree, {}}, {splitter, {}}, {canvas, {"c up 50,-130"}}};
+    for (const auto& [pressed, closing] : cases) {
+        SCOPED_TRACE(pressed->Name().toStdString());
+        const std::string name = pressed->Name().toStdString();
+        mouseDown(pressed, {3, 3});
+        menu.show();
+        settle();
+        mouseUp(pressed, {3, 3});
+        EXPECT_EQ(log(), Log{name + " down 3,3"});
+        drag(window, {300, 20}, {340, 20});
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(log(), closing);
+        click(pressed, {4, 4});
+        EXPECT_EQ(log(), (Log{name + " down 4,4", name + " up 4,4"}));
+    }
 }

@@ -69,8 +69,13 @@ bool MouseRouter::eventFilter(QObject* receiver, QEvent* event)
         return false;
     if (event->type() == QEvent::Leave && !m_captor)
         hover({});
-    if (!event->isSinglePointEvent() || QApplication::activePopupWidget())
+    if (!event->isSinglePointEvent())
         return false;
+    if (QApplication::activePopupWidget()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            forgetEarlierPress(*static_cast<QMouseEvent*>(event));
+        return false;
+    }
     const auto window = windowOf(receiver);
     if (!window)
         return false;
@@ -229,6 +234,17 @@ bool MouseRouter::release(QWindow& native, QMouseEvent& event)
     m_captor = control;
     endCapture();
     return true;
+}
+
+// The popup swallowed the release of the press before it: nothing of that press may follow this one, which is the
+// popup's. A button that is still held keeps its press.
+void MouseRouter::forgetEarlierPress(const QMouseEvent& event)
+{
+    if (event.buttons() & m_button & ~event.button())
+        return;
+    m_awaitingRelease.reset();
+    m_doubleClickTarget.reset();
+    endCapture();
 }
 
 void MouseRouter::endCapture()

@@ -37,6 +37,7 @@ private:
     bool release(QWindow& native, QMouseEvent& event);
     bool wheel(DesktopWindow& window, const QWheelEvent& event);
     void hover(const Route& route);
+    void forgetEarlierPress(const QMouseEvent& event);
     void endCapture();
     void endCaptureIfReleased();
 
