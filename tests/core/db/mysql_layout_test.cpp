@@ -235,7 +235,10 @@ TEST_F(MySQLLayout, RefusesWhatCouldLoseOrBreakDataBeforeChangingAnything)
          imStrings::imDBUIRequiredFieldNoDefault() + "Required"},
         {"a name of the columns of the lists' sort keys",
          [](MySQLLayout& t) { t.change("T-NOTE", "DBFieldName = 'order_LastName'"); },
-         imStrings::imDBUIOrderKeyColumn().replace("{field}", "imTF_Note").replace("{column}", "order_LastName")},
+         imStrings::imDBUIOrderKeyColumn()
+             .replace("{field}", "imTF_Note")
+             .replace("{column}", "order_LastName")
+             .replace("{reason}", imStrings::imDBUIOrderKeyNames())},
         {"an archive's name", [](MySQLLayout& t) { t.change("T-NOTE", "DBFieldName = 'kp_archive_3_Note'"); },
          imStrings::imDBUIFieldInvalidOrDuplicate() + "address"},
         {"a name that differs in case alone from another", [](MySQLLayout& t) { t.addField("T-TWIN", "note"); },
@@ -509,7 +512,10 @@ TEST_F(MySQLLayoutImport, ChecksAChangedColumnAgainstTheValuesItHolds)
         {"40", ", IsNotNull = 1",
          "addresses.Code: " + imStrings::imDBUIUnsafeConversion().replace("{definition}", "VARCHAR(40) NOT NULL")},
         {"40", ", DBFieldName = 'ORDER_Kept'",
-         imStrings::imDBUIOrderKeyColumn().replace("{field}", "imTF_Code").replace("{column}", "ORDER_Kept")},
+         imStrings::imDBUIOrderKeyColumn()
+             .replace("{field}", "imTF_Code")
+             .replace("{column}", "ORDER_Kept")
+             .replace("{reason}", imStrings::imDBUIOrderKeyNames())},
     };
     admin.ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('No code')");
     for (const auto& test : refused) {

@@ -323,7 +323,8 @@ QString orderKeyFieldProblem(const RowSet& row)
         return {};
     return imStrings::imDBUIOrderKeyColumn()
         .replace("{field}", row.Column("ScreenFieldName").StringValue())
-        .replace("{column}", column);
+        .replace("{column}", column)
+        .replace("{reason}", imStrings::imDBUIOrderKeyNames());
 }
 
 QString Schema::keptIndexName(const QString& table, const QString& term) const

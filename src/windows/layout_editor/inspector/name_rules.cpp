@@ -3,6 +3,7 @@
 #include "core/db/schema/schema.h"
 #include "core/db/session/session.h"
 #include "core/modules.h"
+#include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "platform/base/formats/colors.h"
 #include "platform/base/text.h"
@@ -83,8 +84,7 @@ QString columnNameProblem(const QString& name)
 QString fieldColumnNameProblem(const QString& name)
 {
     if (imDB::isOrderKeyColumn(name))
-        return QStringLiteral(
-            "Names that begin with \"order_\" are kept for the columns that keep the lists in order.");
+        return imStrings::imDBUIOrderKeyNames();
     return columnNameProblem(name);
 }
 
