@@ -102,8 +102,10 @@ qsizetype rowsOfRecordsBelowOne(const imListbox& list, const std::vector<qint64>
 
 } // namespace
 
+// The title's mark of a change goes with the edit, before any message about the save is shown over the window.
 void imUI_ToSQL::endEditing()
 {
+    Main::WindowMain->SetChanged(false);
     imUI::imSetEditingColor(pMod, false);
     imUI::imDisableOtherBoxesWhileEditOrInsert(kDataBox, true);
     Main::WindowMain->OSXMainToolbar->FocusSearchField();

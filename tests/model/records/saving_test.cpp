@@ -420,7 +420,15 @@ TEST_F(Saving, AConflictShowsTheOtherUsersVersionAndWritesNothing)
     put("imTF_adr_LastName", "Mine");
     execute("DROP TRIGGER im_trg_addresses_update");
     execute("UPDATE im_addresses SET LastName = 'Theirs', LastEditedBy = 'anna', DateUpdated = '2040-01-02 03:04:05'");
+    ASSERT_TRUE(Main::WindowMain->Changed());
+    // The edit is over when the warning is shown, and the title no longer says that something is being changed.
+    std::optional<bool> markedWhileWarned;
+    answerMessageWith([&] {
+        markedWhileWarned = Main::WindowMain->Changed();
+        press(Qt::Key_Return);
+    });
     save();
+    EXPECT_EQ(markedWhileWarned, false);
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("has not been saved"), HasSubstr("anna"),
                                               HasSubstr("2040-01-02 03:04:05"))));
     EXPECT_TRUE(imUI::isBrowsing());

@@ -63,9 +63,12 @@ TEST_F(Output, EachLabelHasAPageAndABlankOneIsToldOf)
     execute("UPDATE im_addresses SET Label = ' ' WHERE LastName = 'Obermeier'");
     selectAllAddresses();
     PrintToFile printer;
+    // A cancel of the first page setup prints nothing and is no failure to tell of; the next print asks again.
     printer.accepts = false;
     command(Qt::Key_P);
-    EXPECT_THAT(messages(), ElementsAre("Print Label Setup failed! Cannot print labels."));
+    EXPECT_EQ(printer.dialogsShown, 1);
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    EXPECT_THAT(printer.pages(), testing::IsEmpty());
 
     printer.accepts = true;
     command(Qt::Key_P);
@@ -117,22 +120,25 @@ TEST_F(Output, TheLabelsOfALongSelectionAreFound)
     };
     PrintToFile printer;
     printer.accepts = false;
-    const char* noSetup = "Print Label Setup failed! Cannot print labels.";
     const char* none = "None of the selected addresses has a label to print";
 
+    // A label found, the page setup is asked for, and cancelled.
     selectAllWhileFilling();
     EXPECT_EQ(selected(), every);
     command(Qt::Key_P);
-    EXPECT_THAT(messages(), ElementsAre(noSetup));
+    EXPECT_EQ(printer.dialogsShown, 1);
+    EXPECT_THAT(messages(), testing::IsEmpty());
 
     execute("UPDATE im_addresses SET Label = ' ' WHERE id <> 29000");
     selectAllWhileFilling();
     support::followProgress(*this, false);
     command(Qt::Key_P);
-    EXPECT_THAT(messages(), ElementsAre(noSetup)) << "one label, far down the list";
+    EXPECT_EQ(printer.dialogsShown, 2) << "one label, far down the list";
+    EXPECT_THAT(messages(), testing::IsEmpty());
     execute("UPDATE im_addresses SET Label = NULL");
     support::followProgress(*this, false);
     command(Qt::Key_P);
+    EXPECT_EQ(printer.dialogsShown, 2);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr(none)));
 }
 

@@ -93,13 +93,12 @@ Ref<PrinterSetup> storedLabelSetup()
     return setup;
 }
 
-// Nil if the user cancels. The page setup is asked for once, before the first label ever.
+// Nil if the user cancels. The page setup is asked for once, before the first label ever; a cancel there prints
+// nothing, and the next print asks again.
 Ref<Graphics> startLabelJob()
 {
-    if (imDB::SUPRT->LabelPrinterSetupString.isEmpty() && !imMenuToolbarActions::imFilePrintLabelSetup()) {
-        MessageBox(arbStrings::Print_Label_Setup_failed());
+    if (imDB::SUPRT->LabelPrinterSetupString.isEmpty() && !imMenuToolbarActions::imFilePrintLabelSetup())
         return {};
-    }
     return im::imShowPrinterDialog(storedLabelSetup());
 }
 
