@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QThreadPool>
@@ -758,7 +759,8 @@ TEST_F(LongList, CtrlAReachesTheWindowUnlessTheListSelectsSeveral)
 
 // A letter typed while the rows come finds the next row that begins with it among those that have come, without
 // waiting for the rest; a text that none of them after the current one begins with is sought in each page as it
-// comes, and from the top once the last has come, or answered with a beep. A click meanwhile wins.
+// comes, and from the top once the last has come, or answered with a beep, while the row current before its first
+// letter stays selected. A click meanwhile wins.
 TEST_F(LongList, TypingWhileTheRowsComeFindsItsRowAsTheRowsCome)
 {
     const struct {
@@ -768,7 +770,7 @@ TEST_F(LongList, TypingWhileTheRowsComeFindsItsRowAsTheRowsCome)
         int found;
         int clickedAfter = -1;
     } cases[] = {
-        {"3", 1, 3, 3}, {"4999", 1, 49, 4999}, {"0", 10, 10, 0}, {"x", 10, 10, 10}, {"4999", 1, 49, 5, 5},
+        {"3", 1, 3, 3}, {"4999", 1, 1, 4999}, {"0", 10, 10, 0}, {"x", 10, 10, 10}, {"4999", 1, 1, 5, 5},
     };
     for (const auto& [typed, clicked, atOnce, found, clickedAfter] : cases) {
         SCOPED_TRACE(typed);
@@ -794,6 +796,46 @@ TEST_F(LongList, TypingWhileTheRowsComeFindsItsRowAsTheRowsCome)
         ASSERT_FALSE(list->isFilling());
         wait(20);
         EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(found));
+    }
+}
+
+// Keys typed in one go while the window takes the rows are one text, also where the window takes them further apart
+// than they were typed: those that wait together select no row on the way, and the row that the whole text begins
+// once it comes.
+TEST_F(LongList, KeysTypedInOneGoWhileTheRowsComeSeekOneText)
+{
+    for (const bool takenApart : {false, true}) {
+        SCOPED_TRACE(takenApart ? "taken apart" : "taken together");
+        list->RemoveAllRows();
+        next = 0;
+        bool rest = false;
+        const auto later = pages(5000, 100);
+        list->AddRowsInPages([&](bool all) { return all || rest || next == 0 ? later(all) : true; });
+        lists::clickCell(list, 1);
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        std::vector<int> selected;
+        const auto told = list->SelectionChanged.connect([&] { selected.push_back(list->SelectedRowIndex()); });
+        const QString typed = "4999";
+        for (int key = 0; key < typed.size(); ++key) {
+            auto* event = new QKeyEvent(QEvent::KeyPress, typed[key].unicode(), Qt::NoModifier, typed[key]);
+            event->setTimestamp(1'000'000 + 10 * key);
+            QCoreApplication::postEvent(keys, event);
+            if (takenApart)
+                wait(QApplication::keyboardInputInterval() + 100);
+        }
+        settle();
+        if (!takenApart)
+            EXPECT_THAT(selected, testing::IsEmpty());
+        EXPECT_TRUE(list->isFilling());
+        EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(1));
+        rest = true;
+        for (int tries = 0; tries < 500 && list->isFilling(); ++tries)
+            wait(10);
+        ASSERT_FALSE(list->isFilling());
+        wait(20);
+        EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(4999));
+        list->SelectionChanged.disconnect(told);
     }
 }
 

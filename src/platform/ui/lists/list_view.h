@@ -88,6 +88,7 @@ public:
     {
         m_endToCome.reset();
         m_typedToCome.reset();
+        m_typing.searchDue = false;
     }
     void pageHasCome();
     // Once the last row has come: takes the move, so that the handlers of the pages' end leave it, and then makes it
@@ -140,6 +141,8 @@ private:
     void release(DesktopListBox& box, const Press& press, const QMouseEvent& event);
     bool handleKey(DesktopListBox& box, const QKeyEvent& event);
     bool selectByTyping(DesktopListBox& box, const QKeyEvent& event);
+    // Seeks what has been typed so far, from the row that its first letter began at.
+    void seekTyped(DesktopListBox& box);
     // Looks through the rows that have come from `typed.looked` on, and with `whole` then through those before
     // `typed.first`, beeping where none begins with its text; whether it selected one.
     bool findTyped(DesktopListBox& box, TypedToCome& typed, bool whole);
@@ -158,7 +161,17 @@ private:
     bool m_stale = true;
     // The rows in view were asked to repaint since the last layout; rows added below them leave it unasked.
     bool m_repaintAsked = false;
-    // What has been typed to find a row, and when the last key of it came.
-    QString m_typed;
-    QElapsedTimer m_typedAt;
+    // What has been typed to find a row: its letters, the row that the search begins at, the row that was current
+    // before the first letter, and when the last key of it was typed, by the time of the window system's event.
+    struct Typing {
+        QString text;
+        int from = 0;
+        int before = -1;
+        quint64 lastKeyAt = 0;
+        // The search waits for the keys that came with the last one (seekTyped).
+        bool searchDue = false;
+    };
+    Typing m_typing;
+    // The time of keys that carry none of the window system's.
+    QElapsedTimer m_keysClock;
 };

@@ -81,8 +81,10 @@ void ListView::mouseDoubleClickEvent(QMouseEvent* event)
 bool ListView::press(DesktopListBox& box, const QMouseEvent& event)
 {
     m_press.reset();
-    // Also a press that leaves the selection as it is, as for a drag, a menu or an edit: what follows is for that row.
+    // Also a press that leaves the selection as it is, as for a drag, a menu or an edit: what follows is for that row,
+    // and a letter typed after it begins a new text.
     dropEndToCome();
+    m_typing.text.clear();
     box.endEditing();
     if (event.pos().y() < box.HeaderHeight()) {
         pressHeader(box, event);
@@ -237,8 +239,12 @@ void ListView::keyPressEvent(QKeyEvent* event)
     event->ignore();
     // Any key but a modifier, also one that the window handles, acts on the rows selected now.
     static constexpr int kModifierKeys[] = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Meta, Qt::Key_Alt, Qt::Key_AltGr};
-    if (std::ranges::find(kModifierKeys, event->key()) == std::end(kModifierKeys))
+    if (std::ranges::find(kModifierKeys, event->key()) == std::end(kModifierKeys)) {
+        // Letters typed before this key are sought first, in the order of the keys.
+        if (m_typing.searchDue && !findsARow(*event))
+            withList([&](DesktopListBox& box) { seekTyped(box); });
         dropEndToCome();
+    }
     withList([&](DesktopListBox& box) {
         // Select All is for the rows still to come as well, also before the first has come.
         const bool selectsAll = event->matches(QKeySequence::SelectAll) && box.isFilling() && allowsSeveral(box);
@@ -253,26 +259,57 @@ bool ListView::selectByTyping(DesktopListBox& box, const QKeyEvent& event)
 {
     if (!findsARow(event))
         return false;
-    if (!m_typedAt.isValid() || m_typedAt.elapsed() > QApplication::keyboardInputInterval())
-        m_typed.clear();
-    m_typedAt.start();
-    m_typed += event.text();
-    const int current = currentRow(box);
-    // A first letter moves on from the current row, so that repeating it walks through the rows that begin with it.
-    TypedToCome typed{m_typed, m_typed.size() == 1 ? current + 1 : std::max(current, 0)};
+    // By the time the keys were typed, not handled: a window busy with the rows that come takes keys typed in one go
+    // further apart than they came.
+    if (!m_keysClock.isValid())
+        m_keysClock.start();
+    const quint64 at = event.timestamp() != 0 ? event.timestamp() : quint64(m_keysClock.elapsed());
+    if (m_typing.text.isEmpty() || at - m_typing.lastKeyAt > quint64(QApplication::keyboardInputInterval())) {
+        // A first letter moves on from the current row, so that repeating it walks through the rows that begin with
+        // it; the letters that follow it seek from the same row.
+        m_typing.text.clear();
+        m_typing.before = currentRow(box);
+        m_typing.from = m_typing.before + 1;
+    }
+    m_typing.lastKeyAt = at;
+    m_typing.text += event.text();
+    // While the rows come the window takes them between the keys, and keys typed meanwhile wait together: they are
+    // sought as one text once the window has taken them all, rather than each picking a row of its own on the way.
+    if (!box.isFilling()) {
+        seekTyped(box);
+        return true;
+    }
+    if (!std::exchange(m_typing.searchDue, true))
+        callLater(0, [this, alive = QPointer<ListView>(this)] {
+            if (alive && m_typing.searchDue)
+                withList([&](DesktopListBox& list) { seekTyped(list); });
+        });
+    return true;
+}
+
+void ListView::seekTyped(DesktopListBox& box)
+{
+    m_typing.searchDue = false;
+    TypedToCome typed{m_typing.text, m_typing.from};
     typed.looked = typed.first;
     // The rows that have come after the current one are looked through first. Rows still to come are looked through
     // as they come, and those before the current one once the last has come: taking the rest first held the window for
     // seconds at a million rows.
     if (findTyped(box, typed, false))
-        return true;
-    if (box.isFilling()) {
-        typed.changes = box.rowChangeCount();
-        m_typedToCome = std::move(typed);
-        return true;
+        return;
+    if (!box.isFilling()) {
+        findTyped(box, typed, true);
+        return;
     }
-    findTyped(box, typed, true);
-    return true;
+    // Until a row that begins with the whole text comes, the row current before its first letter is selected again,
+    // not left on one that only its first letters found.
+    const int before = m_typing.before;
+    if (before >= 0 && before < box.arrivedRowCount() && currentRow(box) != before) {
+        box.scrollToRow(before);
+        moveCurrentRow(box, before, false);
+    }
+    typed.changes = box.rowChangeCount();
+    m_typedToCome = std::move(typed);
 }
 
 namespace {
