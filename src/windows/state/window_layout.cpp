@@ -16,6 +16,8 @@
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
 
+#include <algorithm>
+
 namespace imUI {
 namespace {
 
@@ -174,7 +176,9 @@ void toggleTags()
     if (!splitter.IsDocked() && isPaneOpen(Pane::tags))
         return splitter.Dock(kBefore);
     widenWindowTo(imDataBoxMinWidth + imTreeView1Width);
-    openSplitter(splitter, imTreeView1Width);
+    // As wide as it was before it was hidden, and never narrower than it first opens.
+    splitter.Undock();
+    openSplitter(splitter, std::max(splitter.Position(), imTreeView1Width));
 }
 
 void toggleLinkedTags()
@@ -184,7 +188,8 @@ void toggleLinkedTags()
     if (!wasDocked && isPaneOpen(Pane::linkedTags))
         return splitter.Dock(kAfter);
     widenWindowTo(imDataBoxMinWidth + imTreeView2Width);
-    openSplitter(splitter, window().Width() - imTreeView2Width);
+    splitter.Undock();
+    openSplitter(splitter, std::min(splitter.Position(), window().Width() - imTreeView2Width));
     // The tree is not kept up to date while it is docked.
     if (wasDocked) {
         const imModul module = window().imDataBox1->imGetActiveModul();

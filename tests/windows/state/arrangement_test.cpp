@@ -176,8 +176,10 @@ TEST_F(Arrangements, WhateverIsStoredTheWindowIsOnTheScreenAndUsable)
     }
 }
 
-TEST_F(Arrangements, PanesCloseAndOpenAtTheirStandardSize)
+TEST_F(Arrangements, PanesCloseAndOpenAgainAsTheyWere)
 {
+    const int left = window().SplitVerticalLeft->Left();
+    const int right = window().SplitVerticalTopRight->Left();
     const std::tuple<int, const char*> steps[] = {{0, "x---"}, {1, "xx--"}, {2, "xxxx"},
                                                   {0, "-xxx"}, {1, "--xx"}, {2, "----"}};
     for (const auto& [pane, docks] : steps) {
@@ -185,10 +187,31 @@ TEST_F(Arrangements, PanesCloseAndOpenAtTheirStandardSize)
         EXPECT_EQ(docked(), docks);
         expectBoxesToFillTheWindow();
     }
-    EXPECT_EQ(window().SplitVerticalLeft->Left(), 260);
-    EXPECT_EQ(window().SplitVerticalTopRight->Left(), window().Width() - 260);
+    EXPECT_EQ(window().SplitVerticalLeft->Left(), left);
+    EXPECT_EQ(window().SplitVerticalTopRight->Left(), right);
     EXPECT_EQ(window().SplitHorizontRight->Top(), window().Height() - 240);
     EXPECT_EQ(window().SplitHorizontLeft->Top(), window().Height() - 240);
+}
+
+// Each time, also after the user has made them wider than they first open.
+TEST_F(Arrangements, PanesComeBackAsWideAsTheyWere)
+{
+    const auto left = window().SplitVerticalLeft;
+    const auto right = window().SplitVerticalTopRight;
+    drag(Target(left), {2, 100}, {52, 100});
+    drag(Target(right), {2, 100}, {-28, 100});
+    const int leftWidth = left->Left();
+    const int rightWidth = window().Width() - right->Left();
+    ASSERT_GT(leftWidth, imUI::imTreeView1Width);
+    ASSERT_GT(rightWidth, imUI::imTreeView2Width);
+    for (int round = 0; round < 2; ++round) {
+        for (const int pane : {0, 0, 1, 1})
+            toolbars::clickSegment("display", pane);
+        EXPECT_EQ(docked(), "----");
+        EXPECT_EQ(left->Left(), leftWidth);
+        EXPECT_EQ(window().Width() - right->Left(), rightWidth);
+        expectBoxesToFillTheWindow();
+    }
 }
 
 TEST_F(Arrangements, APaneThatEnlargesTheWindowKeepsItOnTheScreen)
