@@ -42,7 +42,8 @@ TEST_F(FolderJourney, PeopleAreFiledFoundSortedDuplicatedAndDeleted)
     command(Qt::Key_A);
     fileInto("MEMBERS", "Meier");
     search("zür");
-    trees::clickExpander(folders(), "MEMBERS");
+    // The drop has left the folders open.
+    ASSERT_THAT(trees::rows(folders()), ElementsAre("MEMBERS", "  Board"));
     fileInto("Board", "Zürcher");
 
     trees::clickNode(folders(), "Board");

@@ -348,6 +348,23 @@ void dragAndCancel(const Spot& from, const std::vector<Spot>& way)
     });
 }
 
+bool dragAlongAndDrop(const Spot& from, const std::vector<Spot>& way, int restMilliseconds)
+{
+    std::vector<Aim> aims;
+    for (const auto& spot : way)
+        aims.emplace_back(spot);
+    bool taken = false;
+    startDrag(from, [&](const QMimeData& data) {
+        DesktopDrag drag(data, {});
+        for (const auto& aim : aims) {
+            drag.moveTo(aim);
+            Driver::wait(restMilliseconds);
+        }
+        return taken = drag.drop();
+    });
+    return taken;
+}
+
 QStringList dragFilesOut(const Spot& from)
 {
     QStringList paths;

@@ -70,6 +70,9 @@ bool dragAndDrop(const Spot& from, const Spot& to, Qt::KeyboardModifiers modifie
                  const std::function<void()>& whileOver = {});
 // Carries the drag over each spot and gives it up.
 void dragAndCancel(const Spot& from, const std::vector<Spot>& way);
+// Carries the drag over each spot, resting there as long as given, and drops it on the last one. The spots are the
+// places where they were when the drag began.
+bool dragAlongAndDrop(const Spot& from, const std::vector<Spot>& way, int restMilliseconds);
 // Drops it on another program, and answers the paths of the files that arrive there.
 QStringList dragFilesOut(const Spot& from);
 // What another program that the drag passes over is offered, and the text that it gets when it asks for it.

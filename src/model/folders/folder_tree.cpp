@@ -6,6 +6,8 @@
 #include "platform/base/guard.h"
 #include "platform/ui/graphics/graphics.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBadgeFontSize = 11;
@@ -129,22 +131,78 @@ void imTreeView::selectShown(const Ref<TreeViewNode>& node)
     }
 }
 
+void imTreeView::openWayTo(const Ref<TreeViewNode>& node)
+{
+    if (!node)
+        return;
+    for (auto ancestor = node->ParentNode(); ancestor; ancestor = ancestor->ParentNode())
+        ancestor->SetExpanded(true);
+    selectShown(node);
+}
+
+std::vector<qint64> imTreeView::openFolderIds() const
+{
+    std::vector<qint64> ids;
+    for (const auto& folder : allFolders())
+        if (folder->Expanded())
+            ids.push_back(folder->id);
+    return ids;
+}
+
+void imTreeView::reopen(const std::vector<qint64>& ids)
+{
+    SetLockDrawing(true);
+    const ScopeExit drawAgain([this] { SetLockDrawing(false); });
+    for (const auto& folder : allFolders())
+        if (folder->HasExpander() && std::ranges::find(ids, folder->id) != ids.end())
+            folder->SetExpanded(true);
+}
+
+bool imTreeView::openedByDrag(const Ref<TreeViewNode>& node) const
+{
+    return std::ranges::any_of(m_openedByDrag, [&node](const auto& opened) { return opened.lock() == node; });
+}
+
+void imTreeView::toggleUnderRestingDrag(const Ref<TreeViewNode>& node)
+{
+    if (!node->Expanded()) {
+        node->SetExpanded(true);
+        if (node->Expanded() && !openedByDrag(node))
+            m_openedByDrag.push_back(node);
+    } else if (openedByDrag(node)) {
+        node->SetExpanded(false);
+    }
+}
+
 void imTreeView::onDragOverNode(const Ref<TreeViewNode>& node, int row, DragItem& drag)
 {
-    if (const auto left = imLastDragOverNode.lock(); left && !isAtOrBelow(node, left))
+    // What the user had opened stays open, above all the way to the folder under the pointer.
+    if (const auto left = imLastDragOverNode.lock(); left && !isAtOrBelow(node, left) && openedByDrag(left))
         left->SetExpanded(false);
     imLastDragOverNode = node;
     DesktopTreeView::onDragOverNode(node, row, drag);
 }
 
-void imTreeView::onDropOnNode(const Ref<TreeViewNode>& node, DragItem& drag)
+void imTreeView::forgetDrag()
 {
     imLastDragOverNode.reset();
+    m_openedByDrag.clear();
+}
+
+void imTreeView::onDropOnNode(const Ref<TreeViewNode>& node, DragItem& drag)
+{
+    forgetDrag();
     DesktopTreeView::onDropOnNode(node, drag);
 }
 
 void imTreeView::onDragExit(DragItem& drag, int action)
 {
-    imLastDragOverNode.reset();
+    forgetDrag();
     DesktopTreeView::onDragExit(drag, action);
+}
+
+void imTreeView::onMouseUp(int x, int y)
+{
+    if (NodeFromPoint(x, y).zone == Zone::Body)
+        DesktopTreeView::onMouseUp(x, y);
 }

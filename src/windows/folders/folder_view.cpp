@@ -264,12 +264,15 @@ void imFolderView::Load_Tree(qint64 folderID)
         for (const Folder* folder : byDepth(table))
             met.push_back(nodeOf.value(folder->id));
 
+        // The folders that the user has opened stay open when the tree is read again.
+        const auto open = tree->openFolderIds();
         tree->RemoveAllNodes();
         const QSet<qint64> late = heldBack(met, "TreeView1");
         const auto placed = fillTree(*tree, nodes);
         if (imDB::SUPRT->DoExpandTreeOnLoad)
             tree->ExpandAll(true);
-        tree->imRevealNode(tree->findFolder(folderID), true);
+        tree->reopen(open);
+        tree->openWayTo(tree->findFolder(folderID));
         storeDepths(m_module, table, placed, late);
     } catch (const DatabaseException& error) {
         showFolderViewError("Load_TreeRows", error);

@@ -171,7 +171,7 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
 void fileRecords(std::vector<qint64> ids, const Ref<imTreeViewNode>& folder, imModul module)
 {
     imDB::moduleControllers[module]->DoAddRecordsToFolder(QString::number(folder->id), folder->Text(), std::move(ids));
-    Main::WindowMain->imTreeViewBox1->trees[module]->imRevealNode(folder, true);
+    Main::WindowMain->imTreeViewBox1->trees[module]->openWayTo(folder);
 }
 
 } // namespace

@@ -59,7 +59,8 @@ TEST_F(Folders, TheDialogAddsRenamesAndDeletes)
         EXPECT_EQ(count("im_keyword_adr"), 5);
         click("Delete");
     });
-    EXPECT_THAT(trees::rows(folderTree()), ElementsAre("ACTIVE", "BOARD"));
+    // What was open under the deleted folder stays open where it has moved to.
+    EXPECT_THAT(trees::rows(folderTree()), ElementsAre("ACTIVE", "  Youth", "    O'Neil", "BOARD"));
     EXPECT_EQ(rows("SELECT key_id FROM im_key_adr"), QStringList{"2"});
     EXPECT_EQ(linkBox()->RowCount(), 0);
     EXPECT_EQ(kept(), 0);
@@ -221,15 +222,51 @@ TEST_F(Folders, TheSecondTreeOfARecordWithAnIdBelowOneIsEmptyNotAnError)
     }
 }
 
-TEST_F(Folders, ADragFoldsWhatItLeavesButNotTheWayToWhereItIs)
+TEST_F(Folders, ADragFoldsOnlyWhatItsRestingOpened)
 {
     const auto tree = folderTree();
-    DragItem drag;
-    for (const qint64 id : {1, 3, 4, 3})
+    const auto over = [&tree](qint64 id) {
+        DragItem drag;
         tree->onDragOverNode(tree->findFolder(id), tree->rowOf(tree->findFolder(id)), drag);
+    };
+    // The user opened them all: the drag goes in and out again and folds none, nor does resting on an open one.
+    for (const qint64 id : {1, 3, 4, 3, 2})
+        over(id);
+    tree->toggleUnderRestingDrag(tree->findFolder(3));
     EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth"));
-    tree->onDragOverNode(tree->findFolder(2), 0, drag);
+
+    tree->findFolder(3)->SetExpanded(false);
+    over(3);
+    tree->toggleUnderRestingDrag(tree->findFolder(3));
+    over(4);
+    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth"));
+    over(3);
+    over(2);
     EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active"));
+
+    // Resting again on what the drag opened closes it; once the drag is over the folder is the user's.
+    over(3);
+    tree->toggleUnderRestingDrag(tree->findFolder(3));
+    tree->toggleUnderRestingDrag(tree->findFolder(3));
+    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active"));
+    tree->toggleUnderRestingDrag(tree->findFolder(3));
+    DragItem drag;
+    tree->onDragExit(drag, 0);
+    over(3);
+    over(2);
+    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth"));
+}
+
+TEST_F(Folders, TheTreeKeepsItsOpenFoldersWhenANewOneIsAdded)
+{
+    addFolders("(5, 2, 'Chair')");
+    openDialog("Youth", "MenuKeywordAdd", [] {
+        type("imTextFieldFolderNew", "Coach");
+        click("Add");
+    });
+    EXPECT_THAT(trees::rows(folderTree()),
+                ElementsAre("BOARD", "  Chair", "MEMBERS", "  Active", "    Youth", "      Coach"));
+    EXPECT_EQ(folderTree()->selectedFolder()->Text(), "Coach");
 }
 
 // A folder added since the last load comes first and waits for its parent; one whose parent is missing is never shown.

@@ -69,11 +69,19 @@ void imTreeBox::countWhenWhole(imListbox& list, imModul module, const Ref<imTree
     });
 }
 
+namespace {
+
+// How long a drag rests on a folder before it opens.
+constexpr int kRestingDragPeriod = 750;
+
+} // namespace
+
 void imTreeBox::hoverOver(const Ref<imTreeViewNode>& node)
 {
     if (node == imCurrentHoverNode.lock())
         return;
     imCurrentHoverNode = node;
+    NodeTimer.SetPeriod(kRestingDragPeriod);
     NodeTimer.SetRunMode(Timer::RunModes::Single);
 }
 
@@ -82,7 +90,7 @@ void imTreeBox::toggleHoveredFolder()
     const auto node = imCurrentHoverNode.lock();
     const auto tree = imGetActiveTreeView();
     if (node && tree && tree->rowOf(node) >= 0)
-        node->SetExpanded(!node->Expanded());
+        tree->toggleUnderRestingDrag(node);
 }
 
 void imTreeBox::markDropTarget(const Ref<imTreeViewNode>& node)

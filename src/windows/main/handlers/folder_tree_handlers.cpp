@@ -123,8 +123,9 @@ void listRecordsOnClick(imTreeBox& box, imModul module)
         if (start && std::abs(x - start->x()) <= kClickTolerance && std::abs(y - start->y()) <= kClickTolerance)
             box.imLoadRecords(module);
     });
-    tree.KeyUp.connect([&box, module](const QString& key) {
-        if (Keys::isReturnOrEnter(key))
+    tree.KeyUp.connect([&box, &tree, module](const QString& key) {
+        // With no folder selected there is nothing to list, and the list keeps what it shows.
+        if (Keys::isReturnOrEnter(key) && tree.selectedFolder())
             box.imLoadRecords(module);
     });
 }

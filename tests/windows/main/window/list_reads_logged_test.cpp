@@ -81,17 +81,19 @@ TEST_F(ListReadsLogged, AReadAgainOfAListWithoutStatementSaysWhyItLeavesTheList)
     EXPECT_THAT(mark.since(), Not(HasSubstr("SQL : ")));
 }
 
-// A click in the folder tree lists the records of its selected folder; where none is, the list is emptied and the log
-// tells why.
-TEST_F(ListReadsLogged, AClickBesideTheFoldersSaysWhyTheListIsEmpty)
+// A click in the folder tree lists the records of the folder clicked; beside the folders it reads nothing and the list
+// keeps what it shows.
+TEST_F(ListReadsLogged, AClickBesideTheFoldersReadsNothingAndLeavesTheList)
 {
     ASSERT_EQ(folders()->selectedFolder(), nullptr);
+    const int shown = list()->RowCount();
+    ASSERT_GT(shown, 0);
     const Mark mark;
     click(folders(), QPoint(folders()->Width() / 2, folders()->Height() - 5));
     settle();
-    EXPECT_EQ(list()->RowCount(), 0);
-    EXPECT_THAT(mark.since(), HasSubstr("[imTreeBox.imLoadRecords] address: the list is empty, as no address folder "
-                                        "is selected; no statement was read"));
+    EXPECT_EQ(list()->RowCount(), shown);
+    EXPECT_THAT(mark.since(), Not(HasSubstr("[imTreeBox.imLoadRecords]")));
+    EXPECT_THAT(mark.since(), Not(HasSubstr("SQL : ")));
 }
 
 // The linked lists and the tree of the records' folders, emptied for a fill that reads nothing, say why in the log.
