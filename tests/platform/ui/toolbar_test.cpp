@@ -112,6 +112,32 @@ TEST_F(MainToolbar, SegmentsAddUpAndReportThePressedOneEvenWhenItGoesOff)
     EXPECT_TRUE(panes->isSelectedForSegment(2));
 }
 
+// A segment that cannot be pressed looks so: its picture stands out from the face by half as much as the picture of one
+// that can, or less, where the theme's grey for disabled text alone is almost black on a thick picture.
+TEST_F(MainToolbar, ASegmentTurnedOffIsDrawnFaint)
+{
+    const auto contrastOf = [this](int segment) {
+        const QImage shot = screenshot(panes).convertToFormat(QImage::Format_RGB32);
+        const qreal scale = shot.devicePixelRatio();
+        const QRect bounds = panes->segmentBounds(segment).adjusted(3, 3, -3, -3);
+        const QRect area(bounds.topLeft() * scale, bounds.size() * scale);
+        const int face = qGray(shot.pixel(area.topLeft()));
+        int darkest = face;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        return face - darkest;
+    };
+    panes->setEnabledForSegment(1, false);
+    settle();
+    const int usable = contrastOf(0);
+    ASSERT_GT(usable, 100);
+    EXPECT_LE(contrastOf(1), usable / 2);
+    panes->setEnabledForSegment(1, true);
+    settle();
+    EXPECT_EQ(contrastOf(1), usable);
+}
+
 // An item turned off greys its label, and turned on again gives the label its colour back; nothing moves.
 TEST_F(MainToolbar, AnItemTurnedOffGreysItsLabelAndMovesNothing)
 {

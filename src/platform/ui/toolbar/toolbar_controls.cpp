@@ -115,7 +115,7 @@ private:
             control.isSelectedForSegment(index) || (index == m_held && control.isEnabledForSegment(index));
         g.SaveState();
         g.ClipToRectangle(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-        g.SetDrawingColor(down ? SystemColors::InactiveHighlightColor() : palette().button().color().lighter(106));
+        g.SetDrawingColor(down ? SystemColors::InactiveHighlightColor() : faceColor());
         g.FillRoundRectangle(0, 0, width(), height(), kCornerSize, kCornerSize);
         g.RestoreState();
     }
@@ -124,7 +124,7 @@ private:
     {
         QRect area = control.segmentBounds(index);
         const bool enabled = control.isUsable() && control.isEnabledForSegment(index);
-        g.SetDrawingColor(palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        g.SetDrawingColor(enabled ? palette().color(QPalette::Active, QPalette::ButtonText) : disabledInk());
         if (control.hasMenu()) {
             area.setWidth(area.width() - kMenuMarkWidth);
             shapes::drawChevron(g, QPointF(area.right() + 1, height() / 2.0), Qt::DownArrow);
@@ -138,6 +138,17 @@ private:
                        (height() - g.TextHeight()) / 2 + g.FontAscent());
         }
     }
+
+    // The theme's grey for disabled text is close to black on a thick picture such as a plus sign, which then looks as
+    // if it could be pressed: a segment that cannot be drawn halfway to its face.
+    QColor disabledInk() const
+    {
+        const QColor ink = palette().color(QPalette::Disabled, QPalette::ButtonText);
+        const QColor face = faceColor();
+        return QColor((ink.red() + face.red()) / 2, (ink.green() + face.green()) / 2, (ink.blue() + face.blue()) / 2);
+    }
+
+    QColor faceColor() const { return palette().button().color().lighter(106); }
 
     int m_held = -1;
 };
