@@ -82,6 +82,8 @@ void WindowSendMailClass::Upload()
 {
     if (Thread1->isRunning() || mMailProbeRunning)
         return;
+    // A send that ended since the last tick is shown and kept first, or the next would take its place unseen.
+    Timer1_Action();
     const auto message = std::make_shared<MailMessage>();
     QString sender;
     if (!buildMessage(*message, sender))
@@ -303,6 +305,9 @@ void WindowSendMailClass::showStoredPassword(const QString& password)
 
 void WindowSendMailClass::MailSettingsSave()
 {
+    // A window closed at the program's end, once the settings have gone, has nothing to keep them in.
+    if (!imDB::SUPRT)
+        return;
     auto& personal = *imDB::SUPRT;
     personal.MailSenderEmail = FromEmail->Text();
     personal.MailSenderName = FromName->Text();

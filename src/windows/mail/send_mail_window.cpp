@@ -248,6 +248,17 @@ bool WindowSendMailClass::onCancelClosing(bool appQuitting)
     return DesktopWindow::onCancelClosing(appQuitting);
 }
 
+void WindowSendMailClass::onClosing()
+{
+    // The window may close between the end of a send and the tick that would show it: the send date and the settings
+    // that worked are kept now, while the file box and the settings are there, and no tick comes after the close.
+    Timer1->SetRunMode(Timer::RunModes::Off);
+    imTmMailProbe->SetRunMode(Timer::RunModes::Off);
+    if (!Thread1->isRunning())
+        Timer1_Action();
+    DesktopWindow::onClosing();
+}
+
 bool WindowSendMailClass::onKeyDown(const QString& key)
 {
     // Tab goes into the text, so Ctrl+Tab leaves it.

@@ -137,6 +137,7 @@ public:
 protected:
     void onOpening() override;
     bool onCancelClosing(bool appQuitting) override;
+    void onClosing() override;
     bool onKeyDown(const QString& key) override;
 
 private:

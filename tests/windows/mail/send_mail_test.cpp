@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -515,6 +516,45 @@ TEST_F(MailWindow, AttachesFromTheFileBoxAndRecordsTheSendDate)
     // A file that the program is asked to import goes to the visible compose window.
     EXPECT_TRUE(imUI::imImportFile(makeFile("Scan.pdf", "scan")));
     EXPECT_EQ(window->imListFiles->CellTextAt(window->imListFiles->LastRowIndex(), 0), "Scan.pdf");
+}
+
+// The window shows a send's end at its next tick; a close or a second send before it still records the first.
+TEST_F(MailWindow, KeepsTheResultOfASendThatEndedJustBeforeTheWindowClosed)
+{
+    if (!server)
+        GTEST_SKIP();
+    startEditing();
+    box->imFileImportedSaveToDB(makeFile("One.txt", "one"));
+    box->selectRows({0});
+    const auto sendWithoutATick = [&](WindowSendMailClass& window) {
+        click(window.pbSend);
+        // No events meanwhile, so that no tick of the window's timer can take the result.
+        while (window.isSending())
+            QThread::usleep(100);
+    };
+
+    const auto again = openForServer();
+    again->AddRecipient("anna@example.org", "Anna");
+    sendWithoutATick(*again);
+    sendWithoutATick(*again);
+    EXPECT_THAT(again->ta_Log->Text().split('\r'), testing::Contains("Email sent: OK").Times(1))
+        << "the first send's end is shown before the second begins";
+    again->closeWithoutAsking();
+
+    imDB::SUPRT->MailServer.clear();
+    const auto window = openForServer();
+    window->AddRecipient("anna@example.org", "Anna");
+    window->AddFile("Files", "WindowMain");
+    const QStringList before = server->delivered();
+    sendWithoutATick(*window);
+    click(window->pbCancel);
+    ASSERT_TRUE(window->isClosed());
+    EXPECT_EQ(server->deliveredSince(before).size(), 1u);
+    EXPECT_TRUE(QDateTime::fromString(box->CellTextAt(0, 5), "yyyy-MM-dd HH:mm:ss").isValid())
+        << box->CellTextAt(0, 5).toStdString();
+    EXPECT_EQ(imDB::SUPRT->MailServer, server->host) << "the settings that worked are kept";
+    wait(300);
+    EXPECT_TRUE(messages().empty()) << "nothing comes of the closed window's timer";
 }
 
 TEST_F(MailWindow, LoadsOneStoreOfSettingsAndEditsTheRecipientLists)
