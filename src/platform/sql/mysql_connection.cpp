@@ -109,6 +109,7 @@ void appendCell(RowSet& rows, CellKind kind, const char* bytes, unsigned long le
 struct Columns {
     QStringList names;
     std::vector<CellKind> kinds;
+    std::vector<ColumnSource> sources; // where they were asked for
 };
 
 Columns columnsOf(MYSQL_RES* result)
@@ -116,11 +117,22 @@ Columns columnsOf(MYSQL_RES* result)
     Columns columns;
     const unsigned count = client().mysql_num_fields(result);
     const MYSQL_FIELD* fields = client().mysql_fetch_fields(result);
+    const bool sourcesAsked = ColumnSourcesKept::asked();
     for (unsigned i = 0; i < count; ++i) {
         columns.names << QString::fromUtf8(fields[i].name, fields[i].name_length);
         columns.kinds.push_back(kindOf(fields[i]));
+        if (sourcesAsked)
+            columns.sources.push_back({QString::fromUtf8(fields[i].org_table, fields[i].org_table_length),
+                                       QString::fromUtf8(fields[i].org_name, fields[i].org_name_length)});
     }
     return columns;
+}
+
+Ref<RowSet> rowsOf(const Columns& columns)
+{
+    auto rows = makeRef<RowSet>(columns.names);
+    rows->setColumnSources(columns.sources);
+    return rows;
 }
 
 // The library must be set up once, before any thread uses it.
@@ -313,7 +325,7 @@ Ref<RowSet> MySQLConnection::query(const QString& sql, qsizetype pageRows,
     }
     const auto freeResult = qScopeGuard([result] { client().mysql_free_result(result); });
     const Columns columns = columnsOf(result);
-    auto rows = makeRef<RowSet>(columns.names);
+    auto rows = rowsOf(columns);
     const auto count = columns.kinds.size();
     qsizetype inPage = 0;
     while (MYSQL_ROW row = client().mysql_fetch_row(result)) {
@@ -540,7 +552,7 @@ Ref<RowSet> MySQLStatement::run(const QVariantList& values, const Database::RowV
     bindResult(buffers, metadata);
     if (client().mysql_stmt_bind_result(m_statement, buffers.binds.data()) != 0)
         fail();
-    auto rows = makeRef<RowSet>(columnsOf(metadata).names);
+    auto rows = rowsOf(columnsOf(metadata));
     RowSet& filled = *rows;
     for (;;) {
         const int status = client().mysql_stmt_fetch(m_statement);

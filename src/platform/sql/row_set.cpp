@@ -321,6 +321,21 @@ void RowSet::appendRowOf(const RowSet& rows)
         append(cell.type, cell.bytes.data(), cell.bytes.size());
 }
 
+void RowSet::appendRowOf(const RowSet& rows, const std::vector<int>& columns)
+{
+    if (qsizetype(columns.size()) != ColumnCount())
+        throw InvalidArgumentException("A row needs one value for each column.");
+    if (rows.AfterLastRow())
+        throw OutOfBoundsException("The rows have no current row.");
+    rows.readCurrentRow();
+    for (const int column : columns) {
+        if (column < 0 || column >= rows.ColumnCount())
+            throw OutOfBoundsException("The rows have no such column.");
+        const Cell& cell = rows.m_currentRow[size_t(column)];
+        append(cell.type, cell.bytes.data(), cell.bytes.size());
+    }
+}
+
 RowSet::Place RowSet::CurrentPlace() const
 {
     readCurrentRow();
@@ -365,4 +380,25 @@ void DatabaseRow::Set(const QString& name, const QVariant& value)
 DatabaseColumn DatabaseRow::Column(const QString& name) const
 {
     return {name, m_values.value(indexOfName(m_names, name))};
+}
+
+namespace {
+
+thread_local bool sourcesAsked = false;
+
+} // namespace
+
+sql::ColumnSourcesKept::ColumnSourcesKept() : m_before(sourcesAsked)
+{
+    sourcesAsked = true;
+}
+
+sql::ColumnSourcesKept::~ColumnSourcesKept()
+{
+    sourcesAsked = m_before;
+}
+
+bool sql::ColumnSourcesKept::asked()
+{
+    return sourcesAsked;
 }

@@ -38,6 +38,13 @@ private:
     QVariant m_value;
 };
 
+// Where a column of a result comes from, as far as the engine tells: the table, and the column of that table under its
+// own name, whatever the statement calls it. Both empty for an expression.
+struct ColumnSource {
+    QString table;
+    QString column;
+};
+
 // All rows of a query, held in memory, so that it can be counted and rewound and outlives any later statement and the
 // connection itself. It has a current row, at first the first one:
 ///
@@ -61,6 +68,9 @@ public:
     // Names ignore case; of two equal names the first counts. -1 when there is none.
     int ColumnIndex(const QString& name) const;
     bool HasColumn(const QString& name) const { return ColumnIndex(name) >= 0; }
+    // One for each column, where the rows were read while sql::ColumnSourcesKept asked for them; else empty.
+    const std::vector<ColumnSource>& ColumnSources() const { return m_sources; }
+    void setColumnSources(std::vector<ColumnSource> sources) { m_sources = std::move(sources); }
 
     // Of the current row; NULL when there is no current row. Throws InvalidArgumentException for an unknown name.
     DatabaseColumn Column(const QString& name) const;
@@ -81,6 +91,9 @@ public:
     void appendRow(const QVariantList& values);
     // The current row of `rows`, which has as many columns, as it is stored there.
     void appendRowOf(const RowSet& rows);
+    // The cells of the current row of `rows` in those of its columns, in that order, as a row of this one, which has
+    // as many columns.
+    void appendRowOf(const RowSet& rows, const std::vector<int>& columns);
     // Forgets the rows and keeps their memory for the next ones.
     void clearRows();
 
@@ -134,6 +147,7 @@ private:
     static QVariant valueOf(const Cell& cell);
 
     QStringList m_names;
+    std::vector<ColumnSource> m_sources;
     mutable QHash<QString, int> m_indexByName; // Remembers each spelling that was asked for.
     // Cells lie end to end in blocks, each as its type, its size and its bytes, and are decoded when read. Rows are
     // only visited in order, so no index is needed, and a large result is never copied while it grows.
@@ -171,6 +185,21 @@ private:
 };
 
 namespace sql {
+
+// While one lives, the results of the queries that this thread runs carry their ColumnSources, where the engine tells
+// them: finding them costs each query a little, which only a caller that needs them pays.
+class ColumnSourcesKept {
+public:
+    ColumnSourcesKept();
+    ~ColumnSourcesKept();
+    ColumnSourcesKept(const ColumnSourcesKept&) = delete;
+    ColumnSourcesKept& operator=(const ColumnSourcesKept&) = delete;
+
+    static bool asked();
+
+private:
+    bool m_before;
+};
 
 // One of the five things a database stores (invalid, qint64, double, QString, QByteArray) for any value that can be
 // bound: Booleans become 1 and 0, dates their SQL text, an invalid date NULL.

@@ -403,6 +403,8 @@ Ref<RowSet> Statement::run(const QVariantList& values, const Database::RowVisito
     // The first step may compile the statement anew against a changed table, so the names are read after it.
     bool hasRow = step();
     auto rows = makeRef<RowSet>(columnNames());
+    if (ColumnSourcesKept::asked())
+        rows->setColumnSources(columnSources());
     for (RowSet& filled = *rows; hasRow; hasRow = step()) {
         appendCurrentRow(filled);
         if (visit) {
@@ -517,6 +519,17 @@ QStringList Statement::columnNames() const
     for (int i = 0, count = m_engine.column_count(m_handle.get()); i < count; ++i)
         names << QString::fromUtf8(m_engine.column_name(m_handle.get(), i));
     return names;
+}
+
+std::vector<ColumnSource> Statement::columnSources() const
+{
+    if (!m_engine.column_table_name || !m_engine.column_origin_name)
+        return {};
+    std::vector<ColumnSource> sources;
+    for (int i = 0, count = m_engine.column_count(m_handle.get()); i < count; ++i)
+        sources.push_back({QString::fromUtf8(m_engine.column_table_name(m_handle.get(), i)),
+                           QString::fromUtf8(m_engine.column_origin_name(m_handle.get(), i))});
+    return sources;
 }
 
 void Statement::appendCurrentRow(RowSet& rows) const

@@ -100,6 +100,7 @@ private:
     // Hands over the rows that `nextRow` steps to, in pages of runInPages.
     void handInPages(const std::function<bool()>& nextRow, const std::function<bool(Ref<RowSet> page)>& take);
     QStringList columnNames() const;
+    std::vector<ColumnSource> columnSources() const;
     void appendCurrentRow(RowSet& rows) const;
 
     Connection& m_connection;

@@ -39,6 +39,10 @@ Engine load(const char* libraryName, bool encrypts)
     if (encrypts)
         resolve(library, "sqlite3_key", engine.key);
     resolve(library, "sqlite3_temp_directory", engine.temp_directory);
+    engine.column_table_name =
+        reinterpret_cast<decltype(engine.column_table_name)>(dlsym(library, "sqlite3_column_table_name"));
+    engine.column_origin_name =
+        reinterpret_cast<decltype(engine.column_origin_name)>(dlsym(library, "sqlite3_column_origin_name"));
     // The engine counts its memory under one lock of the whole process, which a reader on another thread, sorting,
     // takes for each of its allocations as often as the window's own statements do; nothing here reads that count.
     // Before the library's first use, or it has no effect.

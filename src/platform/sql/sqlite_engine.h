@@ -26,6 +26,9 @@ struct Engine {
 
     // Only the engine that encrypts has it.
     int (*key)(sqlite3* handle, const void* key, int size) = nullptr;
+    // Where a result's column comes from; only an engine built to tell has them.
+    decltype(&sqlite3_column_table_name) column_table_name = nullptr;
+    decltype(&sqlite3_column_origin_name) column_origin_name = nullptr;
     // The folder of temporary files that a connection has named to the engine, under the engine's lock of its file
     // layer (SQLITE_MUTEX_STATIC_VFS1).
     char** temp_directory = nullptr;

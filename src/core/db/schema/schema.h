@@ -18,6 +18,11 @@ bool isOrderKeyColumn(const QString& name);
 // Why the field in `row` of screen_fields may not stand in a layout, since its column would take such a name, or
 // empty when it may. Captions have no column.
 QString orderKeyFieldProblem(const RowSet& row);
+// The rows of a statement of the user's own, as a script's, with the user's columns only: a column that the program
+// keeps in a record table of `prefix` for the orders of its lists is left out, unless the statement names it. Such a
+// column is known by where the engine says it comes from (RowSet::ColumnSources), so that a column of any other table
+// or an alias is the user's, whatever its name; rows read without their sources are given as they are.
+Ref<RowSet> usersColumnsOf(const Ref<RowSet>& rows, const QString& statement, const QString& prefix);
 
 // The layout could not be read: its fields of one table, or the tables behind its combo boxes. The message is that of
 // every other failure of the schema; the parts tell a backend that words it otherwise what failed.

@@ -327,6 +327,51 @@ QString orderKeyFieldProblem(const RowSet& row)
         .replace("{reason}", imStrings::imDBUIOrderKeyNames());
 }
 
+namespace {
+
+bool isOrderKeyOf(const ColumnSource& source, const QString& prefix)
+{
+    return isOrderKeyColumn(source.column) && std::ranges::any_of(recordTables(), [&](const RecordTable& table) {
+               return text::same(source.table, prefix + table.name);
+           });
+}
+
+// Whether the statement names the column, as a word of its own, quoted or not.
+bool namesColumn(const QString& statement, const QString& column)
+{
+    const QRegularExpression word(R"((?<![\w$]))" + QRegularExpression::escape(column) + R"((?![\w$]))",
+                                  QRegularExpression::CaseInsensitiveOption);
+    return statement.contains(word);
+}
+
+} // namespace
+
+Ref<RowSet> usersColumnsOf(const Ref<RowSet>& rows, const QString& statement, const QString& prefix)
+{
+    const std::vector<ColumnSource>& sources = rows->ColumnSources();
+    if (qsizetype(sources.size()) != rows->ColumnCount())
+        return rows;
+    std::vector<int> kept;
+    QStringList names;
+    std::vector<ColumnSource> keptSources;
+    for (int column = 0; column < rows->ColumnCount(); ++column) {
+        const ColumnSource& source = sources[size_t(column)];
+        if (isOrderKeyOf(source, prefix) && !namesColumn(statement, source.column))
+            continue;
+        kept.push_back(column);
+        names << rows->ColumnNames()[column];
+        keptSources.push_back(source);
+    }
+    if (qsizetype(kept.size()) == rows->ColumnCount())
+        return rows;
+    auto users = makeRef<RowSet>(names);
+    users->setColumnSources(std::move(keptSources));
+    for (const RowSet& row : *rows)
+        users->appendRowOf(row, kept);
+    users->MoveToFirstRow();
+    return users;
+}
+
 QString Schema::keptIndexName(const QString& table, const QString& term) const
 {
     return fullName(keptIndexStem(table) + keptMark(term));

@@ -1,6 +1,7 @@
 #include "core/db/session/connection_properties.h"
 
 #include "core/db/backend.h"
+#include "core/db/schema/schema.h"
 #include "core/db/session/session.h"
 #include "core/db/session/stored_files.h"
 #include "core/settings/support.h"
@@ -12,6 +13,15 @@ Ref<RowSet> imDBProperties::SelectRows(const QString& sql, const QVariantList& v
     if (this == imDB::imDBProps.get() && imDB::imDatabase)
         return imDB::imDatabase->SelectChecked(sql, values);
     return myDB->SelectSQL(sql, values);
+}
+
+Ref<RowSet> imDBProperties::SelectUsersRows(const QString& sql) const
+{
+    const auto rows = [&] {
+        const sql::ColumnSourcesKept sources;
+        return SelectRows(sql);
+    }();
+    return imDB::usersColumnsOf(rows, sql, imDB::prefix());
 }
 
 Ref<RowSet> imDBProperties::SelectDistinctValues(const QString& table, const QString& column) const

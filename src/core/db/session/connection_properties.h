@@ -33,6 +33,9 @@ public:
 
     // Through the session's backend if these are the session's properties, else on myDB. Throws DatabaseException.
     Ref<RowSet> SelectRows(const QString& sql, const QVariantList& values = {}) const;
+    // A statement of the user's own, as a script runs, the same way: its rows hold the user's columns only
+    // (imDB::usersColumnsOf).
+    Ref<RowSet> SelectUsersRows(const QString& sql) const;
     // The same way, Database::SelectDistinctValues.
     Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column) const;
 

@@ -33,7 +33,7 @@ QStringList selectSeparated(const Call& call, const QString& query, const QStrin
     if (query.isEmpty())
         return {};
     try {
-        const auto rows = imDB::imDBProps->SelectRows(query);
+        const auto rows = imDB::imDBProps->SelectUsersRows(query);
         QStringList lines;
         for (const RowSet& row : *rows)
             lines << joinedCells(row, separator.isEmpty() ? QString(",") : separator);
@@ -86,7 +86,7 @@ QString showTitledResult(const Call& call, const QString& query, const QString& 
     if (query.isEmpty())
         return arbStrings::ERROR_SQL_String_is_mi();
     try {
-        const auto viewer = makeWindow<WindowRecordsetViewer>(imDB::imDBProps->SelectRows(query));
+        const auto viewer = makeWindow<WindowRecordsetViewer>(imDB::imDBProps->SelectUsersRows(query));
         if (!title.isEmpty()) {
             viewer->SetTitle(title);
             viewer->lblTitle->SetText(title);
