@@ -56,6 +56,7 @@ void expectTheUsersColumnsOnly(Fixture& test, const QString& textType, View view
     test.execute("CREATE VIEW courses AS SELECT * FROM im_events");
     imDB::imDatabase->Commit();
     ASSERT_TRUE(storedColumns("im_events").contains("order_kept")) << "other programs see the keys";
+    ASSERT_TRUE(storedColumns("im_internetorders").contains("order_id"));
 
     const QStringList addresses = usersColumns("im_addresses");
     const QStringList events = usersColumns("im_events");
@@ -73,8 +74,10 @@ void expectTheUsersColumnsOnly(Fixture& test, const QString& textType, View view
         // The key that a statement names is given, as asked for.
         {"SELECT Title, order_kept FROM im_events", {"Title", "order_kept"}},
         {"SELECT Title, e.order_kept AS k FROM im_events e", {"Title", "k"}},
-        // A column of another table is the user's, whatever its name.
+        // A column of another table is the user's, whatever its name: the script's own, or the program's of the web
+        // bookings.
         {"SELECT * FROM notes, im_events", QStringList{"id", "order_kept"} + events},
+        {"SELECT * FROM im_internetorders", storedColumns("im_internetorders")},
     };
     for (const auto& [statement, columns] : cases)
         EXPECT_THAT(shownColumns(statement), ElementsAreArray(columns)) << statement.toStdString();
