@@ -186,20 +186,22 @@ std::vector<Ref<imOverlay>> candidatesOf(const LayoutOverlay& overlay)
 }
 
 // The field whose overlay holds the point of the common coordinates, edges included, and is seen: its own control and
-// every container around it visible, on the pages shown.
+// every container around it visible, on the pages shown. Where several do, the one drawn over the others, as a field
+// moved onto another is: the click takes what the user sees there, whatever the order of the fields' creation.
 Ref<imOverlay> fieldAt(const std::vector<Ref<imOverlay>>& candidates, QPoint point,
                        const std::function<bool(const imOverlay&)>& isCandidate)
 {
+    Ref<imOverlay> hit;
     for (const auto& candidate : candidates) {
         if (!isCandidate(*candidate))
             continue;
         const QRect frame = candidate->Bounds();
         const bool holds = frame.left() <= point.x() && point.x() <= frame.left() + frame.width() &&
                            frame.top() <= point.y() && point.y() <= frame.top() + frame.height();
-        if (holds && candidate->fld && imLayoutVisible(candidate->fld))
-            return candidate;
+        if (holds && candidate->fld && imLayoutVisible(candidate->fld) && (!hit || candidate->isDrawnOver(*hit)))
+            hit = candidate;
     }
-    return nullptr;
+    return hit;
 }
 
 void showSheetOfHit(const imOverlay& hit)

@@ -146,6 +146,44 @@ TEST_F(Geometry, LaterSiblingsLieOnTopAndACanvasShowsWhatItDoesNotPaint)
     EXPECT_EQ(screenshot(red).pixelColor(10, 10), Qt::red);
 }
 
+// What a control is said to be drawn over is what it covers on the screen: a later sibling lies over an earlier one and
+// all that it holds, a control lies over what holds it, and one put into its parent again comes to the top.
+TEST_F(Geometry, AControlIsDrawnOverWhatItCoversOnTheScreen)
+{
+    const auto coloured = [&](QColor colour, QRect frame) {
+        const auto shape = window->add<DesktopRectangle>({"", frame});
+        shape->SetFillColor(colour);
+        return shape;
+    };
+    const auto red = coloured(Qt::red, {0, 0, 60, 60});
+    const auto green = coloured(Qt::green, {20, 20, 60, 60});
+    const auto group = window->add<DesktopGroupBox>({"group", {30, 30, 100, 100}});
+    const auto blue = coloured(Qt::blue, {40, 40, 20, 20});
+    blue->SetParent(group);
+    const auto shownAt = [&](QPoint point) {
+        const QImage picture = screenshot(red);
+        return picture.pixelColor(point * picture.devicePixelRatio());
+    };
+
+    EXPECT_EQ(shownAt({45, 45}), Qt::blue);
+    EXPECT_EQ(shownAt({25, 25}), Qt::green);
+    EXPECT_TRUE(blue->isDrawnOver(*green));
+    EXPECT_TRUE(blue->isDrawnOver(*red));
+    EXPECT_TRUE(blue->isDrawnOver(*group));
+    EXPECT_TRUE(group->isDrawnOver(*green));
+    EXPECT_TRUE(green->isDrawnOver(*red));
+    for (const auto& beneath : {red, green})
+        EXPECT_FALSE(beneath->isDrawnOver(*blue));
+    EXPECT_FALSE(group->isDrawnOver(*blue));
+    EXPECT_FALSE(red->isDrawnOver(*red));
+
+    green->SetParent(nullptr);
+    EXPECT_EQ(shownAt({45, 45}), Qt::green);
+    EXPECT_TRUE(green->isDrawnOver(*blue));
+    EXPECT_TRUE(green->isDrawnOver(*group));
+    EXPECT_FALSE(blue->isDrawnOver(*green));
+}
+
 TEST_F(Geometry, ParentAndPageMayComeInEitherOrderAndLeaveTheControlsOwnFlags)
 {
     const auto pages = window->add<DesktopPagePanel>({"pages", {0, 0, 300, 200}}, 2);

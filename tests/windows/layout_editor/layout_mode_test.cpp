@@ -1067,6 +1067,65 @@ TEST_F(LayoutMode, AClickIntoAPanelBoxSelectsOnlyAFieldThatCanBeSeen)
     EXPECT_TRUE(panel->Selected());
 }
 
+// A field moved onto a label of its group box lies over it where it was made after it, and under it where it was made
+// before it. A click there through the group box takes what is drawn on top, whatever the order of the fields.
+TEST_F(LayoutMode, AClickIntoAGroupBoxSelectsTheFieldDrawnOnTop)
+{
+    struct Case {
+        const char* moved;
+        const char* label;
+        const char* drawnOnTop;
+    };
+    const Case cases[] = {
+        {"imTF_adr_LastName", "imST_adr_LastName", "imTF_adr_LastName"},
+        {"imTF_adr_AcademicTitle", "imST_adr_FirstName", "imST_adr_FirstName"},
+    };
+    enter();
+    imScreenEditor::SetSelectOverlaysWithinPanelBox(true);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.moved);
+        imScreenEditor::SetSelectOverlaysWithinGroupBox(false);
+        ASSERT_TRUE(setProperty(each.moved, "X", column(each.label, "X")));
+        ASSERT_TRUE(setProperty(each.moved, "Y", column(each.label, "Y")));
+        settleHistory();
+        const auto box = overlay("imGB_adr_Name");
+        const DesktopControl& label = window().find(each.label)->control();
+        const QPoint middle = label.originInWindow() + QPoint(label.Width() / 2, label.Height() / 2);
+
+        click(box, middle - box->Bounds().topLeft());
+        const QString beneath = QString(each.drawnOnTop) == each.moved ? each.label : each.moved;
+        EXPECT_TRUE(overlay(each.drawnOnTop)->Selected());
+        EXPECT_FALSE(overlay(beneath)->Selected());
+        EXPECT_TRUE(imScreenEditor::SelectOverlaysWithinGroupBox());
+    }
+    imScreenEditor::SetSelectOverlaysWithinGroupBox(false);
+    imScreenEditor::SetSelectOverlaysWithinPanelBox(false);
+}
+
+// The lines of the screen's least size take the mouse only while they are drawn: a field that lies under one that is
+// not is selected by a click on the line.
+TEST_F(LayoutMode, AFieldUnderTheLineOfTheLeastSizeTakesTheClickWhileTheLineIsNotDrawn)
+{
+    enter();
+    MinimumAreaLines& lines = dataBox().minimumArea();
+    const auto linkbox = overlay(kLinkbox);
+    const QPoint middle = linkbox->Bounds().center();
+    const QPoint inBox = middle - dataBox().originInWindow();
+    lines.setMinimum({inBox.x(), inBox.y() - 1});
+    ASSERT_TRUE(find("imLineVertical")->Bounds().contains(inBox));
+    ASSERT_TRUE(find("imLineHorizontal")->Bounds().contains(inBox));
+
+    click(linkbox, middle - linkbox->Bounds().topLeft());
+    EXPECT_TRUE(linkbox->Selected());
+
+    choose("AdminShowVisibleArea");
+    const QPoint onLine = middle - linkbox->Bounds().topLeft();
+    drag(linkbox, onLine, onLine + QPoint(0, 30));
+    settleHistory();
+    EXPECT_EQ(lines.BoxMinHeight(), inBox.y() + 30);
+    choose("AdminShowVisibleArea");
+}
+
 TEST_F(LayoutMode, ALayoutWithAFieldOutsideAnyContainerIsStillEditedButNotSaved)
 {
     enter();
@@ -1124,6 +1183,7 @@ TEST_F(LayoutMode, ADragOfTheMinimumSizeLineIsOneStepThatUndoTakesBack)
 {
     enter();
     MinimumAreaLines& lines = dataBox().minimumArea();
+    choose("AdminShowVisibleArea");
     const int width = lines.BoxMinWidth();
     const auto line = find("imLineVertical");
     drag(line, {1, 100}, {41, 100});

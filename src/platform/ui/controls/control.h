@@ -252,6 +252,10 @@ public:
     std::vector<Ref<DesktopControl>> withAncestors() const;
     // The controls directly inside this one, from the bottom of the stack to the top.
     const std::vector<DesktopControl*>& children() const { return m_children; }
+    // Where the two overlap, whether this one is drawn over `other`, and so is the first to be offered the mouse: the
+    // one whose branch stands higher among the children of the nearest control that holds both. A control is drawn
+    // over those that hold it.
+    bool isDrawnOver(const DesktopControl& other) const;
 
     // How the widget takes part in the routing of input.
     struct Behaviour {

@@ -91,6 +91,21 @@ Ref<DesktopControl> DesktopControl::Parent() const
     return refTo(m_parent);
 }
 
+bool DesktopControl::isDrawnOver(const DesktopControl& other) const
+{
+    // Each control's place in the stack of every control around it, from the outermost in.
+    const auto places = [](const DesktopControl& control) {
+        std::vector<std::ptrdiff_t> found;
+        for (const DesktopControl* each = &control; each->m_parent; each = each->m_parent) {
+            const auto& siblings = each->m_parent->m_children;
+            found.push_back(std::find(siblings.begin(), siblings.end(), each) - siblings.begin());
+        }
+        std::reverse(found.begin(), found.end());
+        return found;
+    };
+    return places(other) < places(*this);
+}
+
 void DesktopControl::SetParent(const Ref<DesktopControl>& parent)
 {
     DesktopControl* target = parent ? parent.get() : m_owner;

@@ -11,6 +11,7 @@ MinimumAreaLines::MinimumAreaLines(Box& box) : m_box(box)
 {
     imLineVertical = addLine("imLineVertical", Qt::Vertical, arbStrings::Databox_Minimum_Display_2());
     imLineHorizontal = addLine("imLineHorizontal", Qt::Horizontal, arbStrings::Databox_Minimum_Display());
+    passMouseUnlessDrawn();
 }
 
 Ref<imLineCanvas> MinimumAreaLines::addLine(const QString& name, Qt::Orientation orientation, const QString& tooltip)
@@ -62,7 +63,15 @@ void MinimumAreaLines::setActive(bool active)
 void MinimumAreaLines::SetShowDelimiter(bool show)
 {
     m_drawn = show;
+    passMouseUnlessDrawn();
     repaint();
+}
+
+// A line that is not drawn would take the clicks meant for the fields that are seen where it lies.
+void MinimumAreaLines::passMouseUnlessDrawn()
+{
+    imLineVertical->SetPassesMouse(!m_drawn);
+    imLineHorizontal->SetPassesMouse(!m_drawn);
 }
 
 void MinimumAreaLines::repaint()

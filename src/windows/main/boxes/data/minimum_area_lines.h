@@ -18,7 +18,7 @@ public:
     int BoxMinHeight() const;
     void setMinimum(QSize size);
 
-    // On for the time of layout mode. The lines can then be dragged, but are drawn only with ShowDelimiter.
+    // On for the time of layout mode. The lines are drawn only with ShowDelimiter, and only then take the mouse.
     void setActive(bool active);
     bool ShowDelimiter() const { return m_drawn; }
     void SetShowDelimiter(bool show);
@@ -31,6 +31,7 @@ public:
 private:
     Ref<imLineCanvas> addLine(const QString& name, Qt::Orientation orientation, const QString& tooltip);
     void paint(Graphics& g, Qt::Orientation orientation) const;
+    void passMouseUnlessDrawn();
     void repaint();
 
     Box& m_box;
