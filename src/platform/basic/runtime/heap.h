@@ -63,7 +63,7 @@ struct Cell {
     Cell* next = nullptr;
 };
 
-/// A String without a cell is empty. The cells of a long array of them lie side by side in blocks (heap.cpp).
+/// A String without a cell is empty. The cells of a long array of them lie side by side in blocks (text_cells.h).
 struct Text : Cell {
     /// Made on the first question about a position; whoever changes the value drops them.
     const TextPositions& positions();
@@ -96,7 +96,7 @@ struct Boxed final : Cell {
 };
 
 /// The texts of a long array of String as a host function handed them over, each id as its number, before the script
-/// has reached them (heap.cpp).
+/// has reached them (heap_internal.h, pending_texts.cpp).
 struct PendingTexts;
 
 struct Array final : Cell {
@@ -208,7 +208,8 @@ private:
 };
 
 /// The blocks that the texts of long arrays lay in are kept a few seconds after the last of them went, for the next
-/// script's (heap.cpp): how many are, or are still on their way back, and handing them back to the system at once.
+/// script's (spare_text_rooms.cpp): how many are, or are still on their way back, and handing them back to the system
+/// at once.
 size_t spareTextRooms();
 void handBackSpareTextRooms();
 
