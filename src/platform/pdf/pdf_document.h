@@ -79,6 +79,7 @@ public:
 
     // Templates: the pages of another PDF file
 
+    // Accepted for its callers' sake: the pages are imported whole, whatever the flags.
     bool SetImportFlags(quint32 flags);
     bool OpenImportFile(const QString& path, int passwordType = 0, const QString& password = {});
     // A template of that page (counted from 1) of the import file, or a negative code.
@@ -127,6 +128,7 @@ public:
 
     // Pictures and links
 
+    // Accepted for its callers' sake: every picture is stored as SetCompressionFilter and SetResolution say.
     bool SetSaveNewImageFormat(bool keep);
     bool SetUseTransparency(bool use);
     // 0 lossless; any other value lets pictures be stored in JPEG.

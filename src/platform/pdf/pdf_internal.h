@@ -11,10 +11,19 @@
 
 #include "platform/pdf/pdf_assembler.h"
 
+#include <initializer_list>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace pdf_internal {
+
+// The codes of the Error event.
+enum Code { kNoDocument = 1, kNoPage, kBadArgument, kFile, kFont, kImport, kWrite, kTextCut };
+
+// Coordinates and sizes that a page can hold: finite, and within ten million points.
+bool validNumbers(std::initializer_list<double> values);
+std::string utf8(const QString& text);
 
 struct TextLine {
     QString text;
@@ -136,7 +145,6 @@ struct PdfDocument::State {
     double lineWidth = 1;
     QRectF textRect;
     QPainterPath path_;
-    bool keepImageFormat = false;
     bool transparency = true;
     bool lossless = true;
     int resolution = 300;
