@@ -49,7 +49,7 @@ void CaptionedButton::SetCaption(const QString& caption)
 {
     m_caption = caption;
     as<QAbstractButton>(*this)->setText(widgets::plainCaption(caption));
-    widget()->setAccessibleName(caption);
+    accessibleTextChanged();
     captionChanged();
 }
 

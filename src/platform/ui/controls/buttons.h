@@ -16,6 +16,9 @@ protected:
 
     void setInitialText(const QString& text) override { SetCaption(text); }
     virtual void captionChanged() {}
+    QString labelText() const override { return m_caption; }
+    // One that shows only a picture is named by its help tag.
+    QString ownAccessibleName() const override { return m_caption.isEmpty() ? Tooltip() : m_caption; }
 
 private:
     QString m_caption;

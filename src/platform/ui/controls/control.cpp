@@ -21,6 +21,13 @@ QHash<const QWidget*, DesktopControl*>& controlsByWidget()
 
 } // namespace
 
+struct DesktopControl::Accessibility {
+    QString name;
+    QString description;
+    WeakRef<DesktopControl> label;
+    std::vector<WeakRef<DesktopControl>> labelled;
+};
+
 Qt::Alignment toQtAlignment(TextAlignments alignment)
 {
     switch (alignment) {
@@ -42,6 +49,10 @@ DesktopControl::DesktopControl(QWidget* widget, Behaviour behaviour) : m_widget(
 DesktopControl::~DesktopControl()
 {
     controlsByWidget().remove(m_widget);
+    if (m_accessibility)
+        for (const auto& labelled : m_accessibility->labelled)
+            if (auto control = labelled.lock())
+                control->showAccessibleName();
     QObject::disconnect(m_widget, nullptr, &m_signalContext, nullptr);
     while (!m_children.empty())
         m_children.back()->detach();
@@ -169,9 +180,90 @@ void DesktopControl::SetTooltip(const QString& text)
     if (std::exchange(m_tooltip, text) == text)
         return;
     m_widget->setToolTip(widgets::plainTooltip(text));
-    m_widget->setAccessibleDescription(text);
-    if (m_widget->accessibleName().isEmpty())
-        m_widget->setAccessibleName(text);
+    m_widget->setAccessibleDescription(accessibleDescription());
+    showAccessibleName(); // a button that shows only a picture is named by its help tag
+}
+
+void DesktopControl::SetAccessibleName(const QString& text)
+{
+    if (!m_accessibility)
+        m_accessibility = std::make_unique<Accessibility>();
+    m_accessibility->name = text;
+    showAccessibleName();
+}
+
+void DesktopControl::SetAccessibleDescription(const QString& text)
+{
+    if (!m_accessibility)
+        m_accessibility = std::make_unique<Accessibility>();
+    m_accessibility->description = text;
+    m_widget->setAccessibleDescription(accessibleDescription());
+}
+
+void DesktopControl::SetAccessibleLabel(DesktopControl& label)
+{
+    if (&label == this || accessibleLabel() == &label)
+        return;
+    if (!m_accessibility)
+        m_accessibility = std::make_unique<Accessibility>();
+    if (auto* previous = accessibleLabel())
+        std::erase_if(previous->m_accessibility->labelled,
+                      [this](const WeakRef<DesktopControl>& labelled) { return labelled.lock().get() == this; });
+    m_accessibility->label = weakRefTo(&label);
+    if (!label.m_accessibility)
+        label.m_accessibility = std::make_unique<Accessibility>();
+    std::erase_if(label.m_accessibility->labelled, [](const WeakRef<DesktopControl>& labelled) { return !labelled; });
+    label.m_accessibility->labelled.push_back(weakRefTo(this));
+    label.accessibleTextChanged();
+}
+
+DesktopControl* DesktopControl::accessibleLabel() const
+{
+    return m_accessibility ? m_accessibility->label.lock().get() : nullptr;
+}
+
+std::vector<DesktopControl*> DesktopControl::accessiblyLabelled() const
+{
+    std::vector<DesktopControl*> controls;
+    if (m_accessibility)
+        for (const auto& labelled : m_accessibility->labelled)
+            if (auto control = labelled.lock(); control && control->accessibleLabel() == this)
+                controls.push_back(control.get());
+    return controls;
+}
+
+QString DesktopControl::accessibleName() const
+{
+    if (m_accessibility && !m_accessibility->name.isEmpty())
+        return m_accessibility->name;
+    if (const auto* label = accessibleLabel())
+        return label->labelText().simplified();
+    return ownAccessibleName();
+}
+
+QString DesktopControl::accessibleDescription() const
+{
+    return m_accessibility && !m_accessibility->description.isEmpty() ? m_accessibility->description : m_tooltip;
+}
+
+void DesktopControl::accessibleTextChanged()
+{
+    showAccessibleName();
+    const auto labelled = accessiblyLabelled();
+    for (DesktopControl* control : labelled)
+        control->showAccessibleName();
+    // Qt's own widgets learn that a label names them from its buddy, which would turn an ampersand of its text into a
+    // keyboard shortcut; a text with one leaves the label without.
+    if (auto* label = qobject_cast<QLabel*>(m_widget))
+        label->setBuddy(labelled.empty() || labelText().contains('&') ? nullptr : labelled.back()->m_widget);
+}
+
+// An empty name leaves the widget to name itself, as Qt's own widgets do from what they show.
+void DesktopControl::showAccessibleName()
+{
+    const QString name = accessibleName();
+    if (m_widget->accessibleName() != name)
+        m_widget->setAccessibleName(name);
 }
 
 void DesktopControl::SetMouseCursor(MouseCursor cursor)

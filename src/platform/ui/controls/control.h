@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class ControlHost;
@@ -109,8 +110,23 @@ public:
     // Usable, and in the active window.
     bool Active() const;
 
+    // The help tag, which the desktop's assistive tools read as the description.
     const QString& Tooltip() const { return m_tooltip; }
     void SetTooltip(const QString& text);
+
+    // What the desktop's assistive tools read. A name set here wins over a label and over what the control shows
+    // itself; a description set here wins over the help tag. An empty text gives the place back to those.
+    void SetAccessibleName(const QString& text);
+    void SetAccessibleDescription(const QString& text);
+    // Names the control by the text of `label`, kept in step while the label's text changes; the tools learn that
+    // the one labels the other.
+    void SetAccessibleLabel(DesktopControl& label);
+    // The control that names this one, and those that this one names.
+    DesktopControl* accessibleLabel() const;
+    std::vector<DesktopControl*> accessiblyLabelled() const;
+    // The name that the tools read: the one set, the label's text, or the control's own.
+    QString accessibleName() const;
+    QString accessibleDescription() const;
     MouseCursor Cursor() const { return m_cursor; }
     void SetMouseCursor(MouseCursor cursor);
 
@@ -297,6 +313,13 @@ protected:
 
     // The `text` of a ControlDesign: the caption or content.
     virtual void setInitialText(const QString&) {}
+    // The text by which the control names another that it labels: a label's text, a button's caption.
+    virtual QString labelText() const { return {}; }
+    // The name that the control gives itself where nothing names it: a button's caption, or the help tag of one that
+    // shows only a picture. Empty leaves the name to the widget's own accessibility.
+    virtual QString ownAccessibleName() const { return {}; }
+    // To be called when labelText() or ownAccessibleName() has changed.
+    void accessibleTextChanged();
     // Called when the size, the font or isUsable() has changed.
     virtual void sizeChanged() {}
     virtual void fontChanged() {}
@@ -328,6 +351,9 @@ private:
     friend class DesktopWindow;
     friend class MouseRouter;
     friend class KeyRouter;
+
+    struct Accessibility;
+    void showAccessibleName();
 
     struct FontSettings {
         QString name = "System";
@@ -367,6 +393,7 @@ private:
     AcceptedDrops m_acceptedDrops;
     std::map<QString, std::function<bool()>> m_menuHandlers;
     std::vector<EventBase*> m_releasedOnClose;
+    std::unique_ptr<Accessibility> m_accessibility; // made by the first use
     MouseCursor m_cursor = MouseCursor::None;
     int m_index = -1;
     int m_panelIndex = 0;

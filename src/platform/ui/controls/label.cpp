@@ -66,6 +66,7 @@ void DesktopLabel::SetText(const QString& text)
         return;
     m_text = text;
     labelOf(*this)->setText(widgets::withLineFeeds(text));
+    accessibleTextChanged();
     TextChanged();
 }
 

@@ -26,6 +26,8 @@ public:
 
 protected:
     void setInitialText(const QString& text) override { SetText(text); }
+    QString labelText() const override { return m_text; }
+    QString ownAccessibleName() const override { return m_text.simplified(); }
 
 private:
     QString m_text;

@@ -172,7 +172,7 @@ void DesktopGroupBox::SetCaption(const QString& caption)
 {
     if (std::exchange(m_caption, caption) == caption)
         return;
-    widget()->setAccessibleName(caption);
+    accessibleTextChanged();
     Refresh();
 }
 

@@ -78,6 +78,8 @@ public:
 
 protected:
     void setInitialText(const QString& text) override { SetCaption(text); }
+    QString labelText() const override { return m_caption; }
+    QString ownAccessibleName() const override { return m_caption; }
     void showUsable(bool) override { Refresh(); }
     // Set on the widget, the font would spread to the controls inside.
     void showFont(const QFont&) override { Refresh(); }

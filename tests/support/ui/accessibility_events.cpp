@@ -1,0 +1,87 @@
+#include "support/ui/accessibility_events.h"
+
+#include "platform/ui/controls/control.h"
+
+#include <QWidget>
+
+#include <stdexcept>
+
+// The toolkit's own accessibility of a display without assistive tools, which only its private interface switches
+// on: these are its exported functions, declared as it declares them.
+class QPlatformAccessibility {
+public:
+    void setActive(bool active);
+};
+class QPlatformIntegration {
+public:
+    QPlatformAccessibility* accessibility() const;
+};
+class QGuiApplicationPrivate {
+public:
+    static QPlatformIntegration* platform_integration;
+};
+
+namespace {
+
+std::vector<HeardEvents::Heard>& heardEvents()
+{
+    static std::vector<HeardEvents::Heard> events;
+    return events;
+}
+
+void setListening(bool listening)
+{
+    if (auto* accessibility = QGuiApplicationPrivate::platform_integration->accessibility())
+        accessibility->setActive(listening);
+}
+
+} // namespace
+
+QAccessibleInterface* readerOf(const DesktopControl& control)
+{
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control.widget());
+    if (!reader)
+        throw std::runtime_error("no accessible interface");
+    return reader;
+}
+
+std::string nameOf(const QAccessibleInterface& reader)
+{
+    return reader.text(QAccessible::Name).toStdString();
+}
+
+std::string nameOf(const DesktopControl& control)
+{
+    return nameOf(*readerOf(control));
+}
+
+std::string descriptionOf(const DesktopControl& control)
+{
+    return readerOf(control)->text(QAccessible::Description).toStdString();
+}
+
+HeardEvents::HeardEvents()
+{
+    heardEvents().clear();
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        heardEvents().push_back({event->object(), event->type(), event->child()});
+    });
+    setListening(true);
+}
+
+HeardEvents::~HeardEvents()
+{
+    setListening(false);
+    QAccessible::installUpdateHandler(nullptr);
+}
+
+std::vector<HeardEvents::Heard> HeardEvents::take()
+{
+    return std::exchange(heardEvents(), {});
+}
+
+bool HeardEvents::heard(QObject* object, QAccessible::Event type) const
+{
+    return std::any_of(heardEvents().begin(), heardEvents().end(),
+                       [&](const Heard& event) { return event.object == object && event.type == type; });
+}

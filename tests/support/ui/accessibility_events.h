@@ -1,0 +1,37 @@
+// What the desktop's assistive tools read of a control, and the events that they hear, for the tests of controls.
+#pragma once
+
+#include <QAccessible>
+
+#include <string>
+#include <vector>
+
+class DesktopControl;
+
+// The interface that the tools read for a control's widget; throws where there is none.
+QAccessibleInterface* readerOf(const DesktopControl& control);
+std::string nameOf(const QAccessibleInterface& reader);
+std::string nameOf(const DesktopControl& control);
+std::string descriptionOf(const DesktopControl& control);
+
+// Hears the events raised while it lives: the toolkit raises them only while the tools listen, which it is made to
+// believe meanwhile.
+class HeardEvents {
+public:
+    struct Heard {
+        QObject* object;
+        QAccessible::Event type;
+        int child;
+        bool operator==(const Heard&) const = default;
+    };
+
+    HeardEvents();
+    ~HeardEvents();
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+
+    // What was heard since the last call.
+    std::vector<Heard> take();
+    // Whether an event of that type was heard of the object since the last call to take().
+    bool heard(QObject* object, QAccessible::Event type) const;
+};
