@@ -46,7 +46,11 @@ void writeWorkbook(const DesktopListBox& list, const QString& title, const Folde
             const QVariant tag = list.CellTagAt(row, column);
             const bool isStored = tag.typeId() == QMetaType::Double;
             const bool isAmount = isStored || text::same(tag.toString(), u"double"_qs);
-            if (isAmount || text::same(tag.toString(), u"integer"_qs))
+            const bool isNumber = isAmount || text::same(tag.toString(), u"integer"_qs);
+            // A number that the record does not have stays an empty cell: 0 would be a value that nobody entered.
+            if (isNumber && cell.trimmed().isEmpty())
+                continue;
+            if (isNumber)
                 require(sheet->WriteNumber(kFirstDataRow + row, column,
                                            isStored ? tag.toDouble() : im::imListNumber(cell),
                                            isAmount ? amount : nullptr));

@@ -4,6 +4,8 @@
 #include "support/base/resident_memory.h"
 #include "support/records_fixture.h"
 
+#include <QProcess>
+
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -79,6 +81,36 @@ TEST_F(Export, AListOfAmountsShownRoundedKeepsTheStoredOnesWithoutAnObjectForEac
         const double stored = value("SELECT Amount FROM im_finances WHERE id = " + id).DoubleValue();
         EXPECT_EQ(list()->CellTagAt(row, 4), QVariant(stored)) << row;
     }
+}
+
+// A number that the record lacks, as the places of an event that nobody filled in, is an empty cell and not 0.
+TEST_F(Export, ANumberThatTheRecordLacksIsAnEmptyCell)
+{
+    execute("INSERT INTO im_events (Title, Places) VALUES ('Pottery', NULL), ('Weaving', 12), ('Dance', 0)");
+    showModule(imModul::event);
+    listAll();
+    QStringList columns;
+    for (int column = 0; column < list()->ColumnCount(); ++column)
+        columns << list()->HeaderAt(column);
+    const auto places = int(columns.indexOf("Places")), title = int(columns.indexOf("Title"));
+    ASSERT_GE(std::min(places, title), 0) << columns.join(',').toStdString();
+    answerFile(file.NativePath());
+    imUI::imListboxExportToExcelSheet(list(), "events");
+
+    // Read by a program of others: each row's title, and the type and value of its places.
+    QProcess xlrd;
+    xlrd.start("/usr/bin/python3", {"-c",
+                                    QString("import sys, xlrd\n"
+                                            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                            "print(sorted((s.cell(r, %1).value, s.cell(r, %2).ctype, "
+                                            "s.cell(r, %2).value) for r in range(3, s.nrows)))")
+                                        .arg(title)
+                                        .arg(places),
+                                    file.NativePath()});
+    ASSERT_TRUE(xlrd.waitForFinished());
+    EXPECT_EQ(QString(xlrd.readAllStandardError()), "");
+    EXPECT_EQ(QString(xlrd.readAllStandardOutput()).trimmed(),
+              "[('Dance', 2, 0.0), ('Pottery', 0, ''), ('Weaving', 2, 12.0)]");
 }
 
 TEST_F(Export, ABadNumberLeavesTheOldFile)
