@@ -113,9 +113,10 @@ TEST_F(ScriptJson, NumbersAreWrittenSoThatTheyReadBackTheSame)
         Print JsonToString(item)
         Dim back As Integer = JsonCreateFromString(JsonToString(item))
         Print JsonGetValueDouble(back, "tiny") = -1.0 / (10.0 ^ 78)
-        Print JsonGetValueDouble(back, "sum") = 0.1 + 0.2)"),
+        Print JsonGetValueDouble(back, "sum") = 0.1 + 0.2
+        Print JsonToString(JsonCreateFromString("[-0.0, 0.0, -0]")))"),
         R"({"sum":0.30000000000000004,"large":100000000000000000000.0,"small":-0.5,"tiny":-1e-78,)"
-        R"("fifteen":0.000000000000001,"sixteen":1.2e-15,"zero":0.0,"text":"a \"quote\"\nand a line"}|True|True)");
+        R"("fifteen":0.000000000000001,"sixteen":1.2e-15,"zero":-0.0,"text":"a \"quote\"\nand a line"}|True|True|[-0.0,0.0,0])");
 }
 
 TEST_F(ScriptJson, AnItemIsNeverPutInsideItself)

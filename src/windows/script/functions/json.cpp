@@ -62,7 +62,8 @@ void writeString(const QString& text, QString& out)
 
 // A double is written as "-0.0##############" writes it, a digit on each side of the point and at most fifteen after
 // it, wherever that holds the number whole; where it does not, as 0.30000000000000004 or -1e-78, which would come
-// back as another number or as 0.0, the shortest text that reads back as the same number is written.
+// back as another number or as 0.0, the shortest text that reads back as the same number is written. So is the minus
+// of -0.0, which a reader tells apart from 0.0.
 constexpr qsizetype kMostDecimals = 15;
 
 QString doubleText(double value)
@@ -70,7 +71,7 @@ QString doubleText(double value)
     if (!std::isfinite(value))
         return "null";
     if (value == 0)
-        return "0.0";
+        return std::signbit(value) ? "-0.0" : "0.0";
     const QString fixed = QString::number(value, 'f', QLocale::FloatingPointShortest);
     const qsizetype point = fixed.indexOf('.');
     if (point < 0)
