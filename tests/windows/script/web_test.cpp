@@ -10,8 +10,9 @@ using testing::HasSubstr;
 namespace {
 
 // Answers every request with its method, path, headers and body as JSON; "/latin1" answers bytes that are no UTF-8
-// and names no character set, "/cp1252" and "/unknown" answer text in the character set that they name, and
-// "/redirect" sends the client to a file.
+// and names no character set, "/cp1252" and "/unknown" answer text in the character set that they name, the pages of
+// "/page/…" HTML in windows-1252 that names its character set as the page's name gives it, and "/redirect" sends the
+// client to a file.
 constexpr char kEchoServer[] = R"(
 import http.server, json, sys
 class Echo(http.server.BaseHTTPRequestHandler):
@@ -25,9 +26,16 @@ class Echo(http.server.BaseHTTPRequestHandler):
         named = {'/cp1252': ('windows-1252', '"Windows-1252"'), '/unknown': ('utf-8', 'no-such-set')}.get(self.path)
         if named:
             data = 'Preis 99 € „x“'.encode(named[0])
+        page = {'/page/meta': '<meta charset="windows-1252">', '/page/meta-latin1': "<META CharSet='ISO-8859-1'/>",
+            '/page/http-equiv': '<meta http-equiv="Content-Type" content="text/html; charset=windows-1252">',
+            '/page/late': '<!--' + ' ' * 1024 + '--><meta charset="windows-1252">'}.get(self.path)
+        if page:
+            data = ('<html><head>' + page + '</head><body>Preis 99 € „x“</body></html>').encode('windows-1252')
         self.send_response(404 if self.path == '/missing' else 200)
         if named:
             self.send_header('Content-Type', 'text/plain; format=flowed; charset=' + named[1])
+        if page:
+            self.send_header('Content-Type', 'text/html')
         self.send_header('Content-Length', str(len(data)))
         self.end_headers()
         self.wfile.write(data)
@@ -221,6 +229,21 @@ TEST_F(ScriptHttp, RequestsCarryHeadersAuthenticationAndContent)
     EXPECT_EQ(lines[9], "Preis 99 € „x“") << "by the character set that the answer names";
     EXPECT_EQ(lines[10], "Preis 99 € „x“") << "a character set that nobody knows: UTF-8, as the bytes are";
     EXPECT_EQ(lines.mid(11).join('|'), "OK||");
+}
+
+// Where the answer names no character set, the page's own is taken, as a browser takes it; beyond where a browser
+// looks for it, the bytes that are no UTF-8 are one character each.
+TEST_F(ScriptHttp, APageIsReadInTheCharacterSetThatItNames)
+{
+    const QString body = "<body>Preis 99 € „x“</body></html>";
+    for (const QString page : {"meta", "meta-latin1", "http-equiv"}) {
+        const QString answer =
+            printed(QString(R"(Print htmlSendSync(htmlConnection, "GET", "%1", 5))").arg(server.url("/page/" + page)));
+        EXPECT_TRUE(answer.endsWith(body)) << page.toStdString() << ": " << answer.toStdString();
+    }
+    const QString late =
+        printed(QString(R"(Print htmlSendSync(htmlConnection, "GET", "%1", 5))").arg(server.url("/page/late")));
+    EXPECT_TRUE(late.endsWith(QString("<body>Preis 99 \u0080 \u0084x\u0093</body></html>"))) << late.toStdString();
 }
 
 TEST_F(ScriptHttp, LineEndsOtherAddressesAndDeadServersAreErrors)

@@ -12,6 +12,7 @@
 #include "windows/script/functions/web_connection.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 
@@ -143,11 +144,34 @@ QString characterSetOf(const QString& contentType)
     return {};
 }
 
-// A body in the character set that its answer declares; where it declares none, or one that is not known, UTF-8
-// where the bytes are that and otherwise one character for each byte.
+// A page whose answer names no character set may name its own, in <meta charset="…"> or in <meta
+// http-equiv="Content-Type" content="…; charset=…">, within its first 1024 bytes, where a browser looks for it.
+QString characterSetOfPage(const QByteArray& body)
+{
+    static const QRegularExpression meta(R"(<meta\s[^>]*?charset\s*=\s*["']?\s*([A-Za-z0-9._:-]+))",
+                                         QRegularExpression::CaseInsensitiveOption);
+    constexpr qsizetype kPrescan = 1024;
+    return meta.match(QString::fromLatin1(body.left(kPrescan))).captured(1);
+}
+
+// The names that web pages give Latin-1 stand for windows-1252, as in a browser, which has the euro sign and the
+// typographic quotes where Latin-1 has control characters that no text holds.
+QString asBrowsersReadIt(const QString& characterSet)
+{
+    return text::isOneOf(characterSet, {"iso-8859-1", "iso8859-1", "latin1", "l1", "us-ascii", "ascii"})
+               ? "windows-1252"
+               : characterSet;
+}
+
+// A body in the character set that its answer declares, or else that which an HTML page declares itself; where none
+// is declared, or one that is not known, UTF-8 where the bytes are that and otherwise one character for each byte.
 QString bodyText(const QByteArray& body, const QString& contentType)
 {
-    if (const auto decoded = encoding::decode(body, characterSetOf(contentType)))
+    QString characterSet = characterSetOf(contentType);
+    const QString type = contentType.section(';', 0, 0).trimmed();
+    if (characterSet.isEmpty() && (type.isEmpty() || text::isOneOf(type, {"text/html", "application/xhtml+xml"})))
+        characterSet = characterSetOfPage(body);
+    if (const auto decoded = encoding::decode(body, asBrowsersReadIt(characterSet)))
         return *decoded;
     return textOfBytes(body);
 }
