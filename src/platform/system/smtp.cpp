@@ -273,14 +273,30 @@ bool isUTF8(const QByteArray& data)
     return true;
 }
 
-// A text without a charset is read as US-ASCII. The bytes go as they are, so only a text that is UTF-8 throughout is
-// said to be so; one in another encoding, or with a charset of its own, is left as it came.
+// The character set of a text's bytes, as far as they show it: UTF-16 by its byte order mark, UTF-8 where they are
+// that throughout, and otherwise windows-1252, in which Latin-1 texts read the same and as the program reads such
+// bytes itself, one character each. Bytes that no text in windows-1252 holds, as a zero, show none.
+QByteArray characterSetOf(const QByteArray& text)
+{
+    if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF"))
+        return "UTF-16";
+    if (isUTF8(text))
+        return "UTF-8";
+    const auto outsideWindows1252 = [](char byte) {
+        return byte == 0 || QByteArrayView("\x81\x8D\x8F\x90\x9D").contains(byte);
+    };
+    return std::ranges::any_of(text, outsideWindows1252) ? QByteArray() : "windows-1252";
+}
+
+// A text without a charset is read as US-ASCII. The bytes go as they are, so a text is said to be in the character set
+// that they show; one with a charset of its own is left as it came.
 QByteArray contentType(const MailAttachment& attachment)
 {
     QByteArray type = attachment.mimeType.toLatin1();
     const QByteArray lower = type.toLower();
-    if (lower.startsWith("text/") && !lower.contains("charset=") && isUTF8(attachment.data))
-        type += "; charset=UTF-8";
+    if (lower.startsWith("text/") && !lower.contains("charset="))
+        if (const QByteArray characterSet = characterSetOf(attachment.data); !characterSet.isEmpty())
+            type += "; charset=" + characterSet;
     return type;
 }
 

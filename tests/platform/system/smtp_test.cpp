@@ -111,9 +111,10 @@ TEST(MailMessage, HeadersFoldAndFileNamesReadBack)
     EXPECT_EQ(readFiles[2].toArray()[0].toString(), "notes.txt");
 }
 
-// A text file says that it is UTF-8 where it is, since a reader takes a text without a charset for US-ASCII; a text in
-// another encoding, or one that names its charset, is sent as it came.
-TEST(MailMessage, ATextAttachmentSaysItIsUTF8WhereItIs)
+// A text file says which character set its bytes are in, since a reader takes a text without a charset for US-ASCII:
+// UTF-16 by its byte order mark, UTF-8 where it is that, else windows-1252 (which Latin-1 is part of) where no byte
+// falls outside it. One that names its charset is sent as it came.
+TEST(MailMessage, ATextAttachmentNamesTheCharacterSetOfItsBytes)
 {
     struct Case {
         QByteArray data;
@@ -125,10 +126,15 @@ TEST(MailMessage, ATextAttachmentSaysItIsUTF8WhereItIs)
         {"Name;City\nAnn;Bern\n", "text/csv", "utf-8"},
         {"Gr\xFC\xDF"
          "e",
-         "text/plain", ""},
-        {"\xC0\xAF overlong", "text/plain", ""},
-        {"cut off \xE2\x82", "text/plain", ""},
-        {"\xED\xA0\x80 surrogate", "text/plain", ""},
+         "text/plain", "windows-1252"},
+        {"Preis 99 \x80 \x84x\x93", "text/plain", "windows-1252"},
+        {"\xC0\xAF overlong", "text/plain", "windows-1252"},
+        {"cut off \xE2\x82", "text/plain", "windows-1252"},
+        {"\xED\xA0\x80 surrogate", "text/plain", "windows-1252"},
+        {QByteArray("\xFF\xFEG\0r\0\xFC\0\xDF\0e\0", 12), "text/plain", "utf-16"},
+        {QByteArray("\xFE\xFF\0G\0r\0\xFC\0\xDF\0e", 12), "text/plain", "utf-16"},
+        {QByteArray("G\0r\0\xFC\0", 6), "text/plain", ""},
+        {"undefined \x81", "text/plain", ""},
         {"Gr\xFC\xDF"
          "e",
          "text/plain; charset=ISO-8859-1", "iso-8859-1"},

@@ -116,6 +116,7 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     window->AddFile(makeFile("Programm.pdf", binary));
     window->AddFile(makeFile("README", "plain\nbytes\r\n"));
     window->AddFile(makeFile("Messwerte.bin", "\x01\xfe\x80"));
+    window->AddFile(makeFile("Teilnehmer.txt", "Z\xfcrich, 99 \x80"));
     window->AddFile(FolderItem(support::inHome("files/missing.txt")));
     window->EmailAddTO("ben@example.org", "Ben");
     window->EmailAddCC("carla@example.museum", "Carla");
@@ -123,7 +124,7 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     window->EmailAddBCC("no address", "Nobody");
     window->tfReplyTo->SetText("office@example.org");
     window->cbCopyToSender->SetValue(true);
-    EXPECT_EQ(window->imListFiles->RowCount(), 3) << "a missing file is not added";
+    EXPECT_EQ(window->imListFiles->RowCount(), 4) << "a missing file is not added";
     EXPECT_EQ(window->ta_Log->Text(), "Not an email address, not added: no address : Nobody");
     // What the recipient list sheet hands back is taken as it stands, and checked when the message is made.
     window->arTO.push_back({"", ""});
@@ -146,13 +147,16 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     EXPECT_FALSE(mail.data.contains("hidden@example.org")) << "Bcc only in the envelope";
     EXPECT_FALSE(mail.data.contains(server->password.toUtf8()));
     const auto files = support::mailAttachments(mail.data);
-    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[0].first["content-type"], "application/pdf; name=\"Programm.pdf\"");
     EXPECT_EQ(files[0].second, binary);
     EXPECT_EQ(files[1].first["content-type"], "application/octet-stream; name=\"README\"");
     EXPECT_EQ(files[1].second, "plain\nbytes\r\n");
     EXPECT_EQ(files[2].first["content-type"], "application/octet-stream; name=\"Messwerte.bin\"")
         << "a name that says nothing of the content";
+    EXPECT_EQ(files[3].first["content-type"], "text/plain; charset=windows-1252; name=\"Teilnehmer.txt\"")
+        << "a text in Latin-1 or windows-1252, which a reader would take for US-ASCII";
+    EXPECT_EQ(files[3].second, "Z\xfcrich, 99 \x80");
 
     const QStringList logged = window->ta_Log->Text().split('\r');
     EXPECT_EQ(logged.value(1), "ERROR: Not added to mail : evil@example.org  DATA : Evil") << "an empty row is skipped";
