@@ -113,4 +113,11 @@ void Assembler::abandonWrite()
         module().abandonWrite(d->work);
 }
 
+void tagFontSubsets(const std::string& path)
+{
+    std::string error;
+    if (!module().tagFontSubsets(path, error))
+        throw std::runtime_error(error);
+}
+
 } // namespace pdf_internal

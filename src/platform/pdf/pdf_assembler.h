@@ -65,4 +65,8 @@ private:
     std::unique_ptr<State> d;
 };
 
+// Gives the font subsets that a PDF file of another writer embeds, as the toolkit's printing to a file does, the tag
+// that marks a subset in front of their names. Throws std::exception with a message; the file is then as it was.
+void tagFontSubsets(const std::string& path);
+
 } // namespace pdf_internal

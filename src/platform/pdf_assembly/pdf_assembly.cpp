@@ -7,6 +7,7 @@
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <cerrno>
 #include <cmath>
@@ -748,6 +749,29 @@ bool reporting(std::string& error, Operation operation)
     }
 }
 
+// Written aside and renamed, so that a failure leaves the file as it was.
+void tagFontSubsetsOf(const std::string& path)
+{
+    const std::string aside = path + ".tagging";
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(path.c_str());
+        tagSubsets(pdf);
+        QPDFWriter writer(pdf, aside.c_str());
+        writer.write();
+    } catch (...) {
+        std::remove(aside.c_str());
+        throw;
+    }
+    std::error_code failure;
+    std::filesystem::rename(aside, path, failure);
+    if (failure) {
+        std::remove(aside.c_str());
+        throw std::runtime_error(failure.message());
+    }
+}
+
 Work& work(void* made)
 {
     return *static_cast<Work*>(made);
@@ -788,6 +812,8 @@ const pdf_assembly::Functions kFunctions{
        std::string& error) { return reporting(error, [&] { work(made).endWrite(info, optimizeResolution); }); },
     // abandonWrite
     [](void* made) { work(made).abandonWrite(); },
+    // tagFontSubsets
+    [](const std::string& path, std::string& error) { return reporting(error, [&] { tagFontSubsetsOf(path); }); },
 };
 
 } // namespace

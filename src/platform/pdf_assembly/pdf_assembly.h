@@ -23,6 +23,8 @@ struct Functions {
     bool (*endWrite)(void* work, const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution,
                      std::string& error);
     void (*abandonWrite)(void* work);
+    // A file that another writer made, with its embedded font subsets tagged as such, in place of the file.
+    bool (*tagFontSubsets)(const std::string& path, std::string& error);
 };
 
 // The module's file, beside the programs, and the one function that it exports.

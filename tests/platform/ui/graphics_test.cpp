@@ -19,6 +19,8 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -345,6 +347,28 @@ TEST_F(Printing, PrintsPagesInDotsOfTheCappedResolution)
 
     printer.accepts = false;
     EXPECT_FALSE(setup.ShowPrinterDialog());
+}
+
+// A reader takes an embedded font whose name has no subset tag for the whole font, and may use it for glyphs that it
+// does not hold, as a form's fields filled in later.
+TEST_F(Printing, AJobPrintedToAFileNamesItsFontSubsetsAsSuch)
+{
+    PrintToFile printer;
+    PrinterSetup setup;
+    {
+        const auto g = setup.ShowPrinterDialog();
+        g->DrawText("Meier", 0, 100);
+        g->SetBold(true);
+        g->DrawText("Huber", 0, 200);
+    }
+    QProcess pdffonts;
+    pdffonts.start("pdffonts", {printer.path()});
+    ASSERT_TRUE(pdffonts.waitForFinished());
+    const QStringList fonts = QString(pdffonts.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_GE(fonts.size(), 2) << fonts.join('\n').toStdString();
+    for (const QString& font : fonts)
+        EXPECT_TRUE(QRegularExpression("^[A-Z]{6}\\+\\S+ .* yes yes ").match(font).hasMatch()) << font.toStdString();
+    EXPECT_THAT(printer.pages(), ElementsAre("Meier\nHuber"));
 }
 
 // The page setup is taller than the free height of a small screen at double size: it keeps to the screen, and its

@@ -2,10 +2,12 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/guard.h"
+#include "platform/pdf/pdf_assembler.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/graphics.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,10 +25,25 @@ constexpr int kPrintDialogMinimumWidth = 520;
 
 std::function<bool(PrinterSetup::Dialog, QPrinter&)> dialogHandler;
 
-// A base of its own, so that the painter exists before the Graphics that draws through it.
+// A base of its own, so that the painter exists before the Graphics that draws through it, and ends the job after it.
 struct JobPainter {
     std::shared_ptr<QPrinter> printer;
     QPainter painter;
+
+    // A job printed to a PDF file ends with the file: the toolkit embeds only the glyphs that the pages use, but names
+    // such a font subset as if it were the whole font, which readers then take it for.
+    ~JobPainter()
+    {
+        if (!painter.isActive() || !painter.end())
+            return;
+        if (printer->outputFormat() != QPrinter::PdfFormat || printer->outputFileName().isEmpty())
+            return;
+        try {
+            pdf_internal::tagFontSubsets(QFile::encodeName(printer->outputFileName()).toStdString());
+        } catch (const std::exception&) {
+            // The file stays as the toolkit wrote it, which every reader still opens.
+        }
+    }
 };
 
 class PrintJob : private JobPainter, public Graphics {
