@@ -300,7 +300,7 @@ TEST_F(PropertyList, TheRefusalsAndTheDialogsSayTheirOwnTexts)
     answer("Cancel");
     lists::clickCheckBox(list(), row, 1);
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("CAUTION: You can't go back to unprotected state!"),
-                                              HasSubstr("If you save, this field can no longer be deleted,and you "
+                                              HasSubstr("If you save, this field can no longer be deleted,\nand you "
                                                         "will not be able to set it back to unprotected state."))));
 
     const auto tag = properties().tagAt(row);

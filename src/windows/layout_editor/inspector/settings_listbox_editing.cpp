@@ -323,7 +323,7 @@ void imSettingsListbox::protectSystemField(int row, imSettingsRowTag& tag)
     MessageDialog dialog;
     dialog.IconType = MessageDialog::IconTypes::Caution;
     dialog.Message = arbStrings::CAUTION_You_cant_go_ba();
-    dialog.Explanation = "\n" + arbStrings::If_you_save_this_field() + arbStrings::and_you_will_not_be_able();
+    dialog.Explanation = "\n" + arbStrings::If_you_save_this_field() + "\n" + arbStrings::and_you_will_not_be_able();
     dialog.ActionButton.Caption = arbStrings::Save();
     dialog.CancelButton.Visible = true;
     const auto field = tag.fld.lock();
