@@ -62,10 +62,9 @@ void WindowLoginClass::openForNewDatabase()
         window->imOpen();
     }
     window->Show();
+    // Where the user backs out, the window stays on the databases there are, beside the old session, which a
+    // connection from it ends first.
     window->newLocalDatabase();
-    // The user has backed out, and the old session is still there.
-    if (App().imSessionReady && !window->connectsLater())
-        window->Close();
 }
 
 void WindowLoginClass::openForAnotherDatabase()

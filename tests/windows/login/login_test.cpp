@@ -810,14 +810,24 @@ TEST_F(Login, TheFirstLoginsCopyOfTheDefaultColumnsEndingAfterItsSessionTouchesN
     EXPECT_THAT(messages(), IsEmpty());
 }
 
-TEST_F(Login, BackingOutOfANewDatabaseLeavesTheSessionSound)
+// The login window stays, on the databases there are, and the old session with it until another database is chosen.
+TEST_F(Login, BackingOutOfANewDatabaseLeavesTheSessionSoundAndTheLoginWindowUp)
 {
     click("PushButtonConnect");
+    const auto main = Main::WindowMain;
     answerWindow([] { click("PushButtonCancel"); });
     WindowLoginClass::openForNewDatabase();
-    EXPECT_FALSE(Main::WindowLogin);
+    ASSERT_TRUE(Main::WindowLogin);
+    EXPECT_TRUE(Main::WindowLogin->Visible());
+    EXPECT_EQ(Main::WindowMain, main);
+    EXPECT_TRUE(App().imSessionReady);
     EXPECT_EQ(openFileName(), "database.kvadb");
     EXPECT_EQ(count("im_addresses"), 0);
+
+    click("PushButtonConnect");
+    EXPECT_FALSE(Main::WindowLogin);
+    EXPECT_NE(Main::WindowMain, main);
+    EXPECT_EQ(openFileName(), "database.kvadb");
 }
 
 TEST_F(Login, AFileFromTheDesktopIsOpenedWithoutTheKeyOfAnother)
