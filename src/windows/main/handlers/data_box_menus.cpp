@@ -109,8 +109,6 @@ void connectDataBoxMenus(WindowMainClass& window)
             buildLayoutMenu(window, menu);
         else if (offersMenus(window) && box.imHasRecords())
             buildBoxMenu(window, menu);
-        else if (offersMenus(window) && box.imIsListView())
-            buildListMenu(window, menu);
         return menu.Count() > 0;
     });
 

@@ -431,6 +431,23 @@ TEST_F(Browsing, AColumnWidthRollbackThatFailsIsLogged)
     EXPECT_GT(log.lastIndexOf(source + "Column width rollback failed: disk I/O error"), retrieval);
 }
 
+// A click beside the rows of a list that runs no script of its own is the box's: with records it offers what the box
+// does, without any it offers nothing.
+TEST_F(Browsing, AnEmptyListShowsNoMenuBesideItsRows)
+{
+    list()->HasScript = false;
+    const QPoint besideTheRows(40, list()->Height() - 30);
+    answerMenu("");
+    rightClick(list(), besideTheRows);
+    EXPECT_THAT(lastMenu(), Not(IsEmpty()));
+    EXPECT_THAT(lastMenu(), Not(Contains("Select List Columns")));
+
+    search("nobody of that name");
+    ASSERT_EQ(list()->RowCount(), 0);
+    // A menu shown now would find no answer, and fail the test.
+    rightClick(list(), besideTheRows);
+}
+
 TEST_F(Browsing, TheListMenuLeavesTheSelectionAndOpensByKeyToo)
 {
     select("Meier");
