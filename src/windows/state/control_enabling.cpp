@@ -119,9 +119,14 @@ void imSwitchDataBoxToInsertMode(imModul module)
     showEditing(module);
 }
 
+// The main window is gone where a step of an ended session comes late, as a save that waited: there is nothing left
+// to enable or to colour.
 void imSetEditingColor(imModul module, bool editing)
 {
-    colorFields(*ScreenWindow::main(), editing);
+    const auto window = ScreenWindow::main();
+    if (!window)
+        return;
+    colorFields(*window, editing);
     if (editing)
         imSetControlsEnabled(module);
 }
@@ -140,9 +145,10 @@ void imSetEditingLinkColor(const LinkKind& kind, bool editing)
 
 void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled)
 {
-    if (box != imBox::dataBox)
+    const auto main = Main::WindowMain;
+    if (box != imBox::dataBox || !main)
         return;
-    const WindowMainClass& window = *Main::WindowMain;
+    const WindowMainClass& window = *main;
     window.imTreeViewBox1->imSetEnabled(enabled);
     window.imTreeViewBox2->imSetEnabled(enabled);
     window.imLinkBox1->imSetEnabled(enabled);
@@ -154,9 +160,10 @@ void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled)
 // Lists and file boxes are left alone, because clearing a screen of the main window does not disable them.
 void imSetControlsEnabled(imModul module)
 {
-    if (std::exchange(imCtrlsEnabled[module], true))
+    const auto window = ScreenWindow::main();
+    if (!window || std::exchange(imCtrlsEnabled[module], true))
         return;
-    for (const auto& field : ScreenWindow::main()->fields(moduleInfo(module).word))
+    for (const auto& field : window->fields(moduleInfo(module).word))
         if (isInput(*field) || isOneOf<imCanvas>(*field)) {
             enableIfEditable(*field);
             refillChoices(*field);
@@ -167,7 +174,10 @@ void imSetControlsEnabled(imModul module)
 std::vector<WeakRef<FieldControl>> imHoldEnabledFields(imModul module)
 {
     std::vector<WeakRef<FieldControl>> held;
-    for (const auto& field : ScreenWindow::main()->fields(moduleInfo(module).word))
+    const auto window = ScreenWindow::main();
+    if (!window)
+        return held;
+    for (const auto& field : window->fields(moduleInfo(module).word))
         if ((isInput(*field) || isOneOf<imCanvas, ListField>(*field)) && field->control().Enabled()) {
             field->control().SetEnabled(false);
             held.emplace_back(field);

@@ -48,6 +48,18 @@ TEST_F(Enabling, AModulesEditableFieldsAreEnabledOnceBetweenClearings)
     EXPECT_EQ(find<imTextField>("Name")->BackgroundColor(), imUI::imTextFieldEnabledColor);
 }
 
+// As for a save that waited and ends after its session.
+TEST_F(Enabling, WithoutAMainWindowNothingIsEnabledAndNothingFails)
+{
+    mainWindow->Close();
+    ASSERT_FALSE(ScreenWindow::main());
+    imUI::imCtrlsEnabled = {};
+    EXPECT_NO_THROW(imUI::imSetEditingColor(imModul::address, true));
+    EXPECT_NO_THROW(imUI::imDisableOtherBoxesWhileEditOrInsert(imUI::imBox::dataBox, true));
+    EXPECT_TRUE(imUI::imHoldEnabledFields(imModul::address).empty());
+    EXPECT_FALSE(imUI::imCtrlsEnabled[imModul::address]) << "the next main window's fields are enabled";
+}
+
 TEST_F(Enabling, ALinkFieldBelongsToItsScreenWhateverTabItLiesOn)
 {
     const auto onSecondScreen = [](DatabaseRow columns) {
