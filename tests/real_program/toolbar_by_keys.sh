@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # By the keyboard alone, at double size on a screen of 1920 x 1080 pixels: Tab comes back from the search field into
 # the toolbar, the arrows go along it, Return opens the menus of Print and Script, and their scripts run. The page
-# setup that the first label asks for fits the screen.
+# setup that the first label asks for fits the screen, and its Cancel reports no failure.
 screen=1920x1080
 source "$(dirname "$0")/desktop.sh"
 export QT_SCALE_FACTOR=2
@@ -30,10 +30,10 @@ xdotool key --delay 150 Up Return
 eventually "the label page setup is in front" in_front 'Page Setup'
 fits "$(xdotool getactivewindow)"
 xdotool key Escape
-# Cancelled, it says that no label can be printed.
-eventually "the message shows" eval '! in_front "Page Setup" && (($(shown) == 2))'
-xdotool key Return
-eventually "the message is answered" alone
+# Cancelled, nothing is printed and no failure is reported: the main window is alone in front again.
+eventually "the page setup is closed" alone
+sleep 1
+alone || fail "a message followed the cancelled page setup"
 
 # In the events, the Script button's last entry lists the selected event's participants. The bar's stop is now Print,
 # where the focus was last.
