@@ -155,5 +155,8 @@ QStringList ScriptContext::functionNames() const
 
 void ScriptContext::add(const char* name, ScriptFunction function)
 {
-    m_functions[QByteArray(name).toLower().toStdString()].push_back(std::move(function));
+    std::vector<ScriptFunction>& overloads = m_functions[QByteArray(name).toLower().toStdString()];
+    if (overloads.empty())
+        m_boundNames.append(QString::fromLatin1(name));
+    overloads.push_back(std::move(function));
 }

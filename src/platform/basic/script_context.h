@@ -254,9 +254,12 @@ public:
 
     /// Every bound name once, in lower case and in no particular order.
     QStringList functionNames() const;
+    /// Every bound name once, written as it was first bound, in the order of binding.
+    const QStringList& boundNames() const { return m_boundNames; }
 
 private:
     void add(const char* name, ScriptFunction function);
 
     std::unordered_map<std::string, std::vector<ScriptFunction>> m_functions;
+    QStringList m_boundNames;
 };

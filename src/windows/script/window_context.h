@@ -1,7 +1,9 @@
 // What a script sees of the program. Scripts of the main window and of the link window get nearly the same functions,
 // each working on its own window. A context serves one run, and the handles that it gives out end with it.
 //
-// The functions are in functions/, one file for each topic (see topics.h). To add one, write it there and bind it:
+// The functions are in functions/, one file for each topic (see topics.h). To add one, write it there, bind it and
+// give it its row in docs/script-functions.md; the code editor's names and colours and the script help follow from
+// the binding:
 //
 //     qint64 countRows(const Call& call, const QString& name) { ... }
 //     context.offer("ListCount", countRows);          // offerInMain, offerInLink: for one window only

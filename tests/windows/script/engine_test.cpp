@@ -7,6 +7,7 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::UnorderedElementsAreArray;
 
 namespace {
 
@@ -154,6 +155,7 @@ TEST_F(Scripts, EveryDocumentedFormCompilesInExactlyItsWindows)
     const QMap<QChar, QString> marked = {{'#', "n"}, {'%', "x"}, {'?', "b"}, {'*', "texts"}};
 
     QSet<QString> documented = {"imnameowner"};
+    QSet<QString> advertised;
     for (const auto& match : row.globalMatch(reference)) {
         const QString forms = match.captured(1);
         for (const auto& call : form.globalMatch(forms)) {
@@ -165,6 +167,8 @@ TEST_F(Scripts, EveryDocumentedFormCompilesInExactlyItsWindows)
             EXPECT_EQ(compiles(declarations + line, false), match.captured(3) != "link") << line.toStdString();
             EXPECT_EQ(compiles(declarations + line, true), match.captured(3) != "main") << line.toStdString();
             documented << call.captured(1).toLower();
+            if (call.captured(1) != "CountUDF" && call.captured(1) != "RunTemplateC")
+                advertised << call.captured(1);
         }
     }
 
@@ -175,7 +179,9 @@ TEST_F(Scripts, EveryDocumentedFormCompilesInExactlyItsWindows)
             EXPECT_EQ(imScripting::isUDF_KEYWORD(name), isAdvertised) << name.toStdString();
         }
     }
-    EXPECT_EQ(printed("Print CountUDF"), "211");
+    // The editor offers each function once, written as the reference writes it, and CountUDF counts them.
+    EXPECT_THAT(imScripting::UDF(), UnorderedElementsAreArray(advertised.values()));
+    EXPECT_EQ(printed("Print CountUDF"), QString::number(advertised.size()));
 }
 
 TEST(ScriptFunctionNames, OnlyWholeNamesMatchInAnyCase)
@@ -183,7 +189,7 @@ TEST(ScriptFunctionNames, OnlyWholeNamesMatchInAnyCase)
     QSet<QString> distinct;
     for (const QString& name : imScripting::UDF())
         distinct << name.toCaseFolded();
-    EXPECT_EQ(distinct.size(), 211);
+    EXPECT_EQ(distinct.size(), imScripting::UDF().size());
     for (const char* word : {"MsgBox", "msgbox", "MSGBOX", "LinkList_GetID", "AbortSave", "DoScript"})
         EXPECT_TRUE(imScripting::isUDF_KEYWORD(word)) << word;
     for (const char* word : {"MsgBo", "MsgBoxes", " MsgBox", "", "CountUDF", "RunTemplateC"})
