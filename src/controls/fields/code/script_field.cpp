@@ -14,6 +14,7 @@
 #include "richtext/model/rich_style_run.h"
 #include "richtext/rtf/rich_text_converters.h"
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 
@@ -150,19 +151,23 @@ void RichScriptField::insertText(const QString& text, bool trim)
 {
     {
         HeldUpdates held(*this);
-        QString inserted = text;
-        if (trim) {
-            // The first line goes in after what stands before the caret on its line, so it keeps its blanks unless
-            // it starts the line.
-            const auto doc = getDoc();
-            Ref<RichInsertionOffset> start, end;
-            if (doc->isSelected())
-                doc->getSelectionRange(start, end);
-            else
-                start = doc->getInsertionOffset();
-            inserted = scriptSyntax::trimAllLines(text, !start || start->offset == 0);
-        }
+        const auto doc = getDoc();
+        Ref<RichInsertionOffset> start, end;
+        if (doc->isSelected())
+            doc->getSelectionRange(start, end);
+        else
+            start = doc->getInsertionOffset();
+        // The first line goes in after what stands before the caret on its line, so it keeps its blanks unless it
+        // starts the line.
+        const QString inserted = trim ? scriptSyntax::trimAllLines(text, !start || start->offset == 0) : text;
+        const qint64 first = start ? start->paragraph : 0;
         RichTextEditor::insertText(inserted);
+        // The lines that the text went into keep the types of what they held before; typed again from what they hold
+        // now, the pass places them at once.
+        const qint64 last = std::min(doc->getInsertionOffset()->paragraph, doc->getParagraphCount() - 1);
+        for (qint64 index = first; index <= last; ++index)
+            if (const auto paragraph = doc->getParagraph(index))
+                typeLine(*paragraph, paragraph->getText(false));
         indentAllLines();
     }
     update(true, true);

@@ -211,6 +211,34 @@ TEST_F(CodeField, InsertedTextKeepsTheBlanksOfItsFirstLineInTheMiddleOfALine)
     EXPECT_EQ(field->getText(), "If x Then\rz = 2\r  keepy = 1");
 }
 
+// The first pasted line takes the place of a line whose type is known already, the empty one of an empty field among
+// them: it is placed by its own first word at once, not at the next pass.
+TEST_F(CodeField, APasteIsIndentedAtOnce)
+{
+    const struct {
+        const char* before;
+        bool selectAll;
+        const char* pasted;
+        std::vector<qint64> levels;
+    } cases[] = {
+        {"", false, "Sub Open()\nFor i = 1 To 3\nIf x Then\ny = i", {0, 1, 2, 3}},
+        {"x = 1", true, "For i = 1 To 3\ny = i\nNext", {0, 1, 0}},
+        {"y = 2", false, "If a Then\n", {0, 1}},
+        {"Sub Open()\rFor i = 1 To 3\rNext\rEnd Sub", true, "x = 1\ny = 2\nEnd If", {0, 0, 0}},
+    };
+    focusAtEnd();
+    for (const auto& c : cases) {
+        field->setText(c.before);
+        if (c.selectAll)
+            field->selectAll();
+        else
+            field->setInsertionPoint(0, 0, true);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_THAT(levels(), ElementsAreArray(c.levels)) << field->getText().toStdString();
+    }
+}
+
 TEST_F(CodeField, PastedRichTextArrivesAsPlainScript)
 {
     field->setText("x");
