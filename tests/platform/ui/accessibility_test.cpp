@@ -90,7 +90,7 @@ TEST_F(Accessibility, ANameThatChangesIsAnnounced)
     const auto label = window->add<DesktopLabel>({.bounds = {0, 0, 80, 22}, .text = "First name"});
     const auto field = window->add<DesktopTextField>({.bounds = {90, 0, 100, 22}});
     field->SetAccessibleLabel(*label);
-    const HeardEvents events;
+    HeardEvents events;
     label->SetText("Given name");
     EXPECT_TRUE(events.heard(field->widget(), QAccessible::NameChanged));
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "platform/ui/toolbar/toolbar_strip.h"
 #include "support/driver_lists.h"
+#include "support/ui/accessibility_events.h"
 
 #include <QWidget>
 
@@ -321,4 +322,48 @@ TEST_F(MainToolbar, TheKeyboardCustomizesTheBarAndWalksWhatItMade)
     press(Qt::Key_Left);
     EXPECT_EQ(window->Focus().get(), panes.get());
     EXPECT_EQ(panes->focusedSegment(), 2);
+}
+
+// The tools read the bar as a tool bar of buttons, each named by the label under it or, segment by segment, by its help
+// tag, and hear the segment that the arrows move to.
+TEST_F(MainToolbar, TheToolsReadAToolBarOfNamedButtons)
+{
+    QAccessibleInterface* group = readerOf(*panes);
+    ASSERT_EQ(group->parent()->role(), QAccessible::ToolBar);
+    QAccessibleInterface* action = readerOf(*options);
+    EXPECT_EQ(action->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(*action), "Action");
+    EXPECT_EQ(action->childCount(), 0);
+    EXPECT_EQ(nameOf(*readerOf(*search)), "Search");
+
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(nameOf(*group), "Panel View");
+    ASSERT_EQ(group->childCount(), 3);
+    std::vector<std::string> names;
+    for (int index = 0; index < 3; ++index) {
+        names.push_back(nameOf(*group->child(index)));
+        EXPECT_EQ(group->child(index)->role(), QAccessible::CheckBox);
+        EXPECT_EQ(group->indexOfChild(group->child(index)), index);
+        EXPECT_TRUE(group->child(index)->state().checkable);
+    }
+    EXPECT_THAT(names, ElementsAre("Tags", "Linked tags", "Linked data"));
+    EXPECT_EQ(group->child(1)->rect(),
+              QRect(panes->originOnScreen() + panes->segmentBounds(1).topLeft(), panes->segmentBounds(1).size()));
+
+    HeardEvents events;
+    panes->setSelectedForSegment(1, true);
+    EXPECT_TRUE(group->child(1)->state().checked);
+    EXPECT_FALSE(group->child(0)->state().checked);
+    group->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_THAT(pressed, ElementsAre(2));
+    EXPECT_TRUE(group->child(2)->state().checked);
+    EXPECT_TRUE(events.heard(panes->widget(), QAccessible::StateChanged));
+
+    panes->SetFocus();
+    settle();
+    events.take();
+    press(Qt::Key_Right);
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{panes->widget(), QAccessible::Focus, 1}));
+    EXPECT_TRUE(group->child(1)->state().focused);
+    EXPECT_EQ(group->focusChild(), group->child(1));
 }

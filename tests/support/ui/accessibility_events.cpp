@@ -60,6 +60,11 @@ std::string descriptionOf(const DesktopControl& control)
     return readerOf(control)->text(QAccessible::Description).toStdString();
 }
 
+QObject* objectOf(const DesktopControl& control)
+{
+    return control.widget();
+}
+
 HeardEvents::HeardEvents()
 {
     heardEvents().clear();

@@ -13,6 +13,8 @@ QAccessibleInterface* readerOf(const DesktopControl& control);
 std::string nameOf(const QAccessibleInterface& reader);
 std::string nameOf(const DesktopControl& control);
 std::string descriptionOf(const DesktopControl& control);
+// The control's widget, as the events name it.
+QObject* objectOf(const DesktopControl& control);
 
 // Hears the events raised while it lives: the toolkit raises them only while the tools listen, which it is made to
 // believe meanwhile.

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/control.h"
 
 #include "platform/base/text.h"
+#include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/app/toolkit.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/fonts.h"
@@ -40,6 +41,7 @@ Qt::Alignment toQtAlignment(TextAlignments alignment)
 DesktopControl::DesktopControl(QWidget* widget, Behaviour behaviour) : m_widget(widget), m_behaviour(behaviour)
 {
     controlsByWidget().insert(widget, this);
+    accessibility::install();
     widget->resize(0, 0);
     releaseOnClose(Opening, Closing, MouseDown, MouseDrag, MouseUp, MouseMove, MouseEnter, MouseExit, MouseWheel,
                    KeyDown, KeyUp, FocusReceived, FocusLost, ConstructContextualMenu, ContextualMenuItemSelected,
@@ -262,8 +264,10 @@ void DesktopControl::accessibleTextChanged()
 void DesktopControl::showAccessibleName()
 {
     const QString name = accessibleName();
-    if (m_widget->accessibleName() != name)
+    if (m_widget->accessibleName() != name) {
         m_widget->setAccessibleName(name);
+        accessibleNameShown(name);
+    }
 }
 
 void DesktopControl::SetMouseCursor(MouseCursor cursor)

@@ -8,6 +8,7 @@
 #include "platform/base/event.h"
 #include "platform/base/guard.h"
 #include "platform/base/ref.h"
+#include "platform/ui/accessibility/accessible_part.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 
 #include <QFont>
@@ -229,6 +230,14 @@ public:
 
     // The rest is for the platform layer and the test driver.
 
+    // What the assistive tools read of a control that the program draws: its role and the parts it draws, which the
+    // tools' action presses (-1 for the control itself). A control of the Default role keeps its widget's own.
+    virtual AccessibleRole accessibleRole() const { return AccessibleRole::Default; }
+    virtual std::vector<AccessiblePart> accessibleParts() const { return {}; }
+    virtual void pressAccessiblePart(int) {}
+    // Tells the tools that the control, or one of its parts, has changed.
+    void announceAccessibly(AccessibleChange change, int part = -1) const;
+
     virtual bool canEdit(EditCommand) const { return false; }
     virtual void edit(EditCommand) {}
     // A control inside this one has taken the focus: one that scrolls what it shows brings it into view.
@@ -320,6 +329,8 @@ protected:
     virtual QString ownAccessibleName() const { return {}; }
     // To be called when labelText() or ownAccessibleName() has changed.
     void accessibleTextChanged();
+    // For a control made of several widgets, which names those that the tools reach by the control's name.
+    virtual void accessibleNameShown(const QString&) {}
     // Called when the size, the font or isUsable() has changed.
     virtual void sizeChanged() {}
     virtual void fontChanged() {}

@@ -101,6 +101,7 @@ public:
         button->setAutoRaise(true);
         button->setIconSize({16, 16});
         button->setIcon(standardIcon(StandardImage::Calendar, SystemColors::TextColor()));
+        button->setAccessibleName("Calendar");
     }
 
     void arrange()
@@ -162,6 +163,17 @@ DesktopDateControl::DesktopDateControl()
             SetDateValue(picked.startOfDay());
     });
     showState();
+}
+
+void DesktopDateControl::SetCalendarButtonName(const QString& name)
+{
+    view().button->setAccessibleName(name);
+}
+
+void DesktopDateControl::accessibleNameShown(const QString& name)
+{
+    view().line->setAccessibleName(name);
+    view().box->setAccessibleName(name);
 }
 
 DateWidget& DesktopDateControl::view() const

@@ -57,10 +57,17 @@ public:
     Event<void()> ValueChanged;
     virtual void onValueChanged() { ValueChanged(); }
 
+    // What the tools call the button that opens the calendar.
+    void SetCalendarButtonName(const QString& name);
+
     // The up and down keys step day, month or year.
     bool onKeyDown(const QString& key) override;
     bool canEdit(EditCommand command) const override;
     void edit(EditCommand command) override;
+
+protected:
+    // The line and the check box bear the field's name.
+    void accessibleNameShown(const QString& name) override;
 
 private:
     struct State {

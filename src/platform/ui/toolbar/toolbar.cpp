@@ -22,7 +22,11 @@ QSettings storedArrangements()
 ToolbarItem::ToolbarItem(Toolbar& toolbar, QString identifier, QString label, Ref<DesktopControl> view)
     : PaletteLabel(label), m_toolbar(weakRefTo(&toolbar)), m_identifier(std::move(identifier)),
       m_label(std::move(label)), m_view(std::move(view)), m_firstWidth(m_view ? m_view->Width() : 0)
-{}
+{
+    // The label under the view is its caption.
+    if (m_view)
+        m_view->SetAccessibleName(m_label);
+}
 
 int ToolbarItem::preferredWidth() const
 {
@@ -32,6 +36,8 @@ int ToolbarItem::preferredWidth() const
 void ToolbarItem::SetLabel(const QString& label)
 {
     m_label = label;
+    if (m_view)
+        m_view->SetAccessibleName(label);
     if (const auto toolbar = m_toolbar.lock())
         toolbar->layOut();
 }

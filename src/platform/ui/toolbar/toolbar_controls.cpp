@@ -65,6 +65,9 @@ protected:
     {
         update();
         QWidget::focusInEvent(event);
+        // The tools read the segment that has the focus, not only the group.
+        if (auto* control = owner(); control && control->segmentCount() > 1)
+            control->announceAccessibly(AccessibleChange::Focus, control->focusedSegment());
     }
 
     void focusOutEvent(QFocusEvent* event) override
@@ -204,6 +207,8 @@ bool SegmentedControl::onKeyDown(const QString& key)
         } else {
             m_focused = next;
             Refresh();
+            if (segmentCount() > 1)
+                announceAccessibly(AccessibleChange::Focus, next);
         }
         return true;
     }
@@ -268,10 +273,12 @@ void SegmentedControl::setSelectedForSegment(int index, bool selected)
     checkIndex(index, segmentCount());
     if (selected && m_tracking != Tracking::SelectAny)
         setSelectedSegment(-1);
-    m_segments[index].selected = selected;
+    const bool changed = std::exchange(m_segments[index].selected, selected) != selected;
     if (selected)
         m_lastSelected = index;
     Refresh();
+    if (changed && m_tracking != Tracking::Momentary)
+        announceAccessibly(AccessibleChange::State, segmentCount() > 1 ? index : -1);
 }
 
 int SegmentedControl::selectedSegment() const
@@ -304,6 +311,41 @@ void SegmentedControl::pressSegment(int index)
     const auto alive = refTo(this);
     const ScopedValue pressed(m_pressed, index);
     onAction();
+}
+
+AccessibleRole SegmentedControl::accessibleRole() const
+{
+    if (segmentCount() > 1)
+        return AccessibleRole::Grouping;
+    return m_tracking == Tracking::Momentary ? AccessibleRole::PushButton : AccessibleRole::ToggleButton;
+}
+
+std::vector<AccessiblePart> SegmentedControl::accessibleParts() const
+{
+    const bool toggles = m_tracking != Tracking::Momentary;
+    std::vector<AccessiblePart> parts;
+    for (int index = 0; index < segmentCount(); ++index) {
+        const Segment& segment = m_segments[size_t(index)];
+        // A segment that shows a picture alone is named by its help tag.
+        const QString& name = segment.label.isEmpty() ? segment.tooltip : segment.label;
+        parts.push_back({.role = toggles ? AccessibleRole::ToggleButton : AccessibleRole::PushButton,
+                         .name = name,
+                         .description = name == segment.tooltip ? QString() : segment.tooltip,
+                         .bounds = segmentBounds(index),
+                         .enabled = segment.enabled,
+                         .focused = HasFocus() && focusedSegment() == index,
+                         .checked = toggles ? std::optional(segment.selected) : std::nullopt});
+    }
+    return parts;
+}
+
+QString SegmentedControl::ownAccessibleName() const
+{
+    if (segmentCount() == 1 && !m_segments.front().label.isEmpty())
+        return m_segments.front().label;
+    if (segmentCount() == 1 && !m_segments.front().tooltip.isEmpty())
+        return m_segments.front().tooltip;
+    return Tooltip();
 }
 
 ToolbarButton::ToolbarButton(const Ref<Picture>& image, int width, const QString& tooltip)

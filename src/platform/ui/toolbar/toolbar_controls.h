@@ -59,7 +59,13 @@ public:
     Event<void()> Action;
     virtual void onAction() { Action(); }
 
+    // One segment is a button, several are a group of buttons; those that stay pressed are toggle buttons.
+    AccessibleRole accessibleRole() const override;
+    std::vector<AccessiblePart> accessibleParts() const override;
+    void pressAccessiblePart(int index) override { pressSegment(std::max(index, 0)); }
+
 protected:
+    QString ownAccessibleName() const override;
     // Whether the segment opens a menu, which it then does as soon as the mouse goes down.
     virtual bool hasMenu() const { return false; }
 

@@ -20,6 +20,7 @@ public:
     // go on from item to item. After a change of what is shown or usable.
     void chooseTabStop();
 
+    AccessibleRole accessibleRole() const override { return AccessibleRole::ToolBar; }
     void onPaint(Graphics& g) override;
     void onResized() override { layOut(); }
     bool onMouseDown(int x, int y) override;

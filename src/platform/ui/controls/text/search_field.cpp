@@ -15,13 +15,23 @@ DesktopSearchField::DesktopSearchField()
 
     auto* line = static_cast<QLineEdit*>(widget());
     const QColor grey = SystemColors::DisabledTextColor();
-    QAction* magnifier = line->addAction(standardIcon(StandardImage::Search, grey), QLineEdit::LeadingPosition);
-    QAction* clear = line->addAction(standardIcon(StandardImage::Stop, grey), QLineEdit::TrailingPosition);
-    clear->setVisible(false);
-    onSignal(magnifier, &QAction::triggered, [this] { showSearchMenu(); });
-    onSignal(clear, &QAction::triggered, [this] { search({}); });
-    QObject::connect(line, &QLineEdit::textChanged, clear,
-                     [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    m_magnifier = line->addAction(standardIcon(StandardImage::Search, grey), QLineEdit::LeadingPosition);
+    m_clear = line->addAction(standardIcon(StandardImage::Stop, grey), QLineEdit::TrailingPosition);
+    m_clear->setVisible(false);
+    onSignal(m_magnifier, &QAction::triggered, [this] { showSearchMenu(); });
+    onSignal(m_clear, &QAction::triggered, [this] { search({}); });
+    QObject::connect(line, &QLineEdit::textChanged, m_clear,
+                     [clear = m_clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    SetButtonNames("Search Menu", "Clear");
+}
+
+// The buttons' own texts would show as their tips: the names go to the buttons that the field makes for them.
+void DesktopSearchField::SetButtonNames(const QString& menu, const QString& clear)
+{
+    for (const auto& [action, name] : {std::pair{m_magnifier, menu}, std::pair{m_clear, clear}})
+        for (QObject* shown : action->associatedObjects())
+            if (auto* button = qobject_cast<QWidget*>(shown); button && button != widget())
+                button->setAccessibleName(name);
 }
 
 bool DesktopSearchField::opensMenu(const QString& key)

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class QAction;
+
 class DesktopSearchField : public DesktopTextField {
 public:
     // 200 by 24 pixels at first.
@@ -26,12 +28,17 @@ public:
     bool onKeyDown(const QString& key) override;
     static bool opensMenu(const QString& key);
 
+    // What the tools call the magnifier and the button that empties the field; they show no text.
+    void SetButtonNames(const QString& menu, const QString& clear);
+
 private:
     void search(const QString& text);
     void remember(const QString& text);
     void addRecents(DesktopMenuItem& menu);
 
     Ref<DesktopMenuItem> m_menu;
+    QAction* m_magnifier;
+    QAction* m_clear;
     QStringList m_recents;
     QString m_recentsTitle;
     QString m_clearText;

@@ -1,0 +1,77 @@
+#include "platform/ui/accessibility/accessibility.h"
+
+#include "platform/ui/accessibility/drawn_accessible.h"
+#include "platform/ui/controls/control.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+namespace {
+
+// Asked before Qt's own factory for every widget: the drawn controls get interfaces that tell of what they draw,
+// every other widget Qt's own.
+QAccessibleInterface* makeInterface(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    DesktopControl* control = widget ? DesktopControl::fromWidget(widget) : nullptr;
+    if (!control || control->widget() != widget || control->accessibleRole() == AccessibleRole::Default)
+        return nullptr;
+    return new DrawnAccessible(widget);
+}
+
+} // namespace
+
+namespace accessibility {
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(makeInterface);
+        return true;
+    }();
+    (void)installed;
+}
+
+int qtRole(AccessibleRole role)
+{
+    switch (role) {
+    case AccessibleRole::Default: return QAccessible::Client;
+    case AccessibleRole::PushButton: return QAccessible::Button;
+    case AccessibleRole::ToggleButton: return QAccessible::CheckBox;
+    case AccessibleRole::Grouping: return QAccessible::Grouping;
+    case AccessibleRole::ToolBar: return QAccessible::ToolBar;
+    case AccessibleRole::PageTabList: return QAccessible::PageTabList;
+    case AccessibleRole::PageTab: return QAccessible::PageTab;
+    case AccessibleRole::StaticText: return QAccessible::StaticText;
+    case AccessibleRole::Table: return QAccessible::Table;
+    case AccessibleRole::Tree: return QAccessible::Tree;
+    case AccessibleRole::Text: return QAccessible::EditableText;
+    }
+    return QAccessible::Client;
+}
+
+} // namespace accessibility
+
+void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
+{
+    // Without a listener the toolkit drops the event, and making it would make the interface for nothing.
+    if (!QAccessible::isActive() || m_closed)
+        return;
+    const auto raise = [&](QAccessibleEvent&& event) {
+        if (part >= 0)
+            event.setChild(part);
+        QAccessible::updateAccessibility(&event);
+    };
+    switch (change) {
+    case AccessibleChange::Focus: raise(QAccessibleEvent(m_widget, QAccessible::Focus)); break;
+    case AccessibleChange::Selection: raise(QAccessibleEvent(m_widget, QAccessible::Selection)); break;
+    case AccessibleChange::Name: raise(QAccessibleEvent(m_widget, QAccessible::NameChanged)); break;
+    case AccessibleChange::Value: raise(QAccessibleEvent(m_widget, QAccessible::ValueChanged)); break;
+    case AccessibleChange::State: {
+        QAccessible::State changed;
+        changed.checked = changed.selected = changed.expanded = changed.disabled = true;
+        raise(QAccessibleStateChangeEvent(m_widget, changed));
+        break;
+    }
+    }
+}

@@ -1,0 +1,46 @@
+// What a control that the program draws tells the desktop's assistive tools about itself and the parts it draws: a
+// screen reader reads a toolbar's segments, a tab bar's tabs and a button bar's buttons as the buttons and tabs that
+// they look like. Qt's own widgets tell it themselves.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+// The roles that the drawn controls take; Default leaves the control to Qt's own accessibility of its widget.
+enum class AccessibleRole {
+    Default,
+    PushButton,
+    ToggleButton,
+    Grouping,
+    ToolBar,
+    PageTabList,
+    PageTab,
+    StaticText,
+    Table,
+    Tree,
+    Text,
+};
+
+struct AccessiblePart {
+    AccessibleRole role = AccessibleRole::PushButton;
+    QString name;
+    QString description;
+    // In the control's coordinates.
+    QRect bounds;
+    bool enabled = true;
+    bool focused = false;
+    bool selected = false;
+    // Set for a part that can be on or off, as a toggle button.
+    std::optional<bool> checked;
+};
+
+// What a control tells the tools when it changes.
+enum class AccessibleChange {
+    Focus,     // the focus went to the part
+    Selection, // the part was selected, as a tab or a row
+    State,     // it was turned on or off, opened or closed, enabled or disabled
+    Name,      // its name changed, as a row's text
+    Value,     // its value changed, as a field's text
+};
