@@ -20,6 +20,13 @@ public:
     bool onMouseDown(int x, int y) override;
     void onMouseUp(int x, int y) override;
 
+    AccessibleRole accessibleRole() const override { return AccessibleRole::PushButton; }
+    void pressAccessiblePart(int) override { Pressed(); }
+
+protected:
+    // It shows a picture alone.
+    QString ownAccessibleName() const override { return Tooltip(); }
+
 private:
     QString m_family;
     QString m_suffix;

@@ -68,6 +68,9 @@ void imBoxButtons::show(imBoxButton position, imBtnStatus status)
     shown->setPictures(QString("imBoxBar") + look.pictures, isWideHelp ? "32" : "");
     shown->SetEnabled(look.helpTag != nullptr);
     shown->SetTooltip(look.helpTag ? look.helpTag() : QString());
+    // A button that cannot be pressed has no help tag, and is named by the one that it has when it can.
+    const Look& named = look.helpTag ? look : kLooks[int(status) - 1];
+    shown->SetAccessibleName(named.helpTag ? named.helpTag() : QString());
 }
 
 void imBoxButtons::onPaint(Graphics& g)

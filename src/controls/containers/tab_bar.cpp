@@ -53,8 +53,11 @@ void imTabBar::fitTabWidth(int padding)
 
 void imTabBar::imSetTab(int index)
 {
-    if (std::exchange(imTabsActiveIndex, index) != index)
-        Refresh();
+    if (std::exchange(imTabsActiveIndex, index) == index)
+        return;
+    Refresh();
+    if (index >= 0 && index < imTabs.size())
+        announceAccessibly(AccessibleChange::Selection, index);
 }
 
 void imTabBar::imSetPage(int index)
@@ -103,11 +106,29 @@ bool imTabBar::turnPage(const QString& key)
     if (!Keyboard::ControlKey() || (key != Keys::PageUp && key != Keys::PageDown) || imTabs.isEmpty() || !isShown())
         return false;
     const int count = int(imTabs.size());
-    const int index = (imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count;
+    pressAccessiblePart((imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count);
+    return true;
+}
+
+std::vector<AccessiblePart> imTabBar::accessibleParts() const
+{
+    std::vector<AccessiblePart> tabs;
+    for (int index = 0; index < imTabs.size(); ++index)
+        tabs.push_back({.role = AccessibleRole::PageTab,
+                        .name = imTabs[index],
+                        .bounds = tabBounds(index).intersected({0, 0, Width(), Height()}),
+                        .enabled = isUsable(),
+                        .selected = index == imTabsActiveIndex});
+    return tabs;
+}
+
+void imTabBar::pressAccessiblePart(int index)
+{
+    if (index < 0 || index >= imTabs.size())
+        return;
     const QPoint middle = tabBounds(index).center();
     imSetPage(index);
     Clicked(middle.x(), middle.y(), imTabs.value(index), index);
-    return true;
 }
 
 bool imTabBar::onMouseDown(int x, int y)

@@ -50,6 +50,11 @@ public:
     void onPaint(Graphics& g) override;
     bool onMouseDown(int x, int y) override;
 
+    // Its tabs are page tabs, which the tools' action picks as a click does.
+    AccessibleRole accessibleRole() const override { return AccessibleRole::PageTabList; }
+    std::vector<AccessiblePart> accessibleParts() const override;
+    void pressAccessiblePart(int index) override;
+
 private:
     int tabAt(int x, int y) const;
     void paintTab(Graphics& g, int index) const;

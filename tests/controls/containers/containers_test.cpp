@@ -1,3 +1,4 @@
+#include "controls/chrome/picture_button.h"
 #include "controls/containers/box_buttons.h"
 #include "controls/containers/panel_box.h"
 #include "controls/containers/resubmit.h"
@@ -11,6 +12,7 @@
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_search.h"
 
@@ -54,6 +56,37 @@ TEST_F(Containers, AContextualClickOnATabDoesNotSwitchIt)
     EXPECT_EQ(bar->imGetTabIndex("four"), 3);
     EXPECT_EQ(bar->imGetTabIndex("THREE"), 2);
     EXPECT_EQ(bar->imGetTabIndex(""), 0);
+}
+
+// The tools read the tabs as page tabs, the active one selected, and hear the one that is picked.
+TEST_F(Containers, TheToolsReadTheTabsAsPageTabsAndPickThem)
+{
+    const auto bar = window->add<imTabBar>({"bar", {0, 0, 300, 20}});
+    const auto pages = window->add<DesktopPagePanel>({"pages", {0, 20, 300, 100}}, 3);
+    bar->imTabs = {"ADDRESSES", "EVENTS", "INFOS"};
+    bar->myPagePanel = pages;
+    QStringList clicked;
+    bar->Clicked.connect([&](int, int, const QString& caption, int) { clicked << caption; });
+
+    QAccessibleInterface* tabs = readerOf(*bar);
+    EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
+    ASSERT_EQ(tabs->childCount(), 3);
+    EXPECT_EQ(tabs->child(2)->role(), QAccessible::PageTab);
+    EXPECT_EQ(nameOf(*tabs->child(2)), "INFOS");
+    EXPECT_TRUE(tabs->child(0)->state().selected);
+    EXPECT_EQ(tabs->childAt(bar->originOnScreen().x() + bar->tabBounds(1).center().x(), bar->originOnScreen().y() + 5),
+              tabs->child(1));
+
+    HeardEvents events;
+    tabs->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_THAT(clicked, ElementsAre("INFOS"));
+    EXPECT_EQ(pages->SelectedPanelIndex(), 2);
+    EXPECT_TRUE(tabs->child(2)->state().selected);
+    EXPECT_FALSE(tabs->child(0)->state().selected);
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{objectOf(*bar), QAccessible::Selection, 2}));
+
+    bar->imTabs.removeLast();
+    EXPECT_EQ(tabs->childCount(), 2);
 }
 
 TEST_F(Containers, APanelBoxKeepsPagesWithFieldsAndItsTabOnItsPage)
@@ -190,6 +223,32 @@ TEST_F(Containers, TheLinkListsButtonsFollowTheListThatIsShown)
     EXPECT_EQ(links->imGetVisibleListbox()->RowCount(), 0);
     EXPECT_EQ(links->imListboxLinks[1]->RowCount(), 1);
     EXPECT_FALSE(find("btnMinus")->Enabled());
+}
+
+// A picture button is named by its help tag, and one that cannot be pressed by the tag that it has when it can.
+TEST_F(Containers, TheToolsReadTheBoxButtonsByTheirHelpTags)
+{
+    const auto buttons = window->add<imBoxButtons>({"buttons", {0, 0, 339, 20}});
+    int pressed = 0;
+    buttons->ButtonClick.connect([&](imUI::imBoxButton) { ++pressed; });
+    using enum imUI::imBtnStatus;
+    buttons->imSetButton(MinusDisabled, PlusEnabled, ActionEnabled, EditEnabled, HelpEnabled);
+    const auto plus = buttons->button(imUI::imBoxButton::Plus);
+    const auto minus = buttons->button(imUI::imBoxButton::Minus);
+    EXPECT_EQ(readerOf(*plus)->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(*plus), plus->Tooltip().toStdString());
+    EXPECT_EQ(descriptionOf(*plus), "");
+    EXPECT_EQ(minus->Tooltip(), "");
+    buttons->imSetButton(MinusEnabled, PlusEnabled, ActionEnabled, EditEnabled, HelpEnabled);
+    const std::string minusTag = minus->Tooltip().toStdString();
+    buttons->imSetButton(MinusDisabled, PlusEnabled, ActionEnabled, EditEnabled, HelpEnabled);
+    EXPECT_FALSE(minusTag.empty());
+    EXPECT_EQ(nameOf(*minus), minusTag);
+    EXPECT_TRUE(readerOf(*minus)->state().disabled);
+
+    readerOf(*plus)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    readerOf(*minus)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(Containers, TheLinkListsHeaderTakesItsTitleSizeOnceItOpensAndItsFrameTakesItsColour)
