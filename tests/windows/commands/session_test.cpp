@@ -83,11 +83,14 @@ TEST_F(SessionCommands, TheLoginBarOffersTheKindsOfDatabaseThatCanBeOpened)
     EXPECT_EQ(Main::WindowLogin->imCONN->kind(), imDB::isType::MySQL);
 }
 
+// The login window stays up beside the main window; once the user leaves it, the main window goes on.
 TEST_F(SessionCommands, NewAsksForANameAndBackingOutLeavesTheWindowWorking)
 {
     answerWindow([] { click("PushButtonCancel"); });
     command(Qt::Key_N);
-    EXPECT_FALSE(Main::WindowLogin);
+    ASSERT_TRUE(Main::WindowLogin);
+    EXPECT_TRUE(Main::WindowLogin->Visible());
+    Main::WindowLogin->Close();
     search("meier");
     EXPECT_EQ(list()->RowCount(), 3);
 }
