@@ -1,0 +1,524 @@
+// The texts of a list's rows as they lie in their blocks: written, read, kept once for a column, and dropped from the
+// end (ListTexts in list_rows.h).
+#include "platform/base/page_buffer.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_rows.h"
+
+#include <QHash>
+#include <QStringEncoder>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Blocks grow up to a size that has pages of its own.
+constexpr size_t kFirstBlockSize = 4096;
+constexpr size_t kLargestBlockSize = 4 * 1024 * 1024;
+
+// Lengths take one byte below 128, two below 16384, and so on.
+size_t writeLength(char* out, quint64 length)
+{
+    size_t used = 0;
+    do {
+        out[used++] = char((length & 0x7F) | (length > 0x7F ? 0x80 : 0));
+        length >>= 7;
+    } while (length > 0);
+    return used;
+}
+
+quint64 readLength(const char*& in)
+{
+    quint64 length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = quint8(*in++);
+        length |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return length;
+    }
+}
+
+// A half of a pair that stands alone has no UTF-8 form. It is written in the three bytes that the same rule gives its
+// code, which a UTF-8 decoder refuses, so that it reads back as it was.
+char* encodeKeepingHalves(char* out, QStringView text)
+{
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar unit = text[index];
+        if (!unit.isSurrogate())
+            continue;
+        if (unit.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+            ++index;
+            continue;
+        }
+        out = toUtf8.appendToBuffer(out, text.sliced(start, index - start));
+        *out++ = char(0xE0 | (unit.unicode() >> 12));
+        *out++ = char(0x80 | ((unit.unicode() >> 6) & 0x3F));
+        *out++ = char(0x80 | (unit.unicode() & 0x3F));
+        start = index + 1;
+    }
+    return toUtf8.appendToBuffer(out, text.sliced(start));
+}
+
+// Where a half of a pair was kept on its own, or `end`.
+const char* findKeptHalf(const char* in, const char* end)
+{
+    while (const void* found = std::memchr(in, 0xED, size_t(end - in))) {
+        in = static_cast<const char*>(found);
+        if (end - in >= 3 && quint8(in[1]) >= 0xA0)
+            return in;
+        ++in;
+    }
+    return end;
+}
+
+QString decode(const char* in, size_t length)
+{
+    const char* end = in + length;
+    const char* half = findKeptHalf(in, end);
+    if (half == end)
+        return QString::fromUtf8(in, qsizetype(length));
+    QString text;
+    while (half != end) {
+        text += QString::fromUtf8(in, half - in);
+        text += QChar(
+            char16_t(((quint8(half[0]) & 0x0F) << 12) | ((quint8(half[1]) & 0x3F) << 6) | (quint8(half[2]) & 0x3F)));
+        in = half + 3;
+        half = findKeptHalf(in, end);
+    }
+    return text + QString::fromUtf8(in, end - in);
+}
+
+} // namespace
+
+namespace {
+
+// What a text's leading number says in its lowest two bits; the rest is the length, the kept text's number or the
+// value.
+enum Kind : quint64 { kStored = 0, kKept = 1, kWhole = 2 };
+constexpr int kKindBits = 2;
+// A place holds a block's number in the bits above these.
+constexpr int kOffsetBits = 22;
+constexpr size_t kBlocks = size_t(1) << (32 - kOffsetBits);
+static_assert(kLargestBlockSize <= size_t(1) << kOffsetBits);
+
+// Texts of the first columns are looked up among those kept; rows of more cells are rare.
+constexpr int kColumnsKept = 64;
+// A column keeps at most this many texts, whose numbers take three bytes at most.
+constexpr size_t kMostKept = size_t(1) << 19;
+// Whether the texts of a column repeat often enough is asked once it keeps this many, and whenever that doubles.
+constexpr size_t kKeptBeforeAsking = 4096;
+// Longer texts are stored whole, without looking for them.
+constexpr qsizetype kLongestKept = 256;
+
+size_t lengthSize(quint64 value)
+{
+    size_t size = 1;
+    while (value >>= 7)
+        ++size;
+    return size;
+}
+
+// Writes `length` in exactly `size` bytes, which readLength() reads as any other: the bytes beyond those it needs say
+// only that more follow.
+void writeLengthIn(char* out, size_t size, quint64 length)
+{
+    for (size_t byte = 0; byte + 1 < size; ++byte, length >>= 7)
+        out[byte] = char((length & 0x7F) | 0x80);
+    out[size - 1] = char(length);
+}
+
+// The value of a text of 1 to 18 digits without a leading zero, which reads back as the same text.
+std::optional<quint64> wholeNumber(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 18 || (text.size() > 1 && text.front() == u'0'))
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar digit : text) {
+        if (digit < u'0' || digit > u'9')
+            return std::nullopt;
+        value = 10 * value + (digit.unicode() - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+// The texts of one column that are kept once: where each lies, and a table of them by their hash, in which 0 is
+// empty and n is the text numbered n - 1, with the high bits of the text's hash above it: a text whose bits differ is
+// passed over without reading it, which lies anywhere in the blocks.
+struct ListTexts::Column {
+    static constexpr int kNumberBits = 20;
+    static constexpr quint32 kNumberMask = (quint32(1) << kNumberBits) - 1;
+    static_assert(kMostKept < kNumberMask);
+
+    std::vector<const char*> kept;
+    std::vector<quint32> table;
+    size_t repeats = 0;
+    bool closed = false;
+
+    // The number of the text, or -1 after making room for it in the table.
+    qint64 find(const char* bytes, size_t size, size_t hash)
+    {
+        if (2 * (kept.size() + 1) > table.size())
+            grow();
+        const size_t mask = table.size() - 1;
+        const quint32 bits = hashBits(hash);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const quint32 entry = table[slot];
+            if (entry == 0) {
+                m_free = slot;
+                m_freeBits = bits;
+                return -1;
+            }
+            if ((entry & ~kNumberMask) != bits)
+                continue;
+            const char* in = kept[(entry & kNumberMask) - 1];
+            if (readLength(in) >> kKindBits == size && std::memcmp(in, bytes, size) == 0)
+                return (entry & kNumberMask) - 1;
+        }
+    }
+
+    // Keeps the text stored at `at` in the slot that find() left free.
+    void keep(const char* at)
+    {
+        kept.push_back(at);
+        table[m_free] = m_freeBits | quint32(kept.size());
+    }
+
+    // Forgets the texts kept last for as long as `gone` says they lie where texts went, which the rows that named them
+    // went with.
+    template <class Gone>
+    void forgetLast(const Gone& gone)
+    {
+        while (!kept.empty() && gone(kept.back())) {
+            if (!table.empty())
+                erase(slotOf(kept.size()));
+            kept.pop_back();
+        }
+    }
+
+    // A column whose texts seldom came again gives up its table, and keeps its texts for the rows that name them.
+    void askWhetherWorthIt()
+    {
+        if (kept.size() < kKeptBeforeAsking || (kept.size() & (kept.size() - 1)) != 0)
+            return;
+        if (2 * repeats < kept.size() || kept.size() >= kMostKept) {
+            closed = true;
+            std::vector<quint32>().swap(table);
+            kept.shrink_to_fit();
+        }
+    }
+
+private:
+    static quint32 hashBits(size_t hash)
+    {
+        return quint32(hash >> (8 * sizeof(size_t) - (32 - kNumberBits))) << kNumberBits;
+    }
+
+    // The hash of the kept text that the entry names.
+    size_t hashOf(quint32 entry) const
+    {
+        const char* in = kept[(entry & kNumberMask) - 1];
+        const size_t size = readLength(in) >> kKindBits;
+        return qHashBits(in, size);
+    }
+
+    void grow()
+    {
+        std::vector<quint32> old = std::exchange(table, std::vector<quint32>(std::max<size_t>(64, 2 * table.size())));
+        const size_t mask = table.size() - 1;
+        for (const quint32 entry : old) {
+            if (entry == 0)
+                continue;
+            size_t slot = hashOf(entry) & mask;
+            while (table[slot] != 0)
+                slot = (slot + 1) & mask;
+            table[slot] = entry;
+        }
+    }
+
+    // Where the table has the text numbered `number` - 1.
+    size_t slotOf(size_t number) const
+    {
+        const size_t mask = table.size() - 1;
+        size_t slot = hashOf(quint32(number)) & mask;
+        while ((table[slot] & kNumberMask) != number)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    // Empties the slot, and moves up the entries after it that could not be found past an empty slot.
+    void erase(size_t slot)
+    {
+        const size_t mask = table.size() - 1;
+        size_t hole = slot;
+        for (size_t next = (slot + 1) & mask; table[next] != 0; next = (next + 1) & mask) {
+            const size_t home = hashOf(table[next]) & mask;
+            if (((next - home) & mask) >= ((next - hole) & mask)) {
+                table[hole] = table[next];
+                hole = next;
+            }
+        }
+        table[hole] = 0;
+    }
+
+    size_t m_free = 0;
+    quint32 m_freeBits = 0;
+};
+
+ListTexts::ListTexts() = default;
+ListTexts::~ListTexts() = default;
+ListTexts::ListTexts(ListTexts&&) noexcept = default;
+ListTexts& ListTexts::operator=(ListTexts&&) noexcept = default;
+
+ListTexts::Place ListTexts::add(const QStringList& texts, int reachedAtOnce)
+{
+    constexpr size_t kLongestLength = 10; // bytes for any leading number
+    // The count, the text reached at once and how far it lies.
+    size_t needed = 3 * kLongestLength;
+    for (const QString& text : texts)
+        needed += kLongestLength + 3 * size_t(text.size());
+    char* out = room(needed);
+    const Place place{quint32((m_blocks.size() - 1) << kOffsetBits | size_t(out - m_blocks.back().bytes.data()))};
+    char* end = out + writeLength(out, size_t(texts.size()));
+    // Where that text lies is known once the texts before it are written, in as many bytes as the longest it may be;
+    // the first of them stands for none.
+    const int reached = reachedAtOnce > 0 && reachedAtOnce < texts.size() ? reachedAtOnce : 0;
+    char* distance = nullptr;
+    size_t distanceBytes = 0;
+    if (texts.size() >= 2) {
+        end += writeLength(end, quint64(reached));
+        distance = end;
+        distanceBytes = reached == 0 ? 1 : lengthSize(needed);
+        end += distanceBytes;
+    }
+    const char* const first = end;
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    for (int column = 0; column < texts.size(); ++column) {
+        if (distance && column == reached)
+            writeLengthIn(distance, distanceBytes, quint64(end - first));
+        end = write(end, column, texts[column], toUtf8);
+    }
+    m_blocks.back().used += size_t(end - out);
+    return place;
+}
+
+// The UTF-8 form is encoded straight into the block, behind room for the longest length it may have, and moved up
+// to its length once that is known.
+char* ListTexts::write(char* out, int column, const QString& text, QStringEncoder& toUtf8)
+{
+    if (const auto whole = wholeNumber(text))
+        return out + writeLength(out, *whole << kKindBits | kWhole);
+    const size_t room = lengthSize(quint64(3 * text.size()) << kKindBits);
+    char* end = toUtf8.appendToBuffer(out + room, text);
+    if (toUtf8.hasError()) {
+        end = encodeKeepingHalves(out + room, text);
+        toUtf8.resetState();
+    }
+    const auto size = size_t(end - out - room);
+    Column* kept = nullptr;
+    if (column < kColumnsKept && text.size() <= kLongestKept) {
+        if (column >= std::ssize(m_columns))
+            m_columns.resize(size_t(column) + 1);
+        kept = &m_columns[size_t(column)];
+        if (kept->closed) {
+            kept = nullptr;
+        } else if (const qint64 number = kept->find(out + room, size, qHashBits(out + room, size)); number >= 0) {
+            ++kept->repeats;
+            return out + writeLength(out, quint64(number) << kKindBits | kKept);
+        }
+    }
+    const size_t lengthBytes = lengthSize(quint64(size) << kKindBits);
+    if (lengthBytes < room)
+        std::memmove(out + lengthBytes, out + room, size);
+    writeLength(out, quint64(size) << kKindBits | kStored);
+    if (kept && kept->kept.size() < kMostKept) {
+        kept->keep(out);
+        kept->askWhetherWorthIt();
+    }
+    return out + lengthBytes + size;
+}
+
+const char* ListTexts::read(const char* in, int column, QString* text) const
+{
+    const quint64 lead = readLength(in);
+    const quint64 value = lead >> kKindBits;
+    switch (lead & ((1 << kKindBits) - 1)) {
+    case kStored:
+        if (text)
+            *text = decode(in, size_t(value));
+        return in + value;
+    case kKept:
+        if (text)
+            read(m_columns[size_t(column)].kept[size_t(value)], column, text);
+        return in;
+    default:
+        if (text)
+            *text = QString::number(value);
+        return in;
+    }
+}
+
+void ListTexts::dropFrom(Place place)
+{
+    const size_t block = place.value >> kOffsetBits;
+    const size_t offset = place.value & ((1u << kOffsetBits) - 1);
+    if (block >= m_blocks.size())
+        return;
+    const std::less<const char*> before;
+    const auto within = [&](const char* at, const Block& of) {
+        return !before(at, of.bytes.data()) && before(at, of.bytes.data() + of.bytes.size());
+    };
+    const char* cut = m_blocks[block].bytes.data() + offset;
+    const auto gone = [&](const char* at) {
+        if (within(at, m_blocks[block]))
+            return !before(at, cut);
+        return std::any_of(m_blocks.begin() + qsizetype(block) + 1, m_blocks.end(),
+                           [&](const Block& later) { return within(at, later); });
+    };
+    for (Column& column : m_columns)
+        column.forgetLast(gone);
+    // The blocks of half a million rows took the window 6 to 9 ms to give back to the system.
+    auto freed = std::make_shared<std::vector<Block>>(std::make_move_iterator(m_blocks.begin() + qsizetype(block) + 1),
+                                                      std::make_move_iterator(m_blocks.end()));
+    m_blocks.erase(m_blocks.begin() + qsizetype(block) + 1, m_blocks.end());
+    m_blocks.back().used = std::min(m_blocks.back().used, offset);
+    if (freed->size() > 1)
+        QThreadPool::globalInstance()->start([freed]() mutable { freed.reset(); });
+}
+
+char* ListTexts::room(size_t bytes)
+{
+    // A row starts where its place can say, and a block that holds one long row takes no other.
+    if (m_blocks.empty() || m_blocks.back().bytes.size() - m_blocks.back().used < bytes ||
+        m_blocks.back().used >= kLargestBlockSize) {
+        if (m_blocks.size() == kBlocks)
+            throw OutOfBoundsException("The list cannot hold more texts.");
+        const size_t grown = m_blocks.empty() ? kFirstBlockSize : 2 * m_blocks.back().bytes.size();
+        m_blocks.push_back({PageBuffer(std::max(bytes, std::min(grown, kLargestBlockSize))), 0});
+    }
+    return m_blocks.back().bytes.data() + m_blocks.back().used;
+}
+
+const char* ListTexts::begin(Place place) const
+{
+    return m_blocks[place.value >> kOffsetBits].bytes.data() + (place.value & ((1u << kOffsetBits) - 1));
+}
+
+int ListTexts::count(Place place) const
+{
+    if (m_blocks.empty())
+        return 0;
+    const char* in = begin(place);
+    return int(readLength(in));
+}
+
+namespace {
+
+// Past the text that starts at `in`, as read() does without a text, for the many rows whose ids are read at once. The
+// lead of most texts is one byte.
+const char* skipText(const char* in)
+{
+    const auto first = quint8(*in);
+    const quint64 lead = first < 0x80 ? (++in, first) : readLength(in);
+    return (lead & ((1 << kKindBits) - 1)) == kStored ? in + (lead >> kKindBits) : in;
+}
+
+// Past the count of a row's texts that `in` has been read from, and the text that it reaches at once and where, if it
+// has more than one.
+const char* firstText(const char* in, quint64 count)
+{
+    if (count >= 2) {
+        readLength(in);
+        readLength(in);
+    }
+    return in;
+}
+
+// Where the text numbered `index` of the row at `in` begins; null where the row has no text there.
+const char* textOfRow(const char* in, qint64 index)
+{
+    const quint64 count = readLength(in);
+    if (index < 0 || quint64(index) >= count)
+        return nullptr;
+    if (count < 2)
+        return in;
+    const quint64 reached = readLength(in);
+    const quint64 distance = readLength(in);
+    if (quint64(index) == reached)
+        return in + distance;
+    for (qint64 skipped = 0; skipped < index; ++skipped)
+        in = skipText(in);
+    return in;
+}
+
+} // namespace
+
+std::optional<quint64> ListTexts::wholeNumberAt(Place place, int index) const
+{
+    const char* in = m_blocks.empty() ? nullptr : textOfRow(begin(place), index);
+    if (!in)
+        return std::nullopt;
+    const quint64 lead = readLength(in);
+    if ((lead & ((1 << kKindBits) - 1)) != kWhole)
+        return std::nullopt;
+    return lead >> kKindBits;
+}
+
+QString ListTexts::at(Place place, int index) const
+{
+    const char* in = m_blocks.empty() ? nullptr : textOfRow(begin(place), index);
+    if (!in)
+        return {};
+    QString text;
+    read(in, index, &text);
+    return text;
+}
+
+ColumnTexts ListTexts::column(int index, std::vector<quint32> places) const
+{
+    ColumnTexts texts;
+    texts.m_column = index;
+    for (const Block& block : m_blocks)
+        texts.m_blocks.push_back(block.bytes.data());
+    if (index >= 0 && size_t(index) < m_columns.size())
+        texts.m_kept = m_columns[size_t(index)].kept;
+    texts.m_places = std::move(places);
+    return texts;
+}
+
+QString ColumnTexts::at(qsizetype row) const
+{
+    const quint32 place = m_places[size_t(row)];
+    const char* in = textOfRow(m_blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)), m_column);
+    if (!in)
+        return {};
+    quint64 lead = readLength(in);
+    if ((lead & ((1 << kKindBits) - 1)) == kKept) {
+        // Where the kept text was first stored.
+        in = m_kept[size_t(lead >> kKindBits)];
+        lead = readLength(in);
+    }
+    if ((lead & ((1 << kKindBits) - 1)) == kWhole)
+        return QString::number(lead >> kKindBits);
+    return decode(in, size_t(lead >> kKindBits));
+}
+
+QStringList ListTexts::all(Place place) const
+{
+    QStringList texts;
+    if (m_blocks.empty())
+        return texts;
+    const char* in = begin(place);
+    const size_t count = readLength(in);
+    in = firstText(in, count);
+    texts.reserve(qsizetype(count));
+    for (size_t index = 0; index < count; ++index)
+        in = read(in, int(index), &texts.emplace_back());
+    return texts;
+}
