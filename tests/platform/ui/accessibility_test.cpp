@@ -1,4 +1,5 @@
 #include "blank_window.h"
+#include "platform/ui/lists/list_box.h"
 #include "support/ui/accessibility_events.h"
 
 #include <QAccessible>
@@ -93,4 +94,65 @@ TEST_F(Accessibility, ANameThatChangesIsAnnounced)
     HeardEvents events;
     label->SetText("Given name");
     EXPECT_TRUE(events.heard(field->widget(), QAccessible::NameChanged));
+}
+
+// Down in a list reads the row that it moves to, cell by cell, as the list shows them: a column that is not shown is
+// not read.
+TEST_F(Accessibility, AListReadsAsATableOfItsShownCells)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 200}});
+    list->SetColumnCount(3);
+    list->SetHasHeader(true);
+    list->SetColumnWidths("0,100,100");
+    for (const auto& [column, header] : {std::pair{0, "id"}, {1, "Last name"}, {2, "First name"}})
+        list->SetHeaderAt(column, header);
+    list->AddRow({"7", "Meier", "Anna"});
+    list->AddRow({"8", "Huber", "Ben"});
+    settle();
+
+    QAccessibleInterface* table = readerOf(*list);
+    ASSERT_EQ(table->role(), QAccessible::Table);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(cells->rowCount(), 2);
+    ASSERT_EQ(cells->columnCount(), 2);
+    EXPECT_EQ(table->childCount(), 6);
+    EXPECT_EQ(table->child(0)->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(nameOf(*table->child(0)), "Last name");
+    EXPECT_EQ(cells->columnDescription(1), "First name");
+    QAccessibleInterface* ben = cells->cellAt(1, 1);
+    EXPECT_EQ(nameOf(*ben), "Ben");
+    EXPECT_EQ(ben->role(), QAccessible::Cell);
+    EXPECT_EQ(table->indexOfChild(ben), 5);
+    EXPECT_EQ(table->child(5), ben);
+    EXPECT_EQ(ben->tableCellInterface()->rowIndex(), 1);
+    EXPECT_EQ(nameOf(*ben->tableCellInterface()->columnHeaderCells().value(0)), "First name");
+    EXPECT_EQ(table->childAt(ben->rect().center().x(), ben->rect().center().y()), ben);
+
+    list->SetSelectedRowIndex(0);
+    list->SetFocus();
+    settle();
+    HeardEvents events;
+    press(Qt::Key_Down);
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{list->widget(), QAccessible::Focus, 4}));
+    EXPECT_TRUE(cells->cellAt(1, 0)->state().selected);
+    EXPECT_TRUE(cells->cellAt(1, 0)->state().focused);
+    EXPECT_FALSE(cells->cellAt(0, 0)->state().selected);
+    EXPECT_EQ(table->focusChild(), cells->cellAt(1, 0));
+    EXPECT_EQ(cells->selectedRows(), QList<int>{1});
+
+    list->SetCellTextAt(1, 2, "Benno");
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{list->widget(), QAccessible::NameChanged, 5}));
+    EXPECT_EQ(nameOf(*cells->cellAt(1, 1)), "Benno");
+    list->RemoveAllRows();
+    EXPECT_EQ(table->childCount(), 2);
+    EXPECT_EQ(cells->cellAt(1, 1), nullptr);
+
+    const auto plain = window->add<DesktopListBox>({.bounds = {0, 210, 300, 80}});
+    plain->AddRow("Spring courses");
+    QAccessibleInterface* items = readerOf(*plain);
+    EXPECT_EQ(items->role(), QAccessible::List);
+    ASSERT_EQ(items->childCount(), 1);
+    EXPECT_EQ(items->child(0)->role(), QAccessible::ListItem);
+    EXPECT_EQ(nameOf(*items->child(0)), "Spring courses");
 }

@@ -1,7 +1,9 @@
 #include "platform/ui/accessibility/accessibility.h"
 
 #include "platform/ui/accessibility/drawn_accessible.h"
+#include "platform/ui/accessibility/list_accessible.h"
 #include "platform/ui/controls/control.h"
+#include "platform/ui/lists/list_box.h"
 
 #include <QAccessible>
 #include <QWidget>
@@ -14,7 +16,11 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     DesktopControl* control = widget ? DesktopControl::fromWidget(widget) : nullptr;
-    if (!control || control->widget() != widget || control->accessibleRole() == AccessibleRole::Default)
+    if (!control || control->widget() != widget)
+        return nullptr;
+    if (dynamic_cast<DesktopListBox*>(control))
+        return new ListAccessible(widget);
+    if (control->accessibleRole() == AccessibleRole::Default)
         return nullptr;
     return new DrawnAccessible(widget);
 }
@@ -50,6 +56,31 @@ int qtRole(AccessibleRole role)
     return QAccessible::Client;
 }
 
+int listCellChild(const DesktopListBox& box, int row, int column)
+{
+    if (!QAccessible::isActive() || row < 0 || row >= box.arrivedRowCount())
+        return -1;
+    const auto* list = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(box.widget()));
+    const auto columns = list ? list->shownColumns() : std::vector<int>{};
+    const auto shown = column < 0 ? columns.begin() : std::find(columns.begin(), columns.end(), column);
+    return shown == columns.end() ? -1 : list->childIndex(row, int(shown - columns.begin()));
+}
+
+void announceFocusLater(const DesktopControl& control, std::function<int(const DesktopControl&)> part)
+{
+    if (!QAccessible::isActive())
+        return;
+    QMetaObject::invokeMethod(
+        control.widget(),
+        [widget = control.widget(), part] {
+            const DesktopControl* focused = DesktopControl::fromWidget(widget);
+            if (focused && focused->widget() == widget && focused->HasFocus())
+                if (const int index = part(*focused); index >= 0)
+                    focused->announceAccessibly(AccessibleChange::Focus, index);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace accessibility
 
 void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
@@ -64,7 +95,9 @@ void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
     };
     switch (change) {
     case AccessibleChange::Focus: raise(QAccessibleEvent(m_widget, QAccessible::Focus)); break;
-    case AccessibleChange::Selection: raise(QAccessibleEvent(m_widget, QAccessible::Selection)); break;
+    case AccessibleChange::Selection:
+        raise(QAccessibleEvent(m_widget, part >= 0 ? QAccessible::Selection : QAccessible::SelectionWithin));
+        break;
     case AccessibleChange::Name: raise(QAccessibleEvent(m_widget, QAccessible::NameChanged)); break;
     case AccessibleChange::Value: raise(QAccessibleEvent(m_widget, QAccessible::ValueChanged)); break;
     case AccessibleChange::State: {

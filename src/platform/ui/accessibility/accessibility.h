@@ -4,7 +4,10 @@
 
 #include "platform/ui/accessibility/accessible_part.h"
 
+#include <functional>
+
 class DesktopControl;
+class DesktopListBox;
 class QAccessibleInterface;
 class QWidget;
 
@@ -14,5 +17,11 @@ namespace accessibility {
 void install();
 // Qt's role for ours.
 int qtRole(AccessibleRole role);
+// The child of a list that is a cell, or the first shown cell of the row for -1; -1 where there is none, and while
+// no tool listens.
+int listCellChild(const DesktopListBox& box, int row, int column = -1);
+// The focus that a control's parts take when the control gets it: after the toolkit's own word that the control has
+// the focus, which would otherwise be the last that the tools hear.
+void announceFocusLater(const DesktopControl& control, std::function<int(const DesktopControl&)> part);
 
 } // namespace accessibility

@@ -1,4 +1,6 @@
 #include "platform/ui/lists/list_box.h"
+
+#include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/lists/list_cell_editor.h"
 #include "platform/ui/lists/list_columns.h"
 #include "platform/ui/lists/list_rows.h"
@@ -61,6 +63,8 @@ void DesktopListBox::SetCellTextAt(int row, int column, const QString& text)
         texts[column] = text;
         m_rows->setTexts(row, texts);
         contentChanged();
+        if (const int cell = accessibility::listCellChild(*this, row, column); cell >= 0)
+            announceAccessibly(AccessibleChange::Name, cell);
     }
     if (view().editor().isAt(row, column))
         view().editor().showText(text);

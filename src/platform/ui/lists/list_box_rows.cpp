@@ -1,6 +1,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/text.h"
 #include "platform/base/timer.h"
+#include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_columns.h"
@@ -488,5 +489,10 @@ void DesktopListBox::selectionChanged()
 {
     ++m_selectionChanges;
     view().viewport()->update();
+    // The tools read the row that the keys or the mouse moved to.
+    announceAccessibly(AccessibleChange::Selection);
+    if (HasFocus())
+        if (const int cell = accessibility::listCellChild(*this, currentRow()); cell >= 0)
+            announceAccessibly(AccessibleChange::Focus, cell);
     onSelectionChanged();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/lists/list_view.h"
 
 #include "platform/base/thread.h"
+#include "platform/ui/accessibility/accessibility.h"
 
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/picture.h"
@@ -54,6 +55,13 @@ bool ListView::event(QEvent* event)
     // The selection's colour depends on these, and the toolkit's own repaint leaves an opaque viewport out.
     switch (event->type()) {
     case QEvent::FocusIn:
+        if (const DesktopListBox* box = list())
+            accessibility::announceFocusLater(*box, [](const DesktopControl& focused) {
+                const auto& box = static_cast<const DesktopListBox&>(focused);
+                return accessibility::listCellChild(box, box.currentRow());
+            });
+        viewport()->update();
+        break;
     case QEvent::FocusOut:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: viewport()->update(); break;

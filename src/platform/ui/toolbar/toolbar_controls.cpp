@@ -1,5 +1,6 @@
 #include "platform/ui/toolbar/toolbar_controls.h"
 
+#include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/shapes.h"
@@ -66,8 +67,11 @@ protected:
         update();
         QWidget::focusInEvent(event);
         // The tools read the segment that has the focus, not only the group.
-        if (auto* control = owner(); control && control->segmentCount() > 1)
-            control->announceAccessibly(AccessibleChange::Focus, control->focusedSegment());
+        if (auto* control = owner())
+            accessibility::announceFocusLater(*control, [](const DesktopControl& focused) {
+                const auto& segments = static_cast<const SegmentedControl&>(focused);
+                return segments.segmentCount() > 1 ? segments.focusedSegment() : -1;
+            });
     }
 
     void focusOutEvent(QFocusEvent* event) override

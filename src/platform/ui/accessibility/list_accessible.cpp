@@ -1,0 +1,362 @@
+#include "platform/ui/accessibility/list_accessible.h"
+
+#include "platform/ui/accessibility/drawn_accessible.h"
+#include "platform/ui/lists/list_box.h"
+
+#include <QWidget>
+
+namespace {
+
+// Fewer cells than that are kept, so that a walk down a long list does not keep an interface of every row.
+constexpr size_t kKeptCells = 4096;
+// What a table hands over as selected at most.
+constexpr int kMostSelectedCells = 1000;
+
+class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    CellAccessible(const ListAccessible& list, int row, int shownColumn)
+        : m_list(list), m_row(row), m_shown(shownColumn)
+    {}
+
+    bool isValid() const override
+    {
+        const DesktopListBox* box = m_list.box();
+        return box && m_shown < int(m_list.shownColumns().size()) &&
+               (m_row < 0 ? m_list.hasHeader() : m_row < box->arrivedRowCount());
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list.window(); }
+    QAccessibleInterface* parent() const override { return const_cast<ListAccessible*>(&m_list); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const DesktopListBox* box = m_list.box();
+        if (!isValid() || !box)
+            return {};
+        const int column = listColumn();
+        switch (t) {
+        case QAccessible::Name: return m_row < 0 ? box->HeaderAt(column) : box->CellTextAt(m_row, column);
+        case QAccessible::Description: return m_row < 0 ? QString() : box->CellTooltipAt(m_row, column);
+        default: return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override
+    {
+        const DesktopListBox* box = m_list.box();
+        if (!isValid() || !box)
+            return {};
+        const QRect bounds = m_row < 0 ? box->headerBounds(listColumn()) : box->cellBounds(m_row, listColumn());
+        return {box->widget()->mapToGlobal(bounds.topLeft()), bounds.size()};
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (m_row < 0)
+            return QAccessible::ColumnHeader;
+        return m_list.role() == QAccessible::List ? QAccessible::ListItem : QAccessible::Cell;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const DesktopListBox* box = m_list.box();
+        if (!isValid() || !box) {
+            state.invalid = true;
+            return state;
+        }
+        const QAccessible::State list = m_list.state();
+        state.disabled = list.disabled;
+        const QRect shown = rect();
+        state.invisible = list.invisible;
+        state.offscreen = !QRect(box->widget()->mapToGlobal(QPoint()), box->widget()->size()).intersects(shown);
+        if (m_row < 0)
+            return state;
+        const int column = listColumn();
+        state.selectable = true;
+        state.selected = box->RowSelectedAt(m_row);
+        state.focusable = true;
+        state.focused = list.focused && box->currentRow() == m_row && m_shown == 0;
+        state.multiSelectable = box->RowSelectionType == DesktopListBox::RowSelectionTypes::Multiple;
+        if (box->effectiveCellType(m_row, column) == ListCellType::CheckBox) {
+            state.checkable = true;
+            state.checked = box->CellCheckBoxValueAt(m_row, column);
+        }
+        if (m_shown == 0 && box->RowExpandableAt(m_row)) {
+            state.expandable = true;
+            state.expanded = box->RowExpandedAt(m_row);
+            state.collapsed = !state.expanded;
+        }
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+    }
+
+    bool isSelected() const override { return state().selected; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override
+    {
+        if (m_row < 0 || !m_list.hasHeader())
+            return {};
+        return {m_list.child(m_list.childIndex(-1, m_shown))};
+    }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return m_shown; }
+    int rowIndex() const override { return m_row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return const_cast<ListAccessible*>(&m_list); }
+
+private:
+    int listColumn() const { return m_list.shownColumns().at(size_t(m_shown)); }
+
+    const ListAccessible& m_list;
+    int m_row;
+    int m_shown;
+};
+
+} // namespace
+
+ListAccessible::ListAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Table) {}
+
+ListAccessible::~ListAccessible()
+{
+    forgetCells();
+}
+
+DesktopListBox* ListAccessible::box() const
+{
+    auto* box = dynamic_cast<DesktopListBox*>(DesktopControl::fromWidget(widget()));
+    return box && box->widget() == widget() && !box->isClosed() ? box : nullptr;
+}
+
+std::vector<int> ListAccessible::shownColumns() const
+{
+    std::vector<int> columns;
+    if (const DesktopListBox* list = box())
+        for (int column = 0; column < list->ColumnCount(); ++column)
+            if (list->ColumnWidthActual(column) > 0)
+                columns.push_back(column);
+    return columns;
+}
+
+bool ListAccessible::hasHeader() const
+{
+    const DesktopListBox* list = box();
+    return list && list->HasHeader();
+}
+
+int ListAccessible::childIndex(int row, int shownColumn) const
+{
+    const int columns = columnCount();
+    return (hasHeader() ? columns : 0) + row * columns + shownColumn;
+}
+
+QAccessible::Role ListAccessible::role() const
+{
+    return hasHeader() || columnCount() > 1 ? QAccessible::Table : QAccessible::List;
+}
+
+QString ListAccessible::text(QAccessible::Text t) const
+{
+    const DesktopListBox* list = box();
+    if (list && t == QAccessible::Name)
+        return list->accessibleName();
+    if (list && t == QAccessible::Description)
+        return list->accessibleDescription();
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State ListAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    if (const DesktopListBox* list = box()) {
+        state.focused = list->HasFocus();
+        state.multiSelectable = list->RowSelectionType == DesktopListBox::RowSelectionTypes::Multiple;
+    }
+    return state;
+}
+
+int ListAccessible::childCount() const
+{
+    return box() ? childIndex(rowCount(), 0) : 0;
+}
+
+QAccessibleInterface* ListAccessible::child(int index) const
+{
+    const int columns = columnCount();
+    if (index < 0 || columns == 0 || index >= childCount())
+        return nullptr;
+    const int header = hasHeader() ? columns : 0;
+    if (index < header)
+        return cell(-1, index);
+    return cell((index - header) / columns, (index - header) % columns);
+}
+
+int ListAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    if (const auto* cell = child ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
+        cell && child->parent() == this)
+        return childIndex(cell->rowIndex(), cell->columnIndex());
+    return -1;
+}
+
+QAccessibleInterface* ListAccessible::childAt(int x, int y) const
+{
+    const DesktopListBox* list = box();
+    if (!list)
+        return nullptr;
+    const QPoint point = list->widget()->mapFromGlobal(QPoint(x, y));
+    const int row = list->RowFromXY(point.x(), point.y());
+    const int column = list->ColumnFromXY(point.x(), point.y());
+    const auto columns = shownColumns();
+    const auto shown = std::find(columns.begin(), columns.end(), column);
+    if (row < 0 || shown == columns.end())
+        return nullptr;
+    return cell(row, int(shown - columns.begin()));
+}
+
+QAccessibleInterface* ListAccessible::focusChild() const
+{
+    const DesktopListBox* list = box();
+    if (!list || !list->HasFocus())
+        return QAccessibleWidget::focusChild();
+    const int row = list->currentRow();
+    if (row >= 0 && row < list->arrivedRowCount() && columnCount() > 0)
+        return cell(row, 0);
+    return const_cast<ListAccessible*>(this);
+}
+
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>> ListAccessible::relations(QAccessible::Relation match) const
+{
+    auto found = QAccessibleWidget::relations(match);
+    addLabelRelation(box(), match, found);
+    return found;
+}
+
+void* ListAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessibleInterface* ListAccessible::cellAt(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return nullptr;
+    return cell(row, column);
+}
+
+int ListAccessible::selectedCellCount() const
+{
+    return selectedRowCount() * columnCount();
+}
+
+QList<QAccessibleInterface*> ListAccessible::selectedCells() const
+{
+    QList<QAccessibleInterface*> cells;
+    for (const int row : selectedRows())
+        for (int column = 0; column < columnCount() && cells.size() < kMostSelectedCells; ++column)
+            cells.append(cell(row, column));
+    return cells;
+}
+
+QString ListAccessible::columnDescription(int column) const
+{
+    const DesktopListBox* list = box();
+    const auto columns = shownColumns();
+    return list && column >= 0 && column < int(columns.size()) ? list->HeaderAt(columns[size_t(column)]) : QString();
+}
+
+int ListAccessible::columnCount() const
+{
+    return int(shownColumns().size());
+}
+
+int ListAccessible::rowCount() const
+{
+    const DesktopListBox* list = box();
+    return list ? list->arrivedRowCount() : 0;
+}
+
+int ListAccessible::selectedRowCount() const
+{
+    const DesktopListBox* list = box();
+    return list ? list->arrivedSelectedRowCount() : 0;
+}
+
+QList<int> ListAccessible::selectedRows() const
+{
+    QList<int> rows;
+    if (const DesktopListBox* list = box())
+        for (const int row : list->arrivedSelectedRows()) {
+            if (rows.size() == kMostSelectedCells)
+                break;
+            rows.append(row);
+        }
+    return rows;
+}
+
+bool ListAccessible::isRowSelected(int row) const
+{
+    const DesktopListBox* list = box();
+    return list && row >= 0 && row < list->arrivedRowCount() && list->RowSelectedAt(row);
+}
+
+bool ListAccessible::selectRow(int row)
+{
+    DesktopListBox* list = box();
+    if (!list || row < 0 || row >= list->arrivedRowCount() || !list->isUsable())
+        return false;
+    list->deliver([&] { list->SetRowSelectedAt(row, true); });
+    return true;
+}
+
+bool ListAccessible::unselectRow(int row)
+{
+    DesktopListBox* list = box();
+    if (!list || row < 0 || row >= list->arrivedRowCount() || !list->isUsable())
+        return false;
+    list->deliver([&] { list->SetRowSelectedAt(row, false); });
+    return true;
+}
+
+QAccessibleInterface* ListAccessible::cell(int row, int shownColumn) const
+{
+    forgetChangedCells();
+    const std::pair key{row, shownColumn};
+    if (const auto kept = m_cells.find(key); kept != m_cells.end())
+        return QAccessible::accessibleInterface(kept->second);
+    if (m_cells.size() >= kKeptCells)
+        forgetCells();
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(new CellAccessible(*this, row, shownColumn));
+    m_cells.emplace(key, id);
+    return QAccessible::accessibleInterface(id);
+}
+
+void ListAccessible::forgetCells() const
+{
+    for (const auto& [place, id] : std::exchange(m_cells, {}))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+void ListAccessible::forgetChangedCells() const
+{
+    const DesktopListBox* list = box();
+    if (!list)
+        return;
+    auto columns = shownColumns();
+    if (list->rowChangeCount() != m_rowChanges || columns != m_columns) {
+        forgetCells();
+        m_rowChanges = list->rowChangeCount();
+        m_columns = std::move(columns);
+    }
+}
