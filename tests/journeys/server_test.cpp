@@ -10,6 +10,7 @@
 #include "core/app/app.h"
 #include "core/db/mysql_fixture.h"
 #include "core/db/session/session.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/server_login.h"
 #include "windows/links/link_controller.h"
@@ -269,14 +270,18 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     const QStringList before = rows("SELECT id, FirstName, LastName, City FROM im_addresses ORDER BY id");
     const FolderItem file = exportChangedLayout("UPDATE screen_fields SET DBFieldName = 'Town', Caption = 'Town' "
                                                 "WHERE ScreenFieldName = 'imTF_adr_City'");
-    // A changed script in the file is asked about before it can run; the administrator wrote it.
+    // A changed script in the file is asked about before it can run; the administrator wrote it. A label of the
+    // file reads otherwise too.
     {
         SQLiteDatabase layout;
         layout.DatabaseFile = file;
         layout.Connect();
         layout.ExecuteSQL("UPDATE scripts SET ScriptCode = ScriptCode || ? WHERE ScriptName = 'Next invoice number'",
                           {"\n' Checked by the team"});
+        layout.ExecuteSQL("UPDATE screen_fields SET Caption = 'Organisation L' "
+                          "WHERE ScreenFieldName = 'imST_adr_Organisation'");
     }
+    ASSERT_EQ(find<DesktopLabel>("imST_adr_Organisation")->Text(), "Organisation");
     answerFile(file.NativePath());
     answer("Continue");
     answer("Run scripts");
@@ -289,6 +294,7 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     restart();
     ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
     EXPECT_EQ(imDB::imDBProps->UserName, members["admin"]);
+    EXPECT_EQ(find<DesktopLabel>("imST_adr_Organisation")->Text(), "Organisation L");
     EXPECT_EQ(rows("SELECT id, FirstName, LastName, Town FROM im_addresses ORDER BY id"), before);
     QStringList dumps;
     for (const FolderItem& dump : App().vFolderBackup.Children())
