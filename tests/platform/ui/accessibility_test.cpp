@@ -1,5 +1,6 @@
 #include "blank_window.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/tree_view.h"
 #include "support/ui/accessibility_events.h"
 
 #include <QAccessible>
@@ -155,4 +156,46 @@ TEST_F(Accessibility, AListReadsAsATableOfItsShownCells)
     ASSERT_EQ(items->childCount(), 1);
     EXPECT_EQ(items->child(0)->role(), QAccessible::ListItem);
     EXPECT_EQ(nameOf(*items->child(0)), "Spring courses");
+}
+
+// A folder reads its name and whether it is open, and Down reads the next one.
+TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
+{
+    const auto tree = window->add<DesktopTreeView>({.bounds = {0, 0, 200, 200}});
+    const auto courses = makeRef<TreeViewNode>("Courses");
+    courses->AppendNode(makeRef<TreeViewNode>("Spring"));
+    tree->AppendNode(courses);
+    tree->AppendNode(makeRef<TreeViewNode>("Guests"));
+    settle();
+
+    QAccessibleInterface* folders = readerOf(*tree);
+    EXPECT_EQ(folders->role(), QAccessible::Tree);
+    ASSERT_EQ(folders->childCount(), 2);
+    EXPECT_EQ(folders->child(0)->role(), QAccessible::TreeItem);
+    EXPECT_EQ(nameOf(*folders->child(0)), "Courses");
+    EXPECT_TRUE(folders->child(0)->state().expandable);
+    EXPECT_TRUE(folders->child(0)->state().collapsed);
+    EXPECT_FALSE(folders->child(1)->state().expandable);
+
+    HeardEvents events;
+    courses->SetExpanded(true);
+    ASSERT_EQ(folders->childCount(), 3);
+    EXPECT_TRUE(folders->child(0)->state().expanded);
+    EXPECT_EQ(nameOf(*folders->child(1)), "Spring");
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{tree->widget(), QAccessible::StateChanged, 0}));
+
+    tree->SetSelectedIndex(0);
+    tree->SetFocus();
+    settle();
+    events.take();
+    press(Qt::Key_Down);
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{tree->widget(), QAccessible::Focus, 1}));
+    EXPECT_TRUE(folders->child(1)->state().selected);
+    EXPECT_TRUE(folders->child(1)->state().focused);
+    EXPECT_EQ(folders->focusChild(), folders->child(1));
+
+    courses->SetText("Courses 2027");
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{tree->widget(), QAccessible::NameChanged, 0}));
+    folders->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(tree->SelectedIndex(), 2);
 }

@@ -38,6 +38,11 @@ void install()
     (void)installed;
 }
 
+bool listening()
+{
+    return QAccessible::isActive();
+}
+
 int qtRole(AccessibleRole role)
 {
     switch (role) {
@@ -51,6 +56,7 @@ int qtRole(AccessibleRole role)
     case AccessibleRole::StaticText: return QAccessible::StaticText;
     case AccessibleRole::Table: return QAccessible::Table;
     case AccessibleRole::Tree: return QAccessible::Tree;
+    case AccessibleRole::TreeItem: return QAccessible::TreeItem;
     case AccessibleRole::Text: return QAccessible::EditableText;
     }
     return QAccessible::Client;
@@ -102,7 +108,7 @@ void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
     case AccessibleChange::Value: raise(QAccessibleEvent(m_widget, QAccessible::ValueChanged)); break;
     case AccessibleChange::State: {
         QAccessible::State changed;
-        changed.checked = changed.selected = changed.expanded = changed.disabled = true;
+        changed.checked = changed.selected = changed.expanded = changed.collapsed = changed.disabled = true;
         raise(QAccessibleStateChangeEvent(m_widget, changed));
         break;
     }

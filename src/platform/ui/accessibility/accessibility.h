@@ -15,6 +15,8 @@ namespace accessibility {
 
 // Installs the factory; once is enough, and more does nothing.
 void install();
+// Whether a tool listens, without which nothing need be announced.
+bool listening();
 // Qt's role for ours.
 int qtRole(AccessibleRole role);
 // The child of a list that is a cell, or the first shown cell of the row for -1; -1 where there is none, and while

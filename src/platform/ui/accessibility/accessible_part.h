@@ -20,6 +20,7 @@ enum class AccessibleRole {
     StaticText,
     Table,
     Tree,
+    TreeItem,
     Text,
 };
 
@@ -34,6 +35,8 @@ struct AccessiblePart {
     bool selected = false;
     // Set for a part that can be on or off, as a toggle button.
     std::optional<bool> checked;
+    // Set for a part that opens and closes, as a folder of a tree.
+    std::optional<bool> expanded;
 };
 
 // What a control tells the tools when it changes.

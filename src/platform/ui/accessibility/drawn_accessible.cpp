@@ -9,7 +9,7 @@ namespace {
 bool isPressable(AccessibleRole role)
 {
     return role == AccessibleRole::PushButton || role == AccessibleRole::ToggleButton ||
-           role == AccessibleRole::PageTab;
+           role == AccessibleRole::PageTab || role == AccessibleRole::TreeItem;
 }
 
 // A part has no object of its own: it asks the control for what it is each time, so that it never tells of a part
@@ -68,10 +68,13 @@ public:
         state.invisible = owner.invisible || shown->bounds.isEmpty();
         state.focusable = owner.focusable && shown->enabled;
         state.focused = owner.focused && shown->focused;
-        state.selectable = shown->role == AccessibleRole::PageTab;
+        state.selectable = shown->role == AccessibleRole::PageTab || shown->role == AccessibleRole::TreeItem;
         state.selected = shown->selected;
         state.checkable = shown->checked.has_value();
         state.checked = shown->checked.value_or(false);
+        state.expandable = shown->expanded.has_value();
+        state.expanded = shown->expanded.value_or(false);
+        state.collapsed = state.expandable && !state.expanded;
         return state;
     }
 
@@ -177,15 +180,26 @@ QAccessible::State DrawnAccessible::state() const
     return state;
 }
 
+// A control that draws parts has them for children; its widgets inside, as a tree's scroll bars, are not for the tools.
+int DrawnAccessible::widgetChildCount() const
+{
+    const DesktopControl* owner = control();
+    if (!owner || owner->accessibleRole() == AccessibleRole::Tree || !owner->accessibleParts().empty())
+        return 0;
+    return QAccessibleWidget::childCount();
+}
+
 int DrawnAccessible::childCount() const
 {
-    return int(parts().size()) + QAccessibleWidget::childCount();
+    return int(parts().size()) + widgetChildCount();
 }
 
 QAccessibleInterface* DrawnAccessible::child(int index) const
 {
     const int count = int(parts().size());
-    return index < count ? part(index) : QAccessibleWidget::child(index - count);
+    if (index < count)
+        return part(index);
+    return index - count < widgetChildCount() ? QAccessibleWidget::child(index - count) : nullptr;
 }
 
 int DrawnAccessible::indexOfChild(const QAccessibleInterface* child) const
@@ -193,7 +207,7 @@ int DrawnAccessible::indexOfChild(const QAccessibleInterface* child) const
     for (size_t index = 0; index < m_parts.size(); ++index)
         if (QAccessible::accessibleInterface(m_parts[index]) == child)
             return index < parts().size() ? int(index) : -1;
-    const int widgetIndex = QAccessibleWidget::indexOfChild(child);
+    const int widgetIndex = widgetChildCount() > 0 ? QAccessibleWidget::indexOfChild(child) : -1;
     return widgetIndex < 0 ? -1 : widgetIndex + int(parts().size());
 }
 
@@ -203,7 +217,7 @@ QAccessibleInterface* DrawnAccessible::childAt(int x, int y) const
     for (int index = 0; index < int(shown.size()); ++index)
         if (QAccessibleInterface* drawn = part(index); drawn && drawn->rect().contains(x, y))
             return drawn;
-    return QAccessibleWidget::childAt(x, y);
+    return widgetChildCount() > 0 ? QAccessibleWidget::childAt(x, y) : nullptr;
 }
 
 QAccessibleInterface* DrawnAccessible::focusChild() const

@@ -34,6 +34,7 @@ public:
 
 private:
     bool isButton() const;
+    int widgetChildCount() const;
 
     mutable std::vector<QAccessible::Id> m_parts;
 };

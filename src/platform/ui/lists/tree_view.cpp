@@ -156,7 +156,36 @@ void DesktopTreeView::select(std::vector<Ref<TreeViewNode>> nodes)
     for (const auto& node : m_selection)
         node->m_selected = true;
     repaint();
+    // The tools read the folder that the keys or the mouse moved to.
+    announceAccessibly(AccessibleChange::Selection);
+    if (const int row = SelectedIndex(); row >= 0 && HasFocus())
+        announceAccessibly(AccessibleChange::Focus, row);
     onSelectionChanged();
+}
+
+std::vector<AccessiblePart> DesktopTreeView::accessibleParts() const
+{
+    std::vector<AccessiblePart> parts;
+    const int focused = HasFocus() ? SelectedIndex() : -1;
+    const QRect shown({}, Bounds().size());
+    const auto& unfolded = rows();
+    for (int row = 0; row < int(unfolded.size()); ++row) {
+        const TreeViewNode& node = *unfolded[size_t(row)];
+        parts.push_back({.role = AccessibleRole::TreeItem,
+                         .name = node.Text(),
+                         .bounds = rowBounds(row) & shown,
+                         .enabled = isUsable(),
+                         .focused = row == focused,
+                         .selected = node.Selected(),
+                         .expanded = node.HasExpander() ? std::optional(node.Expanded()) : std::nullopt});
+    }
+    return parts;
+}
+
+void DesktopTreeView::pressAccessiblePart(int row)
+{
+    if (row >= 0 && row < int(rows().size()))
+        SetSelectedIndex(row);
 }
 
 bool DesktopTreeView::shows(const TreeViewNode& node) const

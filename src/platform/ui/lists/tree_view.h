@@ -153,6 +153,11 @@ public:
     bool onDragOver(int x, int y, DragItem& item, int action) override;
     void onDropObject(DragItem& item, int action) override;
 
+    // A tree of the nodes that are unfolded, each open or closed; the tools' action selects one.
+    AccessibleRole accessibleRole() const override { return AccessibleRole::Tree; }
+    std::vector<AccessiblePart> accessibleParts() const override;
+    void pressAccessiblePart(int row) override;
+
 protected:
     void sizeChanged() override;
 

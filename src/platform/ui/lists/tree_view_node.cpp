@@ -1,5 +1,7 @@
 #include "platform/ui/lists/tree_view.h"
 
+#include "platform/ui/accessibility/accessibility.h"
+
 #include <algorithm>
 
 TreeViewNode::TreeViewNode(const QString& text) : m_text(text) {}
@@ -30,7 +32,11 @@ void TreeViewNode::assign(T& target, const T& value)
 
 void TreeViewNode::SetText(const QString& text)
 {
+    const bool changed = text != m_text;
     assign(m_text, text);
+    if (auto* owner = changed && accessibility::listening() ? tree() : nullptr)
+        if (const int row = owner->rowOf(refTo(this)); row >= 0)
+            owner->announceAccessibly(AccessibleChange::Name, row);
 }
 void TreeViewNode::SetTextColor(const QColor& color)
 {
@@ -90,5 +96,8 @@ void TreeViewNode::SetExpanded(bool expanded)
     if (auto* owner = tree()) {
         owner->structureChanged();
         owner->deselectHiddenNodes();
+        // Whether the folder is open is what the tools say of it next to its name.
+        if (const int row = accessibility::listening() ? owner->rowOf(refTo(this)) : -1; row >= 0)
+            owner->announceAccessibly(AccessibleChange::State, row);
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/lists/tree_widget.h"
 
+#include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/shapes.h"
@@ -189,6 +190,15 @@ void TreeWidget::mouseMoveEvent(QMouseEvent* event)
 void TreeWidget::mouseReleaseEvent(QMouseEvent*)
 {
     m_pressedNode.reset();
+}
+
+void TreeWidget::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (const DesktopTreeView* shown = tree())
+        accessibility::announceFocusLater(*shown, [](const DesktopControl& focused) {
+            return static_cast<const DesktopTreeView&>(focused).SelectedIndex();
+        });
 }
 
 void TreeWidget::keyPressEvent(QKeyEvent* event)
