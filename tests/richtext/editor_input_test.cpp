@@ -4,6 +4,7 @@
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/driver_lists.h"
+#include "support/ui/accessibility_events.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,52 @@
 namespace {
 
 using Input = EditorFixture;
+
+// The tools read the editor's text, caret and selection, edit it, and hear each change, the user's and the program's.
+TEST_F(Input, TheToolsReadTheTextAndHearWhatChanges)
+{
+    HeardEvents events;
+    open("Dear Anna");
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextUpdated, -1,
+                                                                    "0 -'' +'Dear Anna'"}));
+    QAccessibleInterface* reader = readerOf(*editor);
+    EXPECT_EQ(reader->role(), QAccessible::EditableText);
+    QAccessibleTextInterface* shown = reader->textInterface();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->characterCount(), 9);
+    EXPECT_EQ(shown->text(5, 9), "Anna");
+    EXPECT_TRUE(reader->state().editable);
+    EXPECT_TRUE(reader->state().focused);
+
+    place(0, 4);
+    EXPECT_EQ(shown->cursorPosition(), 4);
+    type(",");
+    EXPECT_EQ(text(), "Dear, Anna");
+    const auto heard = events.take();
+    EXPECT_THAT(heard, testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextCaretMoved, -1, "5"}));
+    EXPECT_THAT(heard,
+                testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextUpdated, -1, "4 -'' +','"}));
+
+    shown->setSelection(0, 6, 10);
+    EXPECT_EQ(selection(), "0:6-0:10");
+    int start = 0, end = 0;
+    shown->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(6, 10));
+    reader->editableTextInterface()->replaceText(6, 10, "Ben");
+    EXPECT_EQ(text(), "Dear, Ben");
+    settle();
+    events.take();
+    editor->setText("Dear all");
+    settle();
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextUpdated, -1,
+                                                                    "4 -', Ben' +' all'"}));
+
+    editor->setReadOnly(true);
+    EXPECT_TRUE(reader->state().readOnly);
+    EXPECT_FALSE(reader->state().editable);
+    reader->editableTextInterface()->insertText(0, "x");
+    EXPECT_EQ(text(), "Dear all");
+}
 
 TEST_F(Input, ADeadKeyOrAnInputMethodLeavesTheFinalTextAsOneStep)
 {

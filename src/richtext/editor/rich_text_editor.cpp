@@ -25,7 +25,11 @@ RichTextEditor::RichTextEditor()
                    ScrollChanged, SelectionChanged, TextChanged, ContextualMenuAction, GetHorizontalScrollbar,
                    GetVerticalScrollbar, XmlEncodeTag, XmlDecodeTag, DrawLine, PrePageDraw, PostPageDraw, Redraw);
     // Whatever changed the text, Up, Down and the scroll to the caret start again from where the caret now is.
-    TextChanged.connect([this] { m_columnStale = true; });
+    TextChanged.connect([this] {
+        m_columnStale = true;
+        announceTextInput();
+    });
+    SelectionChanged.connect([this] { announceTextInput(); });
 }
 
 RichTextEditor::~RichTextEditor()

@@ -632,6 +632,8 @@ public:
     qint64 onTextLength() override;
     TextRange onSelectedRange() override;
     std::optional<TextRange> onIncompleteTextRange() override { return TIC_m_incompleteTextRange; }
+    void onSelectRange(const TextRange& range) override;
+    bool onIsReadOnly() override { return ReadOnly; }
     QString onTextForRange(const TextRange& range) override;
     std::optional<QRectF> onRectForRange(TextRange& range) override;
     qint64 onBaselineAtIndex(qint64 index) override;

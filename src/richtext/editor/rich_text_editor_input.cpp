@@ -63,6 +63,13 @@ DesktopTextInputCanvas::TextRange RichTextEditor::onSelectedRange()
     return {s, TIC_GetOffsetFromInsertionOffset(*end) - s};
 }
 
+void RichTextEditor::onSelectRange(const TextRange& range)
+{
+    if (m_doc)
+        selectSegment(*TIC_GetInsertionOffsetFromOffset(range.Location),
+                      *TIC_GetInsertionOffsetFromOffset(range.EndLocation()));
+}
+
 QString RichTextEditor::onTextForRange(const TextRange& range)
 {
     const auto from = TIC_GetInsertionOffsetFromOffset(range.Location);

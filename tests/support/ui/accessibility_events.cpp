@@ -69,7 +69,17 @@ HeardEvents::HeardEvents()
 {
     heardEvents().clear();
     QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-        heardEvents().push_back({event->object(), event->type(), event->child()});
+        std::string change;
+        if (event->type() == QAccessible::TextUpdated) {
+            const auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+            change = QString("%1 -'%2' +'%3'")
+                         .arg(update->changePosition())
+                         .arg(update->textRemoved(), update->textInserted())
+                         .toStdString();
+        } else if (event->type() == QAccessible::TextCaretMoved) {
+            change = std::to_string(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+        }
+        heardEvents().push_back({event->object(), event->type(), event->child(), change});
     });
     setListening(true);
 }
@@ -78,6 +88,12 @@ HeardEvents::~HeardEvents()
 {
     setListening(false);
     QAccessible::installUpdateHandler(nullptr);
+}
+
+void PrintTo(const HeardEvents::Heard& heard, std::ostream* out)
+{
+    *out << "{" << heard.object << ", 0x" << std::hex << int(heard.type) << std::dec << ", " << heard.child << ", \""
+         << heard.change << "\"}";
 }
 
 std::vector<HeardEvents::Heard> HeardEvents::take()

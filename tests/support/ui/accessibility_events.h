@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,12 @@ public:
         QObject* object;
         QAccessible::Event type;
         int child;
+        // Of a change of a text: where, what went and what came, as "4 -'' +','".
+        std::string change = {};
         bool operator==(const Heard&) const = default;
     };
+
+    friend void PrintTo(const Heard& heard, std::ostream* out);
 
     HeardEvents();
     ~HeardEvents();

@@ -2,7 +2,9 @@
 
 #include "platform/ui/accessibility/drawn_accessible.h"
 #include "platform/ui/accessibility/list_accessible.h"
+#include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/controls/control.h"
+#include "platform/ui/controls/text_input_canvas.h"
 #include "platform/ui/lists/list_box.h"
 
 #include <QAccessible>
@@ -20,6 +22,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return nullptr;
     if (dynamic_cast<DesktopListBox*>(control))
         return new ListAccessible(widget);
+    if (dynamic_cast<DesktopTextInputCanvas*>(control))
+        return new TextInputAccessible(widget);
     if (control->accessibleRole() == AccessibleRole::Default)
         return nullptr;
     return new DrawnAccessible(widget);

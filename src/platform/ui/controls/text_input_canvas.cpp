@@ -1,5 +1,6 @@
 #include "platform/ui/controls/text_input_canvas.h"
 
+#include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/input/keyboard.h"
 
@@ -270,6 +271,11 @@ void DesktopTextInputCanvas::runCommand(const KeyCommand& command)
     const Keyboard::HeldModifiers stands(command.modifiers);
     const ScopedValue presented(g_presentedKey, command.virtualKey ? command.virtualKey : -1);
     onDoCommand(command.command);
+}
+
+void DesktopTextInputCanvas::announceTextInput()
+{
+    accessibility::announceTextInput(*this);
 }
 
 bool DesktopTextInputCanvas::keyPressed(const QKeyEvent& event)

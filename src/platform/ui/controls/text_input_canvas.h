@@ -77,6 +77,13 @@ public:
     virtual QString onFontNameAtLocation(qint64) { return {}; }
     virtual double onFontSizeAtLocation(qint64) { return 0; }
     virtual bool onIsEditable() { return true; }
+    // Whether the text refuses the user's edits, which the assistive tools tell.
+    virtual bool onIsReadOnly() { return false; }
+    // The assistive tools' choice of a selection, or of the caret where the range is empty.
+    virtual void onSelectRange(const TextRange&) {}
+    // To be called whenever the text or the selection has changed, by the user or from code: tells the assistive
+    // tools what changed.
+    void announceTextInput();
     // Before a menu is shown, and before a shortcut of the Edit menu runs while the canvas has the focus.
     virtual void onEnableMenuItems() { EnableMenuItems(); }
 

@@ -18,6 +18,7 @@
 #include "richtext/model/rich_tab.h"
 #include "richtext/undo/rich_undo.h"
 #include "support/driver.h"
+#include "support/ui/accessibility_events.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -113,6 +114,28 @@ protected:
 };
 
 } // namespace
+
+// The tools read the code as a text, named as the field is, and hear the lines that are typed into it.
+TEST_F(CodeField, TheToolsReadTheCodeAndHearWhatIsTyped)
+{
+    HeardEvents events;
+    field->setText("Sub Main\rEnd Sub");
+    field->SetAccessibleName("Script");
+    focusAtEnd();
+    QAccessibleInterface* reader = readerOf(*field);
+    EXPECT_EQ(reader->role(), QAccessible::EditableText);
+    EXPECT_EQ(nameOf(*reader), "Script");
+    EXPECT_EQ(reader->textInterface()->text(0, 8), "Sub Main");
+    EXPECT_TRUE(reader->state().editable);
+    events.take();
+    type("\rBeep");
+    settle();
+    EXPECT_TRUE(events.heard(objectOf(*field), QAccessible::TextUpdated));
+    EXPECT_TRUE(events.heard(objectOf(*field), QAccessible::TextCaretMoved));
+    EXPECT_TRUE(reader->textInterface()->text(0, reader->textInterface()->characterCount()).endsWith("Beep"));
+    field->setReadOnly(true);
+    EXPECT_TRUE(reader->state().readOnly);
+}
 
 TEST_F(CodeField, ColoursWhatIsTypedAndWhatIsSet)
 {

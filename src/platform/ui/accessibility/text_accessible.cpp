@@ -1,0 +1,295 @@
+#include "platform/ui/accessibility/text_accessible.h"
+
+#include "platform/ui/accessibility/accessibility.h"
+#include "platform/ui/accessibility/drawn_accessible.h"
+#include "platform/ui/controls/text_input_canvas.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+namespace {
+
+using TextRange = DesktopTextInputCanvas::TextRange;
+
+// What the tools were last told of a text, to tell them what changed since.
+struct TextSeen {
+    QString text;
+    TextRange selection;
+};
+
+QHash<const QWidget*, TextSeen>& seenTexts()
+{
+    static QHash<const QWidget*, TextSeen> seen;
+    return seen;
+}
+
+TextSeen look(DesktopTextInputCanvas& canvas)
+{
+    return canvas.deliver([&] {
+        return TextSeen{canvas.onTextForRange({0, canvas.onTextLength()}), canvas.onSelectedRange()};
+    });
+}
+
+void remember(DesktopTextInputCanvas& canvas, TextSeen seen)
+{
+    QWidget* widget = canvas.widget();
+    if (!seenTexts().contains(widget))
+        QObject::connect(widget, &QObject::destroyed, [widget] { seenTexts().remove(widget); });
+    seenTexts().insert(widget, std::move(seen));
+}
+
+// The one stretch in which the two texts differ, from the first character that differs to the last.
+struct Difference {
+    qsizetype start = 0;
+    QString removed;
+    QString inserted;
+};
+
+Difference differenceOf(const QString& before, const QString& after)
+{
+    qsizetype start = 0;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (start < shorter && before[start] == after[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < shorter - start && before[before.size() - 1 - end] == after[after.size() - 1 - end])
+        ++end;
+    return {start, before.mid(start, before.size() - start - end), after.mid(start, after.size() - start - end)};
+}
+
+} // namespace
+
+TextInputAccessible::TextInputAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::EditableText)
+{
+    if (DesktopTextInputCanvas* shown = canvas(); shown && accessibility::listening())
+        remember(*shown, look(*shown));
+}
+
+DesktopTextInputCanvas* TextInputAccessible::canvas() const
+{
+    auto* canvas = dynamic_cast<DesktopTextInputCanvas*>(DesktopControl::fromWidget(widget()));
+    return canvas && canvas->widget() == widget() && !canvas->isClosed() ? canvas : nullptr;
+}
+
+QString TextInputAccessible::text(QAccessible::Text t) const
+{
+    DesktopTextInputCanvas* shown = canvas();
+    if (shown && t == QAccessible::Name)
+        return shown->accessibleName();
+    if (shown && t == QAccessible::Description)
+        return shown->accessibleDescription();
+    if (shown && t == QAccessible::Value)
+        return text(0, characterCount());
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State TextInputAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    if (DesktopTextInputCanvas* shown = canvas()) {
+        const bool editable = shown->deliver([&] { return shown->onIsEditable() && !shown->onIsReadOnly(); });
+        state.editable = editable;
+        state.readOnly = !editable;
+        state.multiLine = true;
+        state.selectableText = true;
+        state.focused = shown->HasFocus();
+        state.disabled = !shown->isUsable();
+    }
+    return state;
+}
+
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+TextInputAccessible::relations(QAccessible::Relation match) const
+{
+    auto found = QAccessibleWidget::relations(match);
+    addLabelRelation(canvas(), match, found);
+    return found;
+}
+
+void* TextInputAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+void TextInputAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    DesktopTextInputCanvas* shown = canvas();
+    if (!shown || selectionIndex != 0)
+        return;
+    const TextRange selected = shown->deliver([&] { return shown->onSelectedRange(); });
+    if (selected.Length > 0) {
+        *startOffset = int(selected.Location);
+        *endOffset = int(selected.EndLocation());
+    }
+}
+
+int TextInputAccessible::selectionCount() const
+{
+    DesktopTextInputCanvas* shown = canvas();
+    return shown && shown->deliver([&] { return shown->onSelectedRange(); }).Length > 0 ? 1 : 0;
+}
+
+void TextInputAccessible::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void TextInputAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        setCursorPosition(cursorPosition());
+}
+
+void TextInputAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    DesktopTextInputCanvas* shown = canvas();
+    const int length = characterCount();
+    if (!shown || selectionIndex != 0)
+        return;
+    const qint64 start = std::clamp(std::min(startOffset, endOffset), 0, length);
+    const qint64 end = std::clamp(std::max(startOffset, endOffset), 0, length);
+    shown->deliver([&] { shown->onSelectRange({start, end - start}); });
+}
+
+int TextInputAccessible::cursorPosition() const
+{
+    DesktopTextInputCanvas* shown = canvas();
+    return shown ? int(shown->deliver([&] { return shown->onSelectedRange(); }).EndLocation()) : 0;
+}
+
+void TextInputAccessible::setCursorPosition(int position)
+{
+    setSelection(0, position, position);
+}
+
+QString TextInputAccessible::text(int startOffset, int endOffset) const
+{
+    DesktopTextInputCanvas* shown = canvas();
+    const int length = characterCount();
+    const qint64 start = std::clamp(startOffset, 0, length);
+    const qint64 end = std::clamp(endOffset < 0 ? length : endOffset, 0, length);
+    if (!shown || end <= start)
+        return {};
+    return shown->deliver([&] { return shown->onTextForRange({start, end - start}); });
+}
+
+int TextInputAccessible::characterCount() const
+{
+    DesktopTextInputCanvas* shown = canvas();
+    return shown ? int(shown->deliver([&] { return shown->onTextLength(); })) : 0;
+}
+
+QRect TextInputAccessible::characterRect(int offset) const
+{
+    DesktopTextInputCanvas* shown = canvas();
+    if (!shown)
+        return {};
+    TextRange range{offset, 1};
+    const auto found = shown->deliver([&] { return shown->onRectForRange(range); });
+    if (!found)
+        return {};
+    const QRect local = found->toAlignedRect();
+    return {shown->widget()->mapToGlobal(local.topLeft()), local.size()};
+}
+
+int TextInputAccessible::offsetAtPoint(const QPoint& point) const
+{
+    DesktopTextInputCanvas* shown = canvas();
+    if (!shown)
+        return -1;
+    const QPoint local = shown->widget()->mapFromGlobal(point);
+    return int(shown->deliver([&] { return shown->onCharacterAtPoint(local.x(), local.y()); }));
+}
+
+QString TextInputAccessible::attributes(int offset, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = offset;
+    return {};
+}
+
+void TextInputAccessible::deleteText(int startOffset, int endOffset)
+{
+    replaceText(startOffset, endOffset, {});
+}
+
+void TextInputAccessible::insertText(int offset, const QString& text)
+{
+    replaceText(offset, offset, text);
+}
+
+void TextInputAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    DesktopTextInputCanvas* shown = canvas();
+    if (!shown || !state().editable)
+        return;
+    const int length = characterCount();
+    const qint64 start = std::clamp(std::min(startOffset, endOffset), 0, length);
+    const qint64 end = std::clamp(std::max(startOffset, endOffset), 0, length);
+    shown->deliver([&] { shown->onInsertText(text, TextRange{start, end - start}); });
+}
+
+namespace {
+
+void tellWhatChanged(DesktopTextInputCanvas& canvas)
+{
+    QWidget* widget = canvas.widget();
+    const auto before = seenTexts().constFind(widget);
+    TextSeen now = look(canvas);
+    if (before == seenTexts().constEnd()) {
+        remember(canvas, std::move(now));
+        return;
+    }
+    const TextSeen was = *before;
+    remember(canvas, now);
+    if (was.text != now.text) {
+        const Difference change = differenceOf(was.text, now.text);
+        QAccessibleTextUpdateEvent event(widget, int(change.start), change.removed, change.inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (was.selection != now.selection) {
+        if (now.selection.Length > 0 || was.selection.Length > 0) {
+            QAccessibleTextSelectionEvent event(widget, int(now.selection.Location), int(now.selection.EndLocation()));
+            QAccessible::updateAccessibility(&event);
+        }
+        QAccessibleTextCursorEvent event(widget, int(now.selection.EndLocation()));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+} // namespace
+
+namespace accessibility {
+
+void announceTextInput(DesktopTextInputCanvas& canvas)
+{
+    QWidget* widget = canvas.widget();
+    // What nobody hears need not be kept; the next change that a tool hears is told from there on.
+    if (!listening() || canvas.isClosed()) {
+        seenTexts().remove(widget);
+        return;
+    }
+    // The text is read once the change is whole: an editor tells of it while it is still putting it together, and
+    // of several steps of one edit.
+    static QSet<const QWidget*> due;
+    if (due.contains(widget))
+        return;
+    due.insert(widget);
+    QMetaObject::invokeMethod(
+        widget,
+        [widget] {
+            due.remove(widget);
+            auto* canvas = dynamic_cast<DesktopTextInputCanvas*>(DesktopControl::fromWidget(widget));
+            if (canvas && canvas->widget() == widget && !canvas->isClosed() && listening())
+                tellWhatChanged(*canvas);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace accessibility

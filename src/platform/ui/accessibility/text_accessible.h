@@ -1,0 +1,50 @@
+// A text that the program lays out and paints itself, as the rich-text editor and the code field, as the assistive
+// tools read it: its text, caret and selection, whether it can be edited, and the changes that the user or the
+// program makes to it.
+#pragma once
+
+#include <QAccessibleWidget>
+
+class DesktopTextInputCanvas;
+
+class TextInputAccessible : public QAccessibleWidget,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface {
+public:
+    explicit TextInputAccessible(QWidget* widget);
+
+    // Null once the control is gone.
+    DesktopTextInputCanvas* canvas() const;
+
+    QAccessible::Role role() const override { return QAccessible::EditableText; }
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match = QAccessible::AllRelations) const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+};
+
+namespace accessibility {
+
+// Compares the text, caret and selection with what the tools were last told, and tells them what changed.
+void announceTextInput(DesktopTextInputCanvas& canvas);
+
+} // namespace accessibility
