@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -282,9 +284,18 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
                           "WHERE ScreenFieldName = 'imST_adr_Organisation'");
     }
     ASSERT_EQ(find<DesktopLabel>("imST_adr_Organisation")->Text(), "Organisation");
+    // She closes the notice of the restart by its window's button: the session does not go on with the layout it had.
     answerFile(file.NativePath());
-    answer("Continue");
-    answer("Run scripts");
+    const auto press = [](const char* caption) {
+        return [caption] {
+            for (QPushButton* button : QApplication::activeModalWidget()->findChildren<QPushButton*>())
+                if (button->accessibleName() == caption)
+                    return button->click();
+        };
+    };
+    answerMessageWith(press("Continue"));
+    answerMessageWith(press("Run scripts"));
+    answerMessageWith([] { QApplication::activeModalWidget()->close(); });
     choose("AdminScreenFieldsImport");
     EXPECT_THAT(messages(), AllOf(Contains(HasSubstr("The layout file " + file.NativePath().toStdString() +
                                                      " brings one stored script")),

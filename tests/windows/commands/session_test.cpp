@@ -6,6 +6,9 @@
 #include "windows/login/login_window.h"
 #include "windows/main/menus/menu_bars.h"
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+
 using testing::Contains;
 
 namespace {
@@ -40,10 +43,22 @@ TEST_F(SessionCommands, TheLayoutIsResetAndImportedAgainAndTheRecordsStay)
     restart();
     EXPECT_EQ(caption(), byDefault);
 
+    // The notice of the restart after an import only tells: closed by its window's button, it restarts the program
+    // all the same.
     answerFile(file);
-    answer("Import");
+    const auto press = [](const char* caption) {
+        return [caption] {
+            for (QPushButton* button : QApplication::activeModalWidget()->findChildren<QPushButton*>())
+                if (button->accessibleName() == caption)
+                    return button->click();
+        };
+    };
+    answerMessageWith(press("Import"));
+    answerMessageWith(press("OK"));
+    answerMessageWith([] { QApplication::activeModalWidget()->close(); });
     choose("AdminScreenFieldsImport");
     EXPECT_THAT(messages(), Contains(HasSubstr("will restart now")));
+    EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); })) << "The session goes on with the layout it had.";
     restart();
     EXPECT_EQ(caption(), "Surname");
     search("meier");

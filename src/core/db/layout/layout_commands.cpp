@@ -245,7 +245,7 @@ void importLocally(const FolderItem& file, LayoutImport kind)
     noteOwnStoredCode(programsOwn);
     if (!done.isEmpty())
         MessageBox(done);
-    im::restart(true);
+    im::restartAnnounced();
 }
 
 void ImportDriverLayout(IDBLayoutMigration& backend, bool restoreDefaults)
@@ -274,7 +274,7 @@ void ImportDriverLayout(IDBLayoutMigration& backend, bool restoreDefaults)
         return MessageBox(imDatabase->ErrorMessage());
     if (scripts)
         scripts->imported();
-    im::restart(true);
+    im::restartAnnounced();
 }
 
 } // namespace

@@ -12,19 +12,37 @@
 #include "platform/system/host.h"
 
 namespace im {
+namespace {
 
-void restart(bool ask)
+enum class Notice { None, MayTurnDown, OnlyTells };
+
+void restart(Notice notice)
 {
     if (!App().windows().editsMayBeDiscarded())
         return;
     App().IsFirstStart = false;
-    if (ask && imMessageBox(App().kAppName + ' ' + arbStrings::will_restart_now(), kOkOnly) != kOk)
-        return;
+    if (notice != Notice::None) {
+        const bool confirmed = imMessageBox(App().kAppName + ' ' + arbStrings::will_restart_now(), kOkOnly) == kOk;
+        if (!confirmed && notice == Notice::MayTurnDown)
+            return;
+    }
 
     logEvent("[im.restart] sending JSON : " + hlp::commandJSON("RESTART"));
     if (!App().requestRestart()) {
         imMessageBox(App().kAppName + imStrings::imError_RestartNotSent(), kStopIcon);
     }
+}
+
+} // namespace
+
+void restart(bool ask)
+{
+    restart(ask ? Notice::MayTurnDown : Notice::None);
+}
+
+void restartAnnounced()
+{
+    restart(Notice::OnlyTells);
 }
 
 bool CheckServerConnection()
