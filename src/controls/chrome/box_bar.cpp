@@ -92,6 +92,15 @@ bool imBoxBar::onMouseDown(int x, int y)
     return true;
 }
 
+void imBoxBar::pressAccessiblePart(int)
+{
+    for (const ClickableElement& element : std::vector(BoxBarElements))
+        if (element.Name == "Action") {
+            const QPoint middle((element.Left + element.Right) / 2, (element.Top + element.Bottom) / 2);
+            Clicked(middle.x(), middle.y(), element.Name, int(element.Left), int(element.Bottom));
+        }
+}
+
 void imBoxBar::onMouseUp(int x, int y)
 {
     imBoxBarDrag(System::MouseX() - LastX, System::MouseY() - LastY);

@@ -48,6 +48,16 @@ public:
     bool onMouseDown(int x, int y) override;
     void onMouseUp(int x, int y) override;
 
+    // With its drop-down triangle, a button that the tools press as a click on the triangle does; else the box's title.
+    AccessibleRole accessibleRole() const override
+    {
+        return hasDropDownTriangle ? AccessibleRole::PushButton : AccessibleRole::StaticText;
+    }
+    void pressAccessiblePart(int) override;
+
+protected:
+    QString ownAccessibleName() const override { return BoxBarCaption; }
+
 private:
     void addElement(const QString& name, const QRect& drawn);
 

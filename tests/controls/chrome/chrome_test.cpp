@@ -11,6 +11,7 @@
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/script/script_menus.h"
 
 using testing::ElementsAre;
@@ -60,6 +61,29 @@ TEST_F(Chrome, ATitleBarReportsPlainClicksOnItsElementsByName)
     bar->Refresh(true);
     settle();
     EXPECT_EQ(bar->elements()[0].Name, "Caption: " + QString(41, 'A'));
+}
+
+// The tools read a title bar with a drop-down triangle as a button named by its caption, which opens what the triangle
+// opens; one without is the box's title.
+TEST_F(Chrome, TheToolsPressATitleBarsTriangle)
+{
+    const auto bar = window->add<imBoxBar>({"bar", {0, 0, 300, 20}});
+    bar->BoxBarCaption = "ADDRESS TAG";
+    bar->hasDropDownTriangle = true;
+    bar->Refresh(true);
+    settle();
+    QStringList heard;
+    bar->Clicked.connect([&](int, int, const QString& name, int, int) { heard << name; });
+    QAccessibleInterface* reader = readerOf(*bar);
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(*reader), "ADDRESS TAG");
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_THAT(heard, ElementsAre("Action"));
+
+    const auto title = window->add<imBoxBar>({"title", {0, 30, 300, 20}});
+    title->BoxBarCaption = "LINKBOX";
+    EXPECT_EQ(readerOf(*title)->role(), QAccessible::StaticText);
+    EXPECT_EQ(nameOf(*title), "LINKBOX");
 }
 
 TEST_F(Chrome, TheDrawnToolbarRelaysItsHeightAndItsInput)
