@@ -133,7 +133,8 @@ TEST(TextHelpers, FindMimeTypesIgnoringCaseButNotTheDot)
 {
     EXPECT_EQ(im::GetMimeType(".PDF"), "application/pdf");
     EXPECT_EQ(im::GetMimeType(".jpg"), "image/pjpeg");
-    for (const char* unknown : {"pdf", ".", ".csv"})
+    EXPECT_EQ(im::GetMimeType(".CSV"), "text/csv") << "a list exported to be mailed";
+    for (const char* unknown : {"pdf", ".", ".tab"})
         EXPECT_EQ(im::GetMimeType(unknown), "application/octet-stream");
 }
 

@@ -116,7 +116,7 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     window->AddFile(makeFile("Programm.pdf", binary));
     window->AddFile(makeFile("README", "plain\nbytes\r\n"));
     window->AddFile(makeFile("Messwerte.bin", "\x01\xfe\x80"));
-    window->AddFile(makeFile("Teilnehmer.txt", "Z\xfcrich, 99 \x80"));
+    window->AddFile(makeFile("Teilnehmer.csv", "Ort;Preis\nZ\xfcrich;99 \x80\n"));
     window->AddFile(FolderItem(support::inHome("files/missing.txt")));
     window->EmailAddTO("ben@example.org", "Ben");
     window->EmailAddCC("carla@example.museum", "Carla");
@@ -154,9 +154,9 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     EXPECT_EQ(files[1].second, "plain\nbytes\r\n");
     EXPECT_EQ(files[2].first["content-type"], "application/octet-stream; name=\"Messwerte.bin\"")
         << "a name that says nothing of the content";
-    EXPECT_EQ(files[3].first["content-type"], "text/plain; charset=windows-1252; name=\"Teilnehmer.txt\"")
-        << "a text in Latin-1 or windows-1252, which a reader would take for US-ASCII";
-    EXPECT_EQ(files[3].second, "Z\xfcrich, 99 \x80");
+    EXPECT_EQ(files[3].first["content-type"], "text/csv; charset=windows-1252; name=\"Teilnehmer.csv\"")
+        << "a list in Latin-1 or windows-1252, which a reader would take for bytes or for US-ASCII";
+    EXPECT_EQ(files[3].second, "Ort;Preis\nZ\xfcrich;99 \x80\n");
 
     const QStringList logged = window->ta_Log->Text().split('\r');
     EXPECT_EQ(logged.value(1), "ERROR: Not added to mail : evil@example.org  DATA : Evil") << "an empty row is skipped";
