@@ -37,6 +37,41 @@ bool isInput(const FieldControl& field)
                    imComboBox, imPopupMenu>(field);
 }
 
+// The fields that a module's record switches on, and the prefix with which the name of each class begins.
+const std::pair<bool (*)(const FieldControl&), const char*> kNamePrefixes[] = {
+    {isOneOf<imTextField>, "imTF_"},   {isOneOf<imTextArea>, "imTA_"},     {isOneOf<imCheckBox>, "imCB_"},
+    {isOneOf<imRadioButton>, "imRB_"}, {isOneOf<imScriptButton>, "imSB_"}, {isOneOf<imDateControl>, "imDC_"},
+    {isOneOf<imCanvas>, "imCV_"},      {isOneOf<imQuicklook>, "imQL_"},    {isOneOf<imComboBox>, "imCO_"},
+    {isOneOf<imPopupMenu>, "imPO_"},
+};
+
+// Empty for a field of none of those classes.
+QString namePrefixOf(const FieldControl& field)
+{
+    for (const auto& [is, prefix] : kNamePrefixes)
+        if (is(field))
+            return prefix;
+    return {};
+}
+
+bool isNamePrefix(const QString& text)
+{
+    return std::ranges::any_of(kNamePrefixes, [&](const auto& each) { return text::same(text, each.second); });
+}
+
+// The name that the layout editor gives a field tells its class and its module, as "imTF_adr_City", and it keeps them
+// when the field is renamed. Where a name tells them, the module's record enables the fields that its name gives to
+// the module, on whichever screen of the main window they lie, and a field whose name is that of another class stays
+// as it is. A name that tells no module, as in a layout made by hand, leaves the field to the screen it lies on, since
+// nothing else could ever enable it.
+bool belongsTo(const FieldControl& field, imModul module)
+{
+    const QString head = field.imName.left(8);
+    if (head.size() == 8 && isNamePrefix(head.left(5)) && moduleByCode(head.mid(5)))
+        return text::same(head, namePrefixOf(field) + moduleInfo(module).code);
+    return text::same(field.imModul, moduleInfo(module).word);
+}
+
 void refillChoices(FieldControl& field)
 {
     if (auto* comboBox = dynamic_cast<imComboBox*>(&field))
@@ -163,8 +198,8 @@ void imSetControlsEnabled(imModul module)
     const auto window = ScreenWindow::main();
     if (!window || std::exchange(imCtrlsEnabled[module], true))
         return;
-    for (const auto& field : window->fields(moduleInfo(module).word))
-        if (isInput(*field) || isOneOf<imCanvas>(*field)) {
+    for (const auto& field : window->fields())
+        if ((isInput(*field) || isOneOf<imCanvas>(*field)) && belongsTo(*field, module)) {
             enableIfEditable(*field);
             refillChoices(*field);
         }
@@ -177,8 +212,9 @@ std::vector<WeakRef<FieldControl>> imHoldEnabledFields(imModul module)
     const auto window = ScreenWindow::main();
     if (!window)
         return held;
-    for (const auto& field : window->fields(moduleInfo(module).word))
-        if ((isInput(*field) || isOneOf<imCanvas, ListField>(*field)) && field->control().Enabled()) {
+    for (const auto& field : window->fields())
+        if ((isInput(*field) || isOneOf<imCanvas, ListField>(*field)) && belongsTo(*field, module) &&
+            field->control().Enabled()) {
             field->control().SetEnabled(false);
             held.emplace_back(field);
         }

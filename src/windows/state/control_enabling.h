@@ -29,7 +29,7 @@ void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled);
 void imSetControlsEnabled(imModul module);
 inline PerModule<bool> imCtrlsEnabled{};
 
-// Disables those fields of the module's screen that imSetControlsEnabled enables, and its lists and file boxes, that
+// Disables those fields of the module that imSetControlsEnabled enables, and its lists and file boxes, that
 // are enabled now, so that what they show stays as it is, and gives them back for imEnableHeldFields to enable.
 std::vector<WeakRef<FieldControl>> imHoldEnabledFields(imModul module);
 void imEnableHeldFields(const std::vector<WeakRef<FieldControl>>& fields);

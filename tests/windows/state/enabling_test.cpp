@@ -48,6 +48,36 @@ TEST_F(Enabling, AModulesEditableFieldsAreEnabledOnceBetweenClearings)
     EXPECT_EQ(find<imTextField>("Name")->BackgroundColor(), imUI::imTextFieldEnabledColor);
 }
 
+// A name as the layout editor gives it tells the class and the module; one that tells no module leaves the field to
+// its screen.
+TEST_F(Enabling, AFieldsNameTellsTheModuleThatEnablesIt)
+{
+    const DatabaseRow onEventScreen{{"Modul", "event"}, {"PagePanelIdx", 4}};
+    addField("text", "imTF_adr_Name", line);
+    addField("text", "IMTF_ADR_Capitals", line);
+    addField("text", "imTA_adr_OfAnotherClass", line);
+    addField("text", "imTF_evt_OfAnotherModule", line);
+    addField("text", "Plain", line);
+    addField("textarea", "imTA_adr_OnTheEventScreen", box, onEventScreen);
+    addField("text", "imTF_evt_Title", line, onEventScreen);
+    addField("text", "PlainOfEvent", line, onEventScreen);
+    build();
+    const QStringList all{
+        "imTF_adr_Name", "IMTF_ADR_Capitals",         "imTA_adr_OfAnotherClass", "imTF_evt_OfAnotherModule",
+        "Plain",         "imTA_adr_OnTheEventScreen", "imTF_evt_Title",          "PlainOfEvent"};
+    const auto enabledWith = [&](imModul module) {
+        for (const QString& name : all)
+            find(name)->SetEnabled(false);
+        imUI::imCtrlsEnabled = {};
+        imUI::imSetControlsEnabled(module);
+        return enabledOf(all);
+    };
+
+    EXPECT_EQ(enabledWith(imModul::address),
+              QStringList({"imTF_adr_Name", "IMTF_ADR_Capitals", "Plain", "imTA_adr_OnTheEventScreen"}));
+    EXPECT_EQ(enabledWith(imModul::event), QStringList({"imTF_evt_OfAnotherModule", "imTF_evt_Title", "PlainOfEvent"}));
+}
+
 // As for a save that waited and ends after its session.
 TEST_F(Enabling, WithoutAMainWindowNothingIsEnabledAndNothingFails)
 {
