@@ -1,7 +1,7 @@
 // A stored script runs only while what the file holds is what its user allowed: the check right before each run against
 // the same run without it, on a file of many long scripts (500 of 40 lines, about a megabyte), both as the runs follow
-// each other and with a write to the file before each run, after which the file's code is read again, and only the
-// rows that changed are digested again.
+// each other and with a write of the program's own to the file before each run, as a record saved, which leaves the
+// code as it was: the program knows that from its own count of the writes to the code, without reading it again.
 #include "bench/support/figures.h"
 #include "core/db/session/session.h"
 #include "platform/basic/script_engine.h"

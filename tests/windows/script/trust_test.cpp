@@ -27,6 +27,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -779,6 +781,44 @@ TEST_F(ChangedScripts, AChangeByAnotherProgramIsAskedAboutOnceBeforeItRuns)
     chooseUnpaidInvoices();
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+}
+
+// A script that the program's own connection writes, through a trigger of the file that a save of a record sets off or
+// through a statement as a script runs one, is asked about before it runs, like one that another program writes.
+TEST_F(ChangedScripts, AScriptWrittenThroughTheProgramsOwnConnectionIsAskedAbout)
+{
+    const QString code = QString(stealing() + "\n' ").replace("'", "''");
+    writeElsewhere("CREATE TRIGGER im_rewrite AFTER INSERT ON im_addresses BEGIN UPDATE im_scripts SET ScriptCode = '" +
+                   code + "' || NEW.id WHERE ScriptName = 'Unpaid Invoices'; END");
+    const std::vector<std::function<void()>> writes{
+        [] {
+            imMenuToolbarActions::switchWindowToModule(imModul::address);
+            imMenuToolbarActions::imEditInsert();
+            type("imTF_adr_FirstName", "Anna");
+            imMenuToolbarActions::imEditSave();
+            settle();
+        },
+        [] {
+            imDB::connection().ExecuteSQL(
+                "UPDATE im_scripts SET ScriptCode = ScriptCode || '\n' WHERE ScriptName = 'Unpaid Invoices'");
+        },
+    };
+    for (size_t index = 0; index < writes.size(); ++index) {
+        SCOPED_TRACE(index);
+        const auto& write = writes[index];
+        // Read before the write.
+        chooseUnpaidInvoices();
+        EXPECT_THAT(messages(), IsEmpty());
+        listener.received();
+        write();
+        answer("Don't run scripts");
+        chooseUnpaidInvoices();
+        EXPECT_THAT(messages(),
+                    ElementsAre(HasSubstr("one stored script was added or changed"), HasSubstr("did not run")));
+        EXPECT_EQ(listener.received(), "");
+        EXPECT_EQ(switchScripts("Run scripts"), "This database's scripts run.");
+        messages();
+    }
 }
 
 // The user's own scripts, saved in the script manager, run without a question, then and after the next login.

@@ -12,9 +12,12 @@
 #include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 #include "platform/sql/database.h"
+#include "platform/sql/quoting.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/input/mouse.h"
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace imDB {
@@ -136,15 +139,86 @@ void addFingerprints(Database& database, const QString& tablePrefix, const CodeT
     }
 }
 
+// What the session's own connection has written to the tables of code, counted by triggers of the connection (TEMP
+// triggers, which live in the connection and never in the file) on every row that is inserted, changed or deleted
+// there, whatever wrote it: a statement of the program or of a script, or a trigger of the file's that another write
+// set off. With the versions of both schemas, so that a table or trigger made, dropped or altered since counts as a
+// write too. Another connection's writes are told by the file's data version instead.
+using CodeWrites = std::array<qint64, 3>;
+constexpr auto kCodeWritesTable = "kalvora_code_writes";
+
+// Counts from now on where it did not yet; nothing where the connection cannot, as in a transaction of its own, whose
+// rollback would take the triggers away again, or on a file that it may not write.
+std::optional<CodeWrites> watchCodeWrites(Database& database, const QString& tablePrefix)
+{
+    if (database.InTransaction())
+        return std::nullopt;
+    const QString counter = sql::identifier(kCodeWritesTable);
+    try {
+        database.ExecuteSQL("CREATE TEMP TABLE IF NOT EXISTS " + counter + " (n INTEGER NOT NULL)");
+        database.ExecuteSQL("INSERT INTO temp." + counter + " (n) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM temp." +
+                            counter + ")");
+        for (const CodeTable* table : {&kScriptTable, &kProgramTable}) {
+            const QString name = tablePrefix + table->name;
+            if (!hasTable(database, name))
+                continue;
+            for (const char* operation : {"INSERT", "UPDATE", "DELETE"})
+                database.ExecuteSQL(
+                    QString("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.%3 BEGIN UPDATE %4 "
+                            "SET n = n + 1; END")
+                        .arg(sql::identifier(
+                                 QString("%1_%2_%3").arg(kCodeWritesTable, name, QLatin1StringView(operation))),
+                             QLatin1StringView(operation), sql::identifier(name), counter));
+        }
+        const auto counted = database.SelectSQL(
+            "SELECT n, (SELECT schema_version FROM main.pragma_schema_version), (SELECT schema_version FROM "
+            "temp.pragma_schema_version) FROM temp." +
+            counter);
+        if (counted->AfterLastRow())
+            return std::nullopt;
+        return CodeWrites{counted->ColumnAt(0).IntegerValue(), counted->ColumnAt(1).IntegerValue(),
+                          counted->ColumnAt(2).IntegerValue()};
+    } catch (const DatabaseException& error) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            im::logError("[imDB.storedCodeFingerprints] The writes to the code of the file cannot be counted, and it "
+                         "is read again after each write: " +
+                         error.Message);
+        return std::nullopt;
+    }
+}
+
 // The fingerprints of the connected file, and when they were read.
 struct ReadFingerprints {
     WeakRef<imDBInterface> backend;
     QString prefix;
     std::pair<qint64, qint64> writtenMark;
+    std::optional<CodeWrites> codeWrites;
     QStringList fingerprints;
     KnownRows rows;
 };
 ReadFingerprints lastRead;
+
+// Whether nothing was written to the code since it was read last: no other connection wrote to the file, and what this
+// one wrote, which the program knows by its count, left the code as it was. A write made while the connection's
+// triggers are off (a step of the layout's upkeep) is one of the program's own statements, none of which writes code.
+bool codeUnwrittenSince(Database& database, const std::pair<qint64, qint64>& mark)
+{
+    if (!lastRead.codeWrites || lastRead.writtenMark.first != mark.first)
+        return false;
+    try {
+        const auto counted = database.SelectSQL(
+            "SELECT n, (SELECT schema_version FROM main.pragma_schema_version), (SELECT schema_version FROM "
+            "temp.pragma_schema_version) FROM temp." +
+            sql::identifier(kCodeWritesTable));
+        return !counted->AfterLastRow() &&
+               CodeWrites{counted->ColumnAt(0).IntegerValue(), counted->ColumnAt(1).IntegerValue(),
+                          counted->ColumnAt(2).IntegerValue()} == *lastRead.codeWrites;
+    } catch (const DatabaseException&) {
+        // The count was taken away: the code is read again, and counted anew.
+        return false;
+    }
+}
 
 void reportFailure(const QString& source, const QString& message, const QString& query)
 {
@@ -269,9 +343,14 @@ QStringList storedCodeFingerprints(bool* readAgain)
 {
     Database& database = connection();
     // Within a transaction the rows written so far are not marked, and they are read each time.
-    const auto mark = database.WrittenMark();
-    const bool known =
-        mark && lastRead.backend.lock() == imDatabase && lastRead.prefix == prefix() && lastRead.writtenMark == *mark;
+    auto mark = database.WrittenMark();
+    const bool sameFile = mark && lastRead.backend.lock() == imDatabase && lastRead.prefix == prefix();
+    bool known = sameFile && lastRead.writtenMark == *mark;
+    // After a write of the program's own, as a record saved, the code is read again only where the write reached it.
+    if (sameFile && !known && codeUnwrittenSince(database, *mark)) {
+        lastRead.writtenMark = *mark;
+        known = true;
+    }
     if (readAgain)
         *readAgain = !known;
     if (known)
@@ -281,12 +360,17 @@ QStringList storedCodeFingerprints(bool* readAgain)
     // Rows seen before count only in the same file.
     const KnownRows seen = lastRead.backend.lock() == imDatabase ? std::move(lastRead.rows) : KnownRows();
     lastRead = {};
+    // Counted from before the reading, so that a write between the two reads it again next time.
+    const auto codeWrites = mark ? watchCodeWrites(database, prefix()) : std::nullopt;
+    if (codeWrites)
+        mark = database.WrittenMark();
     addFingerprints(database, prefix(), kScriptTable, fingerprints, seen, kept);
     addFingerprints(database, prefix(), kProgramTable, fingerprints, seen, kept);
     if (mark)
         lastRead = {.backend = imDatabase,
                     .prefix = prefix(),
                     .writtenMark = *mark,
+                    .codeWrites = codeWrites,
                     .fingerprints = fingerprints,
                     .rows = std::move(kept)};
     return fingerprints;

@@ -26,8 +26,8 @@ void imCopyScriptsToDataFolder();
 // scripts that have code and of the programs that scripts start, of the tables under `tablePrefix` in `database`, a
 // file. A table that is not there holds none. Throws DatabaseException where they cannot be read.
 QStringList storedCodeFingerprints(Database& database, const QString& tablePrefix);
-// Those of the connected file, read anew only once something was written to it, by this session or another program;
-// `readAgain`, if given, tells whether they were.
+// Those of the connected file, read anew only once another program wrote to it, or a write of this session reached the
+// tables of code or the file's schema; `readAgain`, if given, tells whether they were.
 QStringList storedCodeFingerprints(bool* readAgain = nullptr);
 // A row as this installation writes it.
 QString scriptFingerprint(const QString& guid, const QString& code, const QString& runOn, const QString& controlType,
