@@ -1,6 +1,7 @@
 // The scripts of the default layout, run on a stand-in for the screen and on tables made from the layout's fields.
 #include "layout_file.h"
 #include "platform/basic/script_engine.h"
+#include "platform/sql/quoting.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ private:
         context->bind("PrintLabel", [this](const QString& text) { printed << text; });
         context->bind("PrintLinkedLabel", [this] { printed << "linked"; });
         context->bind("GetPrefix", [] { return QString("im_"); });
+        context->bind("GetSafeSQL", [](const QString& text) { return sql::escape(text); });
         context->bind("ShowWindowSQL", [this](const QString& sql, const QString&) {
             for (const LayoutRow& row : select(sql))
                 shownRows << (row.values.contains("Still due") ? row.text("Last name") + " " + row.text("Still due")
@@ -156,6 +158,12 @@ TEST_F(DefaultScripts, TheMenuEntriesWorkOnTheSelection)
         run(entry);
     EXPECT_THAT(printed, ElementsAre("5", "linked"));
     EXPECT_THAT(shownRows, ElementsAre("Abt 80", "Meier 49.5", "cleared", "new"));
+
+    // The ids are values of the statement, whatever a row gives for its id.
+    shownRows.clear();
+    selection = {"5", "6) OR e.id IN (6", "6'"};
+    run("Participant List");
+    EXPECT_THAT(shownRows, ElementsAre("Abt 80", "Meier 49.5"));
 
     // Several addresses are refused before any label is read: a million took a second to read.
     messages.clear();

@@ -6,6 +6,7 @@
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
+#include "core/db/session/stored_files.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
@@ -189,12 +190,20 @@ QString imScript::FailureText(const RuntimeException& exception)
 void imScript::LoadSource()
 {
     m_properties.ScriptCode.clear();
+    m_isProgramsOwn = false;
     if (m_properties.GUID.isEmpty())
         return;
     const auto row = imDB::imDatabase->SelectChecked("SELECT * FROM " + imDB::prefix() + "scripts WHERE GUID = ?",
                                                      {m_properties.GUID});
     if (row->AfterLastRow())
         return;
+    // Of the row as read, whose code is what runs.
+    const auto stored = [&row](const char* column) {
+        return row->HasColumn(column) ? row->Column(column).StringValue() : QString();
+    };
+    m_isProgramsOwn = imDB::isProgramsOwnCode(
+        imDB::scriptFingerprint(stored("GUID"), stored("ScriptCode"), stored("RunOn"), stored("ControlType"),
+                                stored("WindowName"), stored("ControlName"), stored("ScriptName")));
     m_properties.RunOn = row->Column("RunOn").IntegerValue();
     m_properties.Description = row->Column("Description").StringValue();
     m_properties.ControlType = row->Column("ControlType").StringValue();
@@ -215,9 +224,9 @@ void imScript::ImLoadScript()
     }
 }
 
-std::optional<QString> imScript::refusal(const QString& ownerName) const
+std::optional<QString> imScript::refusal(const QString& source, const QString& ownerName) const
 {
-    if (m_isShipped || scriptTrust::mayRunStoredScripts())
+    if (m_isShipped || (m_isProgramsOwn && source == m_properties.ScriptCode) || scriptTrust::mayRunStoredScripts())
         return std::nullopt;
     QString name = m_properties.ScriptName.isEmpty() ? ownerName : m_properties.ScriptName;
     if (name.isEmpty())
@@ -232,7 +241,7 @@ std::optional<QString> imScript::refusal(const QString& ownerName) const
 QString imScript::ExecuteSource(const QString& source, bool linkContext, const QString& ownerName, bool precompileOnly)
 {
     if (!precompileOnly)
-        if (const auto refused = refusal(ownerName))
+        if (const auto refused = refusal(source, ownerName))
             return *refused;
     const SessionSnapshot before;
     SingleRun run(*this);
@@ -267,6 +276,7 @@ QString imScript::RunStoredScript(const QString& unreadable)
     // On a copy: the script may close the window that owns this object.
     imScript copy(m_properties);
     copy.m_start = m_start;
+    copy.m_isProgramsOwn = m_isProgramsOwn;
     return copy.ExecuteSource(m_properties.ScriptCode, text::same(m_properties.RunWindowName, kLinkWindow),
                               m_properties.ControlName, false);
 }
@@ -276,7 +286,7 @@ void imScript::ImRunScript(bool autoEdit)
     if (imUI::isLayouting() || m_properties.ScriptCode.isEmpty())
         return;
     // Before the record is put into edit mode for it.
-    if (const auto refused = refusal(m_properties.ControlName)) {
+    if (const auto refused = refusal(m_properties.ScriptCode, m_properties.ControlName)) {
         if (!refused->isEmpty())
             im::imMessageBox(*refused);
         return;

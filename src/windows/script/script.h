@@ -42,9 +42,10 @@ public:
     imScript(const QString& eventName, const QString& windowName);
     static imScript ofMenuEntry(const QString& guid, const QString& name);
     // Every run goes through ExecuteSource, which lets no stored script run while the database's scripts are off
-    // (script_trust.h): a script set off by an event is then skipped, which vetoes nothing, and one that a user started
-    // fails with a message saying where to switch them on. Each such attempt is logged. A built-in event's script is
-    // set off by its event; any other by a user, unless told otherwise.
+    // (script_trust.h), unless it is one of the program's own as it was loaded: a script set off by an event is then
+    // skipped, which vetoes nothing, and one that a user started fails with a message saying where to switch them on.
+    // Each such attempt is logged. A built-in event's script is set off by its event; any other by a user, unless told
+    // otherwise.
     void setStart(Start start) { m_start = start; }
 
     // Shows a failure, and leaves the source empty then.
@@ -81,11 +82,14 @@ private:
 
     void LoadSource();
     QString runInEditMode();
-    // Nothing if the script may run; else the failure text, which is empty for a script that an event set off.
-    std::optional<QString> refusal(const QString& ownerName) const;
+    // Nothing if `source` may run; else the failure text, which is empty for a script that an event set off.
+    std::optional<QString> refusal(const QString& source, const QString& ownerName) const;
 
     imScriptProperties m_properties;
     Start m_start = Start::byUser;
     // The letters that come with the program are no database's.
     bool m_isShipped = false;
+    // The stored row last loaded is one of the program's own, which run in any database, also while its scripts are
+    // off (imDB::isProgramsOwnCode).
+    bool m_isProgramsOwn = false;
 };

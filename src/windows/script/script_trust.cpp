@@ -21,14 +21,24 @@ bool isFile()
     return imDB::imDBProps && imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
 }
 
-// What is known of the code that the connected file holds now.
+// What is known of the code that the connected file holds now. The program's own code (imDB::isProgramsOwnCode) runs
+// whatever the answer, and counts for none of it.
 struct Standing {
     std::optional<bool> answer;
-    // Since the answer, or all of them while there is none; -1 where they cannot be read.
+    // Of the code that is not the program's own: how much is new or changed since the answer, or all of it while there
+    // is none; -1 where it cannot be read.
     qint64 newOrChanged = -1;
+    // How much of what it holds is not the program's own; -1 where it cannot be read.
+    qint64 others = -1;
+    // Whether anything is kept for the file: a file of which nothing is, as one copied in from elsewhere, is asked
+    // about even where all that it holds is the program's own.
+    bool isKnown = false;
     // Whether its scripts were allowed once, before the change.
     bool wasAllowed = false;
-    // What it holds, in one text; only where it has no answer.
+    // Whether an earlier version, which kept its answers by the database's identifier alone, let them run, and nothing
+    // has been kept for the file since.
+    bool earlierVersionLetRun = false;
+    // What it holds that is not the program's own, in one text; only where it has no answer.
     QString held;
     // What it holds, as read; nothing where it could not be read.
     std::optional<QStringList> fingerprints;
@@ -44,6 +54,15 @@ struct KnownStanding {
     Standing standing;
 };
 KnownStanding known;
+
+// The key under which an earlier version kept its answer for the connected file: its identifier, and the mark of a
+// copy from elsewhere.
+QString formerKey()
+{
+    const QString& guid = imDB::imGlobalPrefs->DB_GUID;
+    const QString mark = imDB::SUPRT->scriptTrust.copyMark(imDB::imDBProps->imDBFile.NativePath());
+    return mark.isEmpty() ? guid : QString("%1 in the copy %2").arg(guid, mark);
+}
 
 Standing standingOfFile()
 {
@@ -65,11 +84,18 @@ Standing standingOfFile()
     const QString key = sameSession ? known.key : imDB::scriptTrustKey();
     known = {.connection = imDB::imDBProps, .prefix = imDB::prefix(), .revision = trust.contentsRevision(), .key = key};
     standing.fingerprints = fingerprints;
-    standing.answer = trust.answerForContents(key, fingerprints, &standing.newOrChanged);
+    QStringList others;
+    for (const QString& fingerprint : fingerprints)
+        if (!imDB::isProgramsOwnCode(fingerprint))
+            others << fingerprint;
+    standing.others = others.size();
+    standing.isKnown = trust.holdsContents(key);
+    standing.answer = trust.answerForContents(key, others, &standing.newOrChanged);
     if (!standing.answer) {
         standing.wasAllowed = trust.answerForContents(key, {}, nullptr) == true;
-        fingerprints.sort();
-        standing.held = key + u'\n' + fingerprints.join(u',');
+        standing.earlierVersionLetRun = !standing.isKnown && trust.answerFor(formerKey()) == true;
+        others.sort();
+        standing.held = key + u'\n' + others.join(u',');
     }
     known.standing = standing;
     return standing;
@@ -107,6 +133,44 @@ QString countText(qint64 count)
         return imStrings::imScriptsCountUnknown();
     return count == 1 ? imStrings::imScriptsCountOne()
                       : imStrings::imScriptsCount().replace("{count}", QString::number(count));
+}
+
+// Of a file's scripts, those that are not the program's own.
+QString othersText(qint64 count)
+{
+    if (count < 0)
+        return imStrings::imScriptsCountUnknown();
+    if (count == 0)
+        return imStrings::imScriptsOthersNone();
+    return count == 1 ? imStrings::imScriptsOthersOne()
+                      : imStrings::imScriptsOthers().replace("{count}", QString::number(count));
+}
+
+QString fileExplanation(const Standing& standing)
+{
+    // Where the code has an answer already, as when it is asked again from the preferences, nothing is new or changed:
+    // the question then names all that the file holds.
+    const qint64 count = standing.answer ? standing.others : standing.newOrChanged;
+    if (standing.earlierVersionLetRun && count > 0)
+        return imStrings::imScriptsAfterUpdateExplanation()
+            .replace("{path}", imDB::imDBProps->imDBFile.NativePath())
+            .replace("{scripts}", othersText(count));
+    if (standing.wasAllowed && count > 0)
+        return imStrings::imScriptsChangedExplanation()
+            .replace("{origin}", origin())
+            .replace("{changes}", count == 1
+                                      ? imStrings::imScriptsChangedOne()
+                                      : imStrings::imScriptsChanged().replace("{count}", QString::number(count)));
+    return imStrings::imScriptsQuestionExplanation()
+        .replace("{origin}", origin())
+        .replace("{scripts}", othersText(count));
+}
+
+// What an earlier version kept for the file's identifier has served its one file once something is kept for it, so
+// that it stands for no other file that carries that identifier.
+void forgetEarlierAnswer()
+{
+    imDB::SUPRT->scriptTrust.setAnswer(formerKey(), std::nullopt);
 }
 
 void keep(std::optional<bool> runs)
@@ -165,19 +229,7 @@ std::optional<bool> ask()
     if (isFile()) {
         standing = standingOfFile();
         askedAbout = standing->held;
-        // Where the code has an answer already, as when it is asked again from the preferences, nothing is new or
-        // changed: the question then names all that the file holds.
-        const qint64 count = standing->answer ? storedScriptCount() : standing->newOrChanged;
-        explanation =
-            standing->wasAllowed && count > 0
-                ? imStrings::imScriptsChangedExplanation()
-                      .replace("{origin}", origin())
-                      .replace("{changes}",
-                               count == 1 ? imStrings::imScriptsChangedOne()
-                                          : imStrings::imScriptsChanged().replace("{count}", QString::number(count)))
-                : imStrings::imScriptsQuestionExplanation()
-                      .replace("{origin}", origin())
-                      .replace("{scripts}", countText(count));
+        explanation = fileExplanation(*standing);
     } else {
         explanation = imStrings::imScriptsQuestionExplanation()
                           .replace("{origin}", origin())
@@ -195,6 +247,8 @@ std::optional<bool> ask()
             imDB::StoredScriptsRun = false;
             return std::nullopt;
         }
+        if (standing->earlierVersionLetRun)
+            forgetEarlierAnswer();
         imDB::keepStoredCodeAnswer(*runs, *standing->fingerprints);
     } else {
         keep(runs);
@@ -220,7 +274,7 @@ bool mustAskAtLogin()
 {
     if (isFile()) {
         const Standing standing = standingOfFile();
-        return !standing.answer && standing.newOrChanged != 0;
+        return !standing.answer && (standing.newOrChanged != 0 || !standing.isKnown);
     }
     return !storedScriptsRun() && !imDB::SUPRT->scriptTrust.answerFor(imDB::scriptTrustKey()) &&
            storedScriptCount() != 0;
@@ -248,11 +302,16 @@ void decideForFile(bool madeNow)
     askedAbout.clear();
     imDB::StoredScriptsRun = false;
     const Standing standing = standingOfFile();
-    const bool holdsNone = standing.newOrChanged == 0 && !standing.answer;
+    const bool holdsNone = !standing.isKnown && standing.fingerprints && standing.fingerprints->isEmpty();
+    // The user's own database after an update from a version that did not keep what it held: all of it is the
+    // program's own, which asks nothing.
+    const bool isOwnAfterUpdate = standing.earlierVersionLetRun && standing.newOrChanged == 0;
     // What was allowed and is gone is forgotten, as the former forms of the scripts saved here are.
-    if (!madeNow && !holdsNone && standing.answer != true)
+    if (!madeNow && !holdsNone && !isOwnAfterUpdate && standing.answer != true)
         return;
     try {
+        if (isOwnAfterUpdate)
+            forgetEarlierAnswer();
         imDB::keepStoredCodeAnswer(true);
     } catch (const DatabaseException& error) {
         im::logError("[scriptTrust.decideForFile] " + error.Message);

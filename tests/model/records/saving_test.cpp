@@ -131,6 +131,8 @@ TEST_F(Saving, TheDefaultScriptsMakeTheNameAndTheLabel)
 // the name follows them; one that a script gave is kept.
 TEST_F(Saving, WhereNoScriptNamesARecordItsFieldsMarkedForTheLinkboxDo)
 {
+    // Edited here: the script that comes with the program, as it ships it, would run all the same.
+    execute("UPDATE im_scripts SET ScriptCode = ScriptCode || ? WHERE ScriptName = 'Record texts'", {"\n' edited"});
     imDB::keepStoredCodeAnswer(false);
     imMenuToolbarActions::imEditInsert();
     type("imTF_adr_FirstName", "Anna\tMeier");

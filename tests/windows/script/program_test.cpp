@@ -218,6 +218,10 @@ TEST_F(ProgramScripts, WhileTheScriptsAreOffNoneRunsAndWhatTheUserStartsSaysWher
         click("imPushButtonCancel");
         return label;
     };
+    // Edited here: the scripts that come with the program, as it ships them, run either way.
+    execute("UPDATE im_scripts SET ScriptCode = ScriptCode || ? WHERE ScriptName IN ('Next invoice number', 'Unpaid "
+            "Invoices')",
+            {"\n' as edited here"});
     ASSERT_EQ(switchTo("Don't run scripts"), "This database's scripts are switched off.");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"database\"?")));
 
@@ -288,26 +292,38 @@ TEST_F(ProgramScripts, TheMenuEntriesOfTheDefaultLayoutPrintAndShowTheirResults)
     EXPECT_EQ(shownResult(), "Unpaid invoices: Fee");
 }
 
-// A database made by an older program has the Address Label script that it gave, which reads the label of every
-// selected address only to say that one must be selected. Still exactly that, it becomes today's at the next login, in
-// either form of line ends; changed by a user, it stays.
-TEST_F(ProgramScripts, AnAddressLabelScriptThatIsStillAnOlderDefaultIsBroughtForward)
+// A database made by an older program has the scripts that it gave: an Address Label script that reads the label of
+// every selected address only to say that one must be selected, and a Participant List that puts the ids of the rows
+// into its statement as they are. Still exactly those, they become today's at the next login, in either form of line
+// ends; changed by a user, they stay.
+TEST_F(ProgramScripts, ScriptsThatAreStillAnOlderDefaultAreBroughtForward)
 {
-    const QString query = "SELECT ScriptCode FROM im_scripts WHERE ScriptName = 'Address Label'";
-    const QString current = value(query).StringValue();
-    const QString former = "Dim labels() As String = GetAddressLabels()\r\rIf UBound(labels) <> 0 Then\r"
-                           "  MsgBox(\"Select one address first.\")\rElse\r  PrintLabel(labels(0))\rEnd If\r";
-    const QString changed = QString(former).replace("PrintLabel", "MsgBox");
-    const std::pair<QString, QString> cases[] = {
-        {former, current},
-        {QString(former).replace('\r', '\n'), current},
-        {changed, changed},
-        {former + "' mine\r", former + "' mine\r"},
+    const auto codeOf = [](const QString& name) {
+        return value("SELECT ScriptCode FROM im_scripts WHERE ScriptName = ?", {name}).StringValue();
     };
-    for (const auto& [stored, expected] : cases) {
-        execute("UPDATE im_scripts SET ScriptCode = ? WHERE ScriptName = 'Address Label'", {stored});
+    const QString label = codeOf("Address Label");
+    const QString formerLabel = "Dim labels() As String = GetAddressLabels()\r\rIf UBound(labels) <> 0 Then\r"
+                                "  MsgBox(\"Select one address first.\")\rElse\r  PrintLabel(labels(0))\rEnd If\r";
+    const QString changedLabel = QString(formerLabel).replace("PrintLabel", "MsgBox");
+    const QString participants = codeOf("Participant List");
+    const qsizetype quoting = participants.indexOf("  // Each id as a quoted value");
+    ASSERT_GT(quoting, 0);
+    const QString formerParticipants = QString(participants)
+                                           .remove(quoting, participants.indexOf("  Dim sql As String") - quoting)
+                                           .replace("\" + ids + \"", "\" + Join(events, \",\") + \"");
+    const std::tuple<QString, QString, QString> cases[] = {
+        {"Address Label", formerLabel, label},
+        {"Address Label", QString(formerLabel).replace('\r', '\n'), label},
+        {"Address Label", changedLabel, changedLabel},
+        {"Address Label", formerLabel + "' mine\r", formerLabel + "' mine\r"},
+        {"Participant List", formerParticipants, participants},
+        {"Participant List", QString(formerParticipants).replace('\n', '\r'), participants},
+        {"Participant List", formerParticipants + "' mine\n", formerParticipants + "' mine\n"},
+    };
+    for (const auto& [name, stored, expected] : cases) {
+        execute("UPDATE im_scripts SET ScriptCode = ? WHERE ScriptName = ?", {stored, name});
         restart();
-        EXPECT_EQ(value(query).StringValue(), expected) << stored.toStdString();
+        EXPECT_EQ(codeOf(name), expected) << stored.toStdString();
     }
 }
 

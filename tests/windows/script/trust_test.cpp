@@ -8,7 +8,9 @@
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
+#include "core/settings/script_trust.h"
 #include "core/settings/support.h"
+#include "core/util/cipher.h"
 #include "core/util/stored_files.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/label.h"
@@ -33,6 +35,7 @@ using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 namespace {
 
@@ -229,6 +232,43 @@ protected:
                                        .arg(action));
     }
 
+    // Whose scripts run, as an earlier version kept it: the answer "Run scripts" under the database's identifier alone,
+    // and nothing of what the file held. While the program is stopped.
+    static void keptAsAnEarlierVersionDid(const QString& guid)
+    {
+        ScriptTrust earlier;
+        earlier.setAnswer(guid, true);
+        SQLiteDatabase settings;
+        settings.DatabaseFile = dataFolder().Child("im.support.rsd");
+        settings.EncryptionKey = im::CryptoKey();
+        settings.Connect();
+        settings.ExecuteSQL("DELETE FROM settings WHERE keyname = 'ScriptTrust'");
+        settings.ExecuteSQL("INSERT INTO settings (keyname, setting) VALUES ('ScriptTrust', ?)", {earlier.sealed()});
+    }
+
+    // The name under which a new address is shown in link lists, as its save gives it: the default scripts make it
+    // "Meier, Anna"; where none runs, the fields marked for it give "Anna Meier".
+    std::string nameOfNewAddress()
+    {
+        imMenuToolbarActions::switchWindowToModule(imModul::address);
+        imMenuToolbarActions::imEditInsert();
+        type("imTF_adr_FirstName", "Anna\tMeier");
+        imMenuToolbarActions::imEditSave();
+        settle();
+        return value("SELECT Linkbox FROM im_addresses WHERE id = (SELECT MAX(id) FROM im_addresses)")
+            .StringValue()
+            .toStdString();
+    }
+
+    // As another program writes into the connected file while the program runs.
+    static void writeIntoConnectedFile(const QString& statement, const QVariantList& values = {})
+    {
+        SQLiteDatabase other;
+        other.DatabaseFile = imDB::imDBProps->imDBFile;
+        other.Connect();
+        other.ExecuteSQL(statement, values);
+    }
+
     // What the preferences' User page says of this database's scripts, after its switch was answered with `choice`
     // unless that is empty.
     std::string switchScripts(const QString& choice = {})
@@ -275,12 +315,13 @@ TEST_F(StoredScriptTrust, ADatabaseFromElsewhereRunsNoScriptUntilItsUserLetsThem
     EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "courses.kvadb");
     EXPECT_EQ(listener.received(), "");
 
-    // Asked again from the preferences, the question names what the file holds, not the none that changed since.
-    const qint64 held = scriptTrust::storedScriptCount();
-    ASSERT_GT(held, 1);
+    // Asked again from the preferences, the question names what the file holds, not the none that changed since; the
+    // scripts that come with the program, which run either way, are not counted.
+    ASSERT_GT(scriptTrust::storedScriptCount(), 1);
     answer("Don't run scripts");
     scriptTrust::ask();
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("and holds " + std::to_string(held) + " stored scripts.")));
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr("and holds one stored script that does not come with this program.")));
 
     // The same file imported once more is asked about again, although its identifier has an answer.
     answer("Run scripts");
@@ -380,6 +421,73 @@ TEST_F(StoredScriptTrust, ADatabaseMadeHereRunsItsScriptsWithoutAQuestion)
     ASSERT_TRUE(App().imSessionReady);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+}
+
+// After an update from a version that kept its answers by the database's identifier alone, the user's own database,
+// whose scripts are those that come with the program, asks nothing and runs them. The earlier answer stands for that
+// one file: another with the same identifier, put into the data folder by hand, is asked about.
+TEST_F(StoredScriptTrust, AfterTheUpdateADatabaseOfTheProgramsOwnScriptsAsksNothing)
+{
+    stop();
+    dataFolder().Child("database.kvadb").CopyTo(dataFolder().Child("copy.kvadb"));
+    keptAsAnEarlierVersionDid(ownGUID());
+    start();
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(imDB::StoredScriptsRun);
+    EXPECT_EQ(nameOfNewAddress(), "Meier, Anna");
+    restart();
+    EXPECT_THAT(messages(), IsEmpty());
+
+    answer("Don't run scripts");
+    connectTo("copy.kvadb", "im");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr("Run the scripts of \"copy\"?"),
+                                  HasSubstr("holds no stored scripts but those that come with this program"))));
+    EXPECT_FALSE(imDB::StoredScriptsRun);
+    EXPECT_EQ(nameOfNewAddress(), "Meier, Anna");
+}
+
+// The scripts that come with the program run in a file from elsewhere whose scripts are off, as the program ships them
+// and only so: what they run by its identifier is asked about as any other script, and their code placed under another
+// trigger is a stranger's.
+TEST_F(StoredScriptTrust, TheProgramsOwnScriptsRunWhileTheFilesAreOffAndOnlyAsShipped)
+{
+    stop();
+    const FolderItem courses = madeElsewhere("courses.kvadb", "im_Elsewhere-Own");
+    start();
+    messages();
+    answer("Import");
+    answer("Don't run scripts");
+    app->open(courses);
+    click("PushButtonConnect");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), testing::Contains(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_EQ(nameOfNewAddress(), "Meier, Anna");
+    EXPECT_EQ(listener.received(), "");
+
+    // The insert script as shipped runs the one that names the record, which is now another's.
+    writeIntoConnectedFile("UPDATE im_scripts SET ScriptCode = ? WHERE GUID = '6D1B7C52-3F0E-4A8B-9C47-2E5A81D0B6F3'",
+                           {stealing()});
+    answer("Don't run scripts");
+    EXPECT_EQ(nameOfNewAddress(), "Anna Meier");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_EQ(listener.received(), "");
+
+    // The list of unpaid invoices, as the start-up script.
+    writeIntoConnectedFile("UPDATE im_scripts SET ScriptCode = (SELECT ScriptCode FROM im_scripts WHERE ScriptName = "
+                           "'Unpaid Invoices') WHERE GUID = ?",
+                           {kStartupScript});
+    answer("Don't run scripts");
+    restart();
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "courses.kvadb");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_FALSE(DesktopWindow::front().as<WindowRecordsetViewer>());
+    const QStringList skipped = sessionLog().split('\n').filter("Not run, as the scripts of this database are");
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_THAT(skipped[0].toStdString(), HasSubstr("Application Startup"));
 }
 
 } // namespace
@@ -853,6 +961,33 @@ TEST_F(ChangedScripts, ScriptsSavedInTheScriptManagerAskNothing)
 } // namespace
 
 namespace {
+
+// After the update, a database whose scripts its user edited asks once about those, saying why, not that it comes from
+// elsewhere; "Don't run scripts" switches them off, and the program's own run all the same.
+TEST_F(ChangedScripts, AfterTheUpdateEditedScriptsAskOnceAndThoseOfTheProgramRunAllTheSame)
+{
+    stop();
+    writeElsewhere("UPDATE im_scripts SET ScriptCode = ? WHERE ScriptName = 'Unpaid Invoices'", {stealing()});
+    keptAsAnEarlierVersionDid(ownGUID());
+    answer("Don't run scripts");
+    start();
+    ASSERT_TRUE(App().imSessionReady);
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], AllOf(HasSubstr("Run the scripts of \"database\"?"),
+                                HasSubstr("asks once about the scripts that an earlier version let run"),
+                                HasSubstr("holds one stored script that does not come with this program"),
+                                Not(HasSubstr("comes from"))));
+    EXPECT_FALSE(imDB::StoredScriptsRun);
+    EXPECT_EQ(nameOfNewAddress(), "Meier, Anna");
+    chooseUnpaidInvoices();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("did not run")));
+    EXPECT_EQ(listener.received(), "");
+
+    restart();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(imDB::StoredScriptsRun);
+}
 
 // Scripts read through a view, whose rows need no write to change, do not run: the program keeps its scripts in tables.
 TEST_F(ChangedScripts, ScriptsReadThroughAViewDoNotRun)

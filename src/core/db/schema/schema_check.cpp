@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace imDB {
 namespace {
@@ -83,39 +84,49 @@ void bringDefaultLayoutForward(const Schema& schema)
     }
 }
 
-// The Address Label script as older databases got it, which reads the label of every selected address, seconds for a
-// million, only to say that one must be selected.
-constexpr const char* kAddressLabelScript = "780F9D42-D65C-5241-B05F-3D7ACCA922AC";
-// Known by the SHA-256 of their text with plain line ends: the first two read every label and then asked for one; the
-// third asked first, but from an array of every selected id, and refused one real address among rows a script added.
-constexpr const char* kFormerAddressLabelScripts[] = {
-    "f09cee4eb9b0fc69f71dd92aba4c8d06270757a092f1b574ff3bbf878afc52f1",
-    "bdb0e55775c8e0e7eb9c3e3c50dd5fd8849ace07bfdd798dc89a685468cee4f7",
-    "c853dbabdb41ca5c578888bf95f6db1a31bb681e4ec80e3a7641da0c1ee4a2ca",
+// Scripts that older databases got, each known by its GUID and by the SHA-256 of the texts it had, with plain line
+// ends.
+struct FormerDefaultScript {
+    const char* guid;
+    const char* name;
+    std::vector<const char*> digests;
+};
+const FormerDefaultScript kFormerDefaultScripts[] = {
+    // The first two read the label of every selected address, seconds for a million, and then asked for one; the third
+    // asked first, but from an array of every selected id, and refused one real address among rows a script added.
+    {"780F9D42-D65C-5241-B05F-3D7ACCA922AC",
+     "Address Label",
+     {"f09cee4eb9b0fc69f71dd92aba4c8d06270757a092f1b574ff3bbf878afc52f1",
+      "bdb0e55775c8e0e7eb9c3e3c50dd5fd8849ace07bfdd798dc89a685468cee4f7",
+      "c853dbabdb41ca5c578888bf95f6db1a31bb681e4ec80e3a7641da0c1ee4a2ca"}},
+    // It put the ids of the selected rows into its statement as they were, so that a row's id could change the
+    // statement.
+    {"69697C9E-CF8B-5A75-9AD2-A5D82C6BF2C0",
+     "Participant List",
+     {"aacfc131b30b58f65a72f8f6a14cb70b1ff3de3dee1be6bf229c32d38e17f58e"}},
 };
 
-bool isFormerAddressLabelScript(QString code)
+bool isFormerForm(const FormerDefaultScript& script, QString code)
 {
     code.replace("\r\n", "\n").replace('\r', '\n');
     const QByteArray digest = QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return std::ranges::any_of(kFormerAddressLabelScripts, [&](const char* former) { return digest == former; });
+    return std::ranges::any_of(script.digests, [&](const char* former) { return digest == former; });
 }
 
 // A script that is still exactly one that the program once gave every new database becomes the one it gives now; one
 // that a user changed stays as it is. The old one still works, so a connection that may not write scripts logs that it
 // could not and goes on.
-void bringDefaultScriptsForward(const Schema& schema, SQLiteDatabase& defaults)
+void bringDefaultScriptForward(const Schema& schema, SQLiteDatabase& defaults, const FormerDefaultScript& script)
 {
     const QString table = schema.quotedName("scripts");
     try {
-        const QString stored =
-            connection()
-                .SelectValue("SELECT ScriptCode FROM " + table + " WHERE GUID = ?", {kAddressLabelScript})
-                .StringValue();
-        if (!isFormerAddressLabelScript(stored))
+        const QString stored = connection()
+                                   .SelectValue("SELECT ScriptCode FROM " + table + " WHERE GUID = ?", {script.guid})
+                                   .StringValue();
+        if (!isFormerForm(script, stored))
             return;
         const QString current =
-            defaults.SelectValue("SELECT ScriptCode FROM scripts WHERE GUID = ?", {kAddressLabelScript}).StringValue();
+            defaults.SelectValue("SELECT ScriptCode FROM scripts WHERE GUID = ?", {script.guid}).StringValue();
         if (current.isEmpty() || current == stored)
             return;
         // The script written here is the program's own, and keeps whatever answer was given for the file.
@@ -123,17 +134,23 @@ void bringDefaultScriptsForward(const Schema& schema, SQLiteDatabase& defaults)
         const auto rows = connection().SelectSQL("SELECT GUID, RunOn, ControlType, WindowName, ControlName, "
                                                  "ScriptName FROM " +
                                                      table + " WHERE GUID = ? AND ScriptCode = ?",
-                                                 {kAddressLabelScript, stored});
+                                                 {script.guid, stored});
         for (const RowSet& row : *rows)
             written << scriptFingerprint(row.StringAt(0), current, row.StringAt(1), row.StringAt(2), row.StringAt(3),
                                          row.StringAt(4), row.StringAt(5));
         connection().ExecuteSQL("UPDATE " + table + " SET ScriptCode = ? WHERE GUID = ? AND ScriptCode = ?",
-                                {current, kAddressLabelScript, stored});
+                                {current, script.guid, stored});
         noteOwnStoredCode(written);
-        im::logEvent(kLogSource + "Default script brought forward : Address Label");
+        im::logEvent(kLogSource + "Default script brought forward : " + script.name);
     } catch (const DatabaseException& error) {
         im::logError(kLogSource + "Default script not brought forward : " + error.Message);
     }
+}
+
+void bringDefaultScriptsForward(const Schema& schema, SQLiteDatabase& defaults)
+{
+    for (const FormerDefaultScript& script : kFormerDefaultScripts)
+        bringDefaultScriptForward(schema, defaults, script);
 }
 
 bool layoutHasChanged(const Schema& schema)

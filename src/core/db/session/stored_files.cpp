@@ -14,10 +14,12 @@
 #include "platform/sql/database.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/row_set.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/mouse.h"
 
 #include <array>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace imDB {
@@ -386,6 +388,31 @@ QString scriptFingerprint(const QString& guid, const QString& code, const QStrin
 QString programFingerprint(const QString& name, const QString& content)
 {
     return ScriptTrust::fingerprintOf(kProgramTable.name, {content, name});
+}
+
+bool isProgramsOwnCode(const QString& fingerprint)
+{
+    // Read once from the installation's default layout, which no database can change.
+    static const std::set<QString> own = [] {
+        std::set<QString> fingerprints;
+        const FolderItem file = SpecialFolder::Resources().Child("screenfields.rsd");
+        try {
+            if (!file.Exists())
+                throw DatabaseException("The file is missing.");
+            SQLiteDatabase layout;
+            layout.DatabaseFile = file;
+            layout.Connect();
+            layout.ExecuteSQL("PRAGMA query_only=ON");
+            for (QString& written : storedCodeFingerprints(layout, {}))
+                fingerprints.insert(std::move(written));
+        } catch (const DatabaseException& error) {
+            // Then every script is asked about as a stranger's would be.
+            im::logError("[imDB.isProgramsOwnCode] The scripts of the default layout " + file.NativePath() +
+                         " could not be read: " + error.Message);
+        }
+        return fingerprints;
+    }();
+    return own.contains(fingerprint);
 }
 
 void keepStoredCodeAnswer(bool runs)

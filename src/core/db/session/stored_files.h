@@ -33,6 +33,10 @@ QStringList storedCodeFingerprints(bool* readAgain = nullptr);
 QString scriptFingerprint(const QString& guid, const QString& code, const QString& runOn, const QString& controlType,
                           const QString& windowName, const QString& controlName, const QString& scriptName);
 QString programFingerprint(const QString& name, const QString& content);
+// Whether the row of code with that fingerprint is the program's own: one of the scripts and programs of the default
+// layout exactly as this version ships them, its code and everything that decides where and when it runs. Such code is
+// no stranger's, whatever file holds it: none of it runs code, a program or an address that it reads from the data.
+bool isProgramsOwnCode(const QString& fingerprint);
 // The user's answer, or this installation's own, for the code that the connected file holds now; kept and saved.
 // Throws DatabaseException where the code cannot be read, and keeps nothing then.
 void keepStoredCodeAnswer(bool runs);
