@@ -4,6 +4,7 @@
 #include "controls/state/field_look.h"
 #include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
+#include "core/texts/texts.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/ui.h"
 
@@ -133,6 +134,48 @@ std::optional<Button> imDrawnToolbar::buttonAt(int x, int y) const
         if (isStrictlyInside(bounds(design.button), x, y))
             return design.button;
     return std::nullopt;
+}
+
+namespace {
+
+// In the order of the buttons: what the pointer's tips say of them, since they show pictures alone.
+constexpr QString (*kButtonNames[])() = {
+    imStrings::imTooltip_TbarBtnLeft,    imStrings::imTooltip_TbarBtnRight, imStrings::imTooltip_TbarBtnRegister,
+    imStrings::imTooltip_TbarBtnActions, imStrings::imTooltip_TbarBtnPrint, imStrings::imTooltip_TbarBtnDetails,
+    imStrings::imTooltip_TbarBtnList,    imStrings::imTooltip_TbarBtnView1, imStrings::imTooltip_TbarBtnView2,
+    imStrings::imTooltip_TbarBtnView3,
+};
+constexpr int kButtonCount = int(std::size(kButtonNames));
+
+} // namespace
+
+std::vector<AccessiblePart> imDrawnToolbar::accessibleParts() const
+{
+    std::vector<AccessiblePart> parts;
+    for (int index = 0; index < kButtonCount; ++index) {
+        const auto button = Button(index);
+        // Details and list are the choice of a view, which stays pushed in.
+        const bool chosen = button == Button::details || button == Button::list;
+        parts.push_back({.role = chosen ? AccessibleRole::ToggleButton : AccessibleRole::PushButton,
+                         .name = kButtonNames[index](),
+                         .bounds = bounds(button),
+                         .enabled = isUsable(),
+                         .checked = chosen ? std::optional(!ButtonIsUp(button)) : std::nullopt});
+    }
+    for (const auto& [element, name] : {std::pair{SearchElement::SearchMenu, arbStrings::Search_Menu()},
+                                        {SearchElement::ClearButton, arbStrings::Clear()}})
+        parts.push_back({.name = name, .bounds = bounds(element), .enabled = isUsable()});
+    return parts;
+}
+
+void imDrawnToolbar::pressAccessiblePart(int index)
+{
+    if (index >= 0 && index < kButtonCount)
+        ButtonPressed(Button(index));
+    else if (index == kButtonCount)
+        imClicked(SearchElement::SearchMenu);
+    else if (index == kButtonCount + 1)
+        imClicked(SearchElement::ClearButton);
 }
 
 bool imDrawnToolbar::inSearchBox(int x) const

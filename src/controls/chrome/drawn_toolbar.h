@@ -47,6 +47,12 @@ public:
     // A press on the bar between the buttons and the search box, in the bar's coordinates.
     Event<void(int x, int y)> imFillMouseDown;
 
+    // A tool bar of its buttons, named by their help tags, and of the search box's menu and clear buttons; the tools'
+    // action presses one as a release on it does.
+    AccessibleRole accessibleRole() const override { return AccessibleRole::ToolBar; }
+    std::vector<AccessiblePart> accessibleParts() const override;
+    void pressAccessiblePart(int index) override;
+
     void onPaint(Graphics& g) override;
     bool onMouseDown(int x, int y) override;
     void onMouseUp(int x, int y) override;

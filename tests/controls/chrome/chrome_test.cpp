@@ -3,6 +3,7 @@
 #include "controls/chrome/timed_tooltip.h"
 #include "core/db/session/session.h"
 #include "core/db/sqlite/sqlite_backend.h"
+#include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/picture.h"
@@ -84,6 +85,26 @@ TEST_F(Chrome, TheToolsPressATitleBarsTriangle)
     title->BoxBarCaption = "LINKBOX";
     EXPECT_EQ(readerOf(*title)->role(), QAccessible::StaticText);
     EXPECT_EQ(nameOf(*title), "LINKBOX");
+}
+
+// The drawn toolbar reads as a tool bar of buttons named by their tips, its view buttons telling which view is chosen,
+// and its search box among them.
+TEST_F(Chrome, TheToolsReadTheDrawnToolbarAsAToolBar)
+{
+    const auto bar = window->add<imDrawnToolbar>({"bar", {0, 0, 700, 30}});
+    std::vector<imDrawnToolbar::Button> pressed;
+    bar->ButtonPressed.connect([&](imDrawnToolbar::Button button) { pressed.push_back(button); });
+    QAccessibleInterface* reader = readerOf(*bar);
+    EXPECT_EQ(reader->role(), QAccessible::ToolBar);
+    ASSERT_EQ(reader->childCount(), 13);
+    EXPECT_EQ(nameOf(*reader->child(0)), imStrings::imTooltip_TbarBtnLeft().toStdString());
+    EXPECT_EQ(reader->child(0)->role(), QAccessible::Button);
+    const int list = int(imDrawnToolbar::Button::list);
+    EXPECT_TRUE(reader->child(list)->state().checked) << "the bar starts with the list view chosen";
+    EXPECT_FALSE(reader->child(list - 1)->state().checked);
+    EXPECT_EQ(reader->child(12)->role(), QAccessible::EditableText) << "the search box";
+    reader->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_THAT(pressed, ElementsAre(imDrawnToolbar::Button::next));
 }
 
 TEST_F(Chrome, TheDrawnToolbarRelaysItsHeightAndItsInput)

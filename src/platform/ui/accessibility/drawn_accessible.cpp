@@ -180,11 +180,11 @@ QAccessible::State DrawnAccessible::state() const
     return state;
 }
 
-// A control that draws parts has them for children; its widgets inside, as a tree's scroll bars, are not for the tools.
+// A tree's children are its items: its widgets inside, its scroll bars, are not for the tools.
 int DrawnAccessible::widgetChildCount() const
 {
     const DesktopControl* owner = control();
-    if (!owner || owner->accessibleRole() == AccessibleRole::Tree || !owner->accessibleParts().empty())
+    if (!owner || owner->accessibleRole() == AccessibleRole::Tree)
         return 0;
     return QAccessibleWidget::childCount();
 }
