@@ -825,8 +825,9 @@ TEST_F(LongList, KeysTypedInOneGoWhileTheRowsComeSeekOneText)
                 wait(QApplication::keyboardInputInterval() + 100);
         }
         settle();
-        if (!takenApart)
+        if (!takenApart) {
             EXPECT_THAT(selected, testing::IsEmpty());
+        }
         EXPECT_TRUE(list->isFilling());
         EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(1));
         rest = true;
