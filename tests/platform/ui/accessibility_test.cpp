@@ -70,6 +70,16 @@ TEST_F(Accessibility, AFieldIsNamedByItsLabelAsTheLabelChanges)
     EXPECT_EQ(nameOf(*field), "Last name");
     EXPECT_EQ(nameOf(*other), "First name");
     EXPECT_EQ(label->accessiblyLabelled(), std::vector<DesktopControl*>{other.get()});
+
+    // A label that goes leaves its field without its name.
+    {
+        const auto passing = window->add<DesktopLabel>({.bounds = {0, 60, 80, 22}, .text = "Passing"});
+        other->SetAccessibleLabel(*passing);
+        EXPECT_EQ(nameOf(*other), "Passing");
+        passing->Close();
+    }
+    settle();
+    EXPECT_EQ(nameOf(*other), "");
 }
 
 // The label's text stands as it is written: an ampersand neither disappears from the screen nor from the name.

@@ -51,16 +51,17 @@ DesktopControl::DesktopControl(QWidget* widget, Behaviour behaviour) : m_widget(
 DesktopControl::~DesktopControl()
 {
     controlsByWidget().remove(m_widget);
-    if (m_accessibility)
-        for (const auto& labelled : m_accessibility->labelled)
-            if (auto control = labelled.lock())
-                control->showAccessibleName();
     QObject::disconnect(m_widget, nullptr, &m_signalContext, nullptr);
     while (!m_children.empty())
         m_children.back()->detach();
     detach();
     if (!qApp)
         return;
+    // The controls that this one named go back to their own names.
+    if (m_accessibility)
+        for (const auto& labelled : m_accessibility->labelled)
+            if (auto control = labelled.lock())
+                control->showAccessibleName();
     if (s_deliveries > 0)
         m_widget->deleteLater();
     else
@@ -208,10 +209,13 @@ void DesktopControl::SetAccessibleLabel(DesktopControl& label)
         return;
     if (!m_accessibility)
         m_accessibility = std::make_unique<Accessibility>();
-    if (auto* previous = accessibleLabel())
+    DesktopControl* previous = accessibleLabel();
+    m_accessibility->label = weakRefTo(&label);
+    if (previous) {
         std::erase_if(previous->m_accessibility->labelled,
                       [this](const WeakRef<DesktopControl>& labelled) { return labelled.lock().get() == this; });
-    m_accessibility->label = weakRefTo(&label);
+        previous->accessibleTextChanged();
+    }
     if (!label.m_accessibility)
         label.m_accessibility = std::make_unique<Accessibility>();
     std::erase_if(label.m_accessibility->labelled, [](const WeakRef<DesktopControl>& labelled) { return !labelled; });
