@@ -14,10 +14,10 @@
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/commands/actions.h"
 
 namespace {
 

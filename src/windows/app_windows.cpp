@@ -13,13 +13,13 @@
 #include "windows/login/login_window.h"
 #include "windows/login/session/session_start.h"
 #include "windows/mail/send_mail_window.h"
-#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/script/field_scripts.h"
 #include "windows/script/function_names.h"
 #include "windows/script/functions/pdf_engine.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_trust.h"
+#include "windows/shell/boxes/data/data_box.h"
 
 void ProgramWindows::createSharedParts()
 {
@@ -173,6 +173,8 @@ void ProgramWindows::runBehindWheel(const QString& message, const std::function<
 void installProgramWindows()
 {
     setWindowsMaker([]() -> std::unique_ptr<AppWindows> { return std::make_unique<ProgramWindows>(); });
+    Main::setFaceSource([] { return Ref<MainWindowFace>(Main::WindowMain); },
+                        [] { Main::WindowMain = makeWindow<WindowMainClass>(); });
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();
     installScriptLanguage();

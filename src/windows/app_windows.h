@@ -1,5 +1,6 @@
-// The program's own windows, as the application object sees them. installProgramWindows hands them, and the script
-// engine that field controls run their scripts with, to the floors below; main() calls it first.
+// The program's own windows, as the application object sees them. installProgramWindows hands them, the main window as
+// its face, and the script engine that field controls run their scripts with, to the floors below; main() calls it
+// first.
 #pragma once
 
 #include "core/app/app_windows.h"

@@ -14,8 +14,8 @@
 #include "platform/sql/sqlite_database.h"
 #include "support/layout_editing.h"
 #include "support/program_fixture.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/commands/actions.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -11,12 +11,12 @@
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/mail/send_mail_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
 
 #include <QApplication>
 

@@ -12,7 +12,7 @@
 #include "platform/ui/lists/list_box.h"
 #include "support/layout_editing.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
-#include "windows/main/boxes/tree_box.h"
+#include "windows/shell/boxes/tree_box.h"
 
 class ScreenDesignJourney : public Journey {
 protected:

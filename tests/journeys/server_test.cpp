@@ -16,8 +16,8 @@
 #include "windows/links/link_controller.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
-#include "windows/main/commands/actions.h"
 #include "windows/preferences/preferences_fixture.h"
+#include "windows/shell/commands/actions.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -8,8 +8,8 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/selection.h"
-#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
 
 namespace support {
 

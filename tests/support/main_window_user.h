@@ -6,11 +6,11 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
 
 class MainWindowUser : public ProgramTest {
 protected:

@@ -7,7 +7,7 @@
 #include "core/settings/global_preferences.h"
 #include "core/util/file_helpers.h"
 #include "windows/login/session/login_splash.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 #include <filesystem>
 

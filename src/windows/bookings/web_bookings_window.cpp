@@ -22,7 +22,7 @@
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_item.h"
 #include "windows/bookings/internet_order.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/main_window_face.h"
 #include "windows/state/view_state.h"
 
 struct WindowWeb::DetailField {
@@ -269,7 +269,7 @@ void WindowWeb::connectEvents()
 void WindowWeb::onOpening()
 {
     DesktopWindow::onOpening();
-    if (const auto& main = Main::WindowMain) {
+    if (const auto& main = Main::face()) {
         if (MinimumWidth() <= main->Width())
             SetWidth(main->Width() - kMarginToMain);
         const int height = main->Height() - imUI::imToolbarHeight();

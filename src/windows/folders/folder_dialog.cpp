@@ -15,8 +15,8 @@
 #include "windows/folders/folder_view.h"
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int kPageCount = 4;
 
 imTreeBox& treeBox()
 {
-    return *Main::WindowMain->imTreeViewBox1;
+    return *Main::face()->imTreeViewBox1;
 }
 
 } // namespace

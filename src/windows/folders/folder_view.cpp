@@ -18,8 +18,8 @@
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
 #include "platform/sql/transaction.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <algorithm>
 #include <optional>
@@ -247,8 +247,8 @@ void showFolderViewError(const QString& source, const DatabaseException& error)
 } // namespace
 
 imFolderView::imFolderView(imModul module)
-    : m_module(module), pTreeView1(Main::WindowMain->imTreeViewBox1->trees[module]),
-      pTreeView2(Main::WindowMain->imTreeViewBox2->trees[module])
+    : m_module(module), pTreeView1(Main::face()->imTreeViewBox1->trees[module]),
+      pTreeView2(Main::face()->imTreeViewBox2->trees[module])
 {}
 
 void imFolderView::Load_Tree(qint64 folderID)

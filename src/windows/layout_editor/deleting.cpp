@@ -23,8 +23,8 @@
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <ranges>
 
@@ -75,8 +75,8 @@ void deleteSelection(const QString& windowName, imModul module)
         if (!isLink && overlay->fld && overlay->fld->IsListField && !imUpdateListFieldColumnIndexes(module))
             im::imMessageBox(listColumnWarning());
         overlay->Close();
-        if (Main::WindowMain)
-            Main::WindowMain->SetChanged(true);
+        if (Main::face())
+            Main::face()->SetChanged(true);
         clearPropertySheet(windowName);
     }
 
@@ -95,10 +95,10 @@ void deleteSelection(const QString& windowName, imModul module)
         if (const auto box = overlay->childControl.lock().as<imContainerControl>())
             box->FldProperties = nullptr;
         overlay->Close();
-        if (Main::WindowMain)
-            Main::WindowMain->SetChanged(true);
+        if (Main::face())
+            Main::face()->SetChanged(true);
         clearPropertySheet(windowName);
-        (isLink ? window->screenRoot() : Ref<DesktopControl>(Main::WindowMain->imDataBox1))->Refresh(true);
+        (isLink ? window->screenRoot() : Ref<DesktopControl>(Main::face()->imDataBox1))->Refresh(true);
     }
 
     if (protectedCount > 0)
@@ -184,19 +184,19 @@ QString imLayoutDeleteSelection(const QString& windowName, const QString& modul)
 void imLayoutScheduleDelete(const QString& windowName, imModul module)
 {
     imLayoutClearDrag();
-    if (!imUI::isLayouting() || !Main::WindowMain)
+    if (!imUI::isLayouting() || !Main::face())
         return;
     EditorState& editor = state();
     editor.mLayoutDeleteWindow = windowName;
     editor.mLayoutDeleteModul = module;
-    const bool linkShown = Main::WindowMain->imWindowLinkIsVisible;
+    const bool linkShown = Main::face()->imWindowLinkIsVisible;
     QString context;
     if (isLinkName(windowName)) {
         if (!linkShown || !Main::WindowLink)
             return;
         context = Main::WindowLink->imLinkGetActiveModulName();
     } else {
-        const imDataBox& box = *Main::WindowMain->imDataBox1;
+        const imDataBox& box = *Main::face()->imDataBox1;
         if (linkShown || box.imGetActiveModul() != module)
             return;
         context = box.imGetActiveModulName();
@@ -215,16 +215,16 @@ void imLayoutApplyPendingDelete()
     if (imHistoryBusy())
         return;
     const HistoryStep step;
-    if (!std::exchange(editor.mLayoutPendingDelete, false) || !imUI::isLayouting() || !Main::WindowMain)
+    if (!std::exchange(editor.mLayoutPendingDelete, false) || !imUI::isLayouting() || !Main::face())
         return;
-    const bool linkShown = Main::WindowMain->imWindowLinkIsVisible;
+    const bool linkShown = Main::face()->imWindowLinkIsVisible;
     const bool isLink = isLinkName(editor.mLayoutDeleteWindow);
     if (isLink) {
         if (!linkShown || !Main::WindowLink ||
             !text::same(Main::WindowLink->imLinkGetActiveModulName(), editor.mLayoutDeleteContext))
             return;
     } else {
-        const imDataBox& box = *Main::WindowMain->imDataBox1;
+        const imDataBox& box = *Main::face()->imDataBox1;
         if (linkShown || box.imGetActiveModul() != editor.mLayoutDeleteModul ||
             !text::same(box.imGetActiveModulName(), editor.mLayoutDeleteContext))
             return;

@@ -23,8 +23,8 @@
 #include "windows/layout_editor/overlay_gestures.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <span>
 
@@ -245,8 +245,8 @@ void placeAt(Moved& each, int page, QPoint stored, QPoint controlAt, QPoint over
 
 void markChanged()
 {
-    if (Main::WindowMain)
-        Main::WindowMain->SetChanged(true);
+    if (Main::face())
+        Main::face()->SetChanged(true);
 }
 
 const QString kNotMoved = QStringLiteral("The field could not be moved. Its placement is unchanged.");
@@ -606,8 +606,8 @@ bool imLayoutCommitDrag()
     imCommitLayoutMemory();
     imHistoryChanged();
     markChanged();
-    if (!isLinkName(source->WindowName) && Main::WindowMain)
-        Main::WindowMain->imDataBox1->imHandleScrollBars();
+    if (!isLinkName(source->WindowName) && Main::face())
+        Main::face()->imDataBox1->imHandleScrollBars();
     return true;
 }
 

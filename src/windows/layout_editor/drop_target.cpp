@@ -11,8 +11,8 @@
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/link/link_viewport.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <climits>
 
@@ -38,9 +38,9 @@ QRect imLayoutViewport(const QString& windowName)
 {
     if (text::same(windowName, kLinkWindowName))
         return Main::WindowLink ? Main::WindowLink->imLinkViewport->visibleArea() : QRect();
-    if (!Main::WindowMain)
+    if (!Main::face())
         return {};
-    const imDataBox& box = *Main::WindowMain->imDataBox1;
+    const imDataBox& box = *Main::face()->imDataBox1;
     return box.detailViewport().translated(box.originInWindow());
 }
 

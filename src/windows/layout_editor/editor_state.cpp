@@ -3,7 +3,7 @@
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/screens/selection_rect.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 
@@ -16,7 +16,7 @@ EditorState& state()
 
 bool isDesigningLinkWindow()
 {
-    return Main::WindowMain && Main::WindowMain->imWindowLinkIsVisible;
+    return Main::face() && Main::face()->imWindowLinkIsVisible;
 }
 
 QString designedWindowName()

@@ -6,9 +6,9 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/data/layout_guides.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/layout_guides.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -17,7 +17,7 @@ QString positions(Qt::Orientation orientation)
 {
     if (isDesigningLinkWindow())
         return Main::WindowLink->CanvasBorder->guidePositions(orientation);
-    return Main::WindowMain->imDataBox1->guides().positions(orientation);
+    return Main::face()->imDataBox1->guides().positions(orientation);
 }
 
 } // namespace
@@ -29,7 +29,7 @@ void imLayoutGuidesPositionLoad()
     if (isDesigningLinkWindow())
         Main::WindowLink->imLayoutLoadGuides();
     else
-        Main::WindowMain->imDataBox1->imLayoutLoadGuides();
+        Main::face()->imDataBox1->imLayoutLoadGuides();
 }
 
 QString imLayoutGuidesPositionsHorizontal()

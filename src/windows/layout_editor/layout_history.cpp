@@ -13,10 +13,10 @@
 #include "windows/layout_editor/dragging.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/data/minimum_area_lines.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/minimum_area_lines.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -33,7 +33,7 @@ EditorState& s()
 // A step that was still to be taken when the program ended finds no main window and is dropped.
 bool isRunningInLayoutMode()
 {
-    return s().mHistoryActive && imUI::isLayouting() && Main::WindowMain;
+    return s().mHistoryActive && imUI::isLayouting() && Main::face();
 }
 
 // For a name in a JSON string: the snapshot's statements carry no other character that needs escaping.
@@ -59,7 +59,7 @@ QString quotedIdentifier(const QString& name)
 // The six measures that a snapshot carries before its rows.
 std::array<int, 6> measures()
 {
-    MinimumAreaLines& lines = Main::WindowMain->imDataBox1->minimumArea();
+    MinimumAreaLines& lines = Main::face()->imDataBox1->minimumArea();
     return {lines.BoxMinWidth(),          lines.BoxMinHeight(),       imUI::imDataBoxPanelWidth(),
             imUI::imDataBoxPanelHeight(), imUI::imWindowLinkMinWidth, imUI::imWindowLinkMinHeight};
 }
@@ -216,7 +216,7 @@ void imHistoryCheckpoint()
 
 void imHistorySetDirty(bool changed)
 {
-    if (const auto main = Main::WindowMain)
+    if (const auto main = Main::face())
         main->SetChanged(changed);
     if (s().mHistoryWindow != kLinkWindowName)
         return;

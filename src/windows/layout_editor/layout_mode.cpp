@@ -36,16 +36,16 @@
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/data/layout_guides.h"
-#include "windows/main/boxes/data/minimum_area_lines.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/layout_guides.h"
+#include "windows/shell/boxes/data/minimum_area_lines.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
 
@@ -87,7 +87,7 @@ void markPanelBoxes(const ScreenWindow& window)
 
 void imModifyScreenLayoutSet()
 {
-    WindowMainClass& main = *Main::WindowMain;
+    MainWindowFace& main = *Main::face();
     const int height = main.Height();
     const int width = main.Width();
     const int toolbar = imUI::imToolbarHeight();
@@ -129,7 +129,7 @@ void imModifyScreenLayoutSet()
 // What entering layout mode set up on the main window, and leaving takes away again.
 void removeMainLayoutAids()
 {
-    WindowMainClass& main = *Main::WindowMain;
+    MainWindowFace& main = *Main::face();
     main.imDataBox1->guides().removeAll();
     imUI::imSetOSXToolbar();
     hideAndDeselect(main.overlays());
@@ -145,7 +145,7 @@ bool migratesItself()
 // The data box's minimum size, with all settings of the database. False after a message.
 bool storeMinimumSize()
 {
-    MinimumAreaLines& lines = Main::WindowMain->imDataBox1->minimumArea();
+    MinimumAreaLines& lines = Main::face()->imDataBox1->minimumArea();
     imUI::imDataBoxMinHeight = lines.BoxMinHeight();
     imUI::imDataBoxMinWidth = lines.BoxMinWidth();
     if (imDB::imGlobalPrefs->SaveToDB())
@@ -277,7 +277,7 @@ bool mayLeave(bool save, bool storesMinimumSize)
 
 void showListedRecords()
 {
-    imDataBox& box = *Main::WindowMain->imDataBox1;
+    imDataBox& box = *Main::face()->imDataBox1;
     for (const ModuleInfo& info : modules()) {
         auto listed = std::exchange(state().mListedBeforeLayout[info.module], {});
         const auto controller = imDB::moduleControllers[info.module];
@@ -305,11 +305,11 @@ void showListedRecords()
 void restartIfDue(bool save)
 {
     if (!save) {
-        if (Main::WindowMain->Changed() && !endsWithProgram)
+        if (Main::face()->Changed() && !endsWithProgram)
             im::restart(true);
         return;
     }
-    Main::WindowMain->SetChanged(false);
+    Main::face()->SetChanged(false);
     if (endsWithProgram)
         return;
     im::logEvent("RESTARTING APPLICATION after changes to screenfields and database : " + App().kAppName);
@@ -334,11 +334,11 @@ MessageDialog::Result askAboutChangedLayout()
 
 bool imLayoutRequestDiscard()
 {
-    if (!imUI::isLayouting() || !Main::WindowMain)
+    if (!imUI::isLayouting() || !Main::face())
         return true;
     const ScopedValue ending(endsWithProgram, true);
     // Nothing to lose: layout mode ends as Cancel ends it, unasked.
-    switch (Main::WindowMain->Changed() ? askAboutChangedLayout() : MessageDialog::Result::Alternate) {
+    switch (Main::face()->Changed() ? askAboutChangedLayout() : MessageDialog::Result::Alternate) {
     case MessageDialog::Result::Action:
         imMenuToolbarActions::imModifyLayoutSave();
         // A save that failed has said why; layout mode stays on with the edits.
@@ -355,7 +355,7 @@ bool imLayoutRequestDiscard()
 
 void imShowOverlays()
 {
-    WindowMainClass& main = *Main::WindowMain;
+    MainWindowFace& main = *Main::face();
     hideAndDeselect(main.overlays());
     hideAndDeselect(main.containerOverlays());
     markPanelBoxes(main);
@@ -396,7 +396,7 @@ void focusDesignedScreen()
 
 void rememberListedRecords()
 {
-    const imDataBox& box = *Main::WindowMain->imDataBox1;
+    const imDataBox& box = *Main::face()->imDataBox1;
     for (const ModuleInfo& info : modules()) {
         const imListbox& list = *box.lists[info.module];
         list.readWholeFirst();
@@ -410,7 +410,7 @@ void imModifyScreenLayoutShow()
 {
     if (!mayEnter())
         return;
-    WindowMainClass& main = *Main::WindowMain;
+    MainWindowFace& main = *Main::face();
     imUI::imAspectSettings1->Save(imUI::imAspectSettings::kTemporarySlot);
     main.Hide();
     main.Maximize();
@@ -430,7 +430,7 @@ void imModifyScreenLayoutFinish(bool save)
 {
     if (!mayLeave(save, true))
         return;
-    WindowMainClass& main = *Main::WindowMain;
+    MainWindowFace& main = *Main::face();
     endHistory();
     imUI::imState->SetIsLayoutMode(false);
     removeMainLayoutAids();
@@ -452,7 +452,7 @@ void imModifyLinkLayoutShow()
 {
     if (!mayEnter())
         return;
-    WindowMainClass& main = *Main::WindowMain;
+    MainWindowFace& main = *Main::face();
     WindowLinkClass& link = *Main::WindowLink;
     imUI::imAspectSettings1->SaveWindowLink();
     state().IsMaximizedMainWindow = main.IsZoomed();

@@ -8,8 +8,8 @@
 #include "platform/base/text.h"
 #include "windows/layout_editor/dragging.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -160,7 +160,7 @@ bool LayoutScreen::descendant(const Ref<imUI::imField>& field, const QString& co
 
 DesignedScreen designedScreen()
 {
-    const auto& main = Main::WindowMain;
+    const auto& main = Main::face();
     if (!main)
         return {};
     if (main->imWindowLinkIsVisible && Main::WindowLink)

@@ -8,7 +8,7 @@
 #include "platform/base/text.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/main_window_face.h"
 
 #include <set>
 #include <span>
@@ -158,8 +158,8 @@ void followOverlay(DesktopControl& control, const LayoutOverlay& overlay, bool w
 
 void markChanged(bool changed)
 {
-    if (changed && Main::WindowMain)
-        Main::WindowMain->SetChanged(true);
+    if (changed && Main::face())
+        Main::face()->SetChanged(true);
 }
 
 } // namespace

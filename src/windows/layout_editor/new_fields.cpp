@@ -26,8 +26,8 @@
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 using imUI::imField;
 
@@ -237,8 +237,8 @@ imDropLayoutObject::imDropLayoutObject(const DragItem& item, int, int panelIndex
     : typeWord(item.Text()), PanelIndex(panelIndex), PanelName(containerName), pWinName(windowName)
 {
     const bool isLink = isLinkName(windowName);
-    if (isLink && Main::WindowMain)
-        Main::WindowMain->SetChanged(true);
+    if (isLink && Main::face())
+        Main::face()->SetChanged(true);
     X = item.DropLeft();
     Y = item.DropTop() + imUI::imDropLayoutYOffset;
     if (!isLink)
@@ -281,7 +281,7 @@ void imDropLayoutObject::create(const Kind& kind)
 {
     const bool isLink = isLinkName(pWinName);
     const auto window = isLink ? ScreenWindow::link() : ScreenWindow::main();
-    if (!window || (isLink ? !Main::WindowLink : !Main::WindowMain))
+    if (!window || (isLink ? !Main::WindowLink : !Main::face()))
         return;
     const bool isPanelBox = text::same(kind.word, "imPanelBox");
     const bool isGroupBox = text::same(kind.word, "imGroupBox");
@@ -293,7 +293,7 @@ void imDropLayoutObject::create(const Kind& kind)
     if (isLink) {
         modul = table = Main::WindowLink->imLinkGetActiveModulName();
     } else {
-        const imDataBox& box = *Main::WindowMain->imDataBox1;
+        const imDataBox& box = *Main::face()->imDataBox1;
         modul = box.imGetActiveModulName();
         table = box.imGetActiveTableName();
     }
@@ -337,7 +337,7 @@ void imDropLayoutObject::create(const Kind& kind)
                 field->Priority = box->FldProperties->Priority + 1;
     }
     if (isPanelBox) {
-        const int tabs = isLink ? 0 : Main::WindowMain->imDataBox1->imTabBar1->Height();
+        const int tabs = isLink ? 0 : Main::face()->imDataBox1->imTabBar1->Height();
         field->x = X >= 1 ? X : kPanelBoxFallback;
         field->y = tabs + (Y >= 1 ? Y : kPanelBoxFallback);
     }
@@ -368,8 +368,8 @@ void imDropLayoutObject::create(const Kind& kind)
         imScreenEditor::DoClearOtherSelectedOverlays(overlayName);
     imScreenEditor::showPropertySheet(*control);
     window->SetChanged(true);
-    if (Main::WindowMain)
-        Main::WindowMain->SetChanged(true);
+    if (Main::face())
+        Main::face()->SetChanged(true);
     if (const auto overlay = field->ov.lock())
         overlay->Refresh(true);
     created = field;

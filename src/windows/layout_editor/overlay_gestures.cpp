@@ -29,8 +29,8 @@
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/toolbox.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -143,7 +143,7 @@ void editByKey(LayoutOverlay& overlay, const QString& key, const std::function<v
             return;
         if (isLinkOverlay(overlay))
             return DoDeleteOnWindowLink();
-        return DoDelete(Main::WindowMain->imDataBox1->imGetActiveModul());
+        return DoDelete(Main::face()->imDataBox1->imGetActiveModul());
     }
     const int step = Keyboard::ShiftKey() ? kShiftArrowStep : kArrowStep;
     switch (Keys::code(key)) {
@@ -182,7 +182,7 @@ std::vector<Ref<imOverlay>> candidatesOf(const LayoutOverlay& overlay)
 {
     if (isLinkOverlay(overlay))
         return imLayoutOverlays(kLinkWindowName, {});
-    return imLayoutOverlays(kMainWindowName, Main::WindowMain->imDataBox1->imGetActiveModulName());
+    return imLayoutOverlays(kMainWindowName, Main::face()->imDataBox1->imGetActiveModulName());
 }
 
 // The field whose overlay holds the point of the common coordinates, edges included, and is seen: its own control and

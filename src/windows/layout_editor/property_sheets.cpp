@@ -5,8 +5,8 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 
@@ -19,10 +19,9 @@ void showPropertySheet(FieldControl& control)
 void clearPropertySheet(const QString& windowName)
 {
     const bool isLink = windowName == kLinkWindowName;
-    if (isLink ? !Main::WindowLink : !Main::WindowMain)
+    if (isLink ? !Main::WindowLink : !Main::face())
         return;
-    (isLink ? Main::WindowLink->imSettingsListbox1 : Main::WindowMain->imTreeViewBox2->imSettingsListbox1)
-        ->RemoveAllRows();
+    (isLink ? Main::WindowLink->imSettingsListbox1 : Main::face()->imTreeViewBox2->imSettingsListbox1)->RemoveAllRows();
     if (PropertySheetHost::current)
         PropertySheetHost::current->clear(windowName);
 }

@@ -14,8 +14,8 @@
 #include "windows/layout_editor/overlay_gestures.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -28,9 +28,9 @@ bool isLinkName(const QString& windowName)
 // The field overlays of the main window's screen of the module that the data box shows.
 std::vector<Ref<imOverlay>> activeMainOverlays()
 {
-    if (!Main::WindowMain)
+    if (!Main::face())
         return {};
-    return imLayoutOverlays(kMainWindowName, Main::WindowMain->imDataBox1->imGetActiveModulName());
+    return imLayoutOverlays(kMainWindowName, Main::face()->imDataBox1->imGetActiveModulName());
 }
 
 void deselect(LayoutOverlay& overlay)

@@ -13,8 +13,8 @@
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/new_fields.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void focusToolbox()
     const DesignedScreen designed = designedScreen();
     if (!designed.window)
         return;
-    const auto list = designed.window->isMain() ? Main::WindowMain->imTreeViewBox1->imListboxImControls
+    const auto list = designed.window->isMain() ? Main::face()->imTreeViewBox1->imListboxImControls
                                                 : Main::WindowLink->imListboxImControls;
     if (!list || !list->Visible())
         return;
@@ -198,7 +198,7 @@ bool focusPropertyList()
     const DesignedScreen designed = designedScreen();
     if (!designed.window)
         return false;
-    const auto list = designed.window->isMain() ? Main::WindowMain->imTreeViewBox2->imSettingsListbox1
+    const auto list = designed.window->isMain() ? Main::face()->imTreeViewBox2->imSettingsListbox1
                                                 : Main::WindowLink->imSettingsListbox1;
     if (!list || !list->Visible() || list->RowCount() == 0)
         return false;

@@ -7,7 +7,7 @@
 #include "core/pictures/pictures.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/control_host.h"
-#include "windows/main/boxes/data/layout_guides.h"
+#include "windows/shell/boxes/data/layout_guides.h"
 
 using Side = imCanvasShadow::Side;
 

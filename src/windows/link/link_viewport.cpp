@@ -7,7 +7,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/window/control_host.h"
-#include "windows/main/boxes/data/detail_scroller.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
 
 namespace {
 

@@ -28,11 +28,11 @@
 #include "windows/link/link_list_guids.h"
 #include "windows/link/link_viewport.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/main_window.h"
-#include "windows/main/menus/menu_bars.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/menus/menu_bars.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void WindowLinkClass::addDetailArea()
 
 void WindowLinkClass::Show(imModul module, bool fromLinkedDataBox)
 {
-    const auto main = Main::WindowMain;
+    const auto main = Main::face();
     if (!imLinkRequestDiscard() || !main)
         return;
     // Its size follows from its screens.
@@ -165,7 +165,7 @@ void WindowLinkClass::restoreSize()
     const QSize size =
         settings.DoSaveWindowLinkSize
             ? QSize(cut(settings.WindowLinkWidth, MaximumWidth()), cut(settings.WindowLinkHeight, MaximumHeight()))
-            : QSize(Main::WindowMain->Width(), std::max(Height(), Main::WindowMain->Height()));
+            : QSize(Main::face()->Width(), std::max(Height(), Main::face()->Height()));
     SetBounds({Bounds().topLeft(), size});
     keepSplittersInside();
 }
@@ -174,7 +174,7 @@ void WindowLinkClass::restoreSize()
 // Only the shown window knows the height of its own menu bar.
 void WindowLinkClass::coverMainWindow()
 {
-    const QRect main = Main::WindowMain->outerBounds();
+    const QRect main = Main::face()->outerBounds();
     const int ownBars = Top() - outerBounds().top();
     SetBounds({main.left(), main.top() + ownBars, main.width(), std::max(Height(), main.height() - ownBars)});
 }
@@ -327,7 +327,7 @@ void WindowLinkClass::imLinkHide()
 void WindowLinkClass::releaseMainWindow()
 {
     imCloseCurrentPopOver();
-    const auto main = Main::WindowMain;
+    const auto main = Main::face();
     if (!main || !std::exchange(main->imWindowLinkIsVisible, false))
         return;
     storeSize();

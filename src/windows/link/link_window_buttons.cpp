@@ -8,7 +8,7 @@
 #include "windows/layout_editor/layout_history.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
 #include "windows/script/script.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 #include "windows/state/control_enabling.h"
 
 namespace {
@@ -123,7 +123,7 @@ bool deleteLink(const RecordPair& pair)
 
 void refreshLinkedDataBox()
 {
-    imLink::imSyncLinkedData(Main::WindowMain->imDataBox1->imGetActiveModul(), false);
+    imLink::imSyncLinkedData(Main::face()->imDataBox1->imGetActiveModul(), false);
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ std::optional<RecordPair> WindowLinkClass::selectedPair() const
 
 void WindowLinkClass::selectionChanged(imLinkList& list, imListbox& listbox)
 {
-    if (!imLinkBeforeSelectionChange(listbox) || !Main::WindowMain || !Main::WindowMain->imWindowLinkIsVisible)
+    if (!imLinkBeforeSelectionChange(listbox) || !Main::face() || !Main::face()->imWindowLinkIsVisible)
         return;
     imLinkSearchCancel();
     if (&list == imLinkListA.get() && imLinkListB->imGetVisibleListbox()->SelectedRowCount() == 1)

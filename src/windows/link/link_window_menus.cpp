@@ -7,12 +7,12 @@
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/menus/menu_bars.h"
-#include "windows/main/menus/menu_enabling.h"
-#include "windows/main/menus/pop_ups.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_menus.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
+#include "windows/shell/menus/menu_enabling.h"
+#include "windows/shell/menus/pop_ups.h"
 
 using Actions = imMenuToolbarActions;
 using Page = WindowScriptClass::Page;

@@ -16,11 +16,11 @@
 #include "windows/folders/folder_view.h"
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <map>
 
@@ -79,7 +79,7 @@ imBox sourceBox(Kind kind)
     case Kind::treeFolder: return imBox::treeBox1;
     case Kind::listRecord: break;
     }
-    return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()->HasFocus() ? imBox::linkedDataBox : imBox::dataBox;
+    return Main::face()->imLinkedDataBox1->imGetActiveListbox()->HasFocus() ? imBox::linkedDataBox : imBox::dataBox;
 }
 
 void logUnhandledDrag(std::pair<Kind, imModul> dragged, imBox target, imModul module)
@@ -127,10 +127,10 @@ bool dropOnRecords(const DragItem& drag, imBox target, imModul module)
     const qint64 newLinks = onLinkedRecords ? controller->DoDragDropLinkingToLinkedDatabox(records)
                                             : controller->DoDragDropLinking(records);
     // A quit while the links were stored has closed the main window: they are kept, and nothing more is said.
-    if (newLinks >= 0 && !App().imQuitFollowsJob && Main::WindowMain)
+    if (newLinks >= 0 && !App().imQuitFollowsJob && Main::face())
         im::imMessageBox(arbStrings::New_Registrations() + ": " + QString::number(newLinks));
-    if (newLinks > 0 && Main::WindowMain)
-        imSyncLinkedData(Main::WindowMain->imDataBox1->imGetActiveModul(), true);
+    if (newLinks > 0 && Main::face())
+        imSyncLinkedData(Main::face()->imDataBox1->imGetActiveModul(), true);
     return hasFolders || newLinks > 0;
 }
 
@@ -163,7 +163,7 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
     const auto folders = imDB::folderViews[folder.module];
     folders->KeywordMove(id, targetID, withoutChildren);
     folders->Load_Tree(id);
-    Main::WindowMain->imTreeViewBox1->imLoadRecords(folder.module);
+    Main::face()->imTreeViewBox1->imLoadRecords(folder.module);
     imSyncLinkedFolders(folder.module, {});
     return true;
 }
@@ -171,7 +171,7 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
 void fileRecords(std::vector<qint64> ids, const Ref<imTreeViewNode>& folder, imModul module)
 {
     imDB::moduleControllers[module]->DoAddRecordsToFolder(QString::number(folder->id), folder->Text(), std::move(ids));
-    Main::WindowMain->imTreeViewBox1->trees[module]->openWayTo(folder);
+    Main::face()->imTreeViewBox1->trees[module]->openWayTo(folder);
 }
 
 } // namespace
@@ -223,7 +223,7 @@ void imDragExit(DragItem& drag, imBox box)
 
 bool imDoDropLink(const DragItem& drag)
 {
-    return dropOnRecords(drag, imBox::dataBox, Main::WindowMain->imDataBox1->imGetActiveModul());
+    return dropOnRecords(drag, imBox::dataBox, Main::face()->imDataBox1->imGetActiveModul());
 }
 
 bool imDoDropToLinkedDataBox(const DragItem& drag, imModul module)

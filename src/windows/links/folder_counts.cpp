@@ -6,10 +6,10 @@
 #include "platform/base/timer.h"
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <map>
 #include <memory>
@@ -43,7 +43,7 @@ QString keyOf(imModul module, const QString& list)
 
 std::vector<imTreeView*> trees(imModul module)
 {
-    const auto window = Main::WindowMain;
+    const auto window = Main::face();
     if (!window)
         return {};
     return {&*window->imTreeViewBox1->trees[module], &*window->imTreeViewBox2->trees[module]};

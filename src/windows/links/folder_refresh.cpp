@@ -6,11 +6,11 @@
 #include "windows/folders/folder_view.h"
 #include "windows/links/folder_counts.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <algorithm>
 #include <vector>
@@ -38,7 +38,7 @@ void count(imTreeViewNode& node, const imSQL& records, QHash<QString, qint64>& c
 // The folders are the same: each keeps the number it showed, which a count brings up to date where it changes.
 void reloadFolderTree(imModul module, const QString& folderID)
 {
-    imTreeView& tree = *Main::WindowMain->imTreeViewBox1->trees[module];
+    imTreeView& tree = *Main::face()->imTreeViewBox1->trees[module];
     QHash<qint64, qint64> shown;
     for (const auto& node : tree.allFolders())
         shown.insert(node->id, node->imKeywordsCount);
@@ -60,7 +60,7 @@ void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records,
 void imRefreshKeywordCounters(imModul module, const QString& folderID)
 {
     QHash<QString, qint64> counted;
-    if (const auto window = Main::WindowMain)
+    if (const auto window = Main::face())
         for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2})
             countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql, counted);
 }
@@ -68,9 +68,9 @@ void imRefreshKeywordCounters(imModul module, const QString& folderID)
 void refreshAfterFiling(imModul module, const QString& folderID, const FolderCounts& counts,
                         const QHash<QString, qint64>& numbers)
 {
-    if (!Main::WindowMain)
+    if (!Main::face())
         return;
-    imDataBox& dataBox = *Main::WindowMain->imDataBox1;
+    imDataBox& dataBox = *Main::face()->imDataBox1;
     if (dataBox.imGetActiveModul() == module)
         imSyncLinkedFolders(module, folderID);
     else
@@ -84,7 +84,7 @@ void refreshAfterFiling(imModul module, const QString& folderID, const FolderCou
 void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut taken, const QString& shownRecordIDs,
                           const FolderCounts& counts, const QHash<QString, qint64>& numbers)
 {
-    if (!Main::WindowMain)
+    if (!Main::face())
         return;
     // The trees, the list and the linked views show what is still so; a count begun for the removal ends as it would.
     if (taken == TakenOut::none) {
@@ -92,8 +92,8 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut take
             counts.show(numbers);
         return;
     }
-    imDataBox& dataBox = *Main::WindowMain->imDataBox1;
-    const bool listed = Main::WindowMain->imTreeViewBox1->selectedFolderID(module) == folderID;
+    imDataBox& dataBox = *Main::face()->imDataBox1;
+    const bool listed = Main::face()->imTreeViewBox1->selectedFolderID(module) == folderID;
     // A job may end after the user has turned to another module, or begun to edit a record of the list: what is
     // shown stays as it is.
     const bool active = dataBox.imGetActiveModul() == module && !imUI::isEditingRecord() && !imUI::isLayouting();
@@ -111,7 +111,7 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut take
         dataBox.LastSelectedID.clear();
     } else {
         // The selection may be the same as before, but its folders are not.
-        Main::WindowMain->imDataBox1->LastSelectedID.clear();
+        Main::face()->imDataBox1->LastSelectedID.clear();
         imSyncLinkedData(module, true);
     }
     if (!counts.isEmpty())
@@ -146,7 +146,7 @@ void leaveShownFolders(imModul module, const QStringList& deletedIds,
         recountShownFolders(module);
         return;
     }
-    const auto window = Main::WindowMain;
+    const auto window = Main::face();
     if (!window || held->isEmpty())
         return;
     std::vector<const QSet<qint64>*> gone;
@@ -188,7 +188,7 @@ void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)
 
 void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
 {
-    imTreeBox& box = *Main::WindowMain->imTreeViewBox1;
+    imTreeBox& box = *Main::face()->imTreeViewBox1;
     if (folderID.isEmpty() || box.selectedFolderID(module) != folderID)
         return;
     reloadFolderTree(module, folderID);

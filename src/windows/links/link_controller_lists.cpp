@@ -19,8 +19,8 @@
 #include "windows/links/link_controller.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/lists/list_sorting.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -450,9 +450,9 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
 // which every row was selected has every row selected again. The list's readAgain, set once.
 void readLinksAgain(imModul listed)
 {
-    if (!Main::WindowMain)
+    if (!Main::face())
         return;
-    imListboxLinkData& list = *Main::WindowMain->imLinkedDataBox1->lists[listed];
+    imListboxLinkData& list = *Main::face()->imLinkedDataBox1->lists[listed];
     const GivenRecords given = std::exchange(givenRecordsOfPartialLists()[listed], {});
     const auto& controller = imDB::linkController(given.module, listed);
     if ((!list.holdsOnlyAPart && list.readFailure.isEmpty()) || given.ids.isEmpty() || !controller)
@@ -480,7 +480,7 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
     const QVariantList values = query.values();
     const auto rows = std::make_shared<LinkedRows>(list, columns, false);
     rows->selectAsTheyCome(std::move(selection));
-    const auto active = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
+    const auto active = Main::face()->imLinkedDataBox1->imGetActiveListbox();
     const auto kept = active.get() == &list ? imUI::imLinkedListSort::imKeptSort() : std::nullopt;
     const QString sortType = kept ? list.ColumnTagAt(kept->column).toString() : QString();
     const bool descending = kept && !text::same(kept->direction, lists::kAscending);
@@ -599,7 +599,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
     constexpr auto kFillSource = "[imUI_Link_ToSQL.FillListboxRows]";
     if (ids.isEmpty())
         return 0;
-    const imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const imLinkedDataBox& box = *Main::face()->imLinkedDataBox1;
     const ModuleInfo& listed = moduleInfo(side == kind.first ? kind.second : kind.first);
     imListboxLinkData& list = *box.lists[listed.module];
     list.DeleteAllRows();

@@ -21,12 +21,12 @@
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 #include <algorithm>
 #include <memory>
@@ -39,22 +39,22 @@ namespace {
 
 imDataBox& dataBox()
 {
-    return *Main::WindowMain->imDataBox1;
+    return *Main::face()->imDataBox1;
 }
 
 imLinkedDataBox& linkedDataBox()
 {
-    return *Main::WindowMain->imLinkedDataBox1;
+    return *Main::face()->imLinkedDataBox1;
 }
 
 bool linkedFoldersAreShown()
 {
-    return !Main::WindowMain->SplitVerticalTopRight->IsDocked();
+    return !Main::face()->SplitVerticalTopRight->IsDocked();
 }
 
 bool linkedDataIsShown()
 {
-    return !Main::WindowMain->SplitHorizontRight->IsDocked();
+    return !Main::face()->SplitHorizontRight->IsDocked();
 }
 
 // Losing the server closes the main window, so after a false nothing of it may be touched.
@@ -201,7 +201,7 @@ void lookAt(const std::shared_ptr<RegistrationChecks>& checks)
         return;
     }
     latestChecks().reset();
-    if (!Main::WindowMain || imDB::imDatabase != checks->session)
+    if (!Main::face() || imDB::imDatabase != checks->session)
         return;
     // A change of module that asked nothing anew, as one while the screens are laid out, leaves the tabs telling of
     // the records asked about, as answers that came at once would have; nothing is listed for them in another module.
@@ -372,7 +372,7 @@ constexpr int kSelectionFollowedInSteps = 100'000;
 // it end as it would have ended at once, before the edit.
 bool mayGoOn(quint64 loads, const Ref<imDBInterface>& session)
 {
-    if (viewsLoaded() == loads && Main::WindowMain && imDB::imDatabase == session && !imUI::isLayouting())
+    if (viewsLoaded() == loads && Main::face() && imDB::imDatabase == session && !imUI::isLayouting())
         return true;
     // Nor does it hold the session it began in.
     if (followed() && followed()->loads == loads)
@@ -442,13 +442,13 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
 
 bool imLinkedViewsWaitForTheSelection()
 {
-    return Main::WindowMain && viewsWaitForTheRestOfTheSelection() && selectionFollowed();
+    return Main::face() && viewsWaitForTheRestOfTheSelection() && selectionFollowed();
 }
 
 void imSyncLinkedData(imModul module, bool maySwitch)
 {
     // Nor once the session has closed its database, as the end of a session whose server was lost does first.
-    if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord() || imDB::connectionClosed())
+    if (!Main::face() || imUI::isLayouting() || imUI::isEditingRecord() || imDB::connectionClosed())
         return;
     // The linked lists of a record are read at once, as after a switch of the module.
     if (!awaitOwnCommitBesideEvents())
@@ -473,7 +473,7 @@ void imSyncLinkedData(imModul module, bool maySwitch)
 
 void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
 {
-    if (!Main::WindowMain)
+    if (!Main::face())
         return;
     if (ids.isEmpty() && viewsWaitForTheRestOfTheSelection())
         return waitForTheRestOfTheSelection(module);
@@ -482,7 +482,7 @@ void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
 
 void imSyncLinkedFolders(imModul module, const QString& folderID)
 {
-    if (!Main::WindowMain || !linkedFoldersFollow())
+    if (!Main::face() || !linkedFoldersFollow())
         return;
     // The whole selection's folders are shown once its last row has come.
     if (viewsWaitForTheRestOfTheSelection()) {
@@ -533,17 +533,17 @@ void openInDataBox(imModul module, const QString& ids, bool asList)
     if (records->RowCount() > 0)
         records->SetSelectedRowIndex(0);
     // Whatever reads the database may find the server gone, which closes the window.
-    if (!Main::WindowMain)
+    if (!Main::face())
         return;
 
-    Main::WindowMain->cvCatchKey->SetFocus();
+    Main::face()->cvCatchKey->SetFocus();
     // They have been deleted; the record shown before must not pass for one of them.
     if (records->RowCount() == 0)
         return dataBox().imClearFields(module);
     const QString first = records->rowTag<imRowTag>(0)->ID;
     dataBox().currentIds[module] = recordIds::parse(first);
     controller->FillDetail(first);
-    if (Main::WindowMain && linkedFoldersAreShown() && !linkedFoldersAreThoseOf(module, first))
+    if (Main::face() && linkedFoldersAreShown() && !linkedFoldersAreThoseOf(module, first))
         loadLinkedFolders(module, first, {});
 }
 

@@ -10,12 +10,12 @@
 #include "platform/sql/transaction.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/control_enabling.h"
 
 namespace imLink {
@@ -23,7 +23,7 @@ namespace {
 
 void showInDataBox(imModul module, bool asList)
 {
-    imDataBox& box = *Main::WindowMain->imDataBox1;
+    imDataBox& box = *Main::face()->imDataBox1;
     box.imSetActiveModul(module);
     if (box.imIsListView() != asList)
         imMenuToolbarActions::imSwitchDetailAndListView();
@@ -84,7 +84,7 @@ bool linkToAll(imModul module, const QString& id, const RecordInfo& records, con
             });
             const QString total = QString::number(records.arrRecIDs.size());
             try {
-                if (!job->run(Main::WindowMain, imStrings::imLinkNewRecordStatus().replace("{total}", total)))
+                if (!job->run(Main::face(), imStrings::imLinkNewRecordStatus().replace("{total}", total)))
                     return false;
             } catch (const DatabaseException& error) {
                 if (!storing)
@@ -123,7 +123,7 @@ bool committed(Transaction& transaction, const QString& source)
 // A quit that came while the links were stored has closed the main window: what was stored stays, unopened.
 void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedModule)
 {
-    if (!Main::WindowMain)
+    if (!Main::face())
         return;
     const imModul module = controller.pMod;
     controller.FillListboxForID(id);
@@ -132,9 +132,9 @@ void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedMod
     controller.SetcurID(id.toLongLong());
     controller.FillDetail(id);
 
-    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(linkedModule);
+    Main::face()->imLinkedDataBox1->imSetActiveModul(linkedModule);
     imSyncLinkedData(module, false);
-    if (!Main::WindowMain)
+    if (!Main::face())
         return;
     imUI::imSwitchDataBoxToEditmode(module);
     controller.SetFirstFocus();
@@ -142,7 +142,7 @@ void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedMod
 
 void addLinkedRecord(imModul module, const QString& source)
 {
-    const imDataBox& box = *Main::WindowMain->imDataBox1;
+    const imDataBox& box = *Main::face()->imDataBox1;
     const bool wasListView = box.imIsListView();
     const RecordInfo records = imDB::moduleControllers[box.imGetActiveModul()]->DoAddNewInfoToRecords();
     const auto controller = imDB::moduleControllers[module];

@@ -8,9 +8,9 @@
 #include "windows/list_columns/column_store.h"
 #include "windows/list_columns/field_lists.h"
 #include "windows/lists/named_lists.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/main_window_face.h"
 
 using imUI::imNamedLists;
 
@@ -208,11 +208,11 @@ private:
 
 void showMainListColumns()
 {
-    makeWindow<WindowMainListColumnsClass>(*Main::WindowMain->imDataBox1)->Show(Main::WindowMain);
+    makeWindow<WindowMainListColumnsClass>(*Main::face()->imDataBox1)->Show(Main::face());
 }
 
 void showLinkedListColumns()
 {
-    const auto main = Main::WindowMain;
+    const auto main = Main::face();
     makeWindow<WindowLinkedListColumnsClass>(main->imDataBox1->imGetActiveModul(), *main->imLinkedDataBox1)->Show(main);
 }

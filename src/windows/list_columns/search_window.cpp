@@ -11,8 +11,8 @@
 #include "platform/ui/ui.h"
 #include "windows/list_columns/field_lists.h"
 #include "windows/list_columns/search_view.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ void showExtendedSearch()
 {
     if (!imUI::imState->MainActionOK())
         return;
-    const imModul module = Main::WindowMain->imDataBox1->imGetActiveModul();
+    const imModul module = Main::face()->imDataBox1->imGetActiveModul();
     const auto open = existingWindow<WindowSearchClass>();
     if (open && open->imMod == module)
         return open->Show();

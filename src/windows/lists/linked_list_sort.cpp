@@ -12,9 +12,9 @@
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "windows/lists/list_sorting.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <cstdint>
 
@@ -38,7 +38,7 @@ constexpr std::pair<const char*, QString Sort::*> kTextMembers[] = {
 
 imLinkedDataBox& linkedBox()
 {
-    return *Main::WindowMain->imLinkedDataBox1;
+    return *Main::face()->imLinkedDataBox1;
 }
 
 QString connectionIdentity()
@@ -55,7 +55,7 @@ Sort contextFor(imModul linkedModule)
     Sort context;
     context.databaseGUID = imDB::imGlobalPrefs->DB_GUID;
     context.ServerDatabase = connectionIdentity();
-    context.mainModul = Main::WindowMain->imDataBox1->imGetActiveModulName();
+    context.mainModul = Main::face()->imDataBox1->imGetActiveModulName();
     context.linkedModul = moduleInfo(linkedModule).word;
     return context;
 }
@@ -75,7 +75,7 @@ Ref<Sort> readSort(const JSONItem& stored)
 
 QStringList imLinkedListSort::imFieldKeys(const DesktopListBox& list)
 {
-    const LinkKind& kind = linkKind(Main::WindowMain->imDataBox1->imGetActiveModul(), linkedBox().imGetActiveModul());
+    const LinkKind& kind = linkKind(Main::face()->imDataBox1->imGetActiveModul(), linkedBox().imGetActiveModul());
     QStringList keys;
     try {
         // The columns of the list, which leave out those whose fields have gone.
@@ -124,7 +124,7 @@ int imLinkedListSort::columnIn(const DesktopListBox& list, const QStringList& ke
 
 bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int column, bool sortsRows)
 {
-    if (Main::WindowMain->isSettingSortHeading() || column < 0 || column >= list.ColumnCount())
+    if (Main::face()->isSettingSortHeading() || column < 0 || column >= list.ColumnCount())
         return true;
     const auto sort = makeRef<Sort>();
     sort->imGetSortSettings(module, list, column);
@@ -234,7 +234,7 @@ void imLinkedListSort::imLoadSortSettings()
 bool imLinkedListSort::imClearSortSettings()
 {
     const bool asked = imDB::SUPRT->DeleteLinkedListSortSettings([applied = appliedSorts] {
-        if (!Main::WindowMain || Main::WindowMain->isClosed())
+        if (!Main::face() || Main::face()->isClosed())
             return;
         imLoadSortSettings();
         applySort(appliedSorts == applied ? lists::Sorting::none : lists::Sorting::asPressed);

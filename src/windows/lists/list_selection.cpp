@@ -4,9 +4,9 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/text.h"
 #include "platform/base/texts_in_parts.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <QSet>
 
@@ -253,12 +253,12 @@ namespace imUI {
 
 QStringList arSelectedAddressIDs()
 {
-    return lists::selectedIds(*Main::WindowMain->imDataBox1->lists[imModul::address]);
+    return lists::selectedIds(*Main::face()->imDataBox1->lists[imModul::address]);
 }
 
 QStringList arSelectedLinkedAddressIDs()
 {
-    return lists::selectedIds(*Main::WindowMain->imLinkedDataBox1->lists[imModul::address], &imRowTag::ID_TO);
+    return lists::selectedIds(*Main::face()->imLinkedDataBox1->lists[imModul::address], &imRowTag::ID_TO);
 }
 
 } // namespace imUI

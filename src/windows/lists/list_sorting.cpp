@@ -2,7 +2,7 @@
 
 #include "platform/base/text.h"
 #include "platform/ui/lists/list_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/main_window_face.h"
 
 namespace lists {
 
@@ -53,7 +53,7 @@ int onlyColumnOf(const QStringList& keys, const QString& key)
 
 void sortBy(DesktopListBox& list, int column, const QString& direction, Sorting sorting)
 {
-    Main::WindowMain->imSetListSortHeading(refTo(&list), column);
+    Main::face()->imSetListSortHeading(refTo(&list), column);
     list.SetSortingColumn(column);
     list.SetColumnSortDirectionAt(column, text::same(direction, kAscending) ? ListSortDirection::Ascending
                                                                             : ListSortDirection::Descending);
@@ -66,7 +66,7 @@ void sortBy(DesktopListBox& list, int column, const QString& direction, Sorting 
 void clearSort(DesktopListBox& list)
 {
     list.SetSortingColumn(-1);
-    Main::WindowMain->imSetListSortHeading(refTo(&list), -1);
+    Main::face()->imSetListSortHeading(refTo(&list), -1);
 }
 
 } // namespace lists

@@ -11,15 +11,15 @@
 #include "model/lists/named_list_store.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs/message_dialog.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imUI {
 
 imNamedLists::imNamedLists(bool linked)
-    : mLinked(linked), mDatabase(imDB::imGlobalPrefs->DB_GUID), mFrom(Main::WindowMain->imDataBox1->imGetActiveModul()),
-      mTo(linked ? Main::WindowMain->imLinkedDataBox1->imGetActiveModul() : mFrom)
+    : mLinked(linked), mDatabase(imDB::imGlobalPrefs->DB_GUID), mFrom(Main::face()->imDataBox1->imGetActiveModul()),
+      mTo(linked ? Main::face()->imLinkedDataBox1->imGetActiveModul() : mFrom)
 {
     const ModuleInfo& from = moduleInfo(mFrom);
     const ModuleInfo& to = moduleInfo(mTo);
@@ -52,7 +52,7 @@ bool imNamedLists::Confirm(const QString& message)
 
 bool imNamedLists::Ready() const
 {
-    if (!imDB::SUPRT || !imDB::SUPRT->SupportDB || !imDB::imGlobalPrefs || !Main::WindowMain)
+    if (!imDB::SUPRT || !imDB::SUPRT->SupportDB || !imDB::imGlobalPrefs || !Main::face())
         return false;
     const imNamedLists now(mLinked);
     return !mDatabase.isEmpty() && text::same(mDatabase, now.mDatabase) && mContext == now.mContext;

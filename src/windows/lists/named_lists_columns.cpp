@@ -16,10 +16,10 @@
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/named_lists.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imUI {
 namespace {
@@ -187,7 +187,7 @@ bool imNamedLists::Apply(const ColumnSet& columns, std::function<void(bool store
     // The commit waits for the disk, which takes seconds on a busy machine: it is made on the settings' own thread,
     // after what was asked for before it, as a width that a drag asked for, which is of the columns before these, while
     // the windows paint and answer.
-    const auto main = Main::WindowMain;
+    const auto main = Main::face();
     imDB::SUPRT->WriteBesideEvents(
         [list = *this, chosen = columns->clone()](SQLiteDatabase& file) {
             Transaction transaction(file);
@@ -206,7 +206,7 @@ bool imNamedLists::Apply(const ColumnSet& columns, std::function<void(bool store
     return true;
 }
 
-bool imNamedLists::show(const std::exception_ptr& stored, const Ref<WindowMainClass>& main,
+bool imNamedLists::show(const std::exception_ptr& stored, const Ref<MainWindowFace>& main,
                         const std::function<bool()>& sessionStillOn) const
 {
     if (!attempt([&] {
@@ -216,7 +216,7 @@ bool imNamedLists::show(const std::exception_ptr& stored, const Ref<WindowMainCl
         return false;
     // The windows took their input meanwhile: a session that has ended, or another database opened, has no list left
     // to show the stored columns in, also while the message of its lost connection is shown before its window goes.
-    if (!App().imSessionReady || !sessionStillOn() || Main::WindowMain != main || main->isClosed() || !Ready())
+    if (!App().imSessionReady || !sessionStillOn() || Main::face() != main || main->isClosed() || !Ready())
         return true;
     if (!imDB::imCopyListcolumnsToDBMemory())
         return false;
@@ -228,8 +228,8 @@ void imNamedLists::Reload() const
 {
     if (!mLinked)
         return imDB::moduleControllers[mFrom]->ReloadListColumns();
-    const QStringList records = lists::selectedIds(*Main::WindowMain->imDataBox1->imGetActiveListbox());
-    const auto list = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
+    const QStringList records = lists::selectedIds(*Main::face()->imDataBox1->imGetActiveListbox());
+    const auto list = Main::face()->imLinkedDataBox1->imGetActiveListbox();
     const QStringList selectedLinks = lists::selectedIds(*list);
     imLink::imLinkedDataboxFillList(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
     lists::selectIds(*list, selectedLinks);

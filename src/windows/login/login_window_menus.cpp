@@ -5,7 +5,7 @@
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "windows/login/connection_form.h"
-#include "windows/main/menus/menu_bars.h"
+#include "windows/shell/menus/menu_bars.h"
 
 #include <memory>
 

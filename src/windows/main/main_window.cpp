@@ -16,18 +16,18 @@
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
 #include "windows/lists/main_list_sort.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/main/menus/main_menus.h"
 #include "windows/main/state_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/script_menus.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
 
 namespace {
@@ -135,12 +135,12 @@ bool showStateWindowOnModifiedClick(int, int)
 } // namespace
 
 WindowMainClass::WindowMainClass()
-    : ScreenWindow(Kind::main, {.title = "Kalvora Pro",
-                                .size = {1111, 665},
-                                .resizeable = true,
-                                .minimumSize = {700, 500},
-                                .name = "WindowMain",
-                                .minimumGivesWay = true})
+    : MainWindowFace(Kind::main, {.title = "Kalvora Pro",
+                                  .size = {1111, 665},
+                                  .resizeable = true,
+                                  .minimumSize = {700, 500},
+                                  .name = "WindowMain",
+                                  .minimumGivesWay = true})
 {
     imUI::mainWindowFacts = &facts;
     addBoxes(*this);

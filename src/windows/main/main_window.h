@@ -5,89 +5,37 @@
 //     imLinkBox1     | imLinkedDataBox1
 //
 // This class owns the controls and the window's life. What the user's actions in a box mean is in handlers/, the menu
-// commands are in commands/ and menus/. Nearly everything includes this header, so it only forward-declares.
+// commands are in commands/ and menus/. The other windows reach it through its face, windows/shell/main_window_face.h,
+// which declares the boxes and the calls they make; only the start-up and this room include this header.
 #pragma once
 
-#include "controls/screens/screen_window.h"
 #include "core/app/main_windows.h"
-#include "platform/base/timer.h"
+#include "windows/shell/main_window_face.h"
 
 class DesktopCanvas;
-class DesktopListBox;
-class DesktopTextArea;
-class MainToolbar;
-class imDataBox;
-class imDrawnToolbar;
-class imLineDrawer;
-class imLinkBox;
-class imLinkedDataBox;
-class imMenuToolbarActions;
-class imScript;
-class imStatusBar;
-class imTreeBox;
-class imWindowSplitter;
 
-namespace imUI {
-class imMainListSort;
-}
-
-class WindowMainClass : public ScreenWindow {
+class WindowMainClass : public MainWindowFace {
 public:
     // Hidden, with all controls. The login calls imMainOpen() once Main::WindowMain holds the window.
     WindowMainClass();
     ~WindowMainClass() override;
 
     // Sets the window up for the session, and shows it.
-    void imMainOpen();
+    void imMainOpen() override;
 
     // Asks the user about a record or link that is being edited, or a changed layout in layout mode, and cancels
     // that if they agree (a layout may be saved instead). True if nothing is being edited afterwards. Closing the
     // window does it; so must whatever else ends the session.
-    bool requestDiscard();
+    bool requestDiscard() override;
 
-    // Darkens the window while the link window is shown.
-    void imWindowMainDimmer(bool on);
-    // Layout mode takes some menus away: more for the main window's screens than for the link window's.
-    void imShowMenusWhileLayouting(bool show);
-    void imShowLinkMenusWhileLayouting(bool show);
-    // Enables the menu items of the edit cycle, and disables those that need the user to be browsing.
-    void imApplyMainDataMenuState();
+    void imWindowMainDimmer(bool on) override;
+    void imShowMenusWhileLayouting(bool show) override;
+    void imShowLinkMenusWhileLayouting(bool show) override;
+    void imApplyMainDataMenuState() override;
 
-    // Marks the sorted column, -1 for none. The header press that this raises sorts nothing.
-    void imSetListSortHeading(const Ref<DesktopListBox>& list, int column);
-    bool isSettingSortHeading() const { return mListSortHeadingChange; }
-    Ref<imUI::imMainListSort> imGetMainListSort();
-
-    Ref<imDataBox> imDataBox1;
-    // All folders of the module, and those of the selected records.
-    Ref<imTreeBox> imTreeViewBox1;
-    Ref<imTreeBox> imTreeViewBox2;
-    Ref<imLinkBox> imLinkBox1;
-    Ref<imLinkedDataBox> imLinkedDataBox1;
-    Ref<imStatusBar> imStatusBar1;
-    // Always hidden.
-    Ref<imDrawnToolbar> imDrawnToolbar1;
-
-    // A docked splitter has closed a box.
-    Ref<imWindowSplitter> SplitHorizontLeft;
-    Ref<imWindowSplitter> SplitVerticalLeft;
-    Ref<imWindowSplitter> SplitHorizontRight;
-    Ref<imWindowSplitter> SplitVerticalTopRight;
-
-    // Out of sight. It holds the focus when no field is to, and gives the keys to the data box.
-    Ref<DesktopCanvas> cvCatchKey;
-    // Hidden, for measuring how many lines a text takes.
-    Ref<DesktopTextArea> TextAreaForNumlines;
-    Ref<imLineDrawer> imLine;
-
-    Ref<imMenuToolbarActions> imAction;
-    // These two are nil until imMainOpen().
-    Ref<MainToolbar> OSXMainToolbar;
-    Ref<imScript> imStartupScript;
-
-    // Watches the server of a database that has one.
-    Timer TimerConnection{5000};
-    bool imAutomaticUpdateCheckIsDone = false;
+    void imSetListSortHeading(const Ref<DesktopListBox>& list, int column) override;
+    bool isSettingSortHeading() const override { return mListSortHeadingChange; }
+    Ref<imUI::imMainListSort> imGetMainListSort() override;
 
     Ref<imPagePanel> screenRoot() const override;
     void startEditing() override;

@@ -11,10 +11,10 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/layout_editor/layout_mode.h"
 #include "windows/link/link_window.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/preferences/preferences_window.h"
 #include "windows/script/menu_editor/menu_editor_window.h"
+#include "windows/shell/commands/actions.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "core/app/main_windows.h"
 #include "platform/base/text.h"
 #include "platform/ui/ui.h"
-#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
 
 WindowState::WindowState() : DesktopWindow({.title = "View current states", .size = {522, 168}})
 {

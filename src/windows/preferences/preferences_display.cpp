@@ -26,11 +26,11 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/input/keyboard.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 #include "windows/state/view_state.h"
 
 #include <cmath>
@@ -84,9 +84,9 @@ QString fadeText(double seconds)
     return number::str(std::round(seconds * 1e9) / 1e9);
 }
 
-WindowMainClass& mainWindow()
+MainWindowFace& mainWindow()
 {
-    return *Main::WindowMain;
+    return *Main::face();
 }
 
 // The three parts of the drawn toolbar are painted from its one pattern.
@@ -194,7 +194,7 @@ void WindowSettings::effectToggled(bool vibrancy)
     (vibrancy ? personal.osxHasVibrancy : personal.ShowFlat) =
         (vibrancy ? imCB_ShowVibrancy : imCB_ShowTabs3D)->Value();
     imTabBar1->Refresh();
-    const WindowMainClass& main = mainWindow();
+    const MainWindowFace& main = mainWindow();
     main.imDataBox1->imTabBar1->Refresh();
     main.imDataBox1->imRecordBrowser->SetBackground();
     main.imDataBox1->Refresh();
@@ -280,7 +280,7 @@ void WindowSettings::imSetConfigColor(int index, const QColor& color)
 
 void WindowSettings::redrawAfterColorChange()
 {
-    WindowMainClass& main = mainWindow();
+    MainWindowFace& main = mainWindow();
     main.Refresh();
     main.imDataBox1->lists[imModul::address]->Refresh();
     for (const auto& splitter :
@@ -329,7 +329,7 @@ void WindowSettings::imRestoreSettingsPreview()
     restore("vibrancy", imDB::SUPRT->osxHasVibrancy);
     // Without the main window, as when a session ends, only the values go back; its toolbar and its drawing went
     // with it.
-    const bool onMainWindow = bool(Main::WindowMain);
+    const bool onMainWindow = bool(Main::face());
     if (onMainWindow) {
         int toolbarHeight = imUI::imToolbarHeight();
         restore("toolbarHeight", toolbarHeight);
@@ -348,7 +348,7 @@ void WindowSettings::imRestoreSettingsPreview()
 
 void WindowSettings::imRefreshSettingsPreview()
 {
-    WindowMainClass& main = mainWindow();
+    MainWindowFace& main = mainWindow();
     main.imTreeViewBox1->applyColors();
     main.imTreeViewBox2->applyColors();
     main.imDataBox1->imRecordBrowser->SetBackground();

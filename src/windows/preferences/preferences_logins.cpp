@@ -23,8 +23,8 @@
 #include "platform/ui/lists/list_box.h"
 #include "windows/login/credentials_form.h"
 #include "windows/login/login_window.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -249,7 +249,7 @@ void WindowSettings::Login_pbNewUserRename_Pressed()
     const QString renamed = connection.UserName;
     const auto alive = refTo(this);
     Close();
-    if (!Main::WindowMain)
+    if (!Main::face())
         return;
     imMenuToolbarActions::imFileOpen();
     if (const auto login = Main::WindowLogin; login && login->imPW) {

@@ -27,8 +27,8 @@
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "windows/folders/progress.h"
-#include "windows/main/main_window.h"
 #include "windows/script/script_trust.h"
+#include "windows/shell/main_window_face.h"
 #include "windows/state/view_state.h"
 
 #include <algorithm>
@@ -317,7 +317,7 @@ bool WindowSettings::imApplySettings()
 {
     imSupport& personal = *imDB::SUPRT;
 
-    WindowMainClass& main = *Main::WindowMain;
+    MainWindowFace& main = *Main::face();
     main.SetMinimumWidth(2 * imUI::imSplitterWidth + imUI::imDataBoxMinWidth);
     main.SetMinimumHeight(imUI::imToolbarHeight() + imUI::imSplitterHeight + imUI::imDataBoxMinHeight);
     imUI::imWindowMainMinWidth = main.MinimumWidth();
@@ -470,8 +470,8 @@ void WindowSettings::finishSave(bool personalSaved)
         im::imMessageBox(App().kAppName + " " + arbStrings::must_restart() + im::nl2() +
                          arbStrings::Available_modules_have_c_2());
         Close();
-        if (Main::WindowMain)
-            Main::WindowMain->Close();
+        if (Main::face())
+            Main::face()->Close();
         im::restart(false);
         return;
     }
@@ -482,7 +482,7 @@ void WindowSettings::finishSave(bool personalSaved)
     application->callAfterHandler([after, restarts, unattended] {
         if (after == AfterSave::Quit)
             App().resumeQuit(restarts, unattended);
-        else if (Main::WindowMain && !Main::WindowMain->isClosed())
-            Main::WindowMain->Close();
+        else if (Main::face() && !Main::face()->isClosed())
+            Main::face()->Close();
     });
 }

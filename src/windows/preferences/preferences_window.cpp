@@ -15,7 +15,7 @@
 #include "platform/base/timer.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void WindowSettings::open(int page)
     window->mPagesOnDemand = true;
     window->ensurePage(window->PagePanel1->SelectedPanelIndex());
     window->fitToScreen();
-    window->Show(Main::WindowMain);
+    window->Show(Main::face());
 }
 
 void WindowSettings::ensurePage(int page)
@@ -103,7 +103,7 @@ void WindowSettings::ensurePage(int page)
 void WindowSettings::connectFrame()
 {
     // Its settings belong to the session: when the session's window goes, so does this one, unsaved.
-    if (const auto main = Main::WindowMain) {
+    if (const auto main = Main::face()) {
         mMainWindow = main;
         mMainWindowClosing = main->Closing.connect(this, [this] { closeWithoutAsking(); });
     }

@@ -5,7 +5,7 @@
 #include "core/texts/texts.h"
 #include "platform/base/thread.h"
 #include "platform/sql/database.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ public:
     imSQL::Deletion run()
     {
         m_totalShown = m_deleting.total();
-        runInWindow(Main::WindowMain, withCounts(imStrings::imDeleteProgressStatus()));
+        runInWindow(Main::face(), withCounts(imStrings::imDeleteProgressStatus()));
         return m_result;
     }
 

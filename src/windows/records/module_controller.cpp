@@ -11,11 +11,11 @@
 #include "model/records/record_statements.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/sql/row_set.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_sql.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/control_enabling.h"
 
 #include <utility>
@@ -24,22 +24,22 @@ imUI_ToSQL::imUI_ToSQL(imModul module) : pMod(module), msql(makeRef<imSQL>(modul
 
 qint64 imUI_ToSQL::curID() const
 {
-    return Main::WindowMain->imDataBox1->currentIds[pMod];
+    return Main::face()->imDataBox1->currentIds[pMod];
 }
 
 void imUI_ToSQL::SetcurID(qint64 id)
 {
-    Main::WindowMain->imDataBox1->currentIds[pMod] = id;
+    Main::face()->imDataBox1->currentIds[pMod] = id;
 }
 
 Ref<imListbox> imUI_ToSQL::pListBox() const
 {
-    return Main::WindowMain->imDataBox1->lists[pMod];
+    return Main::face()->imDataBox1->lists[pMod];
 }
 
 Ref<imListboxLinkData> imUI_ToSQL::pLinkedListBox() const
 {
-    return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
+    return Main::face()->imLinkedDataBox1->imGetActiveListbox();
 }
 
 // Nil after a failure, which is shown.
@@ -59,7 +59,7 @@ void imUI_ToSQL::FillDetail(const QString& id)
         return;
     // A lost connection ends the session, and with it the controller, while the failure is reported.
     const auto sql = msql;
-    const auto window = Main::WindowMain;
+    const auto window = Main::face();
     SetcurID(number::toInteger(id));
     m_shownID = 0;
     // On a server such a record is not read, and its screen stays empty; it stands for it all the same.
@@ -68,7 +68,7 @@ void imUI_ToSQL::FillDetail(const QString& id)
     if (!awaitOwnCommitBesideEvents())
         return;
     const auto record = readRecord(id);
-    if (Main::WindowMain != window)
+    if (Main::face() != window)
         return;
     if (!record || record->RowCount() == 0)
         return sql->form().loadNothing();
@@ -86,7 +86,7 @@ void imUI_ToSQL::forgetShownRecord()
 
 void imUI_ToSQL::showDetailPage()
 {
-    imDataBox& box = *Main::WindowMain->imDataBox1;
+    imDataBox& box = *Main::face()->imDataBox1;
     box.PagePanelTop->SetSelectedPanelIndex(info().detailPage);
     box.SetimIsListView(false);
     imUI::imSetDetailAndListButton();
@@ -121,7 +121,7 @@ void imUI_ToSQL::DoPrepareInsert()
     m_shownAhead.duplicated = false;
     if (!imUI::imState->InsertingOK(imUI::imBox::dataBox))
         return;
-    Main::WindowMain->imDataBox1->imClearFields(pMod);
+    Main::face()->imDataBox1->imClearFields(pMod);
     imUI::imSwitchDataBoxToInsertMode(pMod);
     showDetailPage();
 }
@@ -133,7 +133,7 @@ void imUI_ToSQL::DuplicateRecord(const QString& id)
         return;
     // A cancel shows the original again, as it shows a selected one.
     const bool ahead = showsRecordAheadOfItsRow() && QString::number(m_shownID) == id;
-    Main::WindowMain->imLinkedDataBox1->imClearListboxes();
+    Main::face()->imLinkedDataBox1->imClearListboxes();
     DoPrepareInsert();
     m_shownAhead.duplicated = ahead && imUI::imState->IsInsertMode();
     // Outside insert mode nobody would ever save or discard the copied files.
@@ -145,11 +145,11 @@ void imUI_ToSQL::DuplicateRecord(const QString& id)
 
 void imUI_ToSQL::SetFirstFocus()
 {
-    records::focusField(*Main::WindowMain,
+    records::focusField(*Main::face(),
                         FirstFocusField.isEmpty() ? records::firstFocusField(info().table) : FirstFocusField);
 }
 
 void imUI_ToSQL::SetNextFocus(qint64 tabPosition)
 {
-    records::focusField(*Main::WindowMain, records::nextFocusField(info().table, tabPosition));
+    records::focusField(*Main::face(), records::nextFocusField(info().table, tabPosition));
 }

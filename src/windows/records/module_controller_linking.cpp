@@ -19,12 +19,12 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -186,7 +186,7 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
                     transaction.commit();
                 stored = true;
             });
-            job->run(Main::WindowMain, arbStrings::New_Registrations() + ":");
+            job->run(Main::face(), arbStrings::New_Registrations() + ":");
             progress.emplace(std::ssize(items), targets.ids.size());
             progress->showEnd(job->done(), linked);
         } else {
@@ -254,7 +254,7 @@ bool confirmsUntagging(const QString& folderName, qint64 count)
 // module's records would have been linked as this module's.
 QStringList linkedRecords(imModul module)
 {
-    QStringList ids = lists::selectedOrAllIds(*Main::WindowMain->imLinkedDataBox1->lists[module], &imRowTag::ID_TO);
+    QStringList ids = lists::selectedOrAllIds(*Main::face()->imLinkedDataBox1->lists[module], &imRowTag::ID_TO);
     ids.removeDuplicates();
     return ids;
 }
@@ -263,7 +263,7 @@ QStringList linkedRecords(imModul module)
 
 QStringList imUI_ToSQL::targetRecords() const
 {
-    if (Main::WindowMain->imDataBox1->imIsListView())
+    if (Main::face()->imDataBox1->imIsListView())
         return lists::selectedOrAllIds(*pListBox());
     return curID() > 0 ? QStringList{QString::number(curID())} : QStringList();
 }
@@ -271,7 +271,7 @@ QStringList imUI_ToSQL::targetRecords() const
 qint64 imUI_ToSQL::DoDragDropLinking(const DroppedRecords& items)
 {
     const QStringList ids = targetRecords();
-    if (ids.isEmpty() && !Main::WindowMain->imDataBox1->imIsListView())
+    if (ids.isEmpty() && !Main::face()->imDataBox1->imIsListView())
         return -1;
     return linkAll(items, {info(), ids}, arbStrings::Show_Details(), "[imUI_ToSQL.DoDragDropLinking]");
 }
@@ -356,7 +356,7 @@ public:
     {
         const auto list = m_list.lock();
         const auto emptied = list ? list->imRowsCleared.connect(this, [this] { m_listChanged = true; }) : 0;
-        runInWindow(Main::WindowMain, statusOf(m_filing ? std::ssize(m_found.selected) : std::ssize(m_rows)));
+        runInWindow(Main::face(), statusOf(m_filing ? std::ssize(m_found.selected) : std::ssize(m_rows)));
         if (const auto stillThere = m_list.lock(); stillThere && emptied)
             stillThere->imRowsCleared.disconnect(emptied);
         if (m_failure)

@@ -21,10 +21,10 @@
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/main_list_sort.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <QScopeGuard>
 
@@ -56,7 +56,7 @@ std::optional<std::vector<RecordField>> setUpColumns(imListbox& list, const Modu
     auto fields = fieldsByColumn(module);
     if (!fields)
         return std::nullopt;
-    Main::WindowMain->imGetMainListSort()->SetFields(list, *fields);
+    Main::face()->imGetMainListSort()->SetFields(list, *fields);
     list.SetColumnCount(int(fields->size()));
     list.SetColumnWidths(lists::storedColumnWidths(list.Name(), module.table));
     setHeaders(list, *fields);
@@ -68,7 +68,7 @@ std::optional<std::vector<RecordField>> setUpColumns(imListbox& list, const Modu
 QString keptOrder(const imListbox& list, const ModuleInfo& module, const std::vector<RecordField>& fields,
                   const QString& order)
 {
-    const auto kept = Main::WindowMain->imGetMainListSort()->Kept(list, module.module);
+    const auto kept = Main::face()->imGetMainListSort()->Kept(list, module.module);
     if (!kept || kept->column >= std::ssize(fields))
         return {};
     QString terms = lists::engineOrder(list, kept->column, fields[kept->column]);
@@ -143,7 +143,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     if (!fields)
         return;
     const QString kept = keptOrder(list, info(), *fields, m_listOrder);
-    const auto keptSort = Main::WindowMain->imGetMainListSort()->Kept(list, pMod);
+    const auto keptSort = Main::face()->imGetMainListSort()->Kept(list, pMod);
     const QString keptTerm =
         kept.isEmpty() ? QString() : lists::engineOrder(list, keptSort->column, (*fields)[size_t(keptSort->column)]);
     // The list does not sort rows that come in the engine's order, or in its own from the reader, so the warning of
@@ -237,7 +237,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         FillListRows(list);
         return;
     }
-    Main::WindowMain->imGetMainListSort()->Apply(list, pMod, inKeptOrder);
+    Main::face()->imGetMainListSort()->Apply(list, pMod, inKeptOrder);
     progress->sortedByNumber =
         inKeptOrder && keptSort && text::same(list.ColumnTagAt(keptSort->column).toString(), "NUMBER");
     warnWhenDone();
@@ -260,7 +260,7 @@ void imUI_ToSQL::selectFirstRowAsTheFill(imListbox& list)
 // as it would had the row come before it was shown. Not where a deletion's neighbour, found or gone, waits for its row.
 void imUI_ToSQL::showFirstRowOnEmptyDetail(imListbox& list)
 {
-    imDataBox& box = *Main::WindowMain->imDataBox1;
+    imDataBox& box = *Main::face()->imDataBox1;
     if (m_shownID != 0 || m_shownAhead.fill == *m_fill || box.imIsListView() || box.imGetActiveModul() != pMod ||
         box.imGetActivePanelValue() != info().detailPage || !imUI::isBrowsing())
         return;
@@ -268,8 +268,8 @@ void imUI_ToSQL::showFirstRowOnEmptyDetail(imListbox& list)
     if (!tag || tag->ID.isEmpty())
         return;
     FillDetail(tag->ID);
-    if (Main::WindowMain)
-        Main::WindowMain->imDataBox1->updateRecordBrowser();
+    if (Main::face())
+        Main::face()->imDataBox1->updateRecordBrowser();
 }
 
 bool imUI_ToSQL::selectsFirstRowAsTheFill(const imListbox& list) const

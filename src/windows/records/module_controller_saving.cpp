@@ -19,13 +19,13 @@
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/deletion_progress.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/script/script.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/control_enabling.h"
 
 #include <algorithm>
@@ -36,7 +36,7 @@ constexpr auto kDataBox = imUI::imBox::dataBox;
 
 imDataBox& dataBox()
 {
-    return *Main::WindowMain->imDataBox1;
+    return *Main::face()->imDataBox1;
 }
 
 // Runs one of the data box's scripts. If it objects, gives what to tell the user, which may be nothing. A save whose
@@ -57,7 +57,7 @@ bool CancelDetailSave(bool insert, const QString& message)
         imUI::imState->SetInsertMode(kDataBox, true);
     if (!insert && !imUI::imState->IsEditMode())
         imUI::imState->SetEditMode(kDataBox, true);
-    Main::WindowMain->SetChanged(true);
+    Main::face()->SetChanged(true);
     if (!message.isEmpty())
         MessageBox(message);
     return true;
@@ -105,10 +105,10 @@ qsizetype rowsOfRecordsBelowOne(const imListbox& list, const std::vector<qint64>
 // The title's mark of a change goes with the edit, before any message about the save is shown over the window.
 void imUI_ToSQL::endEditing()
 {
-    Main::WindowMain->SetChanged(false);
+    Main::face()->SetChanged(false);
     imUI::imSetEditingColor(pMod, false);
     imUI::imDisableOtherBoxesWhileEditOrInsert(kDataBox, true);
-    Main::WindowMain->OSXMainToolbar->FocusSearchField();
+    Main::face()->OSXMainToolbar->FocusSearchField();
 }
 
 bool imUI_ToSQL::DoDetailInsert()
@@ -143,7 +143,7 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
     else
         refreshListRowOf(id);
     FillDetail(idText);
-    if (!Main::WindowMain->SplitVerticalTopRight->IsDocked())
+    if (!Main::face()->SplitVerticalTopRight->IsDocked())
         imDB::folderViews[dataBox().imGetActiveModul()]->Load_Tree_for_ID(idText);
 }
 

@@ -15,13 +15,13 @@
 #include "platform/basic/script_engine.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/graphics/mouse_cursor.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/main_window.h"
 #include "windows/script/compiler_messages.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_trust.h"
 #include "windows/script/window_context.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
 #include "windows/state/control_enabling.h"
 
 namespace {
@@ -152,7 +152,7 @@ private:
 
 void startEditingShownRecord()
 {
-    const int page = Main::WindowMain->imDataBox1->imGetActivePanelValue();
+    const int page = Main::face()->imDataBox1->imGetActivePanelValue();
     if (const ModuleInfo* shown = moduleByPage(page); shown && shown->detailPage == page)
         imUI::imSwitchDataBoxToEditmode(shown->module);
 }

@@ -5,12 +5,12 @@
 #include "controls/fields/container_fields.h"
 #include "core/app/ui_constants.h"
 #include "platform/ui/window/screen_fit.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
 
 namespace {
@@ -38,7 +38,7 @@ void placeSplitter(imWindowSplitter& splitter, int stored, int storedExtent, int
     }
 }
 
-void placeSplitters(const Arrangement& stored, const WindowMainClass& main)
+void placeSplitters(const Arrangement& stored, const MainWindowFace& main)
 {
     const auto placeVertical = [&](imWindowSplitter& splitter, const Arrangement::Place& place) {
         placeSplitter(splitter, place.left, stored.window.width, main.Width(), imUI::imSplitterWidth);
@@ -52,13 +52,13 @@ void placeSplitters(const Arrangement& stored, const WindowMainClass& main)
     placeHorizontal(*main.SplitHorizontRight, stored.splitHorizontRight);
 }
 
-QRect fittedFrame(const Arrangement& stored, const WindowMainClass& main)
+QRect fittedFrame(const Arrangement& stored, const MainWindowFace& main)
 {
     const auto& [left, top, width, height] = stored.window;
     return fittedToScreen(main, {left, top, width, height});
 }
 
-void applyGeometry(const Arrangement& stored, WindowMainClass& main)
+void applyGeometry(const Arrangement& stored, MainWindowFace& main)
 {
     const int width = stored.window.width;
     main.SetBounds(fittedFrame(stored, main));
@@ -74,7 +74,7 @@ void applyGeometry(const Arrangement& stored, WindowMainClass& main)
         imUI::imLockDatabox(imUI::imRepositionedControl::SplitVerticalTopRight);
 }
 
-void applyViews(const Arrangement& stored, const WindowMainClass& main)
+void applyViews(const Arrangement& stored, const MainWindowFace& main)
 {
     imLinkedDataBox& linked = *main.imLinkedDataBox1;
     linked.imSetActiveModul(linked.moduleOfTab(stored.linkedDataTab).value_or(imModul::address));
@@ -92,7 +92,7 @@ void applyViews(const Arrangement& stored, const WindowMainClass& main)
 
 Arrangement Arrangement::current()
 {
-    const WindowMainClass& main = *Main::WindowMain;
+    const MainWindowFace& main = *Main::face();
     return {
         .window = placeOf(main),
         .toolbarHeight = imUI::imToolbarHeight(),
@@ -117,13 +117,13 @@ Arrangement Arrangement::current()
 
 void Arrangement::apply() const
 {
-    applyGeometry(*this, *Main::WindowMain);
-    applyViews(*this, *Main::WindowMain);
+    applyGeometry(*this, *Main::face());
+    applyViews(*this, *Main::face());
 }
 
 void Arrangement::applyAgain(const Arrangement& left) const
 {
-    WindowMainClass& main = *Main::WindowMain;
+    MainWindowFace& main = *Main::face();
     Arrangement now = current();
     now.window.left = left.window.left;
     now.window.top = left.window.top;

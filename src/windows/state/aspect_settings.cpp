@@ -8,10 +8,10 @@
 #include "platform/base/exception.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/guard.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/data/detail_scroller.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/arrangement.h"
 
 #include <array>
@@ -134,7 +134,7 @@ void savePersonalSettings()
 
 void imAspectSettings::Load(int slot)
 {
-    WindowMainClass& window = *Main::WindowMain;
+    MainWindowFace& window = *Main::face();
     window.imDataBox1->scroller().setScrollPosition({});
     if (window.FullScreen())
         return window.SetFullScreen(false);

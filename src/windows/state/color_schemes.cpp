@@ -5,7 +5,7 @@
 #include "controls/containers/window_splitter.h"
 #include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imUI {
 namespace {
@@ -29,7 +29,7 @@ static_assert(std::size(kPatternedSchemes) == kPlainScheme - 1);
 
 void imToolbarColorChange()
 {
-    const WindowMainClass& window = *Main::WindowMain;
+    const MainWindowFace& window = *Main::face();
     if (imColorSchemeIdx == kPlainScheme) {
         window.imDrawnToolbar1->Pattern = nullptr;
         imSplitterColor = imOSXHighlightedONColor;

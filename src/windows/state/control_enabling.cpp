@@ -14,12 +14,12 @@
 #include "core/db/session/session.h"
 #include "windows/links/link_controller.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imUI {
 namespace {
@@ -180,10 +180,10 @@ void imSetEditingLinkColor(const LinkKind& kind, bool editing)
 
 void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled)
 {
-    const auto main = Main::WindowMain;
+    const auto main = Main::face();
     if (box != imBox::dataBox || !main)
         return;
-    const WindowMainClass& window = *main;
+    const MainWindowFace& window = *main;
     window.imTreeViewBox1->imSetEnabled(enabled);
     window.imTreeViewBox2->imSetEnabled(enabled);
     window.imLinkBox1->imSetEnabled(enabled);

@@ -13,25 +13,25 @@
 #include "platform/ui/controls/canvas.h"
 #include "windows/folders/folder_view.h"
 #include "windows/layout_editor/layout_mode.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 namespace imUI {
 namespace {
 
 imDataBox& dataBox()
 {
-    return *Main::WindowMain->imDataBox1;
+    return *Main::face()->imDataBox1;
 }
 
 void showFolderTrees(imModul module)
 {
-    Main::WindowMain->imTreeViewBox2->imShowModul(module);
-    if (imTreeBox& folders = *Main::WindowMain->imTreeViewBox1; !folders.trees[module]->Visible())
+    Main::face()->imTreeViewBox2->imShowModul(module);
+    if (imTreeBox& folders = *Main::face()->imTreeViewBox1; !folders.trees[module]->Visible())
         folders.imShowModul(module);
 }
 
@@ -62,13 +62,13 @@ void loadSelectedRecord(imModul module)
     if (row < 0)
         return dataBox().imClearFields(module);
     const QString id = loadRow(module, row);
-    if (!id.isEmpty() && !Main::WindowMain->SplitVerticalTopRight->IsDocked())
+    if (!id.isEmpty() && !Main::face()->SplitVerticalTopRight->IsDocked())
         imDB::folderViews[module]->Load_Tree_for_ID(id);
 }
 
 void releaseFocusFromFields()
 {
-    Main::WindowMain->cvCatchKey->SetFocus();
+    Main::face()->cvCatchKey->SetFocus();
 }
 
 void returnToList(const ModuleInfo& info)
@@ -95,14 +95,14 @@ void imSetDataBoxView(int tabIndex)
         showFolderTrees(info.module);
     box.imTabBar1->Refresh();
     box.imRefreshShadow();
-    if (const auto toolbar = Main::WindowMain->OSXMainToolbar)
+    if (const auto toolbar = Main::face()->OSXMainToolbar)
         toolbar->showActiveModule();
 }
 
 void imSwitchDetailAndListView()
 {
     // Loading may end the session, which lets go of the window.
-    const Ref<imDataBox> box = Main::WindowMain->imDataBox1;
+    const Ref<imDataBox> box = Main::face()->imDataBox1;
     box->SetimIsListView(!box->imIsListView());
     imSetDetailAndListButton();
 
@@ -148,7 +148,7 @@ QString imLoadDetailRecordAfterAspectSettingsSwitch()
 
 void imClearData(bool refreshToolbar)
 {
-    const WindowMainClass& window = *Main::WindowMain;
+    const MainWindowFace& window = *Main::face();
     for (const ModuleInfo& info : modules()) {
         window.imDataBox1->imClearFields(info.module);
         window.imDataBox1->lists[info.module]->DeleteAllRows();

@@ -1,5 +1,5 @@
 // What the main window shows: which module, its list or one record, and where the boxes lie. All of these need the main
-// window. Its toolbar is brought up to date by windows/main/toolbar/main_toolbar.h.
+// window. Its toolbar is brought up to date by windows/shell/toolbar/main_toolbar.h.
 #pragma once
 
 #include <QString>

@@ -9,12 +9,12 @@
 #include "core/settings/support.h"
 #include "platform/ui/window/screen_fit.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 #include <algorithm>
 
@@ -26,9 +26,9 @@ constexpr bool kAfter = false;
 
 int toolbarHeight = 38;
 
-WindowMainClass& window()
+MainWindowFace& window()
 {
-    return *Main::WindowMain;
+    return *Main::face();
 }
 
 QRect between(int left, int top, int right, int bottom)
@@ -230,7 +230,7 @@ void toggleLinkedData()
 
 void imPositionControls()
 {
-    const WindowMainClass& main = window();
+    const MainWindowFace& main = window();
     settleHorizontalSplitter(*main.SplitHorizontLeft);
     settleHorizontalSplitter(*main.SplitHorizontRight);
     settleVerticalSplitters();
@@ -289,7 +289,7 @@ void imMakeRoomForTheLinkedTags()
 
 bool isPaneOpen(Pane pane)
 {
-    const WindowMainClass& main = window();
+    const MainWindowFace& main = window();
     switch (pane) {
     case Pane::tags: return main.SplitVerticalLeft->Left() > main.SplitVerticalLeft->DockBeforeSize;
     case Pane::linkedTags:
@@ -311,7 +311,7 @@ void imSetPanel(int pane)
 
 int imBoxMinimumVisibleHeight()
 {
-    return Main::WindowMain ? window().imStatusBar1->Height() + imSplitterHeight : 0;
+    return Main::face() ? window().imStatusBar1->Height() + imSplitterHeight : 0;
 }
 
 int imToolbarHeight()

@@ -12,8 +12,8 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/menus/menu_bars.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 #include "windows/translator/localizer.h"
 
 using translator::Text;

@@ -9,7 +9,7 @@
 #include "platform/system/desktop.h"
 #include "platform/system/signature.h"
 #include "platform/ui/dialogs/message_dialog.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 #include "windows/update/update_windows.h"
 
 #include <QUrl>

@@ -16,9 +16,9 @@
 #include "support/driver.h"
 #include "support/program_fixture.h"
 #include "support/session_fixture.h"
-#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/main/state_window.h"
+#include "windows/shell/boxes/data/data_box.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -24,9 +24,9 @@
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/links/link_controller.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/commands/list_actions.h"
 #include "windows/script/script_runs.h"
+#include "windows/shell/commands/actions.h"
 
 #include <atomic>
 

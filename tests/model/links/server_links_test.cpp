@@ -1,7 +1,7 @@
 #include "core/db/mysql/mysql_backend.h"
 #include "support/progress_counts.h"
 #include "support/server_records_fixture.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 // Links written on a database on the test server, logged in through the login window.
 class ServerLinks : public support::RecordsOnTestServer {

@@ -12,7 +12,7 @@
 #include "windows/lists/list_selection.h"
 #include "windows/lists/named_lists.h"
 #include "windows/login/session/session_start.h"
-#include "windows/main/boxes/linked_data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
 
 #include <QCoreApplication>
 

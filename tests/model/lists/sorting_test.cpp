@@ -19,8 +19,8 @@
 #include "windows/lists/linked_list_sort.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/session/session_start.h"
-#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/linked_data_box.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -23,12 +23,12 @@
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/deletion_progress.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 #include <QCoreApplication>
 

@@ -21,9 +21,9 @@
 #include "windows/links/link_controller.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
 #include "windows/state/control_enabling.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "support/main_window_user.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;

@@ -13,8 +13,8 @@
 #include "support/progress_counts.h"
 #include "support/quit_at_commit.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
 
 #include <QFileInfo>
 #include <QHash>

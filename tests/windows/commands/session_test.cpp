@@ -4,7 +4,7 @@
 #include "core/app/app.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
-#include "windows/main/menus/menu_bars.h"
+#include "windows/shell/menus/menu_bars.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>

@@ -3,7 +3,7 @@
 #include "core/db/session/connection_properties.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/main/boxes/linked_data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
 
 #include <array>
 

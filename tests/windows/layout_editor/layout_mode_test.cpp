@@ -35,11 +35,11 @@
 #include "windows/link/link_window.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
-#include "windows/main/boxes/box.h"
-#include "windows/main/boxes/data/layout_guides.h"
-#include "windows/main/boxes/data/minimum_area_lines.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/boxes/box.h"
+#include "windows/shell/boxes/data/layout_guides.h"
+#include "windows/shell/boxes/data/minimum_area_lines.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/commands/actions.h"
 #include "windows/state/view_state.h"
 
 #include <QTimer>

@@ -22,7 +22,7 @@
 #include "windows/layout_editor/inspector/name_rules.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/inspector/value_dialogs.h"
-#include "windows/main/boxes/tree_box.h"
+#include "windows/shell/boxes/tree_box.h"
 
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>

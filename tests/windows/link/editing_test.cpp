@@ -18,10 +18,10 @@
 #include "support/held_filing.h"
 #include "windows/folders/progress.h"
 #include "windows/link/link_selection.h"
-#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/script/script.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 #include <numeric>
 

@@ -5,11 +5,11 @@
 #include "core/db/session/session.h"
 #include "platform/ui/controls/buttons.h"
 #include "windows/links/link_box/collected_rows.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/commands/actions.h"
 
 void LinkWindowTest::SetUp()
 {

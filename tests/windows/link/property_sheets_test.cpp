@@ -9,8 +9,8 @@
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/tree_box.h"
 
 using testing::Contains;
 using testing::Not;

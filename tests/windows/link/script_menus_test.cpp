@@ -5,9 +5,9 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/window/window.h"
-#include "windows/main/menus/menu_bars.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/menu_editor/menu_editor_window.h"
+#include "windows/shell/menus/menu_bars.h"
 
 using testing::ElementsAre;
 

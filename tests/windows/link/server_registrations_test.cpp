@@ -5,10 +5,10 @@
 #include "support/server_records_fixture.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
 
 namespace {
 

@@ -23,12 +23,12 @@
 #include "windows/link/link_viewport.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/script_runs.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/commands/actions.h"
 
 using imUI::imBoxButton;
 using testing::ElementsAre;

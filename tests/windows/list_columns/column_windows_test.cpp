@@ -14,10 +14,10 @@
 #include "support/session_fixture.h"
 #include "windows/list_columns/column_windows.h"
 #include "windows/list_columns/search_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
 
 #include <QCoreApplication>
 

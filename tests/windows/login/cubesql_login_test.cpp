@@ -19,10 +19,10 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/login/login_window.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/commands/actions.h"
 
 #include <gmock/gmock.h>
 

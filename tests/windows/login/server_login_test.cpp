@@ -20,7 +20,7 @@
 #include "windows/login/credentials_form.h"
 #include "windows/login/database_list.h"
 #include "windows/login/login_window.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include <gmock/gmock.h>
 

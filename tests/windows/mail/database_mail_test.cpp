@@ -10,7 +10,7 @@
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include <QProcess>
 #include <QTimer>

@@ -9,9 +9,9 @@
 #include "core/settings/support.h"
 #include "platform/ui/input/mouse.h"
 #include "support/program_fixture.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/preferences/preferences_window.h"
+#include "windows/shell/commands/actions.h"
 
 #include <gmock/gmock.h>
 

@@ -20,12 +20,12 @@
 #include "support/logged_failures.h"
 #include "support/program_fixture.h"
 #include "windows/login/login_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/menu_editor/menu_editor_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
 
 using imUI::imBoxButton;
 using testing::AllOf;

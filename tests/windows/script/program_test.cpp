@@ -19,14 +19,14 @@
 #include "support/progress_counts.h"
 #include "windows/link/link_window.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/preferences/preferences_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/functions/topics.h"
 #include "windows/script/manager_window/script_manager_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/commands/actions.h"
 
 using testing::AllOf;
 using testing::ElementsAre;

@@ -21,10 +21,10 @@
 #include "support/server_login.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
-#include "windows/main/commands/actions.h"
 #include "windows/preferences/preferences_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_trust.h"
+#include "windows/shell/commands/actions.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

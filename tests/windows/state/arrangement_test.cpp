@@ -6,8 +6,8 @@
 #include "main_window_fixture.h"
 #include "platform/ui/input/mouse.h"
 #include "support/personal_commit.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/data/detail_scroller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
 
 namespace {
 

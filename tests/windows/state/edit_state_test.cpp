@@ -6,8 +6,8 @@
 #include "controls/helpers/record_scroller.h"
 #include "main_window_fixture.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 namespace {
 

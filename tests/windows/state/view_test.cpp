@@ -10,8 +10,8 @@
 #include "platform/base/timer.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/another_programs_write.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/tree_box.h"
 
 #include <QTimer>
 

@@ -16,10 +16,10 @@
 #include "support/failing_statement.h"
 #include "support/program_fixture.h"
 #include "windows/login/login_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
-#include "windows/main/menus/menu_bars.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 #include "windows/translator/localizer.h"
 #include "windows/translator/translator_window.h"
 

@@ -15,8 +15,8 @@
 #include "platform/ui/input/keyboard.h"
 #include "windows/layout_editor/inspector/name_rules.h"
 #include "windows/layout_editor/layout_history.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 using namespace inspector;
 
@@ -250,8 +250,8 @@ bool imSettingsListbox::store(imSettingsRowTag& tag, const QString& value, bool 
     imScreenEditor::imHistoryChanged();
     // A field placed past the view from here is reached by the data box's scroll bars, as one dropped there is.
     if (text::isOneOf(tag.rField, {"X", "Y", "Width", "Height"}) && !text::same(field->WindowName, kLinkWindowName) &&
-        Main::WindowMain)
-        Main::WindowMain->imDataBox1->imHandleScrollBars();
+        Main::face())
+        Main::face()->imDataBox1->imHandleScrollBars();
     tag.rValue = value;
     tag.SettingsChanged = true;
     if (text::same(tag.rField, "ScreenFieldName"))

@@ -16,9 +16,9 @@
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/layout_editor/sheets/sheet_rows.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -37,9 +37,9 @@ Ref<imSettingsListbox> propertyListOf(const QString& windowName)
 {
     if (text::same(windowName, kLinkWindowName))
         return Main::WindowLink ? Main::WindowLink->imSettingsListbox1 : nullptr;
-    if (!Main::WindowMain || !Main::WindowMain->imTreeViewBox2)
+    if (!Main::face() || !Main::face()->imTreeViewBox2)
         return nullptr;
-    return Main::WindowMain->imTreeViewBox2->imSettingsListbox1;
+    return Main::face()->imTreeViewBox2->imSettingsListbox1;
 }
 
 QString creationOrderTip()
@@ -113,8 +113,8 @@ void storeDatabaseDefaults(FieldControl& control, imUI::imField& field)
         return;
     if (field.DBTableName.isEmpty()) {
         const bool isLink = text::same(field.WindowName, kLinkWindowName);
-        const QString table = isLink ? Main::WindowLink->imLinkGetActiveModulName()
-                                     : Main::WindowMain->imDataBox1->imGetActiveTableName();
+        const QString table =
+            isLink ? Main::WindowLink->imLinkGetActiveModulName() : Main::face()->imDataBox1->imGetActiveTableName();
         field.UpdateScreenFields("DBTableName", table, false);
     }
     if (field.DBFieldName.isEmpty())

@@ -1,7 +1,7 @@
 #include "windows/links/link_box/collected_rows.h"
 
 #include "platform/ui/lists/list_box.h"
-#include "windows/main/boxes/link_box.h"
+#include "windows/shell/boxes/link_box.h"
 
 #include <QHash>
 

@@ -14,11 +14,11 @@
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/links/link_controller.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 #include <algorithm>
 #include <iterator>
@@ -146,7 +146,7 @@ void collectSelection(imListbox& target, const imListbox& source, imModul module
 PerModule<std::vector<CollectedRow>> recordsOfLinkBox()
 {
     PerModule<std::vector<CollectedRow>> records;
-    const imLinkBox& box = *Main::WindowMain->imLinkBox1;
+    const imLinkBox& box = *Main::face()->imLinkBox1;
     for (const int row : selectedOrAllRows(*box.ListboxLinkBox))
         if (const auto item = box.itemAt(row); item && !item->isFolder)
             records[item->module].push_back(
@@ -157,7 +157,7 @@ PerModule<std::vector<CollectedRow>> recordsOfLinkBox()
 PerModule<std::vector<CollectedRow>> recordsOfLinkedDataBox()
 {
     PerModule<std::vector<CollectedRow>> records;
-    const imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const imLinkedDataBox& box = *Main::face()->imLinkedDataBox1;
     const auto list = box.imGetActiveListbox();
     records[box.imGetActiveModul()] =
         recordsIn(*list, selectedOrAllRows(*list), &imRowTag::ID_TO, box.imGetActiveModul());
@@ -173,7 +173,7 @@ QString folderRowTag(imModul module)
 
 void imLinkListA_AddRows(imListbox& target)
 {
-    const imDataBox& box = *Main::WindowMain->imDataBox1;
+    const imDataBox& box = *Main::face()->imDataBox1;
     const auto list = box.imGetActiveListbox();
     if (box.imIsListView())
         collectSelection(target, *list, box.imGetActiveModul());
@@ -184,7 +184,7 @@ void imLinkListA_AddRows(imListbox& target)
 
 void imLinkListA_AddRowsFromLinkedDataBox(imListbox& target)
 {
-    const imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const imLinkedDataBox& box = *Main::face()->imLinkedDataBox1;
     const auto list = box.imGetActiveListbox();
     collectRows(target, recordsIn(*list, list->selectedRows(), &imRowTag::ID_TO, box.imGetActiveModul()));
 }
@@ -221,9 +221,9 @@ void imLinkListB_AddRows_Registrations()
 
 void imLinkBox_AddFolder()
 {
-    const imTreeBox& box = *Main::WindowMain->imTreeViewBox1;
+    const imTreeBox& box = *Main::face()->imTreeViewBox1;
     if (const auto folder = box.trees[box.shownModule()]->selectedFolder())
-        collectRows(*Main::WindowMain->imLinkBox1->ListboxLinkBox,
+        collectRows(*Main::face()->imLinkBox1->ListboxLinkBox,
                     {{QString::number(folder->id), folder->Text(), folderRowTag(box.shownModule())}});
 }
 
@@ -285,7 +285,7 @@ qsizetype rowsThatTheDropAdds(const DesktopListBox& box, const DragItem& drag)
 
 void imDoDropToLinkBox(const DragItem& drag)
 {
-    const auto box = Main::WindowMain->imLinkBox1->ListboxLinkBox;
+    const auto box = Main::face()->imLinkBox1->ListboxLinkBox;
     if (const qsizetype records = rowsThatTheDropAdds(*box, drag);
         records >= kLongDropOnLinkBox && !userTakesLongDrop(records))
         return;

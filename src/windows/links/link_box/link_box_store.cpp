@@ -14,8 +14,8 @@
 #include "platform/sql/sqlite_database.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/main_window.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace imLink {
 namespace {
@@ -124,7 +124,7 @@ QStringList heldOf(const QString& tag, const QStringList& ids)
             candidates << id;
         }
     };
-    const imListbox& list = *Main::WindowMain->imLinkBox1->ListboxLinkBox;
+    const imListbox& list = *Main::face()->imLinkBox1->ListboxLinkBox;
     for (int row = 0; row < list.RowCount(); ++row) {
         if (text::same(list.RowTagAt(row).toString(), tag))
             hold(list.CellTextAt(row, imLinkBox::kIdColumn));
@@ -154,7 +154,7 @@ QStringList heldOf(const QString& tag, const QStringList& ids)
 
 void forget(const QString& tag, const QStringList& ids)
 {
-    imListbox& list = *Main::WindowMain->imLinkBox1->ListboxLinkBox;
+    imListbox& list = *Main::face()->imLinkBox1->ListboxLinkBox;
     for (const QString& id : heldOf(tag, ids)) {
         while (list.imRemoveFromList(id, imLinkBox::kIdColumn, tag)) {
         }
@@ -192,7 +192,7 @@ void imLinkBox_ItemsRestore()
                      ", SQL: " + query);
     }
     std::erase_if(items, std::not_fn(imLinkBox_ItemExists));
-    collectRows(*Main::WindowMain->imLinkBox1->ListboxLinkBox, items);
+    collectRows(*Main::face()->imLinkBox1->ListboxLinkBox, items);
 }
 
 } // namespace imLink

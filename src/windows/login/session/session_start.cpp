@@ -17,10 +17,10 @@
 #include "windows/links/link_controller.h"
 #include "windows/login/session/login_splash.h"
 #include "windows/login/session/session_folders.h"
-#include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/script.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/control_enabling.h"
 
@@ -105,7 +105,7 @@ void showMainWindow()
         imDB::moduleControllers[module]->setUpListColumns();
     imUI::imAspectSettings1->Load(1);
     imUI::imSetDetailAndListButton();
-    Main::WindowMain->OSXMainToolbar->FocusSearchField();
+    Main::face()->OSXMainToolbar->FocusSearchField();
 }
 
 } // namespace
@@ -113,11 +113,11 @@ void showMainWindow()
 void openWindows(LoginSplash& splash)
 {
     createControllers();
-    Main::WindowMain = makeWindow<WindowMainClass>();
-    Main::WindowMain->imMainOpen();
+    Main::makeWindow();
+    Main::face()->imMainOpen();
     // Painted behind the splash while its text is read, the window is whole at once when the splash goes; it would
     // otherwise be painted first after the login, and the desktop would wait for that before it made it active.
-    Main::WindowMain->Refresh(true);
+    Main::face()->Refresh(true);
     loadFolderTrees(splash);
     splash.imShowSplash(false);
     showMainWindow();
@@ -134,14 +134,14 @@ void greetUser()
         App().imAwaitingFirstSteps = true;
         implicitInstance<WindowFirstSteps>()->Show();
     } else if (!App().IsOpenImportFile) {
-        if (const QString failure = Main::WindowMain->imStartupScript->RunStoredScript(); !failure.isEmpty())
+        if (const QString failure = Main::face()->imStartupScript->RunStoredScript(); !failure.isEmpty())
             im::imMessageBox(failure);
     }
 }
 
 void reopenLinkWindow()
 {
-    const auto main = Main::WindowMain;
+    const auto main = Main::face();
     if (!App().imSessionReady || !main || main->isClosed() || !Main::WindowLink || !Main::WindowLink->isClosed())
         return;
     makeLinkWindow();

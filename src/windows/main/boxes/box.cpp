@@ -1,4 +1,4 @@
-#include "windows/main/boxes/box.h"
+#include "windows/shell/boxes/box.h"
 
 #include "controls/containers/tab_bar.h"
 #include "controls/state/field_look.h"

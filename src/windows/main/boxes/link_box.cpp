@@ -1,4 +1,4 @@
-#include "windows/main/boxes/link_box.h"
+#include "windows/shell/boxes/link_box.h"
 
 #include "controls/chrome/box_bar.h"
 #include "controls/chrome/painting.h"
@@ -17,10 +17,10 @@
 #include "platform/ui/input/mouse.h"
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/tree_box.h"
 
 namespace {
 

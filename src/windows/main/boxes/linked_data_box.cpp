@@ -1,4 +1,4 @@
-#include "windows/main/boxes/linked_data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
 
 #include "controls/containers/tab_bar.h"
 #include "core/app/app.h"

@@ -1,4 +1,4 @@
-#include "windows/main/boxes/tree_box.h"
+#include "windows/shell/boxes/tree_box.h"
 
 #include "controls/chrome/box_bar.h"
 #include "controls/state/edit_state.h"

@@ -1,16 +1,16 @@
 // The folders of a tree box: the selected one and its records, and those that a drag passes over.
-#include "windows/main/boxes/tree_box.h"
+#include "windows/shell/boxes/tree_box.h"
 
 #include "controls/fields/lists/list_field.h"
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
 #include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 QString imTreeBox::selectedFolderID(imModul module) const
 {

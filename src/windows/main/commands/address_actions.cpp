@@ -1,6 +1,6 @@
 // Labels and e-mail for the selected addresses.
 #include "windows/links/link.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include "controls/dialogs/job_in_parts.h"
 #include "controls/dialogs/label_window.h"
@@ -21,9 +21,9 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/printer_setup.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
 
 #include <QSet>
 #include <QUrl>

@@ -1,5 +1,5 @@
 // The commands that concern the database as a whole, and its folders.
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include "controls/dialogs/progress_windows.h"
 #include "core/app/app.h"

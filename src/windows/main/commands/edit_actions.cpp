@@ -1,5 +1,5 @@
 // The commands that make, change, delete and link records.
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include "controls/containers/status_bar.h"
 #include "controls/fields/container_fields.h"
@@ -26,13 +26,13 @@
 #include "windows/folders/progress.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/control_enabling.h"
 #include "windows/state/view_state.h"
 

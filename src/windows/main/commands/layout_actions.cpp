@@ -1,5 +1,5 @@
 // The commands of layout mode, and those that export and import the layout.
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
@@ -13,9 +13,9 @@
 #include "windows/layout_editor/overlay_gestures.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/data/minimum_area_lines.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/state/view_state.h"
 
 namespace {

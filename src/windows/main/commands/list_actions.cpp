@@ -11,11 +11,11 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/commands/actions.h"
 
 namespace {
 

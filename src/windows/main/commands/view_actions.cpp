@@ -1,5 +1,5 @@
 // The commands that change what the main window shows, and no record.
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
@@ -11,14 +11,14 @@
 #include "windows/links/link.h"
 #include "windows/list_columns/search_window.h"
 #include "windows/lists/named_lists.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/main/toolbar/search_field.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/script_menus.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
 

@@ -1,5 +1,5 @@
 // The commands that open and close the program's other windows.
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include "controls/dialogs/notices/about_sheet.h"
 #include "controls/dialogs/table_windows.h"
@@ -7,10 +7,10 @@
 #include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
 #include "windows/main/main_window.h"
-#include "windows/main/menus/menu_bars.h"
 #include "windows/preferences/preferences_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_menus.h"
+#include "windows/shell/menus/menu_bars.h"
 #include "windows/translator/translator_window.h"
 #include "windows/update/update_checker.h"
 #include "windows/update/update_windows.h"

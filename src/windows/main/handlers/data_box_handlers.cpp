@@ -9,14 +9,14 @@
 #include "windows/layout_editor/layout_history.h"
 #include "windows/links/link.h"
 #include "windows/lists/main_list_sort.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/data/minimum_area_lines.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/handlers/column_widths.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/minimum_area_lines.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
 
 namespace mainWindow {

@@ -4,13 +4,13 @@
 #include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
 #include "windows/lists/named_lists.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"
 #include "windows/main/main_window.h"
-#include "windows/main/menus/pop_ups.h"
 #include "windows/script/script_menus.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/pop_ups.h"
 
 namespace mainWindow {
 

@@ -7,13 +7,13 @@
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/handlers/drag_line.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
 
 namespace mainWindow {
 

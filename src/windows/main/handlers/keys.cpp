@@ -5,12 +5,12 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/input/keyboard.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 namespace mainWindow {
 

@@ -9,11 +9,11 @@
 #include "windows/layout_editor/new_fields.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/toolbox.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/handlers/drag_line.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/tree_box.h"
 
 namespace mainWindow {
 

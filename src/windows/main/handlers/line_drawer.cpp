@@ -4,8 +4,8 @@
 #include "core/app/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
-#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"
 #include "windows/main/main_window.h"
 #include "windows/script/script_menus.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
 
 namespace mainWindow {
 

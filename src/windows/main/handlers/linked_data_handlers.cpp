@@ -10,15 +10,15 @@
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/lists/named_lists.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/handlers/column_widths.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/script/script_menus.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 namespace mainWindow {
 

@@ -7,13 +7,13 @@
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "platform/ui/input/keyboard.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
 
 namespace mainWindow {

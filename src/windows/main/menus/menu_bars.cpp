@@ -1,4 +1,4 @@
-#include "windows/main/menus/menu_bars.h"
+#include "windows/shell/menus/menu_bars.h"
 
 #include "core/texts/texts.h"
 

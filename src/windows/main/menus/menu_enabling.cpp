@@ -1,14 +1,14 @@
-#include "windows/main/menus/menu_enabling.h"
+#include "windows/shell/menus/menu_enabling.h"
 
 #include "controls/helpers/menu_items.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/permissions.h"
 #include "platform/base/text.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
-#include "windows/main/menus/pop_ups.h"
 #include "windows/script/script_menus.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/pop_ups.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct Rule {
     std::vector<const char*> items;
 };
 
-std::vector<Rule> rulesFor(const WindowMainClass& window)
+std::vector<Rule> rulesFor(const MainWindowFace& window)
 {
     const imDataBox& box = *window.imDataBox1;
     const bool isEditing = imUI::isEditingRecord();
@@ -89,7 +89,7 @@ void updateScriptItems(DesktopMenuItem& menuBar)
     menuBar.find("ViewWindowCloseAll")->SetEnabled(windows->Count() > 0);
 }
 
-void enableMainMenus(WindowMainClass& window)
+void enableMainMenus(MainWindowFace& window)
 {
     DesktopMenuItem& bar = *window.MenuBar();
     for (const Rule& rule : rulesFor(window))

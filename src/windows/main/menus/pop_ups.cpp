@@ -1,4 +1,4 @@
-#include "windows/main/menus/pop_ups.h"
+#include "windows/shell/menus/pop_ups.h"
 
 #include "controls/screens/overlay.h"
 #include "controls/screens/screen_window.h"

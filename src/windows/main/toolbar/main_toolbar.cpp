@@ -1,4 +1,4 @@
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 #include "controls/state/edit_state.h"
 #include "core/db/session/connection_properties.h"
@@ -8,11 +8,11 @@
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
-#include "windows/main/menus/pop_ups.h"
 #include "windows/main/toolbar/search_field.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/pop_ups.h"
 #include "windows/state/view_state.h"
 
 namespace {

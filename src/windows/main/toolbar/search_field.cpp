@@ -10,11 +10,11 @@
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_item.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 #include "controls/state/edit_state.h"
 #include "core/app/ui_constants.h"
@@ -6,8 +6,8 @@
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
 #include "windows/state/control_enabling.h"
 #include "windows/state/view_state.h"
 

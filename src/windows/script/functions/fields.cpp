@@ -16,8 +16,8 @@
 #include "platform/base/text.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
-#include "windows/main/main_window.h"
 #include "windows/script/functions/topics.h"
+#include "windows/shell/main_window_face.h"
 
 namespace script {
 
@@ -199,7 +199,7 @@ qint64 storedLines(const Call& call, const QString& name, qint64 id)
             return kNotMeasured;
         if (value->trimmed().isEmpty())
             return 0;
-        const auto gauge = Main::WindowMain->TextAreaForNumlines;
+        const auto gauge = Main::face()->TextAreaForNumlines;
         gauge->SetText(*value);
         return linesIn(*gauge);
     } catch (const NilObjectException&) {

@@ -8,9 +8,9 @@
 #include "core/util/text_helpers.h"
 #include "model/lists/list_export.h"
 #include "platform/base/text.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
 #include "windows/script/functions/topics.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace script {
 
@@ -309,8 +309,8 @@ void exportToText(const Call& call, const QString& name)
 
 Ref<imDataBox> dataBox(const Call& call)
 {
-    if (Main::WindowMain && Main::WindowMain->imDataBox1)
-        return Main::WindowMain->imDataBox1;
+    if (Main::face() && Main::face()->imDataBox1)
+        return Main::face()->imDataBox1;
     // No list is named here, so the log line names none.
     call.log("NilObjectException! Listbox not found ");
     im::imMessageBox("Not found : Listbox" + im::nl2() + "NilObjectException in : " + call.caller());

@@ -17,9 +17,9 @@
 #include "platform/ui/controls/buttons.h"
 #include "windows/links/link.h"
 #include "windows/mail/send_mail_window.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/main_window.h"
 #include "windows/script/functions/topics.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace script {
 
@@ -140,7 +140,7 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
             mail.AddRecipient(address, name);
         mail.AddFile(boxName, "WindowMain");
         mail.AddLog(log);
-        const auto main = Main::WindowMain;
+        const auto main = Main::face();
         if (!main || main->imWindowLinkIsVisible)
             return;
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);

@@ -19,12 +19,12 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/main_window.h"
 #include "windows/script/functions/topics.h"
 #include "windows/script/letter_template.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
 
 #include <QThreadPool>
 
@@ -41,12 +41,12 @@ namespace {
 
 Ref<imListbox> activeList()
 {
-    return Main::WindowMain->imDataBox1->imGetActiveListbox();
+    return Main::face()->imDataBox1->imGetActiveListbox();
 }
 
 Ref<imListbox> addressList()
 {
-    return Main::WindowMain->imDataBox1->lists[imModul::address];
+    return Main::face()->imDataBox1->lists[imModul::address];
 }
 
 // The script's cells of a long selection's ids are made as the list's rows are read, with no list of them between.
@@ -57,7 +57,7 @@ ScriptTexts selectedIdsOf(Ref<imListbox> list)
 
 ScriptTexts selectedRecords(const Call& call)
 {
-    return call.isMain() && !Main::WindowMain ? ScriptTexts() : selectedIdsOf(activeList());
+    return call.isMain() && !Main::face() ? ScriptTexts() : selectedIdsOf(activeList());
 }
 
 enum class LinkedIds { selectedOrAll, selected, all };
@@ -71,7 +71,7 @@ ScriptTexts linkedIds(const QString& table, LinkedIds which)
     const ModuleInfo* module = moduleByTable(table);
     if (!module)
         return {};
-    const auto list = Main::WindowMain->imLinkedDataBox1->lists[module->module];
+    const auto list = Main::face()->imLinkedDataBox1->lists[module->module];
     const bool all = which == LinkedIds::all || (which == LinkedIds::selectedOrAll && list->SelectedRowCount() == 0);
     if (all)
         requireWholeLinkedList(*list);
@@ -308,7 +308,7 @@ public:
     // Whether the reading has come to its end, where it was not stopped.
     bool run()
     {
-        runInWindow(Main::WindowMain,
+        runInWindow(Main::face(),
                     imStrings::imLabelReadStatus().replace("{total}", QString::number(m_reading.count())));
         if (m_thrown)
             std::rethrow_exception(m_thrown);
@@ -392,7 +392,7 @@ ScriptTexts selectedLabels(const Call& call)
 {
     LabelReading reading(selectedAddressNumbers());
     ScriptTexts labels;
-    if (qsizetype(reading.count()) > labelsReadPerPart && Main::WindowMain) {
+    if (qsizetype(reading.count()) > labelsReadPerPart && Main::face()) {
         const auto job = makeRef<LabelsInParts>(reading);
         const bool whole = job->run();
         labels = job->takeLabels();
@@ -479,7 +479,7 @@ void offerRecords(WindowContext& context)
     if (!context.isMain())
         return;
 
-    context.bind("GetCurrentID", [] { return Main::WindowMain->imDataBox1->imGetCurrentID(); });
+    context.bind("GetCurrentID", [] { return Main::face()->imDataBox1->imGetCurrentID(); });
     context.bind("IDArrayOfLinkedRecords",
                  [](const QString& table) { return linkedIds(table, LinkedIds::selectedOrAll); });
     context.bind("IDArrayOfLinkedRecords", [](const QString& table, bool selectedOnly) {
@@ -488,7 +488,7 @@ void offerRecords(WindowContext& context)
     context.bind("GetDataBoxSQL", [] { return activeList()->statementForScripts(); });
     context.bind("GetLinkedDataBoxSQL", [] {
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
-        return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()->statementForScripts();
+        return Main::face()->imLinkedDataBox1->imGetActiveListbox()->statementForScripts();
     });
     context.offer("GetAddressLabels", selectedLabels);
     context.bind("PrintLabel", printLabel);

@@ -8,11 +8,11 @@
 #include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/main_window.h"
 #include "windows/script/function_names.h"
 #include "windows/script/functions/topics.h"
 #include "windows/script/script.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace script {
 
@@ -46,7 +46,7 @@ QString endOfLine(const Call& call)
 
 QString activeModule()
 {
-    return Main::WindowMain ? Main::WindowMain->imDataBox1->imGetActiveTableName() : QString();
+    return Main::face() ? Main::face()->imDataBox1->imGetActiveTableName() : QString();
 }
 
 void offerMainSession(WindowContext& context)

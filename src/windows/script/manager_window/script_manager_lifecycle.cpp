@@ -23,9 +23,9 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/viewers/html_viewer.h"
-#include "windows/main/commands/actions.h"
 #include "windows/script/manager/custom_properties.h"
 #include "windows/script/manager/script_records.h"
+#include "windows/shell/commands/actions.h"
 
 using scriptManager::ScriptRecords;
 

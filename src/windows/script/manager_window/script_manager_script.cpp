@@ -22,11 +22,11 @@
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_insertion_offset.h"
 #include "windows/folders/progress.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/main_window.h"
 #include "windows/script/compiler_messages.h"
 #include "windows/script/manager/script_records.h"
 #include "windows/script/manager/script_text.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
 
 using scriptManager::SaveResult;
 using scriptManager::ScriptRecords;
@@ -47,7 +47,7 @@ Ref<Picture> markOf(bool isError)
 
 bool linkWindowShown()
 {
-    return Main::WindowMain && Main::WindowMain->imWindowLinkIsVisible;
+    return Main::face() && Main::face()->imWindowLinkIsVisible;
 }
 
 } // namespace

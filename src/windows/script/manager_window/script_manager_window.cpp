@@ -26,9 +26,9 @@
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/viewers/html_viewer.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/menus/menu_bars.h"
 #include "windows/script/manager/script_records.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/ranges.h"
 #include "support/driver.h"
-#include "windows/main/boxes/data/data_box.h"
-#include "windows/main/boxes/data/layout_guides.h"
-#include "windows/main/boxes/data/minimum_area_lines.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/layout_guides.h"
+#include "windows/shell/boxes/data/minimum_area_lines.h"
 
 using testing::ElementsAre;
 

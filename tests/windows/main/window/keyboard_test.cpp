@@ -2,8 +2,8 @@
 #include "controls/containers/window_splitter.h"
 #include "main_window_fixture.h"
 #include "platform/ui/controls/canvas.h"
-#include "windows/main/commands/actions.h"
-#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/shell/commands/actions.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
 
 using testing::ElementsAre;

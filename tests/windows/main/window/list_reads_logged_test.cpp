@@ -5,8 +5,8 @@
 #include "platform/sql/sqlite_database.h"
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/linked_data_box.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/boxes/linked_data_box.h"
 
 #include <QRegularExpression>
 

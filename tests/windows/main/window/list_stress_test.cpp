@@ -1,6 +1,6 @@
 #include "core/db/session/session.h"
 #include "main_window_fixture.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include <random>
 

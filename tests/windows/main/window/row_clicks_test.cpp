@@ -6,7 +6,7 @@
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/input/mouse_router.h"
 #include "support/base/paths.h"
-#include "windows/main/commands/actions.h"
+#include "windows/shell/commands/actions.h"
 
 #include <set>
 

@@ -40,10 +40,10 @@
 #include "support/held_filing.h"
 #include "support/program_fixture.h"
 #include "windows/link/link_window.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/script/manager/custom_properties.h"
 #include "windows/script/manager_window/script_manager_window.h"
+#include "windows/shell/commands/actions.h"
 
 #include <QDir>
 #include <QFontMetrics>

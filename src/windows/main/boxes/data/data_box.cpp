@@ -1,4 +1,4 @@
-#include "windows/main/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/data_box.h"
 
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
@@ -13,12 +13,12 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
-#include "windows/main/boxes/data/detail_scroller.h"
-#include "windows/main/boxes/data/layout_guides.h"
-#include "windows/main/boxes/data/minimum_area_lines.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/script/script.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
+#include "windows/shell/boxes/data/layout_guides.h"
+#include "windows/shell/boxes/data/minimum_area_lines.h"
+#include "windows/shell/commands/actions.h"
 #include "windows/state/view_state.h"
 
 namespace {

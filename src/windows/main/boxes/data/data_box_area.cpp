@@ -1,5 +1,5 @@
 // The data box's detail area: its background, scrolling, shadows and guides.
-#include "windows/main/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/data_box.h"
 
 #include "controls/chrome/canvas_shadow.h"
 #include "controls/chrome/painting.h"
@@ -11,8 +11,8 @@
 #include "core/pictures/pictures.h"
 #include "core/settings/global_preferences.h"
 #include "platform/ui/graphics/graphics.h"
-#include "windows/main/boxes/data/detail_scroller.h"
-#include "windows/main/boxes/data/layout_guides.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
+#include "windows/shell/boxes/data/layout_guides.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Emptying the detail screens of the data box.
-#include "windows/main/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/data_box.h"
 
 #include "controls/fields/lists/list_field.h"
 #include "controls/screens/screen_clearing.h"

@@ -1,5 +1,5 @@
 // The data box's current record: choosing it, stepping to the next and dragging it.
-#include "windows/main/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/data_box.h"
 
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
@@ -13,9 +13,9 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/keyboard.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/commands/actions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "windows/main/boxes/data/detail_scroller.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
 
 #include "controls/screens/field.h"
 #include "controls/state/edit_state.h"
@@ -8,7 +8,7 @@
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/graphics/graphics.h"
-#include "windows/main/boxes/box.h"
+#include "windows/shell/boxes/box.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "windows/main/boxes/data/layout_guides.h"
+#include "windows/shell/boxes/data/layout_guides.h"
 
 #include "controls/chrome/canvas_shadow.h"
 #include "controls/state/edit_state.h"
@@ -8,7 +8,7 @@
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/window/control_host.h"
-#include "windows/main/boxes/data/line_canvas.h"
+#include "windows/shell/boxes/data/line_canvas.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "windows/main/boxes/data/line_canvas.h"
+#include "windows/shell/boxes/data/line_canvas.h"
 
 #include "controls/state/edit_state.h"
 #include "core/app/ui_constants.h"

@@ -1,11 +1,11 @@
-#include "windows/main/boxes/data/minimum_area_lines.h"
+#include "windows/shell/boxes/data/minimum_area_lines.h"
 
 #include "core/app/ui_constants.h"
 #include "core/texts/texts.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/mouse.h"
-#include "windows/main/boxes/box.h"
-#include "windows/main/boxes/data/line_canvas.h"
+#include "windows/shell/boxes/box.h"
+#include "windows/shell/boxes/data/line_canvas.h"
 
 MinimumAreaLines::MinimumAreaLines(Box& box) : m_box(box)
 {

@@ -4,7 +4,7 @@
 // The owner connects to ListboxLinkBox (CellPressed, DoublePressed, MouseDown, MouseUp, DragRow, DragOver, DropObject).
 #pragma once
 
-#include "windows/main/boxes/box.h"
+#include "windows/shell/boxes/box.h"
 
 class imBoxBar;
 class imListbox;

@@ -5,9 +5,9 @@
 #include "core/modules.h"
 
 class DesktopMenuItem;
-class WindowMainClass;
+class MainWindowFace;
 
-void enableMainMenus(WindowMainClass& window);
+void enableMainMenus(MainWindowFace& window);
 
 // For each bar that has these menus, when it is about to be used: lists the open script windows, and enables the
 // script managers for those who may use them.

@@ -6,7 +6,7 @@
 // in the box arrive at its own KeyDown. When TabClick is raised, the tab's list is shown already.
 #pragma once
 
-#include "windows/main/boxes/box.h"
+#include "windows/shell/boxes/box.h"
 
 class DesktopPagePanel;
 class DesktopSearchField;

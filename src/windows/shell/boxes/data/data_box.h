@@ -8,7 +8,7 @@
 #pragma once
 
 #include "controls/screens/screen_clearing.h"
-#include "windows/main/boxes/box.h"
+#include "windows/shell/boxes/box.h"
 
 #include <memory>
 #include <optional>

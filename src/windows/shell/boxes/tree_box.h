@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/base/timer.h"
-#include "windows/main/boxes/box.h"
+#include "windows/shell/boxes/box.h"
 
 class imBoxBar;
 class imLayoutControls;

@@ -1,0 +1,96 @@
+// What the other windows may reach of the main window: its boxes (the modules' lists and screens, the folders, the
+// links), its commands, toolbar and status bar, the sort of its lists and the few calls that the layout, link and
+// list windows make of it. The main window derives from this face and installs itself as its source at start-up
+// (installProgramWindows), so that a window below it includes this header and never the main window's own.
+#pragma once
+
+#include "controls/screens/screen_window.h"
+#include "platform/base/timer.h"
+
+#include <functional>
+
+class DesktopCanvas;
+class DesktopListBox;
+class DesktopTextArea;
+class MainToolbar;
+class imDataBox;
+class imDrawnToolbar;
+class imLineDrawer;
+class imLinkBox;
+class imLinkedDataBox;
+class imMenuToolbarActions;
+class imScript;
+class imStatusBar;
+class imTreeBox;
+class imWindowSplitter;
+
+namespace imUI {
+class imMainListSort;
+}
+
+class MainWindowFace : public ScreenWindow {
+public:
+    using ScreenWindow::ScreenWindow;
+
+    // Sets the window up for the session, and shows it.
+    virtual void imMainOpen() = 0;
+    // Asks the user about a record, link or layout that is being edited, and cancels that if they agree. True if
+    // nothing is being edited afterwards.
+    virtual bool requestDiscard() = 0;
+
+    // Darkens the window while the link window is shown.
+    virtual void imWindowMainDimmer(bool on) = 0;
+    // Layout mode takes some menus away: more for the main window's screens than for the link window's.
+    virtual void imShowMenusWhileLayouting(bool show) = 0;
+    virtual void imShowLinkMenusWhileLayouting(bool show) = 0;
+    // Enables the menu items of the edit cycle, and disables those that need the user to be browsing.
+    virtual void imApplyMainDataMenuState() = 0;
+
+    // Marks the sorted column, -1 for none. The header press that this raises sorts nothing.
+    virtual void imSetListSortHeading(const Ref<DesktopListBox>& list, int column) = 0;
+    virtual bool isSettingSortHeading() const = 0;
+    virtual Ref<imUI::imMainListSort> imGetMainListSort() = 0;
+
+    Ref<imDataBox> imDataBox1;
+    // All folders of the module, and those of the selected records.
+    Ref<imTreeBox> imTreeViewBox1;
+    Ref<imTreeBox> imTreeViewBox2;
+    Ref<imLinkBox> imLinkBox1;
+    Ref<imLinkedDataBox> imLinkedDataBox1;
+    Ref<imStatusBar> imStatusBar1;
+    // Always hidden.
+    Ref<imDrawnToolbar> imDrawnToolbar1;
+
+    // A docked splitter has closed a box.
+    Ref<imWindowSplitter> SplitHorizontLeft;
+    Ref<imWindowSplitter> SplitVerticalLeft;
+    Ref<imWindowSplitter> SplitHorizontRight;
+    Ref<imWindowSplitter> SplitVerticalTopRight;
+
+    // Out of sight. It holds the focus when no field is to, and gives the keys to the data box.
+    Ref<DesktopCanvas> cvCatchKey;
+    // Hidden, for measuring how many lines a text takes.
+    Ref<DesktopTextArea> TextAreaForNumlines;
+    Ref<imLineDrawer> imLine;
+
+    Ref<imMenuToolbarActions> imAction;
+    // These two are nil until imMainOpen().
+    Ref<MainToolbar> OSXMainToolbar;
+    Ref<imScript> imStartupScript;
+
+    // Watches the server of a database that has one.
+    Timer TimerConnection{5000};
+    bool imAutomaticUpdateCheckIsDone = false;
+};
+
+namespace Main {
+
+// The window that Main::WindowMain holds, as its face; nil while there is none.
+Ref<MainWindowFace> face();
+// Makes the main window of a session, hidden, into Main::WindowMain.
+void makeWindow();
+
+// Where face() finds the window and how makeWindow() makes one; installProgramWindows says it.
+void setFaceSource(std::function<Ref<MainWindowFace>()> current, std::function<void()> make);
+
+} // namespace Main
