@@ -1,5 +1,8 @@
 // The two SQLite libraries behind one table of functions. They export the same names, so neither can be linked: each is
 // loaded privately when first needed. For use inside this folder only.
+//
+// A connection with a key uses SQLCipher, every other one SQLite. Debian's SQLCipher holds SQLite 3.15, so the
+// program's own SQL must run on that too: 1 and 0, not TRUE and FALSE, and no window functions.
 #pragma once
 
 #include <sqlite3.h>

@@ -2,6 +2,9 @@
 //
 // Rows and columns count from 0, and a bad index throws OutOfBoundsException. Changing the selection from code raises
 // SelectionChanged; changing a cell from code raises nothing. Any handler may empty and refill the list.
+//
+// It paints its own flat rows rather than sit on a table view of the toolkit: the program needs painting hooks,
+// expandable rows and handlers that refill the very list that calls them.
 #pragma once
 
 #include "platform/ui/controls/control.h"
