@@ -103,6 +103,21 @@ protected:
         return file;
     }
 
+    // Another installation's database as the desktop hands it over: imported, and opened with its scripts off.
+    FolderItem openedFromElsewhereWithScriptsOff(const QString& name, const QString& guid)
+    {
+        stop();
+        const FolderItem file = madeElsewhere(name, guid);
+        start();
+        messages();
+        // Nothing is sent before the user has answered, nor after "Don't run scripts".
+        answer("Import");
+        answer("Don't run scripts");
+        app->open(file);
+        click("PushButtonConnect");
+        return file;
+    }
+
     // The identifier of the database that the first start made here, which this installation trusts.
     static QString ownGUID()
     {
@@ -288,16 +303,7 @@ protected:
 
 TEST_F(StoredScriptTrust, ADatabaseFromElsewhereRunsNoScriptUntilItsUserLetsThem)
 {
-    stop();
-    const FolderItem courses = madeElsewhere("courses.kvadb", "im_Elsewhere-1");
-    start();
-    messages();
-
-    // As the desktop hands it over: nothing is sent before the user has answered, nor after "Don't run scripts".
-    answer("Import");
-    answer("Don't run scripts");
-    app->open(courses);
-    click("PushButtonConnect");
+    const FolderItem courses = openedFromElsewhereWithScriptsOff("courses.kvadb", "im_Elsewhere-1");
     ASSERT_TRUE(App().imSessionReady);
     EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "courses.kvadb");
     const auto shown = messages();
@@ -454,14 +460,7 @@ TEST_F(StoredScriptTrust, AfterTheUpdateADatabaseOfTheProgramsOwnScriptsAsksNoth
 // trigger is a stranger's.
 TEST_F(StoredScriptTrust, TheProgramsOwnScriptsRunWhileTheFilesAreOffAndOnlyAsShipped)
 {
-    stop();
-    const FolderItem courses = madeElsewhere("courses.kvadb", "im_Elsewhere-Own");
-    start();
-    messages();
-    answer("Import");
-    answer("Don't run scripts");
-    app->open(courses);
-    click("PushButtonConnect");
+    openedFromElsewhereWithScriptsOff("courses.kvadb", "im_Elsewhere-Own");
     ASSERT_TRUE(App().imSessionReady);
     EXPECT_THAT(messages(), testing::Contains(HasSubstr("Run the scripts of \"courses\"?")));
     EXPECT_EQ(nameOfNewAddress(), "Meier, Anna");
