@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstring>
 #include <future>
@@ -71,6 +73,32 @@ struct Oversized : DesktopWindow {
     Ref<DesktopTextField> first = add<DesktopTextField>({"first", {10, 20, 100, 22}});
     Ref<DesktopTextField> far =
         add<DesktopTextField>({"far", {designed().width() - 120, designed().height() - 60, 100, 22}});
+};
+
+// Counts the times that a native window of the window is shown again after it was hidden.
+class ShownAgain : public QObject {
+public:
+    explicit ShownAgain(const DesktopWindow& window) : m_window(window) { qApp->installEventFilter(this); }
+    ~ShownAgain() override { qApp->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window.shell()->windowHandle())
+            return false;
+        if (event->type() == QEvent::Hide)
+            m_hidden.emplace_back(static_cast<QWindow*>(watched));
+        else if (event->type() == QEvent::Show)
+            count += int(std::ranges::count(m_hidden, watched));
+        return false;
+    }
+
+private:
+    const DesktopWindow& m_window;
+    // Null once a native window is gone, so that a new one made in its place counts as new.
+    std::vector<QPointer<QWindow>> m_hidden;
 };
 
 } // namespace
@@ -992,4 +1020,28 @@ TEST_F(Windows, AProgramStartedFromHereIsEndedAtTheFileSizeLimitAsOnItsOwn)
     QFile::remove(path);
     ASSERT_TRUE(result.finished) << result.error.toStdString();
     EXPECT_EQ(result.output.trimmed(), QByteArray::number(128 + SIGXFSZ)) << result.error.toStdString();
+}
+
+// Shown, and then shown modally at once, as a script's compose window is: it stays above the window that it was shown
+// over, which it blocks, and the window system never sees one of its native windows shown again right after it was
+// hidden: a window manager still at the first showing may take that for a window withdrawn for good and leave it
+// unmapped, while it blocks every window of the program.
+TEST_F(Windows, AWindowShownAndThenShownModallyStaysAboveTheFrontWindowAndIsNotShownAgainOnceHidden)
+{
+    const auto front = makeWindow<DesktopWindow>(DesktopWindow::Design{.title = "Manager", .size = {300, 200}});
+    front->Show();
+    listen(front->MouseDown, "blocked");
+    const auto mail = makeWindow<DesktopWindow>(
+        DesktopWindow::Design{.title = "Mail", .size = {200, 100}, .type = DesktopWindow::Types::MovableModal});
+    const ShownAgain shownAgain(*mail);
+    mail->Show();
+    answerWindow([&] {
+        EXPECT_TRUE(mail->isKeptAbove(*front));
+        EXPECT_TRUE(mail->isActiveWindow());
+        click(front, {5, 5});
+        mail->Close();
+    });
+    mail->ShowModal();
+    EXPECT_EQ(shownAgain.count, 0);
+    EXPECT_EQ(log(), Log{});
 }

@@ -173,10 +173,8 @@ void DesktopWindow::present(const Ref<DesktopWindow>& parent, bool modal)
     finishOpening();
     if (m_closing)
         return;
-    if (modal && !m_shell->isModal()) {
-        m_shell->hide(); // Qt reads the modality when it shows a window
-        m_shell->setWindowModality(Qt::ApplicationModal);
-    }
+    if (modal && !m_shell->isModal())
+        m_shell->becomeModal();
     if (!m_shell->isVisible())
         placeOver(parent, modal);
     m_visible = true;
@@ -201,14 +199,29 @@ void DesktopWindow::placeOver(const Ref<DesktopWindow>& parent, bool modal)
 {
     const bool standsAlone = !modal && (Type() == Types::Document || Type() == Types::Frameless);
     QWidget* beneath = parent ? parent->shell() : standsAlone ? nullptr : widgets::frontWidget();
+    // In front already, as a window that is shown and then shown modally is: it stays above the window that it was
+    // shown over, where it stands. Above none, the window manager could leave it behind the window that the user works
+    // in, which it blocks.
+    const bool inFront = !parent && beneath == m_shell;
+    if (inFront)
+        beneath = frontBehind();
     if (beneath && (beneath == m_shell || !beneath->isVisible()))
         beneath = nullptr;
-    if (beneath && (Type() == Types::Sheet || (parent && !m_placed)))
+    if (beneath && !inFront && (Type() == Types::Sheet || (parent && !m_placed)))
         setFrame(centredIn(beneath->geometry(), m_frame.size()));
     // A size or place that was set for another screen, or a larger scale, must not leave the window out of reach.
     if (Type() != Types::Overlay && Type() != Types::Frameless)
         setFrame(fittedToScreen(*this, m_frame));
     widgets::keepAbove(*m_shell, beneath);
+}
+
+QWidget* DesktopWindow::frontBehind() const
+{
+    for (const auto& window : openWindows())
+        if (window.get() != this && window->Visible() && window->Type() != Types::Overlay &&
+            window->m_shell->isVisible())
+            return window->m_shell;
+    return nullptr;
 }
 
 bool DesktopWindow::awaitExposure(bool* painted)

@@ -194,6 +194,8 @@ private:
     void paintBeneath(Graphics& g) override;
     void present(const Ref<DesktopWindow>& parent, bool modal);
     void placeOver(const Ref<DesktopWindow>& parent, bool modal);
+    // The foremost shown window but this one.
+    QWidget* frontBehind() const;
     // The first time, waits until the window system shows the window; true when it is shown. `painted` tells whether
     // this wait brought the first exposure, which painted the whole window as it now stands.
     bool awaitExposure(bool* painted = nullptr);

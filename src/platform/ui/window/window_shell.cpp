@@ -395,6 +395,25 @@ void WindowShell::endModalLoop()
         loop->quit();
 }
 
+void WindowShell::becomeModal()
+{
+    const bool shown = isVisible();
+    hide();
+    if (shown && windowHandle()) {
+        // The windows kept above this one stay above its new native window.
+        std::vector<QPointer<QWindow>> kept;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->transientParent() == windowHandle())
+                kept.emplace_back(window);
+        destroy(true, true);
+        createWinId();
+        for (const QPointer<QWindow>& window : kept)
+            if (window)
+                window->setTransientParent(windowHandle());
+    }
+    setWindowModality(Qt::ApplicationModal);
+}
+
 bool WindowShell::event(QEvent* event)
 {
     const auto window = refTo(m_window);

@@ -50,6 +50,11 @@ public:
 
     void runModalLoop();
     void endModalLoop();
+    // Makes the window modal, which the toolkit reads only when it shows a window. A window that is on the screen is
+    // given a native window of its own for that: one that is hidden and shown again at once may be taken by the
+    // window manager, which is still at its first showing, for a window withdrawn for good, and left unmapped while
+    // it blocks all the others.
+    void becomeModal();
 
 protected:
     bool event(QEvent* event) override;
