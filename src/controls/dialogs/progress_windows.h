@@ -79,6 +79,8 @@ public:
 protected:
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
+    // Without its button, as a script shows it, it only shows how the work goes.
+    bool takesKeyboard() const override { return PushButton1->Visible(); }
 
 private:
     // Two lines of text above the bar; a longer text, such as a failure with the database's reason, makes the window

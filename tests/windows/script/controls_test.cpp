@@ -306,7 +306,8 @@ TEST_F(ScriptControls, AProgressWindowOutlivesTheRunAndAClosedOneIsHarmless)
         Print ProgressDialogShow(200, "Second")
         ProgressDialogSetText(1, 30))"),
               "1");
-    const auto window = DesktopWindow::front().cast<WindowProgress>();
+    const auto window = existingWindow<WindowProgress>();
+    ASSERT_TRUE(window);
     EXPECT_EQ(window->lblText->Text() + ": " + window->lblCounter->Text(), "Second: 200 | 30");
     EXPECT_FALSE(window->PushButton1->Visible());
 }

@@ -23,6 +23,8 @@ std::vector<Ref<DesktopWindow>>& openWindows()
 }
 
 WeakRef<DesktopWindow> g_activeWindow;
+// The window that had the keyboard last, also while none of the program's windows has it.
+WeakRef<DesktopWindow> g_keyboardWindow;
 
 QRect centredIn(const QRect& area, QSize size)
 {
@@ -178,11 +180,15 @@ void DesktopWindow::present(const Ref<DesktopWindow>& parent, bool modal)
     if (!m_shell->isVisible())
         placeOver(parent, modal);
     m_visible = true;
+    const bool takesKeyboard = modal || this->takesKeyboard();
+    if (Type() != Types::Overlay)
+        m_shell->setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
     m_shell->setWindowState(m_shell->windowState() & ~Qt::WindowMinimized);
     m_shell->show();
     m_shell->raise();
-    moveToFront();
-    if (Type() == Types::Overlay)
+    if (takesKeyboard)
+        moveToFront();
+    if (Type() == Types::Overlay || !takesKeyboard)
         return;
     m_shell->activateWindow();
     // Hidden and shown again within one event, a window keeps the desktop's focus, so the desktop reports no change,
@@ -277,9 +283,18 @@ void DesktopWindow::noteActive(bool active)
         deliver([this] { onDeactivated(); });
         return;
     }
+    if (!takesKeyboard() && !m_shell->isModal()) {
+        // The window system gave it the keyboard all the same: it goes back to the window that had it.
+        const auto keeper = g_keyboardWindow.lock();
+        if (keeper && keeper.get() != this && keeper->m_visible && keeper->m_shell->isVisible()) {
+            keeper->m_shell->activateWindow();
+            return;
+        }
+    }
     if (const auto previous = g_activeWindow.lock())
         previous->noteActive(false);
     g_activeWindow = refTo(this);
+    g_keyboardWindow = g_activeWindow;
     moveToFront();
     if (Type() == Types::Document)
         takeKeptWindowsAbove();

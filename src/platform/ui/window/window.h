@@ -103,6 +103,11 @@ public:
     // stays above the document window that was active last, since the one that it was shown over may close, and a
     // window shown later would cover it.
     void SetKeptAboveDocuments(bool kept) { m_keptAboveDocuments = kept; }
+    // False for a window that has nothing to type into or press, such as the progress of a script: shown, it leaves the
+    // keyboard with the window that has it, which stays the front window, the one that dialogs stand over, and if the
+    // window system gives it the keyboard all the same, it hands it back. The window system keeps it above that window.
+    // Shown modally it takes the keyboard.
+    virtual bool takesKeyboard() const { return true; }
     // Over the whole window, where a control has no shape of its own.
     void SetMouseCursor(MouseCursor cursor);
     void Hide() { SetVisible(false); }

@@ -3,6 +3,7 @@
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/splitter.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/dialogs/progress_windows.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/code/search_window.h"
@@ -18,6 +19,7 @@
 #include "platform/base/files/folder_item.h"
 #include "platform/base/timer.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/ranges.h"
@@ -693,6 +695,29 @@ TEST_F(ScriptManager, TheCompletionListIsOnlyEverBesideTheCaretOfItsScript)
     click("ScriptEditor");
     EXPECT_FALSE(listShown());
     EXPECT_EQ(editor->getText(), "");
+}
+
+// A progress window that a script leaves open stays on the screen above the manager, which keeps the keyboard, also
+// after a message of the script was answered by Return: what is typed next goes into the code, and Run runs it.
+TEST_F(ScriptManager, AProgressWindowLeftOpenByTheScriptLeavesTheKeyboardWithTheCode)
+{
+    const auto window = open();
+    typeCode("Dim bar As Integer = ProgressDialogShow(200, \"x\")\nProgressDialogSetText(bar, 30)\nMsgBox(\"done\")");
+    answerMessageWith([] { press(Qt::Key_Return); });
+    click("PushButtonDoScript");
+    EXPECT_THAT(messages(), ElementsAre("done"));
+    const auto progress = existingWindow<WindowProgress>();
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->Visible());
+    EXPECT_TRUE(progress->isKeptAbove(*window));
+    EXPECT_EQ(progress->lblCounter->Text(), "200 | 30");
+    EXPECT_EQ(DesktopWindow::front(), window);
+    EXPECT_TRUE(window->isActiveWindow());
+
+    type("\nMsgBox(\"again\")");
+    EXPECT_THAT(window->ScriptEditor->getText().toStdString(), testing::EndsWith("\rMsgBox(\"again\")"));
+    click("PushButtonDoScript");
+    EXPECT_THAT(messages(), ElementsAre("done", "again"));
 }
 
 // Tab indents the code, so Ctrl+Tab leaves it.
