@@ -17,20 +17,24 @@ struct ButtonDesign {
     int left;
     const char* up;
     const char* pushed;
+    // What the pointer's tip says of the button, which shows a picture alone.
+    QString (*tip)();
 };
 
 constexpr ButtonDesign kButtons[] = {
-    {Button::previous, 5, "imBtnHistoryPreviousLeft", "imBtnHistoryPreviousPushedLeft"},
-    {Button::next, 32, "imBtnHistoryNextRight", "imBtnHistoryNextPushedRight"},
-    {Button::registration, 78, "imBtnWinRegister", "imBtnRegisterPushed"},
-    {Button::action, 171, "imBtnActionMenu", "imBtnActionMenuPushed"},
-    {Button::print, 120, "imBtnPrint", "imBtnPrintPushed"},
-    {Button::details, 222, "imBtnViewDetailsUp", "imBtnViewDetailsPushed"},
-    {Button::list, 251, "imBtnViewListUp", "imBtnViewListPushed"},
-    {Button::view1, 284, "imBtnWinView1Up", "imBtnWinView1Pushed"},
-    {Button::view2, 313, "imBtnWinView2Up", "imBtnWinView2Pushed"},
-    {Button::view3, 341, "imBtnWinView3Up", "imBtnWinView3Pushed"},
+    {Button::previous, 5, "imBtnHistoryPreviousLeft", "imBtnHistoryPreviousPushedLeft",
+     imStrings::imTooltip_TbarBtnLeft},
+    {Button::next, 32, "imBtnHistoryNextRight", "imBtnHistoryNextPushedRight", imStrings::imTooltip_TbarBtnRight},
+    {Button::registration, 78, "imBtnWinRegister", "imBtnRegisterPushed", imStrings::imTooltip_TbarBtnRegister},
+    {Button::action, 171, "imBtnActionMenu", "imBtnActionMenuPushed", imStrings::imTooltip_TbarBtnActions},
+    {Button::print, 120, "imBtnPrint", "imBtnPrintPushed", imStrings::imTooltip_TbarBtnPrint},
+    {Button::details, 222, "imBtnViewDetailsUp", "imBtnViewDetailsPushed", imStrings::imTooltip_TbarBtnDetails},
+    {Button::list, 251, "imBtnViewListUp", "imBtnViewListPushed", imStrings::imTooltip_TbarBtnList},
+    {Button::view1, 284, "imBtnWinView1Up", "imBtnWinView1Pushed", imStrings::imTooltip_TbarBtnView1},
+    {Button::view2, 313, "imBtnWinView2Up", "imBtnWinView2Pushed", imStrings::imTooltip_TbarBtnView2},
+    {Button::view3, 341, "imBtnWinView3Up", "imBtnWinView3Pushed", imStrings::imTooltip_TbarBtnView3},
 };
+constexpr int kButtonCount = int(std::size(kButtons));
 
 constexpr int kDesignWidth = 600;
 // The search box, as the main window places it at the right end: its text takes what the design's 200 leave.
@@ -66,6 +70,7 @@ imDrawnToolbar::imDrawnToolbar() : DesktopContainer(kDesignWidth, 30)
     TextField1->SetBackgroundColor(Qt::white);
     TextField1->SetFontName(imUI::imFontFieldsMac);
     TextField1->SetFontSize(imUI::imFontSizeMacFields);
+    nameSearchField();
     // Return and Enter go no further than the box; their release searches.
     TextField1->KeyDown.connect([this](const QString& key) {
         if (!Keys::isReturnOrEnter(key))
@@ -101,7 +106,14 @@ void imDrawnToolbar::SetBarHeight(int height)
 void imDrawnToolbar::SetimSearchScope(imModul module)
 {
     m_scope = module;
+    nameSearchField();
     Refresh();
+}
+
+// As the real toolbar labels its search field: by the module searched.
+void imDrawnToolbar::nameSearchField()
+{
+    TextField1->SetAccessibleName(arbStrings::Search() + " " + moduleInfo(m_scope).word);
 }
 
 QRect imDrawnToolbar::centred(int left, QSize size) const
@@ -136,18 +148,10 @@ std::optional<Button> imDrawnToolbar::buttonAt(int x, int y) const
     return std::nullopt;
 }
 
-namespace {
-
-// In the order of the buttons: what the pointer's tips say of them, since they show pictures alone.
-constexpr QString (*kButtonNames[])() = {
-    imStrings::imTooltip_TbarBtnLeft,    imStrings::imTooltip_TbarBtnRight, imStrings::imTooltip_TbarBtnRegister,
-    imStrings::imTooltip_TbarBtnActions, imStrings::imTooltip_TbarBtnPrint, imStrings::imTooltip_TbarBtnDetails,
-    imStrings::imTooltip_TbarBtnList,    imStrings::imTooltip_TbarBtnView1, imStrings::imTooltip_TbarBtnView2,
-    imStrings::imTooltip_TbarBtnView3,
-};
-constexpr int kButtonCount = int(std::size(kButtonNames));
-
-} // namespace
+QString imDrawnToolbar::tip(Button button)
+{
+    return kButtons[int(button)].tip();
+}
 
 std::vector<AccessiblePart> imDrawnToolbar::accessibleParts() const
 {
@@ -157,7 +161,7 @@ std::vector<AccessiblePart> imDrawnToolbar::accessibleParts() const
         // Details and list are the choice of a view, which stays pushed in.
         const bool chosen = button == Button::details || button == Button::list;
         parts.push_back({.role = chosen ? AccessibleRole::ToggleButton : AccessibleRole::PushButton,
-                         .name = kButtonNames[index](),
+                         .name = tip(button),
                          .bounds = bounds(button),
                          .enabled = isUsable(),
                          .checked = chosen ? std::optional(!ButtonIsUp(button)) : std::nullopt});

@@ -31,6 +31,8 @@ public:
     QRect bounds(SearchElement element) const;
     // The button strictly inside whose edges the point lies.
     std::optional<Button> buttonAt(int x, int y) const;
+    // What the pointer's tip says of a button; the tools read it as the button's name, as it shows a picture alone.
+    static QString tip(Button button);
     // Raised, or drawn pushed in.
     bool ButtonIsUp(Button button) const { return m_up[size_t(button)]; }
     // Every button raised; it shows at the next painting.
@@ -61,6 +63,7 @@ public:
 
 private:
     QRect centred(int left, QSize size) const;
+    void nameSearchField();
     void paintSearchBox(Graphics& g) const;
     void paintDisabled(Graphics& g) const;
     void showUsable(bool usable) override;

@@ -4,6 +4,9 @@
 #include "core/db/session/session.h"
 #include "core/db/sqlite/sqlite_backend.h"
 #include "core/texts/texts.h"
+#include "core/texts/translations.h"
+#include "platform/base/files/folder_item.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/picture.h"
@@ -105,6 +108,29 @@ TEST_F(Chrome, TheToolsReadTheDrawnToolbarAsAToolBar)
     EXPECT_EQ(reader->child(12)->role(), QAccessible::EditableText) << "the search box";
     reader->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_THAT(pressed, ElementsAre(imDrawnToolbar::Button::next));
+}
+
+// The drawn toolbar's names are those of the user's language: the tips of its buttons, which the pointer shows too, and
+// the search box's buttons and field, which is named by the module it searches, as the real toolbar labels its own.
+TEST_F(Chrome, TheToolsReadTheDrawnToolbarInTheUsersLanguage)
+{
+    const ScopeExit backToEnglish([] { translations::load({}, {}); });
+    FolderItem(support::inHome("texts")).CreateFolder();
+    FolderItem(support::inHome("texts/de.json"))
+        .writeText(R"({"imStrings.imTooltip_TbarBtnPrint": "Drucken", "arbStrings.Search_Menu": "Suchmenü",
+                       "arbStrings.Clear": "Leeren", "arbStrings.Search": "Suche"})");
+    translations::load(support::inHome("texts"), {"de"});
+    const auto bar = window->add<imDrawnToolbar>({.name = "bar", .bounds = {0, 0, 700, 30}, .visible = false});
+    QAccessibleInterface* reader = readerOf(*bar);
+    ASSERT_EQ(reader->childCount(), 13);
+    const int print = int(imDrawnToolbar::Button::print);
+    EXPECT_EQ(imDrawnToolbar::tip(imDrawnToolbar::Button::print), "Drucken");
+    EXPECT_EQ(nameOf(*reader->child(print)), "Drucken");
+    EXPECT_EQ(nameOf(*reader->child(10)), "Suchmenü");
+    EXPECT_EQ(nameOf(*reader->child(11)), "Leeren");
+    EXPECT_EQ(nameOf(*bar->TextField1), "Suche address");
+    bar->SetimSearchScope(imModul::event);
+    EXPECT_EQ(nameOf(*bar->TextField1), "Suche event") << "the name follows the module searched";
 }
 
 TEST_F(Chrome, TheDrawnToolbarRelaysItsHeightAndItsInput)

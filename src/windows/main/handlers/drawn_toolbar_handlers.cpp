@@ -94,14 +94,6 @@ void runSearchElement(WindowMainClass& window, Element element)
     }
 }
 
-// In the order of the buttons.
-constexpr QString (*kButtonTips[])() = {
-    imStrings::imTooltip_TbarBtnLeft,    imStrings::imTooltip_TbarBtnRight, imStrings::imTooltip_TbarBtnRegister,
-    imStrings::imTooltip_TbarBtnActions, imStrings::imTooltip_TbarBtnPrint, imStrings::imTooltip_TbarBtnDetails,
-    imStrings::imTooltip_TbarBtnList,    imStrings::imTooltip_TbarBtnView1, imStrings::imTooltip_TbarBtnView2,
-    imStrings::imTooltip_TbarBtnView3,
-};
-
 // A tip shows for a second as the pointer comes onto a button, and not again for that button until the pointer has
 // left the bar after a click. That leaving also brings every button up again.
 void connectButtonTips(imDrawnToolbar& bar)
@@ -116,7 +108,7 @@ void connectButtonTips(imDrawnToolbar& bar)
         const auto button = bar.buttonAt(x, y);
         if (!button)
             return;
-        const QString text = kButtonTips[int(*button)]();
+        const QString text = imDrawnToolbar::tip(*button);
         if (text == *lastShown)
             return;
         auto& tip = *timedTip;
