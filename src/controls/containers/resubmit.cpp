@@ -29,6 +29,7 @@ imResubmit::imResubmit() : imContainerControl(245, 155)
 
     recipients->SetTooltip(arbStrings::Click_here_to_add_email());
     recipients->PaintCellBackground.connect(paintStripe);
+    date->SetCalendarButtonName(arbStrings::Calendar());
     date->SetEmptyDates(true);
     date->SetDateValue({});
     date->proposedDaysAhead = kDaysUntilFollowUp;

@@ -23,6 +23,7 @@ void imDateControl::applyLook(const imUI::imField& field)
     SetEmptyDates(field.Bool2);
     SetFontSize(imUI::imFontSizeMacFields);
     SetFontName(imUI::imFontFieldsMac);
+    SetCalendarButtonName(arbStrings::Calendar());
 }
 
 void imDateControl::applyInitialValue(const imUI::imField& field)

@@ -178,6 +178,7 @@ imLinkSearchContainer::imLinkSearchContainer()
     : DesktopContainer(200, 24), m_field(add<DesktopSearchField>({"searchField", {0, 0, 200, 24}, Lock::All}))
 {
     m_field->keepRecentSearches(kRecentSearches, arbStrings::Recent_Searches(), arbStrings::Clear());
+    m_field->SetButtonNames(arbStrings::Search_Menu(), arbStrings::Clear());
     m_field->KeyDown.connect([this](const QString& key) { return handleKey(key); });
     m_field->Search.connect([this] {
         if (!m_field->Text().isEmpty())

@@ -6,9 +6,14 @@
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
 #include "core/modules.h"
+#include "core/texts/translations.h"
+#include "platform/base/files/folder_item.h"
+#include "platform/base/guard.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/clipboard.h"
+#include "support/base/paths.h"
 #include "support/screen_fixture.h"
+#include "support/ui/accessibility_events.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -239,4 +244,21 @@ TEST_F(Fields, InLayoutModeOnlyTheOverlaysOfTheShownPageOrModuleAreOnTop)
     EXPECT_THAT(onTop(*mainWindow).split(','), testing::Contains("imOV_Venue"));
     EXPECT_THAT(onTop(*mainWindow).split(','), testing::Not(testing::Contains("imOV_Street")));
     imUI::imState->SetIsLayoutMode(false);
+}
+
+// A date field's calendar button shows a picture alone: the tools read its name in the user's language.
+TEST_F(Fields, TheCalendarButtonIsNamedInTheUsersLanguage)
+{
+    const ScopeExit backToEnglish([] { translations::load({}, {}); });
+    FolderItem(support::inHome("texts")).CreateFolder();
+    FolderItem(support::inHome("texts/de.json")).writeText(R"({"arbStrings.Calendar": "Kalender"})");
+    translations::load(support::inHome("texts"), {"de"});
+    addField("date", "Birthday", line(1));
+    build();
+    QAccessibleInterface* field = readerOf(*find<imDateControl>("Birthday"));
+    std::vector<std::string> buttons;
+    for (int index = 0; index < field->childCount(); ++index)
+        if (field->child(index)->role() == QAccessible::Button)
+            buttons.push_back(nameOf(*field->child(index)));
+    EXPECT_THAT(buttons, ElementsAre("Kalender"));
 }

@@ -87,6 +87,7 @@ void listMatches(imDataBox& box, const QString& pattern)
 ToolbarSearchField::ToolbarSearchField() : m_matchMode(storedMatchMode())
 {
     SetTooltip(imStrings::imToolbarSearchFieldTip());
+    SetButtonNames(arbStrings::Search_Menu(), arbStrings::Clear());
 }
 
 void ToolbarSearchField::imCreateSearchMenu()
