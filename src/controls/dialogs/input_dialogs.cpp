@@ -54,6 +54,8 @@ LineInputWindow::LineInputWindow(Types type, QSize size, int promptTop, QPoint f
     const int right = size.width() - kMargin;
     Label1 = add<DesktopLabel>({"Label1", {kMargin, promptTop, right - kMargin, 20}, Lock::LT, kUntitled});
     TextField1 = add<DesktopTextField>({"TextField1", {fieldOrigin, QSize(right - fieldOrigin.x(), 22)}});
+    // The prompt above the field is what it asks for.
+    TextField1->SetAccessibleLabel(*Label1);
     TextField1->KeyDown.connect(
         [this](const QString& key) { return LegalCharsOnly && !isEditingKey(key) && !isLegalName(key); });
 }
@@ -90,10 +92,15 @@ WindowInputSheet::WindowInputSheet() : LineInputWindow(Types::Sheet, {434, 152},
 WindowInputSheetWithEncryption::WindowInputSheetWithEncryption()
     : LineInputWindow(Types::Sheet, {534, 220}, 54, {175, 86})
 {
-    add<DesktopLabel>({"LabelFilename", {20, 87, 143, 20}, Lock::LT, imStringsLogin::fldLabelDBText2()});
+    // Here the fields have labels beside them, which name them.
+    const auto filename =
+        add<DesktopLabel>({"LabelFilename", {20, 87, 143, 20}, Lock::LT, imStringsLogin::fldLabelDBText2()});
+    TextField1->SetAccessibleLabel(*filename);
     TextField1->SetHint(arbStrings::enter_a_filename_without());
-    add<DesktopLabel>({"LabelEncryptKey", {20, 120, 143, 20}, Lock::LT, imStrings::imWindowLoginEncryptKey()});
+    const auto key =
+        add<DesktopLabel>({"LabelEncryptKey", {20, 120, 143, 20}, Lock::LT, imStrings::imWindowLoginEncryptKey()});
     tfEncryption = add<DesktopTextField>({"tfEncryption", {175, 120, 339, 22}});
+    tfEncryption->SetAccessibleLabel(*key);
     tfEncryption->SetPassword(true);
     tfEncryption->SetHint(arbStrings::leave_empty_for_no_encry());
     tfEncryption->SetTooltip(arbStrings::Enter_a_passphrase_or_le());
@@ -144,6 +151,7 @@ WindowSms::WindowSms()
     Label1 = add<DesktopLabel>({"Label1", {20, 14, 360, 20}, Lock::LTR, kUntitled});
     TextField1 = add<DesktopTextField>({"TextField1", {20, 49, 360, 22}, Lock::LTR});
     TextField1->SetMaximumCharactersAllowed(kMaxSmsSender);
+    TextField1->SetAccessibleLabel(*Label1);
     TextArea1 = add<DesktopTextArea>({"TextArea1", {20, 83, 360, 93}, Lock::All});
     addButtons();
     PushButtonOK->SetCaption(imStrings::WindowSmsSend());

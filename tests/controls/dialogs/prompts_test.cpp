@@ -4,9 +4,11 @@
 #include "controls/dialogs/regex_editor.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
+#include "core/texts/texts.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/personal_commit.h"
+#include "support/ui/accessibility_events.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -99,6 +101,22 @@ TEST_F(Prompts, ClosingTheTextEditorCountsAsCancel)
     click("OK");
     EXPECT_FALSE(editor->HasCanceled);
     EXPECT_EQ(editor->ReturnString, " one\n\ntwo ");
+}
+
+// The tools read each field by what the window asks for beside or above it, also once the prompt is given.
+TEST_F(Prompts, TheFieldsReadAsTheirPromptsAndLabels)
+{
+    const auto dialog = show<WindowInputDialog>();
+    dialog->Prompt("Name of the course:", "New course");
+    const auto sheet = show<WindowInputSheetWithEncryption>();
+    sheet->Prompt("Name for new local database", "Enter a new database filename");
+    const auto sms = show<WindowSms>();
+    sms->Prompt("To Anna", "", "SMS", "");
+    EXPECT_EQ(nameOf(*dialog->TextField1), "Name of the course:");
+    EXPECT_EQ(nameOf(*sheet->TextField1), imStringsLogin::fldLabelDBText2().toStdString());
+    EXPECT_EQ(nameOf(*sheet->tfEncryption), imStrings::imWindowLoginEncryptKey().toStdString());
+    EXPECT_EQ(readerOf(*sheet->tfEncryption)->role(), QAccessible::EditableText);
+    EXPECT_EQ(nameOf(*sms->TextField1), "To Anna");
 }
 
 TEST_F(Prompts, TheSmsSenderHasElevenCharacters)
