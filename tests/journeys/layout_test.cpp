@@ -21,7 +21,7 @@ protected:
             EXPECT_THAT(shown[1], HasSubstr("brings one stored script"));
             shown.erase(shown.begin() + 1);
         }
-        EXPECT_THAT(shown, ElementsAre(testing::_, HasSubstr("was successful"), HasSubstr("will restart")));
+        EXPECT_THAT(shown, ElementsAre(testing::_, AllOf(HasSubstr("was successful"), HasSubstr("will restart"))));
         ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
         restart();
     }

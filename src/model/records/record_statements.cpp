@@ -84,36 +84,24 @@ void logFailedStatement(const QString& source, const QString& modul, const QStri
 bool reportSearchError(const DatabaseException& error, int rowsShown)
 {
     imLog::SystemMessage(imLog::kError, error.Message);
-    // Its end has told the user why, and there is no connection left to ask.
-    if (imDB::connectionClosed())
-        return false;
-    const bool lost = imDB::imDatabase && imDB::connection().LostItsServer(error);
     // A server that no longer answers cuts off every list that reads from it, the module's and a linked one alike: the
-    // first to fail says so, and the end of the session follows its message.
-    static WeakRef<imDBInterface> toldOfItsLostServer;
-    const auto endTheSession = [] {
+    // end of the session says so, once, and the lists' own messages would only come before it.
+    if (imDB::lostTheServer(error))
+        return false;
+    // As imDB::imHasNetworkConnection, but not at once: a list that fills reports from among its pages, and the
+    // session's end closes its window. Not for a later session either.
+    if (!im::CheckServerConnection()) {
         postToMainThread([session = imDB::imDatabase.get()] {
             if (imDB::imDatabase.get() == session)
                 imDB::imQuitIfNotConnected();
         });
-    };
-    // Asked by each list that the silence cuts off, not only by the one that says so: the end is made once.
-    if (lost && toldOfItsLostServer.lock().get() == imDB::imDatabase.get()) {
-        endTheSession();
         return false;
     }
-    if (lost)
-        toldOfItsLostServer = imDB::imDatabase;
     QString message = imStrings::imDB_ErrorSearchingDatabase() + " " + error.Message;
-    if (rowsShown > 0 && !lost)
+    if (rowsShown > 0)
         message += im::nl2() + imStrings::imDB_ListIncomplete().replace("{count}", QString::number(rowsShown));
     im::msgMain(message);
-    // As imDB::imHasNetworkConnection, but not at once: a list that fills reports from among its pages, and the
-    // session's end closes its window. Not for a later session either.
-    if (!lost && im::CheckServerConnection())
-        return true;
-    endTheSession();
-    return false;
+    return true;
 }
 
 } // namespace records

@@ -27,9 +27,9 @@ QString shortenedStatement(const QString& statement);
 void logFailedStatement(const QString& source, const QString& modul, const QString& error, const QString& statement);
 // Logs a failed query for a list or a screen, shows it, and gives imDB::imHasNetworkConnection(). A list that failed
 // after `rowsShown` of its rows had come says that it shows only those, so that nobody takes them for all. A failure
-// of a server that no longer answers the session (Database::LostItsServer) ends the session as a host that cannot be
-// found does (imDB::imQuitIfNotConnected); either, once the caller has returned. Such a failure is shown once a
-// session, however many lists meet it, and none once the session has closed its database.
+// of a server that no longer answers the session (imDB::lostTheServer), or a host that cannot be found, is not shown:
+// the session ends (imDB::imQuitIfNotConnected) once the caller has returned, and its message tells the user, once
+// however many lists meet it, and none once the session has closed its database.
 bool reportSearchError(const DatabaseException& error, int rowsShown = 0);
 
 } // namespace records

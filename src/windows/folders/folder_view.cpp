@@ -241,6 +241,8 @@ void logInNoFolder(imModul module, const QString& recordIDs, const QString& logg
 void showFolderViewError(const QString& source, const DatabaseException& error)
 {
     im::logError("[imFolderView." + source + "] " + error.Message);
+    if (imDB::lostTheServer(error))
+        return;
     im::imMessageBox(imStrings::imKeywordErrorCreatingFolderView() + " " + error.Message);
 }
 

@@ -219,6 +219,10 @@ void imScript::ImLoadScript()
 {
     try {
         LoadSource();
+    } catch (const DatabaseException& exception) {
+        // No script has run: the end of a session whose server is lost tells the user why.
+        if (!imDB::lostTheServer(exception))
+            im::imMessageBox(FailureText(exception));
     } catch (const RuntimeException& exception) {
         im::imMessageBox(FailureText(exception));
     }

@@ -6,6 +6,7 @@
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/session_helpers.h"
+#include "core/log/log.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/module_list.h"
@@ -127,34 +128,23 @@ protected:
     }
 
     // The long list of fillALongListThatReadsByIds: `lose` takes its server away meanwhile, after which the session
-    // ends as a lost connection does, with the list's error first, which also matches `error`, and then the message of
-    // the lost connection. The user may leave the error open for `readingMs`: the session goes on until it is closed.
-    // The main window's check of the connection, which may find a silent server in the moment between the list's
-    // reader being cut off and its error reaching the window, is held until the error has come, and then checks on
-    // while it is read.
+    // ends as a lost connection does: one message, that of the lost connection, and the list's error, which matches
+    // `error`, in the log. The main window's check of the connection may find a silent server in the moment between
+    // the list's reader being cut off and its error reaching the window: it runs throughout, and the end comes once.
     void expectTheSessionToEndOnceTheServerIsLost(const std::function<void()>& lose,
-                                                  const testing::Matcher<std::string>& error, int readingMs = 0)
+                                                  const testing::Matcher<std::string>& error, bool checking = false)
     {
-        bool connectedWhileRead = true;
-        if (readingMs > 0)
-            answerMessageWith([&] {
-                Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Multiple);
-                wait(readingMs);
-                connectedWhileRead = imDB::imServerIsConnected;
-                press(Qt::Key_Return);
-            });
         ASSERT_NO_FATAL_FAILURE(fillALongListThatReadsByIds());
-        if (readingMs > 0)
-            Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Off);
+        if (checking)
+            Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Multiple);
         lose();
         ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 40'000));
         settle();
         EXPECT_THAT(messages(),
-                    testing::ElementsAre(testing::AllOf(testing::HasSubstr("Error searching database"), error,
-                                                        testing::Not(testing::HasSubstr("not complete"))),
-                                         testing::HasSubstr("The network connection to the server was lost")));
+                    testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
         EXPECT_FALSE(App().windows().hasMain());
-        EXPECT_TRUE(connectedWhileRead);
+        imLog::Flush();
+        EXPECT_THAT(imLog::Files().back().readText().toStdString(), error);
     }
 
     // Waits until the reader of a long list whose rows it reads again by their ids has read its parts a few pages
@@ -519,6 +509,12 @@ protected:
     void loseTheServer() const
     {
         m_admin->ExecuteSQL("DROP USER " + account());
+        cutTheConnections();
+    }
+
+    // As a restart of the server does: it answers a new login at once.
+    void cutTheConnections() const
+    {
         const auto sessions =
             m_admin->SelectSQL("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ?", {userName()});
         for (const RowSet& session : *sessions)
@@ -533,6 +529,24 @@ protected:
 TEST_F(LostServer, AListWhoseServerIsLostWhileItFillsEndsTheSession)
 {
     expectTheSessionToEndOnceTheServerIsLost([&] { loseTheServer(); }, testing::_);
+}
+
+// Once every connection of the session is cut, a click on a row meets the loss in each statement that follows the
+// selection: the load of the list's script, the record's folders and links, its detail. One message tells of the lost
+// connection, and the login window follows; none of them says more, nor that a script failed where none ran.
+TEST_F(LostServer, AClickOnARowOnceEveryConnectionIsCutGivesOneMessage)
+{
+    addAddresses(2);
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling() && list()->RowCount() == 2; }, 30'000));
+    settle();
+    messages();
+    cutTheConnections();
+    lists::clickCell(list(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 30'000));
+    settle();
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
+    EXPECT_FALSE(App().windows().hasMain());
 }
 
 // A server that stops answering without a word, as one that was stopped or whose network went silent: the program
@@ -578,21 +592,20 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 40'000));
         settle();
         EXPECT_THAT(messages(),
-                    testing::ElementsAre(testing::AllOf(testing::HasSubstr("Error searching database"),
-                                                        testing::HasSubstr("has given no answer")),
-                                         testing::HasSubstr("The network connection to the server was lost")));
+                    testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
         EXPECT_FALSE(App().windows().hasMain());
+        imLog::Flush();
+        EXPECT_THAT(imLog::Files().back().readText().toStdString(), testing::HasSubstr("has given no answer"));
     }
 };
 
 // Where the server stops answering while a long list fills, the list's read and the window's next statement do not
-// wait without end: the session ends as a lost connection does, with the reason, and the login window comes. The main
-// window's check of the connection, which knows of the silent server, leaves the list's error open, which the user
-// reads longer than a tick of the check: the message of the lost connection comes once it is closed, not above it.
+// wait without end: the session ends as a lost connection does, with the reason in the log, and the login window comes.
+// The main window's check of the connection, which knows of the silent server, adds no second message.
 TEST_F(SilentServer, AListWhoseServerStopsAnsweringWhileItFillsEndsTheSession)
 {
     expectTheSessionToEndOnceTheServerIsLost([&] { m_link->goSilent(60); }, testing::HasSubstr("has given no answer"),
-                                             6'000);
+                                             true);
 }
 
 // A statement of the window's whose failure is only logged meets the silent server before the list that fills, whose
@@ -619,8 +632,8 @@ TEST_F(SilentServer, AWindowsStatementThatMeetsTheSilenceFirstEndsTheSessionAtOn
 }
 
 // So too for a long linked list that fills when the server stops answering, alone or while the module's list reads
-// its rows again by their ids: the error once, however many lists it cuts off, and then the message of the lost
-// connection.
+// its rows again by their ids: the message of the lost connection once, however many lists it cuts off, and none of
+// the lists' own.
 TEST_F(SilentServer, ALinkedListWhoseServerStopsAnsweringWhileItFillsEndsTheSession)
 {
     expectOneErrorWhenALinkedListIsCutOff(false);

@@ -36,10 +36,15 @@ TEST_F(SessionCommands, TheLayoutIsResetAndImportedAgainAndTheRecordsStay)
 
     answer("No");
     choose("AdminScreenFieldsRESET");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("reset screen and database definitions")));
     EXPECT_EQ(caption(), "Surname");
+    // One message tells of the end of the work and of the restart.
+    const auto restartAfter = [](const char* question) {
+        return ElementsAre(HasSubstr(question), AllOf(HasSubstr("was successful"), HasSubstr("will restart now")));
+    };
     answer("Yes");
     choose("AdminScreenFieldsRESET");
-    EXPECT_THAT(messages(), Contains(HasSubstr("will restart now")));
+    EXPECT_THAT(messages(), restartAfter("reset screen and database definitions"));
     restart();
     EXPECT_EQ(caption(), byDefault);
 
@@ -54,10 +59,9 @@ TEST_F(SessionCommands, TheLayoutIsResetAndImportedAgainAndTheRecordsStay)
         };
     };
     answerMessageWith(press("Import"));
-    answerMessageWith(press("OK"));
     answerMessageWith([] { QApplication::activeModalWidget()->close(); });
     choose("AdminScreenFieldsImport");
-    EXPECT_THAT(messages(), Contains(HasSubstr("will restart now")));
+    EXPECT_THAT(messages(), restartAfter("Replace"));
     EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); })) << "The session goes on with the layout it had.";
     restart();
     EXPECT_EQ(caption(), "Surname");

@@ -499,12 +499,12 @@ TEST_F(StoredScriptTrust, ALayoutFileThatBringsScriptsAsksFirstAndOneThatBringsN
 {
     const FolderItem layout = exportedLayout();
     EXPECT_THAT(importLayout(layout, {}), ElementsAre(HasSubstr("Replace existing layouts"),
-                                                      HasSubstr("was successful"), HasSubstr("will restart")));
+                                                      AllOf(HasSubstr("was successful"), HasSubstr("will restart"))));
     ASSERT_TRUE(App().imSessionReady);
 
     addStealingStartup(layout);
     const auto shown = importLayout(layout, {"Don't run scripts"});
-    ASSERT_EQ(shown.size(), 4u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_THAT(shown[1], AllOf(HasSubstr("Run the scripts of \"database\"?"),
                                 HasSubstr("The layout file " + layout.NativePath().toStdString() +
                                           " brings one stored script that this database does not hold yet"),
@@ -523,7 +523,7 @@ TEST_F(StoredScriptTrust, ALayoutFileThatBringsScriptsAsksFirstAndOneThatBringsN
 
     // The same file again brings nothing new.
     EXPECT_THAT(importLayout(layout, {}), ElementsAre(HasSubstr("Replace existing layouts"),
-                                                      HasSubstr("was successful"), HasSubstr("will restart")));
+                                                      AllOf(HasSubstr("was successful"), HasSubstr("will restart"))));
     EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
 }
 
@@ -543,7 +543,7 @@ TEST_F(StoredScriptTrust, ScriptsOfALayoutFileRunWhenLetAndAreAskedAboutAtTheLog
     // Closed: nothing runs until the login after the restart has asked again.
     const auto shown = importLayout(layout, {"", "Don't run scripts"});
     EXPECT_THAT(shown, ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
-                                   HasSubstr("was successful"), HasSubstr("will restart")));
+                                   AllOf(HasSubstr("was successful"), HasSubstr("will restart"))));
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"database\"?")));
     EXPECT_EQ(listener.received(), "");
 
@@ -556,7 +556,7 @@ TEST_F(StoredScriptTrust, ScriptsOfALayoutFileRunWhenLetAndAreAskedAboutAtTheLog
                      {"\n' changed", kStartupScript});
     EXPECT_THAT(importLayout(layout, {"Run scripts"}),
                 ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
-                            HasSubstr("was successful"), HasSubstr("will restart")));
+                            AllOf(HasSubstr("was successful"), HasSubstr("will restart"))));
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
 
@@ -565,7 +565,7 @@ TEST_F(StoredScriptTrust, ScriptsOfALayoutFileRunWhenLetAndAreAskedAboutAtTheLog
                      {"#!/bin/sh\n"});
     EXPECT_THAT(importLayout(layout, {"Don't run scripts"}),
                 ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
-                            HasSubstr("was successful"), HasSubstr("will restart")));
+                            AllOf(HasSubstr("was successful"), HasSubstr("will restart"))));
     EXPECT_EQ(listener.received(), "");
 }
 
@@ -735,7 +735,7 @@ TEST_F(StoredScriptTrust, ALayoutFileWhoseTableOfScriptsIsNamedInOtherLettersAsk
 
     const auto shown = importLayout(layout, {"Don't run scripts"});
     EXPECT_THAT(shown, ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
-                                   HasSubstr("was successful"), HasSubstr("will restart")));
+                                   AllOf(HasSubstr("was successful"), HasSubstr("will restart"))));
     ASSERT_TRUE(App().imSessionReady);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(listener.received(), "");

@@ -243,9 +243,7 @@ void importLocally(const FolderItem& file, LayoutImport kind)
     if (scripts)
         scripts->imported();
     noteOwnStoredCode(programsOwn);
-    if (!done.isEmpty())
-        MessageBox(done);
-    im::restartAnnounced();
+    im::restartAnnounced(done);
 }
 
 void ImportDriverLayout(IDBLayoutMigration& backend, bool restoreDefaults)

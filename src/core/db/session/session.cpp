@@ -11,6 +11,7 @@
 #include "core/texts/texts.h"
 #include "core/util/im.h"
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
 
 #include <QThread>
 
@@ -152,6 +153,26 @@ void imQuitIfNotConnected()
     if (App().windows().hasMain())
         App().windows().clearMainDetails();
     returnToLogin();
+}
+
+bool lostTheServer(const DatabaseException& error)
+{
+    if (!imDatabase)
+        return false;
+    // Its end has told the user why, or is about to, and there is no connection left to ask.
+    if (connectionClosed())
+        return true;
+    static WeakRef<imDBInterface> endingSession;
+    if (endingSession.lock() == imDatabase)
+        return true;
+    if (!connection().LostItsServer(error))
+        return false;
+    endingSession = imDatabase;
+    postToMainThread([session = imDatabase.get()] {
+        if (imDatabase.get() == session)
+            imQuitIfNotConnected();
+    });
+    return true;
 }
 
 std::function<bool()> imSessionStillOn()

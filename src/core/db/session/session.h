@@ -13,6 +13,7 @@
 #include <functional>
 
 class Database;
+class DatabaseException;
 class SQLiteDatabase;
 class imDBInterface;
 class imDBProperties;
@@ -89,6 +90,11 @@ bool connectionClosed();
 bool imHasNetworkConnection();
 // Closes the backend, tells the user and returns to the login window; once for each session.
 void imQuitIfNotConnected();
+// Whether a failed statement of the session came of the loss of its server (Database::LostItsServer), or the session
+// has closed its database for that already. Then the end of the session, whose message tells the user, follows once
+// the caller has returned, once for the session, and the caller shows nothing of its own: every statement of a click
+// fails alike once the server is gone, and each message of its own would come before the one that says why.
+bool lostTheServer(const DatabaseException& error);
 // For what the session on now leaves to be done later, as once a write beside the window's events has ended: whether
 // that session is still on, neither ended (its connection lost or closed) nor followed by another.
 std::function<bool()> imSessionStillOn();

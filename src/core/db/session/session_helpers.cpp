@@ -9,6 +9,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "core/util/text_helpers.h"
 #include "platform/system/host.h"
 
 namespace im {
@@ -16,13 +17,15 @@ namespace {
 
 enum class Notice { None, MayTurnDown, OnlyTells };
 
-void restart(Notice notice)
+void restart(Notice notice, const QString& done = {})
 {
     if (!App().windows().editsMayBeDiscarded())
         return;
     App().IsFirstStart = false;
     if (notice != Notice::None) {
-        const bool confirmed = imMessageBox(App().kAppName + ' ' + arbStrings::will_restart_now(), kOkOnly) == kOk;
+        const QString announcement = App().kAppName + ' ' + arbStrings::will_restart_now();
+        const bool confirmed =
+            imMessageBox(done.isEmpty() ? announcement : done + nl2() + announcement, kOkOnly) == kOk;
         if (!confirmed && notice == Notice::MayTurnDown)
             return;
     }
@@ -40,9 +43,9 @@ void restart(bool ask)
     restart(ask ? Notice::MayTurnDown : Notice::None);
 }
 
-void restartAnnounced()
+void restartAnnounced(const QString& done)
 {
-    restart(Notice::OnlyTells);
+    restart(Notice::OnlyTells, done);
 }
 
 bool CheckServerConnection()
