@@ -679,7 +679,8 @@ TEST_F(LayoutFile, ABackendThatMigratesByItselfGetsTheWholeJob)
     for (const char* button : {"Cancel", "Continue"}) {
         answer(button);
         imDB::imImportScreenFieldDefaultsToDBAfterRESET();
-        EXPECT_THAT(messages().front(), StartsWith("Restore default layouts?"));
+        EXPECT_THAT(messages().front(), AllOf(StartsWith("Restore default layouts?"),
+                                              HasSubstr("translations of the screen texts are removed too")));
     }
 
     EXPECT_THAT(backend->jobs, ElementsAre("layout.rsd", "reset"));

@@ -34,9 +34,14 @@ TEST_F(SessionCommands, TheLayoutIsResetAndImportedAgainAndTheRecordsStay)
     answerFile(file);
     choose("AdminScreenFieldsExport");
 
+    // The reset replaces the screen fields, which hold the translations of their texts: the question says that they
+    // go too.
+    const QString translated = "[{\"Record\":\"Translation\",\"Language\":\"DEUTSCH\",\"Caption\":\"Nachname\"}]";
+    execute("UPDATE im_screen_fields SET JSON = ? WHERE ScreenFieldName = 'imTF_adr_LastName'", {translated});
     answer("No");
     choose("AdminScreenFieldsRESET");
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("reset screen and database definitions")));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("reset screen and database definitions"),
+                                              HasSubstr("translations of the screen texts are removed"))));
     EXPECT_EQ(caption(), "Surname");
     // One message tells of the end of the work and of the restart.
     const auto restartAfter = [](const char* question) {
@@ -47,6 +52,7 @@ TEST_F(SessionCommands, TheLayoutIsResetAndImportedAgainAndTheRecordsStay)
     EXPECT_THAT(messages(), restartAfter("reset screen and database definitions"));
     restart();
     EXPECT_EQ(caption(), byDefault);
+    EXPECT_THAT(rows("SELECT COUNT(*) FROM im_screen_fields WHERE JSON LIKE '%Nachname%'"), ElementsAre("0"));
 
     // The notice of the restart after an import only tells: closed by its window's button, it restarts the program
     // all the same.

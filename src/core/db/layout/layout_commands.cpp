@@ -88,10 +88,13 @@ bool imConfirmFullLayoutImport()
                    imStrings::imImportAction());
 }
 
-// The two line ends are those of the platform, not a paragraph break.
+// The two line ends are those of the platform, not a paragraph break. The translations live in the screen fields that
+// the reset replaces, so they go with them; the question says so.
 bool confirmReset()
 {
-    return im::imMessageBox(arbStrings::Do_you_want_to_reset_scr() + "\n\n" + arbStrings::WARNING_You_may_loose(),
+    return im::imMessageBox(arbStrings::Do_you_want_to_reset_scr() + "\n\n" +
+                                imStrings::imMenuMainAdminImportScreenDatabaseRESETTranslations() + "\n\n" +
+                                arbStrings::WARNING_You_may_loose(),
                             im::kYesNo + im::kCautionIcon + im::kNoDefault) == im::kYes;
 }
 
@@ -255,7 +258,10 @@ void ImportDriverLayout(IDBLayoutMigration& backend, bool restoreDefaults)
         return;
     const QString question =
         restoreDefaults ? imStrings::imImportRestorePrompt() : imStrings::imImportModulePrompt().remove("{module}");
-    if (!confirm(question, imStrings::imImportMigrationExplanation(), imStrings::imImportContinue()))
+    const QString explanation = restoreDefaults ? imStrings::imMenuMainAdminImportScreenDatabaseRESETTranslations() +
+                                                      ' ' + imStrings::imImportMigrationExplanation()
+                                                : imStrings::imImportMigrationExplanation();
+    if (!confirm(question, explanation, imStrings::imImportContinue()))
         return;
     std::optional<ScriptsOfFile> scripts;
     // The backend reads the file on its own. One that is no database at all brings no script; one whose scripts
