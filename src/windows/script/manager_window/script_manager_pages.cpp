@@ -334,16 +334,22 @@ void WindowScriptClass::importStoredFile(FilesPage& page)
         imDB::imCopyTemplatesToDataFolder();
 }
 
+FolderItem WindowScriptClass::exportFolder(const QString& subfolder)
+{
+    const FolderItem documents = SpecialFolder::Documents();
+    // The folder that the login makes for them.
+    const FolderItem ownFolder = documents.Child("Kalvora Pro");
+    return firstExisting({subfolder.isEmpty() ? FolderItem() : ownFolder.Child(subfolder), ownFolder, documents});
+}
+
 void WindowScriptClass::exportStoredFile(FilesPage& page)
 {
     const FolderItem copy = page.copy.file();
     if (!copy || !copy.Exists())
         return;
     const bool templates = page.family == FileFamily::templates;
-    const FolderItem documents = SpecialFolder::Documents();
-    const FolderItem ownFolder = documents.Child("Kalvora Pro");
     SaveFileDialog dialog;
-    dialog.InitialFolder = firstExisting({ownFolder.Child(templates ? "templates" : "scripts"), ownFolder, documents});
+    dialog.InitialFolder = exportFolder(templates ? "templates" : "scripts");
     dialog.PromptText = imStringsLogin::dlgFileSaveEnterFilename();
     dialog.SuggestedFileName = copy.Name();
     dialog.Title = templates ? arbStrings::Save_Template() : arbStrings::Save_AppleScript();

@@ -272,7 +272,7 @@ void WindowScriptClass::exportScript()
     SaveFileDialog dialog;
     dialog.Filter = {{"Kalvora Pro Script", {scriptManager::kScriptFileExtension}}};
     dialog.SuggestedFileName = coScriptName->Text() + "." + scriptManager::kScriptFileExtension;
-    dialog.InitialFolder = SpecialFolder::Documents();
+    dialog.InitialFolder = exportFolder();
     const FolderItem file = dialog.ShowModal();
     if (!file)
         return;

@@ -325,6 +325,8 @@ private:
     void selectStoredFile(FilesPage& page);
     void importStoredFile(FilesPage& page);
     void exportStoredFile(FilesPage& page);
+    // Where an export's dialog opens: the program's own folder in the documents, in its `subfolder` where that exists.
+    static FolderItem exportFolder(const QString& subfolder = {});
     // Fills the drag of a template row with its file; false when the entry cannot be written out.
     bool dragStoredFile(FilesPage& page, DragItem& drag, int row);
     void releaseStoredFiles();

@@ -420,6 +420,10 @@ TEST_F(ScriptManager, ExportsTheCodeToAScriptFileAndOpensOneAsANewUnsavedScript)
     answerFile(file.NativePath());
     choose("FileExport");
     EXPECT_EQ(file.readAll(), "If True Then\rMsgBox \"Hi\"\rEnd If");
+    // A name without a folder lands in the program's own folder of the documents, which the login made.
+    answerFile("Bare.kvadbscript");
+    choose("FileExport");
+    EXPECT_TRUE(SpecialFolder::Documents().Child("Kalvora Pro").Child("Bare.kvadbscript").Exists());
     // A file that cannot be written is reported, and nothing is left of it.
     const FolderItem unwritable = folder.Child("missing").Child("Greeting.kvadbscript");
     answerFile(unwritable.NativePath());
