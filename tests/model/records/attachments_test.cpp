@@ -129,6 +129,21 @@ TEST_F(Attachments, ADuplicateGetsFilesOfItsOwnWhichACancelRemoves)
     EXPECT_THAT(rows("SELECT GUID FROM im_files"), ElementsAre(guid));
 }
 
+// The stored file changes after its working copy was written, as another user's save of it does: the copy, older than
+// the stored file, is no edit of it, and the duplicate gets the stored file.
+TEST_F(Attachments, ADuplicateCopiesTheStoredFileNotAnOlderWorkingCopy)
+{
+    const QString guid = value("SELECT GUID FROM im_files").StringValue();
+    ASSERT_EQ(box()->imResolveFile(0).readText(), "first");
+    execute("UPDATE im_files SET File = ?, FileModified = '2040-01-02 03:04:05'",
+            {QString::fromLatin1(QByteArray("second").toBase64())});
+    controller().DuplicateRecord("1");
+    EXPECT_THAT(messages(), ElementsAre("This is a duplicated record!"));
+    const QStringList copies = rows("SELECT File FROM im_files WHERE GUID <> ?", {guid});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(QByteArray::fromBase64(copies[0].toLatin1()), "second");
+}
+
 TEST_F(Attachments, AnEmptyFileIsNotCopiedAndNotLoggedAsARefusal)
 {
     editWorkingCopy("");

@@ -32,15 +32,17 @@ FolderItem writeAttachment(const RowSet& row, const FolderItem& temp)
     if (!FolderItem::isValidName(guid) || !FolderItem::isValidName(name))
         return {};
     const FolderItem file = temp.Child(guid).Child(name);
-    if (file.Exists())
+    // A copy that is newer than the stored file counts as edited, and is stored again with the record; one as old is
+    // the stored file. An older one was written before the stored file changed, and is written again from it.
+    const QDateTime modified = row.Column("FileModified").DateTimeValue();
+    if (file.Exists() && !(modified.isValid() && file.ModificationDateTime() < modified))
         return file;
     const QString content = row.Column("File").StringValue();
     const bool written =
         !content.isEmpty() && im::imFileCreateFolder(file.Parent()) == 0 && im::GetFolderitemFromString(content, file);
     if (!written)
         return {};
-    // A copy that is newer than the stored file counts as edited, and is stored again with the record.
-    if (const QDateTime modified = row.Column("FileModified").DateTimeValue(); modified.isValid())
+    if (modified.isValid())
         im::imFileSetDate(file, modified, false);
     return file;
 }

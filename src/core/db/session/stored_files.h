@@ -12,7 +12,8 @@ namespace imDB {
 // The folder in the data folder that is named by the connected database's GUID. Nil if there can be none.
 FolderItem databaseFolder();
 
-// An attachment as temp/<GUID>/<its name>; an earlier copy is reused. Nil if it is unknown or cannot be written.
+// An attachment as temp/<GUID>/<its name>; an earlier copy is reused unless it is older than the stored file. Nil if
+// it is unknown or cannot be written.
 FolderItem imFileLoad(const QString& guid);
 
 // Write the stored files that are missing in the folders "templates" and "scripts", or newer than their copies there.
