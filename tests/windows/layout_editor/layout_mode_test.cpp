@@ -1179,11 +1179,12 @@ TEST_F(LayoutMode, ASaveThatFailsAtAnyStatementKeepsTheStoredLayoutAndLayoutMode
     EXPECT_TRUE(rows("SELECT * FROM im_addresses ORDER BY id") == addresses);
 }
 
+// Also while the line is not drawn: where no field lies under it, it is dragged as when it is.
 TEST_F(LayoutMode, ADragOfTheMinimumSizeLineIsOneStepThatUndoTakesBack)
 {
     enter();
     MinimumAreaLines& lines = dataBox().minimumArea();
-    choose("AdminShowVisibleArea");
+    ASSERT_FALSE(lines.ShowDelimiter());
     const int width = lines.BoxMinWidth();
     const auto line = find("imLineVertical");
     drag(line, {1, 100}, {41, 100});

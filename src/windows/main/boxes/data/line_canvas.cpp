@@ -48,3 +48,9 @@ void imLineCanvas::onMouseEnter()
         SetVisible(false);
     DesktopCanvas::onMouseEnter();
 }
+
+DesktopControl::MouseRole imLineCanvas::mouseRole() const
+{
+    const MouseRole role = DesktopCanvas::mouseRole();
+    return role == MouseRole::Solid && m_seeThrough ? MouseRole::SeeThrough : role;
+}

@@ -1,17 +1,37 @@
 #include "windows/shell/boxes/data/minimum_area_lines.h"
 
+#include "controls/screens/overlay.h"
 #include "core/app/ui_constants.h"
 #include "core/texts/texts.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/mouse.h"
+#include "platform/ui/window/window.h"
 #include "windows/shell/boxes/box.h"
 #include "windows/shell/boxes/data/line_canvas.h"
+
+#include <algorithm>
+
+namespace {
+
+// Whether a field of layout mode lies under a point of the line, as its overlay shows.
+bool liesOverAField(const imLineCanvas& line, int x, int y)
+{
+    const auto window = line.Window();
+    if (!window)
+        return false;
+    const auto beneath = window->controlsAt(line.originInWindow() + QPoint(x, y));
+    return std::ranges::any_of(beneath, [](const Ref<DesktopControl>& control) {
+        return dynamic_cast<const LayoutOverlay*>(control.get()) != nullptr;
+    });
+}
+
+} // namespace
 
 MinimumAreaLines::MinimumAreaLines(Box& box) : m_box(box)
 {
     imLineVertical = addLine("imLineVertical", Qt::Vertical, arbStrings::Databox_Minimum_Display_2());
     imLineHorizontal = addLine("imLineHorizontal", Qt::Horizontal, arbStrings::Databox_Minimum_Display());
-    passMouseUnlessDrawn();
+    seeThroughUnlessDrawn();
 }
 
 Ref<imLineCanvas> MinimumAreaLines::addLine(const QString& name, Qt::Orientation orientation, const QString& tooltip)
@@ -20,8 +40,9 @@ Ref<imLineCanvas> MinimumAreaLines::addLine(const QString& name, Qt::Orientation
     imLineCanvas& line = *added;
     line.place(m_box.contentBounds(), 0);
     line.Paint.connect([this, orientation](Graphics& g) { paint(g, orientation); });
-    line.MouseDown.connect([this](int, int) {
-        if (IsContextualClick() || IsHistoryBusy())
+    line.MouseDown.connect([this, &line](int x, int y) {
+        // A line that is not drawn leaves the press to the field that is seen where it lies.
+        if (IsContextualClick() || IsHistoryBusy() || (!m_drawn && liesOverAField(line, x, y)))
             return false;
         DragBegan();
         return true;
@@ -63,15 +84,15 @@ void MinimumAreaLines::setActive(bool active)
 void MinimumAreaLines::SetShowDelimiter(bool show)
 {
     m_drawn = show;
-    passMouseUnlessDrawn();
+    seeThroughUnlessDrawn();
     repaint();
 }
 
-// A line that is not drawn would take the clicks meant for the fields that are seen where it lies.
-void MinimumAreaLines::passMouseUnlessDrawn()
+// A line that is not drawn is still dragged, but not where a field lies under it: the click there is the field's.
+void MinimumAreaLines::seeThroughUnlessDrawn()
 {
-    imLineVertical->SetPassesMouse(!m_drawn);
-    imLineHorizontal->SetPassesMouse(!m_drawn);
+    imLineVertical->SetSeeThrough(!m_drawn);
+    imLineHorizontal->SetSeeThrough(!m_drawn);
 }
 
 void MinimumAreaLines::repaint()

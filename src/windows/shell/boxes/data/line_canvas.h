@@ -24,7 +24,14 @@ public:
 
     // Outside layout mode a line that is still there hides as soon as the pointer enters it.
     void onMouseEnter() override;
+    // A line that is not drawn is offered a press first, and what it leaves goes on to what lies beneath it.
+    void SetSeeThrough(bool seeThrough) { m_seeThrough = seeThrough; }
+
+protected:
+    MouseRole mouseRole() const override;
 
 private:
     bool isHorizontal() const { return orientation == Qt::Horizontal; }
+
+    bool m_seeThrough = false;
 };

@@ -18,7 +18,8 @@ public:
     int BoxMinHeight() const;
     void setMinimum(QSize size);
 
-    // On for the time of layout mode. The lines are drawn only with ShowDelimiter, and only then take the mouse.
+    // On for the time of layout mode. The lines are drawn only with ShowDelimiter; while they are not, they can be
+    // dragged all the same, except where a field lies under them, which then takes the click.
     void setActive(bool active);
     bool ShowDelimiter() const { return m_drawn; }
     void SetShowDelimiter(bool show);
@@ -31,7 +32,7 @@ public:
 private:
     Ref<imLineCanvas> addLine(const QString& name, Qt::Orientation orientation, const QString& tooltip);
     void paint(Graphics& g, Qt::Orientation orientation) const;
-    void passMouseUnlessDrawn();
+    void seeThroughUnlessDrawn();
     void repaint();
 
     Box& m_box;
