@@ -2,6 +2,7 @@
 
 #include "controls/fields/container_fields.h"
 #include "controls/fields/field_scripts.h"
+#include "controls/helpers/field_labels.h"
 #include "controls/screens/field.h"
 #include "controls/screens/layout_tree.h"
 #include "controls/screens/overlay.h"
@@ -67,11 +68,17 @@ public:
     // The translations of the field that `label` was made for; empty for any other field.
     QString translationsFor(const ScreenFieldRecord& label) const
     {
-        if (!text::same(label.ControlType, kLabelControlType))
-            return {};
-        const QString column = label.ScreenFieldName.section(u'_', 2);
-        const ScreenFieldRecord* field = column.isEmpty() ? nullptr : m_byColumn.value(key(label, column));
+        const ScreenFieldRecord* field = fieldOf(label);
         return field && field->Caption == label.Caption ? field->JSON : QString();
+    }
+
+    // The field that `label` was made for, whatever it shows; nil for a row that is no label or names no field.
+    const ScreenFieldRecord* fieldOf(const ScreenFieldRecord& label) const
+    {
+        if (!text::same(label.ControlType, kLabelControlType))
+            return nullptr;
+        const QString column = label.ScreenFieldName.section(u'_', 2);
+        return column.isEmpty() ? nullptr : m_byColumn.value(key(label, column));
     }
 
 private:
@@ -84,6 +91,35 @@ private:
 
     QHash<QString, const ScreenFieldRecord*> m_byColumn;
 };
+
+// The assistive tools read each field by the label made for it, and a field that no label was made for by the label
+// beside it on its screen.
+void tieLabels(const std::vector<std::pair<const ScreenFieldRecord*, Ref<imField>>>& built,
+               const LabelledFields& labelled)
+{
+    QHash<const ScreenFieldRecord*, DesktopControl*> controls;
+    QHash<QString, std::vector<DesktopControl*>> screens;
+    for (const auto& [record, field] : built)
+        if (const auto control = field->obj.lock()) {
+            controls.insert(record, &control->control());
+            screens[field->WindowName + u'/' + field->imModul].push_back(&control->control());
+        }
+    for (const auto& [record, field] : built) {
+        DesktopControl* label = controls.value(record);
+        DesktopControl* named = label ? controls.value(labelled.fieldOf(*record)) : nullptr;
+        if (named && isLabelledField(*named) && !named->accessibleLabel())
+            named->SetAccessibleLabel(*label);
+    }
+    for (const auto& screen : std::as_const(screens))
+        tieLabelsToFields(screen);
+    // One that no label names, as the city beside the postcode, is read by its caption.
+    for (const auto& [record, field] : built) {
+        DesktopControl* control = controls.value(record);
+        if (control && isLabelledField(*control) && !control->accessibleLabel())
+            if (const QString caption = field->translatedCaption().simplified(); !caption.isEmpty())
+                control->SetAccessibleName(caption);
+    }
+}
 
 void makeRoomFor(const imField& field, const ScreenWindow& window)
 {
@@ -210,6 +246,7 @@ void imDetailScreens::buildFields(const QString& windowName, bool strict)
 {
     const LoadingFields loading;
     const LabelledFields labelled(tree());
+    std::vector<std::pair<const ScreenFieldRecord*, Ref<imField>>> built;
     for (const LayoutTree::Row& row : tree().rows()) {
         const QString& rowWindow = row.record.WindowName;
         const auto window = ScreenWindow::named(rowWindow);
@@ -221,6 +258,7 @@ void imDetailScreens::buildFields(const QString& windowName, bool strict)
         field->labelledFieldJSON = labelled.translationsFor(row.record);
         try {
             buildField(field, strict);
+            built.emplace_back(&row.record, field);
         } catch (const RuntimeException& error) {
             dispose(*field);
             if (strict)
@@ -228,6 +266,7 @@ void imDetailScreens::buildFields(const QString& windowName, bool strict)
             addNotice(noticeAbout(*field, error.Message.isEmpty() ? error.className() : error.Message));
         }
     }
+    tieLabels(built, labelled);
 }
 
 void imDetailScreens::buildField(const Ref<imField>& field, bool strict)

@@ -179,6 +179,7 @@ imLinkSearchContainer::imLinkSearchContainer()
 {
     m_field->keepRecentSearches(kRecentSearches, arbStrings::Recent_Searches(), arbStrings::Clear());
     m_field->SetButtonNames(arbStrings::Search_Menu(), arbStrings::Clear());
+    m_field->SetAccessibleName(arbStrings::Search());
     m_field->KeyDown.connect([this](const QString& key) { return handleKey(key); });
     m_field->Search.connect([this] {
         if (!m_field->Text().isEmpty())

@@ -6,6 +6,7 @@
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
+#include "controls/helpers/field_labels.h"
 #include "controls/screens/field.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
@@ -74,6 +75,7 @@ WindowLinkClass::WindowLinkClass()
     addLists();
     addPropertyList();
     addButtons();
+    imUI::tieLabelsToFields(*this);
     SetMenuBar(MenuBarLink());
     addMenuHandlers();
 }

@@ -2,6 +2,7 @@
 #include "windows/login/login_window.h"
 
 #include "controls/containers/tab_bar.h"
+#include "controls/helpers/field_labels.h"
 #include "core/app/app.h"
 #include "core/app/link_file.h"
 #include "core/app/main_windows.h"
@@ -44,6 +45,7 @@ WindowLoginClass::WindowLoginClass()
     addTabBar();
     addButtons();
     AddMenuHandlers();
+    imUI::tieLabelsToFields(*this);
 }
 
 Ref<WindowLoginClass> WindowLoginClass::create()

@@ -5,6 +5,7 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/container_fields.h"
+#include "controls/helpers/field_labels.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/session/connection_properties.h"
@@ -75,6 +76,7 @@ void WindowSettings::ensurePage(int page)
         return;
     mPageBuilt[page] = true;
     addPage(page);
+    imUI::tieLabelsToFields(*this);
     if (mColumnsMoved)
         arrangeColumns();
     // What the controls show when they open; their handlers come after, so that none of this raises them. The

@@ -699,3 +699,49 @@ TEST_F(Screens, AnOverlayShowsItsFrameOnlyWhileSelectedAndItsColourAfterTheFirst
     }
     EXPECT_EQ(frameAt(field), unselected);
 }
+
+TEST_F(Screens, TheAssistiveToolsReadEachFieldByItsLabel)
+{
+    // Made for the first name, the label names it wherever it stands; the others name the field beside them, or the
+    // one below. The city, behind the postcode, has no label of its own and is read by its caption.
+    addField("caption", "imST_adr_FirstName", {20, 300, 80, 20}, {{"Caption", "First name"}});
+    addField("text", "imTF_adr_FirstName", {300, 40, 150, 22}, {{"DBFieldName", "FirstName"}, {"Caption", "First"}});
+    addField("caption", "imST_adr_Note", {20, 70, 80, 20}, {{"Caption", "Title"}});
+    addField("combobox", "imCO_adr_Title", {110, 69, 150, 22}, {{"DBFieldName", "Title"}});
+    addField("caption", "imST_adr_Postcode", {20, 100, 80, 20}, {{"Caption", "Postcode, city"}});
+    addField("text", "imTF_adr_Postcode", {110, 99, 60, 22}, {{"DBFieldName", "Postcode"}});
+    addField("text", "imTF_adr_City", {180, 99, 100, 22}, {{"DBFieldName", "City"}, {"Caption", "City"}});
+    addField("caption", "imST_adr_Notes", {20, 130, 100, 20}, {{"Caption", "Notes"}});
+    addField("textarea", "imTA_adr_Notes", {20, 152, 250, 60}, {{"DBFieldName", "Notes"}, {"HelpTag", "Tip"}});
+    addField("date", "imDC_adr_Birthday", {300, 130, 130, 22}, {{"DBFieldName", "Birthday"}, {"Caption", "Birthday"}});
+    // A label on another page of the screen names nothing here.
+    addField("tabpanel", "Tabs", {500, 40, 300, 200}, {{"FieldNames", "One*Two"}});
+    addField("caption", "OnTwo", {10, 30, 80, 20}, {{"ParentName", "Tabs"}, {"PagePanelIdx", 1}, {"Caption", "Two"}});
+    addField("text", "OnOne", {100, 30, 150, 22}, {{"ParentName", "Tabs"}, {"PagePanelIdx", 0}, {"Caption", ""}});
+    build();
+
+    const struct {
+        const char* field;
+        const char* label;
+        const char* name;
+    } cases[] = {
+        {"imTF_adr_FirstName", "imST_adr_FirstName", "First name"},
+        {"imCO_adr_Title", "imST_adr_Note", "Title"},
+        {"imTF_adr_Postcode", "imST_adr_Postcode", "Postcode, city"},
+        {"imTF_adr_City", nullptr, "City"},
+        {"imTA_adr_Notes", "imST_adr_Notes", "Notes"},
+        {"imDC_adr_Birthday", nullptr, "Birthday"},
+        {"OnOne", nullptr, ""},
+    };
+    for (const auto& [field, label, name] : cases) {
+        SCOPED_TRACE(field);
+        const auto control = find(field);
+        EXPECT_EQ(control->accessibleLabel(), label ? find(label).get() : nullptr);
+        EXPECT_EQ(control->accessibleName(), name);
+    }
+    // The help tag is read as the description, not as the name.
+    EXPECT_EQ(find("imTA_adr_Notes")->accessibleDescription(), "Tip");
+    // The label's new text renames its field.
+    find<imLabel>("imST_adr_Notes")->SetText("Remarks");
+    EXPECT_EQ(find("imTA_adr_Notes")->accessibleName(), "Remarks");
+}

@@ -238,6 +238,11 @@ void DesktopComboBox::SetBackgroundColor(const QColor& color)
         widgets::setFieldColors(*box(), color, {});
 }
 
+void DesktopComboBox::accessibleNameShown(const QString& name)
+{
+    box()->lineEdit()->setAccessibleName(name);
+}
+
 bool DesktopComboBox::canEdit(EditCommand command) const
 {
     return widgets::canEdit(*box()->lineEdit(), command);

@@ -80,6 +80,8 @@ public:
 protected:
     void rowChosen() override;
     void showStandardMenu(QPoint screenPoint) override;
+    // The field that the text is typed into is read by the same name.
+    void accessibleNameShown(const QString& name) override;
 
 private:
     void noteText(const QString& text);

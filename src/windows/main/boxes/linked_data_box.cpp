@@ -31,6 +31,7 @@ imLinkedDataBox::imLinkedDataBox() : ModuleTabBox(483, 235)
         {"SearchControl1", {Width() - kSearchWidth, 0, kSearchWidth, imTitleBarHeight}, Lock::TR});
     SearchControl1->SetAllowFocusRing(false);
     SearchControl1->SetButtonNames(arbStrings::Search_Menu(), arbStrings::Clear());
+    SearchControl1->SetAccessibleName(arbStrings::Search());
 
     TabClick.connect([this](int) { imSetActiveModul(imGetActiveModul()); });
 }

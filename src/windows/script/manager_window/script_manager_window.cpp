@@ -7,6 +7,7 @@
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/helpers/color_panel.h"
+#include "controls/helpers/field_labels.h"
 #include "controls/helpers/record_scroller.h"
 #include "controls/state/field_look.h"
 #include "core/app/app.h"
@@ -85,6 +86,7 @@ WindowScriptClass::WindowScriptClass()
     SetBackgroundColor(QColor(0xE6, 0xE7, 0xEE));
     SetMenuBar(MenuBarScript());
     CreateControls();
+    imUI::tieLabelsToFields(*this);
     connectEvents();
     addMenuHandlers();
     const auto others = imMenuToolbarActions::scriptWindows();

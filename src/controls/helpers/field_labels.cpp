@@ -1,0 +1,133 @@
+#include "controls/helpers/field_labels.h"
+
+#include "platform/ui/controls/date_control.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/window/control_host.h"
+
+#include <limits>
+
+namespace imUI {
+namespace {
+
+// How far a label may stand from the left edge of its field, and above its top.
+constexpr int kLargestGapBeside = 80;
+constexpr int kLargestGapAbove = 24;
+constexpr int kOverlap = 4;
+
+bool sharePlace(const DesktopControl& one, const DesktopControl& other)
+{
+    return one.Owner() == other.Owner() && one.Parent() == other.Parent() && one.PanelIndex() == other.PanelIndex();
+}
+
+bool isLabel(const DesktopControl& control)
+{
+    const auto* label = dynamic_cast<const DesktopLabel*>(&control);
+    return label && !label->Text().trimmed().isEmpty();
+}
+
+// The horizontal gap from the label's right edge to the field's left edge, if the label stands beside it in its row.
+int gapBeside(const QRect& label, const QRect& field)
+{
+    const int middle = label.center().y();
+    if (middle < field.top() || middle > field.top() + std::max(field.height(), label.height()))
+        return -1;
+    const int gap = field.left() - (label.right() + 1);
+    return gap >= -kOverlap && gap <= kLargestGapBeside ? std::max(gap, 0) : -1;
+}
+
+int gapAbove(const QRect& label, const QRect& field)
+{
+    const int gap = field.top() - (label.bottom() + 1);
+    const bool overlaps = label.left() >= field.left() - kOverlap && label.left() < field.right();
+    return overlaps && gap >= -kOverlap && gap <= kLargestGapAbove ? std::max(gap, 0) : -1;
+}
+
+// Whether another field stands in the row between the label and the field, as the city between "Postcode, city" and
+// its second field.
+bool fieldBetween(const QRect& label, const QRect& field, const std::vector<DesktopControl*>& fields)
+{
+    for (const DesktopControl* other : fields) {
+        const QRect box = other->Bounds();
+        if (box != field && box.left() >= label.right() && box.right() <= field.left() && box.top() < field.bottom() &&
+            box.bottom() > field.top())
+            return true;
+    }
+    return false;
+}
+
+DesktopControl* labelOf(const DesktopControl& field, const std::vector<DesktopControl*>& labels,
+                        const std::vector<DesktopControl*>& fields)
+{
+    const QRect box = field.Bounds();
+    DesktopControl* beside = nullptr;
+    DesktopControl* above = nullptr;
+    int besideGap = std::numeric_limits<int>::max();
+    int aboveGap = besideGap;
+    for (DesktopControl* label : labels) {
+        if (!sharePlace(*label, field))
+            continue;
+        const QRect text = label->Bounds();
+        if (const int gap = gapBeside(text, box); gap >= 0 && gap < besideGap && !fieldBetween(text, box, fields)) {
+            beside = label;
+            besideGap = gap;
+        } else if (const int gapUp = gapAbove(text, box); gapUp >= 0 && gapUp < aboveGap) {
+            above = label;
+            aboveGap = gapUp;
+        }
+    }
+    return beside ? beside : above;
+}
+
+QString hintOf(const DesktopControl& field)
+{
+    if (const auto* text = dynamic_cast<const DesktopTextControl*>(&field))
+        return text->Hint().trimmed();
+    return {};
+}
+
+} // namespace
+
+bool isLabelledField(const DesktopControl& control)
+{
+    return dynamic_cast<const DesktopTextControl*>(&control) || dynamic_cast<const DesktopPopupMenu*>(&control) ||
+           dynamic_cast<const DesktopDateControl*>(&control);
+}
+
+void tieLabelsToFields(const std::vector<DesktopControl*>& controls)
+{
+    std::vector<DesktopControl*> labels;
+    std::vector<DesktopControl*> fields;
+    for (DesktopControl* control : controls) {
+        if (!control)
+            continue;
+        if (isLabel(*control))
+            labels.push_back(control);
+        else if (isLabelledField(*control))
+            fields.push_back(control);
+    }
+    for (DesktopControl* field : fields) {
+        if (field->accessibleLabel())
+            continue;
+        if (DesktopControl* label = labelOf(*field, labels, fields))
+            field->SetAccessibleLabel(*label);
+        else if (field->accessibleName().isEmpty())
+            field->SetAccessibleName(hintOf(*field));
+    }
+}
+
+void tieLabelsToFields(const ControlHost& host)
+{
+    const auto owned = host.Controls();
+    std::vector<DesktopControl*> controls;
+    controls.reserve(owned.size());
+    for (const auto& control : owned) {
+        controls.push_back(control.get());
+        if (const auto inner = control.as<ControlHost>())
+            tieLabelsToFields(*inner);
+    }
+    tieLabelsToFields(controls);
+}
+
+} // namespace imUI
