@@ -70,7 +70,9 @@ void imBoxButtons::show(imBoxButton position, imBtnStatus status)
     shown->SetTooltip(look.helpTag ? look.helpTag() : QString());
     // A button that cannot be pressed has no help tag, and is named by the one that it has when it can.
     const Look& named = look.helpTag ? look : kLooks[int(status) - 1];
-    shown->SetAccessibleName(named.helpTag ? named.helpTag() : QString());
+    const QString name = named.helpTag ? named.helpTag() : QString();
+    // The add button has no help tag to be named by.
+    shown->SetAccessibleName(name.isEmpty() && position == imBoxButton::Plus ? imStrings::imBoxButtonNameAdd() : name);
 }
 
 void imBoxButtons::onPaint(Graphics& g)

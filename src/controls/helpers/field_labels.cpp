@@ -57,27 +57,24 @@ bool fieldBetween(const QRect& label, const QRect& field, const std::vector<Desk
     return false;
 }
 
+// The label beside the field, or else the one above it, that names no other field yet.
 DesktopControl* labelOf(const DesktopControl& field, const std::vector<DesktopControl*>& labels,
-                        const std::vector<DesktopControl*>& fields)
+                        const std::vector<DesktopControl*>& fields, bool beside)
 {
     const QRect box = field.Bounds();
-    DesktopControl* beside = nullptr;
-    DesktopControl* above = nullptr;
-    int besideGap = std::numeric_limits<int>::max();
-    int aboveGap = besideGap;
+    DesktopControl* found = nullptr;
+    int nearest = std::numeric_limits<int>::max();
     for (DesktopControl* label : labels) {
-        if (!sharePlace(*label, field))
+        if (!sharePlace(*label, field) || !label->accessiblyLabelled().empty())
             continue;
         const QRect text = label->Bounds();
-        if (const int gap = gapBeside(text, box); gap >= 0 && gap < besideGap && !fieldBetween(text, box, fields)) {
-            beside = label;
-            besideGap = gap;
-        } else if (const int gapUp = gapAbove(text, box); gapUp >= 0 && gapUp < aboveGap) {
-            above = label;
-            aboveGap = gapUp;
+        const int gap = beside ? gapBeside(text, box) : gapAbove(text, box);
+        if (gap >= 0 && gap < nearest && !(beside && fieldBetween(text, box, fields))) {
+            found = label;
+            nearest = gap;
         }
     }
-    return beside ? beside : above;
+    return found;
 }
 
 QString hintOf(const DesktopControl& field)
@@ -107,14 +104,15 @@ void tieLabelsToFields(const std::vector<DesktopControl*>& controls)
         else if (isLabelledField(*control))
             fields.push_back(control);
     }
-    for (DesktopControl* field : fields) {
-        if (field->accessibleLabel())
-            continue;
-        if (DesktopControl* label = labelOf(*field, labels, fields))
-            field->SetAccessibleLabel(*label);
-        else if (field->accessibleName().isEmpty())
+    // A label names one field, the one beside it before the one below it.
+    for (const bool beside : {true, false})
+        for (DesktopControl* field : fields)
+            if (!field->accessibleLabel())
+                if (DesktopControl* label = labelOf(*field, labels, fields, beside))
+                    field->SetAccessibleLabel(*label);
+    for (DesktopControl* field : fields)
+        if (!field->accessibleLabel() && field->accessibleName().isEmpty())
             field->SetAccessibleName(hintOf(*field));
-    }
 }
 
 void tieLabelsToFields(const ControlHost& host)

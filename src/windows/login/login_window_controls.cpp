@@ -76,6 +76,7 @@ void WindowLoginClass::addDatabaseList()
     });
 
     imTADescription->SetReadOnly(true);
+    imTADescription->SetAccessibleName(arbStrings::Description());
     imTADescription->SetAllowFocusRing(false);
     imTADescription->SetFontName("Andale Mono");
     imTADescription->SetFontSize(10);

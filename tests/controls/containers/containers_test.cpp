@@ -236,7 +236,9 @@ TEST_F(Containers, TheToolsReadTheBoxButtonsByTheirHelpTags)
     const auto plus = buttons->button(imUI::imBoxButton::Plus);
     const auto minus = buttons->button(imUI::imBoxButton::Minus);
     EXPECT_EQ(readerOf(*plus)->role(), QAccessible::Button);
-    EXPECT_EQ(nameOf(*plus), plus->Tooltip().toStdString());
+    // The add button has no help tag, and is named all the same.
+    EXPECT_EQ(plus->Tooltip(), "");
+    EXPECT_EQ(nameOf(*plus), "Add");
     EXPECT_EQ(descriptionOf(*plus), "");
     EXPECT_EQ(minus->Tooltip(), "");
     buttons->imSetButton(MinusEnabled, PlusEnabled, ActionEnabled, EditEnabled, HelpEnabled);

@@ -714,6 +714,10 @@ TEST_F(Screens, TheAssistiveToolsReadEachFieldByItsLabel)
     addField("caption", "imST_adr_Notes", {20, 130, 100, 20}, {{"Caption", "Notes"}});
     addField("textarea", "imTA_adr_Notes", {20, 152, 250, 60}, {{"DBFieldName", "Notes"}, {"HelpTag", "Tip"}});
     addField("date", "imDC_adr_Birthday", {300, 130, 130, 22}, {{"DBFieldName", "Birthday"}, {"Caption", "Birthday"}});
+    // A label names the field beside it, not also the one below it.
+    addField("caption", "imST_adr_Gate", {20, 230, 80, 20}, {{"Caption", "Port"}});
+    addField("text", "imTF_adr_Port", {110, 229, 60, 22}, {{"DBFieldName", "Port"}});
+    addField("popup", "imPM_adr_Security", {20, 258, 200, 22}, {{"DBFieldName", "Security"}, {"Caption", "Security"}});
     // A label on another page of the screen names nothing here.
     addField("tabpanel", "Tabs", {500, 40, 300, 200}, {{"FieldNames", "One*Two"}});
     addField("caption", "OnTwo", {10, 30, 80, 20}, {{"ParentName", "Tabs"}, {"PagePanelIdx", 1}, {"Caption", "Two"}});
@@ -731,6 +735,8 @@ TEST_F(Screens, TheAssistiveToolsReadEachFieldByItsLabel)
         {"imTF_adr_City", nullptr, "City"},
         {"imTA_adr_Notes", "imST_adr_Notes", "Notes"},
         {"imDC_adr_Birthday", nullptr, "Birthday"},
+        {"imTF_adr_Port", "imST_adr_Gate", "Port"},
+        {"imPM_adr_Security", nullptr, "Security"},
         {"OnOne", nullptr, ""},
     };
     for (const auto& [field, label, name] : cases) {

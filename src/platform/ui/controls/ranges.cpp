@@ -138,6 +138,13 @@ DesktopUpDownArrows::DesktopUpDownArrows() : DesktopControl(new QWidget, {.usesP
     releaseOnClose(UpPressed, DownPressed);
 }
 
+void DesktopUpDownArrows::SetArrowNames(const QString& up, const QString& down)
+{
+    const auto arrows = widget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (QToolButton* arrow : arrows)
+        arrow->setAccessibleName(arrow->arrowType() == Qt::UpArrow ? up : down);
+}
+
 DesktopProgressBar::DesktopProgressBar() : DesktopControl(new QProgressBar, {})
 {
     static_cast<QProgressBar*>(widget())->setTextVisible(false);

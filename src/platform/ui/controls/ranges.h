@@ -54,6 +54,9 @@ class DesktopUpDownArrows : public DesktopControl {
 public:
     DesktopUpDownArrows();
 
+    // What the desktop's assistive tools read for each of the two arrows, which show no text.
+    void SetArrowNames(const QString& up, const QString& down);
+
     Event<void()> UpPressed;
     Event<void()> DownPressed;
 };

@@ -135,6 +135,7 @@ void WindowScriptClass::createScriptPage()
     ScriptEditor = add<RichScriptField>(onPage("ScriptEditor", {-1, 151, 1024, 455}, Lock::All, {}, 21));
     ScriptEditor->ShowLineNumbers = true;
     ScriptEditor->SetAllowFocusRing(false);
+    ScriptEditor->SetAccessibleName(arbStrings::Script());
     VScrollbar = add<DesktopScrollbar>(onPage("VScrollbar", {430, 449, 16, 100}, Lock::LT, {}, 0));
     HScrollbar = add<DesktopScrollbar>(onPage("HScrollbar", {159, 561, 100, 16}, Lock::LT, {}, 1));
     ErrorListbox = add<DesktopListBox>(onPage("ErrorListbox", {-1, 618, 1025, 127}, Lock::LRB, {}, 12));
@@ -166,6 +167,7 @@ void WindowScriptClass::createScriptPage()
     taDescription = add<DesktopTextArea>(onPage("taDescription", {360, 31, 359 - kGuidRoom, 108}, Lock::LT, {}, 4));
     fixColours(*taDescription);
     taDescription->SetFontSize(11);
+    taDescription->SetAccessibleName(arbStrings::Description());
     lblWindowName = label("lblWindowName", {725 - kGuidRoom, 34, 77, 20}, "Window", 14, true);
     PopupMenuWindowName = add<DesktopPopupMenu>(onPage(
         "PopupMenuWindowName", {821 - kGuidRoom, 33, 184 + kGuidRoom, 22}, Lock::LTR, "WindowMain\nWindowLink", 5));
@@ -219,6 +221,7 @@ void WindowScriptClass::createBottomBar()
     UpDownFont = add<DesktopUpDownArrows>(
         {"UpDownFont", {196, 801, 13, 23}, Lock::LB, {}, {}, 0, arbStrings::Set_Font_Size(), true, true, 4});
     UpDownFont->AllowTabStop = false;
+    UpDownFont->SetArrowNames(imStrings::imScriptEditorFontLarger(), imStrings::imScriptEditorFontSmaller());
     PushButtonDoScript = button("PushButtonDoScript", {222, 800, 120, 22}, Lock::LB, arbStrings::ARB_Run(), 5);
     PushButtonDoScriptPrecompile =
         button("PushButtonDoScriptPrecompile", {352, 791, 120, 22}, Lock::LB, arbStrings::Precompile(), 7);

@@ -1,0 +1,270 @@
+"""Reads the program's windows as the desktop's assistive tools do, over their bus.
+
+    assistive_tree.py count TITLE...       the numbers of each window, as a table
+    assistive_tree.py check TITLE CHECK... the faults of the window; exits with 1 when there are any
+    assistive_tree.py focus                the control that has the focus: its role, name and value
+    assistive_tree.py press TITLE NAME     presses the button of that name in the window, as the tools do
+
+TITLE is a regular expression that the whole name of a window must match. The checks are those named in CHECKS.
+"""
+
+import re
+import sys
+
+import pyatspi
+
+APPLICATION = "kalvora"
+TEXTS = {pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT}
+# The fields that a label on the screen names.
+FIELDS = TEXTS | {pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_DATE_EDITOR, pyatspi.ROLE_SPIN_BUTTON}
+BUTTONS = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON}
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name and APPLICATION in app.name.lower():
+            return app
+    sys.exit(f"FAILED: the program is not on the assistive bus (applications: "
+             f"{[a.name for a in desktop if a is not None]})")
+
+
+def window(title):
+    pattern = re.compile(title)
+    found = [w for w in application() if w is not None and pattern.fullmatch(w.name or "")]
+    showing = [w for w in found if w.getState().contains(pyatspi.STATE_SHOWING)]
+    if not (showing or found):
+        sys.exit(f"FAILED: no window {title} on the assistive bus (windows: {[w.name for w in application()]})")
+    return (showing or found)[0]
+
+
+def nodes(root, limit=20000):
+    """The nodes that are shown, depth first, with their parents; the children of a hidden node are left out."""
+    stack = [(root, None)]
+    while stack and limit:
+        node, parent = stack.pop()
+        limit -= 1
+        yield node, parent
+        try:
+            children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+        except Exception:
+            continue
+        for child in reversed(children):
+            if child is not None and child.getState().contains(pyatspi.STATE_SHOWING):
+                stack.append((child, node))
+
+
+def role(node):
+    return node.getRole()
+
+
+def name(node):
+    return (node.name or "").strip()
+
+
+def value(node):
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        pass
+    if role(node) == pyatspi.ROLE_CHECK_BOX:
+        return "checked" if node.getState().contains(pyatspi.STATE_CHECKED) else "not checked"
+    try:
+        return str(node.queryValue().currentValue)
+    except NotImplementedError:
+        return ""
+
+
+def describe(node):
+    return f"{node.getRoleName()} '{name(node)}'"
+
+
+def labels_of(node):
+    found = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            found += [relation.getTarget(i) for i in range(relation.getNTargets())]
+    return found
+
+
+def extents(node):
+    try:
+        return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    except NotImplementedError:
+        return None
+
+
+def label_beside(field, labels):
+    """The label that stands on the field's left in its row, ending at most 40 pixels before it, if any."""
+    box = extents(field)
+    if box is None or box.width <= 0:
+        return None
+    best = None
+    for label in labels:
+        other = extents(label)
+        if other is None or other.width <= 0 or not name(label):
+            continue
+        middle = other.y + other.height / 2
+        gap = box.x - (other.x + other.width)
+        if box.y <= middle <= box.y + box.height and -2 <= gap <= 40 * scale() and (best is None or gap < best[0]):
+            best = (gap, label)
+    return best[1] if best else None
+
+
+def scale():
+    import os
+    return float(os.environ.get("QT_SCALE_FACTOR", "1"))
+
+
+def walk(title):
+    return list(nodes(window(title)))
+
+
+def count(title):
+    all_nodes = walk(title)
+    roles = [role(n) for n, _ in all_nodes]
+    unnamed = lambda wanted: sum(1 for n, _ in all_nodes if role(n) in wanted and not name(n))
+    return {
+        "nodes": len(all_nodes),
+        "unnamed push buttons": unnamed(BUTTONS),
+        "unnamed text fields": unnamed(TEXTS),
+        "unnamed fillers": unnamed({pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL}),
+        "page tabs": roles.count(pyatspi.ROLE_PAGE_TAB),
+        "tables": roles.count(pyatspi.ROLE_TABLE) + roles.count(pyatspi.ROLE_TREE_TABLE),
+        "trees": roles.count(pyatspi.ROLE_TREE) + roles.count(pyatspi.ROLE_TREE_TABLE),
+        "tool bars": roles.count(pyatspi.ROLE_TOOL_BAR),
+    }
+
+
+def check_named(all_nodes):
+    faults = []
+    for node, parent in all_nodes:
+        if role(node) in BUTTONS | TEXTS and not name(node):
+            where = f" in {describe(parent)}" if parent is not None else ""
+            box = extents(node)
+            at = f" at {box.x},{box.y} ({box.width} x {box.height})" if box else ""
+            faults.append(f"a {node.getRoleName()} has no name{where}{at}, showing '{value(node)[:30]}'")
+        if parent is not None and role(parent) == pyatspi.ROLE_TOOL_BAR and not name(node):
+            faults.append(f"an item of the tool bar, a {node.getRoleName()}, has no name")
+    return faults
+
+
+def check_labels(all_nodes):
+    """A field is labelled by the label beside it, and named by its text. A combo box is read by its text, as this
+    desktop's tools name it, and only labelled. The text that is typed into a combo box or date field is named as the
+    box, which is labelled."""
+    faults = []
+    labels = [n for n, _ in all_nodes if role(n) == pyatspi.ROLE_LABEL]
+    beside = 0
+    for node, parent in all_nodes:
+        if role(node) not in FIELDS:
+            continue
+        label = label_beside(node, labels)
+        if label is None:
+            continue
+        beside += 1
+        inside = parent is not None and role(parent) in FIELDS | {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL} and \
+            labels_of(parent)
+        labelled = labels_of(parent) if inside else labels_of(node)
+        if role(node) != pyatspi.ROLE_COMBO_BOX and name(node) != name(label):
+            faults.append(f"the {node.getRoleName()} beside the label '{name(label)}' is named '{name(node)}'")
+        elif not any(l == label for l in labelled):
+            faults.append(f"the {node.getRoleName()} '{name(node)}' is not labelled by the label '{name(label)}' "
+                          f"beside it but by {[name(l) for l in labelled]}")
+    if not beside:
+        faults.append(f"no field stands beside a label among the {len(labels)} labels")
+    return faults
+
+
+def check_page_tabs(all_nodes):
+    tabs = [n for n, _ in all_nodes if role(n) == pyatspi.ROLE_PAGE_TAB]
+    if not tabs:
+        return ["there are no page tabs"]
+    return [f"a page tab has no name" for t in tabs if not name(t)][:1]
+
+
+def check_tables(all_nodes):
+    tables = [n for n, _ in all_nodes if role(n) in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE)]
+    if not tables:
+        return ["there is no table"]
+    read = []
+    for table in tables:
+        try:
+            cells = table.queryTable()
+        except NotImplementedError:
+            read.append(f"{describe(table)} without cells")
+            continue
+        first = [cells.getAccessibleAt(0, column) for column in range(cells.nColumns)] if cells.nRows else []
+        if any(cell is not None and name(cell) for cell in first):
+            return []
+        read.append(f"{describe(table)} of {cells.nRows} x {cells.nColumns}, its first row "
+                    f"{[name(c) if c is not None else None for c in first]}")
+    return [f"none of the tables has a row that reads as its cells: {'; '.join(read)}"]
+
+
+def check_tree(all_nodes):
+    if any(role(n) in (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE) for n, _ in all_nodes):
+        return []
+    return ["the folders are not there as a tree"]
+
+
+def check_tool_bar(all_nodes):
+    bars = [n for n, _ in all_nodes if role(n) == pyatspi.ROLE_TOOL_BAR]
+    if not bars:
+        return ["there is no tool bar"]
+    if not any(role(c) in BUTTONS for b in bars for c in b):
+        return ["the tool bar has no buttons"]
+    return []
+
+
+CHECKS = {
+    "named": check_named,
+    "labels": check_labels,
+    "page-tabs": check_page_tabs,
+    "tables": check_tables,
+    "tree": check_tree,
+    "tool-bar": check_tool_bar,
+}
+
+
+def focused():
+    """The innermost node that has the focus: a list's row or cell before the list."""
+    found = None
+    for win in application():
+        if win is None:
+            continue
+        for node, _ in nodes(win):
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                found = node
+    return found
+
+
+def main(args):
+    command = args[0]
+    if command == "count":
+        table = {title: count(title) for title in args[1:]}
+        keys = list(next(iter(table.values())))
+        print(f"{'window':30}" + "".join(f"{k:>12.12}" for k in keys))
+        for title, row in table.items():
+            print(f"{title:30.30}" + "".join(f"{row[k]:>12}" for k in keys))
+    elif command == "check":
+        title, checks = args[1], args[2:]
+        all_nodes = walk(title)
+        faults = [fault for c in checks for fault in CHECKS[c](all_nodes)]
+        if faults:
+            shown = "\n  ".join(sorted(set(faults))[:40])
+            sys.exit(f"FAILED: in the window {title} the assistive tools read {len(faults)} faults:\n  {shown}")
+    elif command == "press":
+        title, wanted = args[1], args[2]
+        buttons = [n for n, _ in walk(title) if role(n) in BUTTONS | {pyatspi.ROLE_CHECK_BOX} and name(n) == wanted]
+        if not buttons:
+            sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools")
+        buttons[0].queryAction().doAction(0)
+    elif command == "focus":
+        node = focused()
+        print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# What the desktop's assistive tools read of the main window, the registration window, the script manager, the
+# preferences and the login window, over their own bus: no button, tool bar item or text field without a name, each
+# field named by the label beside it, the modules and pages as page tabs, the lists as tables whose rows read as their
+# cells, the folders as a tree and the toolbar as a tool bar. At the scale that `scale` gives, by default 1.
+if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
+    exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
+fi
+bus=$DBUS_SESSION_BUS_ADDRESS
+scale=${scale:-1}
+screen=$((1280 * scale))x$((800 * scale))
+source "$(dirname "$0")/desktop.sh"
+export DBUS_SESSION_BUS_ADDRESS=$bus QT_SCALE_FACTOR=$scale QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+# The system's own Python, where the bindings of the assistive bus are.
+reader() { /usr/bin/python3 "$(dirname "$0")/assistive_tree.py" "$@"; }
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+eventually "the assistive bus is up" dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
+/usr/libexec/at-spi2-registryd --use-gnome-session=false >/dev/null 2>&1 &
+
+faults=()
+# holds TITLE CHECK...: the window with that title reads without fault.
+holds() {
+    local output
+    output=$(reader check "$@" 2>&1) || faults+=("$output")
+}
+# opened TITLE KEY...: the keys bring that window to the front.
+opened() {
+    local title=$1
+    shift
+    xdotool key "$@"
+    eventually "the window $title is in front" in_front "$title"
+    sleep 1
+}
+
+first_start
+xdotool key ctrl+i
+xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'
+xdotool key ctrl+s
+eventually "the address is stored" answers "SELECT count(*) FROM im_addresses" 1
+sleep 1
+holds "$main_window" named labels page-tabs tree tool-bar
+reader count "$main_window"
+# The record list shows in the list view.
+reader press "$main_window" 'Show List View'
+sleep 1
+holds "$main_window" named tables
+reader press "$main_window" 'Show Detail View'
+
+opened 'REGISTRATION : .*' ctrl+r
+holds 'REGISTRATION : .*' named labels tables
+reader count 'REGISTRATION : .*'
+xdotool key alt+F4
+eventually "the registration window is closed" in_front "$main_window"
+
+opened '#1 - Script And Templates Manager' alt+s Return
+holds '#1 - Script And Templates Manager' named labels page-tabs
+reader count '#1 - Script And Templates Manager'
+xdotool key alt+F4
+eventually "the script manager is closed" in_front "$main_window"
+
+opened 'Kalvora Pro Preferences' ctrl+comma
+holds 'Kalvora Pro Preferences' named labels page-tabs
+reader count 'Kalvora Pro Preferences'
+xdotool key Escape
+eventually "the preferences are closed" in_front "$main_window"
+
+opened 'Kalvora.pro - Login' ctrl+o
+holds 'Kalvora.pro - Login' named labels
+reader count 'Kalvora.pro - Login'
+xdotool key Escape
+eventually "the program has ended" has_ended
+wait "$running" || fail "the program ended with status $?"
+
+if ((${#faults[@]})); then
+    printf '%s\n' "${faults[@]}" >&2
+    exit 1
+fi
+echo "The windows read to the assistive tools without fault at scale $scale."
