@@ -13,10 +13,8 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/dialogs/message_dialog.h"
-#include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/named_lists.h"
-#include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/main_window_face.h"
@@ -227,11 +225,11 @@ bool imNamedLists::show(const std::exception_ptr& stored, const Ref<MainWindowFa
 void imNamedLists::Reload() const
 {
     if (!mLinked)
-        return imDB::moduleControllers[mFrom]->ReloadListColumns();
+        return Main::face()->reloadListColumns(mFrom);
     const QStringList records = lists::selectedIds(*Main::face()->imDataBox1->imGetActiveListbox());
     const auto list = Main::face()->imLinkedDataBox1->imGetActiveListbox();
     const QStringList selectedLinks = lists::selectedIds(*list);
-    imLink::imLinkedDataboxFillList(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
+    Main::face()->fillLinkedList(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
     lists::selectIds(*list, selectedLinks);
 }
 

@@ -15,6 +15,8 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
+#include "windows/layout_editor/layout_mode.h"
+#include "windows/links/link.h"
 #include "windows/lists/main_list_sort.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/line_drawer.h"
@@ -188,4 +190,19 @@ Ref<imUI::imMainListSort> WindowMainClass::imGetMainListSort()
     if (!mMainListSort)
         mMainListSort = makeRef<imUI::imMainListSort>();
     return mMainListSort;
+}
+
+void WindowMainClass::reloadListColumns(imModul module)
+{
+    imDB::moduleControllers[module]->ReloadListColumns();
+}
+
+int WindowMainClass::fillLinkedList(imModul main, imModul linked, const QString& ids)
+{
+    return imLink::imLinkedDataboxFillList(main, linked, ids);
+}
+
+void WindowMainClass::showLayoutOverlays()
+{
+    imScreenEditor::imShowOverlays();
 }

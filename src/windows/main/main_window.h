@@ -37,6 +37,10 @@ public:
     bool isSettingSortHeading() const override { return mListSortHeadingChange; }
     Ref<imUI::imMainListSort> imGetMainListSort() override;
 
+    void reloadListColumns(imModul module) override;
+    int fillLinkedList(imModul main, imModul linked, const QString& ids) override;
+    void showLayoutOverlays() override;
+
     Ref<imPagePanel> screenRoot() const override;
     void startEditing() override;
     void startEditingForImport() override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/screens/screen_window.h"
+#include "core/modules.h"
 #include "platform/base/timer.h"
 
 #include <functional>
@@ -50,6 +51,14 @@ public:
     virtual void imSetListSortHeading(const Ref<DesktopListBox>& list, int column) = 0;
     virtual bool isSettingSortHeading() const = 0;
     virtual Ref<imUI::imMainListSort> imGetMainListSort() = 0;
+
+    // Fills the module's list again with the columns that are stored for it now.
+    virtual void reloadListColumns(imModul module) = 0;
+    // Fills the linked-data box's active list, which must be that of `linked`, with the records linked to `ids` of
+    // `main`. The number of rows.
+    virtual int fillLinkedList(imModul main, imModul linked, const QString& ids) = 0;
+    // In layout mode: the frames over the fields of the screen that the data box shows.
+    virtual void showLayoutOverlays() = 0;
 
     Ref<imDataBox> imDataBox1;
     // All folders of the module, and those of the selected records.

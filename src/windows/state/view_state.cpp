@@ -12,7 +12,6 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/controls/canvas.h"
 #include "windows/folders/folder_view.h"
-#include "windows/layout_editor/layout_mode.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
@@ -90,7 +89,7 @@ void imSetDataBoxView(int tabIndex)
 
     box.PagePanelTop->SetSelectedPanelIndex(box.imIsListView() ? info.listPage : info.detailPage);
     if (isLayouting())
-        imScreenEditor::imShowOverlays();
+        Main::face()->showLayoutOverlays();
     else
         showFolderTrees(info.module);
     box.imTabBar1->Refresh();
