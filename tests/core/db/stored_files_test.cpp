@@ -76,6 +76,43 @@ TEST_F(StoredFiles, ATemplateReplacesOnlyAnOlderCopyAndOnlyIfItIsSound)
     messages();
 }
 
+// Each template that is left unwritten, with a copy or without, is logged once by its name, with the reason.
+TEST_F(StoredFiles, ATemplateThatIsNotWrittenIsLoggedByItsName)
+{
+    struct Case {
+        QString name, stored, modified;
+        bool hasCopy;
+        QString logLine;
+    };
+    const Case cases[] = {
+        {"soon.rtf", compressed("new"), "soon", true,
+         "[imDB.imFieldCalendarText] soon.rtf: \"soon\" is not a date of the form YYYY-MM-DD HH:MM:SS."},
+        {"empty.rtf", "", "2024-01-01 12:00:01", false,
+         "[imDB.imTemplateCopyRows] the stored file is empty: empty.rtf"},
+        {"outdated.rtf", "", "2024-01-01 12:00:01", true,
+         "[imDB.imTemplateCopyRows] the stored file is empty: outdated.rtf"},
+        {"text.rtf", "#!?", "", false, "[im.SaveCompressedStringAsFolderItem] the stored file is damaged: text.rtf"},
+        {"plain.rtf", "QUJD", "", false, "[im.SaveCompressedStringAsFolderItem] the stored file is damaged: plain.rtf"},
+    };
+    const FolderItem folder = App().vFolderTemplate;
+    for (const Case& test : cases) {
+        if (test.hasCopy) {
+            folder.Child(test.name).writeText("old");
+            folder.Child(test.name).SetModificationDateTime(dates::fromSql("2024-01-01 12:00:00"));
+        }
+        storeTemplate(test.name, test.stored, test.modified);
+    }
+    restartLog();
+
+    imDB::imCopyTemplatesToDataFolder();
+
+    for (const Case& test : cases) {
+        EXPECT_THAT(logged(test.name), ElementsAre(test.logLine)) << test.name.toStdString();
+        EXPECT_EQ(folder.Child(test.name).Exists(), test.hasCopy) << test.name.toStdString();
+    }
+    messages();
+}
+
 // A file put in the place of the user's own works in the user's folder: while its code is not trusted, nothing of it
 // is written there over the user's files.
 TEST_F(StoredFiles, AFileWritesItsCopiesOnlyWhileItsScriptsRun)

@@ -240,7 +240,10 @@ void writeCopy(const FileStore& store, const FolderItem& file)
         if (row->AfterLastRow())
             return;
         const QString content = row->StringAt(0);
-        if (content.isEmpty() || !im::SaveCompressedStringAsFolderItem(content, file))
+        // A content that cannot be decoded is logged where it is decoded; an empty one is logged here.
+        if (content.isEmpty())
+            return im::logError("[imDB." + store.copySource + "] the stored file is empty: " + file.Name());
+        if (!im::SaveCompressedStringAsFolderItem(content, file))
             return;
         const QDateTime created = row->Column("FileCreated").DateTimeValue();
         const QDateTime modified = row->Column("FileModified").DateTimeValue();
