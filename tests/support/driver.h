@@ -88,6 +88,8 @@ public:
     static void compose(const QString& preedit, const QString& commit = {});
     // Holds the key down until the window system has repeated it so often.
     static void hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers = {});
+    // The repeats of a key held down since an earlier keyDown, without its release.
+    static void repeat(Qt::Key key, int repeats);
     // Opens a pop-up menu control or combo box and picks the row with that text.
     static void pick(const Target& popup, const QString& rowText);
     // What the open list of a pop-up menu control or combo box shows: its first row, and the row marked in it. Both are

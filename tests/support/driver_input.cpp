@@ -298,6 +298,15 @@ void Driver::hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers)
     releaseModifiers();
 }
 
+void Driver::repeat(Qt::Key key, int repeats)
+{
+    const QString text = textOf(key, {});
+    for (int count = 0; count < repeats; ++count) {
+        sendKey(QEvent::KeyRelease, key, {}, text, true);
+        sendKey(QEvent::KeyPress, key, {}, text, true);
+    }
+}
+
 void Driver::compose(const QString& preedit, const QString& commit)
 {
     settle();

@@ -237,6 +237,24 @@ TEST_F(Keyboards, AWindowGetsNoReleaseOfTheKeyThatClosedADialog)
     messages();
 }
 
+// A key held on after it has answered a message box goes on repeating in the window behind, which would act on it as
+// on a press of its own: open the selected record on Return, or cancel on Escape.
+TEST_F(Keyboards, AWindowGetsNoRepeatOfTheKeyThatClosedADialog)
+{
+    listen(window->KeyDown, "down");
+    listen(window->KeyUp, "up");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        answerWindow([key] { keyDown(key); });
+        EXPECT_NE(MessageBox("Sure?", 36), 0);
+        repeat(key, 2);
+        keyUp(key);
+        EXPECT_EQ(log(), Log{}) << int(key);
+    }
+    hold(Qt::Key_Return, 1);
+    EXPECT_EQ(log(), (Log{"down", "down", "up"}));
+    messages();
+}
+
 TEST_F(Keyboards, AHeldKeyRepeatsKeyDownButIsReleasedOnce)
 {
     const auto field = addField("field");

@@ -16,6 +16,9 @@ struct HeldKey {
     WeakRef<DesktopWindow> window;
     QString text;
     Qt::KeyboardModifiers modifiers;
+    // Where the press went, nowhere for a dialog or a menu. A key that answers a message box ends there: its repeats,
+    // which go on after the box has closed, are not the window's behind it, which would act on them.
+    WeakRef<DesktopWindow> pressedIn;
 };
 
 std::map<quint32, HeldKey> g_heldKeys;
@@ -194,7 +197,10 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
         return false;
     }
     if (!keyEvent.isAutoRepeat())
-        g_heldKeys[identityOf(keyEvent)] = {.qtKey = keyEvent.key()};
+        g_heldKeys[identityOf(keyEvent)] = {.qtKey = keyEvent.key(), .pressedIn = window};
+    else if (const auto held = g_heldKeys.find(identityOf(keyEvent));
+             held != g_heldKeys.end() && held->second.pressedIn.lock() != window)
+        return true;
     return window && press(*window, *static_cast<QWindow*>(receiver), keyEvent);
 }
 
@@ -223,7 +229,7 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
     if (key.isEmpty())
         return false;
     if (!event.isAutoRepeat())
-        g_heldKeys[identityOf(event)] = {event.key(), refTo(&window), key, event.modifiers()};
+        g_heldKeys[identityOf(event)] = {event.key(), refTo(&window), key, event.modifiers(), refTo(&window)};
     if (!routeKeyDown(window, native, event, key) && !event.isAutoRepeat() &&
         !runCloseOfTheApplicationsMenu(window, event))
         pressButtonFor(window, key);
