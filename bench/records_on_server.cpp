@@ -143,6 +143,6 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     std::printf("the first page by the server's client in milliseconds: by the city %.1f, by the birthday %.1f\n",
                 cityPage * 1000, birthdayPage * 1000);
     bench::report("server_kept_sort_by_date_first_rows_vs_by_text", byBirthday / byCity, 2);
-    bench::report("server_kept_sort_by_text_first_rows_vs_its_statement", byCity / cityPage, 1.5);
-    bench::report("server_kept_sort_by_date_first_rows_vs_its_statement", byBirthday / birthdayPage, 1.5);
+    bench::report("server_kept_sort_by_text_first_rows_vs_its_statement", byCity / cityPage, 1.2);
+    bench::report("server_kept_sort_by_date_first_rows_vs_its_statement", byBirthday / birthdayPage, 1.2);
 }

@@ -21,6 +21,8 @@ namespace answers {
 class Watched;
 }
 
+class ReaderSessions;
+
 class MySQLConnection {
 public:
     struct Options {
@@ -122,13 +124,15 @@ struct RecordsByIds {
 };
 
 // Runs the query on a thread of its own, over a session of its own opened with `options` and set up by the statements
-// of `setUp`, and hands its rows over as the server sends them (RowPages). The thread reads on while the caller has not
-// taken them, so that the server's statement ends as soon as it can: a statement that still sends holds the table
-// against changes of its columns. Dropping the last Ref stops the reading at once, and the thread ends on its own.
-// With an arrangement, the thread reads every row and then hands them over in its order; with `byIds`, in its
+// of `setUp`, or one of `sessions` that another reader left so, and hands its rows over as the server sends them
+// (RowPages); the session is left there again once the read has ended as it should. The thread reads on while the
+// caller has not taken them, so that the server's statement ends as soon as it can: a statement that still sends holds
+// the table against changes of its columns. Dropping the last Ref stops the reading at once, and the thread ends on its
+// own. With an arrangement, the thread reads every row and then hands them over in its order; with `byIds`, in its
 // arrangement's order, read again by their ids, a part at a time: a read whose session the server or the network
 // dropped, of a part or of the order, is made once more on a new session, and the reading goes on there.
-Ref<RowPages> readFromServerInBackground(const MySQLConnection::Options& options, const QStringList& setUp,
+Ref<RowPages> readFromServerInBackground(std::shared_ptr<ReaderSessions> sessions,
+                                         const MySQLConnection::Options& options, const QStringList& setUp,
                                          const QString& sql, const QVariantList& values,
                                          std::shared_ptr<RowArrangement> arrangement = {},
                                          const RecordsByIds& byIds = {});

@@ -4,6 +4,7 @@
 #include "platform/base/language_order.h"
 #include "platform/sql/mysql_answer_watch.h"
 #include "platform/sql/mysql_connection.h"
+#include "platform/sql/mysql_reader_sessions.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -53,11 +54,15 @@ void MySQLDatabase::Connect()
         .connectTimeoutSeconds = ConnectTimeoutSeconds,
         .askAfterMilliseconds = AskAfterMilliseconds,
     });
+    m_readers = std::make_shared<sql::ReaderSessions>();
 }
 
 // The server rolls back what a closed session left open.
 void MySQLDatabase::Close()
 {
+    if (m_readers)
+        m_readers->close();
+    m_readers.reset();
     m_connection.reset();
     m_sessionSetUp.clear();
 }
@@ -102,7 +107,8 @@ Ref<RowPages> MySQLDatabase::readInBackground(const QString& sql, const QVariant
     admit(sql);
     sql::MySQLConnection::Options options = connection().options();
     options.password = Password;
-    return sql::readFromServerInBackground(options, m_sessionSetUp, sql, values, std::move(arrangement), byIds);
+    return sql::readFromServerInBackground(m_readers, options, m_sessionSetUp, sql, values, std::move(arrangement),
+                                           byIds);
 }
 
 // The server sorts the rows itself where no index gives their order ("Using filesort"), or gathers them in a table

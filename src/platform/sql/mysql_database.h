@@ -18,6 +18,7 @@ class LanguageOrder;
 
 namespace sql {
 class MySQLConnection;
+class ReaderSessions;
 struct RecordsByIds;
 } // namespace sql
 
@@ -111,6 +112,8 @@ private:
                                    std::shared_ptr<RowArrangement> arrangement, const sql::RecordsByIds& byIds);
 
     std::shared_ptr<sql::MySQLConnection> m_connection;
+    // The sessions that the readers of this one read on, kept for the next read while this one lasts.
+    std::shared_ptr<sql::ReaderSessions> m_readers;
     // The statements that set up the session, for the sessions that read in background.
     QStringList m_sessionSetUp;
 };

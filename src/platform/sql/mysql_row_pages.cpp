@@ -4,6 +4,7 @@
 #include "platform/sql/mysql_answer_watch.h"
 #include "platform/sql/mysql_connection.h"
 #include "platform/sql/mysql_database.h"
+#include "platform/sql/mysql_reader_sessions.h"
 #include "platform/sql/stopped_readers.h"
 
 #include <QScopeGuard>
@@ -49,17 +50,6 @@ struct Shelf {
     // heap, whose top the taker then hands back with it.
     std::optional<freeMemory::TopOfThisThread> readersTop;
 };
-
-// A statement of the reader's that goes on on the server once no one takes its rows is ended there from a session of
-// the same login, which may end its own sessions' statements: one that sends rows, whose rows sent until then are read
-// and dropped, and one that still sorts for a reader that was cut off while it waited for the first rows.
-void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
-{
-    try {
-        MySQLConnection(options).run(QString("KILL QUERY %1").arg(threadId));
-    } catch (const DatabaseException&) { // the statement has ended by itself, or the server has gone
-    }
-}
 
 // What `read` answers on the reader's session, or where the server or the network dropped that, once more on the
 // session that `reopen` opens, which answers false where the taker has gone meanwhile; where none comes, the failure
@@ -110,7 +100,7 @@ struct HandedOnByIds {
 // from one in other kinds, as a DECIMAL without decimals as a text where a plain statement's is a number. A part whose
 // session was dropped is read once more on the session that `reopen` opens, which answers false where the taker has
 // gone meanwhile; the digests tell whether its rows are still those read first.
-bool handOnByIds(Shelf& shelf, std::optional<MySQLConnection>& connection, const std::function<bool()>& reopen,
+bool handOnByIds(Shelf& shelf, std::unique_ptr<MySQLConnection>& connection, const std::function<bool()>& reopen,
                  ArrangedIds ids, const QString& rowsOfIds, bool prepared, const KeptRecords* kept,
                  HandedOnByIds& handed)
 {
@@ -167,9 +157,14 @@ bool handOnByIds(Shelf& shelf, std::optional<MySQLConnection>& connection, const
 // on in its order. With `byIds`, only the ids and digests are kept, and the rows read again by their ids; where the
 // records changed between, their order is read so again, and the rows from the first place that it changed on, and
 // where they changed every time, every row is read again and kept, in place of those handed on.
-void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
-          const QVariantList& values, std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
+void read(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options& options, const QStringList& setUp,
+          const QString& sql, const QVariantList& values, std::shared_ptr<RowArrangement> arrangement,
+          const RecordsByIds& byIds)
 {
+    // A statement of the reader's that goes on on the server once no one takes its rows is ended there from a session
+    // of the same login, which may end its own sessions' statements: one that sends rows, whose rows sent until then
+    // are read and dropped, and one that still sorts for a reader that was cut off while it waited for the first rows.
+    const auto endOnServer = [&](qint64 threadId) { sessions.endStatementOf(options, threadId); };
     qint64 session = 0;
     bool ended = false;
     // Of the pages handed on by their ids, before the records were found changed.
@@ -179,15 +174,29 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
         arranged.emplace(std::move(arrangement));
     try {
         {
-            std::optional<MySQLConnection> connection;
+            std::unique_ptr<MySQLConnection> connection;
             // Before the connection closes, so that no one shuts down a socket that another connection may have by
             // then.
             const auto leave = qScopeGuard([&] {
                 const std::lock_guard lock(shelf.mutex);
                 shelf.socket = -1;
             });
-            // The reader's session, in place of the one it had; false where the taker has gone.
-            const auto open = [&] {
+            // A session whose read has ended as it should is left for the next reader; not one that the taker stopped,
+            // whose socket may be shut, nor one that a failure leaves, which may have lost its server.
+            bool readToTheEnd = false;
+            const auto leaveTheSession = qScopeGuard([&] {
+                {
+                    const std::lock_guard lock(shelf.mutex);
+                    shelf.socket = -1;
+                    if (shelf.stopped || !readToTheEnd || ended)
+                        return;
+                }
+                sessions.leave(std::move(connection), setUp);
+            });
+            // The reader's session, in place of the one it had; false where the taker has gone. One that another
+            // reader left is taken first, but not in place of one that was dropped.
+            bool left = false;
+            const auto open = [&](bool anew) {
                 {
                     const std::lock_guard lock(shelf.mutex);
                     shelf.socket = -1;
@@ -195,7 +204,11 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                         return false;
                 }
                 connection.reset();
-                connection.emplace(options);
+                if (!anew)
+                    connection = sessions.take(options, setUp);
+                left = connection != nullptr;
+                if (!left)
+                    connection = std::make_unique<MySQLConnection>(options);
                 {
                     const std::lock_guard lock(shelf.mutex);
                     if (shelf.stopped)
@@ -203,16 +216,17 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                     shelf.socket = connection->socket();
                 }
                 session = connection->threadId();
-                for (const QString& statement : setUp)
-                    connection->run(statement);
+                if (!left)
+                    for (const QString& statement : setUp)
+                        connection->run(statement);
                 return true;
             };
-            if (!open())
+            if (!open(false))
                 return;
             // Not with a server that has given no answer meanwhile: its session was cut off for that, and a new one
             // would wait as long again for nothing. The new login waits as long as the first could, as the watch's
             // does: a server only slow to log in has not gone.
-            const auto reopen = [&] { return !answers::serverIsSilent(options) && open(); };
+            const auto reopen = [&] { return !answers::serverIsSilent(options) && open(true); };
             // Answers whether the taker is still there; else ends the statement on the server.
             const auto stayed = [&] {
                 {
@@ -220,7 +234,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                     if (!shelf.stopped)
                         return true;
                 }
-                endOnServer(options, session);
+                endOnServer(session);
                 ended = true;
                 return false;
             };
@@ -258,8 +272,10 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                     // beside which the taker is going to hold every row.
                     freeMemory::handBack();
                     if (handOnByIds(shelf, connection, reopen, std::move(*arrangedIds), byIds.rowsOfIds,
-                                    !values.isEmpty(), byIds.kept.get(), handed))
+                                    !values.isEmpty(), byIds.kept.get(), handed)) {
+                        readToTheEnd = true;
                         return;
+                    }
                 }
                 handedOn = handed.pages;
                 arranged.emplace(byIds.arrangement());
@@ -277,7 +293,18 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 }
                 return stayed();
             };
-            run(take);
+            // A session that another reader left may have been dropped while it waited: one that fails before any
+            // row came is opened anew.
+            if (left)
+                againOnANewSession(
+                    [&] {
+                        run(take);
+                        return true;
+                    },
+                    [&] { return shelf.rowsRead == 0 && !ended && reopen(); });
+            else
+                run(take);
+            readToTheEnd = !ended;
         }
         if (arranged && !ended)
             handOnArranged(
@@ -291,7 +318,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
             }
         }
         if (session != 0 && !ended)
-            endOnServer(options, session);
+            endOnServer(session);
     }
 }
 
@@ -302,29 +329,30 @@ using Stopped = StoppedReaders<Shelf>;
 
 class ServerRows : public RowPages {
 public:
-    ServerRows(const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
-               const QVariantList& values, std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
-        : m_reader(
-              [shelf = m_shelf, options, setUp, sql, values, arrangement = std::move(arrangement), byIds]() mutable {
-                  read(*shelf, options, setUp, sql, values, std::move(arrangement), byIds);
-                  std::deque<Ref<RowSet>> untaken;
-                  {
-                      const std::lock_guard lock(shelf->mutex);
-                      if (shelf->stopped)
-                          untaken.swap(shelf->pages);
-                  }
-                  untaken.clear();
-                  // The rows of a long list, those let go of meanwhile and a sort of them, stay with this thread's part
-                  // of the heap. The few rows of a short read are not worth the walk through the whole heap.
-                  const bool many = shelf->rowsRead >= kRowsWorthHandingBack;
-                  if (many)
-                      freeMemory::handBack();
+    ServerRows(std::shared_ptr<ReaderSessions> sessions, const MySQLConnection::Options& options,
+               const QStringList& setUp, const QString& sql, const QVariantList& values,
+               std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
+        : m_reader([shelf = m_shelf, sessions = std::move(sessions), options, setUp, sql, values,
+                    arrangement = std::move(arrangement), byIds]() mutable {
+              read(*shelf, *sessions, options, setUp, sql, values, std::move(arrangement), byIds);
+              std::deque<Ref<RowSet>> untaken;
+              {
                   const std::lock_guard lock(shelf->mutex);
-                  if (many)
-                      shelf->readersTop.emplace();
-                  shelf->done = true;
-                  shelf->changed.notify_all();
-              })
+                  if (shelf->stopped)
+                      untaken.swap(shelf->pages);
+              }
+              untaken.clear();
+              // The rows of a long list, those let go of meanwhile and a sort of them, stay with this thread's part
+              // of the heap. The few rows of a short read are not worth the walk through the whole heap.
+              const bool many = shelf->rowsRead >= kRowsWorthHandingBack;
+              if (many)
+                  freeMemory::handBack();
+              const std::lock_guard lock(shelf->mutex);
+              if (many)
+                  shelf->readersTop.emplace();
+              shelf->done = true;
+              shelf->changed.notify_all();
+          })
     {}
 
     // A reader that is still reading stops, and winds down on its own thread: one that waits for the server's answer
@@ -414,11 +442,12 @@ private:
 
 } // namespace
 
-Ref<RowPages> readFromServerInBackground(const MySQLConnection::Options& options, const QStringList& setUp,
+Ref<RowPages> readFromServerInBackground(std::shared_ptr<ReaderSessions> sessions,
+                                         const MySQLConnection::Options& options, const QStringList& setUp,
                                          const QString& sql, const QVariantList& values,
                                          std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
 {
-    return makeRef<ServerRows>(options, setUp, sql, values, std::move(arrangement), byIds);
+    return makeRef<ServerRows>(std::move(sessions), options, setUp, sql, values, std::move(arrangement), byIds);
 }
 
 } // namespace sql

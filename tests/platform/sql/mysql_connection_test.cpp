@@ -775,10 +775,12 @@ TEST_F(MySQLStatements, AnArrangedReadOfRecordsWhoseSessionIsDroppedGoesOnOnANew
         const QString own = QString("%1, %2")
                                 .arg(db->SelectValue("SELECT CONNECTION_ID()").IntegerValue())
                                 .arg(reading.SelectValue("SELECT CONNECTION_ID()").IntegerValue());
+        // With the sessions that earlier readers left for the next.
         const auto readers = db->SelectSQL("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" +
                                            scratch().name() + "' AND ID NOT IN (" + own + ")");
-        ASSERT_EQ(readers->RowCount(), 1);
-        db->ExecuteSQL(QString("KILL CONNECTION %1").arg(readers->IntegerAt(0)));
+        ASSERT_GE(readers->RowCount(), 1);
+        for (const RowSet& reader : *readers)
+            db->ExecuteSQL(QString("KILL CONNECTION %1").arg(reader.IntegerAt(0)));
     };
     {
         SCOPED_TRACE("dropped while the order is read");

@@ -1,0 +1,108 @@
+#include "platform/sql/mysql_reader_sessions.h"
+#include "platform/base/exception.h"
+#include "platform/sql/mysql_answer_watch.h"
+#include "platform/sql/mysql_database.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace sql {
+namespace {
+
+// A session opened with another password, as after the account changed its own, is not taken: a new one logs in with
+// the password in force.
+bool sameLogin(const MySQLConnection::Options& a, const MySQLConnection::Options& b)
+{
+    return a.host == b.host && a.port == b.port && a.database == b.database && a.user == b.user &&
+           a.password == b.password && a.connectTimeoutSeconds == b.connectTimeoutSeconds &&
+           a.askAfterMilliseconds == b.askAfterMilliseconds;
+}
+
+} // namespace
+
+ReaderSessions::~ReaderSessions() = default;
+
+std::unique_ptr<MySQLConnection> ReaderSessions::take(const MySQLConnection::Options& options, const QStringList& setUp)
+{
+    std::vector<Kept> others;
+    std::unique_ptr<MySQLConnection> taken;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return {};
+        // A server that gave no answer has cut off its sessions' waits; those that waited for none are no better.
+        const bool silent = answers::serverIsSilent(options);
+        const auto now = Clock::now();
+        for (Kept& kept : m_kept) {
+            const bool stale =
+                silent || now - kept.left > kUnusedAtMost || !sameLogin(kept.session->options(), options);
+            if (!taken && !stale && kept.setUp == setUp)
+                taken = std::move(kept.session);
+            else if (stale)
+                others.push_back(std::move(kept));
+        }
+        std::erase_if(m_kept, [](const Kept& kept) { return !kept.session; });
+    }
+    // Closed outside the lock: each says goodbye to its server.
+    others.clear();
+    return taken;
+}
+
+void ReaderSessions::leave(std::unique_ptr<MySQLConnection> session, const QStringList& setUp)
+{
+    if (!session || session->cutOff() || session->inTransaction())
+        return;
+    std::unique_ptr<MySQLConnection> oldest;
+    const std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return;
+    if (m_kept.size() >= kKeptAtMost) {
+        oldest = std::move(m_kept.front().session);
+        m_kept.erase(m_kept.begin());
+    }
+    m_kept.push_back({std::move(session), setUp, Clock::now()});
+}
+
+void ReaderSessions::endStatementOf(const MySQLConnection::Options& options, qint64 threadId)
+{
+    const QString kill = QString("KILL QUERY %1").arg(threadId);
+    const std::lock_guard ending(m_endingMutex);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (!m_ending || !sameLogin(m_ending->options(), options) || Clock::now() - m_endingUsed > kUnusedAtMost) {
+                m_ending.reset();
+                m_ending = std::make_unique<MySQLConnection>(options);
+            }
+            m_endingUsed = Clock::now();
+            m_ending->run(kill);
+            break;
+        } catch (const DatabaseException& error) {
+            // The statement has ended by itself, or the server has gone; a kept session that the server or the
+            // network dropped meanwhile is opened again once.
+            if (!m_ending || !MySQLDatabase::DroppedTheSession(error))
+                break;
+            m_ending.reset();
+            if (answers::serverIsSilent(options))
+                break;
+        }
+    }
+    const std::lock_guard lock(m_mutex);
+    if (m_closed)
+        m_ending.reset();
+}
+
+void ReaderSessions::close()
+{
+    std::vector<Kept> kept;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        kept.swap(m_kept);
+    }
+    kept.clear();
+    // A reader that ends a statement now closes the session itself once it has.
+    if (const std::unique_lock ending(m_endingMutex, std::try_to_lock); ending.owns_lock())
+        m_ending.reset();
+}
+
+} // namespace sql

@@ -1,0 +1,63 @@
+// The sessions that the readers of one login to a MySQL or MariaDB server read on, kept open between their reads: a
+// search, a sort and each linked list read on sessions of their own, and a new one costs a TLS handshake, a login and
+// the session's set-up, each a few exchanges with the server. A reader takes a session that another one has left, or
+// opens one, and leaves it again once its read has ended as it should; one that was stopped, dropped or cut off is
+// closed. A session kept is used by one reader at a time, and one that the server closed meanwhile (its time-out, a
+// kill) fails before any row has come, where the reader opens a new one in its place. The ends of the readers'
+// statements on the server, which go over a session of the same login, go over one kept for them. Everything is
+// closed with the window's session, and nothing is kept for a server that has stopped answering.
+#pragma once
+
+#include "platform/sql/mysql_connection.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace sql {
+
+class ReaderSessions {
+public:
+    // How many sessions wait for a reader at most: those of the lists that read at once.
+    static constexpr size_t kKeptAtMost = 4;
+    // How long a session is kept unused. A network that drops a connection left idle, as many a firewall does after
+    // some minutes, tells neither end, and a statement on it would wait for an answer that never comes.
+    static constexpr std::chrono::seconds kUnusedAtMost{60};
+
+    ReaderSessions() = default;
+    ReaderSessions(const ReaderSessions&) = delete;
+    ReaderSessions& operator=(const ReaderSessions&) = delete;
+    ~ReaderSessions();
+
+    // A session left by another reader of the same login and set-up, or none.
+    std::unique_ptr<MySQLConnection> take(const MySQLConnection::Options& options, const QStringList& setUp);
+    // Keeps a session whose read has ended as it should, with nothing under way on it, for the next reader.
+    void leave(std::unique_ptr<MySQLConnection> session, const QStringList& setUp);
+    // Ends the statement that the session numbered `threadId` runs, from another session of the same login; a session
+    // whose statement has ended meanwhile, or a server that has gone, is no failure.
+    void endStatementOf(const MySQLConnection::Options& options, qint64 threadId);
+    // At the end of the window's session: whatever is left later is closed.
+    void close();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Kept {
+        std::unique_ptr<MySQLConnection> session;
+        QStringList setUp;
+        Clock::time_point left;
+    };
+
+    std::mutex m_mutex;
+    std::vector<Kept> m_kept;
+    bool m_closed = false;
+    // The session that ends the readers' statements, used by one at a time.
+    std::mutex m_endingMutex;
+    std::unique_ptr<MySQLConnection> m_ending;
+    Clock::time_point m_endingUsed;
+};
+
+} // namespace sql
