@@ -22,12 +22,30 @@ struct HeldKey {
 };
 
 std::map<quint32, HeldKey> g_heldKeys;
+
+// The last key let go in a window other than the one its press went to, and when. The window system repeats a held
+// key as a release and a press of the same time, which Qt marks as a repeat only when the press has come in with the
+// release; otherwise they arrive as a key let go and pressed again.
+struct SpentKey {
+    quint32 identity = 0;
+    quint64 time = 0;
+};
+SpentKey g_spentKey;
 bool g_tabbing = false;
 
 // The key code may change between press and release, when Shift is let go first.
 quint32 identityOf(const QKeyEvent& event)
 {
     return event.nativeScanCode() ? event.nativeScanCode() : quint32(event.key());
+}
+
+// Only a key from the keyboard has the time of the window system.
+bool isRepeatOfSpentKey(const QKeyEvent& event)
+{
+    const bool isRepeat =
+        event.nativeScanCode() && identityOf(event) == g_spentKey.identity && event.timestamp() == g_spentKey.time;
+    g_spentKey = {};
+    return isRepeat;
 }
 
 std::vector<Ref<DesktopControl>> focusChain(DesktopWindow& window)
@@ -196,6 +214,10 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
         release(window, keyEvent);
         return false;
     }
+    if (!keyEvent.isAutoRepeat() && isRepeatOfSpentKey(keyEvent)) {
+        g_heldKeys[identityOf(keyEvent)] = {.qtKey = keyEvent.key()};
+        return true;
+    }
     if (!keyEvent.isAutoRepeat())
         g_heldKeys[identityOf(keyEvent)] = {.qtKey = keyEvent.key(), .pressedIn = window};
     else if (const auto held = g_heldKeys.find(identityOf(keyEvent));
@@ -262,6 +284,9 @@ void KeyRouter::release(const Ref<DesktopWindow>& window, const QKeyEvent& event
     if (event.isAutoRepeat() || found == g_heldKeys.end())
         return;
     const HeldKey held = g_heldKeys.extract(found).mapped();
+    g_spentKey = {};
+    if (held.pressedIn.lock() != window && event.nativeScanCode())
+        g_spentKey = {identityOf(event), event.timestamp()};
     if (!window || held.window.lock() != window)
         return;
     // Ctrl+Tab is acted on here, and a quick hand lets go of Ctrl first.
