@@ -74,14 +74,23 @@ protected:
             .StringValue()
             .toStdString();
     }
-    // At the commit of the personal settings, `call` is queued to the window's thread, and the commit waits up to 5 s
-    // for it to have run: it runs in time only where the window's thread goes on with its events meanwhile. Whether it
-    // has run.
+    // At the commit of the columns to the personal settings, `call` is queued to the window's thread, and the commit
+    // waits up to 5 s for it to have run: it runs in time only where the window's thread goes on with its events
+    // meanwhile. Whether it has run. Only that commit, and only once: the writes of the file before it, as the save
+    // that the login asked for, which may still wait for its turn on a busy machine, and those that `call` itself
+    // asks for, go by.
     static std::shared_ptr<std::atomic<bool>> atTheCommit(std::function<void()> call)
     {
         const auto done = std::make_shared<std::atomic<bool>>(false);
-        personal().BeforeStatement = [done, call = std::move(call)](const QString& sql) {
-            if (sql != "COMMIT")
+        // Each write of the file has a copy of the hook, on the thread that writes it.
+        const auto queued = std::make_shared<std::atomic<bool>>(false);
+        personal().BeforeStatement = [done, queued, call = std::move(call),
+                                      columnsWritten = false](const QString& sql) mutable {
+            if (sql.startsWith("BEGIN"))
+                columnsWritten = false;
+            else if (sql.contains("listcolumns") && !sql.startsWith("SELECT"))
+                columnsWritten = true;
+            if (sql != "COMMIT" || !columnsWritten || queued->exchange(true))
                 return;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
