@@ -121,6 +121,7 @@ protected:
         listAll();
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
         messages();
+        const StatementsNoted noted(scratch().connect());
         lists::clickHeader(list(), kBirthday);
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
         waitUntilTheReaderWaits();
@@ -147,25 +148,63 @@ protected:
         EXPECT_THAT(imLog::Files().back().readText().toStdString(), error);
     }
 
+    // The server notes every statement of its sessions while this lives, so that a statement that has ended is still
+    // seen: the reads of a reader a few parts ahead take a moment, which a look at what the sessions run now misses
+    // where the reader is done before the first look, as on a busy machine.
+    class StatementsNoted {
+    public:
+        explicit StatementsNoted(Ref<MySQLDatabase> server) : m_server(std::move(server))
+        {
+            m_output = m_server->SelectValue("SELECT @@GLOBAL.log_output").StringValue();
+            m_server->ExecuteSQL("SET GLOBAL log_output = 'TABLE'");
+            m_server->ExecuteSQL("TRUNCATE TABLE mysql.general_log");
+            m_server->ExecuteSQL("SET GLOBAL general_log = 1");
+        }
+        StatementsNoted(const StatementsNoted&) = delete;
+        StatementsNoted& operator=(const StatementsNoted&) = delete;
+        ~StatementsNoted()
+        {
+            m_server->ExecuteSQL("SET GLOBAL general_log = 0");
+            m_server->ExecuteSQL("SET GLOBAL log_output = '" + m_output + "'");
+            m_server->ExecuteSQL("TRUNCATE TABLE mysql.general_log");
+        }
+
+    private:
+        Ref<MySQLDatabase> m_server;
+        QString m_output;
+    };
+
     // Waits until the reader of a long list whose rows it reads again by their ids has read its parts a few pages
-    // ahead of the window, and waits for the window to take them.
+    // ahead of the window, and waits for the window to take them. Its statements are those that StatementsNoted has
+    // noted since before the list was asked for.
     void waitUntilTheReaderWaits() const
     {
         const auto elsewhere = scratch().connect();
         const qint64 window = imDB::connection().SelectValue("SELECT CONNECTION_ID()").IntegerValue();
+        // The sessions of the database but the window's and this one.
+        const QString reader = QString("DB = DATABASE() AND ID NOT IN (CONNECTION_ID(), %1)").arg(window);
         // What the reader's session runs, empty while it waits.
         const auto readerRuns = [&] {
             return elsewhere
-                ->SelectValue(QString("SELECT GROUP_CONCAT(INFO) FROM information_schema.PROCESSLIST WHERE DB = "
-                                      "DATABASE() AND INFO IS NOT NULL AND ID NOT IN (CONNECTION_ID(), %1)")
-                                  .arg(window))
+                ->SelectValue("SELECT GROUP_CONCAT(INFO) FROM information_schema.PROCESSLIST WHERE INFO IS NOT NULL "
+                              "AND " +
+                              reader)
                 .StringValue();
+        };
+        // Whether the reader has read a part by ids, now or before.
+        const auto readByIds = [&] {
+            return elsewhere
+                       ->SelectValue("SELECT COUNT(*) FROM mysql.general_log WHERE CONVERT(argument USING utf8mb4) "
+                                     "LIKE CONCAT('%WHERE id ', 'IN%') AND thread_id IN (SELECT ID FROM "
+                                     "information_schema.PROCESSLIST WHERE " +
+                                     reader + ")")
+                       .IntegerValue() > 0;
         };
         bool byIds = false;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (int quiet = 0; quiet < 30;) {
             const QString runs = readerRuns();
-            byIds = byIds || runs.contains("WHERE id IN");
+            byIds = byIds || readByIds();
             quiet = byIds && runs.isEmpty() ? quiet + 1 : 0;
             if (std::chrono::steady_clock::now() > giveUp) {
                 ADD_FAILURE() << "The reader was not seen reading by ids and then waiting";
@@ -270,6 +309,9 @@ TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
             listAll();
         const QStringList order = idsOnceFilled();
         ASSERT_EQ(order.size(), kLongList);
+        std::optional<StatementsNoted> noted;
+        if (keptSort)
+            noted.emplace(scratch().connect());
         listAll();
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > (keptSort ? 0 : kFirstPageRows); }, 30'000));
         if (keptSort)
@@ -409,10 +451,12 @@ TEST_F(ServerListing, AListThatCannotBeReadToItsEndSaysThatItShowsOnlyAPart)
     ASSERT_EQ(idsOnceFilled().size(), kRecords);
     messages();
 
+    std::optional<StatementsNoted> noted(scratch().connect());
     lists::clickHeader(list(), kBirthday);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
     // The window takes no more rows until the table has gone.
     waitUntilTheReaderWaits();
+    noted.reset();
     const auto elsewhere = scratch().connect();
     elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
     auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
@@ -450,9 +494,11 @@ TEST_F(ServerListing, ASelectAllOfAListWhoseReadFailsBeforeAnotherRowIsFollowedO
     ASSERT_TRUE(Main::WindowMain->imDataBox1->imIsListView());
     messages();
 
+    std::optional<StatementsNoted> noted(scratch().connect());
     lists::clickHeader(list(), kBirthday);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
     waitUntilTheReaderWaits();
+    noted.reset();
     list()->SelectAll();
     ASSERT_TRUE(list()->selectionTakesRowsToCome());
     const QString& followed = Main::WindowMain->imDataBox1->LastSelectedID;
@@ -574,6 +620,7 @@ protected:
         if (moduleListReads) {
             listAll();
             ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 60'000));
+            const StatementsNoted noted(scratch().connect());
             lists::clickHeader(list(), kBirthday);
             ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 60'000));
             waitUntilTheReaderWaits();
@@ -908,10 +955,12 @@ TEST_F(ServerListing, AFolderWhoseListCannotBeReadToItsEndKeepsTheNumberItHad)
 
     // As a click on the folder does.
     tree->SetSelectedNode(folder);
+    std::optional<StatementsNoted> noted(scratch().connect());
     Main::WindowMain->imTreeViewBox1->imLoadRecords(imModul::address);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
     ASSERT_TRUE(list()->isFilling());
     waitUntilTheReaderWaits();
+    noted.reset();
     const qint64 before = folder->imKeywordsCount;
     const auto elsewhere = scratch().connect();
     elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
