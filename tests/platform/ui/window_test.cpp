@@ -1045,3 +1045,33 @@ TEST_F(Windows, AWindowShownAndThenShownModallyStaysAboveTheFrontWindowAndIsNotS
     EXPECT_EQ(shownAgain.count, 0);
     EXPECT_EQ(log(), Log{});
 }
+
+// Kept above the document windows, as the progress of a filing is: it goes above the one that the user turns to, which
+// keeps the keyboard, also where the window system gives it to the window shown again above it. Two document windows
+// that have both asked for the keyboard get it in turn, and then the one that was last keeps it: they do not take it
+// from each other for good, the kept window shown again above each in turn, and thus hardly ever on the screen.
+TEST_F(Windows, AWindowKeptAboveDocumentsFollowsTheActiveOneWithoutTakingItsKeyboard)
+{
+    const auto first = makeWindow<DesktopWindow>(DesktopWindow::Design{.title = "First", .size = {300, 200}});
+    const auto second = makeWindow<DesktopWindow>(DesktopWindow::Design{.title = "Second", .size = {300, 200}});
+    first->Show();
+    second->Show();
+    const auto kept = makeWindow<DesktopWindow>(
+        DesktopWindow::Design{.title = "Progress", .size = {200, 100}, .type = DesktopWindow::Types::MovableModal});
+    kept->SetKeptAboveDocuments(true);
+    kept->Show();
+    for (const auto& document : {first, second}) {
+        activate(*document->shell());
+        EXPECT_TRUE(document->isActiveWindow()) << document->Title().toStdString();
+        EXPECT_TRUE(kept->isKeptAbove(*document)) << document->Title().toStdString();
+        EXPECT_TRUE(kept->Visible());
+    }
+
+    const ShownAgain shownAgain(*kept);
+    first->shell()->activateWindow();
+    second->shell()->activateWindow();
+    wait(300);
+    EXPECT_TRUE(second->isActiveWindow());
+    EXPECT_TRUE(kept->isKeptAbove(*second));
+    EXPECT_LT(shownAgain.count, 5);
+}

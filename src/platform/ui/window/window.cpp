@@ -283,7 +283,8 @@ void DesktopWindow::noteActive(bool active)
         deliver([this] { onDeactivated(); });
         return;
     }
-    if (!takesKeyboard() && !m_shell->isModal()) {
+    const bool reshownAbove = !std::exchange(m_reshownAbove, {}).hasExpired();
+    if ((!takesKeyboard() || reshownAbove) && !m_shell->isModal()) {
         // The window system gave it the keyboard all the same: it goes back to the window that had it.
         const auto keeper = g_keyboardWindow.lock();
         if (keeper && keeper.get() != this && keeper->m_visible && keeper->m_shell->isVisible()) {
@@ -304,7 +305,6 @@ void DesktopWindow::noteActive(bool active)
 void DesktopWindow::takeKeptWindowsAbove()
 {
     QWindow* anchor = m_shell->windowHandle();
-    bool moved = false;
     for (const auto& window : openWindows()) {
         QWidget& kept = *window->m_shell;
         if (!window->m_keptAboveDocuments || !window->m_visible || !kept.isVisible() || kept.isModal() ||
@@ -319,11 +319,10 @@ void DesktopWindow::takeKeptWindowsAbove()
         kept.setGeometry(frame);
         kept.show();
         kept.setAttribute(Qt::WA_ShowWithoutActivating, wasQuiet);
-        moved = true;
+        // A window system may give it the keyboard as it shows it again, though it was told not to.
+        constexpr int kKeyboardBackMs = 1000;
+        window->m_reshownAbove.setRemainingTime(kKeyboardBackMs);
     }
-    // Not every window system heeds that.
-    if (moved)
-        m_shell->activateWindow();
 }
 
 void DesktopWindow::SetMouseCursor(MouseCursor cursor)

@@ -16,6 +16,8 @@
 
 #include "platform/ui/window/control_host.h"
 
+#include <QDeadlineTimer>
+
 #include <optional>
 
 class DesktopMenuBar;
@@ -207,7 +209,9 @@ private:
     void applyLimits();
     void moveToFront();
     void noteActive(bool active);
-    // Puts the shown windows that are kept above documents above this one.
+    // Puts the shown windows that are kept above documents above this one, which has the keyboard and asks for it no
+    // more: two windows that had both asked for it and each asked again when it came would take it from each other
+    // without end, the kept windows shown again above each in turn and so hardly ever on the screen.
     void takeKeptWindowsAbove();
     void noteState(Qt::WindowStates state);
     void noteFrame(const QRect& frame);
@@ -235,6 +239,8 @@ private:
     bool m_wasShown = false;
     bool m_askingToClose = false;
     bool m_keptAboveDocuments = false;
+    // Shown again above another document window just now: the keyboard, if the window system gives it, goes back.
+    QDeadlineTimer m_reshownAbove;
 };
 
 // Constructs a window and raises the Opening events.
