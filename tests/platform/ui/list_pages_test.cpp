@@ -475,6 +475,31 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     EXPECT_TRUE(list->isFilling());
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
+
+    // A handler of the Select All that lets the events run, as one that waits for a commit behind the window, while
+    // some pages come or the last of them: their rows are selected as well.
+    bool letPagesCome = false;
+    int cameInHandler = 0;
+    const auto letting = list->SelectionChanged.connect([&] {
+        if (!std::exchange(letPagesCome, false))
+            return;
+        const int arrived = list->arrivedRowCount();
+        const int until = cameInHandler < 0 ? 5000 : arrived + cameInHandler;
+        ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() >= until || !list->isFilling(); }));
+    });
+    for (const int came : {300, -1}) {
+        list->RemoveAllRows();
+        next = 0;
+        list->AddRowsInPages(pages(5000, 100));
+        lists::clickCell(list, 0);
+        cameInHandler = came;
+        letPagesCome = true;
+        list->SelectAll();
+        EXPECT_FALSE(letPagesCome) << came;
+        ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); })) << came;
+        EXPECT_EQ(list->SelectedRowCount(), 5000) << came;
+    }
+    list->SelectionChanged.disconnect(letting);
 }
 
 // The texts that `tell` hands over, joined by a script whose array of them is made as they come; empty where the

@@ -52,7 +52,7 @@ void DesktopListBox::AddRowsInPages(PageSource addPage)
     m_sortBehind.reset();
     m_pages = std::move(addPage);
     ++m_pageSource;
-    m_selectingArrivals = m_arrivalsSelected = false;
+    m_selectingArrivals = m_arrivalsSelected = m_selectingAll = false;
     view().dropEndToCome();
     if (takePage(false))
         view().waitForPages(true);
@@ -124,7 +124,9 @@ void DesktopListBox::insertRow(int row, const QStringList& cells, int depth)
     if (row < RowCount())
         endEditing();
     m_rows->insert(row, cells, depth);
-    if (m_selectingArrivals && m_addingPage && row == arrivedRowCount() - 1 && depth == 0) {
+    // Also the rows of a page that came while the handlers of a Select All let the events run, as while they wait for
+    // a commit behind the window: they already read the selection as taking the rows to come.
+    if ((m_selectingArrivals || m_selectingAll) && m_addingPage && row == arrivedRowCount() - 1 && depth == 0) {
         m_rows->setSelected(row, true);
         m_arrivalsSelected = true;
     }
@@ -163,7 +165,7 @@ void DesktopListBox::RemoveAllRows()
         ++m_pageSource;
         view().waitForPages(false);
     }
-    m_selectingArrivals = m_arrivalsSelected = false;
+    m_selectingArrivals = m_arrivalsSelected = m_selectingAll = false;
     view().dropEndToCome();
     m_lastAddedRow = -1;
     view().verticalScrollBar()->setValue(0);
