@@ -4,6 +4,9 @@
     assistive_tree.py check TITLE CHECK... the faults of the window; exits with 1 when there are any
     assistive_tree.py focus                the control that has the focus: its role, name and value
     assistive_tree.py press TITLE NAME     presses the button of that name in the window, as the tools do
+    assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
+                                           been at, and lists where the focus stops; exits with 1 when a stop cannot
+                                           be told by ear: one without a name, or a mere filler
 
 TITLE is a regular expression that the whole name of a window must match. The checks are those named in CHECKS.
 """
@@ -240,6 +243,72 @@ def focused():
     return found
 
 
+def chain(node):
+    parents = []
+    while node is not None and role(node) not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_APPLICATION):
+        node = node.parent
+        if node is not None:
+            parents.append(describe(node))
+    return " < ".join(parents)
+
+
+ROUND_LIMIT = 100
+
+
+def stops(key, count=None):
+    """Where the focus stops after each press of the key, as the focus events of the tools tell. Without a count, until
+    a press brings the focus back to a stop it has been at, from where the stops repeat."""
+    import subprocess
+    from gi.repository import GLib
+    found = []
+
+    def on_focus(event):
+        if event.detail1 and found:
+            found[-1] = event.source
+
+    def round_done():
+        return bool(found) and found[-1] is not None and any(found[-1] == earlier for earlier in found[:-1])
+
+    def press():
+        try:
+            return press_once()
+        except BaseException:
+            pyatspi.Registry.stop()
+            raise
+
+    waits = [0]
+
+    def press_once():
+        # A key that loads a record may move the focus only after a while.
+        if found and found[-1] is None and waits[0] < 10:
+            waits[0] += 1
+            return True
+        waits[0] = 0
+        if len(found) == (count or ROUND_LIMIT) or (count is None and round_done()):
+            pyatspi.Registry.stop()
+            return False
+        found.append(None)
+        subprocess.run(["xdotool", "key", key], check=True)
+        return True
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.timeout_add(400, press)
+    pyatspi.Registry.start()
+    found = found[:-1] if count is None and round_done() else found
+    # A key that leaves the focus where it was raises no event; it is read where it stayed.
+    return [node if node is not None else focused() for node in found]
+
+
+def stop_fault(node):
+    if node is None:
+        return "nothing has the focus"
+    if role(node) in (pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN):
+        return f"a {node.getRoleName()} takes the focus"
+    if not name(node):
+        return f"a {node.getRoleName()} without a name takes the focus"
+    return None
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -261,6 +330,19 @@ def main(args):
         if not buttons:
             sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools")
         buttons[0].queryAction().doAction(0)
+    elif command == "stops":
+        lines, faults = [], 0
+        for node in stops(args[1], int(args[2]) if len(args) > 2 else None):
+            fault = stop_fault(node)
+            faults += fault is not None
+            where = ""
+            if node is not None:
+                box = extents(node)
+                where = f"{describe(node)} at {box.x},{box.y} ({box.width} x {box.height}) in {chain(node)}"
+            lines.append(f"{where}{'  <- ' + fault if fault else ''}")
+        print(f"{args[1]}:\n  " + "\n  ".join(lines))
+        if faults:
+            sys.exit(f"FAILED: {faults} of the stops of {args[1]} cannot be told by ear")
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

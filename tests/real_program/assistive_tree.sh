@@ -36,11 +36,17 @@ opened() {
 first_start
 xdotool key ctrl+i
 xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'
-xdotool key ctrl+s
+# Each place that the focus goes to, by a key or on its own, is one that a screen reader can tell.
+stops() { reader stops "$@" || faults+=("the stops of $*"); }
+stops ctrl+s 1
 eventually "the address is stored" answers "SELECT count(*) FROM im_addresses" 1
 sleep 1
 holds "$main_window" named labels page-tabs tree tool-bar
 reader count "$main_window"
+stops Tab
+stops ctrl+2 1
+stops Tab
+stops ctrl+1 1
 # The record list shows in the list view.
 reader press "$main_window" 'Show List View'
 sleep 1

@@ -2,6 +2,7 @@
 
 #include "controls/fields/container_fields.h"
 #include "controls/fields/field_scripts.h"
+#include "controls/fields/picture/picture_field.h"
 #include "controls/helpers/field_labels.h"
 #include "controls/screens/field.h"
 #include "controls/screens/layout_tree.h"
@@ -112,10 +113,11 @@ void tieLabels(const std::vector<std::pair<const ScreenFieldRecord*, Ref<imField
     }
     for (const auto& screen : std::as_const(screens))
         tieLabelsToFields(screen);
-    // One that no label names, as the city beside the postcode, is read by its caption.
+    // One that no label names, as the city beside the postcode, or the picture field is read by its caption.
     for (const auto& [record, field] : built) {
         DesktopControl* control = controls.value(record);
-        if (control && isLabelledField(*control) && !control->accessibleLabel())
+        const bool read = control && (isLabelledField(*control) || dynamic_cast<imCanvas*>(control));
+        if (read && !control->accessibleLabel())
             if (const QString caption = field->translatedCaption().simplified(); !caption.isEmpty())
                 control->SetAccessibleName(caption);
     }

@@ -10,6 +10,7 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/modules.h"
+#include "core/texts/texts.h"
 #include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
@@ -101,11 +102,22 @@ void addBoxes(WindowMainClass& w)
     w.SplitVerticalLeft = w.add<imWindowSplitter>({"SplitVerticalLeft", {170, 30, 6, 611}, Lock::LTB});
     w.SplitHorizontRight = w.add<imWindowSplitter>({"SplitHorizontRight", {182, 480, 929, 6}, Lock::LRB});
     w.SplitVerticalTopRight = w.add<imWindowSplitter>({"SplitVerticalTopRight", {951, 30, 6, 438}, Lock::TRB});
+    w.SplitHorizontLeft->SetAccessibleName(imStrings::imSplitterTagsAndLinkbox());
+    w.SplitVerticalLeft->SetAccessibleName(imStrings::imSplitterTagsAndRecords());
+    w.SplitHorizontRight->SetAccessibleName(imStrings::imSplitterRecordsAndLinkedRecords());
+    w.SplitVerticalTopRight->SetAccessibleName(imStrings::imSplitterRecordsAndLinkedTags());
 }
+
+// Where the focus rests while no field has it, with the keys that browse the records.
+class KeyCatcher : public DesktopCanvas {
+public:
+    KeyCatcher() { SetAccessibleName(imStrings::imKeyCatcherName()); }
+    AccessibleRole accessibleRole() const override { return AccessibleRole::Grouping; }
+};
 
 void addUtilityControls(WindowMainClass& w)
 {
-    w.cvCatchKey = w.add<DesktopCanvas>({"cvCatchKey", {-71, -93, 35, 22}});
+    w.cvCatchKey = w.add<KeyCatcher>({"cvCatchKey", {-71, -93, 35, 22}});
     w.cvCatchKey->SetAllowFocus(true);
     w.cvCatchKey->SetAllowFocusRing(false);
     w.TextAreaForNumlines =

@@ -33,6 +33,7 @@ public:
     void ResetPicture();
 
     QString controlType() const override { return "picture"; }
+    AccessibleRole accessibleRole() const override { return AccessibleRole::Graphic; }
     void applyLook(const imUI::imField& field) override;
     void onPaint(Graphics& g) override;
     bool onMouseDown(int x, int y) override;

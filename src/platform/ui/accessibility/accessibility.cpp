@@ -62,6 +62,8 @@ int qtRole(AccessibleRole role)
     case AccessibleRole::Tree: return QAccessible::Tree;
     case AccessibleRole::TreeItem: return QAccessible::TreeItem;
     case AccessibleRole::Text: return QAccessible::EditableText;
+    case AccessibleRole::Graphic: return QAccessible::Graphic;
+    case AccessibleRole::Separator: return QAccessible::Separator;
     }
     return QAccessible::Client;
 }

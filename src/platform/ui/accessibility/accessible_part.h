@@ -22,6 +22,10 @@ enum class AccessibleRole {
     Tree,
     TreeItem,
     Text,
+    // A picture that the user can change, as the picture field.
+    Graphic,
+    // A bar that the keys move, between the areas it divides.
+    Separator,
 };
 
 struct AccessiblePart {

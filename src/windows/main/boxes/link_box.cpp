@@ -55,6 +55,7 @@ void imLinkBox::addList()
 {
     ListboxLinkBox = add<imListbox>({"ListboxLinkBox", contentBounds(), Lock::All});
     imListbox& list = *ListboxLinkBox;
+    list.SetAccessibleName(imStrings::imLinkBoxTitle());
     list.imName = list.Name();
     list.ParentName = "imLinkBox1";
     list.WindowName = kMainWindowName;

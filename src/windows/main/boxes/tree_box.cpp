@@ -177,6 +177,8 @@ void imTreeBox::setTitle(const QString& caption, const Ref<Picture>& icon, bool 
     TreeViewsTitleBar->BoxBarIconPic = icon;
     TreeViewsTitleBar->hasDropDownTriangle = opensMenu;
     TreeViewsTitleBar->Refresh();
+    for (const auto& tree : trees)
+        tree->SetAccessibleName(caption);
 }
 
 Ref<imTreeView> imTreeBox::imGetActiveTreeView() const

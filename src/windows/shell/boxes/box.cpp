@@ -63,6 +63,7 @@ void ModuleTabBox::setUpList(DesktopListBox& list, imModul module)
     setListLook(list);
     list.SetHasBorder(false);
     list.SetHasHeader(true);
+    list.SetAccessibleName(tabCaption(module));
     // Widths that a user dragged may add up to more than the box, which a smaller window or a pane beside it makes
     // narrower: the bar, shown only then, reaches the columns past its edge.
     list.SetHasHorizontalScrollbar(true);
