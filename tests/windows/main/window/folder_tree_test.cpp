@@ -50,8 +50,11 @@ TEST_F(FolderTree, ADragOnAFolderInsideAnotherFilesThereAndTheTreeStaysOpen)
 
     EXPECT_TRUE(drags::dragAlongAndDrop(
         row("Meier"), {trees::node(Target(tree), "Active"), trees::node(Target(tree), "Youth")}, 1000));
+    // The filing runs beside the events and may end a while after the drop on a busy machine.
+    const auto filed = [&] { return rows("SELECT key_id FROM im_key_adr WHERE adr_id = 1"); };
+    waitUntil([&] { return !filed().isEmpty(); }, 20000);
     settle();
-    EXPECT_THAT(rows("SELECT key_id FROM im_key_adr WHERE adr_id = 1"), ElementsAre("4"));
+    EXPECT_THAT(filed(), ElementsAre("4"));
     EXPECT_EQ(trees::rows(Target(tree)), open);
     EXPECT_EQ(tree->selectedFolder()->Text(), "Youth");
 }
