@@ -6,6 +6,9 @@
 
 #include <zlib.h>
 
+#include <concepts>
+#include <type_traits>
+
 namespace cubesql {
 namespace {
 
@@ -14,28 +17,11 @@ namespace {
     throw DatabaseException(QString("The server sent a malformed packet (%1).").arg(what), kBadSignature);
 }
 
-void put8(QByteArray& out, quint8 value)
-{
-    out.append(char(value));
-}
-
-void put16(QByteArray& out, quint16 value)
-{
-    char bytes[2];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 2);
-}
-
 void put32(QByteArray& out, quint32 value)
 {
     char bytes[4];
     qToBigEndian(value, bytes);
     out.append(bytes, 4);
-}
-
-quint16 get16(const char* bytes)
-{
-    return qFromBigEndian<quint16>(bytes);
 }
 
 quint32 get32(const char* bytes)
@@ -47,6 +33,59 @@ void checkSignature(const char* bytes)
 {
     if (get32(bytes) != kSignature)
         malformed("no signature");
+}
+
+// Where each field of a header lies, for writing it and reading it alike: `visit(offset, field)` for each field after
+// the signature. The bytes between the fields are 0 (a request's client type among them).
+template <class Header, class Visit>
+    requires std::same_as<std::remove_const_t<Header>, Request>
+void eachField(Header& header, Visit visit)
+{
+    visit(4, header.packetSize);
+    visit(8, header.command);
+    visit(9, header.selector);
+    visit(10, header.flags);
+    visit(12, header.bindType);
+    visit(13, header.encryption);
+    visit(14, header.version);
+    visit(16, header.fieldCount);
+    visit(20, header.expandedSize);
+    visit(24, header.timeout);
+    visit(28, header.bindIndex);
+}
+
+template <class Header, class Visit>
+    requires std::same_as<std::remove_const_t<Header>, Reply>
+void eachField(Header& header, Visit visit)
+{
+    visit(4, header.packetSize);
+    visit(8, header.errorCode);
+    visit(10, header.flags);
+    visit(11, header.encrypted);
+    visit(12, header.expandedSize);
+    visit(16, header.rows);
+    visit(20, header.columns);
+    visit(24, header.fieldCount);
+}
+
+template <class Header>
+QByteArray encodeHeader(const Header& header)
+{
+    QByteArray out(kHeaderSize, '\0');
+    qToBigEndian(kSignature, out.data());
+    eachField(header, [&out](int offset, auto field) { qToBigEndian(field, out.data() + offset); });
+    return out;
+}
+
+template <class Header>
+Header decodeHeader(const char* bytes)
+{
+    checkSignature(bytes);
+    Header header;
+    eachField(header, [bytes](int offset, auto& field) {
+        field = qFromBigEndian<std::remove_reference_t<decltype(field)>>(bytes + offset);
+    });
+    return header;
 }
 
 // Reads forward through a payload and refuses to read past its end.
@@ -94,74 +133,22 @@ private:
 
 QByteArray encode(const Request& header)
 {
-    QByteArray out;
-    out.reserve(kHeaderSize);
-    put32(out, kSignature);
-    put32(out, header.packetSize);
-    put8(out, header.command);
-    put8(out, header.selector);
-    put8(out, header.flags);
-    put8(out, 0);
-    put8(out, header.bindType);
-    put8(out, header.encryption);
-    put8(out, header.version);
-    put8(out, 0); // client type
-    put32(out, header.fieldCount);
-    put32(out, header.expandedSize);
-    put32(out, header.timeout);
-    put16(out, header.bindIndex);
-    put16(out, 0);
-    return out;
+    return encodeHeader(header);
 }
 
 QByteArray encode(const Reply& header)
 {
-    QByteArray out;
-    out.reserve(kHeaderSize);
-    put32(out, kSignature);
-    put32(out, header.packetSize);
-    put16(out, header.errorCode);
-    put8(out, header.flags);
-    put8(out, header.encrypted);
-    put32(out, header.expandedSize);
-    put32(out, header.rows);
-    put32(out, header.columns);
-    put32(out, header.fieldCount);
-    put32(out, 0);
-    return out;
+    return encodeHeader(header);
 }
 
 Request decodeRequest(const char* bytes)
 {
-    checkSignature(bytes);
-    Request header;
-    header.packetSize = get32(bytes + 4);
-    header.command = quint8(bytes[8]);
-    header.selector = quint8(bytes[9]);
-    header.flags = quint8(bytes[10]);
-    header.bindType = quint8(bytes[12]);
-    header.encryption = quint8(bytes[13]);
-    header.version = quint8(bytes[14]);
-    header.fieldCount = get32(bytes + 16);
-    header.expandedSize = get32(bytes + 20);
-    header.timeout = get32(bytes + 24);
-    header.bindIndex = get16(bytes + 28);
-    return header;
+    return decodeHeader<Request>(bytes);
 }
 
 Reply decodeReply(const char* bytes)
 {
-    checkSignature(bytes);
-    Reply header;
-    header.packetSize = get32(bytes + 4);
-    header.errorCode = get16(bytes + 8);
-    header.flags = quint8(bytes[10]);
-    header.encrypted = quint8(bytes[11]);
-    header.expandedSize = get32(bytes + 12);
-    header.rows = get32(bytes + 16);
-    header.columns = get32(bytes + 20);
-    header.fieldCount = get32(bytes + 24);
-    return header;
+    return decodeHeader<Reply>(bytes);
 }
 
 QByteArray sizeArray(const QList<QByteArray>& fields)
