@@ -310,6 +310,22 @@ const char* const kGuardProcedure = "kp_scripts_guard";
 // A trigger's body is one statement, as the backup writes it.
 const char* const kGuardCall = "CALL kp_scripts_guard()";
 
+// Only a table is guarded, not a view of that name.
+bool isBaseTable(Database& connection, const QString& name)
+{
+    return connection
+               .SelectSQL("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=? AND "
+                          "TABLE_TYPE='BASE TABLE'",
+                          {name})
+               ->RowCount() > 0;
+}
+
+// The name of the trigger that guards `table` against `event`, after the schema prefix.
+QString guardTrigger(const QString& prefix, const char* table, const char* event)
+{
+    return prefix + "trg_" + table + "_g" + event[0];
+}
+
 // The procedure that the guards call. Inside it the server runs with its maker's rights, so the writer is known only
 // by the name it logged in with: the write goes through when every account of that name may change scripts (a
 // server-wide write right, or the admin or superuser group's role of this database), and at least one such account
@@ -345,14 +361,10 @@ QStringList imDB_MySQL::ScriptGuardStatements()
                                   .arg(kGuardProcedure, guardBody(sql))};
     for (const char* table : kGuardedTables) {
         const QString target = SchemaPrefix() + table;
-        if (m_connection
-                ->SelectSQL("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=? "
-                            "AND TABLE_TYPE='BASE TABLE'",
-                            {target})
-                ->RowCount() == 0)
+        if (!isBaseTable(*m_connection, target))
             continue;
         for (const char* event : kGuardedEvents) {
-            const QString name = SchemaName(SchemaPrefix() + "trg_" + table + "_g" + event[0]);
+            const QString name = SchemaName(guardTrigger(SchemaPrefix(), table, event));
             statements << "DROP TRIGGER IF EXISTS " + name
                        << "CREATE DEFINER=CURRENT_USER TRIGGER " + name + " BEFORE " + QString(event).toUpper() +
                               " ON " + SchemaName(target) + " FOR EACH ROW " + kGuardCall;
@@ -377,19 +389,14 @@ bool imDB_MySQL::ScriptGuardsCurrent()
         return false;
     for (const char* table : kGuardedTables) {
         const QString target = SchemaPrefix() + table;
-        if (m_connection
-                ->SelectSQL("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=? "
-                            "AND TABLE_TYPE='BASE TABLE'",
-                            {target})
-                ->RowCount() == 0)
+        if (!isBaseTable(*m_connection, target))
             continue;
         for (const char* event : kGuardedEvents) {
-            const auto rows =
-                m_connection->SelectSQL("SELECT 1 FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE() "
-                                        "AND TRIGGER_NAME=? AND EVENT_OBJECT_TABLE=? AND EVENT_MANIPULATION=? AND "
-                                        "ACTION_TIMING='BEFORE' AND ACTION_STATEMENT=?",
-                                        {SchemaPrefix() + "trg_" + table + "_g" + event[0], target,
-                                         QString(event).toUpper(), QString(kGuardCall)});
+            const auto rows = m_connection->SelectSQL(
+                "SELECT 1 FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE() "
+                "AND TRIGGER_NAME=? AND EVENT_OBJECT_TABLE=? AND EVENT_MANIPULATION=? AND "
+                "ACTION_TIMING='BEFORE' AND ACTION_STATEMENT=?",
+                {guardTrigger(SchemaPrefix(), table, event), target, QString(event).toUpper(), QString(kGuardCall)});
             if (rows->RowCount() == 0)
                 return false;
         }
