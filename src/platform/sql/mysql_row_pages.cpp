@@ -377,13 +377,7 @@ public:
             return;
         }
         m_reader.join();
-        // The rows were allocated on the reader's thread and freed on this one as the pages were taken, which leaves
-        // them with the allocator, in the reader's part of the heap.
-        for (const Ref<RowSet>& page : m_shelf->pages)
-            m_rowsHandedOn += page->RowCount();
-        m_shelf->pages.clear();
-        if (m_rowsHandedOn >= kRowsWorthHandingBack && m_shelf->readersTop)
-            m_shelf->readersTop->handBack();
+        letGoOfTheRows(*m_shelf, m_rowsHandedOn, kRowsWorthHandingBack);
     }
 
     std::vector<Ref<RowSet>> TakeArrived() override
@@ -414,16 +408,7 @@ public:
     }
 
 private:
-    std::vector<Ref<RowSet>> take(std::unique_lock<std::mutex>&)
-    {
-        std::vector<Ref<RowSet>> pages(std::make_move_iterator(m_shelf->pages.begin()),
-                                       std::make_move_iterator(m_shelf->pages.end()));
-        m_shelf->pages.clear();
-        m_shelf->changed.notify_all();
-        if (pages.empty() && m_shelf->failure)
-            std::rethrow_exception(std::exchange(m_shelf->failure, nullptr));
-        return pages;
-    }
+    std::vector<Ref<RowSet>> take(std::unique_lock<std::mutex>& lock) { return takeShelved(*m_shelf, lock); }
 
     // The pages, whose rows are added to those handed on.
     std::vector<Ref<RowSet>> counted(std::vector<Ref<RowSet>> pages)

@@ -737,19 +737,8 @@ public:
             return;
         }
         m_reader.join();
-        for (const Ref<RowSet>& page : m_shelf->pages)
-            m_rowsHandedOn += page->RowCount();
-        m_shelf->pages.clear();
-        // The pages were allocated on the reader's thread and freed on this one, which leaves them with the allocator,
-        // in the reader's part of the heap. The few rows of a short read are not worth the walk through the whole
-        // heap, which takes milliseconds beside a long list; the answers of a long selection's checks let go of a
-        // reader each.
-        if (m_rowsHandedOn >= kRowsWorthHandingBack) {
-            if (m_shelf->readersTop)
-                m_shelf->readersTop->handBack();
-            else
-                malloc_trim(0);
-        }
+        // The answers of a long selection's checks let go of a reader each: a short one hands nothing back.
+        letGoOfTheRows(*m_shelf, m_rowsHandedOn, kRowsWorthHandingBack);
     }
 
     std::vector<Ref<RowSet>> TakeArrived() override
@@ -805,16 +794,7 @@ private:
         return pages;
     }
 
-    std::vector<Ref<RowSet>> take(std::unique_lock<std::mutex>&)
-    {
-        std::vector<Ref<RowSet>> pages(std::make_move_iterator(m_shelf->pages.begin()),
-                                       std::make_move_iterator(m_shelf->pages.end()));
-        m_shelf->pages.clear();
-        m_shelf->changed.notify_all();
-        if (pages.empty() && m_shelf->failure)
-            std::rethrow_exception(std::exchange(m_shelf->failure, nullptr));
-        return pages;
-    }
+    std::vector<Ref<RowSet>> take(std::unique_lock<std::mutex>& lock) { return takeShelved(*m_shelf, lock); }
 
     // Above this many rows, those that were handed on go back to the system once this is let go of.
     static constexpr qint64 kRowsWorthHandingBack = 1'000;

@@ -1,8 +1,8 @@
 // The readers of queries in background that were stopped before their end and wind down on their own threads. Each
 // is joined once its shelf says it is done, whenever another is added or asked about, and all of them at the end.
 // `Shelf` has a `mutex` that guards its `done`.
-// And the taking of every page that a reader puts on its shelf, for one that waits while it is ahead, and the handing
-// on of the rows that a reader has put in order.
+// And the taking of the pages that a reader has put on its shelf, and of every page for one that waits while it is
+// ahead, the handing on of the rows that a reader has put in order, and the letting go of the rows at its end.
 #pragma once
 
 #include "platform/sql/row_pages.h"
@@ -41,6 +41,33 @@ auto takeAsTheyCome(Shelf& shelf, std::unique_lock<std::mutex>& lock, Take take)
         if (shelf.done)
             return pages;
     }
+}
+
+// The pages on `shelf`, taken under `lock` of `shelf.mutex`; where there are none, the reader's failure is thrown.
+template <class Shelf>
+std::vector<Ref<RowSet>> takeShelved(Shelf& shelf, std::unique_lock<std::mutex>&)
+{
+    std::vector<Ref<RowSet>> pages(std::make_move_iterator(shelf.pages.begin()),
+                                   std::make_move_iterator(shelf.pages.end()));
+    shelf.pages.clear();
+    shelf.changed.notify_all();
+    if (pages.empty() && shelf.failure)
+        std::rethrow_exception(std::exchange(shelf.failure, nullptr));
+    return pages;
+}
+
+// Once the reader of `shelf` has ended: lets go of the pages that were not taken, and where the taker let go of at
+// least `worthHandingBack` rows in all, `rowsHandedOn` those taken, hands back the reader's part of the heap, where
+// they were allocated and went back to when they were freed on the taker's thread. The few rows of a short read are
+// not worth the walk through the whole heap, which takes milliseconds beside a long list.
+template <class Shelf>
+void letGoOfTheRows(Shelf& shelf, qint64 rowsHandedOn, qint64 worthHandingBack)
+{
+    for (const Ref<RowSet>& page : shelf.pages)
+        rowsHandedOn += page->RowCount();
+    shelf.pages.clear();
+    if (rowsHandedOn >= worthHandingBack && shelf.readersTop)
+        shelf.readersTop->handBack();
 }
 
 // The pages of `arranged` onto `shelf`, until it is stopped, while `hasRoom()` says so under the lock of `shelf.mutex`;
