@@ -21,6 +21,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 namespace {
 
 using testing::Contains;
@@ -239,10 +241,6 @@ TEST_F(OnMySQL, RenamingTheOwnAccountLeadsBackToTheLogin)
     EXPECT_TRUE(Main::WindowLogin->imPW->imTF_Password->HasFocus());
 }
 
-} // namespace
-
-namespace {
-
 // A member of the admin group, who holds no right on the whole server, manages the members of its database on the
 // page; an account that holds more than a role of the database is not the member's to change.
 TEST_F(OnMySQL, AMemberOfTheAdminGroupManagesTheMembersOfItsDatabase)
@@ -377,38 +375,55 @@ TEST_F(OnMySQL, AServerAdministratorsLoginTakesFromTheAdminGroupTheRightToStoreR
     EXPECT_THAT(users(), Contains(anna.toStdString()));
 }
 
-} // namespace
+// Account commands that a member cannot use: the member is told what a server administrator must do and nothing is
+// made; that administrator's next login says why and offers to make them again, after which the member's commands
+// work. `spoil` leaves them so, as the server's administrator.
+struct CommandsNotToUse {
+    const char* name;
+    std::function<void(MySQLDatabase& root)> spoil;
+    QString (*memberIsTold)();
+    std::string administratorIsTold;
+};
 
-namespace {
+const CommandsNotToUse kCommandsNotToUse[] = {
+    // Commands that an earlier version of the program made are not taken.
+    {"CommandsOfAnEarlierVersion",
+     [](MySQLDatabase& root) {
+         for (const char* procedure :
+              {"kp_account_create", "kp_account_password", "kp_account_group", "kp_account_rename", "kp_account_drop"})
+             root.ExecuteSQL(QString("ALTER PROCEDURE %1 COMMENT ''").arg(procedure));
+     },
+     imStrings::imMySQLUIAccountProceduresOfAnotherVersion, " were set up by another version of Kalvora Pro"},
+    // A renewal of the commands cut off midway leaves one of them missing.
+    {"ACommandMissing", [](MySQLDatabase& root) { root.ExecuteSQL("DROP PROCEDURE kp_account_group"); },
+     imStrings::imMySQLUIAccountProcedureOwnerMissing, " do not run with a server administrator's"},
+};
 
-// Commands that an earlier version of the program made are not taken: the member is told what a server administrator
-// must do, whose next login offers to make them again; then the member's commands work.
-TEST_F(OnMySQL, CommandsOfAnEarlierVersionAreMadeAgainAtAServerAdministratorsLogin)
+class OnMySQLWithCommandsNotToUse : public OnMySQL, public testing::WithParamInterface<CommandsNotToUse> {};
+
+TEST_P(OnMySQLWithCommandsNotToUse, AMemberIsToldWhatAServerAdministratorMustDoWhoseLoginMakesThemAgain)
 {
+    const CommandsNotToUse& commands = GetParam();
     openLogins();
     add(self, "Self-1234", group("admin"));
     ASSERT_THAT(messages(), IsEmpty());
     press(Qt::Key_Escape);
     const auto root = server().connect(scratch().name());
-    for (const char* procedure :
-         {"kp_account_create", "kp_account_password", "kp_account_group", "kp_account_rename", "kp_account_drop"})
-        root->ExecuteSQL(QString("ALTER PROCEDURE %1 COMMENT ''").arg(procedure));
+    commands.spoil(*root);
 
     logIn(self, "Self-1234");
     openLogins();
     add(anna, "Anna-1234", group("guest"));
-    EXPECT_THAT(messages(),
-                ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added"),
-                                  HasSubstr(imStrings::imMySQLUIAccountProceduresOfAnotherVersion().toStdString()))));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added"),
+                                              HasSubstr(commands.memberIsTold().toStdString()))));
     EXPECT_FALSE(accountExists(anna));
     press(Qt::Key_Escape);
 
     answer("Switch");
-    EXPECT_THAT(
-        logIn(server().user, server().password),
-        ElementsAre(AllOf(HasSubstr("The account commands of the admin group of the database " +
-                                    scratch().name().toStdString() + " were set up by another version of Kalvora Pro"),
-                          Not(HasSubstr("every account of the server")))));
+    EXPECT_THAT(logIn(server().user, server().password),
+                ElementsAre(AllOf(HasSubstr("The account commands of the admin group of the database " +
+                                            scratch().name().toStdString() + commands.administratorIsTold),
+                                  Not(HasSubstr("every account of the server")))));
     EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() AND "
                                 "ROUTINE_COMMENT LIKE 'Kalvora Pro account command %'")
                   .IntegerValue(),
@@ -423,37 +438,7 @@ TEST_F(OnMySQL, CommandsOfAnEarlierVersionAreMadeAgainAtAServerAdministratorsLog
     EXPECT_THAT(users(), Contains(anna.toStdString()));
 }
 
-// A renewal of the commands cut off midway leaves one of them missing: the member is told what a server administrator
-// must do and nothing is made, and that administrator's next login offers to set them up again.
-TEST_F(OnMySQL, WithACommandMissingAMemberIsToldWhatAServerAdministratorMustDo)
-{
-    openLogins();
-    add(self, "Self-1234", group("admin"));
-    ASSERT_THAT(messages(), IsEmpty());
-    press(Qt::Key_Escape);
-    const auto root = server().connect(scratch().name());
-    root->ExecuteSQL("DROP PROCEDURE kp_account_group");
-
-    logIn(self, "Self-1234");
-    openLogins();
-    add(anna, "Anna-1234", group("guest"));
-    EXPECT_THAT(messages(),
-                ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added"),
-                                  HasSubstr(imStrings::imMySQLUIAccountProcedureOwnerMissing().toStdString()))));
-    EXPECT_FALSE(accountExists(anna));
-    press(Qt::Key_Escape);
-
-    answer("Switch");
-    EXPECT_THAT(logIn(server().user, server().password),
-                ElementsAre(HasSubstr("The account commands of the admin group of the database " +
-                                      scratch().name().toStdString() + " do not run with a server administrator's")));
-    EXPECT_THAT(logIn(server().user, server().password), IsEmpty());
-
-    logIn(self, "Self-1234");
-    openLogins();
-    add(anna, "Anna-1234", group("guest"));
-    EXPECT_THAT(messages(), IsEmpty());
-    EXPECT_THAT(users(), Contains(anna.toStdString()));
-}
+INSTANTIATE_TEST_SUITE_P(OnMySQL, OnMySQLWithCommandsNotToUse, testing::ValuesIn(kCommandsNotToUse),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
