@@ -66,18 +66,21 @@ void PdfDocument::reset()
     d = std::make_unique<State>(*this);
 }
 
+bool PdfDocument::State::onAPage() const
+{
+    if (!open)
+        return fail(kNoDocument, "No document has been started.");
+    if (spoiled)
+        return false;
+    if (current < 0)
+        return fail(kNoPage, "No page is open.");
+    return true;
+}
+
 QPainter* PdfDocument::State::canvas()
 {
-    if (!open) {
-        fail(kNoDocument, "No document has been started.");
+    if (!onAPage())
         return nullptr;
-    }
-    if (spoiled)
-        return nullptr;
-    if (current < 0) {
-        fail(kNoPage, "No page is open.");
-        return nullptr;
-    }
     // A picture or a page may have filled the disk since the last call.
     if (const QString fault = drawingsFault(); !fault.isEmpty()) {
         spoil(fault);
@@ -214,12 +217,8 @@ bool PdfDocument::Append()
 
 bool PdfDocument::EndPage()
 {
-    if (!d->open)
-        return d->fail(kNoDocument, "No document has been started.");
-    if (d->spoiled)
+    if (!d->onAPage())
         return false;
-    if (d->current < 0)
-        return d->fail(kNoPage, "No page is open.");
     d->endDrawing();
     d->current = -1;
     return true;

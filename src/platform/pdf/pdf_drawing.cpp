@@ -84,12 +84,8 @@ bool PdfDocument::CloseImportFile()
 
 bool PdfDocument::PlaceTemplateEx(int templateHandle, double x, double y, double width, double height)
 {
-    if (!d->open)
-        return d->fail(kNoDocument, "No document has been started.");
-    if (d->spoiled)
+    if (!d->onAPage())
         return false;
-    if (d->current < 0)
-        return d->fail(kNoPage, "No page is open.");
     if (templateHandle < 0 || templateHandle >= int(d->templates.size()))
         return d->fail(kBadArgument, QString("There is no template %1.").arg(templateHandle));
     if (!validNumbers({x, y, width, height}))

@@ -68,6 +68,9 @@ struct PdfDocument::State {
     // The cause of a failed write of the drawings file; empty while it has none.
     QString drawingsFault() const;
 
+    // Whether a page is open to draw on: false after a report where no document or page is, and false without one
+    // once the document is spoiled.
+    bool onAPage() const;
     // The open page's painter, starting a drawing there if need be; nullptr after a report when no page is open.
     QPainter* canvas();
     // Where the next drawing must start anew: after a template, a change of page size or the end of a page.

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <utility>
 
 using testing::HasSubstr;
 using testing::Not;
@@ -271,6 +272,28 @@ TEST_F(PdfDocumentTest, PageFormatsAndTopDownCoordinates)
         QRegularExpression(R"re(yMax="([0-9.]+)"[^>]*>Near<)re").match(text(path, {"-bbox", "-f", "1", "-l", "1"}));
     ASSERT_TRUE(top.hasMatch());
     EXPECT_NEAR(top.captured(1).toDouble(), 52, 3) << "pdftotext measures from the top";
+}
+
+// What goes onto a page says what it lacks: first a document, then an open page, also once the last has ended.
+TEST_F(PdfDocumentTest, DrawingNeedsADocumentAndAnOpenPage)
+{
+    const std::pair<const char*, std::function<bool()>> drawings[] = {
+        {"EndPage", [this] { return pdf.EndPage(); }},
+        {"PlaceTemplateEx", [this] { return pdf.PlaceTemplateEx(0, 0, 0, 0, 0); }},
+        {"Rectangle", [this] { return pdf.Rectangle(0, 0, 10, 10, 3); }},
+    };
+    const auto expectRefused = [&](const QString& reason) {
+        errors.clear();
+        for (const auto& [name, draw] : drawings)
+            EXPECT_FALSE(draw()) << name;
+        EXPECT_EQ(errors, QStringList(qsizetype(std::size(drawings)), reason)) << errors.join("\n").toStdString();
+    };
+    expectRefused("1: No document has been started.");
+    ASSERT_TRUE(pdf.CreateNewPDF(support::inHome("no-page.pdf")));
+    expectRefused("2: No page is open.");
+    ASSERT_TRUE(pdf.Append());
+    ASSERT_TRUE(pdf.EndPage());
+    expectRefused("2: No page is open.");
 }
 
 TEST_F(PdfDocumentTest, FailuresAreReportedAndLeaveAnOlderFileAlone)
