@@ -18,6 +18,7 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
+#include "windows/links/next_focus.h"
 #include "windows/script/script.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/main_window_face.h"

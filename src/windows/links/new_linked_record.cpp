@@ -10,13 +10,13 @@
 #include "platform/sql/transaction.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
+#include "windows/records/edit_mode.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
-#include "windows/state/control_enabling.h"
 
 namespace imLink {
 namespace {

@@ -218,3 +218,8 @@ void WindowMainClass::showLayoutOverlays()
 {
     imScreenEditor::imShowOverlays();
 }
+
+void WindowMainClass::syncLinkedFolders(imModul module, const QString& folderID)
+{
+    imLink::imSyncLinkedFolders(module, folderID);
+}

@@ -40,6 +40,7 @@ public:
     void reloadListColumns(imModul module) override;
     int fillLinkedList(imModul main, imModul linked, const QString& ids) override;
     void showLayoutOverlays() override;
+    void syncLinkedFolders(imModul module, const QString& folderID) override;
 
     Ref<imPagePanel> screenRoot() const override;
     void startEditing() override;

@@ -4,13 +4,14 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "windows/links/link.h"
+#include "windows/links/next_focus.h"
 #include "windows/main/handlers/drag_line.h"
 #include "windows/main/handlers/drops.h"
 #include "windows/main/main_window.h"
+#include "windows/records/edit_mode.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/state/control_enabling.h"
 
 Ref<imPagePanel> WindowMainClass::screenRoot() const
 {

@@ -11,6 +11,7 @@
 #include "model/records/record_statements.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/sql/row_set.h"
+#include "windows/records/edit_mode.h"
 #include "windows/records/module_sql.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"

@@ -15,6 +15,7 @@
 #include "platform/basic/script_engine.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/graphics/mouse_cursor.h"
+#include "windows/records/edit_mode.h"
 #include "windows/script/compiler_messages.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_trust.h"
@@ -22,7 +23,6 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/main_window_face.h"
-#include "windows/state/control_enabling.h"
 
 namespace {
 

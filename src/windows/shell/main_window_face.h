@@ -59,6 +59,9 @@ public:
     virtual int fillLinkedList(imModul main, imModul linked, const QString& ids) = 0;
     // In layout mode: the frames over the fields of the screen that the data box shows.
     virtual void showLayoutOverlays() = 0;
+    // Shows in the second folder tree the folders of the module's selected records, where it follows the selection;
+    // `folderID` is the folder whose records the list shows, empty for none.
+    virtual void syncLinkedFolders(imModul module, const QString& folderID) = 0;
 
     Ref<imDataBox> imDataBox1;
     // All folders of the module, and those of the selected records.

@@ -11,10 +11,7 @@
 #include "controls/fields/text_fields.h"
 #include "controls/screens/field.h"
 #include "controls/state/field_look.h"
-#include "core/db/session/session.h"
-#include "windows/links/link_controller.h"
-#include "windows/lists/list_selection.h"
-#include "windows/records/module_controller.h"
+#include "platform/base/text.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
@@ -122,37 +119,7 @@ void imSetControlsLinkDisabled(const ScreenWindow& window)
             field->control().SetEnabled(false);
 }
 
-void showEditing(imModul module)
-{
-    imSetEditingColor(module, true);
-    imDisableOtherBoxesWhileEditOrInsert(imBox::dataBox, false);
-}
-
 } // namespace
-
-void imSwitchDataBoxToEditmode(imModul module)
-{
-    if (!imState->EditingOK(imBox::dataBox))
-        return;
-    // The screen may have been emptied since the record was selected; the one it shows then may be one whose id is
-    // below 1, into which nothing typed could be stored.
-    if (const auto controller = imDB::moduleControllers[module];
-        controller->shownID() == 0 && !controller->showsRecordBelowOne()) {
-        controller->FillDetail(lists::selectedIds(*controller->pListBox()).value(0));
-        if (controller->refusesEditOfRecordBelowOne(true))
-            return;
-    }
-    imState->SetEditMode(imBox::dataBox, true);
-    showEditing(module);
-}
-
-void imSwitchDataBoxToInsertMode(imModul module)
-{
-    if (!imState->InsertingOK(imBox::dataBox))
-        return;
-    imState->SetInsertMode(imBox::dataBox, true);
-    showEditing(module);
-}
 
 // The main window is gone where a step of an ended session comes late, as a save that waited: there is nothing left
 // to enable or to colour.
@@ -226,19 +193,6 @@ void imEnableHeldFields(const std::vector<WeakRef<FieldControl>>& fields)
     for (const auto& field : fields)
         if (const auto shown = field.lock())
             shown->control().SetEnabled(true);
-}
-
-void imSetNextFocus(int tabPosition, const ScreenWindow& window)
-{
-    const int page = window.screenRoot()->SelectedPanelIndex();
-    if (window.isMain()) {
-        const ModuleInfo* info = moduleByPage(page);
-        if (const auto controller = info ? imDB::moduleControllers[info->module] : nullptr)
-            controller->SetNextFocus(tabPosition);
-    } else if (page >= 0 && page < kLinkKindCount) {
-        if (const auto controller = imDB::linkControllers[page])
-            controller->SetNextFocus(tabPosition);
-    }
 }
 
 } // namespace imUI

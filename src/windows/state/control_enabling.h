@@ -9,15 +9,11 @@
 #include <vector>
 
 class FieldControl;
-class ScreenWindow;
 
 namespace imUI {
 
-// These start the mode and show it, or do nothing if the edit state refuses. To end it, reset the edit state, then the
-// colour and the boxes.
-void imSwitchDataBoxToEditmode(imModul module);
-void imSwitchDataBoxToInsertMode(imModul module);
-
+// The edit and insert modes of the data box start in windows/records/edit_mode.h, which shows them with these. To end
+// one, reset the edit state, then the colour and the boxes.
 // Colours the fields of all screens; with `editing` it also enables those of the module.
 void imSetEditingColor(imModul module, bool editing);
 // The same in the link window, if there is one. Without `editing` the fields of all its screens are disabled.
@@ -36,8 +32,5 @@ void imEnableHeldFields(const std::vector<WeakRef<FieldControl>>& fields);
 // For each kind of link, by its index: the fields of its screen in the link window have been enabled, and the window's
 // fields have not been disabled since. A new link window starts with none.
 inline std::array<bool, kLinkKindCount> imCtrlsLinkEnabled{};
-
-// Tab in a text area: moves the focus on from that tab position, on the screen that the window shows.
-void imSetNextFocus(int tabPosition, const ScreenWindow& window);
 
 } // namespace imUI

@@ -11,8 +11,6 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/controls/canvas.h"
-#include "windows/folders/folder_view.h"
-#include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
@@ -34,49 +32,6 @@ void showFolderTrees(imModul module)
         folders.imShowModul(module);
 }
 
-// A lost connection ends the session.
-bool ensureConnected()
-{
-    if (imDB::imServerIsConnected && im::CheckServerConnection())
-        return true;
-    imDB::imQuitIfNotConnected();
-    return false;
-}
-
-// Selects that row alone. Gives its id, which is empty for a row that stands for no record.
-QString loadRow(imModul module, int row)
-{
-    imListbox& list = *dataBox().lists[module];
-    list.SetSelectedRowIndex(row);
-    const auto tag = list.rowTag<imRowTag>(row);
-    if (!tag || tag->ID.isEmpty())
-        return {};
-    imDB::moduleControllers[module]->FillDetail(tag->ID);
-    return tag->ID;
-}
-
-void loadSelectedRecord(imModul module)
-{
-    const int row = dataBox().lists[module]->SelectedRowIndex();
-    if (row < 0)
-        return dataBox().imClearFields(module);
-    const QString id = loadRow(module, row);
-    if (!id.isEmpty() && !Main::face()->SplitVerticalTopRight->IsDocked())
-        imDB::folderViews[module]->Load_Tree_for_ID(id);
-}
-
-void releaseFocusFromFields()
-{
-    Main::face()->cvCatchKey->SetFocus();
-}
-
-void returnToList(const ModuleInfo& info)
-{
-    dataBox().PagePanelTop->SetSelectedPanelIndex(info.listPage);
-    dataBox().lists[info.module]->SetFocus();
-    imDB::moduleControllers[info.module]->FirstFocusField.clear();
-}
-
 } // namespace
 
 void imSetDataBoxView(int tabIndex)
@@ -96,53 +51,6 @@ void imSetDataBoxView(int tabIndex)
     box.imRefreshShadow();
     if (const auto toolbar = Main::face()->OSXMainToolbar)
         toolbar->showActiveModule();
-}
-
-void imSwitchDetailAndListView()
-{
-    // Loading may end the session, which lets go of the window.
-    const Ref<imDataBox> box = Main::face()->imDataBox1;
-    box->SetimIsListView(!box->imIsListView());
-    imSetDetailAndListButton();
-
-    const int page = box->imGetActivePanelValue();
-    if (const ModuleInfo* info = moduleByPage(page)) {
-        if (page == info->listPage) {
-            imLoadDetailRecord();
-            box->PagePanelTop->SetSelectedPanelIndex(info->detailPage);
-        } else {
-            returnToList(*info);
-        }
-    }
-    box->updateRecordBrowser();
-}
-
-void imLoadDetailRecord()
-{
-    if (!ensureConnected())
-        return;
-    const int page = dataBox().imGetActivePanelValue();
-    if (const ModuleInfo* info = moduleByPage(page); info && page == info->listPage)
-        loadSelectedRecord(info->module);
-    releaseFocusFromFields();
-}
-
-void imLoadDetailAfterTabSwitch()
-{
-    if (!ensureConnected())
-        return;
-    loadSelectedRecord(dataBox().imGetActiveModul());
-    releaseFocusFromFields();
-}
-
-QString imLoadDetailRecordAfterAspectSettingsSwitch()
-{
-    QString id;
-    if (const auto list = dataBox().imGetActiveListbox(); list->hasRows())
-        id = loadRow(dataBox().imGetActiveModul(), std::max(list->SelectedRowIndex(), 0));
-    dataBox().updateRecordBrowser();
-    releaseFocusFromFields();
-    return id;
 }
 
 void imClearData(bool refreshToolbar)

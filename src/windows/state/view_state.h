@@ -2,23 +2,11 @@
 // window. Its toolbar is brought up to date by windows/shell/toolbar/main_toolbar.h.
 #pragma once
 
-#include <QString>
-
 namespace imUI {
 
 // Shows the page and the folder trees of the module on that tab of the data box, which must be the active tab already.
 // An index without a tab shows the addresses, and activates their tab.
 void imSetDataBoxView(int tabIndex);
-// From the list to the selected record, or back. Whether that is allowed is for the caller to say.
-void imSwitchDetailAndListView();
-
-// These load the first selected record into its detail screen, and leave only that one selected. Without a selection
-// the screen is emptied. The first is for the list page that is shown, the second for the active tab.
-void imLoadDetailRecord();
-void imLoadDetailAfterTabSwitch();
-// Takes the first row if none is selected. Gives the record's id, empty if the list is.
-QString imLoadDetailRecordAfterAspectSettingsSwitch();
-
 // Empties the fields, lists, linked folders and linked lists of all modules.
 void imClearData(bool refreshToolbar);
 

@@ -8,7 +8,6 @@
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "platform/ui/window/screen_fit.h"
-#include "windows/links/link.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
@@ -193,7 +192,7 @@ void toggleLinkedTags()
     // The tree is not kept up to date while it is docked.
     if (wasDocked) {
         const imModul module = window().imDataBox1->imGetActiveModul();
-        imLink::imSyncLinkedFolders(module, window().imTreeViewBox1->selectedFolderID(module));
+        window().syncLinkedFolders(module, window().imTreeViewBox1->selectedFolderID(module));
     }
 }
 

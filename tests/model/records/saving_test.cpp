@@ -19,6 +19,7 @@
 #include "support/records_fixture.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/lists/list_selection.h"
+#include "windows/records/edit_mode.h"
 #include "windows/records/module_sql.h"
 #include "windows/state/control_enabling.h"
 

@@ -23,6 +23,7 @@
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
+#include "windows/records/edit_mode.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/state/control_enabling.h"

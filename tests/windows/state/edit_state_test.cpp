@@ -6,6 +6,7 @@
 #include "controls/helpers/record_scroller.h"
 #include "main_window_fixture.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
+#include "windows/records/edit_mode.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 

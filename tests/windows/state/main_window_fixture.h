@@ -4,6 +4,7 @@
 #include "controls/containers/window_splitter.h"
 #include "core/db/session/session.h"
 #include "support/main_window_user.h"
+#include "windows/records/detail_view.h"
 #include "windows/records/module_controller.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"

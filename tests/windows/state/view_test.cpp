@@ -10,6 +10,7 @@
 #include "platform/base/timer.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/another_programs_write.h"
+#include "windows/records/detail_view.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/tree_box.h"
 

@@ -27,6 +27,8 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/main/main_window.h"
+#include "windows/records/detail_view.h"
+#include "windows/records/edit_mode.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/shell/boxes/data/data_box.h"

@@ -14,6 +14,7 @@
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
 #include "windows/main/main_window.h"
+#include "windows/records/detail_view.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/state/view_state.h"

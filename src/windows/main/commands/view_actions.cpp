@@ -13,6 +13,7 @@
 #include "windows/lists/named_lists.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/search_field.h"
+#include "windows/records/detail_view.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/script_menus.h"
 #include "windows/shell/boxes/data/data_box.h"

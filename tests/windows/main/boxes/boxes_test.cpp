@@ -25,6 +25,7 @@
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/main/main_window.h"
+#include "windows/records/edit_mode.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/link_box.h"
