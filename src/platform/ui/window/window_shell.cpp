@@ -1,5 +1,6 @@
 #include "platform/ui/window/window_shell.h"
 
+#include "platform/base/loaded_library.h"
 #include "platform/ui/input/key_router.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_view.h"
@@ -7,6 +8,10 @@
 
 #include <QtWidgets>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -339,6 +344,87 @@ namespace {
 // In these states the window manager places the window itself.
 constexpr Qt::WindowStates kPlacedByTheSystem = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
 
+// The display's library is there whenever the toolkit draws on an X11 display, which has loaded it.
+// clang-format off
+#define XCB_FUNCTIONS(F) \
+    F(xcb_intern_atom) F(xcb_intern_atom_reply) F(xcb_get_property) F(xcb_get_property_reply) \
+    F(xcb_get_property_value_length) F(xcb_get_property_value) F(xcb_delete_property)
+// clang-format on
+
+struct Xcb {
+    LOADED_FUNCTIONS(XCB_FUNCTIONS)
+};
+
+struct X11Display {
+    Xcb xcb;
+    xcb_connection_t* connection = nullptr;
+    xcb_atom_t wmState = XCB_NONE;
+    xcb_atom_t netWmState = XCB_NONE;
+};
+
+// Null where the toolkit does not draw on an X11 display.
+const X11Display* x11Display()
+{
+    static const std::optional<X11Display> display = []() -> std::optional<X11Display> {
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection())
+            return std::nullopt;
+        X11Display found;
+        LoadedLibrary library("libxcb.so.1");
+        found.xcb.resolveFrom(library);
+        if (!library.loaded())
+            return std::nullopt;
+        found.connection = x11->connection();
+        const auto atom = [&found](const char* name) {
+            const auto cookie = found.xcb.xcb_intern_atom(found.connection, 0, uint16_t(std::strlen(name)), name);
+            xcb_intern_atom_reply_t* reply = found.xcb.xcb_intern_atom_reply(found.connection, cookie, nullptr);
+            const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+            std::free(reply);
+            return atom;
+        };
+        found.wmState = atom("WM_STATE");
+        found.netWmState = atom("_NET_WM_STATE");
+        if (found.wmState == XCB_NONE || found.netWmState == XCB_NONE)
+            return std::nullopt;
+        return found;
+    }();
+    return display ? &*display : nullptr;
+}
+
+// Whether the window manager still holds the window as mapped or minimized: it sets WM_STATE to one of them while it
+// manages a window, and takes it away once it has let go of a window that was hidden.
+bool isHeldByTheWindowManager(const X11Display& display, xcb_window_t window)
+{
+    constexpr uint32_t kWithdrawn = 0;
+    const Xcb& xcb = display.xcb;
+    const auto cookie = xcb.xcb_get_property(display.connection, 0, window, display.wmState, display.wmState, 0, 1);
+    xcb_get_property_reply_t* reply = xcb.xcb_get_property_reply(display.connection, cookie, nullptr);
+    const bool held = reply && reply->format == 32 && xcb.xcb_get_property_value_length(reply) >= 4 &&
+                      *static_cast<const uint32_t*>(xcb.xcb_get_property_value(reply)) != kWithdrawn;
+    std::free(reply);
+    return held;
+}
+
+// A window that is hidden is let go by the window manager only when it comes to it. Shown again before then, as a
+// window hidden while it is rearranged is, the window manager would take it back with what it last knew of it: the
+// states of its last showing, which the toolkit adds its own to, and the place and size of before. So a window that was
+// maximized as it was hidden and made normal meanwhile came back maximized, larger than asked. The window waits a while
+// for the window manager, and the states that the window manager may not have taken off yet are taken off.
+void awaitWithdrawal(const QWidget& shell)
+{
+    constexpr int kPatienceMs = 1000;
+    constexpr int kStepMs = 2;
+    const X11Display* display = x11Display();
+    const QWindow* handle = shell.windowHandle();
+    if (!display || !handle)
+        return;
+    const auto window = xcb_window_t(handle->winId());
+    for (const QDeadlineTimer deadline(kPatienceMs);
+         isHeldByTheWindowManager(*display, window) && !deadline.hasExpired();)
+        QThread::msleep(kStepMs);
+    display->xcb.xcb_delete_property(display->connection, window, display->netWmState);
+}
+
 } // namespace
 
 // Until the window manager has framed the window, its room on the screen was reckoned with a guess at the frame. Once
@@ -440,6 +526,7 @@ bool WindowShell::event(QEvent* event)
         break;
     case QEvent::Show:
         if (!event->spontaneous()) {
+            awaitWithdrawal(*this);
             m_opening = true;
             scrollToOrigin();
         }
