@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # On a screen of 1280 x 800 points, at double size unless `scale` says otherwise, each window lies on the screen, frame
-# and all: the first steps, the main window, the preferences, the registration window, the script manager and the
-# login window. The script manager opens as wide as it is made for such a screen.
+# and all: the first steps, the main window, the preferences, the registration window, the script manager, a file
+# dialog and the login window. The script manager opens as wide as it is made for such a screen. `screen` gives
+# another size in pixels.
 scale=${scale:-2}
-screen=$((1280 * scale))x$((800 * scale))
+screen=${screen:-$((1280 * scale))x$((800 * scale))}
 source "$(dirname "$0")/desktop.sh"
 export QT_SCALE_FACTOR=$scale
 
@@ -35,9 +36,15 @@ opens '#1 - Script And Templates Manager' alt+s Return
 # Its design is 1024 points wide and 840 high; a screen at least 1100 points wide gets it 1100 wide, also when it is
 # too low for the design's height.
 width=$(xwininfo -id "$(xdotool getactivewindow)" | awk -F: '/Width/ { print $2 + 0 }')
-((width == 1100 * scale)) || fail "the script manager is $width pixels wide instead of $((1100 * scale))"
+((width == 1100 * scale || screen_width < 1100 * scale)) ||
+    fail "the script manager is $width pixels wide instead of $((1100 * scale))"
 xdotool key alt+F4
 eventually "the script manager is closed" in_front "$main_window"
+
+# File > Create Alias On Desktop asks where in the toolkit's file dialog, which is larger than a small screen.
+opens 'database.kvadb' alt+f Down Down Return
+xdotool key Escape
+eventually "the file dialog is closed" in_front "$main_window"
 
 opens 'Kalvora.pro - Login' ctrl+o
 xdotool key Escape

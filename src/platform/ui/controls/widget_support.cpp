@@ -144,7 +144,12 @@ int runDialog(QDialog& dialog)
             dialog.adjustSize();
         // Over the middle of the front window, yet on the screen, title bar and all.
         const int frame = front->frameGeometry().height() - front->geometry().height();
-        const QRect room = front->screen()->availableGeometry().adjusted(0, frame, 0, 0);
+        const int edges = front->frameGeometry().width() - front->geometry().width();
+        const QRect room = front->screen()->availableGeometry().adjusted(0, frame, -edges, 0);
+        // The toolkit's file dialog opens larger than a small screen at a large scale, its buttons below the screen's
+        // edge; it shrinks as far as its layout lets it.
+        if (dialog.width() > room.width() || dialog.height() > room.height())
+            dialog.resize(dialog.size().boundedTo(room.size()));
         QPoint place = front->geometry().center() - dialog.rect().center();
         place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - dialog.height())));
         place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - dialog.width())));
