@@ -3,7 +3,9 @@
     assistive_tree.py count TITLE...       the numbers of each window, as a table
     assistive_tree.py check TITLE CHECK... the faults of the window; exits with 1 when there are any
     assistive_tree.py focus                the control that has the focus: its role, name and value
-    assistive_tree.py press TITLE NAME     presses the button of that name in the window, as the tools do
+    assistive_tree.py press TITLE NAME     presses the button or page tab of that name in the window, as the tools do
+    assistive_tree.py checked TITLE NAME   the button of that name is checked, and the others of its kind beside it
+                                           are not; exits with 1 when that does not hold
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
                                            be told by ear: one without a name, or a mere filler
@@ -221,6 +223,42 @@ def check_tool_bar(all_nodes):
     return []
 
 
+def check_radio_buttons(all_nodes):
+    """Radio buttons read as radio buttons, named, at most one of a group checked, and their group told: by the label
+    that labels them or by the group they stand in."""
+    radios = [(n, p) for n, p in all_nodes if role(n) == pyatspi.ROLE_RADIO_BUTTON]
+    if not radios:
+        return ["there are no radio buttons"]
+    faults = []
+    for node, parent in radios:
+        if not name(node):
+            faults.append(f"a radio button in {describe(parent)} has no name")
+        if not any(name(label) for label in labels_of(node)) and not (parent is not None and name(parent)):
+            faults.append(f"the group of the radio button '{name(node)}' is not told: no label, in {describe(parent)}")
+    groups = {}
+    for node, parent in radios:
+        groups.setdefault(id(parent), []).append(node)
+    for members in groups.values():
+        checked = [name(n) for n in members if n.getState().contains(pyatspi.STATE_CHECKED)]
+        if len(checked) > 1:
+            faults.append(f"several radio buttons of one group are checked: {checked}")
+    return faults
+
+
+def check_toggle_buttons(all_nodes):
+    """The tool bar's buttons that stay pressed in read as toggle buttons, which this desktop's toolkit tells as
+    buttons with a checked state, not as check boxes."""
+    bars = [n for n, _ in all_nodes if role(n) == pyatspi.ROLE_TOOL_BAR]
+    if not bars:
+        return ["there is no tool bar"]
+    inside = [n for bar in bars for n, _ in nodes(bar)]
+    faults = [f"the tool bar's '{name(n)}' reads as a {n.getRoleName()}" for n in inside
+              if role(n) == pyatspi.ROLE_CHECK_BOX]
+    if not any(role(n) in BUTTONS and n.getState().contains(pyatspi.STATE_CHECKED) for n in inside):
+        faults.append("no button of the tool bar is checked")
+    return faults
+
+
 CHECKS = {
     "named": check_named,
     "labels": check_labels,
@@ -228,6 +266,8 @@ CHECKS = {
     "tables": check_tables,
     "tree": check_tree,
     "tool-bar": check_tool_bar,
+    "radio-buttons": check_radio_buttons,
+    "toggle-buttons": check_toggle_buttons,
 }
 
 
@@ -309,6 +349,19 @@ def stop_fault(node):
     return None
 
 
+def checked(title, wanted):
+    """The node of that name is checked, and each other of its role in the same parent is not."""
+    found = [(n, p) for n, p in walk(title) if name(n) == wanted and role(n) in BUTTONS | {pyatspi.ROLE_RADIO_BUTTON}]
+    if not found:
+        sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools")
+    node, parent = found[0]
+    others = [n for n in parent if n is not None and n != node and role(n) == role(node)]
+    wrong = [] if node.getState().contains(pyatspi.STATE_CHECKED) else [f"{describe(node)} is not checked"]
+    wrong += [f"{describe(n)} is checked too" for n in others if n.getState().contains(pyatspi.STATE_CHECKED)]
+    if wrong:
+        sys.exit(f"FAILED: in the window {title} " + "; ".join(wrong))
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -326,10 +379,12 @@ def main(args):
             sys.exit(f"FAILED: in the window {title} the assistive tools read {len(faults)} faults:\n  {shown}")
     elif command == "press":
         title, wanted = args[1], args[2]
-        buttons = [n for n, _ in walk(title) if role(n) in BUTTONS | {pyatspi.ROLE_CHECK_BOX} and name(n) == wanted]
+        buttons = [n for n, _ in walk(title) if role(n) in BUTTONS | {pyatspi.ROLE_PAGE_TAB} and name(n) == wanted]
         if not buttons:
             sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools")
         buttons[0].queryAction().doAction(0)
+    elif command == "checked":
+        checked(args[1], args[2])
     elif command == "stops":
         lines, faults = [], 0
         for node in stops(args[1], int(args[2]) if len(args) > 2 else None):

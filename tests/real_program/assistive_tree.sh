@@ -41,7 +41,9 @@ stops() { reader stops "$@" || faults+=("the stops of $*"); }
 stops ctrl+s 1
 eventually "the address is stored" answers "SELECT count(*) FROM im_addresses" 1
 sleep 1
-holds "$main_window" named labels page-tabs tree tool-bar
+holds "$main_window" named labels page-tabs tree tool-bar radio-buttons toggle-buttons
+# The view buttons of the tool bar tell the view that is shown.
+reader checked "$main_window" 'Show Detail View' || faults+=("the detail view's button")
 reader count "$main_window"
 stops Tab
 stops ctrl+2 1
@@ -51,6 +53,7 @@ stops ctrl+1 1
 reader press "$main_window" 'Show List View'
 sleep 1
 holds "$main_window" named tables
+reader checked "$main_window" 'Show List View' || faults+=("the list view's button")
 reader press "$main_window" 'Show Detail View'
 
 opened 'REGISTRATION : .*' ctrl+r
@@ -68,6 +71,11 @@ eventually "the script manager is closed" in_front "$main_window"
 opened 'Kalvora Pro Preferences' ctrl+comma
 holds 'Kalvora Pro Preferences' named labels page-tabs
 reader count 'Kalvora Pro Preferences'
+# The helper service's choice, on the administrator's page, is a group of two radio buttons of which one is on.
+reader press 'Kalvora Pro Preferences' ADMIN
+sleep 1
+holds 'Kalvora Pro Preferences' radio-buttons
+reader checked 'Kalvora Pro Preferences' Launch || faults+=("the helper service's choice")
 xdotool key Escape
 eventually "the preferences are closed" in_front "$main_window"
 

@@ -35,6 +35,8 @@ constexpr ButtonDesign kButtons[] = {
     {Button::view3, 341, "imBtnWinView3Up", "imBtnWinView3Pushed", imStrings::imTooltip_TbarBtnView3},
 };
 constexpr int kButtonCount = int(std::size(kButtons));
+// The buttons, and the search box's menu and clear buttons, as the tools read them.
+constexpr int kPartCount = kButtonCount + 2;
 
 constexpr int kDesignWidth = 600;
 // The search box, as the main window places it at the right end: its text takes what the design's 200 leave.
@@ -153,18 +155,39 @@ QString imDrawnToolbar::tip(Button button)
     return kButtons[int(button)].tip();
 }
 
+namespace {
+
+// Details and list are the choice of a view, which stays pushed in.
+bool isToggle(Button button)
+{
+    return button == Button::details || button == Button::list;
+}
+
+} // namespace
+
+void imDrawnToolbar::setUp(Button button, bool up)
+{
+    if (std::exchange(m_up[size_t(button)], up) != up)
+        announceAccessibly(AccessibleChange::State, int(button));
+}
+
+void imDrawnToolbar::raiseButtons()
+{
+    for (int index = 0; index < kButtonCount; ++index)
+        setUp(Button(index), true);
+}
+
 std::vector<AccessiblePart> imDrawnToolbar::accessibleParts() const
 {
     std::vector<AccessiblePart> parts;
+    // The bar is enabled or not as a whole: its buttons have no state of their own beside that.
     for (int index = 0; index < kButtonCount; ++index) {
         const auto button = Button(index);
-        // Details and list are the choice of a view, which stays pushed in.
-        const bool chosen = button == Button::details || button == Button::list;
-        parts.push_back({.role = chosen ? AccessibleRole::ToggleButton : AccessibleRole::PushButton,
+        parts.push_back({.role = isToggle(button) ? AccessibleRole::ToggleButton : AccessibleRole::PushButton,
                          .name = tip(button),
                          .bounds = bounds(button),
                          .enabled = isUsable(),
-                         .checked = chosen ? std::optional(!ButtonIsUp(button)) : std::nullopt});
+                         .checked = isToggle(button) ? std::optional(!ButtonIsUp(button)) : std::nullopt});
     }
     for (const auto& [element, name] : {std::pair{SearchElement::SearchMenu, arbStrings::Search_Menu()},
                                         {SearchElement::ClearButton, arbStrings::Clear()}})
@@ -215,6 +238,8 @@ void imDrawnToolbar::showUsable(bool usable)
 {
     DesktopContainer::showUsable(usable);
     TextField1->SetVisible(Enabled() || Width() <= 0 || Height() <= 0);
+    for (int index = 0; index < kPartCount; ++index)
+        announceAccessibly(AccessibleChange::State, index);
 }
 
 void imDrawnToolbar::paintSearchBox(Graphics& g) const
@@ -237,7 +262,7 @@ bool imDrawnToolbar::onMouseDown(int x, int y)
     if (IsContextualClick())
         return false;
     if (const auto button = buttonAt(x, y)) {
-        m_up[size_t(*button)] = !m_up[size_t(*button)];
+        setUp(*button, !ButtonIsUp(*button));
         Refresh();
         m_mouseClicked = true;
         return true;
@@ -253,7 +278,7 @@ bool imDrawnToolbar::onMouseDown(int x, int y)
 void imDrawnToolbar::onMouseUp(int x, int y)
 {
     if (const auto button = buttonAt(x, y)) {
-        m_up[size_t(*button)] = true;
+        setUp(*button, true);
         ButtonPressed(*button);
         Refresh();
         m_mouseClicked = true;

@@ -36,7 +36,7 @@ public:
     // Raised, or drawn pushed in.
     bool ButtonIsUp(Button button) const { return m_up[size_t(button)]; }
     // Every button raised; it shows at the next painting.
-    void raiseButtons() { m_up.fill(true); }
+    void raiseButtons();
     // A button was pressed, or released on, since the pointer last came over the bar.
     bool imMouseClicked() const { return m_mouseClicked; }
 
@@ -50,7 +50,8 @@ public:
     Event<void(int x, int y)> imFillMouseDown;
 
     // A tool bar of its buttons, named by their help tags, and of the search box's menu and clear buttons; the tools'
-    // action presses one as a release on it does.
+    // action presses one as a release on it does. Details and list are toggle buttons, checked while pushed in; the
+    // tools hear each button that goes in or comes up, and each that the bar's enabling changes.
     AccessibleRole accessibleRole() const override { return AccessibleRole::ToolBar; }
     std::vector<AccessiblePart> accessibleParts() const override;
     void pressAccessiblePart(int index) override;
@@ -63,6 +64,7 @@ public:
 
 private:
     QRect centred(int left, QSize size) const;
+    void setUp(Button button, bool up);
     void nameSearchField();
     void paintSearchBox(Graphics& g) const;
     void paintDisabled(Graphics& g) const;

@@ -1,5 +1,6 @@
 #include "controls/helpers/field_labels.h"
 
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/date_control.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
@@ -77,6 +78,23 @@ DesktopControl* labelOf(const DesktopControl& field, const std::vector<DesktopCo
     return found;
 }
 
+// A label beside one of a group of radio buttons, as "Prefers" beside the first, labels the group: each of the buttons
+// that share its place, which keep their captions as their names.
+void tieGroupLabels(const std::vector<DesktopControl*>& labels, const std::vector<DesktopControl*>& buttons,
+                    const std::vector<DesktopControl*>& fields)
+{
+    for (DesktopControl* button : buttons) {
+        if (button->accessibleLabel())
+            continue;
+        DesktopControl* label = labelOf(*button, labels, fields, true);
+        if (!label)
+            continue;
+        for (DesktopControl* member : buttons)
+            if (sharePlace(*member, *button) && !member->accessibleLabel())
+                member->SetAccessibleLabel(*label, DesktopControl::Labels::Group);
+    }
+}
+
 QString hintOf(const DesktopControl& field)
 {
     if (const auto* text = dynamic_cast<const DesktopTextControl*>(&field))
@@ -96,6 +114,7 @@ void tieLabelsToFields(const std::vector<DesktopControl*>& controls)
 {
     std::vector<DesktopControl*> labels;
     std::vector<DesktopControl*> fields;
+    std::vector<DesktopControl*> radioButtons;
     for (DesktopControl* control : controls) {
         if (!control)
             continue;
@@ -103,6 +122,8 @@ void tieLabelsToFields(const std::vector<DesktopControl*>& controls)
             labels.push_back(control);
         else if (isLabelledField(*control))
             fields.push_back(control);
+        else if (dynamic_cast<DesktopRadioButton*>(control))
+            radioButtons.push_back(control);
     }
     // A label names one field, the one beside it before the one below it.
     for (const bool beside : {true, false})
@@ -110,6 +131,7 @@ void tieLabelsToFields(const std::vector<DesktopControl*>& controls)
             if (!field->accessibleLabel())
                 if (DesktopControl* label = labelOf(*field, labels, fields, beside))
                     field->SetAccessibleLabel(*label);
+    tieGroupLabels(labels, radioButtons, fields);
     for (DesktopControl* field : fields)
         if (!field->accessibleLabel() && field->accessibleName().isEmpty())
             field->SetAccessibleName(hintOf(*field));

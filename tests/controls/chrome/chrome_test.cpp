@@ -110,6 +110,44 @@ TEST_F(Chrome, TheToolsReadTheDrawnToolbarAsAToolBar)
     EXPECT_THAT(pressed, ElementsAre(imDrawnToolbar::Button::next));
 }
 
+// Each button of the drawn toolbar tells its own state: details and list are toggle buttons, checked while they are
+// pushed in, and the tools hear each that goes in or comes up, and each that the bar's enabling changes.
+TEST_F(Chrome, TheToolsHearTheDrawnToolbarsButtonsChange)
+{
+    const auto bar = window->add<imDrawnToolbar>({"bar", {0, 0, 700, 30}});
+    QAccessibleInterface* reader = readerOf(*bar);
+    const int details = int(imDrawnToolbar::Button::details);
+    const int list = int(imDrawnToolbar::Button::list);
+    for (const int toggle : {details, list}) {
+        EXPECT_EQ(reader->child(toggle)->role(), QAccessible::Button);
+        EXPECT_TRUE(reader->child(toggle)->state().checkable);
+    }
+    EXPECT_FALSE(reader->child(0)->state().checkable);
+
+    HeardEvents events;
+    mouseDown(bar, bar->bounds(imDrawnToolbar::Button::details).center());
+    EXPECT_TRUE(reader->child(details)->state().checked);
+    EXPECT_THAT(events.take(),
+                testing::Contains(HeardEvents::Heard{objectOf(*bar), QAccessible::StateChanged, details}));
+    bar->raiseButtons();
+    EXPECT_FALSE(reader->child(details)->state().checked);
+    EXPECT_FALSE(reader->child(list)->state().checked);
+    const auto raised = events.take();
+    for (const int toggle : {details, list})
+        EXPECT_THAT(raised, testing::Contains(HeardEvents::Heard{objectOf(*bar), QAccessible::StateChanged, toggle}));
+    bar->raiseButtons();
+    EXPECT_THAT(events.take(),
+                testing::Not(testing::Contains(testing::Field(&HeardEvents::Heard::type, QAccessible::StateChanged))))
+        << "a button that stays up says nothing";
+
+    bar->SetEnabled(false);
+    EXPECT_TRUE(reader->child(details)->state().disabled);
+    EXPECT_TRUE(reader->child(11)->state().disabled) << "the clear button";
+    const auto disabled = events.take();
+    for (const int part : {0, details, 11})
+        EXPECT_THAT(disabled, testing::Contains(HeardEvents::Heard{objectOf(*bar), QAccessible::StateChanged, part}));
+}
+
 // The drawn toolbar's names are those of the user's language: the tips of its buttons, which the pointer shows too, and
 // the search box's buttons and field, which is named by the module it searches, as the real toolbar labels its own.
 TEST_F(Chrome, TheToolsReadTheDrawnToolbarInTheUsersLanguage)

@@ -722,6 +722,14 @@ TEST_F(Screens, TheAssistiveToolsReadEachFieldByItsLabel)
     addField("tabpanel", "Tabs", {500, 40, 300, 200}, {{"FieldNames", "One*Two"}});
     addField("caption", "OnTwo", {10, 30, 80, 20}, {{"ParentName", "Tabs"}, {"PagePanelIdx", 1}, {"Caption", "Two"}});
     addField("text", "OnOne", {100, 30, 150, 22}, {{"ParentName", "Tabs"}, {"PagePanelIdx", 0}, {"Caption", ""}});
+    // A label beside the first of a group of radio buttons labels each of them, which keep their captions as names.
+    addField("caption", "imST_adr_PrefersEmail", {20, 331, 80, 20}, {{"Caption", "Prefers"}});
+    addField("radiobutton", "imRB_adr_PrefersEmail", {110, 330, 150, 20},
+             {{"DBFieldName", "PrefersEmail"}, {"Caption", "E-mail message"}});
+    addField("radiobutton", "imRB_adr_PrefersPost", {110, 354, 150, 20},
+             {{"DBFieldName", "PrefersPost"}, {"Caption", "Letter"}});
+    addField("radiobutton", "Alone", {100, 60, 120, 20},
+             {{"ParentName", "Tabs"}, {"PagePanelIdx", 0}, {"Caption", "Alone"}});
     build();
 
     const struct {
@@ -738,6 +746,9 @@ TEST_F(Screens, TheAssistiveToolsReadEachFieldByItsLabel)
         {"imTF_adr_Port", "imST_adr_Gate", "Port"},
         {"imPM_adr_Security", nullptr, "Security"},
         {"OnOne", nullptr, ""},
+        {"imRB_adr_PrefersEmail", "imST_adr_PrefersEmail", "E-mail message"},
+        {"imRB_adr_PrefersPost", "imST_adr_PrefersEmail", "Letter"},
+        {"Alone", nullptr, "Alone"},
     };
     for (const auto& [field, label, name] : cases) {
         SCOPED_TRACE(field);

@@ -82,6 +82,48 @@ TEST_F(Accessibility, AFieldIsNamedByItsLabelAsTheLabelChanges)
     EXPECT_EQ(nameOf(*other), "");
 }
 
+// A radio button reads as one, with the state that it shows, though it is not exclusive by itself: the tools' action
+// turns it on as a click does, and they hear the one that comes on and the one that goes off. A label of the group
+// labels each button, which keeps its caption as its name.
+TEST_F(Accessibility, ARadioButtonReadsAsARadioButtonOfItsGroup)
+{
+    const auto label = window->add<DesktopLabel>({.bounds = {0, 0, 80, 20}, .text = "Prefers"});
+    const auto mail = window->add<DesktopRadioButton>({.bounds = {90, 0, 120, 20}, .text = "E-mail message"});
+    const auto phone = window->add<DesktopRadioButton>({.bounds = {90, 24, 120, 20}, .text = "Phone call"});
+    makeExclusive({mail, phone});
+    mail->SetValue(true);
+    for (const auto& button : {mail, phone})
+        button->SetAccessibleLabel(*label, DesktopControl::Labels::Group);
+
+    QAccessibleInterface* reader = readerOf(*phone);
+    EXPECT_EQ(reader->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(readerOf(*mail)->state().checked);
+    EXPECT_FALSE(reader->state().checked);
+    EXPECT_TRUE(reader->state().checkable);
+    EXPECT_EQ(nameOf(*phone), "Phone call");
+    EXPECT_EQ(related(*phone, QAccessible::Label), std::vector<QObject*>{label->widget()});
+    EXPECT_EQ(related(*mail, QAccessible::Label), std::vector<QObject*>{label->widget()});
+    label->SetText("Would rather have");
+    EXPECT_EQ(nameOf(*mail), "E-mail message") << "a label of the group names no button";
+
+    int changes = 0;
+    phone->ValueChanged.connect([&] { ++changes; });
+    HeardEvents events;
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(phone->Value());
+    EXPECT_FALSE(mail->Value());
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(reader->state().checked);
+    EXPECT_TRUE(events.heard(phone->widget(), QAccessible::StateChanged));
+    EXPECT_TRUE(events.heard(mail->widget(), QAccessible::StateChanged));
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(changes, 1) << "one that is on stays on";
+
+    phone->SetEnabled(false);
+    EXPECT_TRUE(reader->state().disabled);
+    EXPECT_TRUE(reader->actionInterface()->actionNames().isEmpty());
+}
+
 // The label's text stands as it is written: an ampersand neither disappears from the screen nor from the name.
 TEST_F(Accessibility, ALabelWithAnAmpersandNamesItsFieldAndStillShowsIt)
 {

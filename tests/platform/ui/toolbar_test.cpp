@@ -342,7 +342,8 @@ TEST_F(MainToolbar, TheToolsReadAToolBarOfNamedButtons)
     std::vector<std::string> names;
     for (int index = 0; index < 3; ++index) {
         names.push_back(nameOf(*group->child(index)));
-        EXPECT_EQ(group->child(index)->role(), QAccessible::CheckBox);
+        // A button that can be checked is how the toolkit tells a toggle button.
+        EXPECT_EQ(group->child(index)->role(), QAccessible::Button);
         EXPECT_EQ(group->indexOfChild(group->child(index)), index);
         EXPECT_TRUE(group->child(index)->state().checkable);
     }

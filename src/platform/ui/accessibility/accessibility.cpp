@@ -52,7 +52,8 @@ int qtRole(AccessibleRole role)
     switch (role) {
     case AccessibleRole::Default: return QAccessible::Client;
     case AccessibleRole::PushButton: return QAccessible::Button;
-    case AccessibleRole::ToggleButton: return QAccessible::CheckBox;
+    case AccessibleRole::ToggleButton: return QAccessible::Button;
+    case AccessibleRole::RadioButton: return QAccessible::RadioButton;
     case AccessibleRole::Grouping: return QAccessible::Grouping;
     case AccessibleRole::ToolBar: return QAccessible::ToolBar;
     case AccessibleRole::PageTabList: return QAccessible::PageTabList;

@@ -8,11 +8,15 @@
 
 #include <optional>
 
-// The roles that the drawn controls take; Default leaves the control to Qt's own accessibility of its widget.
+// The roles that the drawn controls take, and those of Qt's widgets that Qt would read otherwise; Default leaves the
+// control to Qt's own accessibility of its widget.
 enum class AccessibleRole {
     Default,
     PushButton,
+    // A button that stays pressed in, as Qt tells one: a button that can be checked.
     ToggleButton,
+    // One of a group of which one is on: Qt would read one that is not exclusive by itself as a check box.
+    RadioButton,
     Grouping,
     ToolBar,
     PageTabList,

@@ -9,7 +9,7 @@ namespace {
 bool isPressable(AccessibleRole role)
 {
     return role == AccessibleRole::PushButton || role == AccessibleRole::ToggleButton ||
-           role == AccessibleRole::PageTab || role == AccessibleRole::TreeItem;
+           role == AccessibleRole::RadioButton || role == AccessibleRole::PageTab || role == AccessibleRole::TreeItem;
 }
 
 // A part has no object of its own: it asks the control for what it is each time, so that it never tells of a part
@@ -112,20 +112,6 @@ private:
 
 } // namespace
 
-DrawnAccessible::DrawnAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
-
-DrawnAccessible::~DrawnAccessible()
-{
-    for (const QAccessible::Id id : m_parts)
-        QAccessible::deleteAccessibleInterface(id);
-}
-
-DesktopControl* DrawnAccessible::control() const
-{
-    DesktopControl* control = DesktopControl::fromWidget(widget());
-    return control && control->widget() == widget() && !control->isClosed() ? control : nullptr;
-}
-
 std::vector<AccessiblePart> DrawnAccessible::parts() const
 {
     const DesktopControl* owner = control();
@@ -136,13 +122,9 @@ std::vector<AccessiblePart> DrawnAccessible::parts() const
     return parts;
 }
 
-QAccessibleInterface* DrawnAccessible::part(int index) const
+QAccessibleInterface* DrawnAccessible::makePart(int index) const
 {
-    if (index < 0 || index >= int(parts().size()))
-        return nullptr;
-    while (int(m_parts.size()) <= index)
-        m_parts.push_back(QAccessible::registerAccessibleInterface(new DrawnPart(*this, int(m_parts.size()))));
-    return QAccessible::accessibleInterface(m_parts[size_t(index)]);
+    return new DrawnPart(*this, index);
 }
 
 QAccessible::Role DrawnAccessible::role() const
@@ -151,26 +133,12 @@ QAccessible::Role DrawnAccessible::role() const
     return owner ? QAccessible::Role(accessibility::qtRole(owner->accessibleRole())) : QAccessibleWidget::role();
 }
 
-QString DrawnAccessible::text(QAccessible::Text t) const
-{
-    const DesktopControl* owner = control();
-    if (owner && t == QAccessible::Name)
-        return owner->accessibleName();
-    // A button named by its help tag has no description beside it.
-    if (owner && t == QAccessible::Description)
-        return owner->accessibleDescription() == owner->accessibleName() ? QString() : owner->accessibleDescription();
-    return QAccessibleWidget::text(t);
-}
-
 QAccessible::State DrawnAccessible::state() const
 {
-    QAccessible::State state = QAccessibleWidget::state();
+    QAccessible::State state = ControlAccessible::state();
     const DesktopControl* owner = control();
     if (!owner)
         return state;
-    state.focused = owner->HasFocus();
-    // A drawn control may keep its widget enabled while it is not, to paint itself so.
-    state.disabled = !owner->isUsable();
     const auto shown = owner->accessibleParts();
     if (shown.size() == 1 && shown.front().role == owner->accessibleRole()) {
         state.disabled = state.disabled || !shown.front().enabled;
@@ -180,63 +148,20 @@ QAccessible::State DrawnAccessible::state() const
     return state;
 }
 
-// A tree's children are its items: its widgets inside, its scroll bars, are not for the tools.
-int DrawnAccessible::widgetChildCount() const
+int DrawnAccessible::focusedPart() const
 {
-    const DesktopControl* owner = control();
-    if (!owner || owner->accessibleRole() == AccessibleRole::Tree)
-        return 0;
-    return QAccessibleWidget::childCount();
-}
-
-int DrawnAccessible::childCount() const
-{
-    return int(parts().size()) + widgetChildCount();
-}
-
-QAccessibleInterface* DrawnAccessible::child(int index) const
-{
-    const int count = int(parts().size());
-    if (index < count)
-        return part(index);
-    return index - count < widgetChildCount() ? QAccessibleWidget::child(index - count) : nullptr;
-}
-
-int DrawnAccessible::indexOfChild(const QAccessibleInterface* child) const
-{
-    for (size_t index = 0; index < m_parts.size(); ++index)
-        if (QAccessible::accessibleInterface(m_parts[index]) == child)
-            return index < parts().size() ? int(index) : -1;
-    const int widgetIndex = widgetChildCount() > 0 ? QAccessibleWidget::indexOfChild(child) : -1;
-    return widgetIndex < 0 ? -1 : widgetIndex + int(parts().size());
-}
-
-QAccessibleInterface* DrawnAccessible::childAt(int x, int y) const
-{
-    const auto shown = parts();
-    for (int index = 0; index < int(shown.size()); ++index)
-        if (QAccessibleInterface* drawn = part(index); drawn && drawn->rect().contains(x, y))
-            return drawn;
-    return widgetChildCount() > 0 ? QAccessibleWidget::childAt(x, y) : nullptr;
-}
-
-QAccessibleInterface* DrawnAccessible::focusChild() const
-{
-    const DesktopControl* owner = control();
-    if (!owner || !owner->HasFocus())
-        return QAccessibleWidget::focusChild();
     const auto shown = parts();
     for (int index = 0; index < int(shown.size()); ++index)
         if (shown[size_t(index)].focused)
-            return part(index);
-    return const_cast<DrawnAccessible*>(this);
+            return index;
+    return -1;
 }
 
-QList<QPair<QAccessibleInterface*, QAccessible::Relation>> DrawnAccessible::relations(QAccessible::Relation match) const
+// A tree's children are its items: its widgets inside, its scroll bars, are not for the tools.
+bool DrawnAccessible::readsWidgetsInside() const
 {
-    auto found = QAccessibleWidget::relations(match);
-    addLabelRelation(control(), match, found);
-    return found;
+    const DesktopControl* owner = control();
+    return owner && owner->accessibleRole() != AccessibleRole::Tree;
 }
 
 bool DrawnAccessible::isButton() const
@@ -260,19 +185,4 @@ void DrawnAccessible::doAction(const QString& actionName)
         owner->deliver([&] { owner->pressAccessiblePart(-1); });
     else
         QAccessibleWidget::doAction(actionName);
-}
-
-void addLabelRelation(const DesktopControl* control, QAccessible::Relation match,
-                      QList<QPair<QAccessibleInterface*, QAccessible::Relation>>& relations)
-{
-    if (!control || !(match & QAccessible::Label))
-        return;
-    const DesktopControl* label = control->accessibleLabel();
-    QAccessibleInterface* reader = label ? QAccessible::queryAccessibleInterface(label->widget()) : nullptr;
-    if (!reader)
-        return;
-    for (const auto& [other, relation] : relations)
-        if (other == reader && relation == QAccessible::Label)
-            return;
-    relations.append({reader, QAccessible::Label});
 }

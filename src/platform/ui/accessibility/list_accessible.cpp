@@ -1,14 +1,11 @@
 #include "platform/ui/accessibility/list_accessible.h"
 
-#include "platform/ui/accessibility/drawn_accessible.h"
 #include "platform/ui/lists/list_box.h"
 
 #include <QWidget>
 
 namespace {
 
-// Fewer cells than that are kept, so that a walk down a long list does not keep an interface of every row.
-constexpr size_t kKeptCells = 4096;
 // What a table hands over as selected at most.
 constexpr int kMostSelectedCells = 1000;
 
@@ -124,17 +121,9 @@ private:
 
 } // namespace
 
-ListAccessible::ListAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Table) {}
-
-ListAccessible::~ListAccessible()
-{
-    forgetCells();
-}
-
 DesktopListBox* ListAccessible::box() const
 {
-    auto* box = dynamic_cast<DesktopListBox*>(DesktopControl::fromWidget(widget()));
-    return box && box->widget() == widget() && !box->isClosed() ? box : nullptr;
+    return dynamic_cast<DesktopListBox*>(control());
 }
 
 std::vector<int> ListAccessible::shownColumns() const
@@ -164,88 +153,57 @@ QAccessible::Role ListAccessible::role() const
     return hasHeader() || columnCount() > 1 ? QAccessible::Table : QAccessible::List;
 }
 
-QString ListAccessible::text(QAccessible::Text t) const
-{
-    const DesktopListBox* list = box();
-    if (list && t == QAccessible::Name)
-        return list->accessibleName();
-    if (list && t == QAccessible::Description)
-        return list->accessibleDescription();
-    return QAccessibleWidget::text(t);
-}
-
 QAccessible::State ListAccessible::state() const
 {
-    QAccessible::State state = QAccessibleWidget::state();
-    if (const DesktopListBox* list = box()) {
-        state.focused = list->HasFocus();
+    QAccessible::State state = ControlAccessible::state();
+    if (const DesktopListBox* list = box())
         state.multiSelectable = list->RowSelectionType == DesktopListBox::RowSelectionTypes::Multiple;
-    }
     return state;
 }
 
-int ListAccessible::childCount() const
+int ListAccessible::partCount() const
 {
     return box() ? childIndex(rowCount(), 0) : 0;
 }
 
-QAccessibleInterface* ListAccessible::child(int index) const
+QAccessibleInterface* ListAccessible::makePart(int index) const
 {
     const int columns = columnCount();
-    if (index < 0 || columns == 0 || index >= childCount())
+    if (columns == 0)
         return nullptr;
     const int header = hasHeader() ? columns : 0;
     if (index < header)
-        return cell(-1, index);
-    return cell((index - header) / columns, (index - header) % columns);
+        return new CellAccessible(*this, -1, index);
+    return new CellAccessible(*this, (index - header) / columns, (index - header) % columns);
 }
 
-int ListAccessible::indexOfChild(const QAccessibleInterface* child) const
-{
-    if (const auto* cell = child ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
-        cell && child->parent() == this)
-        return childIndex(cell->rowIndex(), cell->columnIndex());
-    return -1;
-}
-
-QAccessibleInterface* ListAccessible::childAt(int x, int y) const
+int ListAccessible::partAt(QPoint point) const
 {
     const DesktopListBox* list = box();
     if (!list)
-        return nullptr;
-    const QPoint point = list->widget()->mapFromGlobal(QPoint(x, y));
-    const int row = list->RowFromXY(point.x(), point.y());
-    const int column = list->ColumnFromXY(point.x(), point.y());
+        return -1;
+    const QPoint inside = list->widget()->mapFromGlobal(point);
+    const int row = list->RowFromXY(inside.x(), inside.y());
+    const int column = list->ColumnFromXY(inside.x(), inside.y());
     const auto columns = shownColumns();
     const auto shown = std::find(columns.begin(), columns.end(), column);
     if (row < 0 || shown == columns.end())
-        return nullptr;
-    return cell(row, int(shown - columns.begin()));
+        return -1;
+    return childIndex(row, int(shown - columns.begin()));
 }
 
-QAccessibleInterface* ListAccessible::focusChild() const
+int ListAccessible::focusedPart() const
 {
     const DesktopListBox* list = box();
-    if (!list || !list->HasFocus())
-        return QAccessibleWidget::focusChild();
-    const int row = list->currentRow();
-    if (row >= 0 && row < list->arrivedRowCount() && columnCount() > 0)
-        return cell(row, 0);
-    return const_cast<ListAccessible*>(this);
-}
-
-QList<QPair<QAccessibleInterface*, QAccessible::Relation>> ListAccessible::relations(QAccessible::Relation match) const
-{
-    auto found = QAccessibleWidget::relations(match);
-    addLabelRelation(box(), match, found);
-    return found;
+    const int row = list ? list->currentRow() : -1;
+    return row >= 0 && row < list->arrivedRowCount() && columnCount() > 0 ? childIndex(row, 0) : -1;
 }
 
 void* ListAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TableInterface)
         return static_cast<QAccessibleTableInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
+    return ControlAccessible::interface_cast(type);
 }
 
 QAccessibleInterface* ListAccessible::cellAt(int row, int column) const
@@ -329,33 +287,14 @@ bool ListAccessible::unselectRow(int row)
     return true;
 }
 
-QAccessibleInterface* ListAccessible::cell(int row, int shownColumn) const
-{
-    forgetChangedCells();
-    const std::pair key{row, shownColumn};
-    if (const auto kept = m_cells.find(key); kept != m_cells.end())
-        return QAccessible::accessibleInterface(kept->second);
-    if (m_cells.size() >= kKeptCells)
-        forgetCells();
-    const QAccessible::Id id = QAccessible::registerAccessibleInterface(new CellAccessible(*this, row, shownColumn));
-    m_cells.emplace(key, id);
-    return QAccessible::accessibleInterface(id);
-}
-
-void ListAccessible::forgetCells() const
-{
-    for (const auto& [place, id] : std::exchange(m_cells, {}))
-        QAccessible::deleteAccessibleInterface(id);
-}
-
-void ListAccessible::forgetChangedCells() const
+void ListAccessible::checkParts() const
 {
     const DesktopListBox* list = box();
     if (!list)
         return;
     auto columns = shownColumns();
     if (list->rowChangeCount() != m_rowChanges || columns != m_columns) {
-        forgetCells();
+        forgetParts();
         m_rowChanges = list->rowChangeCount();
         m_columns = std::move(columns);
     }

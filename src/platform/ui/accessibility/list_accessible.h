@@ -2,17 +2,15 @@
 // column and no header. Only the columns that are shown count, so that a row reads as what the user sees of it.
 #pragma once
 
-#include <QAccessibleWidget>
+#include "platform/ui/accessibility/control_accessible.h"
 
-#include <map>
 #include <vector>
 
 class DesktopListBox;
 
-class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+class ListAccessible : public ControlAccessible, public QAccessibleTableInterface {
 public:
-    explicit ListAccessible(QWidget* view);
-    ~ListAccessible() override;
+    explicit ListAccessible(QWidget* view) : ControlAccessible(view, QAccessible::Table) {}
 
     // Null once the control is gone.
     DesktopListBox* box() const;
@@ -23,15 +21,7 @@ public:
     int childIndex(int row, int shownColumn) const;
 
     QAccessible::Role role() const override;
-    QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
-    int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
-    QAccessibleInterface* focusChild() const override;
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-    relations(QAccessible::Relation match = QAccessible::AllRelations) const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
     QAccessibleInterface* caption() const override { return nullptr; }
@@ -53,16 +43,22 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int row) override;
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { forgetCells(); }
+    void modelChange(QAccessibleTableModelChangeEvent*) override { forgetParts(); }
+
+protected:
+    // The cells, the header's first, then row by row.
+    int partCount() const override;
+    QAccessibleInterface* makePart(int index) const override;
+    int focusedPart() const override;
+    int partAt(QPoint point) const override;
+    bool readsWidgetsInside() const override { return false; }
+    // The cells kept hold their places, so they go whenever the rows or the columns change.
+    void checkParts() const override;
 
 private:
-    // The interfaces of the cells asked for, by row (-1 for the header) and shown column. They hold their places, so
-    // they go whenever the rows or the columns change.
-    QAccessibleInterface* cell(int row, int shownColumn) const;
-    void forgetCells() const;
-    void forgetChangedCells() const;
+    // The cell at a row (-1 for the header) and a shown column.
+    QAccessibleInterface* cell(int row, int shownColumn) const { return part(childIndex(row, shownColumn)); }
 
-    mutable std::map<std::pair<int, int>, QAccessible::Id> m_cells;
     mutable quint64 m_rowChanges = 0;
     mutable std::vector<int> m_columns;
 };

@@ -1,7 +1,6 @@
 #include "platform/ui/accessibility/text_accessible.h"
 
 #include "platform/ui/accessibility/accessibility.h"
-#include "platform/ui/accessibility/drawn_accessible.h"
 #include "platform/ui/controls/text_input_canvas.h"
 
 #include <QHash>
@@ -61,7 +60,7 @@ Difference differenceOf(const QString& before, const QString& after)
 
 } // namespace
 
-TextInputAccessible::TextInputAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::EditableText)
+TextInputAccessible::TextInputAccessible(QWidget* widget) : ControlAccessible(widget, QAccessible::EditableText)
 {
     if (DesktopTextInputCanvas* shown = canvas(); shown && accessibility::listening())
         remember(*shown, look(*shown));
@@ -69,43 +68,27 @@ TextInputAccessible::TextInputAccessible(QWidget* widget) : QAccessibleWidget(wi
 
 DesktopTextInputCanvas* TextInputAccessible::canvas() const
 {
-    auto* canvas = dynamic_cast<DesktopTextInputCanvas*>(DesktopControl::fromWidget(widget()));
-    return canvas && canvas->widget() == widget() && !canvas->isClosed() ? canvas : nullptr;
+    return dynamic_cast<DesktopTextInputCanvas*>(control());
 }
 
 QString TextInputAccessible::text(QAccessible::Text t) const
 {
-    DesktopTextInputCanvas* shown = canvas();
-    if (shown && t == QAccessible::Name)
-        return shown->accessibleName();
-    if (shown && t == QAccessible::Description)
-        return shown->accessibleDescription();
-    if (shown && t == QAccessible::Value)
+    if (canvas() && t == QAccessible::Value)
         return text(0, characterCount());
-    return QAccessibleWidget::text(t);
+    return ControlAccessible::text(t);
 }
 
 QAccessible::State TextInputAccessible::state() const
 {
-    QAccessible::State state = QAccessibleWidget::state();
+    QAccessible::State state = ControlAccessible::state();
     if (DesktopTextInputCanvas* shown = canvas()) {
         const bool editable = shown->deliver([&] { return shown->onIsEditable() && !shown->onIsReadOnly(); });
         state.editable = editable;
         state.readOnly = !editable;
         state.multiLine = true;
         state.selectableText = true;
-        state.focused = shown->HasFocus();
-        state.disabled = !shown->isUsable();
     }
     return state;
-}
-
-QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-TextInputAccessible::relations(QAccessible::Relation match) const
-{
-    auto found = QAccessibleWidget::relations(match);
-    addLabelRelation(canvas(), match, found);
-    return found;
 }
 
 void* TextInputAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -114,7 +97,7 @@ void* TextInputAccessible::interface_cast(QAccessible::InterfaceType type)
         return static_cast<QAccessibleTextInterface*>(this);
     if (type == QAccessible::EditableTextInterface)
         return static_cast<QAccessibleEditableTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
+    return ControlAccessible::interface_cast(type);
 }
 
 void TextInputAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const

@@ -3,11 +3,11 @@
 // program makes to it.
 #pragma once
 
-#include <QAccessibleWidget>
+#include "platform/ui/accessibility/control_accessible.h"
 
 class DesktopTextInputCanvas;
 
-class TextInputAccessible : public QAccessibleWidget,
+class TextInputAccessible : public ControlAccessible,
                             public QAccessibleTextInterface,
                             public QAccessibleEditableTextInterface {
 public:
@@ -19,8 +19,6 @@ public:
     QAccessible::Role role() const override { return QAccessible::EditableText; }
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-    relations(QAccessible::Relation match = QAccessible::AllRelations) const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;

@@ -161,6 +161,20 @@ void DesktopRadioButton::SetValue(bool value)
     as<QRadioButton>(*this)->setChecked(value);
 }
 
+std::vector<AccessiblePart> DesktopRadioButton::accessibleParts() const
+{
+    return {{.role = AccessibleRole::RadioButton,
+             .name = accessibleName(),
+             .bounds = {{}, Bounds().size()},
+             .enabled = isUsable(),
+             .checked = Value()}};
+}
+
+void DesktopRadioButton::pressAccessiblePart(int)
+{
+    as<QRadioButton>(*this)->click();
+}
+
 void makeExclusive(const std::vector<Ref<DesktopRadioButton>>& buttons)
 {
     const std::vector<WeakRef<DesktopRadioButton>> group(buttons.begin(), buttons.end());

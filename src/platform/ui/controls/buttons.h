@@ -99,6 +99,11 @@ public:
     // Only when the user turns it on.
     Event<void()> ValueChanged;
     virtual void onValueChanged() { ValueChanged(); }
+
+    // A radio button, on or off, that the tools' action turns on as a click does.
+    AccessibleRole accessibleRole() const override { return AccessibleRole::RadioButton; }
+    std::vector<AccessiblePart> accessibleParts() const override;
+    void pressAccessiblePart(int) override;
 };
 
 // From now on, the user's click on one of the buttons turns the others off before its own ValueChanged is raised.

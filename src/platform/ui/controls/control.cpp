@@ -26,6 +26,8 @@ struct DesktopControl::Accessibility {
     QString name;
     QString description;
     WeakRef<DesktopControl> label;
+    // The label names the group that the control is one of, not the control.
+    bool labelsGroup = false;
     std::vector<WeakRef<DesktopControl>> labelled;
 };
 
@@ -203,7 +205,7 @@ void DesktopControl::SetAccessibleDescription(const QString& text)
     m_widget->setAccessibleDescription(accessibleDescription());
 }
 
-void DesktopControl::SetAccessibleLabel(DesktopControl& label)
+void DesktopControl::SetAccessibleLabel(DesktopControl& label, Labels labels)
 {
     if (&label == this || accessibleLabel() == &label)
         return;
@@ -211,6 +213,7 @@ void DesktopControl::SetAccessibleLabel(DesktopControl& label)
         m_accessibility = std::make_unique<Accessibility>();
     DesktopControl* previous = accessibleLabel();
     m_accessibility->label = weakRefTo(&label);
+    m_accessibility->labelsGroup = labels == Labels::Group;
     if (previous) {
         std::erase_if(previous->m_accessibility->labelled,
                       [this](const WeakRef<DesktopControl>& labelled) { return labelled.lock().get() == this; });
@@ -242,7 +245,7 @@ QString DesktopControl::accessibleName() const
 {
     if (m_accessibility && !m_accessibility->name.isEmpty())
         return m_accessibility->name;
-    if (const auto* label = accessibleLabel())
+    if (const auto* label = accessibleLabel(); label && !m_accessibility->labelsGroup)
         return label->labelText().simplified();
     return ownAccessibleName();
 }
@@ -261,7 +264,7 @@ void DesktopControl::accessibleTextChanged()
     // Qt's own widgets learn that a label names them from its buddy, which would turn an ampersand of its text into a
     // keyboard shortcut; a text with one leaves the label without.
     if (auto* label = qobject_cast<QLabel*>(m_widget))
-        label->setBuddy(labelled.empty() || labelText().contains('&') ? nullptr : labelled.back()->m_widget);
+        label->setBuddy(labelled.empty() || labelText().contains('&') ? nullptr : labelled.front()->m_widget);
 }
 
 // An empty name leaves the widget to name itself, as Qt's own widgets do from what they show.

@@ -120,8 +120,9 @@ public:
     void SetAccessibleName(const QString& text);
     void SetAccessibleDescription(const QString& text);
     // Names the control by the text of `label`, kept in step while the label's text changes; the tools learn that
-    // the one labels the other.
-    void SetAccessibleLabel(DesktopControl& label);
+    // the one labels the other. A label of a group, as of radio buttons, labels each of them, which keeps its own name.
+    enum class Labels { Control, Group };
+    void SetAccessibleLabel(DesktopControl& label, Labels labels = Labels::Control);
     // The control that names this one, and those that this one names.
     DesktopControl* accessibleLabel() const;
     std::vector<DesktopControl*> accessiblyLabelled() const;

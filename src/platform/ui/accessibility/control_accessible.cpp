@@ -1,0 +1,146 @@
+#include "platform/ui/accessibility/control_accessible.h"
+
+#include "platform/ui/controls/control.h"
+
+#include <QWidget>
+
+namespace {
+
+// Fewer parts than that are kept, so that a walk down a long list does not keep an interface of every row.
+constexpr size_t kKeptParts = 4096;
+
+} // namespace
+
+ControlAccessible::ControlAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+ControlAccessible::~ControlAccessible()
+{
+    forgetParts();
+}
+
+DesktopControl* ControlAccessible::control() const
+{
+    DesktopControl* control = DesktopControl::fromWidget(widget());
+    return control && control->widget() == widget() && !control->isClosed() ? control : nullptr;
+}
+
+QAccessibleInterface* ControlAccessible::part(int index) const
+{
+    checkParts();
+    if (index < 0 || index >= partCount())
+        return nullptr;
+    if (const auto kept = m_parts.find(index); kept != m_parts.end())
+        return QAccessible::accessibleInterface(kept->second);
+    if (m_parts.size() >= kKeptParts)
+        forgetParts();
+    QAccessibleInterface* made = makePart(index);
+    if (!made)
+        return nullptr;
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(made);
+    m_parts.emplace(index, id);
+    return QAccessible::accessibleInterface(id);
+}
+
+void ControlAccessible::forgetParts() const
+{
+    for (const auto& [index, id] : std::exchange(m_parts, {}))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QString ControlAccessible::text(QAccessible::Text t) const
+{
+    const DesktopControl* owner = control();
+    if (owner && t == QAccessible::Name)
+        return owner->accessibleName();
+    // A button named by its help tag has no description beside it.
+    if (owner && t == QAccessible::Description)
+        return owner->accessibleDescription() == owner->accessibleName() ? QString() : owner->accessibleDescription();
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State ControlAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    if (const DesktopControl* owner = control()) {
+        state.focused = owner->HasFocus();
+        // A control may keep its widget enabled while it is not, to paint itself so.
+        state.disabled = !owner->isUsable();
+    }
+    return state;
+}
+
+int ControlAccessible::widgetChildCount() const
+{
+    return control() && readsWidgetsInside() ? QAccessibleWidget::childCount() : 0;
+}
+
+int ControlAccessible::childCount() const
+{
+    return control() ? partCount() + widgetChildCount() : 0;
+}
+
+QAccessibleInterface* ControlAccessible::child(int index) const
+{
+    const int parts = partCount();
+    if (index < parts)
+        return part(index);
+    return index - parts < widgetChildCount() ? QAccessibleWidget::child(index - parts) : nullptr;
+}
+
+int ControlAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    for (const auto& [index, id] : m_parts)
+        if (QAccessible::accessibleInterface(id) == child)
+            return index < partCount() ? index : -1;
+    const int widgetIndex = widgetChildCount() > 0 ? QAccessibleWidget::indexOfChild(child) : -1;
+    return widgetIndex < 0 ? -1 : widgetIndex + partCount();
+}
+
+int ControlAccessible::partAt(QPoint point) const
+{
+    for (int index = 0; index < partCount(); ++index)
+        if (QAccessibleInterface* shown = part(index); shown && shown->rect().contains(point))
+            return index;
+    return -1;
+}
+
+QAccessibleInterface* ControlAccessible::childAt(int x, int y) const
+{
+    if (!control())
+        return nullptr;
+    if (const int index = partAt({x, y}); index >= 0)
+        return part(index);
+    return widgetChildCount() > 0 ? QAccessibleWidget::childAt(x, y) : nullptr;
+}
+
+QAccessibleInterface* ControlAccessible::focusChild() const
+{
+    const DesktopControl* owner = control();
+    if (!owner || !owner->HasFocus())
+        return QAccessibleWidget::focusChild();
+    const int focused = focusedPart();
+    return focused >= 0 ? part(focused) : const_cast<ControlAccessible*>(this);
+}
+
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+ControlAccessible::relations(QAccessible::Relation match) const
+{
+    auto found = QAccessibleWidget::relations(match);
+    addLabelRelation(control(), match, found);
+    return found;
+}
+
+void addLabelRelation(const DesktopControl* control, QAccessible::Relation match,
+                      QList<QPair<QAccessibleInterface*, QAccessible::Relation>>& relations)
+{
+    if (!control || !(match & QAccessible::Label))
+        return;
+    const DesktopControl* label = control->accessibleLabel();
+    QAccessibleInterface* reader = label ? QAccessible::queryAccessibleInterface(label->widget()) : nullptr;
+    if (!reader)
+        return;
+    for (const auto& [other, relation] : relations)
+        if (other == reader && relation == QAccessible::Label)
+            return;
+    relations.append({reader, QAccessible::Label});
+}

@@ -1,0 +1,55 @@
+// What the interface of every control of ours tells the desktop's assistive tools alike, whatever the control draws:
+// its name and description as the control gives them, its focus and whether it can be used as the control has them,
+// and the label that names it. The parts that a control draws, as a toolbar's buttons or a list's cells, are its
+// children, before the widgets inside it; their interfaces are made when first asked for and kept.
+#pragma once
+
+#include <QAccessibleWidget>
+
+#include <map>
+
+class DesktopControl;
+
+class ControlAccessible : public QAccessibleWidget {
+public:
+    explicit ControlAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Client);
+    ~ControlAccessible() override;
+
+    // Null once the control is gone.
+    DesktopControl* control() const;
+    // The interface of a part, made when first asked for; null past the last.
+    QAccessibleInterface* part(int index) const;
+
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override;
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match = QAccessible::AllRelations) const override;
+
+protected:
+    virtual int partCount() const { return 0; }
+    // A new interface of the part at that index, which is kept until the parts are forgotten.
+    virtual QAccessibleInterface* makePart(int) const { return nullptr; }
+    // The part that has the focus while the control has it, or -1 where the control itself has it.
+    virtual int focusedPart() const { return -1; }
+    // The part at a point on the screen, or -1.
+    virtual int partAt(QPoint point) const;
+    // Whether the widgets inside the control are read, after its parts; a tree's or a list's scroll bars are not.
+    virtual bool readsWidgetsInside() const { return true; }
+    // Before a part is looked up: a control whose parts move, as a list's rows, forgets those kept when they have.
+    virtual void checkParts() const {}
+    void forgetParts() const;
+
+private:
+    int widgetChildCount() const;
+
+    mutable std::map<int, QAccessible::Id> m_parts;
+};
+
+// Adds the relation to the label that names the control, which Qt's own widgets learn only from a label's buddy.
+void addLabelRelation(const DesktopControl* control, QAccessible::Relation match,
+                      QList<QPair<QAccessibleInterface*, QAccessible::Relation>>& relations);
