@@ -212,6 +212,9 @@ TEST_F(CubeSQLLogin, NamesFromTheServerComeInTheOrderOfTheUsersLanguage)
     fillIn("r");
     click("PushButtonConnect");
     ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    // A first login stores the database's default columns in the personal settings beside the events; a linked list
+    // read before they are stored has none, and is read again once they are.
+    ASSERT_TRUE(waitUntil([] { return !imDB::SUPRT->WritesWaiting(); }, 60'000));
     for (const char* name : {"Zbinden", "Öztürk", "dell'Acqua", "Ångström", "Oberli", "Aebi"})
         imDB::imDatabase->ExecuteChecked("INSERT INTO im_addresses (LastName, FirstName, Linkbox) VALUES (?, ?, ?)",
                                          {name, "B", name});
