@@ -106,6 +106,13 @@ bool ownWriteUnderWay(const QString& path)
     return std::ranges::find(readers.ownWrites, path) != readers.ownWrites.end();
 }
 
+void beginView(Connection& connection)
+{
+    // From the first read of a transaction on, the file stays as it was for this connection.
+    connection.run("BEGIN");
+    connection.run("SELECT count(*) FROM sqlite_master");
+}
+
 HeldBeforeStatement& HeldBeforeStatement::all()
 {
     static HeldBeforeStatement held;

@@ -111,6 +111,9 @@ private:
 // lock that keeps a reader out is then that transaction's, since no other connection can write beside it.
 bool ownWriteUnderWay(const QString& path);
 
+// Takes a reader's view of the file.
+void beginView(Connection& connection);
+
 // The readers held before their first statement (ReaderHeldBeforeItsStatement).
 struct HeldBeforeStatement {
     std::atomic<int> holds = 0;
