@@ -23,6 +23,7 @@
 
 class RowSet;
 class ScreenWindow;
+class Transaction;
 
 class DetailForm {
 public:
@@ -137,6 +138,8 @@ private:
     std::optional<QString> pictureLiteral(const RecordField& field, bool isNew, Changes& changes) const;
     std::optional<QString> fileListLiteral(const RecordField& field, bool isNew, Changes& changes) const;
     void accept(const Changes& changes);
+    // Commits the saved record `id`, which the form then shows as stored, with what was written.
+    void commitAsShown(Transaction& transaction, qint64 id, const Changes& changes);
     QByteArray storedDigest(qint64 id) const;
     std::optional<StoredChange> changeSinceShown(qint64 id) const;
     qint64 runPrepared(Inserts& inserts, const std::vector<qint64>& keys);

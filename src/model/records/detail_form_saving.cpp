@@ -218,6 +218,16 @@ void DetailForm::accept(const Changes& changes)
         im::msgMain(imStrings::imRecordFilesNotStored() + im::nl2() + changes.fileProblems.join(im::nl1()));
 }
 
+void DetailForm::commitAsShown(Transaction& transaction, qint64 id, const Changes& changes)
+{
+    // Taken as the row shown only once it is stored: a commit that fails, as while another program reads the file,
+    // leaves the row as it was, which the next save must not take for someone else's change.
+    const QByteArray stored = storedDigest(id);
+    transaction.commit();
+    m_shownDigest = stored;
+    accept(changes);
+}
+
 qint64 DetailForm::insert(const Keys& keys)
 {
     Transaction transaction(imDB::connection());
@@ -233,10 +243,7 @@ qint64 DetailForm::insert(const Keys& keys)
     } catch (const DatabaseException& error) {
         throw StatementFailed(error, statement);
     }
-    const QByteArray stored = storedDigest(id);
-    transaction.commit();
-    m_shownDigest = stored;
-    accept(changes);
+    commitAsShown(transaction, id, changes);
     return id;
 }
 
@@ -352,11 +359,6 @@ std::optional<DetailForm::StoredChange> DetailForm::update(qint64 id, const Befo
     } catch (const DatabaseException& error) {
         throw StatementFailed(error, statement);
     }
-    // Taken as the row shown only once it is stored: a commit that fails, as while another program reads the file,
-    // leaves the row as it was, which the next save must not take for someone else's change.
-    const QByteArray stored = storedDigest(id);
-    transaction.commit();
-    m_shownDigest = stored;
-    accept(changes);
+    commitAsShown(transaction, id, changes);
     return std::nullopt;
 }
