@@ -101,6 +101,15 @@ void ModuleTabBox::fillTabs()
     imTabBar1->Refresh();
 }
 
+void ModuleTabBox::reserveBesideTabs(int reserved)
+{
+    if (reserved == m_reservedForTabs)
+        return;
+    m_reservedForTabs = reserved;
+    fitTabs();
+    imTabBar1->Refresh();
+}
+
 void ModuleTabBox::fitTabs()
 {
     const int tabs = std::max(int(imTabBar1->imTabs.size()), 1);

@@ -69,6 +69,8 @@ protected:
     // Tabs of that width, narrower where the box is too narrow for all of them beside `reserved` points at its right,
     // so that no tab lies out of reach.
     void addTabBar(int tabWidth, int reserved = 0);
+    // Another width at the tabs' right, as for a control that is shown there only at times.
+    void reserveBesideTabs(int reserved);
     void setUpList(DesktopListBox& list, imModul module);
 
 private:

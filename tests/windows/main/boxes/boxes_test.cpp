@@ -150,7 +150,8 @@ TEST_F(Boxes, ClearOnlyTheLinkedListsOfTheModulesOnOffer)
     App().vMODUL_ITEM = true;
 }
 
-// The data box is that narrow in layout mode at double size, between the toolbox and the property list.
+// The data box is that narrow in layout mode at double size, between the toolbox and the property list; in detail
+// view beside the folders on a small screen at double size, its record browser stands at the end of its tab bar.
 TEST_F(Boxes, KeepTheLastTabInReachWhenNarrow)
 {
     for (ModuleTabBox* box : std::initializer_list<ModuleTabBox*>{&linked(), &data()}) {
@@ -160,6 +161,16 @@ TEST_F(Boxes, KeepTheLastTabInReachWhenNarrow)
         EXPECT_EQ(box->imGetActiveModul(), imModul::location) << box->Name().toStdString();
         clickTab(*box, 0);
     }
+
+    const auto lastTab = [] { return data().imTabBar1->tabBounds(int(data().imTabBar1->imTabs.size()) - 1); };
+    data().SetWidth(573);
+    lists::doubleClickCell(addresses(), 1);
+    ASSERT_TRUE(data().imRecordBrowser->Visible());
+    EXPECT_LT(lastTab().right(), data().imRecordBrowser->Left());
+    // Back in the list, the tabs take the room again.
+    press(Qt::Key_Escape);
+    ASSERT_FALSE(data().imRecordBrowser->Visible());
+    EXPECT_GT(lastTab().right(), data().imRecordBrowser->Left());
 }
 
 TEST_F(Boxes, OpenTheRowThatIsDoubleClickedAndNothingElse)

@@ -90,12 +90,15 @@ void imDataBox::updateRecordBrowser()
         imRecordBrowser->Set(list->SelectedRowIndex() + 1, list->arrivedRowCount(), list->holdsOnlyAPart);
     else
         hideRecordBrowser();
+    // Beside the folders on a small screen the last tabs would lie under it, out of reach.
+    reserveBesideTabs(imRecordBrowser->Visible() ? imRecordBrowser->Width() : 0);
 }
 
 void imDataBox::hideRecordBrowser()
 {
     ++m_steppingStopped;
     imRecordBrowser->Set(0, 0);
+    reserveBesideTabs(0);
 }
 
 void imDataBox::imRecordScrollerClicked(Step step)
