@@ -132,6 +132,23 @@ protected:
         EXPECT_THAT(users(), Contains(name.toStdString()));
     }
 
+    // Makes `self` a member of the admin group, on the Logins page, which it then closes.
+    void addSelfToTheAdminGroup()
+    {
+        openLogins();
+        add(self, "Self-1234", group("admin"));
+        ASSERT_THAT(messages(), IsEmpty());
+        press(Qt::Key_Escape);
+    }
+
+    // The member of the admin group, `self`, logs in and adds an account to the guest group.
+    void addAsTheAdminGroupsMember()
+    {
+        logIn(self, "Self-1234");
+        openLogins();
+        add(anna, "Anna-1234", group("guest"));
+    }
+
     bool accountExists(const QString& name) const
     {
         return server()
@@ -195,10 +212,7 @@ TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
 // Renaming the account of the session ends the session: the user logs in again under the new name.
 TEST_F(OnMySQL, RenamingTheOwnAccountLeadsBackToTheLogin)
 {
-    openLogins();
-    add(self, "Self-1234", group("admin"));
-    ASSERT_THAT(messages(), IsEmpty());
-    press(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(addSelfToTheAdminGroup());
     logIn(self, "Self-1234");
     ASSERT_EQ(imDB::imDBProps->UserName, self);
 
@@ -347,10 +361,7 @@ TEST_F(OnMySQL, AnOlderDatabaseSaysSoAndSwitchesAtAServerAdministratorsLogin)
 // take the right, and the members go on as before.
 TEST_F(OnMySQL, AServerAdministratorsLoginTakesFromTheAdminGroupTheRightToStoreRoutines)
 {
-    openLogins();
-    add(self, "Self-1234", group("admin"));
-    ASSERT_THAT(messages(), IsEmpty());
-    press(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(addSelfToTheAdminGroup());
     EXPECT_EQ(routineRight(), "N");
     grantAllAsBefore();
 
@@ -368,9 +379,7 @@ TEST_F(OnMySQL, AServerAdministratorsLoginTakesFromTheAdminGroupTheRightToStoreR
     EXPECT_EQ(routineRight(), "N");
     EXPECT_THAT(logIn(server().user, server().password), IsEmpty());
 
-    logIn(self, "Self-1234");
-    openLogins();
-    add(anna, "Anna-1234", group("guest"));
+    addAsTheAdminGroupsMember();
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(users(), Contains(anna.toStdString()));
 }
@@ -404,16 +413,11 @@ class OnMySQLWithCommandsNotToUse : public OnMySQL, public testing::WithParamInt
 TEST_P(OnMySQLWithCommandsNotToUse, AMemberIsToldWhatAServerAdministratorMustDoWhoseLoginMakesThemAgain)
 {
     const CommandsNotToUse& commands = GetParam();
-    openLogins();
-    add(self, "Self-1234", group("admin"));
-    ASSERT_THAT(messages(), IsEmpty());
-    press(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(addSelfToTheAdminGroup());
     const auto root = server().connect(scratch().name());
     commands.spoil(*root);
 
-    logIn(self, "Self-1234");
-    openLogins();
-    add(anna, "Anna-1234", group("guest"));
+    addAsTheAdminGroupsMember();
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added"),
                                               HasSubstr(commands.memberIsTold().toStdString()))));
     EXPECT_FALSE(accountExists(anna));
@@ -431,9 +435,7 @@ TEST_P(OnMySQLWithCommandsNotToUse, AMemberIsToldWhatAServerAdministratorMustDoW
     // Made again, nothing more is asked.
     EXPECT_THAT(logIn(server().user, server().password), IsEmpty());
 
-    logIn(self, "Self-1234");
-    openLogins();
-    add(anna, "Anna-1234", group("guest"));
+    addAsTheAdminGroupsMember();
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(users(), Contains(anna.toStdString()));
 }
