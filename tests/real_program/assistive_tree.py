@@ -2,8 +2,10 @@
 
     assistive_tree.py count TITLE...       the numbers of each window, as a table
     assistive_tree.py check TITLE CHECK... the faults of the window; exits with 1 when there are any
+    assistive_tree.py pages TITLE          the faults of each page of the window, its page tabs pressed in turn
     assistive_tree.py focus                the control that has the focus: its role, name and value
-    assistive_tree.py press TITLE NAME     presses the button or page tab of that name in the window, as the tools do
+    assistive_tree.py press TITLE NAME     presses the button, page tab or item of that name in the window, as the
+                                           tools do
     assistive_tree.py checked TITLE NAME   the button of that name is checked, and the others of its kind beside it
                                            are not; exits with 1 when that does not hold
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
@@ -60,11 +62,11 @@ def nodes(root, limit=20000):
 
 
 def role(node):
-    return node.getRole()
+    return remembered("role", node, node.getRole)
 
 
 def name(node):
-    return (node.name or "").strip()
+    return remembered("name", node, lambda: (node.name or "").strip())
 
 
 def value(node):
@@ -94,10 +96,12 @@ def labels_of(node):
 
 
 def extents(node):
-    try:
-        return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    except NotImplementedError:
-        return None
+    def ask():
+        try:
+            return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        except NotImplementedError:
+            return None
+    return remembered("place", node, ask)
 
 
 def label_beside(field, labels):
@@ -122,7 +126,19 @@ def scale():
     return float(os.environ.get("QT_SCALE_FACTOR", "1"))
 
 
+# The roles, names and places of the nodes since the last walk: the checks ask for each many times over the bus.
+facts = {}
+
+
+def remembered(fact, node, ask):
+    key = (fact, id_of(node))
+    if key not in facts:
+        facts[key] = ask()
+    return facts[key]
+
+
 def walk(title):
+    facts.clear()
     return list(nodes(window(title)))
 
 
@@ -155,7 +171,7 @@ def check_named(all_nodes):
     return faults
 
 
-def check_labels(all_nodes):
+def check_labels(all_nodes, required=True):
     """A field is labelled by the label beside it, and named by its text. A combo box is read by its text, as this
     desktop's tools name it, and only labelled. The text that is typed into a combo box or date field is named as the
     box, which is labelled."""
@@ -177,7 +193,7 @@ def check_labels(all_nodes):
         elif not any(l == label for l in labelled):
             faults.append(f"the {node.getRoleName()} '{name(node)}' is not labelled by the label '{name(label)}' "
                           f"beside it but by {[name(l) for l in labelled]}")
-    if not beside:
+    if required and not beside:
         faults.append(f"no field stands beside a label among the {len(labels)} labels")
     return faults
 
@@ -259,6 +275,170 @@ def check_toggle_buttons(all_nodes):
     return faults
 
 
+# The controls that a user works besides buttons and texts; each must have a name.
+CHOICES = {pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SLIDER,
+           pyatspi.ROLE_SPIN_BUTTON}
+LISTS = {pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST, pyatspi.ROLE_TREE}
+ITEMS = {pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TREE_ITEM}
+
+
+def where(node, parent):
+    box = extents(node)
+    at = f" at {box.x},{box.y} ({box.width} x {box.height})" if box else ""
+    return f"{' in ' + describe(parent) if parent is not None else ''}{at}"
+
+
+def check_controls(all_nodes):
+    return [f"a {node.getRoleName()} has no name{where(node, parent)}, showing '{value(node)[:30]}'"
+            for node, parent in all_nodes if role(node) in CHOICES and not name(node)]
+
+
+def descendants(node):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None and child.getState().contains(pyatspi.STATE_SHOWING):
+            yield child
+            yield from descendants(child)
+
+
+def check_segments(all_nodes):
+    """Every item of a tool bar has a name, also the segments inside its groups, and so has each group."""
+    faults = []
+    for bar, _ in all_nodes:
+        if role(bar) != pyatspi.ROLE_TOOL_BAR:
+            continue
+        for node in descendants(bar):
+            if role(node) != pyatspi.ROLE_SEPARATOR and not name(node):
+                what = "a group" if node.childCount else "an item"
+                faults.append(f"{what} of the tool bar, a {node.getRoleName()}, has no name{where(node, node.parent)}")
+    return faults
+
+
+def rows_read(table, rows=3):
+    """The faults of a table's first rows: each reads as a cell for each column, and a row that shows a text reads it
+    in its cells (a row may be blank on the screen too)."""
+    try:
+        cells = table.queryTable()
+    except NotImplementedError:
+        return [f"{describe(table)} has no rows and cells for the tools"]
+    faults, read_rows = [], []
+    for row in range(min(rows, cells.nRows)):
+        read = [cells.getAccessibleAt(row, column) for column in range(cells.nColumns)]
+        read_rows.append([name(c) if c is not None else None for c in read])
+        if not read or None in read:
+            faults.append(f"the row {row} of {describe(table)} ({cells.nRows} x {cells.nColumns}) reads as "
+                          f"{read_rows[-1]}")
+    if read_rows and not any(any(row) for row in read_rows):
+        faults.append(f"the rows of {describe(table)} ({cells.nRows} x {cells.nColumns}) read as {read_rows}")
+    return faults
+
+
+def check_lists(all_nodes):
+    """Every list that is shown reads: a table by the cells of its rows, a one-column list by its items, which are
+    named where they show a text."""
+    faults = []
+    for node, _ in all_nodes:
+        if role(node) in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
+            faults += rows_read(node)
+        elif role(node) == pyatspi.ROLE_LIST:
+            items = list(descendants(node))[:20]
+            odd = [describe(i) for i in items if role(i) != pyatspi.ROLE_LIST_ITEM]
+            if odd or (items and not any(name(i) for i in items)):
+                faults.append(f"{describe(node)} of {len(items)} items holds {[describe(i) for i in items][:3]}")
+    return faults
+
+
+def check_trees(all_nodes):
+    """Every tree that is shown reads its items by their names."""
+    faults = []
+    for tree, _ in all_nodes:
+        if role(tree) not in (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE):
+            continue
+        unnamed = [describe(i) for i in list(descendants(tree))[:50] if role(i) in ITEMS and not name(i)]
+        if unnamed:
+            faults.append(f"{describe(tree)} has items without a name: {unnamed[:3]}")
+    return faults
+
+
+def label_above(field, labels):
+    """The label that stands above the field, flush with its left edge and at most 14 pixels above it, if any."""
+    box = extents(field)
+    if box is None or box.width <= 0:
+        return None
+    for label in labels:
+        other = extents(label)
+        if other is None or other.width <= 0 or not name(label):
+            continue
+        gap = box.y - (other.y + other.height)
+        if -2 <= gap <= 14 * scale() and abs(other.x - box.x) <= 6 * scale() and other.x < box.x + box.width:
+            return label
+    return None
+
+
+def label_right(field, labels):
+    """The label that stands on the right of a check box in its row, at most 12 pixels from it, if any."""
+    box = extents(field)
+    if box is None or box.width <= 0:
+        return None
+    for label in labels:
+        other = extents(label)
+        if other is None or other.width <= 0 or not name(label):
+            continue
+        middle = other.y + other.height / 2
+        if box.y <= middle <= box.y + box.height and -2 <= other.x - (box.x + box.width) <= 12 * scale():
+            return label
+    return None
+
+
+def check_labels_around(all_nodes):
+    """A field without a label on its left that has one above it is named by that label and labelled by it, a list
+    under its caption is named by it, and a check box is named by the label on its right. A label that already names
+    the field beside it is no caption of what stands below it."""
+    labels = [n for n, _ in all_nodes if role(n) == pyatspi.ROLE_LABEL]
+    fields = [(n, p) for n, p in all_nodes if role(n) in FIELDS | LISTS | {pyatspi.ROLE_SLIDER}]
+    beside = {id_of(label_beside(n, labels)) for n, _ in fields} - {None}
+    free = [label for label in labels if id_of(label) not in beside]
+    faults = []
+    for node, parent in fields:
+        if label_beside(node, labels) is not None:
+            continue
+        if parent is not None and role(parent) in FIELDS:
+            continue
+        label = label_above(node, free)
+        if label is None:
+            continue
+        if role(node) != pyatspi.ROLE_COMBO_BOX and name(node) != name(label):
+            faults.append(f"the {node.getRoleName()} below the label '{name(label)}' is named '{name(node)}'")
+        elif role(node) not in LISTS and not any(l == label for l in labels_of(node)):
+            faults.append(f"the {node.getRoleName()} '{name(node)}' is not labelled by the label '{name(label)}' "
+                          f"above it but by {[name(l) for l in labels_of(node)]}")
+    for node, parent in all_nodes:
+        if role(node) != pyatspi.ROLE_CHECK_BOX:
+            continue
+        label = label_right(node, free)
+        if label is not None and name(node) != name(label):
+            faults.append(f"the check box left of the label '{name(label)}' is named '{name(node)}'")
+    return faults
+
+
+def id_of(node):
+    """Nodes compare by their place on the bus, not as objects."""
+    return None if node is None else (node.path if hasattr(node, "path") else repr(node))
+
+
+def check_page_tab_lists(all_nodes):
+    """Each page tab list has its shown page selected, one tab and only one."""
+    faults = []
+    for tabs, _ in all_nodes:
+        if role(tabs) != pyatspi.ROLE_PAGE_TAB_LIST:
+            continue
+        chosen = [name(t) for t in descendants(tabs)
+                  if role(t) == pyatspi.ROLE_PAGE_TAB and t.getState().contains(pyatspi.STATE_SELECTED)]
+        if len(chosen) != 1:
+            faults.append(f"the page tab list of {[name(t) for t in descendants(tabs)]} has selected {chosen}")
+    return faults
+
+
 CHECKS = {
     "named": check_named,
     "labels": check_labels,
@@ -268,7 +448,80 @@ CHECKS = {
     "tool-bar": check_tool_bar,
     "radio-buttons": check_radio_buttons,
     "toggle-buttons": check_toggle_buttons,
+    "controls": check_controls,
+    "segments": check_segments,
+    "lists": check_lists,
+    "trees": check_trees,
+    "labels-around": check_labels_around,
+    "page-tab-lists": check_page_tab_lists,
 }
+
+
+# What holds on every page of a window, also on one without any label or list.
+EACH_PAGE = {
+    "named": check_named,
+    "controls": check_controls,
+    "labels": lambda all_nodes: check_labels(all_nodes, required=False),
+    "labels-around": check_labels_around,
+    "lists": check_lists,
+    "trees": check_trees,
+    "page-tab-lists": check_page_tab_lists,
+}
+
+
+def tab_lists(title):
+    """The page tab lists of the window, each as the names of its tabs."""
+    return [tuple(name(t) for t in descendants(tabs) if role(t) == pyatspi.ROLE_PAGE_TAB)
+            for tabs, _ in walk(title) if role(tabs) == pyatspi.ROLE_PAGE_TAB_LIST]
+
+
+def tab(title, tabs, wanted):
+    for node, _ in walk(title):
+        if role(node) == pyatspi.ROLE_PAGE_TAB_LIST:
+            found = [t for t in descendants(node) if role(t) == pyatspi.ROLE_PAGE_TAB]
+            if tuple(name(t) for t in found) == tabs:
+                return next((t for t in found if name(t) == wanted), None)
+    return None
+
+
+def is_selected(node):
+    return node is not None and node.getState().contains(pyatspi.STATE_SELECTED)
+
+
+def press_tab(title, tabs, wanted):
+    """Presses the tab as the tools do; the fault, if it is not then selected."""
+    import time
+    node = tab(title, tabs, wanted)
+    if node is None:
+        return f"the page tab '{wanted}' is gone"
+    node.queryAction().doAction(0)
+    deadline = time.monotonic() + 3
+    while not is_selected(node):
+        if time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+    if not is_selected(node):
+        return f"pressing the page tab '{wanted}' leaves it unselected"
+    time.sleep(0.3)
+    return None
+
+
+def pages(title):
+    """The faults of every page that the window's tab lists show, each list's tabs pressed in turn; afterwards each
+    list shows the page that it showed before."""
+    faults = []
+    for tabs in tab_lists(title):
+        shown = next((t for t in tabs if is_selected(tab(title, tabs, t))), None)
+        for wanted in tabs:
+            fault = press_tab(title, tabs, wanted)
+            if fault:
+                faults.append(fault)
+                continue
+            all_nodes = walk(title)
+            faults += [f"on the page '{wanted}': {f}" for check in EACH_PAGE.values() for f in check(all_nodes)]
+        if shown is not None:
+            faults += [f for f in [press_tab(title, tabs, shown)] if f]
+    return faults
 
 
 def focused():
@@ -377,9 +630,16 @@ def main(args):
         if faults:
             shown = "\n  ".join(sorted(set(faults))[:40])
             sys.exit(f"FAILED: in the window {title} the assistive tools read {len(faults)} faults:\n  {shown}")
+    elif command == "pages":
+        faults = pages(args[1])
+        if faults:
+            shown = "\n  ".join(sorted(set(faults))[:60])
+            sys.exit(f"FAILED: on the pages of the window {args[1]} the assistive tools read {len(faults)} faults:\n  "
+                     f"{shown}")
     elif command == "press":
         title, wanted = args[1], args[2]
-        buttons = [n for n, _ in walk(title) if role(n) in BUTTONS | {pyatspi.ROLE_PAGE_TAB} and name(n) == wanted]
+        buttons = [n for n, _ in walk(title)
+                   if role(n) in BUTTONS | ITEMS | {pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_CHECK_BOX} and name(n) == wanted]
         if not buttons:
             sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools")
         buttons[0].queryAction().doAction(0)

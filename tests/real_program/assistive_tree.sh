@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the desktop's assistive tools read of the main window, the registration window, the script manager, the
-# preferences and the login window, over their own bus: no button, tool bar item or text field without a name, each
-# field named by the label beside it, the modules and pages as page tabs, the lists as tables whose rows read as their
-# cells, the folders as a tree and the toolbar as a tool bar. At the scale that `scale` gives, by default 1.
+# preferences and the login window, over their own bus, on each of their pages: no button, tool bar item, segment,
+# choice or text field without a name, each field named by the label beside or above it, the modules and pages as page
+# tabs, the lists as tables whose rows read as their cells or as lists of items, the trees' items named, the folders as
+# a tree and the toolbar as a tool bar. At the scale that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
     exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
@@ -24,6 +25,14 @@ holds() {
     local output
     output=$(reader check "$@" 2>&1) || faults+=("$output")
 }
+# What holds in every window: also the choices, segments and lists named, labels above fields and on the right of check
+# boxes, the lists' rows and the trees' items read, each page tab list with its page selected.
+everywhere=(named controls labels labels-around page-tabs page-tab-lists lists trees segments)
+# pages TITLE: every page that the window's page tabs show, pressed by the tools, reads without fault.
+pages() {
+    local output
+    output=$(reader pages "$1" 2>&1) || faults+=("$output")
+}
 # opened TITLE KEY...: the keys bring that window to the front.
 opened() {
     local title=$1
@@ -41,7 +50,7 @@ stops() { reader stops "$@" || faults+=("the stops of $*"); }
 stops ctrl+s 1
 eventually "the address is stored" answers "SELECT count(*) FROM im_addresses" 1
 sleep 1
-holds "$main_window" named labels page-tabs tree tool-bar radio-buttons toggle-buttons
+holds "$main_window" "${everywhere[@]}" tree tool-bar radio-buttons toggle-buttons
 # The view buttons of the tool bar tell the view that is shown.
 reader checked "$main_window" 'Show Detail View' || faults+=("the detail view's button")
 reader count "$main_window"
@@ -49,27 +58,31 @@ stops Tab
 stops ctrl+2 1
 stops Tab
 stops ctrl+1 1
+pages "$main_window"
 # The record list shows in the list view.
 reader press "$main_window" 'Show List View'
 sleep 1
-holds "$main_window" named tables
+holds "$main_window" named tables lists
 reader checked "$main_window" 'Show List View' || faults+=("the list view's button")
 reader press "$main_window" 'Show Detail View'
 
 opened 'REGISTRATION : .*' ctrl+r
-holds 'REGISTRATION : .*' named labels tables
+holds 'REGISTRATION : .*' "${everywhere[@]}" tables
+pages 'REGISTRATION : .*'
 reader count 'REGISTRATION : .*'
 xdotool key alt+F4
 eventually "the registration window is closed" in_front "$main_window"
 
 opened '#1 - Script And Templates Manager' alt+s Return
-holds '#1 - Script And Templates Manager' named labels page-tabs
+holds '#1 - Script And Templates Manager' "${everywhere[@]}"
+pages '#1 - Script And Templates Manager'
 reader count '#1 - Script And Templates Manager'
 xdotool key alt+F4
 eventually "the script manager is closed" in_front "$main_window"
 
 opened 'Kalvora Pro Preferences' ctrl+comma
-holds 'Kalvora Pro Preferences' named labels page-tabs
+holds 'Kalvora Pro Preferences' "${everywhere[@]}"
+pages 'Kalvora Pro Preferences'
 reader count 'Kalvora Pro Preferences'
 # The helper service's choice, on the administrator's page, is a group of two radio buttons of which one is on.
 reader press 'Kalvora Pro Preferences' ADMIN
@@ -80,7 +93,15 @@ xdotool key Escape
 eventually "the preferences are closed" in_front "$main_window"
 
 opened 'Kalvora.pro - Login' ctrl+o
-holds 'Kalvora.pro - Login' named labels
+holds 'Kalvora.pro - Login' "${everywhere[@]}" tables
+pages 'Kalvora.pro - Login'
+# The tree on the left shows the pages of a server's database.
+if output=$(reader press 'Kalvora.pro - Login' 'SERVER DATABASE' 2>&1); then
+    sleep 1
+    pages 'Kalvora.pro - Login'
+else
+    faults+=("$output")
+fi
 reader count 'Kalvora.pro - Login'
 xdotool key Escape
 eventually "the program has ended" has_ended

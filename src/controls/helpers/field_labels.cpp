@@ -5,6 +5,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/lists/list_box.h"
 #include "platform/ui/window/control_host.h"
 
 #include <limits>
@@ -107,7 +108,7 @@ QString hintOf(const DesktopControl& field)
 bool isLabelledField(const DesktopControl& control)
 {
     return dynamic_cast<const DesktopTextControl*>(&control) || dynamic_cast<const DesktopPopupMenu*>(&control) ||
-           dynamic_cast<const DesktopDateControl*>(&control);
+           dynamic_cast<const DesktopDateControl*>(&control) || dynamic_cast<const DesktopListBox*>(&control);
 }
 
 void tieLabelsToFields(const std::vector<DesktopControl*>& controls)

@@ -12,7 +12,8 @@ class DesktopControl;
 
 namespace imUI {
 
-// Whether the assistive tools name the control by a label: a text field or area, a pop-up or combo box, a date field.
+// Whether the assistive tools name the control by a label: a text field or area, a pop-up or combo box, a date field,
+// a list.
 bool isLabelledField(const DesktopControl& control);
 
 // Among `controls`, the labels and fields that share a parent and a page.

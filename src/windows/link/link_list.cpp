@@ -47,6 +47,7 @@ void imLinkList::addList(int page)
     list->SetDefaultRowHeight(kRowHeight);
     list->SetGridLinesVertical(DesktopListBox::GridLines::ThinDotted);
     list->SetHasBorder(false);
+    list->SetAccessibleLabel(*imLabelHeader);
 
     list->CellPressed.connect([](int, int column, int, int) { return column == kTickColumn; });
     const auto followRows = [this, page] {

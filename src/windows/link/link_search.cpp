@@ -195,7 +195,7 @@ void imLinkSearchContainer::createMenu()
     const std::pair<SearchResult, QString> matches[] = {{SearchResult::BeginsWith, imStrings::im_Search_BeginsWith()},
                                                         {SearchResult::Contains, imStrings::im_Search_Contains()},
                                                         {SearchResult::EndsWith, imStrings::im_Search_EndsWith()}};
-    const auto menu = makeRef<DesktopMenuItem>("Search Menu");
+    const auto menu = makeRef<DesktopMenuItem>(arbStrings::Search_Menu());
     for (const auto& [match, caption] : matches) {
         const auto item = menu->addItem(caption);
         item->SetHasCheckMark(match == m_match);

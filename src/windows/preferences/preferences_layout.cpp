@@ -218,6 +218,16 @@ void WindowSettings::addDisplayPage()
     CanvasColorScheme->AllowTabStop = false;
     TextFieldColorIdx = numberField("TextFieldColorIdx", {96, 326, 22, 20}, scheme);
     UpDownArrowsColorScheme = add<DesktopUpDownArrows>(inBox("UpDownArrowsColorScheme", {124, 325, 14, 24}, scheme));
+    // The tools read the slider and the field in a group by the group's caption, the arrows by what they do.
+    for (const auto& [control, box] :
+         {std::pair<DesktopControl*, DesktopGroupBox*>{SliderSeparatorSize.get(), separator.get()},
+          {tfSeparatorSize.get(), separator.get()},
+          {SliderToolbarSize.get(), toolbar.get()},
+          {tfToolbarSize.get(), toolbar.get()},
+          {TextFieldColorIdx.get(), scheme.get()}})
+        control->SetAccessibleName(box->Caption());
+    for (const auto& arrows : {UpDownFadeDuration, UpDownArrowsColorScheme})
+        arrows->SetArrowNames(imStrings::imArrowsIncrease(), imStrings::imArrowsDecrease());
 
     const auto colors = groupBox("GroupBox4", {160, 218, 344, 215}, arbStrings::Color_Settings());
     ListboxColorSettings = add<imListbox>(inBox("ListboxColorSettings", {172, 239, 322, 184}, colors));
@@ -231,6 +241,7 @@ void WindowSettings::addDisplayPage()
     ListboxColorSettings->SetAllowFocusRing(false);
     ListboxColorSettings->imReadOnly = true;
     ListboxColorSettings->IsSortable = true;
+    ListboxColorSettings->SetAccessibleName(colors->Caption());
 }
 
 void WindowSettings::addUserPage()

@@ -718,6 +718,9 @@ TEST_F(Screens, TheAssistiveToolsReadEachFieldByItsLabel)
     addField("caption", "imST_adr_Gate", {20, 230, 80, 20}, {{"Caption", "Port"}});
     addField("text", "imTF_adr_Port", {110, 229, 60, 22}, {{"DBFieldName", "Port"}});
     addField("popup", "imPM_adr_Security", {20, 258, 200, 22}, {{"DBFieldName", "Security"}, {"Caption", "Security"}});
+    // A list is read by the label above it as a field is.
+    addField("caption", "imST_adr_Courses", {600, 260, 100, 20}, {{"Caption", "Courses"}});
+    addField("listbox", "imLB_adr_Courses", {600, 284, 200, 80}, {{"DBFieldName", "Courses"}});
     // A label on another page of the screen names nothing here.
     addField("tabpanel", "Tabs", {500, 40, 300, 200}, {{"FieldNames", "One*Two"}});
     addField("caption", "OnTwo", {10, 30, 80, 20}, {{"ParentName", "Tabs"}, {"PagePanelIdx", 1}, {"Caption", "Two"}});
@@ -745,6 +748,7 @@ TEST_F(Screens, TheAssistiveToolsReadEachFieldByItsLabel)
         {"imDC_adr_Birthday", nullptr, "Birthday"},
         {"imTF_adr_Port", "imST_adr_Gate", "Port"},
         {"imPM_adr_Security", nullptr, "Security"},
+        {"imLB_adr_Courses", "imST_adr_Courses", "Courses"},
         {"OnOne", nullptr, ""},
         {"imRB_adr_PrefersEmail", "imST_adr_PrefersEmail", "E-mail message"},
         {"imRB_adr_PrefersPost", "imST_adr_PrefersEmail", "Letter"},

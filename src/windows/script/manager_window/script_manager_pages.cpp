@@ -152,6 +152,7 @@ void WindowScriptClass::createFilePages()
             page->list->AcceptFileDrop();
         } else {
             page->source = add<DesktopTextArea>(on("imTAAppleScript", {342, 209, 662, 453}, Lock::All, {}, 9));
+            page->source->SetAccessibleName(arbStrings::Script());
             page->save = button("pbAppleScriptSave", {342, 674, 120, 20}, Lock::LB, arbStrings::Save(), 3, false);
             page->run = button("pbAppleScriptRun", {475, 674, 120, 20}, Lock::LB, arbStrings::Run(), 11, false);
             const auto splitter = add<imSplitter>(on("imSplitterAppleScriptsH", {342, 164, 662, 14}, Lock::LTR, {}, 8));
@@ -490,6 +491,8 @@ void WindowScriptClass::createPropertiesPage()
     PropertiesLBLUsing = add<DesktopLabel>(on("PropertiesLBLUsing", {539, 496, 455, 20}, Lock::LT, {}, 17));
     PropertiesLBScripts = add<DesktopListBox>(on("PropertiesLBScripts", {539, 528, 365, 147}, Lock::LTB, {}, 15));
     PropertiesLBScripts->SetHasBorder(true);
+    // Its caption gets its text only once a property is chosen, after the labels have found their fields.
+    PropertiesLBScripts->SetAccessibleLabel(*PropertiesLBLUsing);
     paintRowsAlternately(PropertiesLBScripts);
     PropertiesPBShowInScript =
         add<DesktopButton>(on("PropertiesPBShowInScript", {784, 687, 120, 20}, Lock::LB, arbStrings::Show(), 16));

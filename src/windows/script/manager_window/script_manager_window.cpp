@@ -215,6 +215,8 @@ void WindowScriptClass::createBottomBar()
     SoftwrapCheckbox = checkBox("SoftwrapCheckbox", {20, 812, 140, 20}, arbStrings::Softwrap(), 3, false);
     btnPrevious = arrow("btnPrevious", {20, 799, 31, 24}, "imDataControlPrevious", 14);
     btnNext = arrow("btnNext", {51, 799, 31, 24}, "imDataControlNext", 15);
+    btnPrevious->SetAccessibleName(imStrings::imScriptHelpBack());
+    btnNext->SetAccessibleName(imStrings::imScriptHelpForward());
     LabelFontSze = add<DesktopLabel>({"LabelFontSze", {164, 803, 30, 21}, Lock::LB, {}, {}, 0, {}, true, true, 16});
     LabelFontSze->SetTextAlignment(TextAlignments::Right);
     LabelFontSze->SetTextColor(kBlack);
