@@ -12,6 +12,8 @@
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMarkSize = 16;
@@ -166,7 +168,25 @@ void imTabBar::paintTab(Graphics& g, int index) const
     }
 
     g.SetDrawingColor(isActive ? imTabBarFontsColor : inactiveCaptionColor());
-    const double margin = std::max((tab.width() - g.TextWidth(imTabs[index])) / 2, 0.0);
+    const QString caption = captionShown(index, tab.width(), g);
+    const double margin = std::max((tab.width() - g.TextWidth(caption)) / 2, 0.0);
     const double baseLine = (Height() - g.TextHeight()) / 2 + g.FontAscent();
-    g.DrawText(imTabs[index], tab.left() + int(margin), int(baseLine), tab.width(), true);
+    g.DrawText(caption, tab.left() + int(margin), int(baseLine), tab.width(), true);
+}
+
+QString imTabBar::captionShown(int index, double room, Graphics& g) const
+{
+    const QString caption = imTabs.value(index);
+    if (g.TextWidth(caption) <= room || imTabs.size() < 2)
+        return caption;
+    // The words up to the last blank before which all the captions agree, and that leave each a word of its own.
+    qsizetype shared = 0;
+    for (qsizetype blank = caption.indexOf(' '); blank > 0; blank = caption.indexOf(' ', blank + 1)) {
+        const QStringView words = QStringView(caption).left(blank + 1);
+        if (!std::ranges::all_of(
+                imTabs, [&](const QString& tab) { return tab.startsWith(words) && tab.size() > words.size(); }))
+            break;
+        shared = blank + 1;
+    }
+    return caption.mid(shared);
 }

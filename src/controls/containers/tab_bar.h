@@ -35,6 +35,10 @@ public:
     // Empty if no tab is active.
     QString imGetActiveTabTitle() const { return imTabs.value(imTabsActiveIndex); }
     QRect tabBounds(int index) const;
+    // What the tab shows of its caption in that many points, drawn with g's font. Too narrow for all of it, it leaves
+    // out the words that every caption of the bar begins with, which tell no tab from another ("LINKED" of "LINKED
+    // EVENTS" beside "LINKED INFO"); what is still too long is cut short where it is drawn.
+    QString captionShown(int index, double room, Graphics& g) const;
     // Acts as a plain click at that point would.
     void imTabBarClick(int x, int y);
     // The bar takes no focus, so its window hands it the keys: Ctrl+Page Down and Ctrl+Page Up pick the next and the

@@ -8,6 +8,8 @@
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/date_control.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
 #include "platform/ui/ui.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
@@ -56,6 +58,38 @@ TEST_F(Containers, AContextualClickOnATabDoesNotSwitchIt)
     EXPECT_EQ(bar->imGetTabIndex("four"), 3);
     EXPECT_EQ(bar->imGetTabIndex("THREE"), 2);
     EXPECT_EQ(bar->imGetTabIndex(""), 0);
+}
+
+// Six narrow tabs of linked lists that all showed "LINKED…" show what they link.
+TEST_F(Containers, ANarrowTabLeavesOutTheWordsThatAllItsNeighboursBeginWith)
+{
+    const auto bar = window->add<imTabBar>({"bar", {0, 0, 300, 20}});
+    const auto picture = makeRef<Picture>(10, 10);
+    Graphics& g = picture->Graphics();
+    g.SetFontSize(bar->imTabBarCaptionTextSize);
+    struct Case {
+        QStringList tabs;
+        double room;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {{"LINKED ADDRESSES", "LINKED EVENTS", "LINKED INFO"}, 40, {"ADDRESSES", "EVENTS", "INFO"}},
+        {{"LINKED ADDRESSES", "LINKED EVENTS", "LINKED INFO"},
+         300,
+         {"LINKED ADDRESSES", "LINKED EVENTS", "LINKED INFO"}},
+        // Words that only some begin with, or all that a caption has, stay.
+        {{"LINKED ADDRESSES", "LINKED EVENTS", "LOCATIONS"}, 40, {"LINKED ADDRESSES", "LINKED EVENTS", "LOCATIONS"}},
+        {{"NEW ITEMS", "NEW", "NEW EVENTS"}, 10, {"NEW ITEMS", "NEW", "NEW EVENTS"}},
+        {{"A B ONE", "A B TWO"}, 10, {"ONE", "TWO"}},
+        {{"LINKED ADDRESSES"}, 10, {"LINKED ADDRESSES"}},
+    };
+    for (const Case& test : cases) {
+        bar->imTabs = test.tabs;
+        QStringList shown;
+        for (int index = 0; index < test.tabs.size(); ++index)
+            shown << bar->captionShown(index, test.room, g);
+        EXPECT_EQ(shown, test.shown) << test.tabs.join(", ").toStdString();
+    }
 }
 
 // The tools read the tabs as page tabs, the active one selected, and hear the one that is picked.
