@@ -1,4 +1,5 @@
 #include "windows/app_windows.h"
+#include "windows/layout_editor/link_layout_tools.h"
 #include "windows/layout_editor/overlay_gestures.h"
 
 #include "controls/dialogs/progress_windows.h"
@@ -20,6 +21,7 @@
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_trust.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/link_window_face.h"
 
 void ProgramWindows::createSharedParts()
 {
@@ -175,9 +177,11 @@ void installProgramWindows()
     setWindowsMaker([]() -> std::unique_ptr<AppWindows> { return std::make_unique<ProgramWindows>(); });
     Main::setFaceSource([] { return Ref<MainWindowFace>(Main::WindowMain); },
                         [] { Main::WindowMain = makeWindow<WindowMainClass>(); });
+    Main::setLinkFaceSource([] { return Ref<LinkWindowFace>(Main::WindowLink); });
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();
     installScriptLanguage();
     imScreenEditor::installLayoutEditing();
+    imScreenEditor::installLinkLayoutTools();
     imScreenEditor::installPropertySheets();
 }

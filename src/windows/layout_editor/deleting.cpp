@@ -22,8 +22,8 @@
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/property_sheets.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 #include <ranges>
@@ -192,9 +192,9 @@ void imLayoutScheduleDelete(const QString& windowName, imModul module)
     const bool linkShown = Main::face()->imWindowLinkIsVisible;
     QString context;
     if (isLinkName(windowName)) {
-        if (!linkShown || !Main::WindowLink)
+        if (!linkShown || !Main::linkFace())
             return;
-        context = Main::WindowLink->imLinkGetActiveModulName();
+        context = Main::linkFace()->imLinkGetActiveModulName();
     } else {
         const imDataBox& box = *Main::face()->imDataBox1;
         if (linkShown || box.imGetActiveModul() != module)
@@ -220,8 +220,8 @@ void imLayoutApplyPendingDelete()
     const bool linkShown = Main::face()->imWindowLinkIsVisible;
     const bool isLink = isLinkName(editor.mLayoutDeleteWindow);
     if (isLink) {
-        if (!linkShown || !Main::WindowLink ||
-            !text::same(Main::WindowLink->imLinkGetActiveModulName(), editor.mLayoutDeleteContext))
+        if (!linkShown || !Main::linkFace() ||
+            !text::same(Main::linkFace()->imLinkGetActiveModulName(), editor.mLayoutDeleteContext))
             return;
     } else {
         const imDataBox& box = *Main::face()->imDataBox1;

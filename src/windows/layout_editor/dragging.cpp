@@ -22,7 +22,6 @@
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/overlay_gestures.h"
 #include "windows/layout_editor/selection.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/main_window_face.h"
 

@@ -9,9 +9,8 @@
 #include "controls/screens/screen_window.h"
 #include "platform/base/text.h"
 #include "windows/layout_editor/layout_queries.h"
-#include "windows/link/link_viewport.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 #include <climits>
@@ -37,7 +36,7 @@ bool fits(const QRect& area, QPoint at, QSize size)
 QRect imLayoutViewport(const QString& windowName)
 {
     if (text::same(windowName, kLinkWindowName))
-        return Main::WindowLink ? Main::WindowLink->imLinkViewport->visibleArea() : QRect();
+        return Main::linkFace() ? Main::linkFace()->visibleScreenArea() : QRect();
     if (!Main::face())
         return {};
     const imDataBox& box = *Main::face()->imDataBox1;

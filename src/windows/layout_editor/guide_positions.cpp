@@ -4,10 +4,9 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "windows/layout_editor/editor_state.h"
-#include "windows/link/link_backdrop.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/data/layout_guides.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
@@ -16,7 +15,7 @@ namespace {
 QString positions(Qt::Orientation orientation)
 {
     if (isDesigningLinkWindow())
-        return Main::WindowLink->CanvasBorder->guidePositions(orientation);
+        return Main::linkFace()->layoutGuidePositions(orientation);
     return Main::face()->imDataBox1->guides().positions(orientation);
 }
 
@@ -27,7 +26,7 @@ void imLayoutGuidesPositionLoad()
     if (!imUI::isLayouting())
         return;
     if (isDesigningLinkWindow())
-        Main::WindowLink->imLayoutLoadGuides();
+        Main::linkFace()->imLayoutLoadGuides();
     else
         Main::face()->imDataBox1->imLayoutLoadGuides();
 }
@@ -55,7 +54,7 @@ void imLayoutGuidesPositionSave()
     // A failure leaves the stored rows as they were; the program keeps the new positions until it ends.
     prefs.SaveToDB();
     if (isLink)
-        Main::WindowLink->CanvasBorder->removeGuides();
+        Main::linkFace()->removeLayoutGuides();
 }
 
 } // namespace imScreenEditor

@@ -22,10 +22,10 @@
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/snapshot_text.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/data/detail_scroller.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/state/control_enabling.h"
 
@@ -52,7 +52,7 @@ bool isLink(const QString& windowName)
 
 Ref<ScreenWindow> windowNamed(const QString& windowName)
 {
-    return isLink(windowName) ? Ref<ScreenWindow>(Main::WindowLink) : Ref<ScreenWindow>(Main::face());
+    return isLink(windowName) ? Ref<ScreenWindow>(Main::linkFace()) : Ref<ScreenWindow>(Main::face());
 }
 
 std::vector<Ref<imPanelBox>> panelBoxesOf(const ScreenWindow& window)
@@ -122,7 +122,7 @@ void showOverlays(const QString& windowName)
         Main::face()->imDataBox1->imHandleScrollBars();
         return;
     }
-    const auto link = Main::WindowLink;
+    const auto link = Main::linkFace();
     link->imPagePanelLink->MarkTopPanelOverlays();
     for (const auto& overlay : link->overlays()) {
         overlay->SetVisible(true);
@@ -366,7 +366,7 @@ bool imHistoryLiveValid()
         return false;
     const QString windowName = s().mHistoryWindow;
     const auto window = windowNamed(windowName);
-    const QString activeLayout = isLink(windowName) ? Main::WindowLink->imLinkGetActiveModulName()
+    const QString activeLayout = isLink(windowName) ? Main::linkFace()->imLinkGetActiveModulName()
                                                     : Main::face()->imDataBox1->imGetActiveModulName();
     const Ref<DesktopControl> root = imLayoutRoot(windowName);
     const int shownPage = imLayoutRoot(windowName)->SelectedPanelIndex();

@@ -12,10 +12,10 @@
 #include "platform/sql/sqlite_database.h"
 #include "windows/layout_editor/dragging.h"
 #include "windows/layout_editor/editor_state.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
@@ -164,8 +164,8 @@ bool imHistoryStart()
     s().mHistoryWindow = designedWindowName();
     // Every snapshot holds the room that the link window's screens need, and each step takes it back: screens of that
     // window that are still to be made are made now, so that none made later loses its room to an undo or a cancel.
-    if (Main::WindowLink)
-        Main::WindowLink->buildDeferredScreens();
+    if (Main::linkFace())
+        Main::linkFace()->buildDeferredScreens();
     QByteArray first = imHistorySnapshot();
     if (first.isEmpty()) {
         im::imMessageBox("The initial layout could not be secured. Please close the editor.");
@@ -220,7 +220,7 @@ void imHistorySetDirty(bool changed)
         main->SetChanged(changed);
     if (s().mHistoryWindow != kLinkWindowName)
         return;
-    if (const auto link = Main::WindowLink) {
+    if (const auto link = Main::linkFace()) {
         link->SetChanged(changed);
         link->imLinkRefreshLayoutIndicator();
         link->imLinkSetButtons();

@@ -34,7 +34,6 @@
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/selection.h"
-#include "windows/link/link_window.h"
 #include "windows/lists/list_selection.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
@@ -44,6 +43,7 @@
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/aspect_settings.h"
@@ -453,7 +453,7 @@ void imModifyLinkLayoutShow()
     if (!mayEnter())
         return;
     MainWindowFace& main = *Main::face();
-    WindowLinkClass& link = *Main::WindowLink;
+    LinkWindowFace& link = *Main::linkFace();
     imUI::imAspectSettings1->SaveWindowLink();
     state().IsMaximizedMainWindow = main.IsZoomed();
     link.Hide();
@@ -477,7 +477,7 @@ void imModifyLinkLayoutFinish(bool save)
 {
     if (!mayLeave(save, false))
         return;
-    WindowLinkClass& link = *Main::WindowLink;
+    LinkWindowFace& link = *Main::linkFace();
     endHistory();
     link.Hide();
     imUI::imState->SetIsLayoutMode(false);

@@ -7,8 +7,8 @@
 #include "core/modules.h"
 #include "platform/base/text.h"
 #include "windows/layout_editor/dragging.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
@@ -163,8 +163,8 @@ DesignedScreen designedScreen()
     const auto& main = Main::face();
     if (!main)
         return {};
-    if (main->imWindowLinkIsVisible && Main::WindowLink)
-        return {Main::WindowLink, kLinkWindowName, Main::WindowLink->imLinkGetActiveModulName()};
+    if (main->imWindowLinkIsVisible && Main::linkFace())
+        return {Main::linkFace(), kLinkWindowName, Main::linkFace()->imLinkGetActiveModulName()};
     return {main, kMainWindowName, main->imDataBox1->imGetActiveModulName()};
 }
 

@@ -25,8 +25,8 @@
 #include "windows/layout_editor/moving.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 using imUI::imField;
@@ -246,7 +246,7 @@ imDropLayoutObject::imDropLayoutObject(const DragItem& item, int, int panelIndex
     // The drop position counts from the control that took the drop: a panel box, which counts from the page panel
     // of the screens, lands at the pointer with it as it stands. A field on the screen itself counts from the top of
     // the window as it stands unscrolled.
-    const auto link = Main::WindowLink;
+    const auto link = Main::linkFace();
     if (text::same(typeWord, "imPanelBox")) {
         Y = item.DropTop();
     } else if (containerName.isEmpty() && link) {
@@ -281,7 +281,7 @@ void imDropLayoutObject::create(const Kind& kind)
 {
     const bool isLink = isLinkName(pWinName);
     const auto window = isLink ? ScreenWindow::link() : ScreenWindow::main();
-    if (!window || (isLink ? !Main::WindowLink : !Main::face()))
+    if (!window || (isLink ? !Main::linkFace() : !Main::face()))
         return;
     const bool isPanelBox = text::same(kind.word, "imPanelBox");
     const bool isGroupBox = text::same(kind.word, "imGroupBox");
@@ -291,7 +291,7 @@ void imDropLayoutObject::create(const Kind& kind)
     QString modul;
     QString table;
     if (isLink) {
-        modul = table = Main::WindowLink->imLinkGetActiveModulName();
+        modul = table = Main::linkFace()->imLinkGetActiveModulName();
     } else {
         const imDataBox& box = *Main::face()->imDataBox1;
         modul = box.imGetActiveModulName();

@@ -12,8 +12,8 @@
 #include "windows/layout_editor/layout_mode.h"
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/new_fields.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 namespace {
@@ -184,7 +184,7 @@ void focusToolbox()
     if (!designed.window)
         return;
     const auto list = designed.window->isMain() ? Main::face()->imTreeViewBox1->imListboxImControls
-                                                : Main::WindowLink->imListboxImControls;
+                                                : Main::linkFace()->imListboxImControls;
     if (!list || !list->Visible())
         return;
     for (int row = 0; list->SelectedRowIndex() < 0 && row < list->RowCount(); ++row)
@@ -199,7 +199,7 @@ bool focusPropertyList()
     if (!designed.window)
         return false;
     const auto list = designed.window->isMain() ? Main::face()->imTreeViewBox2->imSettingsListbox1
-                                                : Main::WindowLink->imSettingsListbox1;
+                                                : Main::linkFace()->imSettingsListbox1;
     if (!list || !list->Visible() || list->RowCount() == 0)
         return false;
     for (int row = 0; list->SelectedRowIndex() < 0 && row < list->RowCount(); ++row)

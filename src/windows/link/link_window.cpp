@@ -20,9 +20,6 @@
 #include "core/util/logging.h"
 #include "platform/base/text.h"
 #include "platform/ui/ui.h"
-#include "windows/layout_editor/new_fields.h"
-#include "windows/layout_editor/selection.h"
-#include "windows/layout_editor/toolbox.h"
 #include "windows/link/address_pop_over.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
@@ -31,6 +28,7 @@
 #include "windows/links/link.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/layout_tools.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
@@ -62,12 +60,12 @@ void logQuitState(const QString& event)
 } // namespace
 
 WindowLinkClass::WindowLinkClass()
-    : ScreenWindow(Kind::link, {.size = {1000, 563},
-                                .type = Types::Sheet,
-                                .resizeable = true,
-                                .minimumSize = {100, 100},
-                                .name = kLinkWindowName,
-                                .minimumGivesWay = true})
+    : LinkWindowFace(Kind::link, {.size = {1000, 563},
+                                  .type = Types::Sheet,
+                                  .resizeable = true,
+                                  .minimumSize = {100, 100},
+                                  .name = kLinkWindowName,
+                                  .minimumGivesWay = true})
 {
     SetBackgroundColor(QColor(0xDADADA));
     addTabBar();
@@ -285,6 +283,11 @@ void WindowLinkClass::imLinkHandleScrollBars()
     imLinkViewport->arrange();
 }
 
+QRect WindowLinkClass::visibleScreenArea() const
+{
+    return imLinkViewport->visibleArea();
+}
+
 Qt::Orientations WindowLinkClass::screenScrollBars() const
 {
     return imLinkViewport->visibleBars();
@@ -305,6 +308,16 @@ void WindowLinkClass::imLayoutLoadGuides()
     if (imUI::isLayouting())
         CanvasBorder->loadGuides(imDB::imGlobalPrefs->LayoutGuidesWindowLinkHorizontal,
                                  imDB::imGlobalPrefs->LayoutGuidesWindowLinkVertical);
+}
+
+QString WindowLinkClass::layoutGuidePositions(Qt::Orientation orientation) const
+{
+    return CanvasBorder->guidePositions(orientation);
+}
+
+void WindowLinkClass::removeLayoutGuides()
+{
+    CanvasBorder->removeGuides();
 }
 
 void WindowLinkClass::imLinkHide()
@@ -369,23 +382,27 @@ void WindowLinkClass::addToolbox()
 {
     imListboxImControls = add<DesktopListBox>(
         {.name = "imListboxImControls", .bounds = {0, 60, 150, 430}, .locks = Lock::LTB, .visible = false});
-    CtrlHandler = imLayoutControls::attach(*imListboxImControls);
+    if (const auto tools = LinkLayoutTools::current)
+        CtrlHandler = tools->attachToolbox(*imListboxImControls);
 }
 
 void WindowLinkClass::dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName)
 {
-    imDropLayoutObject(drag, action, page, kLinkWindowName, containerName).imDropObject();
+    if (const auto tools = LinkLayoutTools::current)
+        tools->dropToolboxEntry(drag, action, page, containerName);
 }
 
 void WindowLinkClass::layoutContainerPressed(FieldControl& container)
 {
-    imScreenEditor::selectContainerItself(container);
+    if (const auto tools = LinkLayoutTools::current)
+        tools->selectContainerItself(container);
 }
 
 bool WindowLinkClass::onMouseDown(int x, int y)
 {
     if (imUI::isLayouting() && !IsContextualClick()) {
-        imScreenEditor::imLayoutBandPress(*this, {x, y}, Keyboard::ShiftKey());
+        if (const auto tools = LinkLayoutTools::current)
+            tools->bandPress(*this, {x, y}, Keyboard::ShiftKey());
         return true;
     }
     if (imUI::isEditingLink())
@@ -398,15 +415,15 @@ bool WindowLinkClass::onMouseDown(int x, int y)
 
 void WindowLinkClass::onMouseDrag(int x, int y)
 {
-    if (imUI::isLayouting())
-        imScreenEditor::imLayoutBandDrag(*this, {x, y});
+    if (const auto tools = LinkLayoutTools::current; tools && imUI::isLayouting())
+        tools->bandDrag(*this, {x, y});
     ScreenWindow::onMouseDrag(x, y);
 }
 
 void WindowLinkClass::onMouseUp(int x, int y)
 {
-    if (imUI::isLayouting())
-        imScreenEditor::imLayoutBandRelease(*this);
+    if (const auto tools = LinkLayoutTools::current; tools && imUI::isLayouting())
+        tools->bandRelease(*this);
     ScreenWindow::onMouseUp(x, y);
 }
 

@@ -3,25 +3,22 @@
 // for an address and an event, the registration. It is made hidden at the login, and only ever shown and hidden again.
 #pragma once
 
-#include "controls/screens/screen_window.h"
 #include "core/app/main_windows.h"
 #include "core/modules.h"
 #include "windows/link/link_selection.h"
+#include "windows/shell/link_window_face.h"
 
 #include <optional>
 
 class DesktopButton;
 class DesktopLabel;
-class DesktopListBox;
 class LinkBackdrop;
 class LinkViewport;
-class imLayoutControls;
-class imSettingsListbox;
 class imLinkList;
 class imSplitter;
 class imTabBar;
 
-class WindowLinkClass : public ScreenWindow {
+class WindowLinkClass : public LinkWindowFace {
 public:
     WindowLinkClass();
     ~WindowLinkClass() override;
@@ -29,7 +26,7 @@ public:
     // Links the data box's records to those of `module`, which come from the linked-data box or else from the link
     // box. Fills both lists, and sets the main window's imWindowLinkIsVisible. Does nothing if the user would rather go
     // on with an edit.
-    void Show(imModul module, bool fromLinkedDataBox);
+    void Show(imModul module, bool fromLinkedDataBox) override;
     // Hides and empties the window and gives the main window back to the user, unless they would rather go on editing.
     void imLinkHide();
 
@@ -38,48 +35,44 @@ public:
 
     // Starts to edit the link of the selected pair, or saves it if it is being edited.
     void imLinkDoEdit();
-    // Empties and disables the fields of all link screens.
-    void imLinkClearFields();
-    void imLinkSetButtons();
-    void imLinkSearchCancel();
+    void imLinkClearFields() override;
+    void imLinkSetButtons() override;
+    void imLinkSearchCancel() override;
     bool imLinkListsHaveSelectedRecords() const;
 
     // The kind of link whose screen is shown, and its table ("link_adr_evt").
     const LinkKind& imLinkGetActiveModul() const;
-    QString imLinkGetActiveModulName() const;
+    QString imLinkGetActiveModulName() const override;
+
+    Ref<imListbox> shownList(LinkListSide side) const override;
+    imModul shownModule(LinkListSide side) const override;
+    Ref<imListbox> listOfModule(LinkListSide side, imModul module) const override;
 
     // Layout mode.
-    void imLinkRefreshLayoutIndicator();
-    void imLayoutLoadGuides();
-    // Fits the scroll bars of the designed screen to where its fields are now.
-    void imLinkHandleScrollBars();
-    // In layout mode the record lists give way to the toolbox on the left of the screen and the property list on its
-    // right, and the window is at least as large as the main window.
-    void arrangeForLayouting(bool on, const QRect& mainWindow);
+    void imLinkRefreshLayoutIndicator() override;
+    void imLayoutLoadGuides() override;
+    QString layoutGuidePositions(Qt::Orientation orientation) const override;
+    void removeLayoutGuides() override;
+    void imLinkHandleScrollBars() override;
+    QRect visibleScreenArea() const override;
+    void arrangeForLayouting(bool on, const QRect& mainWindow) override;
 
     // The modules of lists A and B.
     imModul imLinkFrom = imModul::address;
     imModul imLinkTo = imModul::event;
-    bool imUseLinkedDataBoxToFillLinkListB = false;
     // The link that is shown; 0 if the pair has none.
     qint64 CurrentRegistrationID = 0;
 
     Ref<imTabBar> imLinkTabBar;
     Ref<DesktopLabel> imLabelLinkTitle;
-    // One page for each kind of link, seen through the viewport that scrolls it, and the backdrop behind them, which
-    // has the rulers and guides.
-    Ref<imPagePanel> imPagePanelLink;
+    // The pages of imPagePanelLink are seen through the viewport that scrolls them, and the backdrop behind them has
+    // the rulers and guides.
     Ref<LinkViewport> imLinkViewport;
     Ref<LinkBackdrop> CanvasBorder;
     Ref<imSplitter> imSplitterLinkVertical;
     Ref<imSplitter> imSplitterLinkHorizontal;
     Ref<imLinkList> imLinkListA;
     Ref<imLinkList> imLinkListB;
-    // The toolbox of layout mode, at the left edge, hidden outside layout mode, and what fills and drags it.
-    Ref<DesktopListBox> imListboxImControls;
-    Ref<imLayoutControls> CtrlHandler;
-    // The property list of layout mode, beside the screen; hidden outside layout mode.
-    Ref<imSettingsListbox> imSettingsListbox1;
 
     Ref<imPagePanel> screenRoot() const override { return imPagePanelLink; }
     void startEditing() override;
@@ -162,6 +155,8 @@ private:
     Ref<DesktopButton> imLinkPushbuttonDelete;
     Ref<DesktopButton> imLinkPushButtonEditSave;
     Ref<DesktopButton> imLinkPushButtonClose;
+    // imSettingsListbox1, as the list box that the window places.
+    Ref<DesktopListBox> m_propertyList;
 
     // By tab.
     QList<imModul> m_tabModules;

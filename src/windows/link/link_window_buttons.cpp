@@ -5,10 +5,10 @@
 #include "controls/state/edit_state.h"
 #include "core/texts/texts.h"
 #include "platform/ui/input/keyboard.h"
-#include "windows/layout_editor/layout_history.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/layout_tools.h"
 
 namespace {
 
@@ -97,7 +97,8 @@ void WindowLinkClass::setButtonsForLayouting()
 {
     set(*imLinkPushButtonCancel, Changed() ? imStrings::imLinkDiscardChanges() : imStrings::imLinkCancelLayout(), true);
     imLinkPushbuttonDelete->SetEnabled(false);
-    set(*imLinkPushButtonEditSave, imStrings::imLinkSaveLayout(), Changed() && imScreenEditor::imHistoryCanSave());
+    const LinkLayoutTools* tools = LinkLayoutTools::current;
+    set(*imLinkPushButtonEditSave, imStrings::imLinkSaveLayout(), Changed() && tools && tools->historyCanSave());
     imLinkPushButtonClose->SetCaption(Changed() ? imStrings::imLinkDiscardClose() : imStrings::imLinkButtonClose());
 }
 

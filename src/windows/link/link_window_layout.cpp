@@ -5,16 +5,18 @@
 #include "core/app/ui_constants.h"
 #include "core/texts/texts.h"
 #include "platform/ui/lists/list_box.h"
-#include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_viewport.h"
 #include "windows/link/link_window.h"
+#include "windows/shell/layout_tools.h"
 
 void WindowLinkClass::addPropertyList()
 {
-    imSettingsListbox1 = add<imSettingsListbox>(
-        {.name = "imSettingsListbox1", .bounds = imLinkListB->Bounds(), .locks = Lock::All, .visible = false});
+    if (const auto tools = LinkLayoutTools::current)
+        m_propertyList = tools->addPropertyList(
+            *this,
+            {.name = "imSettingsListbox1", .bounds = imLinkListB->Bounds(), .locks = Lock::All, .visible = false});
 }
 
 void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)
@@ -24,16 +26,16 @@ void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)
     imSplitterLinkVertical->LockRight = on;
     for (const Ref<DesktopControl>& control :
          {Ref<DesktopControl>(imSplitterLinkHorizontal), Ref<DesktopControl>(imLinkListA),
-          Ref<DesktopControl>(imLinkListB), Ref<DesktopControl>(imSettingsListbox1)})
+          Ref<DesktopControl>(imLinkListB), Ref<DesktopControl>(m_propertyList)})
         control->LockLeft = !on;
 
     for (const auto& list : {Ref<DesktopControl>(imLinkListA), Ref<DesktopControl>(imLinkListB),
                              Ref<DesktopControl>(imSplitterLinkHorizontal)})
         list->SetVisible(!on);
     imListboxImControls->SetVisible(on);
-    imSettingsListbox1->SetVisible(on);
+    m_propertyList->SetVisible(on);
     if (!on)
-        return imSplitterLinkVertical->RemoveControl(imSettingsListbox1);
+        return imSplitterLinkVertical->RemoveControl(m_propertyList);
 
     if (Width() < mainWindow.width())
         SetBounds({mainWindow.left(), Top(), mainWindow.width(), Height()});
@@ -48,7 +50,7 @@ void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)
     }
     imSplitterLinkVertical->SetLeft(imLinkViewport->Left() + screenWidth);
     const int listLeft = imSplitterLinkVertical->Left() + splitter;
-    imSettingsListbox1->SetBounds({listLeft, imLinkViewport->Top(), width - listLeft, imLinkViewport->Height()});
-    imSettingsListbox1->RemoveAllRows();
-    imSplitterLinkVertical->AddControl(imSettingsListbox1, false);
+    m_propertyList->SetBounds({listLeft, imLinkViewport->Top(), width - listLeft, imLinkViewport->Height()});
+    m_propertyList->RemoveAllRows();
+    imSplitterLinkVertical->AddControl(m_propertyList, false);
 }

@@ -235,6 +235,24 @@ void WindowLinkClass::imLinkSearchOpen()
         showSearchField(*imLinkListB);
 }
 
+// The rooms below the window read the ids of its lists' rows through its face.
+static_assert(imLinkList::kIdColumn == LinkWindowFace::kIdColumn);
+
+Ref<imListbox> WindowLinkClass::shownList(LinkListSide side) const
+{
+    return (side == LinkListSide::A ? imLinkListA : imLinkListB)->imGetVisibleListbox();
+}
+
+imModul WindowLinkClass::shownModule(LinkListSide side) const
+{
+    return (side == LinkListSide::A ? imLinkListA : imLinkListB)->imGetModul();
+}
+
+Ref<imListbox> WindowLinkClass::listOfModule(LinkListSide side, imModul module) const
+{
+    return at((side == LinkListSide::A ? imLinkListA : imLinkListB)->imListboxLinks, moduleInfo(module).index);
+}
+
 void WindowLinkClass::imLinkSearchCancel()
 {
     // An empty list B would answer the focus by opening its search field again.

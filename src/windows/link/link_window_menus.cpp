@@ -3,13 +3,13 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
-#include "windows/layout_editor/history_menus.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_menus.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/layout_tools.h"
 #include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/menus/menu_enabling.h"
 #include "windows/shell/menus/pop_ups.h"
@@ -99,7 +99,8 @@ void WindowLinkClass::enableLayoutItems(const DesktopMenuItem& bar) const
     for (const char* name : {"AdminModifyScreenLayoutCancel", "AdminModifyScreenLayoutSave", "AdminSelectAllControls"})
         bar.find(name)->SetEnabled(layouting);
     bar.find("AdminDeleteSelected")->SetEnabled(layouting && Actions::imModifyLayoutHasSelectedControl());
-    imScreenEditor::enableHistoryItems(bar);
+    if (const auto tools = LinkLayoutTools::current)
+        tools->enableHistoryItems(bar);
 }
 
 bool WindowLinkClass::onConstructContextualMenu(DesktopMenuItem& base, int x, int y)

@@ -13,13 +13,12 @@
 #include "platform/base/text.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/controls/text/search_field.h"
-#include "windows/link/link_list.h"
-#include "windows/link/link_window.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/links/link_controller.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/lists/list_sorting.h"
 #include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 namespace {
@@ -681,7 +680,7 @@ int imUI_Link_ToSQL::FillListB(const QString& ids, imModul side) const
 {
     if (ids.isEmpty())
         return 0;
-    const auto list = Main::WindowLink->imLinkListB->imGetVisibleListbox();
+    const auto list = Main::linkFace()->shownList(LinkListSide::B);
     list->DeleteAllRows();
 
     QString statement;
@@ -693,7 +692,7 @@ int imUI_Link_ToSQL::FillListB(const QString& ids, imModul side) const
             addRecordsInPages(*list, imDB::connection().SelectInBackground(statement), word, statement);
             // The search that the window offered over the empty list closes now, as it does for rows read at once,
             // not seconds later as the first rows come from the reader's sort.
-            Main::WindowLink->imLinkSearchCancel();
+            Main::linkFace()->imLinkSearchCancel();
             return list->arrivedRowCount();
         }
         RowFeed records(RowPages::ofRows(imDB::imDatabase->SelectChecked(statement)));

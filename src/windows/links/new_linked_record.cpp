@@ -8,13 +8,13 @@
 #include "core/util/text_helpers.h"
 #include "platform/base/thread.h"
 #include "platform/sql/transaction.h"
-#include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/records/edit_mode.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
@@ -47,7 +47,7 @@ bool linkToAll(imModul module, const QString& id, const RecordInfo& records, con
                std::optional<Transaction>& whole)
 {
     // A new link takes its values from the link window, which may still show another's.
-    Main::WindowLink->imLinkClearFields();
+    Main::linkFace()->imLinkClearFields();
     const QString failure = "[imLink." + source + "] Insert failed. Could not link records with IDs: " + id + ",";
     try {
         Transaction transaction(imDB::connection());

@@ -16,7 +16,6 @@
 #include "platform/ui/input/keyboard.h"
 #include "windows/folders/folder_view.h"
 #include "windows/folders/progress.h"
-#include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/records/module_controller.h"
@@ -24,6 +23,7 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 #include <QElapsedTimer>
@@ -157,8 +157,8 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
         return -1;
 
     // A new link takes the values of its screen, which may still show another link.
-    if (Main::WindowLink)
-        Main::WindowLink->imLinkClearFields();
+    if (const auto link = Main::linkFace())
+        link->imLinkClearFields();
     const qint64 pairs = std::ssize(items) * targets.ids.size();
     std::optional<LinkingProgress> progress;
     try {

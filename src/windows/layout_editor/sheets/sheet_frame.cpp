@@ -15,9 +15,9 @@
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/layout_editor/sheets/sheet_rows.h"
-#include "windows/link/link_window.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
@@ -36,7 +36,7 @@ const QString kPanelBoxPrefix = QStringLiteral("imPanelBox");
 Ref<imSettingsListbox> propertyListOf(const QString& windowName)
 {
     if (text::same(windowName, kLinkWindowName))
-        return Main::WindowLink ? Main::WindowLink->imSettingsListbox1 : nullptr;
+        return Main::linkFace() ? Main::linkFace()->imSettingsListbox1 : nullptr;
     if (!Main::face() || !Main::face()->imTreeViewBox2)
         return nullptr;
     return Main::face()->imTreeViewBox2->imSettingsListbox1;
@@ -114,7 +114,7 @@ void storeDatabaseDefaults(FieldControl& control, imUI::imField& field)
     if (field.DBTableName.isEmpty()) {
         const bool isLink = text::same(field.WindowName, kLinkWindowName);
         const QString table =
-            isLink ? Main::WindowLink->imLinkGetActiveModulName() : Main::face()->imDataBox1->imGetActiveTableName();
+            isLink ? Main::linkFace()->imLinkGetActiveModulName() : Main::face()->imDataBox1->imGetActiveTableName();
         field.UpdateScreenFields("DBTableName", table, false);
     }
     if (field.DBFieldName.isEmpty())

@@ -9,8 +9,6 @@
 #include "model/links/record_ids.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/dialogs/message_dialog.h"
-#include "windows/link/link_list.h"
-#include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/links/link_controller.h"
@@ -18,6 +16,7 @@
 #include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 #include <algorithm>
@@ -191,19 +190,19 @@ void imLinkListA_AddRowsFromLinkedDataBox(imListbox& target)
 
 void imLinkListB_AddRows()
 {
-    const auto window = Main::WindowLink;
+    const auto window = Main::linkFace();
     const auto records = window->imUseLinkedDataBoxToFillLinkListB ? recordsOfLinkedDataBox() : recordsOfLinkBox();
     for (const ModuleInfo& info : modules())
-        collectRows(*at(window->imLinkListB->imListboxLinks, info.index), records[info.module]);
+        collectRows(*window->listOfModule(LinkListSide::B, info.module), records[info.module]);
 }
 
 void imLinkListB_AddRows_Registrations()
 {
-    const auto window = Main::WindowLink;
+    const auto window = Main::linkFace();
     if (!window)
         return;
-    const auto listA = window->imLinkListA->imGetVisibleListbox();
-    const imModul moduleB = window->imLinkListB->imGetModul();
+    const auto listA = window->shownList(LinkListSide::A);
+    const imModul moduleB = window->shownModule(LinkListSide::B);
     // Whoever wonders why list B shows no registrations reads it in the log: no statement follows.
     const auto logNoRead = [&](const QString& why) {
         im::logEvent("[imLink.imLinkListB_AddRows_Registrations] " + moduleInfo(moduleB).word +
@@ -212,8 +211,8 @@ void imLinkListB_AddRows_Registrations()
     const int row = listA->SelectedRowIndex();
     if (row == DesktopListBox::NoSelection)
         return logNoRead("no record is selected in list A");
-    const imModul moduleA = window->imLinkListA->imGetModul();
-    const QString id = listA->CellTextAt(row, imLinkList::kIdColumn).trimmed();
+    const imModul moduleA = window->shownModule(LinkListSide::A);
+    const QString id = listA->CellTextAt(row, LinkWindowFace::kIdColumn).trimmed();
     if (id.isEmpty())
         return logNoRead("the record selected in list A has no id");
     imDB::linkController(moduleA, moduleB)->FillListB(id, moduleA);

@@ -15,8 +15,6 @@
 #include "platform/base/thread.h"
 #include "platform/sql/database.h"
 #include "platform/sql/row_set.h"
-#include "windows/link/link_list.h"
-#include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/script/functions/topics.h"
@@ -24,6 +22,7 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 #include <QThreadPool>
@@ -104,11 +103,11 @@ qint64 selectedInLinkWindow(const Call& call, const QString& word)
         return -1;
     // Whatever goes wrong with the window and its lists gives 0; only a missing one is told.
     try {
-        for (const auto& side : {Main::WindowLink->imLinkListA, Main::WindowLink->imLinkListB}) {
-            const auto list = side->imGetVisibleListbox();
+        for (const LinkListSide side : {LinkListSide::A, LinkListSide::B}) {
+            const auto list = Main::linkFace()->shownList(side);
             const int row = list->SelectedRowIndex();
             if (row >= 0 && text::same(list->RowTagAt(row).toString(), module->word))
-                return number::toInteger(list->CellTextAt(row, imLinkList::kIdColumn).trimmed());
+                return number::toInteger(list->CellTextAt(row, LinkWindowFace::kIdColumn).trimmed());
         }
         return -1;
     } catch (const NilObjectException&) {

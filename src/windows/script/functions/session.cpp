@@ -7,11 +7,11 @@
 #include "core/util/text_helpers.h"
 #include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
-#include "windows/link/link_window.h"
 #include "windows/script/function_names.h"
 #include "windows/script/functions/topics.h"
 #include "windows/script/script.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
 namespace script {
@@ -68,7 +68,7 @@ void offerLinkSession(WindowContext& context)
 {
     offerVeto(context, "AbortSave", imDB::RegistrationAbortSave);
     offerVeto(context, "AbortDelete", imDB::RegistrationAbortDelete);
-    context.bind("GetActiveLinking", [] { return Main::WindowLink->imLinkGetActiveModulName(); });
+    context.bind("GetActiveLinking", [] { return Main::linkFace()->imLinkGetActiveModulName(); });
     context.bind("IsLinkMode", []() -> qint64 { return imUI::imState->IsLinkMode(); });
 }
 
