@@ -12,7 +12,10 @@
 #include "core/log/log.h"
 #include "core/pictures/pictures.h"
 #include "core/settings/support.h"
+#include "core/texts/translations.h"
 #include "core/util/poof_window.h"
+#include "platform/base/files/folder_item.h"
+#include "platform/base/guard.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/lists/list_box.h"
@@ -264,6 +267,17 @@ TEST_F(Helpers, LinkSearchAddsEachRecordOnceAndMatchesAsTheMenuSays)
     EXPECT_THAT(imLog::Files().back().readText().toStdString(),
                 HasSubstr("[imNSSearchFieldControlMBS.DoSearchRows] Cannot retrieve LinkList : disk I/O error : "
                           "Searchtext = %"));
+}
+
+// The search menu is titled in the user's language, as the toolbar's is.
+TEST_F(Helpers, LinkSearchMenuIsTitledInTheUsersLanguage)
+{
+    const ScopeExit backToEnglish([] { translations::load({}, {}); });
+    FolderItem(support::inHome("texts")).CreateFolder();
+    FolderItem(support::inHome("texts/de.json")).writeText(R"({"arbStrings.Search_Menu": "Suchmenü"})");
+    translations::load(support::inHome("texts"), {"de"});
+    window->add<SearchOverFixedRecords>({"search", {0, 0, 200, 24}});
+    EXPECT_EQ(find<DesktopSearchField>("searchField")->SearchMenu()->Text(), "Suchmenü");
 }
 
 // Each change of the selection makes the link window read and show the pair anew: the records found that the list
