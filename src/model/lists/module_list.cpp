@@ -14,11 +14,12 @@ namespace {
 
 using RowOrder = DesktopListBox::RowOrder;
 
+bool warnedOfInvalidNumber = false;
+
 // Once in a run, and only when the sort is over: a message box lets other events change the list.
 void warnOfInvalidNumber(const QString& cell)
 {
-    static bool warned = false;
-    if (std::exchange(warned, true))
+    if (std::exchange(warnedOfInvalidNumber, true))
         return;
     try {
         im::imListNumber(cell);
@@ -132,6 +133,11 @@ void warnOfCellsThatShowNoNumber(const DesktopListBox& list, int column, bool de
     const QString cell = list.CellTextAt(descending ? 0 : rows - 1, column);
     if (!im::listNumberIfValid(cell))
         warnOfInvalidNumber(cell);
+}
+
+void warnAgainOfCellsThatShowNoNumber()
+{
+    warnedOfInvalidNumber = false;
 }
 
 } // namespace lists

@@ -91,5 +91,7 @@ private:
 // sort gives, once in a run, when a cell shows no number. Such cells come after all numbers, so the last row tells,
 // or the first when the column is sorted descending.
 void warnOfCellsThatShowNoNumber(const DesktopListBox& list, int column, bool descending);
+// The next sort that meets a cell that shows no number warns again. For tests, many of which run in one process.
+void warnAgainOfCellsThatShowNoNumber();
 
 } // namespace lists

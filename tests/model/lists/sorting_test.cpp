@@ -243,7 +243,8 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     EXPECT_TRUE(isSortedBy(kCity, true));
 
     // A number column as well, with the cells that show no number last; once they are in, the list warns of them as
-    // its own sort would, the first time in a run.
+    // its own sort would, the first time in a run, which a test that ran before in this process may have been.
+    lists::warnAgainOfCellsThatShowNoNumber();
     constexpr int kPhone = 5;
     imDB::imTempTables->ExecuteSQL(
         "UPDATE screen_fields SET SortType = 'number' WHERE ScreenFieldName = 'imTF_adr_Phone'");
