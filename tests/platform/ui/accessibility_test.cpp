@@ -210,12 +210,15 @@ TEST_F(Accessibility, AListReadsAsATableOfItsShownCells)
     EXPECT_EQ(nameOf(*items->child(0)), "Spring courses");
 }
 
-// A folder reads its name and whether it is open, and Down reads the next one.
+// A folder reads its name and whether it is open, and Down reads the next one. A folder holds the open folders in it,
+// so that the tools read its level from the folders that hold it.
 TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
 {
     const auto tree = window->add<DesktopTreeView>({.bounds = {0, 0, 200, 200}});
     const auto courses = makeRef<TreeViewNode>("Courses");
-    courses->AppendNode(makeRef<TreeViewNode>("Spring"));
+    const auto spring = makeRef<TreeViewNode>("Spring");
+    spring->AppendNode(makeRef<TreeViewNode>("Week 1"));
+    courses->AppendNode(spring);
     tree->AppendNode(courses);
     tree->AppendNode(makeRef<TreeViewNode>("Guests"));
     settle();
@@ -223,17 +226,38 @@ TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
     QAccessibleInterface* folders = readerOf(*tree);
     EXPECT_EQ(folders->role(), QAccessible::Tree);
     ASSERT_EQ(folders->childCount(), 2);
-    EXPECT_EQ(folders->child(0)->role(), QAccessible::TreeItem);
-    EXPECT_EQ(nameOf(*folders->child(0)), "Courses");
-    EXPECT_TRUE(folders->child(0)->state().expandable);
-    EXPECT_TRUE(folders->child(0)->state().collapsed);
+    QAccessibleInterface* first = folders->child(0);
+    EXPECT_EQ(first->role(), QAccessible::TreeItem);
+    EXPECT_EQ(nameOf(*first), "Courses");
+    EXPECT_TRUE(first->state().expandable);
+    EXPECT_TRUE(first->state().collapsed);
+    EXPECT_EQ(first->childCount(), 0);
     EXPECT_FALSE(folders->child(1)->state().expandable);
 
     HeardEvents events;
     courses->SetExpanded(true);
-    ASSERT_EQ(folders->childCount(), 3);
-    EXPECT_TRUE(folders->child(0)->state().expanded);
-    EXPECT_EQ(nameOf(*folders->child(1)), "Spring");
+    spring->SetExpanded(true);
+    ASSERT_EQ(folders->childCount(), 2);
+    EXPECT_TRUE(first->state().expanded);
+    ASSERT_EQ(first->childCount(), 1);
+    QAccessibleInterface* second = first->child(0);
+    EXPECT_EQ(nameOf(*second), "Spring");
+    ASSERT_EQ(second->childCount(), 1);
+    QAccessibleInterface* third = second->child(0);
+    EXPECT_EQ(nameOf(*third), "Week 1");
+    EXPECT_EQ(nameOf(*folders->child(1)), "Guests");
+    // Each reads where it stands, as the tools walk up from it.
+    const struct {
+        QAccessibleInterface* folder;
+        QAccessibleInterface* holder;
+        int place;
+    } held[] = {{first, folders, 0}, {second, first, 0}, {third, second, 0}, {folders->child(1), folders, 1}};
+    for (const auto& [folder, holder, place] : held) {
+        SCOPED_TRACE(nameOf(*folder));
+        EXPECT_EQ(folder->parent(), holder);
+        EXPECT_EQ(holder->indexOfChild(folder), place);
+    }
+    EXPECT_EQ(folders->indexOfChild(second), -1) << "held by its folder, not by the tree";
     EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{tree->widget(), QAccessible::StateChanged, 0}));
 
     tree->SetSelectedIndex(0);
@@ -242,12 +266,17 @@ TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
     events.take();
     press(Qt::Key_Down);
     EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{tree->widget(), QAccessible::Focus, 1}));
-    EXPECT_TRUE(folders->child(1)->state().selected);
-    EXPECT_TRUE(folders->child(1)->state().focused);
-    EXPECT_EQ(folders->focusChild(), folders->child(1));
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_TRUE(second->state().focused);
+    EXPECT_EQ(folders->focusChild(), second);
+    const QRect row = second->rect();
+    EXPECT_EQ(folders->childAt(row.center().x(), row.center().y()), second);
 
     courses->SetText("Courses 2027");
     EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{tree->widget(), QAccessible::NameChanged, 0}));
-    folders->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(tree->SelectedIndex(), 2);
+    courses->SetExpanded(false);
+    EXPECT_EQ(first->childCount(), 0);
+    EXPECT_EQ(nameOf(*folders->child(1)), "Guests");
 }

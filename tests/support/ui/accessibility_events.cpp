@@ -1,5 +1,6 @@
 #include "support/ui/accessibility_events.h"
 
+#include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/controls/control.h"
 
 #include <QWidget>
@@ -27,6 +28,23 @@ std::vector<HeardEvents::Heard>& heardEvents()
 {
     static std::vector<HeardEvents::Heard> events;
     return events;
+}
+
+// The control's widget and the index of its part that the event is of, whether the event tells the part's place among
+// the control's children or is the part's own, as one that another part holds.
+std::pair<QObject*, int> partOf(QAccessibleEvent& event)
+{
+    if (event.object()) {
+        const auto* control = dynamic_cast<ControlAccessible*>(QAccessible::queryAccessibleInterface(event.object()));
+        if (!control || event.child() < 0)
+            return {event.object(), event.child()};
+        return {event.object(), control->partIndexOf(control->child(event.child()))};
+    }
+    QAccessibleInterface* part = event.accessibleInterface();
+    for (QAccessibleInterface* holder = part ? part->parent() : nullptr; holder; holder = holder->parent())
+        if (const auto* control = dynamic_cast<ControlAccessible*>(holder))
+            return {control->object(), control->partIndexOf(part)};
+    return {nullptr, -1};
 }
 
 void setListening(bool listening)
@@ -79,7 +97,8 @@ HeardEvents::HeardEvents()
         } else if (event->type() == QAccessible::TextCaretMoved) {
             change = std::to_string(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
         }
-        heardEvents().push_back({event->object(), event->type(), event->child(), change});
+        const auto [object, part] = partOf(*event);
+        heardEvents().push_back({object, event->type(), part, change});
     });
     setListening(true);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/accessibility/accessibility.h"
 
+#include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/accessibility/drawn_accessible.h"
 #include "platform/ui/accessibility/list_accessible.h"
 #include "platform/ui/accessibility/text_accessible.h"
@@ -96,27 +97,46 @@ void announceFocusLater(const DesktopControl& control, std::function<int(const D
 
 } // namespace accessibility
 
+namespace {
+
+// The event of a part is the control's, told the part's place among the control's children; that of a part that
+// another holds, as a folder in a folder, is the part's own.
+template <class Event, class... Arguments>
+void raise(QWidget* widget, int part, Arguments... arguments)
+{
+    auto* reader =
+        part >= 0 ? dynamic_cast<ControlAccessible*>(QAccessible::queryAccessibleInterface(widget)) : nullptr;
+    if (reader && reader->partParent(part) >= 0) {
+        if (QAccessibleInterface* held = reader->part(part)) {
+            Event event(held, arguments...);
+            QAccessible::updateAccessibility(&event);
+        }
+        return;
+    }
+    Event event(widget, arguments...);
+    if (part >= 0)
+        event.setChild(reader ? reader->partPlace(part) : part);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
 void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
 {
     // Without a listener the toolkit drops the event, and making it would make the interface for nothing.
     if (!QAccessible::isActive() || m_closed)
         return;
-    const auto raise = [&](QAccessibleEvent&& event) {
-        if (part >= 0)
-            event.setChild(part);
-        QAccessible::updateAccessibility(&event);
-    };
     switch (change) {
-    case AccessibleChange::Focus: raise(QAccessibleEvent(m_widget, QAccessible::Focus)); break;
+    case AccessibleChange::Focus: raise<QAccessibleEvent>(m_widget, part, QAccessible::Focus); break;
     case AccessibleChange::Selection:
-        raise(QAccessibleEvent(m_widget, part >= 0 ? QAccessible::Selection : QAccessible::SelectionWithin));
+        raise<QAccessibleEvent>(m_widget, part, part >= 0 ? QAccessible::Selection : QAccessible::SelectionWithin);
         break;
-    case AccessibleChange::Name: raise(QAccessibleEvent(m_widget, QAccessible::NameChanged)); break;
-    case AccessibleChange::Value: raise(QAccessibleEvent(m_widget, QAccessible::ValueChanged)); break;
+    case AccessibleChange::Name: raise<QAccessibleEvent>(m_widget, part, QAccessible::NameChanged); break;
+    case AccessibleChange::Value: raise<QAccessibleValueChangeEvent>(m_widget, part, QVariant()); break;
     case AccessibleChange::State: {
         QAccessible::State changed;
         changed.checked = changed.selected = changed.expanded = changed.collapsed = changed.disabled = true;
-        raise(QAccessibleStateChangeEvent(m_widget, changed));
+        raise<QAccessibleStateChangeEvent>(m_widget, part, changed);
         break;
     }
     }

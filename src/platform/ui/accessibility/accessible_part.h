@@ -45,6 +45,9 @@ struct AccessiblePart {
     std::optional<bool> checked;
     // Set for a part that opens and closes, as a folder of a tree.
     std::optional<bool> expanded;
+    // The part that holds this one, as a folder the open folders in it, which comes before it; -1 for the control.
+    // The tools read the level of a folder from the folders that hold it.
+    int parent = -1;
 };
 
 // What a control tells the tools when it changes.

@@ -41,6 +41,14 @@ QAccessibleInterface* ControlAccessible::part(int index) const
     return QAccessible::accessibleInterface(id);
 }
 
+int ControlAccessible::partIndexOf(const QAccessibleInterface* shown) const
+{
+    for (const auto& [index, id] : m_parts)
+        if (QAccessible::accessibleInterface(id) == shown)
+            return index < partCount() ? index : -1;
+    return -1;
+}
+
 void ControlAccessible::forgetParts() const
 {
     for (const auto& [index, id] : std::exchange(m_parts, {}))
@@ -76,24 +84,23 @@ int ControlAccessible::widgetChildCount() const
 
 int ControlAccessible::childCount() const
 {
-    return control() ? partCount() + widgetChildCount() : 0;
+    return control() ? partChildCount(-1) + widgetChildCount() : 0;
 }
 
 QAccessibleInterface* ControlAccessible::child(int index) const
 {
-    const int parts = partCount();
+    const int parts = partChildCount(-1);
     if (index < parts)
-        return part(index);
+        return index < 0 ? nullptr : part(partChild(-1, index));
     return index - parts < widgetChildCount() ? QAccessibleWidget::child(index - parts) : nullptr;
 }
 
 int ControlAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (const auto& [index, id] : m_parts)
-        if (QAccessible::accessibleInterface(id) == child)
-            return index < partCount() ? index : -1;
+    if (const int index = partIndexOf(child); index >= 0)
+        return partParent(index) < 0 ? partPlace(index) : -1;
     const int widgetIndex = widgetChildCount() > 0 ? QAccessibleWidget::indexOfChild(child) : -1;
-    return widgetIndex < 0 ? -1 : widgetIndex + partCount();
+    return widgetIndex < 0 ? -1 : widgetIndex + partChildCount(-1);
 }
 
 int ControlAccessible::partAt(QPoint point) const

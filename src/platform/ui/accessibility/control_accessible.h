@@ -17,8 +17,18 @@ public:
 
     // Null once the control is gone.
     DesktopControl* control() const;
+    virtual int partCount() const { return 0; }
     // The interface of a part, made when first asked for; null past the last.
     QAccessibleInterface* part(int index) const;
+    // The index of a part whose interface was made here; -1 for any other.
+    int partIndexOf(const QAccessibleInterface* part) const;
+
+    // How the parts hold each other: a part's holder, -1 for the control; the parts that one holds (the control for
+    // -1), and the place of each among those that its holder holds. By default the control holds all in their order.
+    virtual int partParent(int) const { return -1; }
+    virtual int partChildCount(int parent) const { return parent < 0 ? partCount() : 0; }
+    virtual int partChild(int parent, int place) const { return parent < 0 ? place : -1; }
+    virtual int partPlace(int index) const { return index; }
 
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
@@ -31,12 +41,11 @@ public:
     relations(QAccessible::Relation match = QAccessible::AllRelations) const override;
 
 protected:
-    virtual int partCount() const { return 0; }
     // A new interface of the part at that index, which is kept until the parts are forgotten.
     virtual QAccessibleInterface* makePart(int) const { return nullptr; }
     // The part that has the focus while the control has it, or -1 where the control itself has it.
     virtual int focusedPart() const { return -1; }
-    // The part at a point on the screen, or -1.
+    // The part at a point on the screen, or -1; one that another holds is found too.
     virtual int partAt(QPoint point) const;
     // Whether the widgets inside the control are read, after its parts; a tree's or a list's scroll bars are not.
     virtual bool readsWidgetsInside() const { return true; }

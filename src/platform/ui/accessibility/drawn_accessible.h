@@ -12,6 +12,11 @@ public:
     explicit DrawnAccessible(QWidget* widget) : ControlAccessible(widget) {}
 
     std::vector<AccessiblePart> parts() const;
+    int partCount() const override { return int(parts().size()); }
+    int partParent(int index) const override;
+    int partChildCount(int parent) const override;
+    int partChild(int parent, int place) const override;
+    int partPlace(int index) const override;
 
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
@@ -19,7 +24,6 @@ public:
     void doAction(const QString& actionName) override;
 
 protected:
-    int partCount() const override { return int(parts().size()); }
     QAccessibleInterface* makePart(int index) const override;
     int focusedPart() const override;
     bool readsWidgetsInside() const override;

@@ -45,9 +45,10 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent*) override { forgetParts(); }
 
-protected:
     // The cells, the header's first, then row by row.
     int partCount() const override;
+
+protected:
     QAccessibleInterface* makePart(int index) const override;
     int focusedPart() const override;
     int partAt(QPoint point) const override;
