@@ -10,6 +10,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QColorDialog>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
@@ -371,74 +372,83 @@ TEST_F(Printing, AJobPrintedToAFileNamesItsFontSubsetsAsSuch)
     EXPECT_THAT(printer.pages(), ElementsAre("Meier\nHuber"));
 }
 
-// The page setup is taller than the free height of a small screen at double size: it keeps to the screen, and its
-// content scrolls down to its last row, above the buttons.
-TEST_F(Printing, ThePageSetupDialogFitsTheScreenWithNothingCutOff)
+// The page setup and the colour dialog are taller than the free height of a small screen at double size: they keep to
+// the screen, and their content scrolls down to its last row, above the buttons.
+TEST_F(Printing, TheToolkitsDialogsFitTheScreenWithNothingCutOff)
 {
     QPrinter printer;
-    QPageSetupDialog dialog(&printer);
-    const int needed = dialog.layout()->sizeHint().height();
-    widgets::fitToScreen(dialog);
-    dialog.show();
-    settle();
-    const QRect room = dialog.screen()->availableGeometry();
-    EXPECT_LE(dialog.height(), room.height());
-    auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_TRUE(buttons);
-    EXPECT_LE(buttons->mapTo(&dialog, buttons->rect().bottomLeft()).y(), dialog.height());
-    if (needed <= room.height()) {
-        EXPECT_FALSE(dialog.findChild<QScrollArea*>());
-    } else {
-        auto* scroller = dialog.findChild<QScrollArea*>();
-        ASSERT_TRUE(scroller);
-        const QWidget* content = scroller->widget();
-        EXPECT_GE(scroller->verticalScrollBar()->maximum() + scroller->viewport()->height(),
-                  content->minimumSizeHint().height());
-        EXPECT_GE(scroller->viewport()->width(), content->minimumSizeHint().width());
-
-        // Tab goes through the content, which scrolls to show each control that it reaches whole: also those below
-        // what shows at first, where there are any.
-        dialog.activateWindow();
-        settle();
-        const auto children = content->findChildren<QWidget*>();
-        const bool below = std::ranges::any_of(children, [&](const QWidget* each) {
-            return each->isVisibleTo(content) && each->isEnabled() && (each->focusPolicy() & Qt::TabFocus) &&
-                   each->mapTo(scroller->viewport(), QPoint(0, each->height())).y() > scroller->viewport()->height();
-        });
-        int reached = 0;
-        int scrolled = 0;
-        for (int step = 0; step < 40; ++step) {
-            QWidget* focus = QApplication::focusWidget();
-            ASSERT_TRUE(focus);
-            if (content->isAncestorOf(focus)) {
-                ++reached;
-                const QRect shown(focus->mapTo(scroller->viewport(), QPoint()), focus->size());
-                EXPECT_TRUE(scroller->viewport()->rect().contains(shown))
-                    << focus->metaObject()->className() << " at " << shown.y() << " of "
-                    << scroller->viewport()->height();
-            }
-            scrolled = std::max(scrolled, scroller->verticalScrollBar()->value());
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QApplication::sendEvent(focus, &tab);
-        }
-        EXPECT_GT(reached, 5);
-        EXPECT_EQ(scrolled > 0, below);
-    }
-
-    // Escape and Return, from a field of the content, still answer the dialog with its Cancel and its default button.
-    for (const auto& [key, answer] :
-         {std::pair(Qt::Key_Escape, QDialog::Rejected), {Qt::Key_Return, QDialog::Accepted}}) {
+    QPageSetupDialog pageSetup(&printer);
+    // Its fields stand in a layout of the dialog's, not in a widget.
+    QColorDialog colours;
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    for (QDialog* each : std::initializer_list<QDialog*>{&pageSetup, &colours}) {
+        SCOPED_TRACE(each->metaObject()->className());
+        QDialog& dialog = *each;
+        const int needed = dialog.layout()->sizeHint().height();
+        widgets::fitToScreen(dialog);
         dialog.show();
-        dialog.activateWindow();
         settle();
-        auto* field = dialog.findChild<QAbstractSpinBox*>();
-        ASSERT_TRUE(field);
-        field->setFocus();
-        dialog.setResult(-1);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(field, &press);
-        EXPECT_EQ(dialog.result(), answer) << key;
-        EXPECT_FALSE(dialog.isVisible()) << key;
+        const QRect room = dialog.screen()->availableGeometry();
+        EXPECT_LE(dialog.height(), room.height());
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        EXPECT_LE(buttons->mapTo(&dialog, buttons->rect().bottomLeft()).y(), dialog.height());
+        if (needed <= room.height()) {
+            EXPECT_FALSE(dialog.findChild<QScrollArea*>());
+        } else {
+            auto* scroller = dialog.findChild<QScrollArea*>();
+            ASSERT_TRUE(scroller);
+            const QWidget* content = scroller->widget();
+            EXPECT_GE(scroller->verticalScrollBar()->maximum() + scroller->viewport()->height(),
+                      content->minimumSizeHint().height());
+            EXPECT_GE(scroller->viewport()->width(), content->minimumSizeHint().width());
+
+            // Tab goes through the content, which scrolls to show each control that it reaches whole: also those below
+            // what shows at first, where there are any.
+            dialog.activateWindow();
+            settle();
+            const auto children = content->findChildren<QWidget*>();
+            const bool below = std::ranges::any_of(children, [&](const QWidget* each) {
+                return each->isVisibleTo(content) && each->isEnabled() && (each->focusPolicy() & Qt::TabFocus) &&
+                       each->mapTo(scroller->viewport(), QPoint(0, each->height())).y() >
+                           scroller->viewport()->height();
+            });
+            int reached = 0;
+            int scrolled = 0;
+            for (int step = 0; step < 40; ++step) {
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_TRUE(focus);
+                if (content->isAncestorOf(focus)) {
+                    ++reached;
+                    const QRect shown(focus->mapTo(scroller->viewport(), QPoint()), focus->size());
+                    EXPECT_TRUE(scroller->viewport()->rect().contains(shown))
+                        << focus->metaObject()->className() << " at " << shown.y() << " of "
+                        << scroller->viewport()->height();
+                }
+                scrolled = std::max(scrolled, scroller->verticalScrollBar()->value());
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(focus, &tab);
+            }
+            EXPECT_GT(reached, 5);
+            EXPECT_EQ(scrolled > 0, below);
+        }
+
+        // Escape and Return, from a field of the content, still answer the dialog with its Cancel and its default
+        // button.
+        for (const auto& [key, answer] :
+             {std::pair(Qt::Key_Escape, QDialog::Rejected), {Qt::Key_Return, QDialog::Accepted}}) {
+            dialog.show();
+            dialog.activateWindow();
+            settle();
+            auto* field = dialog.findChild<QAbstractSpinBox*>();
+            ASSERT_TRUE(field);
+            field->setFocus();
+            dialog.setResult(-1);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(field, &press);
+            EXPECT_EQ(dialog.result(), answer) << key;
+            EXPECT_FALSE(dialog.isVisible()) << key;
+        }
     }
 }
 

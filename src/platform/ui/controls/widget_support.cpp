@@ -119,6 +119,15 @@ void fitToScreen(QDialog& dialog)
     int scrollBar = 0;
     for (int index = 0; index < layout->count(); ++index) {
         QWidget* content = layout->itemAt(index)->widget();
+        // The colour dialog holds its fields in a layout of its own: a widget takes it over, to go into the box.
+        auto* column = qobject_cast<QBoxLayout*>(layout);
+        if (QLayout* fields = layout->itemAt(index)->layout(); fields && column) {
+            layout->removeItem(fields);
+            fields->setParent(nullptr);
+            content = new QWidget;
+            content->setLayout(fields);
+            column->insertWidget(index, content);
+        }
         if (!content || qobject_cast<QDialogButtonBox*>(content))
             continue;
         const int width = content->sizeHint().width();
@@ -132,6 +141,8 @@ void fitToScreen(QDialog& dialog)
         scroller->setMinimumWidth(width + scrollBar);
         break;
     }
+    // A layout of a fixed size would hold the dialog at its full height.
+    layout->setSizeConstraint(QLayout::SetDefaultConstraint);
     dialog.setMinimumHeight(0);
     dialog.resize(needed.width() + scrollBar, room);
 }

@@ -57,7 +57,9 @@ void ColorPanel::SetColor(const QColor& color)
 std::optional<QColor> SelectColor(const QColor& initial, const QString& prompt)
 {
     QColorDialog dialog(initial);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowTitle(prompt);
+    widgets::fitToScreen(dialog);
     if (widgets::runDialog(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();
