@@ -4,6 +4,7 @@
 #include "platform/system/process.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/app/single_instance.h"
+#include "platform/ui/controls/widget_support.h"
 #include "platform/ui/dialogs/color_panel.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/window/screen_fit.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -940,6 +942,28 @@ TEST_F(Windows, ADialogMayLackDefaultAndEscapeAndTellsDismissalApart)
     answer("");
     EXPECT_EQ(MessageBox("", 36), kAnswerNo);
     messages();
+}
+
+// As the print dialog does when its options are shown, at the bottom of a small screen.
+TEST_F(Windows, ADialogThatGrowsWhileItIsShownMovesUpToStayOnTheScreen)
+{
+    QDialog dialog;
+    dialog.resize(200, 100);
+    QRect room;
+    QRect grown;
+    int height = 0;
+    answerWindow([&] {
+        room = dialog.screen()->availableGeometry();
+        dialog.move(room.left() + 10, room.bottom() - 150);
+        dialog.resize(200, room.height() / 2);
+        settle();
+        grown = dialog.frameGeometry();
+        height = dialog.height();
+        dialog.reject();
+    });
+    widgets::runDialog(dialog);
+    EXPECT_TRUE(room.contains(grown)) << grown.top() << " to " << grown.bottom() << " beyond " << room.bottom();
+    EXPECT_EQ(height, room.height() / 2);
 }
 
 TEST_F(Windows, ASaveDialogAsksBeforeItsAddedExtensionReplacesAFile)

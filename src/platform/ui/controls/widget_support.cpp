@@ -147,6 +147,33 @@ void fitToScreen(QDialog& dialog)
     dialog.resize(needed.width() + scrollBar, room);
 }
 
+namespace {
+
+// A dialog that grows while it is shown, as the print dialog does with its options, moves up to stay on the screen.
+class KeptOnScreen : public QObject {
+public:
+    explicit KeptOnScreen(QWidget& dialog) { dialog.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Resize || !dialog || !dialog->isVisible() || !dialog->screen())
+            return false;
+        const QRect frame = dialog->frameGeometry();
+        const QRect room = dialog->screen()->availableGeometry();
+        const QPoint place(
+            std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
+            std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+        // A shown window is placed by its frame.
+        if (place != frame.topLeft())
+            dialog->move(place);
+        return false;
+    }
+};
+
+} // namespace
+
 int runDialog(QDialog& dialog)
 {
     QWidget* front = frontWidget();
@@ -167,6 +194,7 @@ int runDialog(QDialog& dialog)
         dialog.move(place);
         keepAbove(dialog, front);
     }
+    const KeptOnScreen kept(dialog);
     Cursors::push(MouseCursor::StandardPointer);
     const ScopeExit restoreCursor([] { Cursors::pop(); });
     const Keyboard::LiveModifiers live;
