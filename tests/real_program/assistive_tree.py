@@ -6,6 +6,8 @@
     assistive_tree.py focus                the control that has the focus: its role, name and value
     assistive_tree.py press TITLE NAME     presses the button, page tab or item of that name in the window, as the
                                            tools do
+    assistive_tree.py folder TITLE NAME    makes a folder of that name in the window's folder tree, as the user does, inside
+                                           the folder selected, if any
     assistive_tree.py checked TITLE NAME   the button of that name is checked, and the others of its kind beside it
                                            are not; exits with 1 when that does not hold
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
@@ -439,6 +441,26 @@ def check_page_tab_lists(all_nodes):
     return faults
 
 
+def tree_items(all_nodes):
+    """The items of the trees, which this desktop's toolkit tells as tree items or as table cells."""
+    trees = [n for n, _ in all_nodes if role(n) == pyatspi.ROLE_TREE]
+    return [(n, p) for tree in trees for n, p in nodes(tree) if n != tree]
+
+
+def check_tree_levels(all_nodes):
+    """A folder inside another is held by it, so that the tools tell its level from the folders that hold it."""
+    items = tree_items(all_nodes)
+    if not items:
+        return ["no tree shows a folder"]
+    held = [n for n, p in items if p is not None and role(p) != pyatspi.ROLE_TREE]
+    faults = [] if held else [f"no folder is held by another among {[name(n) for n, _ in items]}"]
+    for node in held:
+        place = node.getIndexInParent()
+        if place < 0 or node.parent.getChildAtIndex(place) != node:
+            faults.append(f"the folder '{name(node)}' has no place in '{name(node.parent)}'")
+    return faults
+
+
 CHECKS = {
     "named": check_named,
     "labels": check_labels,
@@ -448,6 +470,7 @@ CHECKS = {
     "tool-bar": check_tool_bar,
     "radio-buttons": check_radio_buttons,
     "toggle-buttons": check_toggle_buttons,
+    "tree-levels": check_tree_levels,
     "controls": check_controls,
     "segments": check_segments,
     "lists": check_lists,
@@ -602,6 +625,45 @@ def stop_fault(node):
     return None
 
 
+def until(what, found, seconds=10):
+    import time
+    for _ in range(int(seconds / 0.2)):
+        if found():
+            return
+        time.sleep(0.2)
+    sys.exit(f"FAILED: timed out waiting until {what}")
+
+
+def new_folder(title, wanted):
+    """The folder tree's menu, "New …", the name and Add, as the user makes a folder: with a folder selected, the new
+    one goes inside it. The tree is the leftmost that is shown."""
+    import subprocess
+    trees = [n for n, _ in walk(title) if role(n) == pyatspi.ROLE_TREE and extents(n) is not None]
+    if not trees:
+        sys.exit(f"FAILED: the window {title} shows no folder tree")
+    tree = min(trees, key=lambda t: extents(t).x)
+    selected = [n for n, _ in nodes(tree) if n != tree and n.getState().contains(pyatspi.STATE_SELECTED)]
+    box = extents(selected[0] if selected else tree)
+    shown = lambda: len(subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Kalvora Pro"],
+                                       capture_output=True, text=True).stdout.split())
+    before = shown()
+    # The tools are told the toolkit's points, of which the screen has `scale` pixels each way.
+    x, y = (int((box.x + box.width / 2) * scale()), int((box.y + box.height / 2) * scale()))
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "3"], check=True)
+    until("the folder tree's menu is open", lambda: shown() > before)
+    subprocess.run(["xdotool", "key", "Down", "Return"], check=True)
+    in_front = lambda: subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
+                                      text=True).stdout.strip() == "Folder"
+    until("the folder window is in front", in_front)
+    subprocess.run(["xdotool", "type", wanted], check=True)
+    buttons = [n for n, _ in walk("Folder") if role(n) in BUTTONS and name(n) == "Add"]
+    if not buttons:
+        sys.exit("FAILED: the folder window has no button 'Add' for the assistive tools")
+    buttons[0].queryAction().doAction(0)
+    until(f"the folder {wanted} is in the tree",
+          lambda: any(name(n).lower() == wanted.lower() for n, _ in tree_items(walk(title))))
+
+
 def checked(title, wanted):
     """The node of that name is checked, and each other of its role in the same parent is not."""
     found = [(n, p) for n, p in walk(title) if name(n) == wanted and role(n) in BUTTONS | {pyatspi.ROLE_RADIO_BUTTON}]
@@ -643,6 +705,8 @@ def main(args):
         if not buttons:
             sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools")
         buttons[0].queryAction().doAction(0)
+    elif command == "folder":
+        new_folder(args[1], args[2])
     elif command == "checked":
         checked(args[1], args[2])
     elif command == "stops":

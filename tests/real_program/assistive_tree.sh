@@ -3,7 +3,8 @@
 # preferences and the login window, over their own bus, on each of their pages: no button, tool bar item, segment,
 # choice or text field without a name, each field named by the label beside or above it, the modules and pages as page
 # tabs, the lists as tables whose rows read as their cells or as lists of items, the trees' items named, the folders as
-# a tree and the toolbar as a tool bar. At the scale that `scale` gives, by default 1.
+# a tree in which a folder holds those inside it, the toolbar as a tool bar whose buttons that stay pressed in tell it,
+# and the radio buttons as radio buttons of their group. At the scale that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
     exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
@@ -65,6 +66,10 @@ sleep 1
 holds "$main_window" named tables lists
 reader checked "$main_window" 'Show List View' || faults+=("the list view's button")
 reader press "$main_window" 'Show Detail View'
+# A folder made inside another is read as held by it, from which the tools tell its level.
+reader folder "$main_window" Courses
+reader folder "$main_window" Spring
+holds "$main_window" tree-levels
 
 opened 'REGISTRATION : .*' ctrl+r
 holds 'REGISTRATION : .*' "${everywhere[@]}" tables
