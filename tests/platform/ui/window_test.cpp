@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -941,6 +942,29 @@ TEST_F(Windows, ADialogMayLackDefaultAndEscapeAndTellsDismissalApart)
     EXPECT_EQ(MessageBox("", 37), 4);
     answer("");
     EXPECT_EQ(MessageBox("", 36), kAnswerNo);
+    messages();
+}
+
+// On a low screen at double size the lines scroll, and the button stays on the screen.
+TEST_F(Windows, AMessageOfManyLinesKeepsItsButtonOnTheScreen)
+{
+    QStringList lines;
+    for (int line = 1; line <= 60; ++line)
+        lines << "Line " + QString::number(line);
+    QRect room;
+    QRect shown;
+    QRect button;
+    answerMessageWith([&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        room = dialog->screen()->availableGeometry();
+        shown = dialog->frameGeometry();
+        auto* ok = dialog->findChild<QPushButton*>();
+        button = QRect(ok->mapToGlobal(QPoint()), ok->size());
+        ok->click();
+    });
+    MessageBox(lines.join('\n'));
+    EXPECT_LE(shown.height(), room.height());
+    EXPECT_TRUE(room.contains(button)) << button.top() << " to " << button.bottom() << " beyond " << room.bottom();
     messages();
 }
 

@@ -32,6 +32,21 @@ QPixmap drawIcon(MessageDialog::IconTypes type, qreal density)
     return icon;
 }
 
+// At most kTallestText, and on a small screen at a large scale no more than leaves the margins, the buttons and the
+// title bar room on the screen's free height.
+int tallestText()
+{
+    const QWidget* front = widgets::frontWidget();
+    const QScreen* screen = front ? front->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return kTallestText;
+    // The frame that the window manager gives the window in front, else about a title bar.
+    const int frame = front && front->isVisible() ? front->frameGeometry().height() - front->geometry().height()
+                                                  : QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int buttons = QPushButton().sizeHint().height();
+    return std::clamp(screen->availableGeometry().height() - frame - 3 * kMargin - buttons, kIconSize, kTallestText);
+}
+
 bool anyWindowStaysOnTop()
 {
     return std::ranges::any_of(QApplication::topLevelWidgets(), [](const QWidget* window) {
@@ -140,14 +155,15 @@ private:
         column->setSpacing(kMargin / 2);
         int height = addText(*column, "message", dialog.Message, !dialog.Explanation.isEmpty());
         height += addText(*column, "explanation", dialog.Explanation, false);
-        if (height <= kTallestText && texts->sizeHint().width() <= 2 * kTextWidth) {
+        const int tallest = tallestText();
+        if (height <= tallest && texts->sizeHint().width() <= 2 * kTextWidth) {
             m_layout.addWidget(texts, 0, 1, Qt::AlignVCenter);
             return;
         }
         auto* scroller = new QScrollArea;
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setWidget(texts);
-        scroller->setFixedSize(kTextWidth + 2 * kMargin, std::min(height + 2 * kMargin, kTallestText));
+        scroller->setFixedSize(kTextWidth + 2 * kMargin, std::min(height + 2 * kMargin, tallest));
         m_layout.addWidget(scroller, 0, 1);
     }
 
