@@ -22,7 +22,7 @@
 #include "windows/records/deletion_progress.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
-#include "windows/script/script.h"
+#include "windows/records/save_vetoes.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
@@ -46,7 +46,7 @@ std::optional<QString> vetoOf(const Ref<imScript>& script, bool& abortFlag, bool
     if (!script)
         return std::nullopt;
     const QString failure =
-        saves ? script->RunStoredScript(imStrings::imDetailSaveFailed()) : script->RunStoredScript();
+        saveVetoes::runScript(*script, saves ? std::optional(imStrings::imDetailSaveFailed()) : std::nullopt);
     const bool aborted = std::exchange(abortFlag, false);
     return aborted || !failure.isEmpty() ? std::optional(failure) : std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "windows/script/field_scripts.h"
 
 #include "controls/fields/field_control.h"
+#include "windows/records/save_vetoes.h"
 #include "windows/script/script.h"
 
 void FieldScriptEngine::run(FieldControl& field, const ScriptRun& run)
@@ -23,4 +24,7 @@ void installScriptEngine()
 {
     static FieldScriptEngine engine;
     FieldScripts::current = &engine;
+    saveVetoes::setScriptRunner([](imScript& script, const std::optional<QString>& unreadable) {
+        return unreadable ? script.RunStoredScript(*unreadable) : script.RunStoredScript();
+    });
 }

@@ -10,5 +10,6 @@ public:
     void edit(FieldControl& field) override;
 };
 
-// Makes the engine the one that field controls use.
+// Makes the engine the one that field controls use, and the one that runs the data box's scripts that may veto a save
+// or a deletion (windows/records/save_vetoes.h).
 void installScriptEngine();
