@@ -1,5 +1,5 @@
 #include "windows/app_windows.h"
-#include "windows/layout_editor/link_layout_tools.h"
+#include "windows/layout_editor/editing_tools.h"
 #include "windows/layout_editor/overlay_gestures.h"
 
 #include "controls/dialogs/progress_windows.h"
@@ -182,6 +182,6 @@ void installProgramWindows()
     installScriptEngine();
     installScriptLanguage();
     imScreenEditor::installLayoutEditing();
-    imScreenEditor::installLinkLayoutTools();
+    imScreenEditor::installLayoutTools();
     imScreenEditor::installPropertySheets();
 }

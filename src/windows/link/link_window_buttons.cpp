@@ -97,7 +97,7 @@ void WindowLinkClass::setButtonsForLayouting()
 {
     set(*imLinkPushButtonCancel, Changed() ? imStrings::imLinkDiscardChanges() : imStrings::imLinkCancelLayout(), true);
     imLinkPushbuttonDelete->SetEnabled(false);
-    const LinkLayoutTools* tools = LinkLayoutTools::current;
+    const LayoutTools* tools = LayoutTools::current;
     set(*imLinkPushButtonEditSave, imStrings::imLinkSaveLayout(), Changed() && tools && tools->historyCanSave());
     imLinkPushButtonClose->SetCaption(Changed() ? imStrings::imLinkDiscardClose() : imStrings::imLinkButtonClose());
 }

@@ -13,10 +13,11 @@
 
 void WindowLinkClass::addPropertyList()
 {
-    if (const auto tools = LinkLayoutTools::current)
+    if (const auto tools = LayoutTools::current)
         m_propertyList = tools->addPropertyList(
             *this,
-            {.name = "imSettingsListbox1", .bounds = imLinkListB->Bounds(), .locks = Lock::All, .visible = false});
+            {.name = "imSettingsListbox1", .bounds = imLinkListB->Bounds(), .locks = Lock::All, .visible = false},
+            imSettingsListbox1);
 }
 
 void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)

@@ -1,7 +1,8 @@
-// What the link window, which stands below the layout editor, asks of it to be designed: its toolbox and property list,
-// a drop from the toolbox, the selection band and a container's own selection, and the history's state for its Save
-// button and Edit menu. The layout editor installs itself at start-up (installLayoutEditing); without it the window
-// has no toolbox and no property list, and nothing is being designed.
+// What the rooms below the layout editor ask of it: the property list of layout mode, for the link window and the main
+// window's folder box, and for the link window to be designed its toolbox, a drop from the toolbox, the selection band
+// and a container's own selection, and the history's state for its Save button and Edit menu. The layout editor
+// installs itself at start-up (installProgramWindows); without it there is no toolbox and no property list, and
+// nothing is being designed.
 #pragma once
 
 #include "platform/base/ref.h"
@@ -12,20 +13,22 @@
 class DesktopListBox;
 class DesktopMenuItem;
 class DragItem;
+class ControlHost;
 class FieldControl;
-class LinkWindowFace;
 class ScreenWindow;
 class imLayoutControls;
+class imSettingsListbox;
 struct ControlDesign;
 
-class LinkLayoutTools {
+class LayoutTools {
 public:
-    virtual ~LinkLayoutTools() = default;
+    virtual ~LayoutTools() = default;
 
     // Gives the toolbox list its columns, painting and dragging, and fills it.
     virtual Ref<imLayoutControls> attachToolbox(DesktopListBox& list) = 0;
-    // Adds the property list to the window, which keeps it as its imSettingsListbox1; the list, as a list box.
-    virtual Ref<DesktopListBox> addPropertyList(LinkWindowFace& window, const ControlDesign& design) = 0;
+    // Adds the property list to `host`, and keeps it in `kept`, where the editor finds it; the list, as a list box.
+    virtual Ref<DesktopListBox> addPropertyList(ControlHost& host, const ControlDesign& design,
+                                                Ref<imSettingsListbox>& kept) = 0;
     // A control type dragged from the toolbox onto page `page` of the window's screen.
     virtual void dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName) = 0;
     virtual void selectContainerItself(FieldControl& container) = 0;
@@ -38,5 +41,5 @@ public:
     virtual void enableHistoryItems(const DesktopMenuItem& menuBar) const = 0;
 
     // The editor, once installed.
-    static inline LinkLayoutTools* current = nullptr;
+    static inline LayoutTools* current = nullptr;
 };

@@ -50,6 +50,7 @@ public:
     Ref<DesktopListBox> imListboxImControls;
     // What fills, paints and drags the toolbox: the first box's owner gives it one, the second's none.
     Ref<imLayoutControls> CtrlHandler;
+    // The property list of layout mode.
     Ref<imSettingsListbox> imSettingsListbox1;
 
     // Over the tree, unless a record or the layout is being edited. The folder under the pointer is selected by then.
@@ -72,6 +73,8 @@ private:
     const Role m_role;
     imModul imLastVisibleModule = imModul::address;
     Ref<DesktopCanvas> imFrameCanvas1;
+    // imSettingsListbox1, as the list box that the box shows.
+    Ref<DesktopListBox> m_propertyList;
     WeakRef<imTreeViewNode> imCurrentHoverNode;
     WeakRef<imTreeViewNode> imCurrentDragOverNode;
     Timer NodeTimer{500};

@@ -1,8 +1,9 @@
-// The layout editor's side of designing the link window, which stands below it and reaches the editor through
-// LinkLayoutTools.
-#include "windows/layout_editor/link_layout_tools.h"
+// What the rooms below the layout editor reach of it through LayoutTools: the property list, and the designing of the
+// link window.
+#include "windows/layout_editor/editing_tools.h"
 
 #include "controls/screens/field.h"
+#include "platform/ui/window/control_host.h"
 #include "windows/layout_editor/history_menus.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/layout_history.h"
@@ -10,19 +11,19 @@
 #include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/toolbox.h"
 #include "windows/shell/layout_tools.h"
-#include "windows/shell/link_window_face.h"
 
 namespace imScreenEditor {
 namespace {
 
-class LinkTools final : public LinkLayoutTools {
+class Tools final : public LayoutTools {
 public:
     Ref<imLayoutControls> attachToolbox(DesktopListBox& list) override { return imLayoutControls::attach(list); }
 
-    Ref<DesktopListBox> addPropertyList(LinkWindowFace& window, const ControlDesign& design) override
+    Ref<DesktopListBox> addPropertyList(ControlHost& host, const ControlDesign& design,
+                                        Ref<imSettingsListbox>& kept) override
     {
-        window.imSettingsListbox1 = window.add<imSettingsListbox>(design);
-        return window.imSettingsListbox1;
+        kept = host.add<imSettingsListbox>(design);
+        return kept;
     }
 
     void dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName) override
@@ -45,10 +46,10 @@ public:
 
 } // namespace
 
-void installLinkLayoutTools()
+void installLayoutTools()
 {
-    static LinkTools tools;
-    LinkLayoutTools::current = &tools;
+    static Tools tools;
+    LayoutTools::current = &tools;
 }
 
 } // namespace imScreenEditor

@@ -11,7 +11,7 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
-#include "windows/layout_editor/inspector/settings_listbox.h"
+#include "windows/shell/layout_tools.h"
 
 namespace {
 
@@ -93,8 +93,12 @@ void imTreeBox::addToolbox()
 
 void imTreeBox::addPropertyList()
 {
-    imSettingsListbox1 = add<imSettingsListbox>({"imSettingsListbox1", contentBounds(), Lock::All});
-    imSettingsListbox& properties = *imSettingsListbox1;
+    const auto tools = LayoutTools::current;
+    if (!tools)
+        return;
+    m_propertyList =
+        tools->addPropertyList(*this, {"imSettingsListbox1", contentBounds(), Lock::All}, imSettingsListbox1);
+    DesktopListBox& properties = *m_propertyList;
     properties.SetHasBorder(false);
     properties.SetAllowFocusRing(false);
     repaintFrameWithFocusOf(properties);
@@ -153,8 +157,8 @@ void imTreeBox::enterLayoutMode()
     const bool showsToolbox = m_role == Role::folders;
     setTitle(showsToolbox ? imStrings::imTreeViewModifyLayout() : imStrings::imTreeViewModifyLayoutProperties(),
              pictures::named("ico_Layout"), false);
-    imSettingsListbox1->RemoveAllRows();
-    showOnly(showsToolbox ? *imListboxImControls : *imSettingsListbox1);
+    m_propertyList->RemoveAllRows();
+    showOnly(showsToolbox ? *imListboxImControls : *m_propertyList);
 }
 
 void imTreeBox::leaveLayoutMode()
@@ -168,7 +172,9 @@ void imTreeBox::showOnly(const DesktopControl& content)
     for (const auto& tree : trees)
         show(*tree);
     show(*imListboxImControls);
-    show(*imSettingsListbox1);
+    // Without the layout editor there is none.
+    if (m_propertyList)
+        show(*m_propertyList);
 }
 
 void imTreeBox::setTitle(const QString& caption, const Ref<Picture>& icon, bool opensMenu)
