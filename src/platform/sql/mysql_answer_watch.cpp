@@ -117,7 +117,9 @@ private:
                 continue;
             }
             if (Clock::now() < due->m_askAt) {
-                m_changed.wait_until(lock, due->m_askAt);
+                // The time is read again as the wait ends, when the wait that it was taken from may have gone.
+                const Clock::time_point askAt = due->m_askAt;
+                m_changed.wait_until(lock, askAt);
                 continue;
             }
             // Rows that came meanwhile are an answer.
