@@ -136,5 +136,7 @@ Ref<RowPages> readFromServerInBackground(std::shared_ptr<ReaderSessions> session
                                          const QString& sql, const QVariantList& values,
                                          std::shared_ptr<RowArrangement> arrangement = {},
                                          const RecordsByIds& byIds = {});
+// Whether a reader in background that was stopped is still winding down.
+bool stoppedServerReadsRemain();
 
 } // namespace sql

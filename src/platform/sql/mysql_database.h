@@ -33,6 +33,7 @@ public:
     static constexpr int kAccessDenied = 1045;      // the server's answer to a wrong user name or password
     static constexpr int kWrongValueCount = 2031;   // the values do not match the statement's `?`
     static constexpr int kKilledByTheServer = 1927; // MariaDB's "Connection was killed"
+    static constexpr int kQueryInterrupted = 1317;  // the statement was ended by KILL QUERY
 
     // Whether a statement failed because the server or the network dropped its session: a broken or timed-out
     // connection, or a session that the server ended.

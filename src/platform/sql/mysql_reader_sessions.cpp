@@ -27,25 +27,48 @@ std::unique_ptr<MySQLConnection> ReaderSessions::take(const MySQLConnection::Opt
     std::vector<Kept> others;
     std::unique_ptr<MySQLConnection> taken;
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_closed)
-            return {};
-        // A server that gave no answer has cut off its sessions' waits; those that waited for none are no better.
-        const bool silent = answers::serverIsSilent(options);
-        const auto now = Clock::now();
-        for (Kept& kept : m_kept) {
-            const bool stale =
-                silent || now - kept.left > kUnusedAtMost || !sameLogin(kept.session->options(), options);
-            if (!taken && !stale && kept.setUp == setUp)
-                taken = std::move(kept.session);
-            else if (stale)
-                others.push_back(std::move(kept));
+        std::unique_lock lock(m_mutex);
+        const auto until = Clock::now() + kComingBackWithin;
+        for (;;) {
+            if (m_closed)
+                return {};
+            // A server that gave no answer has cut off its sessions' waits; those that waited for none are no
+            // better.
+            const bool silent = answers::serverIsSilent(options);
+            const auto now = Clock::now();
+            for (Kept& kept : m_kept) {
+                const bool stale =
+                    silent || now - kept.left > kUnusedAtMost || !sameLogin(kept.session->options(), options);
+                if (!taken && !stale && kept.setUp == setUp)
+                    taken = std::move(kept.session);
+                else if (stale)
+                    others.push_back(std::move(kept));
+            }
+            std::erase_if(m_kept, [](const Kept& kept) { return !kept.session; });
+            const quint64 cameBack = m_cameBackCount;
+            if (taken || silent || m_comingBack == 0 ||
+                !m_cameBack.wait_until(lock, until, [&] { return m_closed || m_cameBackCount != cameBack; }))
+                break;
         }
-        std::erase_if(m_kept, [](const Kept& kept) { return !kept.session; });
     }
     // Closed outside the lock: each says goodbye to its server.
     others.clear();
     return taken;
+}
+
+void ReaderSessions::comingBack()
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_comingBack;
+}
+
+void ReaderSessions::comeBack(std::unique_ptr<MySQLConnection> session, const QStringList& setUp)
+{
+    leave(std::move(session), setUp);
+    const std::lock_guard lock(m_mutex);
+    --m_comingBack;
+    ++m_cameBackCount;
+    m_cameBack.notify_all();
 }
 
 void ReaderSessions::leave(std::unique_ptr<MySQLConnection> session, const QStringList& setUp)
@@ -98,6 +121,7 @@ void ReaderSessions::close()
         const std::lock_guard lock(m_mutex);
         m_closed = true;
         kept.swap(m_kept);
+        m_cameBack.notify_all();
     }
     kept.clear();
     // A reader that ends a statement now closes the session itself once it has.

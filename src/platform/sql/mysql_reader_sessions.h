@@ -1,11 +1,12 @@
 // The sessions that the readers of one login to a MySQL or MariaDB server read on, kept open between their reads: a
 // search, a sort and each linked list read on sessions of their own, and a new one costs a TLS handshake, a login and
 // the session's set-up, each a few exchanges with the server. A reader takes a session that another one has left, or
-// opens one, and leaves it again once its read has ended as it should; one that was stopped, dropped or cut off is
-// closed. A session kept is used by one reader at a time, and one that the server closed meanwhile (its time-out, a
-// kill) fails before any row has come, where the reader opens a new one in its place. The ends of the readers'
-// statements on the server, which go over a session of the same login, go over one kept for them. Everything is
-// closed with the window's session, and nothing is kept for a server that has stopped answering.
+// opens one, and leaves it again once its read has ended as it should, or was stopped and its statement ended on the
+// server with the session still answering; one that was dropped or cut off, or whose wait had to be shut, is closed. A
+// session kept is used by one reader at a time, and one that the server closed meanwhile (its time-out, a kill) fails
+// before any row has come, where the reader opens a new one in its place. The ends of the readers' statements on the
+// server, which go over a session of the same login, go over one kept for them. Everything is closed with the window's
+// session, and nothing is kept for a server that has stopped answering.
 #pragma once
 
 #include "platform/sql/mysql_connection.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -32,8 +34,16 @@ public:
     ReaderSessions& operator=(const ReaderSessions&) = delete;
     ~ReaderSessions();
 
-    // A session left by another reader of the same login and set-up, or none.
+    // How long a reader waits for the session of a stopped one that is coming back, where none is kept.
+    static constexpr std::chrono::milliseconds kComingBackWithin{500};
+
+    // A session left by another reader of the same login and set-up, or none. Where none is kept but one of a stopped
+    // reader is coming back, that one, once it has.
     std::unique_ptr<MySQLConnection> take(const MySQLConnection::Options& options, const QStringList& setUp);
+    // The session of a reader that is being stopped may come back, by comeBack().
+    void comingBack();
+    // The session of a stopped reader that is kept, as by leave(), or none where it is not.
+    void comeBack(std::unique_ptr<MySQLConnection> session, const QStringList& setUp);
     // Keeps a session whose read has ended as it should, with nothing under way on it, for the next reader.
     void leave(std::unique_ptr<MySQLConnection> session, const QStringList& setUp);
     // Ends the statement that the session numbered `threadId` runs, from another session of the same login; a session
@@ -52,7 +62,10 @@ private:
     };
 
     std::mutex m_mutex;
+    std::condition_variable m_cameBack;
     std::vector<Kept> m_kept;
+    int m_comingBack = 0;
+    quint64 m_cameBackCount = 0;
     bool m_closed = false;
     // The session that ends the readers' statements, used by one at a time.
     std::mutex m_endingMutex;

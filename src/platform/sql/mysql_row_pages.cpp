@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -33,6 +34,9 @@ constexpr size_t kPagesAhead = 8;
 constexpr qint64 kRowsWorthHandingBack = 1'000;
 // How many records the reader reads again by their ids at a time: a page's worth.
 constexpr size_t kRowsOfAPart = 4096;
+// How long a stopped reader's wait for the server may go on after its statement was ended on the server, before its
+// socket is shut, which ends the wait at once but loses the session: as long as a server that answers takes by far.
+constexpr std::chrono::milliseconds kStopEndsWithin{500};
 
 // What the reading thread and the taker share.
 struct Shelf {
@@ -42,8 +46,16 @@ struct Shelf {
     std::exception_ptr failure;
     bool done = false;
     bool stopped = false;
-    // The socket of the reader's session while it is open, so that stopping can end a wait for the server's answer.
+    // The socket of the reader's session while it is open, and the server's number of that session, so that stopping
+    // can end a wait for the server's answer.
     int socket = -1;
+    qint64 threadId = 0;
+    // Of a stop while the session was open: the thread that ends the reader's statement on the server, or shuts the
+    // socket where that does not end the reader's wait in time, whether its end of the statement has come back, and
+    // whether it shut the socket.
+    std::thread stopper;
+    bool endedOnServer = false;
+    bool shut = false;
     // Those of the reader's thread only.
     qint64 rowsRead = 0;
     // Set by the reader at its end: the pages that the taker lets go of after that go to the reader's part of the
@@ -181,17 +193,48 @@ void read(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options
                 const std::lock_guard lock(shelf.mutex);
                 shelf.socket = -1;
             });
-            // A session whose read has ended as it should is left for the next reader; not one that the taker stopped,
-            // whose socket may be shut, nor one that a failure leaves, which may have lost its server.
+            // A session whose read has ended as it should is left for the next reader, and so is one whose read the
+            // taker stopped, once its statement was ended on the server, where its socket was not shut for that and
+            // it still answers; not one that a failure leaves, which may have lost its server.
             bool readToTheEnd = false;
             const auto leaveTheSession = qScopeGuard([&] {
+                // Whether the session of a stopped reader may be kept: its statement was ended on the server, and the
+                // end has come back, which would else end that of the next reader.
+                const auto stoppedAndEnded = [&] {
+                    std::unique_lock lock(shelf.mutex);
+                    return !shelf.shut &&
+                           shelf.changed.wait_for(lock, kStopEndsWithin, [&] { return shelf.endedOnServer; });
+                };
+                // Whether it still answers, where an end that came after the statement had ended would end the next.
+                const auto answers = [&] {
+                    if (connection->cutOff() || connection->inTransaction())
+                        return false;
+                    for (int attempt = 0; attempt < 2; ++attempt) {
+                        try {
+                            connection->run("DO 0");
+                            return true;
+                        } catch (const DatabaseException& error) {
+                            if (error.ErrorNumber != MySQLDatabase::kQueryInterrupted)
+                                return false;
+                        }
+                    }
+                    return false;
+                };
+                bool stopped = false;
+                bool stoppedOnServer = false;
                 {
                     const std::lock_guard lock(shelf.mutex);
                     shelf.socket = -1;
-                    if (shelf.stopped || !readToTheEnd || ended)
-                        return;
+                    shelf.changed.notify_all();
+                    stopped = shelf.stopped;
+                    stoppedOnServer = shelf.stopper.joinable();
                 }
-                sessions.leave(std::move(connection), setUp);
+                if (stoppedOnServer) {
+                    const bool keep = connection && stoppedAndEnded() && answers();
+                    sessions.comeBack(keep ? std::move(connection) : nullptr, setUp);
+                } else if (connection && !stopped && readToTheEnd && !ended) {
+                    sessions.leave(std::move(connection), setUp);
+                }
             });
             // The reader's session, in place of the one it had; false where the taker has gone. One that another
             // reader left is taken first, but not in place of one that was dropped.
@@ -214,6 +257,7 @@ void read(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options
                     if (shelf.stopped)
                         return false;
                     shelf.socket = connection->socket();
+                    shelf.threadId = connection->threadId();
                 }
                 session = connection->threadId();
                 if (!left)
@@ -227,12 +271,17 @@ void read(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options
             // would wait as long again for nothing. The new login waits as long as the first could, as the watch's
             // does: a server only slow to log in has not gone.
             const auto reopen = [&] { return !answers::serverIsSilent(options) && open(true); };
-            // Answers whether the taker is still there; else ends the statement on the server.
+            // Answers whether the taker is still there; else ends the statement on the server, where the stop has
+            // not.
             const auto stayed = [&] {
                 {
                     const std::lock_guard lock(shelf.mutex);
                     if (!shelf.stopped)
                         return true;
+                    if (shelf.stopper.joinable()) {
+                        ended = true;
+                        return false;
+                    }
                 }
                 endOnServer(session);
                 ended = true;
@@ -317,8 +366,51 @@ void read(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options
                 return;
             }
         }
-        if (session != 0 && !ended)
+        bool endedByTheStop = false;
+        {
+            const std::lock_guard lock(shelf.mutex);
+            endedByTheStop = shelf.stopper.joinable();
+        }
+        if (session != 0 && !ended && !endedByTheStop)
             endOnServer(session);
+    }
+}
+
+// The ends of the statements of stopped readers on the server.
+struct Ending {
+    std::mutex mutex;
+    bool done = false;
+};
+using Endings = StoppedReaders<Ending>;
+
+// Stops a reader whose session is open, on a thread of its own: ends its statement on the server, over the session
+// kept for that, which lets the reader's wait end with the server's answer and its session be kept; where the wait has
+// not ended soon after, as with a server that gives no answer, the reader's socket is shut, which ends it at once.
+// The end of the statement goes on on a thread of its own, which a server that gives no answer may hold for as long as
+// its sessions' waits are watched; it is joined once it has ended, and at the latest when the program ends.
+void stop(const std::shared_ptr<Shelf>& shelf, const std::shared_ptr<ReaderSessions>& sessions,
+          const MySQLConnection::Options& options, qint64 threadId)
+{
+    auto ended = std::make_shared<Ending>();
+    Endings::all().add(std::thread([shelf, sessions, options, threadId, ended] {
+                           sessions->endStatementOf(options, threadId);
+                           {
+                               const std::lock_guard lock(shelf->mutex);
+                               shelf->endedOnServer = true;
+                               shelf->changed.notify_all();
+                           }
+                           const std::lock_guard lock(ended->mutex);
+                           ended->done = true;
+                       }),
+                       ended);
+    {
+        std::unique_lock lock(shelf->mutex);
+        if (!shelf->changed.wait_for(lock, kStopEndsWithin, [&] { return shelf->socket < 0; })) {
+            // Not for writing: the library still says goodbye to the server, and a write to a socket shut for it
+            // would raise SIGPIPE.
+            ::shutdown(shelf->socket, SHUT_RD);
+            shelf->shut = true;
+        }
     }
 }
 
@@ -332,9 +424,17 @@ public:
     ServerRows(std::shared_ptr<ReaderSessions> sessions, const MySQLConnection::Options& options,
                const QStringList& setUp, const QString& sql, const QVariantList& values,
                std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
-        : m_reader([shelf = m_shelf, sessions = std::move(sessions), options, setUp, sql, values,
+        : m_sessions(std::move(sessions)), m_options(options),
+          m_reader([shelf = m_shelf, sessions = m_sessions, options, setUp, sql, values,
                     arrangement = std::move(arrangement), byIds]() mutable {
               read(*shelf, *sessions, options, setUp, sql, values, std::move(arrangement), byIds);
+              std::thread stopper;
+              {
+                  const std::lock_guard lock(shelf->mutex);
+                  stopper = std::move(shelf->stopper);
+              }
+              if (stopper.joinable())
+                  stopper.join();
               std::deque<Ref<RowSet>> untaken;
               {
                   const std::lock_guard lock(shelf->mutex);
@@ -355,10 +455,12 @@ public:
           })
     {}
 
-    // A reader that is still reading stops, and winds down on its own thread: one that waits for the server's answer
-    // is cut off from it, one that is taking rows ends its statement on the server.
+    // A reader that is still reading stops, and winds down on its own thread: one whose session is open has its
+    // statement ended on the server (stop).
     ~ServerRows() override
     {
+        // Before the readers, so that it is there until the last of them has ended.
+        Endings::all();
         bool reading = false;
         {
             const std::lock_guard lock(m_shelf->mutex);
@@ -366,10 +468,10 @@ public:
             if (reading) {
                 m_shelf->stopped = true;
                 m_shelf->changed.notify_all(); // a reader that is ahead waits for the taker
-                // Not for writing: the library still says goodbye to the server, and a write to a socket shut for it
-                // would raise SIGPIPE.
-                if (m_shelf->socket >= 0)
-                    ::shutdown(m_shelf->socket, SHUT_RD);
+                if (m_shelf->socket >= 0) {
+                    m_sessions->comingBack();
+                    m_shelf->stopper = std::thread(stop, m_shelf, m_sessions, m_options, m_shelf->threadId);
+                }
             }
         }
         if (reading) {
@@ -420,6 +522,8 @@ private:
 
     qint64 m_rowsHandedOn = 0;
 
+    std::shared_ptr<ReaderSessions> m_sessions;
+    MySQLConnection::Options m_options;
     // Shared with the reader's thread, which may outlive this.
     std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
     std::thread m_reader; // Last, so that it starts when the shelf is there.
@@ -433,6 +537,11 @@ Ref<RowPages> readFromServerInBackground(std::shared_ptr<ReaderSessions> session
                                          std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
 {
     return makeRef<ServerRows>(std::move(sessions), options, setUp, sql, values, std::move(arrangement), byIds);
+}
+
+bool stoppedServerReadsRemain()
+{
+    return Stopped::all().any();
 }
 
 } // namespace sql

@@ -1,7 +1,9 @@
 #include "fixture.h"
 
+#include "platform/sql/mysql_connection.h"
 #include "platform/sql/mysql_database.h"
 #include "support/base/mysql_server.h"
+#include "support/base/silent_link.h"
 
 #include <gmock/gmock.h>
 
@@ -146,25 +148,76 @@ TEST_F(ReaderSessions, AKeptSessionThatTheServerClosedIsReplacedWithoutAFailure)
     }
 }
 
-// A read that is let go of before its end is ended on the server over one session kept for that, the same each time,
-// and the session of the read that was let go of is not kept.
-TEST_F(ReaderSessions, AReadLetGoOfEndsOnTheServerOverOneSessionKeptForThat)
+// A read cut off by the next one, while the server sorts for it or while it sends rows, is ended on the server over
+// one session kept for that, and the next read runs on the session of the one cut off: after the first, no read opens a
+// session of its own, and the server counts no new connection.
+TEST_F(ReaderSessions, AReadCutOffByTheNextLeavesItsSessionToIt)
 {
-    std::set<qint64> afterTheFirst;
-    for (int read = 0; read < 3; ++read) {
+    const auto connections = [&] {
+        return watching
+            ->SelectValue("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = "
+                          "'CONNECTIONS'")
+            .IntegerValue();
+    };
+    const auto sessionThatRuns = [&](const QString& statement) {
+        return watching->SelectValue("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO = ?", {statement})
+            .IntegerValue();
+    };
+    watching->ExecuteSQL("CREATE TABLE many (n INT)");
+    watching->ExecuteSQL("INSERT INTO many SELECT seq FROM seq_1_to_50000");
+    const qint64 kept = sessionOfARead(*db);
+    ASSERT_NE(kept, 0);
+    qint64 before = 0;
+    for (int read = 0; read < 6; ++read) {
         SCOPED_TRACE(read);
-        const QString statement = QString("SELECT 'let go of %1', SLEEP(60)").arg(read);
-        auto pages = db->SelectInBackground(statement);
-        ASSERT_TRUE(waitUntil([&] { return runs(statement); }));
+        // Waiting for the server's answer, with values and without; or taking rows, while the server sends more.
+        const bool sending = read % 3 == 2;
+        const QString statement = sending ? QString("SELECT %1, a.n FROM many a, many b").arg(read)
+                                          : QString("SELECT 'cut off %1', SLEEP(60)").arg(read) +
+                                                (read % 3 == 1 ? " FROM DUAL WHERE ? = 1" : "");
+        auto pages = read % 3 == 1 ? db->SelectInBackground(statement, {1}) : db->SelectInBackground(statement);
+        if (sending)
+            ASSERT_FALSE(pages->TakeNext().empty());
+        ASSERT_TRUE(waitUntil([&] { return sessionThatRuns(statement) != 0; }));
+        EXPECT_EQ(sessionThatRuns(statement), kept);
         pages.reset();
-        EXPECT_TRUE(waitUntil([&] { return !runs(statement); }));
-        // The session of the read goes; the one that ended its statement stays.
-        EXPECT_TRUE(waitUntil([&] { return readersOf(*db).size() == 1; })) << readersOf(*db).size();
+        EXPECT_EQ(sessionOfARead(*db, read % 2 ? QVariantList{1} : QVariantList{}), kept);
+        EXPECT_TRUE(waitUntil([&] { return sessionThatRuns(statement) == 0; }));
+        // The first cut off opens the session that ends the statements.
         if (read == 0)
-            afterTheFirst = readersOf(*db);
-        else
-            EXPECT_EQ(readersOf(*db), afterTheFirst);
+            before = connections();
     }
+    EXPECT_EQ(connections(), before);
+    EXPECT_EQ(readersOf(*db).size(), 2u);
+}
+
+// A read stopped while its server gives no answer, as a network gone silent, still ends at once: the end of its
+// statement goes unanswered, and its session is cut off after a short while and not kept.
+TEST_F(ReaderSessions, AReadStoppedWhileTheServerIsSilentEndsPromptly)
+{
+    SilentLink link(server().port);
+    auto through = makeRef<MySQLDatabase>();
+    through->Host = "127.0.0.1";
+    through->Port = link.port();
+    through->UserName = server().user;
+    through->Password = server().password;
+    through->DatabaseName = scratch().name();
+    through->ConnectTimeoutSeconds = 5;
+    through->Connect();
+    // The session that ends the statements is open before the link goes silent.
+    {
+        auto pages = through->SelectInBackground("SELECT 'first', SLEEP(60)");
+        ASSERT_TRUE(waitUntil([&] { return runs("SELECT 'first', SLEEP(60)"); }));
+    }
+    ASSERT_TRUE(waitUntil([] { return !sql::stoppedServerReadsRemain(); }));
+    const QString statement = "SELECT 'unanswered', SLEEP(60)";
+    auto pages = through->SelectInBackground(statement);
+    ASSERT_TRUE(waitUntil([&] { return runs(statement); }));
+    link.goSilent(30);
+    const auto stoppedAt = Clock::now();
+    pages.reset();
+    EXPECT_TRUE(waitUntil([] { return !sql::stoppedServerReadsRemain(); }, std::chrono::seconds(3)));
+    EXPECT_LT(Clock::now() - stoppedAt, std::chrono::seconds(3));
 }
 
 // Every session kept for the readers closes with the window's session, also that of a read that ends after it.
