@@ -91,6 +91,9 @@ void ReaderSessions::endStatementOf(const MySQLConnection::Options& options, qin
     const QString kill = QString("KILL QUERY %1").arg(threadId);
     const std::lock_guard ending(m_endingMutex);
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // A server that has given no answer would hold the end, or a new login for it, as long as it may take.
+        if (answers::serverIsSilent(options))
+            break;
         try {
             if (!m_ending || !sameLogin(m_ending->options(), options) || Clock::now() - m_endingUsed > kUnusedAtMost) {
                 m_ending.reset();
@@ -105,8 +108,6 @@ void ReaderSessions::endStatementOf(const MySQLConnection::Options& options, qin
             if (!m_ending || !MySQLDatabase::DroppedTheSession(error))
                 break;
             m_ending.reset();
-            if (answers::serverIsSilent(options))
-                break;
         }
     }
     const std::lock_guard lock(m_mutex);

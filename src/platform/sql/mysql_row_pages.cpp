@@ -194,9 +194,12 @@ void read(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options
                 shelf.socket = -1;
             });
             // A session whose read has ended as it should is left for the next reader, and so is one whose read the
-            // taker stopped, once its statement was ended on the server, where its socket was not shut for that and
-            // it still answers; not one that a failure leaves, which may have lost its server.
+            // taker stopped, once its statement was ended on the server, where its socket was not shut for that, it
+            // was set up whole and it still answers; not one that a failure leaves, which may have lost its server.
             bool readToTheEnd = false;
+            // Whether the session is set up as the readers' are: the end of a statement on the server may cut its
+            // set-up short.
+            bool setUpWhole = false;
             const auto leaveTheSession = qScopeGuard([&] {
                 // Whether the session of a stopped reader may be kept: its statement was ended on the server, and the
                 // end has come back, which would else end that of the next reader.
@@ -230,7 +233,7 @@ void read(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options
                     stoppedOnServer = shelf.stopper.joinable();
                 }
                 if (stoppedOnServer) {
-                    const bool keep = connection && stoppedAndEnded() && answers();
+                    const bool keep = connection && setUpWhole && stoppedAndEnded() && answers();
                     sessions.comeBack(keep ? std::move(connection) : nullptr, setUp);
                 } else if (connection && !stopped && readToTheEnd && !ended) {
                     sessions.leave(std::move(connection), setUp);
@@ -247,23 +250,35 @@ void read(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options
                         return false;
                 }
                 connection.reset();
+                setUpWhole = false;
                 if (!anew)
                     connection = sessions.take(options, setUp);
                 left = connection != nullptr;
                 if (!left)
                     connection = std::make_unique<MySQLConnection>(options);
+                bool stopped = false;
                 {
                     const std::lock_guard lock(shelf.mutex);
-                    if (shelf.stopped)
-                        return false;
-                    shelf.socket = connection->socket();
-                    shelf.threadId = connection->threadId();
+                    stopped = shelf.stopped;
+                    if (!stopped) {
+                        shelf.socket = connection->socket();
+                        shelf.threadId = connection->threadId();
+                    }
+                }
+                if (stopped) {
+                    // Nothing has run on a session that another reader left: it waits for the next one.
+                    if (left)
+                        sessions.leave(std::move(connection), setUp);
+                    return false;
                 }
                 session = connection->threadId();
                 if (!left)
                     for (const QString& statement : setUp)
                         connection->run(statement);
-                return true;
+                setUpWhole = true;
+                // A reader stopped meanwhile starts no statement, whose end on the server may have come before it.
+                const std::lock_guard lock(shelf.mutex);
+                return !shelf.stopped;
             };
             if (!open(false))
                 return;
@@ -386,23 +401,27 @@ using Endings = StoppedReaders<Ending>;
 // Stops a reader whose session is open, on a thread of its own: ends its statement on the server, over the session
 // kept for that, which lets the reader's wait end with the server's answer and its session be kept; where the wait has
 // not ended soon after, as with a server that gives no answer, the reader's socket is shut, which ends it at once.
-// The end of the statement goes on on a thread of its own, which a server that gives no answer may hold for as long as
-// its sessions' waits are watched; it is joined once it has ended, and at the latest when the program ends.
+// Each end of the statement goes on on a thread of its own, which a server that gives no answer may hold for as long
+// as its sessions' waits are watched; it is joined once it has ended, and at the latest when the program ends.
 void stop(const std::shared_ptr<Shelf>& shelf, const std::shared_ptr<ReaderSessions>& sessions,
           const MySQLConnection::Options& options, qint64 threadId)
 {
-    auto ended = std::make_shared<Ending>();
-    Endings::all().add(std::thread([shelf, sessions, options, threadId, ended] {
-                           sessions->endStatementOf(options, threadId);
-                           {
-                               const std::lock_guard lock(shelf->mutex);
-                               shelf->endedOnServer = true;
-                               shelf->changed.notify_all();
-                           }
-                           const std::lock_guard lock(ended->mutex);
-                           ended->done = true;
-                       }),
-                       ended);
+    const auto endOnServer = [&] {
+        auto ended = std::make_shared<Ending>();
+        Endings::all().add(std::thread([shelf, sessions, options, threadId, ended] {
+                               sessions->endStatementOf(options, threadId);
+                               {
+                                   const std::lock_guard lock(shelf->mutex);
+                                   shelf->endedOnServer = true;
+                                   shelf->changed.notify_all();
+                               }
+                               const std::lock_guard lock(ended->mutex);
+                               ended->done = true;
+                           }),
+                           ended);
+    };
+    endOnServer();
+    bool shut = false;
     {
         std::unique_lock lock(shelf->mutex);
         if (!shelf->changed.wait_for(lock, kStopEndsWithin, [&] { return shelf->socket < 0; })) {
@@ -410,8 +429,13 @@ void stop(const std::shared_ptr<Shelf>& shelf, const std::shared_ptr<ReaderSessi
             // would raise SIGPIPE.
             ::shutdown(shelf->socket, SHUT_RD);
             shelf->shut = true;
+            shut = true;
         }
     }
+    // The end may have come before the statement that the reader waited for had begun on the server, as between the
+    // two steps of a prepared one, and the statement would go on there: it is ended once more.
+    if (shut)
+        endOnServer();
 }
 
 // Readers that were stopped before their end, which wind down on their own threads: one that was still connecting

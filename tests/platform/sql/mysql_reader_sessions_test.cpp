@@ -191,6 +191,39 @@ TEST_F(ReaderSessions, AReadCutOffByTheNextLeavesItsSessionToIt)
     EXPECT_EQ(readersOf(*db).size(), 2u);
 }
 
+// A read cut off while its new session is still being set up starts no statement, and its session is kept only where
+// its set-up came whole: a set-up statement that the end of the read's statement on the server breaks off leaves a
+// session that is not set up as the readers' are. The next read is set up whole either way.
+TEST_F(ReaderSessions, AReadCutOffWhileItsSessionIsSetUpStartsNoStatement)
+{
+    struct Case {
+        const char* setUp;
+        bool kept; // the end of the statement cuts the set-up's sleep short, or makes it fail
+    };
+    for (const Case& cutOff : {Case{"DO SLEEP(2)", true}, Case{"SET @slept = (SELECT SLEEP(2))", false}}) {
+        SCOPED_TRACE(cutOff.setUp);
+        auto reading = scratch().connect();
+        reading->SetUpSession(cutOff.setUp);
+        reading->SetUpSession("SET @mark = 'set up'");
+        const QString statement = QString("SELECT 'never begun', SLEEP(60), '%1'").arg(cutOff.setUp);
+        auto pages = reading->SelectInBackground(statement);
+        qint64 settingUp = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            settingUp = watching
+                            ->SelectValue("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO = ?",
+                                          {QString(cutOff.setUp)})
+                            .IntegerValue();
+            return settingUp != 0;
+        }));
+        pages.reset();
+        ASSERT_TRUE(waitUntil([] { return !sql::stoppedServerReadsRemain(); }));
+        EXPECT_TRUE(waitUntil([&] { return !runs(statement); }, std::chrono::seconds(2)));
+        const qint64 next = sessionOfARead(*reading);
+        EXPECT_NE(next, 0);
+        EXPECT_EQ(next == settingUp, cutOff.kept);
+    }
+}
+
 // A read stopped while its server gives no answer, as a network gone silent, still ends at once: the end of its
 // statement goes unanswered, and its session is cut off after a short while and not kept.
 TEST_F(ReaderSessions, AReadStoppedWhileTheServerIsSilentEndsPromptly)
