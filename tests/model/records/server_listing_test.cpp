@@ -13,6 +13,7 @@
 #include "model/records/record_statements.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
+#include "platform/sql/mysql_answer_watch.h"
 #include "support/base/silent_link.h"
 #include "support/personal_commit.h"
 #include "support/server_records_fixture.h"
@@ -642,8 +643,16 @@ protected:
         EXPECT_THAT(messages(),
                     testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
         EXPECT_FALSE(App().windows().hasMain());
+        // The session ended for the silent server: the watch found it so. Its reason in the log is the text of a
+        // list's failure, which the list logs, or, where a statement of the window's met the silence first, as the
+        // list's selection script that is read again while its rows come, the number of that failure, which the
+        // window's statements log alone; the lists are closed with the session before their failures come.
+        EXPECT_TRUE(sql::answers::serverIsSilent({.host = "127.0.0.1", .port = m_link->port()}));
         imLog::Flush();
-        EXPECT_THAT(imLog::Files().back().readText().toStdString(), testing::HasSubstr("has given no answer"));
+        EXPECT_THAT(imLog::Files().back().readText().toStdString(),
+                    testing::AnyOf(testing::HasSubstr("has given no answer"),
+                                   testing::HasSubstr("\"source\":\"imDB_MySQL.SaveAPIError\",\"message\":\"MySQL "
+                                                      "error number=2013\"")));
     }
 };
 
