@@ -10,6 +10,10 @@
                                            the folder selected, if any
     assistive_tree.py checked TITLE NAME   the button of that name is checked, and the others of its kind beside it
                                            are not; exits with 1 when that does not hold
+    assistive_tree.py browse TITLE         the record browser of the window reads as its four buttons and its counter,
+                                           and each button, pressed by the tools, moves the counter as a click does
+    assistive_tree.py toggle TITLE NAME    the eye of that name beside a password field is a button that the tools press,
+                                           checked while the password shows in clear, and the field follows it
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
                                            be told by ear: one without a name, or a mere filler
@@ -677,6 +681,92 @@ def checked(title, wanted):
         sys.exit(f"FAILED: in the window {title} " + "; ".join(wrong))
 
 
+def wait_until(holds, seconds=3):
+    import time
+    deadline = time.monotonic() + seconds
+    while not holds() and time.monotonic() < deadline:
+        time.sleep(0.1)
+    return holds()
+
+
+BROWSER = ("First", "Previous", "Next", "Last")
+COUNTER = re.compile(r"(\d+)/(\d+)\+?")
+
+
+def browser(title):
+    """The buttons of the window's record browser by their names, and its counter; None where it is not there."""
+    for node, _ in walk(title):
+        children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+        buttons = {name(c): c for c in children if c is not None and role(c) in BUTTONS and name(c) in BROWSER}
+        counters = [c for c in children if c is not None and role(c) == pyatspi.ROLE_LABEL and
+                    COUNTER.fullmatch(name(c))]
+        if len(buttons) == len(BROWSER) and counters:
+            return buttons, counters[0]
+    return None
+
+
+def browse(title):
+    found = browser(title)
+    if found is None:
+        sys.exit(f"FAILED: the window {title} has no record browser of the buttons {list(BROWSER)} and a counter "
+                 f"for the assistive tools")
+    buttons, counter = found
+    read = lambda: COUNTER.fullmatch((counter.name or "").strip())
+    total = int(read().group(2))
+    faults = []
+    steps = [("Last", total), ("First", 1)] + ([("Next", 2), ("Previous", 1)] if total > 1 else [])
+    for button, wanted in steps:
+        buttons[button].queryAction().doAction(0)
+        if not wait_until(lambda: read() is not None and int(read().group(1)) == wanted):
+            faults.append(f"pressing '{button}' leaves the counter at '{counter.name}', not at {wanted}/{total}")
+    if faults:
+        sys.exit(f"FAILED: in the window {title} " + "; ".join(faults))
+
+
+def beside_on_the_left(node, all_nodes):
+    box = extents(node)
+    middle = box.y + box.height / 2
+    fields = [n for n, _ in all_nodes if role(n) in TEXTS and extents(n) is not None and
+              extents(n).y <= middle <= extents(n).y + extents(n).height and extents(n).x < box.x]
+    return max(fields, key=lambda n: extents(n).x, default=None)
+
+
+def toggle(title, wanted):
+    all_nodes = walk(title)
+    found = [n for n, _ in all_nodes if name(n) == wanted and role(n) in BUTTONS | {pyatspi.ROLE_CHECK_BOX}]
+    if not found:
+        eyes = [describe(n) for n, _ in all_nodes if name(n) in ("\U0001F648", "\U0001F64A") or
+                role(n) in BUTTONS and "assword" in name(n)]
+        sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools; the eyes read as "
+                 f"{eyes}")
+    eye = found[0]
+    field = beside_on_the_left(eye, all_nodes)
+    if field is None:
+        sys.exit(f"FAILED: in the window {title} no field stands on the left of {describe(eye)}")
+    place = extents(field)
+
+    def field_now():
+        return next((n for n, _ in walk(title) if role(n) in TEXTS and extents(n) == place), None)
+
+    def reads(clear):
+        now = field_now()
+        return eye.getState().contains(pyatspi.STATE_CHECKED) == clear and now is not None and \
+            role(now) == (pyatspi.ROLE_TEXT if clear else pyatspi.ROLE_PASSWORD_TEXT)
+
+    faults = []
+    if role(eye) not in BUTTONS:
+        faults.append(f"the eye reads as a {eye.getRoleName()}")
+    for clear in (True, False):
+        eye.queryAction().doAction(0)
+        if not wait_until(lambda: reads(clear)):
+            now = field_now()
+            faults.append(f"pressed to show the password {'in clear' if clear else 'masked'}, the eye reads "
+                          f"{'checked' if eye.getState().contains(pyatspi.STATE_CHECKED) else 'not checked'} and "
+                          f"the field beside it as {now.getRoleName() if now is not None else 'nothing'}")
+    if faults:
+        sys.exit(f"FAILED: in the window {title} " + "; ".join(faults))
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -709,6 +799,10 @@ def main(args):
         new_folder(args[1], args[2])
     elif command == "checked":
         checked(args[1], args[2])
+    elif command == "browse":
+        browse(args[1])
+    elif command == "toggle":
+        toggle(args[1], args[2])
     elif command == "stops":
         lines, faults = [], 0
         for node in stops(args[1], int(args[2]) if len(args) > 2 else None):

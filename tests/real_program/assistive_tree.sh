@@ -4,7 +4,8 @@
 # choice or text field without a name, each field named by the label beside or above it, the modules and pages as page
 # tabs, the lists as tables whose rows read as their cells or as lists of items, the trees' items named, the folders as
 # a tree in which a folder holds those inside it, the toolbar as a tool bar whose buttons that stay pressed in tell it,
-# and the radio buttons as radio buttons of their group. At the scale that `scale` gives, by default 1.
+# the radio buttons as radio buttons of their group, and the record browsers' buttons and the eyes beside the
+# passwords as buttons that the tools press. At the scale that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
     exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
@@ -55,6 +56,8 @@ holds "$main_window" "${everywhere[@]}" tree tool-bar radio-buttons toggle-butto
 # The view buttons of the tool bar tell the view that is shown.
 reader checked "$main_window" 'Show Detail View' || faults+=("the detail view's button")
 reader count "$main_window"
+# The record browser's buttons step through the records when the tools press them.
+reader browse "$main_window" || faults+=("the record browser of the main window")
 stops Tab
 stops ctrl+2 1
 stops Tab
@@ -82,6 +85,8 @@ opened '#1 - Script And Templates Manager' alt+s Return
 holds '#1 - Script And Templates Manager' "${everywhere[@]}"
 pages '#1 - Script And Templates Manager'
 reader count '#1 - Script And Templates Manager'
+# Its record browser steps through the scripts, which changes the window's title.
+reader browse '#1 - .*' || faults+=("the record browser of the script manager")
 xdotool key alt+F4
 eventually "the script manager is closed" in_front "$main_window"
 
@@ -89,6 +94,8 @@ opened 'Kalvora Pro Preferences' ctrl+comma
 holds 'Kalvora Pro Preferences' "${everywhere[@]}"
 pages 'Kalvora Pro Preferences'
 reader count 'Kalvora Pro Preferences'
+# The eye beside the mail password shows it in clear and masks it again.
+reader toggle 'Kalvora Pro Preferences' 'Show Password' || faults+=("the eye of the mail password")
 # The helper service's choice, on the administrator's page, is a group of two radio buttons of which one is on.
 reader press 'Kalvora Pro Preferences' ADMIN
 sleep 1
@@ -100,6 +107,7 @@ eventually "the preferences are closed" in_front "$main_window"
 opened 'Kalvora.pro - Login' ctrl+o
 holds 'Kalvora.pro - Login' "${everywhere[@]}" tables
 pages 'Kalvora.pro - Login'
+reader toggle 'Kalvora.pro - Login' 'Show Encryption Key' || faults+=("the eye of the encryption key")
 # The tree on the left shows the pages of a server's database.
 if output=$(reader press 'Kalvora.pro - Login' 'SERVER DATABASE' 2>&1); then
     sleep 1

@@ -25,8 +25,9 @@ bool sharePlace(const DesktopControl& one, const DesktopControl& other)
 
 bool isLabel(const DesktopControl& control)
 {
+    // A label that reads as another control, as the eye that shows a password, names no field.
     const auto* label = dynamic_cast<const DesktopLabel*>(&control);
-    return label && !label->Text().trimmed().isEmpty();
+    return label && label->accessibleRole() == AccessibleRole::Default && !label->Text().trimmed().isEmpty();
 }
 
 // The horizontal gap from the label's right edge to the field's left edge, if the label stands beside it in its row.

@@ -4,6 +4,7 @@
 #include "controls/state/field_look.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
+#include "core/texts/texts.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/graphics/graphics.h"
 
@@ -62,6 +63,10 @@ public:
         m_clicked();
     }
 
+    // The assistive tools read it as the button it looks like, and press it as a click does.
+    AccessibleRole accessibleRole() const override { return AccessibleRole::PushButton; }
+    void pressAccessiblePart(int) override { m_clicked(); }
+
     void onPaint(Graphics& g) override
     {
         fillBackground(g, 0, g.Width(), m_isDown);
@@ -100,18 +105,38 @@ private:
     bool m_isDown = false;
 };
 
+// The counter, which the assistive tools read as the text it shows.
+class RecordScrollerDisplay : public DesktopCanvas {
+public:
+    explicit RecordScrollerDisplay(const QString& text) : m_text(text) {}
+
+    void shown() { accessibleTextChanged(); }
+    AccessibleRole accessibleRole() const override { return AccessibleRole::StaticText; }
+
+protected:
+    QString ownAccessibleName() const override { return m_text; }
+
+private:
+    const QString& m_text;
+};
+
 } // namespace
 
 imRecordScroller::imRecordScroller() : DesktopContainer(kDesignWidth, kDesignHeight)
 {
-    const auto button = [this](const char* name, Lock locks, ButtonLook look, const Event<void()>& clicked) {
-        return add<RecordScrollerButton>({name, {0, 0, kButtonWidth, kDesignHeight}, locks}, look, clicked);
+    const auto button = [this](const char* name, Lock locks, ButtonLook look, const Event<void()>& clicked,
+                               const QString& does) {
+        auto made = add<RecordScrollerButton>({name, {0, 0, kButtonWidth, kDesignHeight}, locks}, look, clicked);
+        made->SetAccessibleName(does);
+        return made;
     };
-    m_buttons = {button("btnFirst", Lock::LTB, {-1, true, 1, true, true}, ButtonClickFirst),
-                 button("btnPrevious", Lock::LTB, {-1, false, -1, false, true}, ButtonClickPrevious),
-                 button("btnNext", Lock::TRB, {1, false, 1, true, true}, ButtonClickNext),
-                 button("btnLast", Lock::TRB, {1, true, -1, false, false}, ButtonClickLast)};
-    m_display = add<DesktopCanvas>({"cvDisplay1", {0, 0, 0, kDesignHeight}, Lock::All});
+    m_buttons = {
+        button("btnFirst", Lock::LTB, {-1, true, 1, true, true}, ButtonClickFirst, imStrings::imRecordScrollerFirst()),
+        button("btnPrevious", Lock::LTB, {-1, false, -1, false, true}, ButtonClickPrevious,
+               imStrings::imRecordScrollerPrevious()),
+        button("btnNext", Lock::TRB, {1, false, 1, true, true}, ButtonClickNext, imStrings::imRecordScrollerNext()),
+        button("btnLast", Lock::TRB, {1, true, -1, false, false}, ButtonClickLast, imStrings::imRecordScrollerLast())};
+    m_display = add<RecordScrollerDisplay>({"cvDisplay1", {0, 0, 0, kDesignHeight}, Lock::All}, m_text);
     m_display->Paint.connect([this](Graphics& g) { paintDisplay(g); });
     SetButtonWidth(kButtonWidth);
     releaseOnClose(ButtonClickFirst, ButtonClickPrevious, ButtonClickNext, ButtonClickLast);
@@ -133,6 +158,7 @@ void imRecordScroller::SetimCurrentRecord(qint64 current)
     m_current = current;
     m_text = QString("%1/%2%3").arg(current).arg(imTotalRecords).arg(m_more ? "+" : "");
     m_display->Refresh();
+    static_cast<RecordScrollerDisplay&>(*m_display).shown();
 }
 
 void imRecordScroller::SetButtonWidth(int width)

@@ -1,5 +1,6 @@
 #include "windows/login/credentials_form.h"
 
+#include "controls/helpers/password_toggle.h"
 #include "core/texts/texts.h"
 #include "platform/system/host.h"
 #include "platform/ui/ui.h"
@@ -12,7 +13,7 @@ imPassword::imPassword() : DesktopContainer(523, 103)
     imTF_Password = add<DesktopTextField>({"imTF_Password", {175, 45, 320, 22}, Lock::LTR});
     CheckBoxSavePassword =
         add<DesktopCheckBox>({"CheckBoxSavePassword", {175, 71, 175, 20}, Lock::LT, arbStrings::ARB_Save_Password()});
-    LabelTogglePW = add<DesktopLabel>({"LabelTogglePW", {501, 45, 22, 22}, Lock::TR});
+    LabelTogglePW = add<imPasswordToggle>({"LabelTogglePW", {501, 45, 22, 22}, Lock::TR});
 
     imTF_UserName->SetTooltip(imStringsLogin::fldTextFieldUserNameHelpTag());
     imTF_UserName->SetHint(host::userName());
@@ -44,4 +45,5 @@ void imPassword::mask(bool masked, const QString& showWord)
     imTF_Password->SetPassword(masked);
     LabelTogglePW->SetText(masked ? "🙈" : "🙊");
     LabelTogglePW->SetTooltip((masked ? showWord : arbStrings::Hide()) + " " + LabelPassword->Text());
+    LabelTogglePW->SetAccessibleName(showWord + " " + LabelPassword->Text());
 }

@@ -5,6 +5,7 @@
 #include "controls/fields/file_box.h"
 #include "controls/fields/input_rules.h"
 #include "controls/fields/text_fields.h"
+#include "controls/helpers/password_toggle.h"
 #include "controls/screens/screen_window.h"
 #include "controls/state/field_look.h"
 #include "core/db/session/session.h"
@@ -98,7 +99,7 @@ void WindowSendMailClass::createControls()
     FromEmail = add<DesktopTextField>(onPage("FromEmail", {81, 73, 188, 22}, Lock::None, {}, 0, 3));
     ta_Log = add<DesktopTextArea>(onPage("ta_Log", {20, 142, 808, 232}, Lock::All, {}, 1, 8));
     pb_Log = add<DesktopButton>(onPage("pb_Log", {20, 386, 140, 20}, Lock::LB, arbStrings::Show_Log(), 1, 7));
-    LabelTogglePW = add<DesktopLabel>(onPage("LabelTogglePW", {619, 75, 14, 20}, Lock::LT, kMonkeyShut, 1, 12));
+    LabelTogglePW = add<imPasswordToggle>(onPage("LabelTogglePW", {619, 75, 14, 20}, Lock::LT, kMonkeyShut, 1, 12));
     // The two buttons at the right keep to that edge: the window may be narrower than it was designed, and they keep
     // clear of the fields beside them when it is at its narrowest.
     pb_defaults =
@@ -183,6 +184,7 @@ void WindowSendMailClass::setLooks()
     cbCopyToSender->SetTooltip(
         "Send a copy to the From email address. This does not save a copy in your mail app's Sent folder.");
     LabelTogglePW->AllowTabStop = false;
+    LabelTogglePW->SetAccessibleName(arbStrings::Show_Password());
     imTabBar1->AllowTabStop = false;
     imTabBar1->SetAllowFocusRing(false);
     imTabBar1->imTabBarCaptionTextSize = 9;

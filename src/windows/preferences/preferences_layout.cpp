@@ -10,6 +10,7 @@
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/shape_fields.h"
 #include "controls/fields/text_fields.h"
+#include "controls/helpers/password_toggle.h"
 #include "core/texts/texts.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
@@ -382,7 +383,8 @@ Ref<DesktopLabel> WindowSettings::addPasswordToggle(const QString& name, const Q
                                                     const Ref<DesktopTextField>& field, const QString& showTip,
                                                     const QString& hideTip)
 {
-    const auto toggle = styled(add<DesktopLabel>({name, bounds, Lock::LT, kMasked, parent}));
+    const auto toggle = styled(add<imPasswordToggle>({name, bounds, Lock::LT, kMasked, parent}));
+    toggle->SetAccessibleName(showTip);
     const WeakRef<DesktopLabel> weakToggle = toggle;
     const WeakRef<DesktopTextField> weakField = field;
     toggle->MouseDown.connect([=](int, int) {
