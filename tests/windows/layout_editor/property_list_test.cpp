@@ -26,11 +26,13 @@
 
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolButton>
 
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 using Kind = imSettingsRowTag::ListBoxRowType;
 
 namespace {
@@ -322,6 +324,18 @@ TEST_F(PropertyList, TheRefusalsAndTheDialogsSayTheirOwnTexts)
     };
     for (const auto& [shown, expected] : texts)
         EXPECT_EQ(shown, expected);
+    // The assistive tools read the column's settings by the labels beside them, and the arrows by what they do.
+    const std::pair<QString, QString> names[] = {
+        {columns->pop_Type->accessibleName(), "Type"},
+        {columns->pop_Alignment->accessibleName(), "Alignment"},
+        {columns->tf_Offset->accessibleName(), "Alignment Offset"},
+    };
+    for (const auto& [name, expected] : names)
+        EXPECT_EQ(name, expected);
+    QStringList arrows;
+    for (const auto* arrow : columns->UpDownArrowsOffset->widget()->findChildren<QToolButton*>())
+        arrows << arrow->accessibleName();
+    EXPECT_THAT(arrows, UnorderedElementsAre("Increase", "Decrease"));
     for (const auto& window : {Ref<DesktopWindow>(edit), Ref<DesktopWindow>(viewer), Ref<DesktopWindow>(fields),
                                Ref<DesktopWindow>(columns)})
         window->Close();

@@ -1,6 +1,7 @@
 #include "windows/layout_editor/inspector/list_field_dialogs.h"
 
 #include "controls/fields/field_control.h"
+#include "controls/helpers/field_labels.h"
 #include "controls/screens/field.h"
 #include "controls/screens/screen_window.h"
 #include "core/db/session/session.h"
@@ -178,6 +179,7 @@ WindowListColumns::WindowListColumns(const Ref<imSettingsRowTag>& tag)
     LabelOffset = add<DesktopLabel>({"LabelOffset", {6, 232, 125, 20}, Lock::LT, "Alignment Offset"});
     tf_Offset = add<DesktopTextField>({"tf_Offset", {143, 231, 41, 22}, Lock::LT, "0"});
     UpDownArrowsOffset = add<DesktopUpDownArrows>({"UpDownArrowsOffset", {196, 232, 13, 23}});
+    UpDownArrowsOffset->SetArrowNames(imStrings::imArrowsIncrease(), imStrings::imArrowsDecrease());
     PushButtonCancel = add<DesktopButton>({"PushButtonCancel", {20, 282, 120, 20}, Lock::LB, arbStrings::Cancel()});
     PushButtonOK = add<DesktopButton>({"PushButtonOK", {156, 282, 120, 20}, Lock::RB, arbStrings::OK()});
 
@@ -203,6 +205,7 @@ WindowListColumns::WindowListColumns(const Ref<imSettingsRowTag>& tag)
     if (const auto field = rTag ? rTag->fld.lock() : nullptr)
         ColumnConfig = field->Text2;
     FillColumnsList();
+    imUI::tieLabelsToFields(*this);
 }
 
 void WindowListColumns::FillColumnsList()
