@@ -8,13 +8,17 @@
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
+#include "core/db/session/session.h"
 #include "platform/ui/app/application.h"
+#include "windows/folders/folder_counts.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
 #include "windows/login/login_window.h"
 #include "windows/login/session/session_start.h"
 #include "windows/mail/send_mail_window.h"
 #include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+#include "windows/records/module_sql.h"
 #include "windows/script/field_scripts.h"
 #include "windows/script/function_names.h"
 #include "windows/script/functions/pdf_engine.h"
@@ -178,6 +182,10 @@ void installProgramWindows()
     Main::setFaceSource([] { return Ref<MainWindowFace>(Main::WindowMain); },
                         [] { Main::WindowMain = makeWindow<WindowMainClass>(); });
     Main::setLinkFaceSource([] { return Ref<LinkWindowFace>(Main::WindowLink); });
+    imLink::setCountStatement([](imModul module, const QString& folderIds) {
+        const auto& controller = imDB::moduleControllers[module];
+        return controller ? controller->msql->CountKeywordRecordsStatement(folderIds) : QString();
+    });
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();
     installScriptLanguage();

@@ -8,8 +8,8 @@
 #include "core/util/messages.h"
 #include "model/links/record_ids.h"
 #include "windows/folders/background_job.h"
+#include "windows/folders/folder_refresh.h"
 #include "windows/folders/progress.h"
-#include "windows/links/link.h"
 
 #include <QFileInfo>
 

@@ -14,7 +14,6 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "windows/folders/folder_view.h"
 #include "windows/folders/progress.h"
-#include "windows/links/link.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/main_window_face.h"
 
@@ -165,7 +164,7 @@ void WindowKeyword::DoRenameKeyword()
     if (!folders.KeywordRename(m_folder ? m_folder->id : imFolderView::kNoFolder, imTextFieldFolderRename->Text()))
         return;
     folders.Load_Tree(m_folder->id);
-    imLink::imSyncLinkedFolders(m_module, {});
+    Main::face()->syncLinkedFolders(m_module, {});
 }
 
 void WindowKeyword::DoDeleteKeyword()
@@ -174,8 +173,8 @@ void WindowKeyword::DoDeleteKeyword()
     if (!folders.KeywordDelete(m_folder->id))
         return;
     folders.Load_Tree(m_folder->parent_id);
-    imLink::imSyncLinkedFolders(m_module, {});
-    imLink::imLinkBox_ForgetFolder(m_module, m_folder->id);
+    Main::face()->syncLinkedFolders(m_module, {});
+    Main::face()->forgetFolderInLinkBox(m_module, m_folder->id);
     const QPoint middle = treeBox().originOnScreen() + QPoint(treeBox().Width(), treeBox().Height()) / 2;
     im::poff(middle.x(), middle.y());
 }

@@ -1,14 +1,11 @@
-// Bringing the folder trees up to date after records were put into a folder or taken out of one.
-#include "controls/state/edit_state.h"
+// Counting the records of folders here and now, reading the folders that hold records, and taking a folder off
+// records.
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
-#include "windows/folders/folder_view.h"
-#include "windows/links/folder_counts.h"
 #include "windows/links/link.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
-#include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/main_window_face.h"
 
@@ -35,19 +32,6 @@ void count(imTreeViewNode& node, const imSQL& records, QHash<QString, qint64>& c
     }
 }
 
-// The folders are the same: each keeps the number it showed, which a count brings up to date where it changes.
-void reloadFolderTree(imModul module, const QString& folderID)
-{
-    imTreeView& tree = *Main::face()->imTreeViewBox1->trees[module];
-    QHash<qint64, qint64> shown;
-    for (const auto& node : tree.allFolders())
-        shown.insert(node->id, node->imKeywordsCount);
-    imDB::folderViews[module]->Load_Tree(folderID.toLongLong());
-    for (const auto& node : tree.allFolders())
-        node->imKeywordsCount = shown.value(node->id, -1);
-    tree.Refresh();
-}
-
 void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records, QHash<QString, qint64>& counted)
 {
     for (imTreeViewNode* node : nodesCountedWith(tree, folderID))
@@ -65,65 +49,6 @@ void imRefreshKeywordCounters(imModul module, const QString& folderID)
             countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql, counted);
 }
 
-void refreshAfterFiling(imModul module, const QString& folderID, const FolderCounts& counts,
-                        const QHash<QString, qint64>& numbers)
-{
-    if (!Main::face())
-        return;
-    imDataBox& dataBox = *Main::face()->imDataBox1;
-    if (dataBox.imGetActiveModul() == module)
-        imSyncLinkedFolders(module, folderID);
-    else
-        dataBox.LastSelectedID.clear();
-    if (!counts.isEmpty())
-        counts.show(numbers);
-    // Those whose lists the trees have changed meanwhile, or all where the filing has counted none.
-    countInBackground(FolderCounts::ofFolder(module, folderID).besides(counts));
-}
-
-void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut taken, const QString& shownRecordIDs,
-                          const FolderCounts& counts, const QHash<QString, qint64>& numbers)
-{
-    if (!Main::face())
-        return;
-    // The trees, the list and the linked views show what is still so; a count begun for the removal ends as it would.
-    if (taken == TakenOut::none) {
-        if (!counts.isEmpty() && !numbers.isEmpty())
-            counts.show(numbers);
-        return;
-    }
-    imDataBox& dataBox = *Main::face()->imDataBox1;
-    const bool listed = Main::face()->imTreeViewBox1->selectedFolderID(module) == folderID;
-    // A job may end after the user has turned to another module, or begun to edit a record of the list: what is
-    // shown stays as it is.
-    const bool active = dataBox.imGetActiveModul() == module && !imUI::isEditingRecord() && !imUI::isLayouting();
-    if (active)
-        imTreeViewBox_FolderRefresh(module, folderID);
-    else if (listed)
-        reloadFolderTree(module, folderID);
-    // The second tree is read again only where it cannot tell by itself: the records it shows, whose folders a hundred
-    // thousand of them take a second to read, have only left this one, all of them or some.
-    const auto folders = imDB::folderViews[module];
-    if (!listed && !shownRecordIDs.isEmpty() && folders && folders->shownRecordIDs() == shownRecordIDs) {
-        if (taken == TakenOut::all)
-            folders->Show_Folder_Left(folderID.toLongLong());
-    } else if (!active) {
-        dataBox.LastSelectedID.clear();
-    } else {
-        // The selection may be the same as before, but its folders are not.
-        Main::face()->imDataBox1->LastSelectedID.clear();
-        imSyncLinkedData(module, true);
-    }
-    if (!counts.isEmpty())
-        counts.show(numbers);
-    countInBackground(FolderCounts::ofFolder(module, folderID).besides(counts));
-}
-
-void recountShownFolders(imModul module)
-{
-    countInBackground(FolderCounts::ofShown(module));
-}
-
 // A long deletion takes its time anyway, and its records' folders would be as long to read as counting them again.
 std::optional<QHash<qint64, QSet<qint64>>> foldersHolding(imModul module, const QStringList& ids)
 {
@@ -137,46 +62,6 @@ std::optional<QHash<qint64, QSet<qint64>>> foldersHolding(imModul module, const 
     }
 }
 
-// A folder's number goes down by the deleted records that were in any of the folders it covers; the others keep
-// theirs, which a count of a large folder would take long to confirm.
-void leaveShownFolders(imModul module, const QStringList& deletedIds,
-                       const std::optional<QHash<qint64, QSet<qint64>>>& held)
-{
-    if (!held) {
-        recountShownFolders(module);
-        return;
-    }
-    const auto window = Main::face();
-    if (!window || held->isEmpty())
-        return;
-    std::vector<const QSet<qint64>*> gone;
-    for (const QString& id : deletedIds) {
-        if (const auto folders = held->constFind(id.toLongLong()); folders != held->cend())
-            gone.push_back(&*folders);
-    }
-    // A number whose count has yet to come is older than the deletion, which its count may not see.
-    QStringList recounted;
-    for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2}) {
-        imTreeView& tree = *box->trees[module];
-        for (const auto& folder : tree.allFolders()) {
-            if (folder->imKeywordsCount < 0)
-                continue;
-            if (FolderCounts::isPending(module, folder->GetChildrenIDs())) {
-                recounted << folder->GetChildrenIDs();
-                continue;
-            }
-            QSet<qint64> covered;
-            for (const QString& id : folder->GetChildrenIDs().split(u','))
-                covered.insert(id.toLongLong());
-            const auto left =
-                std::ranges::count_if(gone, [&](const auto* folders) { return folders->intersects(covered); });
-            folder->imKeywordsCount = std::max<qint64>(0, folder->imKeywordsCount - left);
-        }
-        tree.Refresh();
-    }
-    countInBackground({module, recounted, true});
-}
-
 void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)
 {
     const auto folder = tree.selectedFolder();
@@ -184,15 +69,6 @@ void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)
         return;
     // The removal brings the trees up to date where it has taken records out; a long one once it has committed.
     imDB::moduleControllers[module]->DoFolderDeleteFrom(QString::number(folder->id), folder->Text());
-}
-
-void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
-{
-    imTreeBox& box = *Main::face()->imTreeViewBox1;
-    if (folderID.isEmpty() || box.selectedFolderID(module) != folderID)
-        return;
-    reloadFolderTree(module, folderID);
-    box.imLoadRecords(module);
 }
 
 } // namespace imLink

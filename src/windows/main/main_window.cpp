@@ -223,3 +223,13 @@ void WindowMainClass::syncLinkedFolders(imModul module, const QString& folderID)
 {
     imLink::imSyncLinkedFolders(module, folderID);
 }
+
+void WindowMainClass::syncLinkedData(imModul module, bool maySwitch)
+{
+    imLink::imSyncLinkedData(module, maySwitch);
+}
+
+void WindowMainClass::forgetFolderInLinkBox(imModul module, qint64 folderID)
+{
+    imLink::imLinkBox_ForgetFolder(module, folderID);
+}

@@ -41,6 +41,8 @@ public:
     int fillLinkedList(imModul main, imModul linked, const QString& ids) override;
     void showLayoutOverlays() override;
     void syncLinkedFolders(imModul module, const QString& folderID) override;
+    void syncLinkedData(imModul module, bool maySwitch) override;
+    void forgetFolderInLinkBox(imModul module, qint64 folderID) override;
 
     Ref<imPagePanel> screenRoot() const override;
     void startEditing() override;

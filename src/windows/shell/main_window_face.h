@@ -62,6 +62,11 @@ public:
     // Shows in the second folder tree the folders of the module's selected records, where it follows the selection;
     // `folderID` is the folder whose records the list shows, empty for none.
     virtual void syncLinkedFolders(imModul module, const QString& folderID) = 0;
+    // Brings the views that follow the data box's selection up to date for the module's selected records; with
+    // `maySwitch` the linked-data box may go to the first tab that has records.
+    virtual void syncLinkedData(imModul module, bool maySwitch) = 0;
+    // The link box, and what it keeps for the next session, let go of a deleted folder.
+    virtual void forgetFolderInLinkBox(imModul module, qint64 folderID) = 0;
 
     Ref<imDataBox> imDataBox1;
     // All folders of the module, and those of the selected records.

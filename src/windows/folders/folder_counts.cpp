@@ -1,13 +1,12 @@
-#include "windows/links/folder_counts.h"
+#include "windows/folders/folder_counts.h"
 
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
+#include "platform/base/exception.h"
 #include "platform/base/timer.h"
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
-#include "windows/records/module_controller.h"
-#include "windows/records/module_sql.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/main_window_face.h"
 
@@ -34,6 +33,12 @@ Stamps& stamps()
 {
     static Stamps all;
     return all;
+}
+
+CountStatement& countStatement()
+{
+    static CountStatement installed;
+    return installed;
 }
 
 QString keyOf(imModul module, const QString& list)
@@ -99,6 +104,11 @@ void lookAt(const std::shared_ptr<Reading>& reading)
 
 } // namespace
 
+void setCountStatement(CountStatement statement)
+{
+    countStatement() = std::move(statement);
+}
+
 std::vector<imTreeViewNode*> nodesCountedWith(const imTreeView& tree, const QString& folderID)
 {
     std::vector<imTreeViewNode*> nodes;
@@ -113,11 +123,10 @@ std::vector<imTreeViewNode*> nodesCountedWith(const imTreeView& tree, const QStr
 FolderCounts::FolderCounts(imModul module, const QStringList& lists, bool shownOnly)
     : m_module(module), m_shownOnly(shownOnly)
 {
-    const auto& controller = imDB::moduleControllers[module];
-    if (!controller)
-        return;
+    if (!countStatement())
+        throw NilObjectException("No statement that counts folders is installed");
     for (const QString& list : lists)
-        if (const QString statement = controller->msql->CountKeywordRecordsStatement(list); !statement.isEmpty())
+        if (const QString statement = countStatement()(module, list); !statement.isEmpty())
             m_listOf.insert(statement, list);
 }
 

@@ -14,12 +14,19 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class imTreeView;
 class imTreeViewNode;
 
 namespace imLink {
+
+// How a list of folders is counted: the statement of the module's SQL builder (imSQL::CountKeywordRecordsStatement),
+// empty where there is none, as for a module without a controller. The builders stand above this room:
+// installProgramWindows() says it at start-up, and until then a count throws NilObjectException.
+using CountStatement = std::function<QString(imModul module, const QString& folderIds)>;
+void setCountStatement(CountStatement statement);
 
 // The node of the folder in the tree, and those above it whose numbers include it.
 std::vector<imTreeViewNode*> nodesCountedWith(const imTreeView& tree, const QString& folderID);
