@@ -6,6 +6,8 @@
     assistive_tree.py focus                the control that has the focus: its role, name and value
     assistive_tree.py press TITLE NAME     presses the button, page tab or item of that name in the window, as the
                                            tools do
+    assistive_tree.py folder-window TITLE  the faults of the window that the folder tree's menu opens for a new folder,
+                                           which it then closes; exits with 1 when there are any
     assistive_tree.py folder TITLE NAME    makes a folder of that name in the window's folder tree, as the user does, inside
                                            the folder selected, if any
     assistive_tree.py checked TITLE NAME   the button of that name is checked, and the others of its kind beside it
@@ -638,9 +640,9 @@ def until(what, found, seconds=10):
     sys.exit(f"FAILED: timed out waiting until {what}")
 
 
-def new_folder(title, wanted):
-    """The folder tree's menu, "New …", the name and Add, as the user makes a folder: with a folder selected, the new
-    one goes inside it. The tree is the leftmost that is shown."""
+def open_folder_window(title):
+    """The folder tree's menu and "New …", as the user opens the window that makes a folder; the tree, which is the
+    leftmost that is shown."""
     import subprocess
     trees = [n for n, _ in walk(title) if role(n) == pyatspi.ROLE_TREE and extents(n) is not None]
     if not trees:
@@ -659,6 +661,14 @@ def new_folder(title, wanted):
     in_front = lambda: subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
                                       text=True).stdout.strip() == "Folder"
     until("the folder window is in front", in_front)
+    return tree
+
+
+def new_folder(title, wanted):
+    """The folder window, the name and Add, as the user makes a folder: with a folder selected, the new one goes inside
+    it."""
+    import subprocess
+    tree = open_folder_window(title)
     subprocess.run(["xdotool", "type", wanted], check=True)
     buttons = [n for n, _ in walk("Folder") if role(n) in BUTTONS and name(n) == "Add"]
     if not buttons:
@@ -666,6 +676,19 @@ def new_folder(title, wanted):
     buttons[0].queryAction().doAction(0)
     until(f"the folder {wanted} is in the tree",
           lambda: any(name(n).lower() == wanted.lower() for n, _ in tree_items(walk(title))))
+
+
+def folder_window(title):
+    """The faults of the folder window that the window's folder tree opens, which Cancel then closes: its field named
+    by the label beside it, its buttons and check box named."""
+    open_folder_window(title)
+    all_nodes = walk("Folder")
+    faults = [f for check in (check_named, check_controls, check_labels) for f in check(all_nodes)]
+    cancel = [n for n, _ in all_nodes if role(n) in BUTTONS and name(n) == "Cancel"]
+    if not cancel:
+        sys.exit("FAILED: the folder window has no button 'Cancel' for the assistive tools")
+    cancel[0].queryAction().doAction(0)
+    return faults
 
 
 def checked(title, wanted):
@@ -797,6 +820,11 @@ def main(args):
         buttons[0].queryAction().doAction(0)
     elif command == "folder":
         new_folder(args[1], args[2])
+    elif command == "folder-window":
+        faults = folder_window(args[1])
+        if faults:
+            sys.exit(f"FAILED: in the folder window the assistive tools read {len(faults)} faults:\n  " +
+                     "\n  ".join(sorted(set(faults))))
     elif command == "checked":
         checked(args[1], args[2])
     elif command == "browse":

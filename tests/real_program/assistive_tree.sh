@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What the desktop's assistive tools read of the main window, the registration window, the script manager, the
-# preferences and the login window, over their own bus, on each of their pages: no button, tool bar item, segment,
-# choice or text field without a name, each field named by the label beside or above it, the modules and pages as page
-# tabs, the lists as tables whose rows read as their cells or as lists of items, the trees' items named, the folders as
-# a tree in which a folder holds those inside it, the toolbar as a tool bar whose buttons that stay pressed in tell it,
-# the radio buttons as radio buttons of their group, and the record browsers' buttons and the eyes beside the
-# passwords as buttons that the tools press. At the scale that `scale` gives, by default 1.
+# translator, the preferences and the login window, and of the window that makes a folder, over their own bus, on each
+# of their pages: no button, tool bar item, segment, choice or text field without a name, each field named by the label
+# beside or above it, the modules and pages as page tabs, the lists as tables whose rows read as their cells or as lists
+# of items, the trees' items named, the folders as a tree in which a folder holds those inside it, the toolbar as a tool
+# bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
+# browsers' buttons and the eyes beside the passwords as buttons that the tools press. At the scale that `scale` gives,
+# by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
     exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
@@ -73,6 +74,9 @@ reader press "$main_window" 'Show Detail View'
 reader folder "$main_window" Courses
 reader folder "$main_window" Spring
 holds "$main_window" tree-levels
+# The window that makes a folder reads its field by the label beside it.
+output=$(reader folder-window "$main_window" 2>&1) || faults+=("$output")
+eventually "the folder window is closed" in_front "$main_window"
 
 opened 'REGISTRATION : .*' ctrl+r
 holds 'REGISTRATION : .*' "${everywhere[@]}" tables
@@ -89,6 +93,12 @@ reader count '#1 - Script And Templates Manager'
 reader browse '#1 - .*' || faults+=("the record browser of the script manager")
 xdotool key alt+F4
 eventually "the script manager is closed" in_front "$main_window"
+
+# The translator of the custom texts, from the administration menu: its fields by their labels, its list named.
+opened Translator alt+a Down Down Return
+holds Translator named controls labels labels-around lists
+xdotool key ctrl+w
+eventually "the translator is closed" in_front "$main_window"
 
 opened 'Kalvora Pro Preferences' ctrl+comma
 holds 'Kalvora Pro Preferences' "${everywhere[@]}"

@@ -128,6 +128,8 @@ WindowInputTextArea::WindowInputTextArea() : InputWindow({.size = {354, 296}, .t
 void WindowInputTextArea::Prompt(const QString& text, const QString& title)
 {
     SetTitle(title);
+    // The window holds its text alone, and its title tells what it is.
+    TextArea1->SetAccessibleName(title);
     TextArea1->SetText(text);
 }
 
@@ -153,6 +155,7 @@ WindowSms::WindowSms()
     TextField1->SetMaximumCharactersAllowed(kMaxSmsSender);
     TextField1->SetAccessibleLabel(*Label1);
     TextArea1 = add<DesktopTextArea>({"TextArea1", {20, 83, 360, 93}, Lock::All});
+    TextArea1->SetAccessibleName(arbStrings::Mail_Message());
     addButtons();
     PushButtonOK->SetCaption(imStrings::WindowSmsSend());
 }

@@ -1,5 +1,6 @@
 #include "windows/folders/folder_dialog.h"
 
+#include "controls/helpers/field_labels.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
@@ -38,6 +39,7 @@ WindowKeyword::WindowKeyword(Page page)
     addAddPage();
     addRenamePage();
     addButtons();
+    imUI::tieLabelsToFields(*this);
     prepare(page);
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/containers/splitter.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/helpers/field_labels.h"
 #include "core/texts/texts.h"
 #include "platform/base/guard.h"
 #include "platform/ui/ui.h"
@@ -102,6 +103,9 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
     PushButtonCancel->Pressed.connect([this] { Close(); });
     connectNamedLists();
     imLoadNamedLists();
+    imListboxAllFields->SetAccessibleName(arbStrings::Database_Fields());
+    imListboxSelectedColumns->SetAccessibleName(arbStrings::List_Columns());
+    imUI::tieLabelsToFields(*this);
 }
 
 void ColumnWindow::showColumns(const std::vector<imRowTag>& columns)

@@ -160,18 +160,22 @@ void ChosenFieldList::onDropObject(DragItem& drag, int)
 
 void addArrowButtons(const Ref<imSplitter>& splitter, QPoint at, OfferedFieldList& offered, ChosenFieldList& chosen)
 {
-    const auto addButton = [&](const QString& name, const QString& picture, int offset) {
+    const auto addButton = [&](const QString& name, const QString& picture, int offset, const QString& spoken) {
         const auto button = splitter->Owner()->add<DesktopBevelButton>(
             {.name = name, .bounds = {at.x(), at.y() + offset, 34, 34}, .parent = splitter});
         button->SetIcon(pictures::named(picture));
+        // The button shows an arrow alone.
+        button->SetAccessibleName(spoken);
         button->SetMouseCursor(MouseCursor::StandardPointer);
         // Tab goes from the offered fields to the buttons and on to the chosen ones, as they stand.
         button->TabIndex = splitter->TabIndex;
         return button;
     };
-    addButton("imBevelButtonToRight", "imArrowRight_32x32", 0)->Pressed.connect([&offered, &chosen] {
+    addButton("imBevelButtonToRight", "imArrowRight_32x32", 0, arbStrings::Add())->Pressed.connect([&offered, &chosen] {
         for (const imRowTag& field : offered.selectedFields())
             chosen.choose(field);
     });
-    addButton("imBevelButtonToLeft", "imArrowLeft_32x32", 46)->Pressed.connect([&chosen] { chosen.removeSelected(); });
+    addButton("imBevelButtonToLeft", "imArrowLeft_32x32", 46, arbStrings::Remove())->Pressed.connect([&chosen] {
+        chosen.removeSelected();
+    });
 }

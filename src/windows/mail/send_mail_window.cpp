@@ -5,6 +5,7 @@
 #include "controls/fields/file_box.h"
 #include "controls/fields/input_rules.h"
 #include "controls/fields/text_fields.h"
+#include "controls/helpers/field_labels.h"
 #include "controls/helpers/password_toggle.h"
 #include "controls/screens/screen_window.h"
 #include "controls/state/field_look.h"
@@ -64,6 +65,14 @@ WindowSendMailClass::WindowSendMailClass()
 {
     createControls();
     setLooks();
+    imListFiles->SetAccessibleName(arbStrings::Attachments());
+    mailContent->SetAccessibleName(arbStrings::Mail_Message());
+    ta_Log->SetAccessibleName(arbStrings::Mail_Log());
+    // The labels of the mail's page reach into the fields beside them.
+    ToEmail->SetAccessibleLabel(*Label1);
+    FromEmail->SetAccessibleLabel(*Label2);
+    Subject->SetAccessibleLabel(*Label3);
+    imUI::tieLabelsToFields(*this);
     Timer1->SetRunMode(Timer::RunModes::Multiple);
     imTmMailProbe->SetRunMode(Timer::RunModes::Off);
     wireHandlers();

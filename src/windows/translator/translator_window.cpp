@@ -1,6 +1,7 @@
 #include "windows/translator/translator_window.h"
 
 #include "controls/chrome/painting.h"
+#include "controls/helpers/field_labels.h"
 #include "controls/helpers/record_scroller.h"
 #include "core/texts/texts.h"
 #include "platform/ui/controls/buttons.h"
@@ -105,6 +106,7 @@ WindowTranslatorClass::WindowTranslatorClass()
     SetMenuBar(MenuBarTranslator());
     CreateControls();
     connectEvents();
+    imUI::tieLabelsToFields(*this);
 }
 
 WindowTranslatorClass::~WindowTranslatorClass() = default;
@@ -166,8 +168,12 @@ void WindowTranslatorClass::addTextFields()
             addField(row.defaultName, row.defaultTop, row.height, gbDefault, kDefaultFieldsTab + row.order);
         m_translatedFields[index] = addField(row.translatedName, row.translatedTop, row.height, gbTranslation,
                                              kTranslatedFieldsTab + row.order);
-        if (!row.caption)
+        if (!row.caption) {
+            // The row shows no label of its own.
+            m_defaultFields[index]->SetAccessibleName(imStrings::xLateDefaultValue());
+            m_translatedFields[index]->SetAccessibleName(imStrings::xLateDefaultValue());
             continue;
+        }
         m_defaultLabels[index] = addLabel(row.defaultLabelName, row.caption, row.defaultLabelAt, gbDefault);
         m_translatedLabels[index] =
             addLabel(row.translatedLabelName, row.caption, row.translatedLabelAt, gbTranslation);

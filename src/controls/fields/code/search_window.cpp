@@ -1,6 +1,7 @@
 #include "controls/fields/code/search_window.h"
 
 #include "controls/fields/code/held_updates.h"
+#include "controls/helpers/field_labels.h"
 #include "core/texts/texts.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
@@ -51,6 +52,7 @@ SearchWindow::SearchWindow(const Ref<RichTextEditor>& parent)
     LabelHint->SetTextAlignment(TextAlignments::Left);
     LabelHint->SetFontSize(kHintFontSize);
     LabelHint->SetTextColor(kHintColor);
+    imUI::tieLabelsToFields(*this);
 
     FindField->KeyDown.connect([this](const QString& key) { return onKey(key, true); });
     FindButton->KeyDown.connect([this](const QString& key) { return onKey(key, true); });

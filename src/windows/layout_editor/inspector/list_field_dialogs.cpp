@@ -49,6 +49,7 @@ WindowListFields::WindowListFields(const Ref<imSettingsRowTag>& tag)
     imListbox1 = add<DesktopListBox>({"imListbox1", {0, 0, 296, 294}, Lock::All});
     PushButtonCancel = add<DesktopButton>({"PushButtonCancel", {20, 306, 120, 20}, Lock::LB, arbStrings::Cancel()});
     PushButtonOK = add<DesktopButton>({"PushButtonOK", {156, 306, 120, 20}, Lock::RB, arbStrings::OK()});
+    imListbox1->SetAccessibleName(arbStrings::Arrange_List_Columns());
     imListbox1->SetHasBorder(false);
     imListbox1->AllowRowReordering = true;
     imListbox1->SetTooltip(arbStrings::Drag_with_mouse_to_rearr());
@@ -183,6 +184,8 @@ WindowListColumns::WindowListColumns(const Ref<imSettingsRowTag>& tag)
     PushButtonCancel = add<DesktopButton>({"PushButtonCancel", {20, 282, 120, 20}, Lock::LB, arbStrings::Cancel()});
     PushButtonOK = add<DesktopButton>({"PushButtonOK", {156, 282, 120, 20}, Lock::RB, arbStrings::OK()});
 
+    imLB_ColumnTypes->SetAccessibleName(arbStrings::Define_Column_Types());
+    imUI::tieLabelsToFields(*this);
     imLB_ColumnTypes->SetHasBorder(false);
     imLB_ColumnTypes->SetTooltip(arbStrings::Select_a_column_and_defi());
     for (const auto& label : {LabelType, LabelAlign, LabelOffset})

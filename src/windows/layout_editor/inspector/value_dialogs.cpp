@@ -24,6 +24,7 @@ WindowEdit::WindowEdit(const Ref<imSettingsRowTag>& tag)
     TextAreaValue = add<DesktopTextArea>({"TextAreaValue", {0, 0, 300, 294}, Lock::All});
     PushButtonCancel = add<DesktopButton>({"PushButtonCancel", {20, 306, 120, 20}, Lock::LB, arbStrings::Cancel()});
     PushButtonOK = add<DesktopButton>({"PushButtonOK", {160, 306, 120, 20}, Lock::RB, arbStrings::OK()});
+    TextAreaValue->SetAccessibleName(arbStrings::Edit_Value());
     TextAreaValue->SetHasBorder(false);
     TextAreaValue->SetHasVerticalScrollbar(true);
     TextAreaValue->SetHasHorizontalScrollbar(false);
@@ -97,6 +98,10 @@ WindowColorViewer::WindowColorViewer(const Ref<imSettingsRowTag>& tag)
     PushButtonSave = add<DesktopButton>({"PushButtonSave", {180, 236, 120, 20}, Lock::RB, arbStrings::Save()});
 
     CanvasColorPreview->SetAllowFocus(false);
+    // The colour's code stands beside the button that picks it, and the slider under it has a help tag alone.
+    tfColorString->SetAccessibleName(arbStrings::Color_Code());
+    Slider1->SetAccessibleName(arbStrings::Set_Transparency());
+    tfColorStringTransparency->SetAccessibleLabel(*Label1);
     PushButtonSelect->SetFontName("SmallSystem");
     PushButtonSelect->SetFontSize(11);
     Label1->SetFontName("SmallSystem");
