@@ -22,7 +22,10 @@ WindowEditRegex::WindowEditRegex(const QString& value)
     m_pattern->SetHasBorder(false);
     m_pattern->SetAllowFocusRing(false);
     m_pattern->SetAllowTabs(true);
-    add<DesktopLabel>({"lblRegexFail", {20, 171, 100, 20}, Lock::LT, arbStrings::Fail_Message()});
+    const auto fail = add<DesktopLabel>({"lblRegexFail", {20, 171, 100, 20}, Lock::LT, arbStrings::Fail_Message()});
+    m_failMessage->SetAccessibleLabel(*fail);
+    // The pattern fills the top of the window without a label; the title tells what it is.
+    m_pattern->SetAccessibleName(arbStrings::RegEx_SearchPattern());
     const auto explanation =
         add<DesktopLabel>({"lblRegexExplain", {20, 236, 390, 60}, Lock::LRB, arbStrings::Add_a_RegEx_searchpatter()});
     explanation->SetMultiline(true);

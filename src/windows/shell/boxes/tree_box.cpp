@@ -185,6 +185,10 @@ void imTreeBox::setTitle(const QString& caption, const Ref<Picture>& icon, bool 
     TreeViewsTitleBar->Refresh();
     for (const auto& tree : trees)
         tree->SetAccessibleName(caption);
+    // In layout mode the box shows the toolbox or the property list under its title.
+    imListboxImControls->SetAccessibleName(caption);
+    if (m_propertyList)
+        m_propertyList->SetAccessibleName(caption);
 }
 
 Ref<imTreeView> imTreeBox::imGetActiveTreeView() const
