@@ -185,7 +185,6 @@ WindowListColumns::WindowListColumns(const Ref<imSettingsRowTag>& tag)
     PushButtonOK = add<DesktopButton>({"PushButtonOK", {156, 282, 120, 20}, Lock::RB, arbStrings::OK()});
 
     imLB_ColumnTypes->SetAccessibleName(arbStrings::Define_Column_Types());
-    imUI::tieLabelsToFields(*this);
     imLB_ColumnTypes->SetHasBorder(false);
     imLB_ColumnTypes->SetTooltip(arbStrings::Select_a_column_and_defi());
     for (const auto& label : {LabelType, LabelAlign, LabelOffset})
