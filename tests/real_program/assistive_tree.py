@@ -467,7 +467,19 @@ def check_tree_levels(all_nodes):
     return faults
 
 
+def check_window(all_nodes):
+    """The window reads as a window, a frame or a dialog, and as a dialog while it holds the input of the program's
+    other windows."""
+    window = all_nodes[0][0]
+    if role(window) not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG):
+        return [f"the window reads as a {window.getRoleName()}"]
+    if window.getState().contains(pyatspi.STATE_MODAL) and role(window) != pyatspi.ROLE_DIALOG:
+        return [f"the window reads as a {window.getRoleName()} while it is modal"]
+    return []
+
+
 CHECKS = {
+    "window": check_window,
     "named": check_named,
     "labels": check_labels,
     "page-tabs": check_page_tabs,

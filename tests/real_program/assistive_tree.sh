@@ -28,9 +28,9 @@ holds() {
     local output
     output=$(reader check "$@" 2>&1) || faults+=("$output")
 }
-# What holds in every window: also the choices, segments and lists named, labels above fields and on the right of check
-# boxes, the lists' rows and the trees' items read, each page tab list with its page selected.
-everywhere=(named controls labels labels-around page-tabs page-tab-lists lists trees segments)
+# What holds in every window: it reads as a window; also the choices, segments and lists named, labels above fields
+# and on the right of check boxes, the lists' rows and the trees' items read, each page tab list with its page selected.
+everywhere=(window named controls labels labels-around page-tabs page-tab-lists lists trees segments)
 # pages TITLE: every page that the window's page tabs show, pressed by the tools, reads without fault.
 pages() {
     local output

@@ -7,17 +7,40 @@
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/text_input_canvas.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/window/window_shell.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QWidget>
 
 namespace {
+
+// A window reads as a window by its title: a dialog where it is one or while it holds the input of the others, else a
+// frame. Qt's own reads a plain widget at the top as a filler.
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    QAccessible::Role role() const override
+    {
+        return widget()->windowType() == Qt::Dialog || widget()->isModal() ? QAccessible::Dialog : QAccessible::Window;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = widget()->isModal();
+        return state;
+    }
+};
 
 // Asked before Qt's own factory for every widget: the drawn controls get interfaces that tell of what they draw,
 // every other widget Qt's own.
 QAccessibleInterface* makeInterface(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
+    if (auto* shell = dynamic_cast<WindowShell*>(widget); shell && shell->isWindow())
+        return new WindowAccessible(shell);
     DesktopControl* control = widget ? DesktopControl::fromWidget(widget) : nullptr;
     if (!control || control->widget() != widget)
         return nullptr;
