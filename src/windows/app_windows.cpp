@@ -13,6 +13,7 @@
 #include "windows/folders/folder_counts.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
+#include "windows/links/link.h"
 #include "windows/login/login_window.h"
 #include "windows/login/session/session_start.h"
 #include "windows/mail/send_mail_window.h"
@@ -186,6 +187,7 @@ void installProgramWindows()
         const auto& controller = imDB::moduleControllers[module];
         return controller ? controller->msql->CountKeywordRecordsStatement(folderIds) : QString();
     });
+    imLink::LinkRun::setMaker([](imLink::LinkRun::Told told) { return std::make_unique<imLink::NewLinks>(told); });
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();
     installScriptLanguage();

@@ -1,5 +1,4 @@
-// Counting the records of folders here and now, reading the folders that hold records, and taking a folder off
-// records.
+// Counting the records of folders here and now, and taking a folder off records.
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
@@ -47,19 +46,6 @@ void imRefreshKeywordCounters(imModul module, const QString& folderID)
     if (const auto window = Main::face())
         for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2})
             countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql, counted);
-}
-
-// A long deletion takes its time anyway, and its records' folders would be as long to read as counting them again.
-std::optional<QHash<qint64, QSet<qint64>>> foldersHolding(imModul module, const QStringList& ids)
-{
-    if (ids.size() > imSQL::Deleting::recordsPerPart())
-        return std::nullopt;
-    try {
-        return imDB::moduleControllers[module]->msql->FoldersOf(ids);
-    } catch (const DatabaseException& error) {
-        im::logError("[imLink.foldersHolding] " + error.Message);
-        return std::nullopt;
-    }
 }
 
 void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)

@@ -5,6 +5,7 @@
 #include "core/modules.h"
 #include "model/records/detail_form.h"
 #include "windows/folders/folder_refresh.h"
+#include "windows/records/record_links.h"
 
 #include <QHash>
 #include <QSet>
@@ -25,19 +26,7 @@ namespace imUI {
 enum class imBox;
 }
 
-// A dropped record, for the controller of the module that it was dropped on.
-struct imLinkDragItemProperties {
-    imModul modulFrom;
-    QString vID;
-};
-
 namespace imLink {
-
-// The records to which a new record is to be linked.
-struct RecordInfo {
-    imModul modul = imModul::address;
-    QStringList arrRecIDs = {};
-};
 
 // Link rows. The modules may come in either order; each id belongs to the module in its place.
 
@@ -48,23 +37,13 @@ QString imLinkRecordInsert(imModul fromModul, imModul toModul, const QString& fr
 // or pairs that the caller has just looked up with imLinkTableGetID(): the link window's screen, which stays as it is
 // meanwhile, is read once for each kind of link, and its rows go by one prepared statement. A pair linked earlier in
 // the run is looked up and refused as there.
-class NewLinks {
+class NewLinks : public LinkRun {
 public:
-    // How the links are told in the log. A run of a million links told a line each would be hundreds of megabytes,
-    // more than the log keeps, and would push every earlier session's log out of it: a long run tells the links of
-    // one record a line for many, with every id that the lines of each would name.
-    enum class Told { eachLink, manyToALine };
-
     explicit NewLinks(Told told = Told::eachLink);
-    ~NewLinks();
-    // The id of the new row; empty after a failure, which is shown.
-    QString link(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
-    // The id of the row that links the records already, as imLinkTableGetID() gives and logs it. A long run logs its
-    // first look-up so, and later ones only where they find a row: the line of a link made tells that its pair was
-    // looked up and found unlinked.
-    QString linkedAlready(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
-    // Once the last is linked, before the transaction commits.
-    void finish();
+    ~NewLinks() override;
+    QString link(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID) override;
+    QString linkedAlready(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID) override;
+    void finish() override;
 
 private:
     // The links told in one line.
@@ -94,9 +73,6 @@ QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& from
 int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID, bool ask);
 // Also true if that cannot be found out. Links to modules that are switched off do not count.
 bool imHasLinkedRecords(imModul module, const QString& id);
-// The same for many records at once, a few statements for all of them: those of `ids` that have links, all of them if
-// that cannot be found out.
-QSet<qint64> imRecordsWithLinks(imModul module, const QStringList& ids);
 
 // Drags. The drops do nothing for a guest or during an edit, and answer whether they were taken.
 
@@ -153,9 +129,6 @@ void imDataboxAddNewInfoToRecords();
 void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module);
 // Counts the records of the folder anew, and of those above it if they include their sub-folders, here and now.
 void imRefreshKeywordCounters(imModul module, const QString& folderID);
-// The folders that hold the records, read before the records are deleted; nothing for a long list of them, or where
-// they cannot be read, whose deletion counts the shown folders anew.
-std::optional<QHash<qint64, QSet<qint64>>> foldersHolding(imModul module, const QStringList& ids);
 
 // The link box and the lists of the link window, whose rows are described in collected_rows.h.
 

@@ -229,6 +229,16 @@ void WindowMainClass::syncLinkedData(imModul module, bool maySwitch)
     imLink::imSyncLinkedData(module, maySwitch);
 }
 
+void WindowMainClass::syncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
+{
+    imLink::imSyncLinkedDataAfterSwitchingView(module, ids);
+}
+
+void WindowMainClass::forgetRecordsInLinkBox(imModul module, const QStringList& ids)
+{
+    imLink::imLinkBox_ForgetRecords(module, ids);
+}
+
 void WindowMainClass::forgetFolderInLinkBox(imModul module, qint64 folderID)
 {
     imLink::imLinkBox_ForgetFolder(module, folderID);

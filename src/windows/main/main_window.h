@@ -42,6 +42,8 @@ public:
     void showLayoutOverlays() override;
     void syncLinkedFolders(imModul module, const QString& folderID) override;
     void syncLinkedData(imModul module, bool maySwitch) override;
+    void syncLinkedDataAfterSwitchingView(imModul module, const QString& ids) override;
+    void forgetRecordsInLinkBox(imModul module, const QStringList& ids) override;
     void forgetFolderInLinkBox(imModul module, qint64 folderID) override;
 
     Ref<imPagePanel> screenRoot() const override;

@@ -14,12 +14,13 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/input/keyboard.h"
+#include "windows/folders/folder_refresh.h"
 #include "windows/folders/folder_view.h"
 #include "windows/folders/progress.h"
-#include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
+#include "windows/records/record_links.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
@@ -132,7 +133,7 @@ QString askBeforeLinking(qint64 droppedCount, const LinkTargets& targets, const 
 }
 
 // False if no new link came of it. `source` names the drop in the log.
-bool linkPair(imLink::NewLinks& links, const imLinkDragItemProperties& item, imModul module, const QString& id,
+bool linkPair(imLink::LinkRun& links, const imLinkDragItemProperties& item, imModul module, const QString& id,
               const QString& source)
 {
     const bool isItself = item.modulFrom == module && item.vID == id;
@@ -165,12 +166,13 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
         Transaction transaction(imDB::connection());
         const bool inParts = targets.ids.size() > kMostTargetsWithoutWindow && pairs > kPairsLinkedAtOnce;
         bool stored = false;
-        imLink::NewLinks links(inParts ? imLink::NewLinks::Told::manyToALine : imLink::NewLinks::Told::eachLink);
+        const auto links =
+            imLink::LinkRun::make(inParts ? imLink::LinkRun::Told::manyToALine : imLink::LinkRun::Told::eachLink);
         if (inParts) {
             qint64 linked = 0;
             const auto link = [&](qint64 pair) {
                 const imLinkDragItemProperties& item = items[size_t(pair / targets.ids.size())];
-                linked += linkPair(links, item, targets.module.module, targets.ids[pair % targets.ids.size()], source);
+                linked += linkPair(*links, item, targets.module.module, targets.ids[pair % targets.ids.size()], source);
             };
             const auto counter = [&](qint64, qint64 total) {
                 return QString("%1 %2 %3").arg(linked).arg(arbStrings::of_()).arg(total);
@@ -179,7 +181,7 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
             // Storing a million links waits for the disk for a second: on a connection that may be lent, it does so
             // on a thread of its own while the window paints. A stopped run stores what it made below.
             job->setLastStep([&] {
-                links.finish();
+                links->finish();
                 if (imDB::connection().UsableFromAnyThread())
                     runBesideEvents([&] { transaction.commit(); });
                 else
@@ -193,11 +195,11 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
             progress.emplace(std::ssize(items), targets.ids.size());
             for (const imLinkDragItemProperties& item : items) {
                 for (const QString& id : targets.ids)
-                    progress->advance(linkPair(links, item, targets.module.module, id, source));
+                    progress->advance(linkPair(*links, item, targets.module.module, id, source));
             }
         }
         if (!stored) {
-            links.finish();
+            links->finish();
             transaction.commit();
         }
     } catch (const DatabaseException& error) {

@@ -15,9 +15,9 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
+#include "windows/folders/folder_refresh.h"
 #include "windows/folders/folder_view.h"
 #include "windows/folders/progress.h"
-#include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/records/deletion_progress.h"
 #include "windows/records/module_controller.h"
@@ -49,6 +49,21 @@ std::optional<QString> vetoOf(const Ref<imScript>& script, bool& abortFlag, bool
         saveVetoes::runScript(*script, saves ? std::optional(imStrings::imDetailSaveFailed()) : std::nullopt);
     const bool aborted = std::exchange(abortFlag, false);
     return aborted || !failure.isEmpty() ? std::optional(failure) : std::nullopt;
+}
+
+// The folders that hold the records, read before the records are deleted; nothing for a long list of them, or where
+// they cannot be read, whose deletion counts the shown folders anew. A long deletion takes its time anyway, and its
+// records' folders would be as long to read as counting them again.
+std::optional<QHash<qint64, QSet<qint64>>> foldersHolding(const imSQL& records, const QStringList& ids)
+{
+    if (ids.size() > imSQL::Deleting::recordsPerPart())
+        return std::nullopt;
+    try {
+        return records.FoldersOf(ids);
+    } catch (const DatabaseException& error) {
+        im::logError("[imLink.foldersHolding] " + error.Message);
+        return std::nullopt;
+    }
 }
 
 bool CancelDetailSave(bool insert, const QString& message)
@@ -212,7 +227,7 @@ qint64 imUI_ToSQL::deleteRecords(std::vector<qint64> ids)
         QStringList texts;
         for (const qint64 id : ids)
             texts << QString::number(id);
-        held = imLink::foldersHolding(pMod, texts);
+        held = foldersHolding(*msql, texts);
     }
     const imSQL::Deletion result = [&] {
         imSQL::Deleting deleting(*msql, std::move(ids));
@@ -224,7 +239,7 @@ qint64 imUI_ToSQL::deleteRecords(std::vector<qint64> ids)
         return deleting.finish(true);
     }();
     if (result.deleted > 0) {
-        imLink::imLinkBox_ForgetRecords(pMod, result.deletedIds);
+        Main::face()->forgetRecordsInLinkBox(pMod, result.deletedIds);
         imLink::leaveShownFolders(pMod, result.deletedIds, held);
     }
     if (result.refused > 0)
@@ -287,7 +302,7 @@ void imUI_ToSQL::showAheadOfItsRow(const QString& id, int row)
     if (m_shownID == 0)
         dataBox().imClearFields(pMod);
     else
-        imLink::imSyncLinkedDataAfterSwitchingView(pMod, QString::number(m_shownID));
+        Main::face()->syncLinkedDataAfterSwitchingView(pMod, QString::number(m_shownID));
     dataBox().updateRecordBrowser();
 }
 
@@ -302,7 +317,7 @@ void imUI_ToSQL::selectNeighbourWhenItHasCome(int deleted, int neighbour)
         if (neighbour >= list->arrivedRowCount() && (deleted > list->RowCount() || list->RowCount() == 0)) {
             if (shown != 0) {
                 dataBox().imClearFields(pMod);
-                imLink::imSyncLinkedData(pMod, false);
+                Main::face()->syncLinkedData(pMod, false);
             }
             return;
         }

@@ -1,4 +1,5 @@
 #include "windows/records/module_sql.h"
+#include "windows/records/record_links.h"
 
 #include "controls/screens/field.h"
 #include "core/db/backend.h"
@@ -12,7 +13,6 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
-#include "windows/links/link.h"
 
 #include <QRegularExpression>
 

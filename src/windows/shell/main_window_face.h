@@ -65,6 +65,10 @@ public:
     // Brings the views that follow the data box's selection up to date for the module's selected records; with
     // `maySwitch` the linked-data box may go to the first tab that has records.
     virtual void syncLinkedData(imModul module, bool maySwitch) = 0;
+    // The same for the records `ids`, once the data box has turned to show them.
+    virtual void syncLinkedDataAfterSwitchingView(imModul module, const QString& ids) = 0;
+    // The link box, and what it keeps for the next session, let go of deleted records.
+    virtual void forgetRecordsInLinkBox(imModul module, const QStringList& ids) = 0;
     // The link box, and what it keeps for the next session, let go of a deleted folder.
     virtual void forgetFolderInLinkBox(imModul module, qint64 folderID) = 0;
 
