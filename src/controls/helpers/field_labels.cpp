@@ -9,6 +9,8 @@
 #include "platform/ui/window/control_host.h"
 
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace imUI {
 namespace {
@@ -47,12 +49,40 @@ int gapAbove(const QRect& label, const QRect& field)
     return overlaps && gap >= -kOverlap && gap <= kLargestGapAbove ? std::max(gap, 0) : -1;
 }
 
+// The parent and page that a control shares with those it may be read beside.
+using Place = std::tuple<const ControlHost*, const DesktopControl*, int>;
+
+Place placeOf(const DesktopControl& control)
+{
+    return {control.Owner().get(), control.Parent().get(), control.PanelIndex()};
+}
+
+struct Placed {
+    DesktopControl* control;
+    QRect bounds;
+};
+
+// The labels of a screen by their place, and the bounds of its fields, each taken once: a screen of thousands of
+// fields looks through them for every field, where only the labels of its own place can name it.
+struct Surroundings {
+    Surroundings(const std::vector<DesktopControl*>& labels, const std::vector<DesktopControl*>& fields)
+    {
+        for (DesktopControl* label : labels)
+            labelsAt[placeOf(*label)].push_back({label, label->Bounds()});
+        fieldBounds.reserve(fields.size());
+        for (const DesktopControl* field : fields)
+            fieldBounds.push_back(field->Bounds());
+    }
+
+    std::map<Place, std::vector<Placed>> labelsAt;
+    std::vector<QRect> fieldBounds;
+};
+
 // Whether another field stands in the row between the label and the field, as the city between "Postcode, city" and
 // its second field.
-bool fieldBetween(const QRect& label, const QRect& field, const std::vector<DesktopControl*>& fields)
+bool fieldBetween(const QRect& label, const QRect& field, const std::vector<QRect>& fields)
 {
-    for (const DesktopControl* other : fields) {
-        const QRect box = other->Bounds();
+    for (const QRect& box : fields) {
         if (box != field && box.left() >= label.right() && box.right() <= field.left() && box.top() < field.bottom() &&
             box.bottom() > field.top())
             return true;
@@ -61,18 +91,19 @@ bool fieldBetween(const QRect& label, const QRect& field, const std::vector<Desk
 }
 
 // The label beside the field, or else the one above it, that names no other field yet.
-DesktopControl* labelOf(const DesktopControl& field, const std::vector<DesktopControl*>& labels,
-                        const std::vector<DesktopControl*>& fields, bool beside)
+DesktopControl* labelOf(const DesktopControl& field, const Surroundings& around, bool beside)
 {
+    const auto labels = around.labelsAt.find(placeOf(field));
+    if (labels == around.labelsAt.end())
+        return nullptr;
     const QRect box = field.Bounds();
     DesktopControl* found = nullptr;
     int nearest = std::numeric_limits<int>::max();
-    for (DesktopControl* label : labels) {
-        if (!sharePlace(*label, field) || !label->accessiblyLabelled().empty())
+    for (const auto& [label, text] : labels->second) {
+        if (!label->accessiblyLabelled().empty())
             continue;
-        const QRect text = label->Bounds();
         const int gap = beside ? gapBeside(text, box) : gapAbove(text, box);
-        if (gap >= 0 && gap < nearest && !(beside && fieldBetween(text, box, fields))) {
+        if (gap >= 0 && gap < nearest && !(beside && fieldBetween(text, box, around.fieldBounds))) {
             found = label;
             nearest = gap;
         }
@@ -82,13 +113,12 @@ DesktopControl* labelOf(const DesktopControl& field, const std::vector<DesktopCo
 
 // A label beside one of a group of radio buttons, as "Prefers" beside the first, labels the group: each of the buttons
 // that share its place, which keep their captions as their names.
-void tieGroupLabels(const std::vector<DesktopControl*>& labels, const std::vector<DesktopControl*>& buttons,
-                    const std::vector<DesktopControl*>& fields)
+void tieGroupLabels(const Surroundings& around, const std::vector<DesktopControl*>& buttons)
 {
     for (DesktopControl* button : buttons) {
         if (button->accessibleLabel())
             continue;
-        DesktopControl* label = labelOf(*button, labels, fields, true);
+        DesktopControl* label = labelOf(*button, around, true);
         if (!label)
             continue;
         for (DesktopControl* member : buttons)
@@ -127,13 +157,14 @@ void tieLabelsToFields(const std::vector<DesktopControl*>& controls)
         else if (dynamic_cast<DesktopRadioButton*>(control))
             radioButtons.push_back(control);
     }
+    const Surroundings around(labels, fields);
     // A label names one field, the one beside it before the one below it.
     for (const bool beside : {true, false})
         for (DesktopControl* field : fields)
             if (!field->accessibleLabel())
-                if (DesktopControl* label = labelOf(*field, labels, fields, beside))
+                if (DesktopControl* label = labelOf(*field, around, beside))
                     field->SetAccessibleLabel(*label);
-    tieGroupLabels(labels, radioButtons, fields);
+    tieGroupLabels(around, radioButtons);
     for (DesktopControl* field : fields)
         if (!field->accessibleLabel() && field->accessibleName().isEmpty())
             field->SetAccessibleName(hintOf(*field));
