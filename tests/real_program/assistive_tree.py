@@ -10,6 +10,8 @@
                                            which it then closes; exits with 1 when there are any
     assistive_tree.py folder TITLE NAME    makes a folder of that name in the window's folder tree, as the user does, inside
                                            the folder selected, if any
+    assistive_tree.py opens                Left and Right on the open folder that has the focus close and open it, and
+                                           nothing tells of it as unchecked meanwhile
     assistive_tree.py checked TITLE NAME   the button of that name is checked, and the others of its kind beside it
                                            are not; exits with 1 when that does not hold
     assistive_tree.py browse TITLE         the record browser of the window reads as its four buttons and its counter,
@@ -703,6 +705,42 @@ def folder_window(title):
     return faults
 
 
+def opens():
+    """Left and Right on the folder that has the focus close and open it, which it reads as collapsed and expanded
+    after each; no event tells of the folder as unchecked meanwhile, which a screen reader would say of it. (This
+    desktop's toolkit has no event for a change of open and closed.) Exits with 1 when that does not hold."""
+    import subprocess
+    import time
+    from gi.repository import GLib
+    folder = focused()
+    if folder is None or not folder.getState().contains(pyatspi.STATE_EXPANDED):
+        sys.exit(f"FAILED: the focus is not at an open folder but at {describe(folder) if folder else 'nothing'}")
+    heard, read = [], []
+
+    def on_change(event):
+        heard.append(f"{event.type} {event.detail1} of '{name(event.source)}'")
+
+    keys = ["Left", "Right"]
+
+    def press():
+        if read or len(keys) < 2:
+            time.sleep(0.3)
+            read.append(folder.getState().contains(pyatspi.STATE_EXPANDED))
+        if not keys:
+            pyatspi.Registry.stop()
+            return False
+        subprocess.run(["xdotool", "key", keys.pop(0)], check=True)
+        return True
+
+    pyatspi.Registry.registerEventListener(on_change, "object:state-changed:checked")
+    GLib.timeout_add(800, press)
+    pyatspi.Registry.start()
+    faults = [] if read == [False, True] else [f"closed and opened, it reads as expanded {read}"]
+    faults += [f"an event tells {h}" for h in heard]
+    if faults:
+        sys.exit(f"FAILED: of the folder '{name(folder)}': " + "; ".join(faults))
+
+
 def checked(title, wanted):
     """The node of that name is checked, and each other of its role in the same parent is not."""
     found = [(n, p) for n, p in walk(title) if name(n) == wanted and role(n) in BUTTONS | {pyatspi.ROLE_RADIO_BUTTON}]
@@ -837,6 +875,8 @@ def main(args):
         if faults:
             sys.exit(f"FAILED: in the folder window the assistive tools read {len(faults)} faults:\n  " +
                      "\n  ".join(sorted(set(faults))))
+    elif command == "opens":
+        opens()
     elif command == "checked":
         checked(args[1], args[2])
     elif command == "browse":

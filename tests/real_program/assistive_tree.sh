@@ -74,6 +74,9 @@ reader press "$main_window" 'Show Detail View'
 reader folder "$main_window" Courses
 reader folder "$main_window" Spring
 holds "$main_window" tree-levels
+# Up to the folder that holds the new one, which reads as closed and open again as the keys close and open it.
+xdotool key Up
+reader opens || faults+=("the closing and opening of a folder")
 # The window that makes a folder reads its field by the label beside it.
 output=$(reader folder-window "$main_window" 2>&1) || faults+=("$output")
 eventually "the folder window is closed" in_front "$main_window"

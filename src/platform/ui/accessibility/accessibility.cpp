@@ -142,6 +142,15 @@ void raise(QWidget* widget, int part, Arguments... arguments)
     QAccessible::updateAccessibility(&event);
 }
 
+// The states of the control, or of its part.
+QAccessible::State stateOf(QWidget* widget, int part)
+{
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+    auto* reader = dynamic_cast<ControlAccessible*>(control);
+    QAccessibleInterface* shown = part < 0 ? control : reader ? reader->part(part) : nullptr;
+    return shown ? shown->state() : QAccessible::State();
+}
+
 } // namespace
 
 void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
@@ -157,9 +166,17 @@ void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
     case AccessibleChange::Name: raise<QAccessibleEvent>(m_widget, part, QAccessible::NameChanged); break;
     case AccessibleChange::Value: raise<QAccessibleValueChangeEvent>(m_widget, part, QVariant()); break;
     case AccessibleChange::State: {
-        QAccessible::State changed;
-        changed.checked = changed.selected = changed.expanded = changed.collapsed = changed.disabled = true;
-        raise<QAccessibleStateChangeEvent>(m_widget, part, changed);
+        // The bridge to the tools tells only the first state that an event names, so each goes in an event of its
+        // own, and only those that the control or part has: a folder's open and closed is not told as unchecked.
+        const QAccessible::State has = stateOf(m_widget, part);
+        QAccessible::State checked, selected, expanded, enabled;
+        checked.checked = selected.selected = expanded.expanded = expanded.collapsed = enabled.disabled = true;
+        for (const auto& [changed, told] : {std::pair{checked, bool(has.checkable)},
+                                            {selected, bool(has.selectable)},
+                                            {expanded, bool(has.expandable)},
+                                            {enabled, true}})
+            if (told)
+                raise<QAccessibleStateChangeEvent>(m_widget, part, changed);
         break;
     }
     }
