@@ -10,9 +10,8 @@
 #include "windows/script/script_menus.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/layout_tools.h"
+#include "windows/shell/menus/layout_menus.h"
 #include "windows/shell/menus/menu_bars.h"
-#include "windows/shell/menus/menu_enabling.h"
-#include "windows/shell/menus/pop_ups.h"
 
 using Actions = imMenuToolbarActions;
 using Page = WindowScriptClass::Page;

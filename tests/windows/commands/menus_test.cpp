@@ -4,10 +4,10 @@
 #include "core/log/log_window.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
+#include "windows/main/menus/menu_enabling.h"
 #include "windows/script/script_menus.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/menus/menu_bars.h"
-#include "windows/shell/menus/menu_enabling.h"
 #include "windows/state/aspect_settings.h"
 
 #include <QKeySequence>

@@ -14,11 +14,11 @@
 #include "platform/ui/input/mouse.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/menus/pop_ups.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
 

@@ -15,11 +15,11 @@
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/script_menus.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/tree_box.h"
-#include "windows/shell/menus/pop_ups.h"
 
 namespace mainWindow {
 

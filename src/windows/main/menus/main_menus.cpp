@@ -17,6 +17,8 @@
 #include "windows/lists/named_lists.h"
 #include "windows/main/commands/list_actions.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/menu_enabling.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/script/script.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
@@ -24,8 +26,6 @@
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/menus/menu_bars.h"
-#include "windows/shell/menus/menu_enabling.h"
-#include "windows/shell/menus/pop_ups.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/aspect_settings.h"
 

@@ -1,14 +1,14 @@
-#include "windows/shell/menus/menu_enabling.h"
+#include "windows/main/menus/menu_enabling.h"
 
-#include "controls/helpers/menu_items.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/permissions.h"
 #include "platform/base/text.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/script/script_menus.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/menus/pop_ups.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace {
 
@@ -75,18 +75,6 @@ void listUserScripts(DesktopMenuItem& bar, imModul module)
 QString exportItemName(imModul module)
 {
     return "ExportModul" + text::titlecase(moduleInfo(module).word);
-}
-
-void updateScriptItems(DesktopMenuItem& menuBar)
-{
-    for (const char* name : {"ScriptManageScripts", "ScriptManageTemplates", "ScriptManageProperties"})
-        menuBar.find(name)->SetEnabled(Actions::mayManageScripts());
-    const auto windows = menuBar.find("ViewScriptWindows");
-    windows->removeAll();
-    for (const auto& window : Actions::scriptWindows())
-        windows->AddMenu(makeRef<WindowMenuItem>(window))->SetText(window->Title());
-    windows->SetEnabled(windows->Count() > 0);
-    menuBar.find("ViewWindowCloseAll")->SetEnabled(windows->Count() > 0);
 }
 
 void enableMainMenus(MainWindowFace& window)

@@ -1,6 +1,5 @@
-#include "windows/shell/menus/pop_ups.h"
+#include "windows/main/menus/pop_ups.h"
 
-#include "controls/screens/overlay.h"
 #include "controls/screens/screen_window.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/permissions.h"
@@ -102,23 +101,6 @@ void imPopupScripts(QPoint at, imModul module)
         }
         addUserScripts(menu, {imUI::imBox::toolBarMainScripts, module});
     });
-}
-
-void imPopupSelectOverlay(DesktopMenuItem& menu, const ScreenWindow& window, const QString& modul)
-{
-    if (!imUI::isLayouting())
-        return;
-    QStringList names;
-    const auto collect = [&](const auto& overlays) {
-        for (const auto& overlay : overlays)
-            if (overlay->IsOnTopPanel)
-                names << overlay->imName.mid(QStringLiteral("imOV_").size());
-    };
-    collect(window.overlays(modul));
-    collect(window.containerOverlays());
-    names.sort(Qt::CaseInsensitive);
-    for (const QString& name : names)
-        menu.addItem(name, "ModifyScreenLayoutSelectOne");
 }
 
 } // namespace imPopUp

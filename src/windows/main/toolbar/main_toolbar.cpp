@@ -9,10 +9,10 @@
 #include "core/texts/texts.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/main/toolbar/search_field.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/menus/pop_ups.h"
 #include "windows/state/view_state.h"
 
 namespace {

@@ -1,6 +1,9 @@
 #include "windows/shell/menus/menu_bars.h"
 
+#include "controls/helpers/menu_items.h"
 #include "core/texts/texts.h"
+#include "platform/ui/window/window.h"
+#include "windows/shell/commands/actions.h"
 
 namespace {
 
@@ -419,4 +422,17 @@ Ref<DesktopMenuBar> MenuBarScript()
 Ref<DesktopMenuBar> MenuBarLogin()
 {
     return shared<buildLoginBar>();
+}
+
+void updateScriptItems(DesktopMenuItem& menuBar)
+{
+    using Actions = imMenuToolbarActions;
+    for (const char* name : {"ScriptManageScripts", "ScriptManageTemplates", "ScriptManageProperties"})
+        menuBar.find(name)->SetEnabled(Actions::mayManageScripts());
+    const auto windows = menuBar.find("ViewScriptWindows");
+    windows->removeAll();
+    for (const auto& window : Actions::scriptWindows())
+        windows->AddMenu(makeRef<WindowMenuItem>(window))->SetText(window->Title());
+    windows->SetEnabled(windows->Count() > 0);
+    menuBar.find("ViewWindowCloseAll")->SetEnabled(windows->Count() > 0);
 }

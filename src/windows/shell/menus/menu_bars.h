@@ -8,3 +8,7 @@ Ref<DesktopMenuBar> MenuBarMain();
 Ref<DesktopMenuBar> MenuBarLink();
 Ref<DesktopMenuBar> MenuBarScript();
 Ref<DesktopMenuBar> MenuBarLogin();
+
+// For each bar that has the Script and View menus, when it is about to be used: lists the open script windows, and
+// enables the script managers for those who may use them.
+void updateScriptItems(DesktopMenuItem& menuBar);

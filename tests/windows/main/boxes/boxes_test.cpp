@@ -25,6 +25,7 @@
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/records/edit_mode.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
@@ -32,7 +33,6 @@
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/menus/pop_ups.h"
 #include "windows/state/control_enabling.h"
 
 #include <QCoreApplication>

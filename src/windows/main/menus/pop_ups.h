@@ -6,9 +6,6 @@
 
 #include <QPoint>
 
-class DesktopMenuItem;
-class ScreenWindow;
-
 namespace imPopUp {
 
 // "ModulAddresses" to "ModulLocations".
@@ -21,9 +18,6 @@ void imPopupAction(QPoint at);
 void imPopupPrint(QPoint at, imModul module);
 // "ToolbarScriptManager", "ToolbarScriptHelp", and the user's scripts.
 void imPopupScripts(QPoint at, imModul module);
-
-// In layout mode, appends an item "ModifyScreenLayoutSelectOne" with the name of each field that a screen shows.
-void imPopupSelectOverlay(DesktopMenuItem& menu, const ScreenWindow& window, const QString& modul);
 
 // "Addresses" to "Locations", as the names of menu items end.
 QString menuSuffix(imModul module);

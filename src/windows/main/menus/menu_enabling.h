@@ -4,14 +4,9 @@
 
 #include "core/modules.h"
 
-class DesktopMenuItem;
 class MainWindowFace;
 
 void enableMainMenus(MainWindowFace& window);
-
-// For each bar that has these menus, when it is about to be used: lists the open script windows, and enables the
-// script managers for those who may use them.
-void updateScriptItems(DesktopMenuItem& menuBar);
 
 // "ExportModulAddress" to "ExportModulLocation".
 QString exportItemName(imModul module);
