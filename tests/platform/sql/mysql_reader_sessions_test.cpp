@@ -176,8 +176,9 @@ TEST_F(ReaderSessions, AReadCutOffByTheNextLeavesItsSessionToIt)
                                           : QString("SELECT 'cut off %1', SLEEP(60)").arg(read) +
                                                 (read % 3 == 1 ? " FROM DUAL WHERE ? = 1" : "");
         auto pages = read % 3 == 1 ? db->SelectInBackground(statement, {1}) : db->SelectInBackground(statement);
-        if (sending)
+        if (sending) {
             ASSERT_FALSE(pages->TakeNext().empty());
+        }
         ASSERT_TRUE(waitUntil([&] { return sessionThatRuns(statement) != 0; }));
         EXPECT_EQ(sessionThatRuns(statement), kept);
         pages.reset();
