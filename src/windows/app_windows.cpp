@@ -14,6 +14,7 @@
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
+#include "windows/lists/linked_list_sort.h"
 #include "windows/login/login_window.h"
 #include "windows/login/session/session_start.h"
 #include "windows/mail/send_mail_window.h"
@@ -26,6 +27,7 @@
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_trust.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/link_window_face.h"
 
 void ProgramWindows::createSharedParts()
@@ -188,6 +190,7 @@ void installProgramWindows()
         return controller ? controller->msql->CountKeywordRecordsStatement(folderIds) : QString();
     });
     imLink::LinkRun::setMaker([](imLink::LinkRun::Told told) { return std::make_unique<imLink::NewLinks>(told); });
+    imLinkedDataBox::keepSort = imUI::imLinkedListSort::keep;
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();
     installScriptLanguage();

@@ -122,6 +122,18 @@ int imLinkedListSort::columnIn(const DesktopListBox& list, const QStringList& ke
     return column < list.ColumnCount() && column < keys.size() ? column : -1;
 }
 
+QString imLinkedListSort::keep(std::vector<Ref<imLinkedListSort>>& sorts, const Ref<imLinkedListSort>& sort)
+{
+    if (sort->fieldKey.isEmpty())
+        return {};
+    const auto old = std::ranges::find_if(sorts, [&](const auto& stored) { return stored->hasContextOf(*sort); });
+    if (old == sorts.end())
+        sorts.push_back(sort);
+    else
+        *old = sort;
+    return imGetJson(sorts);
+}
+
 bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int column, bool sortsRows)
 {
     if (Main::face()->isSettingSortHeading() || column < 0 || column >= list.ColumnCount())

@@ -52,6 +52,9 @@ public:
     // For all databases. False, after a message, if the stored sorts could not be deleted.
     static bool imClearSortSettings();
     static QString imGetJson(const std::vector<Ref<imLinkedListSort>>& sorts);
+    // Puts `sort` in the place of the one of `sorts` for the same two modules and database, or after them, and gives
+    // the JSON of them all; a sort without a field key is ignored, and the text is empty.
+    static QString keep(std::vector<Ref<imLinkedListSort>>& sorts, const Ref<imLinkedListSort>& sort);
     // What names each column of a list for the active modules of the two boxes.
     static QStringList imFieldKeys(const DesktopListBox& list);
     // The column of the list that this sort names, given the list's imFieldKeys; -1 unless exactly one is meant.

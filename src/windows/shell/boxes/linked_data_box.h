@@ -8,6 +8,8 @@
 
 #include "windows/shell/boxes/box.h"
 
+#include <functional>
+
 class DesktopPagePanel;
 class DesktopSearchField;
 class imListboxLinkData;
@@ -35,6 +37,13 @@ public:
     Ref<DesktopSearchField> SearchControl1;
 
     std::vector<Ref<imUI::imLinkedListSort>> imLinkedListSort;
+
+    // Puts a sort among the stored ones for imLinkedListSortSave, and gives them all as the text of the personal
+    // setting; empty for a sort that is not kept. The lists, which know a sort's parts, say how at start-up
+    // (installProgramWindows).
+    using SortKeeper = std::function<QString(std::vector<Ref<imUI::imLinkedListSort>>& stored,
+                                             const Ref<imUI::imLinkedListSort>& sort)>;
+    static inline SortKeeper keepSort;
 
 protected:
     QString tabCaption(imModul module) const override;

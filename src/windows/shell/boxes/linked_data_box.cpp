@@ -8,7 +8,6 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/text/search_field.h"
-#include "windows/lists/linked_list_sort.h"
 
 namespace {
 
@@ -64,14 +63,9 @@ void imLinkedDataBox::imClearListboxes()
 
 void imLinkedDataBox::imLinkedListSortSave(const Ref<imUI::imLinkedListSort>& sort)
 {
-    if (sort->fieldKey.isEmpty())
+    const QString settings = keepSort(imLinkedListSort, sort);
+    if (settings.isEmpty())
         return;
-    const auto old =
-        std::ranges::find_if(imLinkedListSort, [&](const auto& stored) { return stored->hasContextOf(*sort); });
-    if (old == imLinkedListSort.end())
-        imLinkedListSort.push_back(sort);
-    else
-        *old = sort;
-    imDB::SUPRT->LinkedListSortSettings = imUI::imLinkedListSort::imGetJson(imLinkedListSort);
+    imDB::SUPRT->LinkedListSortSettings = settings;
     imDB::SUPRT->SaveBesideEvents();
 }
