@@ -5,8 +5,9 @@
 # beside or above it, the modules and pages as page tabs, the lists as tables whose rows read as their cells or as lists
 # of items, the trees' items named, the folders as a tree in which a folder holds those inside it, the toolbar as a tool
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
-# browsers' buttons and the eyes beside the passwords as buttons that the tools press. At the scale that `scale` gives,
-# by default 1.
+# browsers' buttons and the eyes beside the passwords as buttons that the tools press; a Tab round of the detail
+# screens, the script manager and the login window stops only where a screen reader can tell the stop. At the scale
+# that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
     exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
@@ -89,6 +90,9 @@ xdotool key alt+F4
 eventually "the registration window is closed" in_front "$main_window"
 
 opened '#1 - Script And Templates Manager' alt+s Return
+# Tab indents in the code field, from which Ctrl+Tab goes on to Run; the round then comes back to the code field.
+stops ctrl+Tab 1
+stops Tab 11
 holds '#1 - Script And Templates Manager' "${everywhere[@]}"
 pages '#1 - Script And Templates Manager'
 reader count '#1 - Script And Templates Manager'
@@ -118,6 +122,7 @@ xdotool key Escape
 eventually "the preferences are closed" in_front "$main_window"
 
 opened 'Kalvora.pro - Login' ctrl+o
+stops Tab
 holds 'Kalvora.pro - Login' "${everywhere[@]}" tables
 pages 'Kalvora.pro - Login'
 reader toggle 'Kalvora.pro - Login' 'Show Encryption Key' || faults+=("the eye of the encryption key")

@@ -29,6 +29,7 @@ void WindowLoginClass::addNavigation()
     loginNavigation->SetSelectionColor(selection);
     loginNavigation->SetInactiveSelectionColor(selection);
     loginNavigation->SetNodeTextColor(QColor(0x004080));
+    loginNavigation->SetAccessibleName(arbStrings::Navigation());
     for (const QString& caption :
          {imStrings::imLoginNavBarLocal(), imStrings::imLoginNavBarServer(), imStrings::imLoginNavBarIntro()})
         loginNavigation->AppendNode(makeRef<TreeViewNode>(caption));

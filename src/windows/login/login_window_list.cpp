@@ -77,6 +77,8 @@ void WindowLoginClass::imListRecentConnections()
 {
     m_listsRecent = true;
     imListboxExistingDB->startOver({"Type", "Name", "URL"}, "20%,30%,*");
+    // The list is told by the tab whose view it shows.
+    imListboxExistingDB->SetAccessibleName(imStrings::imLoginTabBarRecent());
     imTADescription->SetText({});
     for (const QString& entry : imDB::SUPRT->GetPreviousDBConnections())
         if (!entry.trimmed().isEmpty())
@@ -122,6 +124,7 @@ void WindowLoginClass::imListExistingDatabaseFiles(const QString& preselect)
 {
     m_listsRecent = false;
     imListboxExistingDB->startOver({}, "*");
+    imListboxExistingDB->SetAccessibleName(imStrings::imLoginTabBarExisting());
     imTADescription->SetTextColor(QColor());
     imTADescription->SetText(DBA ? "" : imStrings::imLoginDisabledType());
     imButtonsAdminDBEnable(false);

@@ -142,6 +142,7 @@ void WindowScriptClass::createScriptPage()
     ErrorListbox->AllowExpandableRows = true;
     ErrorListbox->SetHasBorder(true);
     ErrorListbox->SetHasHorizontalScrollbar(false);
+    ErrorListbox->SetAccessibleName(arbStrings::Errors());
     imSplitterXojoScript = add<imSplitter>(onPage("imSplitterXojoScript", {-1, 605, 1025, 14}, Lock::LRB, {}, 9));
     imSplitterXojoScript->MinBeforeArea = 200;
     imSplitterXojoScript->MinAfterArea = 65;
