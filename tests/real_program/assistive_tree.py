@@ -642,6 +642,15 @@ def stop_fault(node):
         return f"a {node.getRoleName()} takes the focus"
     if not name(node):
         return f"a {node.getRoleName()} without a name takes the focus"
+    # An item that takes the focus is heard with the list, table or tree that holds it.
+    if role(node) in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TREE_ITEM):
+        holder = node.parent
+        while holder is not None and role(holder) not in (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE,
+                                                           pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_FRAME,
+                                                           pyatspi.ROLE_DIALOG):
+            holder = holder.parent
+        if holder is not None and role(holder) not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG) and not name(holder):
+            return f"a {node.getRoleName()} of a {holder.getRoleName()} without a name takes the focus"
     return None
 
 

@@ -123,6 +123,12 @@ eventually "the preferences are closed" in_front "$main_window"
 
 opened 'Kalvora.pro - Login' ctrl+o
 stops Tab
+# The list of databases is told by the tab whose view it shows.
+reader press 'Kalvora.pro - Login' EXISTING
+sleep 1
+stops Tab
+reader press 'Kalvora.pro - Login' RECENT
+sleep 1
 holds 'Kalvora.pro - Login' "${everywhere[@]}" tables
 pages 'Kalvora.pro - Login'
 reader toggle 'Kalvora.pro - Login' 'Show Encryption Key' || faults+=("the eye of the encryption key")
