@@ -6,8 +6,10 @@
     assistive_tree.py focus                the control that has the focus: its role, name and value
     assistive_tree.py press TITLE NAME     presses the button, page tab or item of that name in the window, as the
                                            tools do
-    assistive_tree.py folder-window TITLE  the faults of the window that the folder tree's menu opens for a new folder,
-                                           which it then closes; exits with 1 when there are any
+    assistive_tree.py folder-window TITLE [rename]
+                                           the faults of the window that the folder tree's menu opens for a new folder,
+                                           or to rename the folder selected, which it then closes; exits with 1 when
+                                           there are any
     assistive_tree.py folder TITLE NAME    makes a folder of that name in the window's folder tree, as the user does, inside
                                            the folder selected, if any
     assistive_tree.py opens                Left and Right on the open folder that has the focus close and open it, and
@@ -18,6 +20,15 @@
                                            and each button, pressed by the tools, moves the counter as a click does
     assistive_tree.py toggle TITLE NAME    the eye of that name beside a password field is a button that the tools press,
                                            checked while the password shows in clear, and the field follows it
+    assistive_tree.py click TITLE ROLE NAME [BUTTON [KEY]]
+                                           clicks the middle of the node of that role and name in the window with the
+                                           mouse button, by default 1, holding the key if one is given
+    assistive_tree.py click-left TITLE ROLE NAME
+                                           clicks the picture that stands just left of that node, which the tools do
+                                           not see
+    assistive_tree.py shows TITLE ROLE NAME
+                                           exits with 1 unless the window shows a node of that role and name
+    assistive_tree.py cell TITLE ROW COLUMN clicks the cell in that column of the table row that begins with ROW
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
                                            be told by ear: one without a name, or a mere filler
@@ -484,6 +495,8 @@ CHECKS = {
     "window": check_window,
     "named": check_named,
     "labels": check_labels,
+    # A window that may have no field beside a label: those that have one are named by it.
+    "field-labels": lambda all_nodes: check_labels(all_nodes, required=False),
     "page-tabs": check_page_tabs,
     "tables": check_tables,
     "tree": check_tree,
@@ -663,9 +676,13 @@ def until(what, found, seconds=10):
     sys.exit(f"FAILED: timed out waiting until {what}")
 
 
-def open_folder_window(title):
-    """The folder tree's menu and "New …", as the user opens the window that makes a folder; the tree, which is the
-    leftmost that is shown."""
+# The folder tree's menu: its items from the top, of which those that open the folder window.
+FOLDER_MENU = {"new": 1, "rename": 2}
+
+
+def open_folder_window(title, item="new"):
+    """The folder tree's menu and "New …" or "Rename …", as the user opens the window that makes or renames a folder;
+    the tree, which is the leftmost that is shown."""
     import subprocess
     trees = [n for n, _ in walk(title) if role(n) == pyatspi.ROLE_TREE and extents(n) is not None]
     if not trees:
@@ -680,7 +697,7 @@ def open_folder_window(title):
     x, y = (int((box.x + box.width / 2) * scale()), int((box.y + box.height / 2) * scale()))
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "3"], check=True)
     until("the folder tree's menu is open", lambda: shown() > before)
-    subprocess.run(["xdotool", "key", "Down", "Return"], check=True)
+    subprocess.run(["xdotool", "key"] + ["Down"] * FOLDER_MENU[item] + ["Return"], check=True)
     in_front = lambda: subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
                                       text=True).stdout.strip() == "Folder"
     until("the folder window is in front", in_front)
@@ -701,10 +718,10 @@ def new_folder(title, wanted):
           lambda: any(name(n).lower() == wanted.lower() for n, _ in tree_items(walk(title))))
 
 
-def folder_window(title):
+def folder_window(title, item="new"):
     """The faults of the folder window that the window's folder tree opens, which Cancel then closes: its field named
     by the label beside it, its buttons and check box named."""
-    open_folder_window(title)
+    open_folder_window(title, item)
     all_nodes = walk("Folder")
     faults = [f for check in (check_named, check_controls, check_labels) for f in check(all_nodes)]
     cancel = [n for n, _ in all_nodes if role(n) in BUTTONS and name(n) == "Cancel"]
@@ -849,6 +866,46 @@ def toggle(title, wanted):
         sys.exit(f"FAILED: in the window {title} " + "; ".join(faults))
 
 
+def shown_node(title, role_name, wanted):
+    found = [n for n, _ in walk(title) if n.getRoleName() == role_name and name(n) == wanted and extents(n) is not None]
+    if not found:
+        sys.exit(f"FAILED: the window {title} shows no {role_name} '{wanted}' to the assistive tools")
+    return found[0]
+
+
+def click_at(x, y, button="1", key=None):
+    """A click of the mouse at a place that the tools tell in the toolkit's points, of which the screen has `scale`
+    pixels each way."""
+    import subprocess
+    import time
+    where = ["mousemove", str(int(x * scale())), str(int(y * scale()))]
+    held = (["keydown", key], ["keyup", key]) if key else ([], [])
+    subprocess.run(["xdotool"] + where + held[0] + ["click", button] + held[1], check=True)
+    time.sleep(0.5)
+
+
+def middle(node):
+    box = extents(node)
+    return box.x + box.width / 2, box.y + box.height / 2
+
+
+def click_cell(title, wanted, column):
+    """The cell in that column of the first table row of the window whose first cell reads as wanted."""
+    for node, _ in walk(title):
+        if role(node) not in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
+            continue
+        cells = node.queryTable()
+        for row in range(cells.nRows):
+            first = cells.getAccessibleAt(row, 0)
+            if first is not None and name(first) == wanted:
+                cell = cells.getAccessibleAt(row, column)
+                box, table = extents(cell), extents(node)
+                if box.y < table.y or box.y + box.height > table.y + table.height:
+                    sys.exit(f"FAILED: the row '{wanted}' of {describe(node)} is not in view")
+                return click_at(*middle(cell))
+    sys.exit(f"FAILED: no table of the window {title} has a row '{wanted}'")
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -880,12 +937,22 @@ def main(args):
     elif command == "folder":
         new_folder(args[1], args[2])
     elif command == "folder-window":
-        faults = folder_window(args[1])
+        faults = folder_window(args[1], *args[2:3])
         if faults:
             sys.exit(f"FAILED: in the folder window the assistive tools read {len(faults)} faults:\n  " +
                      "\n  ".join(sorted(set(faults))))
     elif command == "opens":
         opens()
+    elif command == "click":
+        click_at(*middle(shown_node(*args[1:4])), *args[4:6])
+    elif command == "click-left":
+        # A picture of the size of a small button, which ends just before the node.
+        box = extents(shown_node(*args[1:4]))
+        click_at(box.x - 16, box.y + box.height / 2)
+    elif command == "shows":
+        shown_node(*args[1:4])
+    elif command == "cell":
+        click_cell(args[1], args[2], int(args[3]))
     elif command == "checked":
         checked(args[1], args[2])
     elif command == "browse":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the desktop's assistive tools read of the main window, the registration window, the script manager, the
-# translator, the preferences and the login window, and of the window that makes a folder, over their own bus, on each
-# of their pages: no button, tool bar item, segment, choice or text field without a name, each field named by the label
+# translator, the preferences and the login window, of the window that makes or renames a folder, of layout mode's
+# windows that arrange the list's columns, show a colour and a field's information, and of the prompts of a short
+# message and of a long value, over their own bus, on each of their pages: no button, tool bar item, segment, choice or text field without a name, each field named by the label
 # beside or above it, the modules and pages as page tabs, the lists as tables whose rows read as their cells or as lists
 # of items, the trees' items named, the folders as a tree in which a folder holds those inside it, the toolbar as a tool
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
@@ -32,6 +33,16 @@ holds() {
 # What holds in every window: it reads as a window; also the choices, segments and lists named, labels above fields
 # and on the right of check boxes, the lists' rows and the trees' items read, each page tab list with its page selected.
 everywhere=(window named controls labels labels-around page-tabs page-tab-lists lists trees segments)
+# dialog TITLE: the small window in front, which may have no label beside a field nor page tabs, reads as the others,
+# and so does each place where a round by Tab through it stops.
+dialog() {
+    holds "$1" window named controls field-labels labels-around page-tab-lists lists trees
+    stops Tab
+    reader count "$1"
+}
+# closed TITLE: no window of the program with that title is shown.
+closed() { ! windows | grep -qx "$1"; }
+not() { ! "$@"; }
 # pages TITLE: every page that the window's page tabs show, pressed by the tools, reads without fault.
 pages() {
     local output
@@ -81,6 +92,40 @@ reader opens || faults+=("the closing and opening of a folder")
 # The window that makes a folder reads its field by the label beside it.
 output=$(reader folder-window "$main_window" 2>&1) || faults+=("$output")
 eventually "the folder window is closed" in_front "$main_window"
+# So does the page of the same window that renames the selected folder.
+output=$(reader folder-window "$main_window" rename 2>&1) || faults+=("$output")
+eventually "the folder window is closed" in_front "$main_window"
+
+# Layout mode's dialogs, which the property list opens for the field selected on the designed screen.
+reader press "$main_window" 'Layout Editor'
+eventually "layout mode has begun" reader shows "$main_window" table 'MODIFY PROPERTIES'
+# The first click selects the group around the field, the second the field.
+reader click "$main_window" text 'First name'
+reader click "$main_window" text 'First name'
+eventually "the field's properties are shown" reader shows "$main_window" 'table cell' 'List column index'
+reader cell "$main_window" 'List column index' 1
+eventually "the list's columns are in front" in_front 'Arrange List Columns'
+dialog 'Arrange List Columns'
+xdotool key Escape
+eventually "the list's columns are closed" in_front "$main_window"
+# A round rectangle from the toolbox, whose colours the colour viewer shows.
+reader click "$main_window" 'table cell' RoundRectangle
+xdotool key Return
+eventually "the round rectangle's properties are shown" reader shows "$main_window" 'table cell' FillColor
+reader cell "$main_window" FillColor 2
+eventually "the colour viewer is in front" in_front 'Color Viewer'
+dialog 'Color Viewer'
+xdotool key Escape
+eventually "the colour viewer is closed" in_front "$main_window"
+# The information of a field, from its menu with Shift held.
+reader click "$main_window" text 'First name' 3 shift
+xdotool key Down Return
+eventually "the field's information is in front" in_front Info
+dialog Info
+reader press Info Cancel
+eventually "the field's information is closed" in_front "$main_window"
+reader press "$main_window" Cancel
+eventually "layout mode has ended" not reader shows "$main_window" table 'MODIFY PROPERTIES'
 
 opened 'REGISTRATION : .*' ctrl+r
 holds 'REGISTRATION : .*' "${everywhere[@]}" tables
@@ -100,6 +145,28 @@ reader count '#1 - Script And Templates Manager'
 reader browse '#1 - .*' || faults+=("the record browser of the script manager")
 xdotool key alt+F4
 eventually "the script manager is closed" in_front "$main_window"
+
+# The prompt of a script that asks for a short message, and the editor of a custom property's long value.
+opened '#1 - Script And Templates Manager' alt+s Return
+xdotool type 'Dim texts() As String = SendSms("Sender:", "Kalvora", "SMS", "Hello")'
+reader press '#1 - .*' Run
+eventually "the prompt is in front" in_front SMS
+dialog SMS
+reader press SMS Cancel
+eventually "the prompt is closed" in_front '#1 - .*'
+reader press '#1 - .*' PROPERTIES
+eventually "the custom properties are shown" reader shows '#1 - .*' 'table cell' cLetterTemplate
+reader click '#1 - .*' 'table cell' cLetterTemplate
+reader click-left '#1 - .*' label Editor
+eventually "the editor of the value is in front" in_front cLetterTemplate
+dialog cLetterTemplate
+reader press cLetterTemplate Cancel
+eventually "the editor of the value is closed" in_front '#1 - .*'
+# The script typed above is not kept.
+xdotool key alt+F4
+eventually "the question whether to keep the script is asked" reader shows '' 'push button' "Don't Save"
+reader press '' "Don't Save"
+eventually "the script manager is closed" closed '#1 - Script And Templates Manager.*'
 
 # The translator of the custom texts, from the administration menu: its fields by their labels, its list named.
 opened Translator alt+a Down Down Return

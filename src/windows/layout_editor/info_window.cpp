@@ -1,6 +1,7 @@
 #include "windows/layout_editor/info_window.h"
 
 #include "controls/dialogs/input_dialogs.h"
+#include "core/texts/texts.h"
 #include "platform/ui/controls/text/text_controls.h"
 
 namespace imScreenEditor {
@@ -12,12 +13,14 @@ constexpr int kButtonRoom = 50;
 
 class InformationWindow : public InputWindow {
 public:
-    InformationWindow() : InputWindow({.title = "Info", .size = kSize, .type = Types::MovableModal})
+    InformationWindow() : InputWindow({.title = arbStrings::Info(), .size = kSize, .type = Types::MovableModal})
     {
         TextAreaValue = add<DesktopTextArea>(
             {"TextAreaValue",
              {kMargin, kMargin, kSize.width() - 2 * kMargin, kSize.height() - kMargin - kButtonRoom},
              Lock::All});
+        // The window holds its text alone, and its title tells what it is.
+        TextAreaValue->SetAccessibleName(Title());
         addButtons();
     }
 
