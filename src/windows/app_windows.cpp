@@ -190,7 +190,7 @@ void installProgramWindows()
         return controller ? controller->msql->CountKeywordRecordsStatement(folderIds) : QString();
     });
     imLink::LinkRun::setMaker([](imLink::LinkRun::Told told) { return std::make_unique<imLink::NewLinks>(told); });
-    imLinkedDataBox::keepSort = imUI::imLinkedListSort::keep;
+    imLinkedDataBox::setSortKeeper(imUI::imLinkedListSort::keep);
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();
     installScriptLanguage();

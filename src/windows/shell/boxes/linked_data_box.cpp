@@ -14,6 +14,14 @@ namespace {
 constexpr int kTabWidth = 160;
 constexpr int kSearchWidth = 120;
 
+// Held here rather than in a static member, so that it is there for a start-up that runs while the program's statics
+// are made.
+imLinkedDataBox::SortKeeper& sortKeeper()
+{
+    static imLinkedDataBox::SortKeeper keeper;
+    return keeper;
+}
+
 } // namespace
 
 imLinkedDataBox::imLinkedDataBox() : ModuleTabBox(483, 235)
@@ -61,9 +69,14 @@ void imLinkedDataBox::imClearListboxes()
     }
 }
 
+void imLinkedDataBox::setSortKeeper(SortKeeper keeper)
+{
+    sortKeeper() = std::move(keeper);
+}
+
 void imLinkedDataBox::imLinkedListSortSave(const Ref<imUI::imLinkedListSort>& sort)
 {
-    const QString settings = keepSort(imLinkedListSort, sort);
+    const QString settings = sortKeeper()(imLinkedListSort, sort);
     if (settings.isEmpty())
         return;
     imDB::SUPRT->LinkedListSortSettings = settings;

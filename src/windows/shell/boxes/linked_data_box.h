@@ -43,7 +43,7 @@ public:
     // (installProgramWindows).
     using SortKeeper = std::function<QString(std::vector<Ref<imUI::imLinkedListSort>>& stored,
                                              const Ref<imUI::imLinkedListSort>& sort)>;
-    static inline SortKeeper keepSort;
+    static void setSortKeeper(SortKeeper keeper);
 
 protected:
     QString tabCaption(imModul module) const override;
