@@ -19,6 +19,7 @@
 #include "windows/login/session/session_start.h"
 #include "windows/mail/send_mail_window.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/script/field_scripts.h"
@@ -29,6 +30,8 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/link_window_face.h"
+#include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/state/view_state.h"
 
 void ProgramWindows::createSharedParts()
 {
@@ -191,6 +194,16 @@ void installProgramWindows()
     });
     imLink::LinkRun::setMaker([](imLink::LinkRun::Told told) { return std::make_unique<imLink::NewLinks>(told); });
     imLinkedDataBox::setSortKeeper(imUI::imLinkedListSort::keep);
+    MainToolbar::setHooks({
+        .popUpPrint = imPopUp::imPopupPrint,
+        .popUpScripts = imPopUp::imPopupScripts,
+        .isPaneOpen = [](int pane) { return imUI::isPaneOpen(imUI::Pane(pane)); },
+        .togglePane = imUI::imSetPanel,
+        .listSearchResult =
+            [](imModul module, const QString& pattern) {
+                imDB::moduleControllers[module]->FillListboxWithSearchResult(pattern);
+            },
+    });
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();
     installScriptLanguage();

@@ -19,11 +19,11 @@
 #include "support/quit_at_commit.h"
 #include "windows/folders/progress.h"
 #include "windows/link/link_window.h"
-#include "windows/main/toolbar/search_field.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/toolbar/search_field.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -12,7 +12,6 @@
 #include "windows/list_columns/search_window.h"
 #include "windows/lists/named_lists.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/search_field.h"
 #include "windows/records/detail_view.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/script_menus.h"
@@ -20,6 +19,7 @@
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/search_field.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
 

@@ -6,9 +6,13 @@
 //     OSXMainToolbar->attachTo(window);
 #pragma once
 
+#include "core/modules.h"
 #include "platform/ui/toolbar/toolbar.h"
 
+#include <QPoint>
 #include <QSize>
+
+#include <functional>
 
 class SegmentedControl;
 class ToolbarSearchField;
@@ -30,6 +34,23 @@ public:
     Ref<SegmentedControl> BtViewSwitcher;
     Ref<SegmentedControl> BtEditor;
     Ref<ToolbarSearchField> SearchField;
+
+    // What the toolbar asks of the rooms above it, which say how at start-up (installProgramWindows). A call of one
+    // that is not set throws.
+    struct Hooks {
+        // The main window's menus that the print and script buttons open below themselves, at a point on the screen,
+        // for the data box's module.
+        std::function<void(QPoint where, imModul module)> popUpPrint;
+        std::function<void(QPoint where, imModul module)> popUpScripts;
+        // The panes around the data box, by their segments of BtDisplay: whether one is open; closes an open one, or
+        // opens it.
+        std::function<bool(int pane)> isPaneOpen;
+        std::function<void(int pane)> togglePane;
+        // Fills the module's list with the records that match the pattern of a quick search.
+        std::function<void(imModul module, const QString& pattern)> listSearchResult;
+    };
+    static void setHooks(Hooks hooks);
+    static const Hooks& hooks();
 
     enum EditorSegment { kInsert, kDelete, kModifyOrCancel, kSave, kClear };
     // The pencil of the Modify segment is drawn a little larger than the other segments' images.

@@ -13,8 +13,8 @@
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/main/toolbar/search_field.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/search_field.h"
 #include "windows/state/view_state.h"
 
 #include <QFile>

@@ -6,16 +6,15 @@
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/main/main_window.h"
 #include "windows/shell/boxes/data/data_box.h"
-#include "windows/state/control_enabling.h"
-#include "windows/state/view_state.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
 Ref<MainToolbar> toolbarOfMainWindow()
 {
-    return Main::WindowMain ? Main::WindowMain->OSXMainToolbar : nullptr;
+    const auto window = Main::face();
+    return window ? window->OSXMainToolbar : nullptr;
 }
 
 void enableItems(MainToolbar& toolbar, bool browsing, bool hasRows)
@@ -48,9 +47,8 @@ void updateEditor(MainToolbar& toolbar, bool browsing, bool hasRows)
 
 void MainToolbar::showClosedPanes()
 {
-    using enum imUI::Pane;
-    for (const imUI::Pane pane : {tags, linkedTags, linkedData})
-        BtDisplay->setSelectedForSegment(int(pane), !imUI::isPaneOpen(pane));
+    for (int pane = 0; pane < BtDisplay->segmentCount(); ++pane)
+        BtDisplay->setSelectedForSegment(pane, !hooks().isPaneOpen(pane));
 }
 
 void imUI::imSetOSXToolbar()
@@ -60,7 +58,7 @@ void imUI::imSetOSXToolbar()
         return;
     const bool browsing = imState->MainActionOK();
     // A record shown ahead of its row stands for that row, of a list that has rows although none has come yet.
-    const imDataBox& box = *Main::WindowMain->imDataBox1;
+    const imDataBox& box = *Main::face()->imDataBox1;
     const bool hasRows = box.imHasRecords() || box.rowShownAhead();
     enableItems(*toolbar, browsing, hasRows);
     updateEditor(*toolbar, browsing, hasRows);
@@ -70,5 +68,5 @@ void imUI::imSetOSXToolbar()
 void imUI::imSetDetailAndListButton()
 {
     if (const auto toolbar = toolbarOfMainWindow())
-        toolbar->BtViewSwitcher->setSelectedSegment(Main::WindowMain->imDataBox1->imIsListView() ? 1 : 0);
+        toolbar->BtViewSwitcher->setSelectedSegment(Main::face()->imDataBox1->imIsListView() ? 1 : 0);
 }

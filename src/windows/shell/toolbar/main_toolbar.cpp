@@ -8,12 +8,10 @@
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/main/main_window.h"
-#include "windows/main/menus/pop_ups.h"
-#include "windows/main/toolbar/search_field.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/state/view_state.h"
+#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/search_field.h"
 
 namespace {
 
@@ -38,15 +36,25 @@ Ref<ToolbarButton> button(const Ref<Picture>& image, const QString& tooltip, voi
     return control;
 }
 
-// It opens one of the menus of imPopUp below itself.
+// It opens one of the main window's menus below itself.
 Ref<ToolbarButton> menuButton(const Ref<Picture>& image, const QString& tooltip, void (*popUp)(QPoint, imModul),
                               int width = kButtonWidth)
 {
     const auto control = makeRef<ToolbarButton>(image, width, tooltip);
     control->Action.connect([self = control.get(), popUp] {
-        popUp(self->originOnScreen() + QPoint(0, self->Height()), Main::WindowMain->imDataBox1->imGetActiveModul());
+        popUp(self->originOnScreen() + QPoint(0, self->Height()), Main::face()->imDataBox1->imGetActiveModul());
     });
     return control;
+}
+
+void popUpPrint(QPoint where, imModul module)
+{
+    MainToolbar::hooks().popUpPrint(where, module);
+}
+
+void popUpScripts(QPoint where, imModul module)
+{
+    MainToolbar::hooks().popUpScripts(where, module);
 }
 
 struct Segment {
@@ -95,6 +103,14 @@ struct Option {
     void (*command)() = nullptr;
 };
 
+// Held here rather than in a static member, so that it is there for a start-up that runs while the program's statics
+// are made.
+MainToolbar::Hooks& installedHooks()
+{
+    static MainToolbar::Hooks hooks;
+    return hooks;
+}
+
 std::vector<Option> optionsOfSession()
 {
     const imDB::isType kind = imDB::imDBProps->DatabaseType;
@@ -125,18 +141,28 @@ std::vector<Option> optionsOfSession()
 
 } // namespace
 
+void MainToolbar::setHooks(Hooks hooks)
+{
+    installedHooks() = std::move(hooks);
+}
+
+const MainToolbar::Hooks& MainToolbar::hooks()
+{
+    return installedHooks();
+}
+
 MainToolbar::MainToolbar() : Toolbar("my_app_mainToolbar")
 {
     addItem("open", arbStrings::Open(), button(named("ButtonOpen"), arbStrings::Open_Database(), Actions::imFileOpen));
     addOptions();
-    addItem("print", arbStrings::Print(),
-            menuButton(named("ButtonPrintPopup"), arbStrings::Print_and_create_templat(), imPopUp::imPopupPrint,
-                       kPrintButtonWidth));
+    addItem(
+        "print", arbStrings::Print(),
+        menuButton(named("ButtonPrintPopup"), arbStrings::Print_and_create_templat(), popUpPrint, kPrintButtonWidth));
     addItem("log", imStrings::imLogToolbarLabel(),
             button(standardImage(StandardImage::ListView), imStrings::imLogTitle(), WindowAdminLog::show))
         ->InDefaultSet = false;
     addItem("scripts", arbStrings::Script(),
-            menuButton(named("ButtonScripts", 18), arbStrings::Create_and_run_scripts(), imPopUp::imPopupScripts))
+            menuButton(named("ButtonScripts", 18), arbStrings::Create_and_run_scripts(), popUpScripts))
         ->PaletteLabel = arbStrings::Script_2();
     addViewControls();
     addEditor();
@@ -166,7 +192,7 @@ void MainToolbar::addViewControls()
         {named("ButtonLinkedFolders"), imStrings::imMenuMainViewPanelLinkedFolders()},
         {named("ButtonLinkedData"), imStrings::imMenuMainViewPanelLinkedData()},
     };
-    BtDisplay = segments(Tracking::SelectAny, kSegmentWidth, panes, [](int pane) { imUI::imSetPanel(pane); });
+    BtDisplay = segments(Tracking::SelectAny, kSegmentWidth, panes, [](int pane) { hooks().togglePane(pane); });
     addItem("display", arbStrings::Panel_View(), BtDisplay);
 
     const std::vector<Segment> arrangements = {
@@ -184,7 +210,7 @@ void MainToolbar::addViewControls()
     // Each segment shows its view. A click on the one that is shown changes nothing: a search shows the list before
     // its rows have come, and a click on List then turned to the detail screen.
     BtViewSwitcher = segments(Tracking::SelectOne, kNarrowSegmentWidth, views, [](int segment) {
-        if ((segment == 1) != Main::WindowMain->imDataBox1->imIsListView())
+        if ((segment == 1) != Main::face()->imDataBox1->imIsListView())
             Actions::imSwitchDetailAndListView();
         imUI::imSetDetailAndListButton();
     });
@@ -248,5 +274,5 @@ void MainToolbar::showActiveModule()
 
 void MainToolbar::labelSearchField()
 {
-    item("searchfield")->SetLabel(arbStrings::Search() + " " + Main::WindowMain->imDataBox1->imGetActiveModulName());
+    item("searchfield")->SetLabel(arbStrings::Search() + " " + Main::face()->imDataBox1->imGetActiveModulName());
 }

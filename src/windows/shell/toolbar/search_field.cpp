@@ -1,4 +1,4 @@
-#include "windows/main/toolbar/search_field.h"
+#include "windows/shell/toolbar/search_field.h"
 
 #include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
@@ -10,10 +10,9 @@
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_item.h"
-#include "windows/main/main_window.h"
-#include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
 namespace {
@@ -57,7 +56,7 @@ void addModules(DesktopMenuItem& menu)
         if (!imUI::isAvailable(info.module))
             continue;
         const auto item = menu.addItem(kModuleCaptions[info.module]());
-        item->SetHasCheckMark(info.module == Main::WindowMain->imDataBox1->imGetActiveModul());
+        item->SetHasCheckMark(info.module == Main::face()->imDataBox1->imGetActiveModul());
         item->MenuItemSelected.connect([module = info.module] {
             imMenuToolbarActions::imViewModul(module);
             return true;
@@ -73,7 +72,7 @@ void listMatches(imDataBox& box, const QString& pattern)
     box.imSetActiveModul(module);
     {
         const WaitCursor waiting;
-        imDB::moduleControllers[module]->FillListboxWithSearchResult(pattern);
+        MainToolbar::hooks().listSearchResult(module, pattern);
     }
     const auto list = box.lists[module];
     list->SetFocus();
@@ -133,7 +132,7 @@ void ToolbarSearchField::DoSearch()
     // A search would replace the list under an open edit.
     if (!imUI::imState->MainActionOK())
         return;
-    const auto box = Main::WindowMain->imDataBox1;
+    const auto box = Main::face()->imDataBox1;
     box->SetimIsListView(true);
     imUI::imSetDetailAndListButton();
 
