@@ -653,6 +653,9 @@ def stop_fault(node):
         return "nothing has the focus"
     if role(node) in (pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN):
         return f"a {node.getRoleName()} takes the focus"
+    # The window itself has it where no control of it has.
+    if role(node) in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG):
+        return f"no control of the {node.getRoleName()} '{name(node)}' has the focus"
     if not name(node):
         return f"a {node.getRoleName()} without a name takes the focus"
     # An item that takes the focus is heard with the list, table or tree that holds it.

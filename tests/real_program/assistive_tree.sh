@@ -81,6 +81,9 @@ reader press "$main_window" 'Show List View'
 sleep 1
 holds "$main_window" named tables lists
 reader checked "$main_window" 'Show List View' || faults+=("the list view's button")
+# A switch of modules hands the focus to that module's list.
+stops ctrl+2 1
+stops ctrl+1 1
 reader press "$main_window" 'Show Detail View'
 # A folder made inside another is read as held by it, from which the tools tell its level.
 reader folder "$main_window" Courses

@@ -122,6 +122,9 @@ void imMenuToolbarActions::followActiveModule()
         return;
     if (!box->imIsListView() && !showsSelectedRecord())
         showSelectedRecord();
+    // The list that comes up takes the keys from the one that went, unless a search is being typed.
+    if (box->imIsListView() && !WindowMain->OSXMainToolbar->SearchField->HasFocus())
+        box->imGetActiveListbox()->SetFocus();
     imLink::imSyncLinkedData(box->imGetActiveModul(), true);
 }
 

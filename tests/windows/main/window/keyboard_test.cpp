@@ -4,6 +4,7 @@
 #include "platform/ui/controls/canvas.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/search_field.h"
 #include "windows/state/view_state.h"
 
 using testing::ElementsAre;
@@ -98,6 +99,29 @@ TEST_F(KeyboardAlone, TabGoesOnFromADetailViewWithoutARecord)
     window().cvCatchKey->SetFocus();
     ASSERT_TRUE(window().cvCatchKey->HasFocus());
     EXPECT_TRUE(tabTo(window().OSXMainToolbar->item("open")->View()));
+}
+
+// A module's list takes the keys from the list that a switch of modules hides, by a key or by its tab, so that Down
+// goes on through that module's records; a search being typed keeps them. The detail view gives them to the window.
+TEST_F(KeyboardAlone, AModuleSwitchInTheListViewHandsTheKeysToThatModulesList)
+{
+    ASSERT_TRUE(dataBox().imIsListView());
+    const auto listOf = [](imModul module) { return dataBox().lists[module]; };
+    list()->SetFocus();
+    command(Qt::Key_2);
+    EXPECT_TRUE(listOf(imModul::event)->HasFocus());
+    clickTab(dataBox(), imModul::address);
+    EXPECT_TRUE(listOf(imModul::address)->HasFocus());
+
+    click("searchfield");
+    command(Qt::Key_2);
+    EXPECT_TRUE(window().OSXMainToolbar->SearchField->HasFocus());
+
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    ASSERT_FALSE(dataBox().imIsListView());
+    window().cvCatchKey->SetFocus();
+    command(Qt::Key_1);
+    EXPECT_TRUE(window().cvCatchKey->HasFocus());
 }
 
 } // namespace
