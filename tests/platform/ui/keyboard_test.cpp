@@ -54,7 +54,7 @@ TEST_F(Keyboards, AFilterSwallowsCharactersButNotShortcuts)
     EXPECT_EQ(field->SelectedText(), "12");
 }
 
-TEST_F(Keyboards, TabFollowsTabIndexAndSkipsWhatCannotBeUsed)
+TEST_F(Keyboards, TabFollowsTabIndexAndSkipsWhatCannotBeUsedOrSeen)
 {
     const auto last = addField("c", 9);
     const auto first = addField("a", 1);
@@ -62,6 +62,10 @@ TEST_F(Keyboards, TabFollowsTabIndexAndSkipsWhatCannotBeUsed)
     addField("hidden", 3)->SetVisible(false);
     addField("no stop", 4)->AllowTabStop = false;
     addField("b", 5);
+    // A pane that its splitter has pushed shut keeps its controls, with no room to show them.
+    addField("no room", 6)->SetWidth(0);
+    const auto shut = window->add<DesktopGroupBox>({"", {0, 200, 0, 100}});
+    window->add<DesktopTextField>({.name = "inside", .bounds = {0, 0, 100, 22}, .parent = shut, .tabIndex = 7});
     first->SetFocus();
     type("\t\t\t");
     press(Qt::Key_Tab, Qt::ShiftModifier);

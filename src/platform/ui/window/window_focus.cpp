@@ -8,11 +8,12 @@
 
 namespace {
 
-// Group boxes and panels do not divide the tab order; containers do.
+// Group boxes and panels do not divide the tab order; containers do. A control without room, such as a pane that its
+// splitter has pushed shut, shows nothing of itself or of what it holds, so the focus would vanish there.
 void collectTabGroup(const DesktopControl& parent, std::vector<DesktopControl*>& group)
 {
     for (DesktopControl* child : parent.children()) {
-        if (!child->isShown())
+        if (!child->isShown() || child->Width() <= 0 || child->Height() <= 0)
             continue;
         group.push_back(child);
         if (!dynamic_cast<ControlHost*>(child))
