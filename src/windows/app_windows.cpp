@@ -5,6 +5,7 @@
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/file_import.h"
 #include "controls/helpers/color_panel.h"
+#include "controls/screens/field.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
@@ -26,6 +27,7 @@
 #include "windows/script/function_names.h"
 #include "windows/script/functions/pdf_engine.h"
 #include "windows/script/manager_window/script_manager_window.h"
+#include "windows/script/script.h"
 #include "windows/script/script_trust.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
@@ -203,6 +205,10 @@ void installProgramWindows()
             [](imModul module, const QString& pattern) {
                 imDB::moduleControllers[module]->FillListboxWithSearchResult(pattern);
             },
+    });
+    imDataBox::setHooks({
+        .showView = imUI::imSetDataBoxView,
+        .eventScript = [](const QString& eventName) { return makeRef<imScript>(eventName, kMainWindowName); },
     });
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();

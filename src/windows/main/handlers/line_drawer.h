@@ -45,10 +45,3 @@ private:
     // Ends the line when the button is released where no box hears of it.
     Timer m_releaseWatcher{500};
 };
-
-// A drag handle that remembers where it was pressed, so that its owner can tell a drag from a click.
-class imCanvasDrag : public DesktopCanvas {
-public:
-    int LastMouseDownX = 0;
-    int LastMouseDownY = 0;
-};

@@ -10,6 +10,7 @@
 #include "controls/screens/screen_clearing.h"
 #include "windows/shell/boxes/box.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,17 @@ class imField;
 class imDataBox : public ModuleTabBox {
 public:
     enum class Step { first, previous, next, last };
+
+    // What the box asks of the rooms above it, which say how at start-up (installProgramWindows). A call of one that
+    // is not set throws.
+    struct Hooks {
+        // The view state: shows the page and the folder trees of the module on that tab (imUI::imSetDataBoxView).
+        std::function<void(int tabIndex)> showView;
+        // The scripts: that of one of the box's events, "DataBoxInsert" and the others, run in the main window.
+        std::function<Ref<imScript>(const QString& eventName)> eventScript;
+    };
+    static void setHooks(Hooks hooks);
+    static const Hooks& hooks();
 
     imDataBox();
     ~imDataBox() override;

@@ -10,16 +10,14 @@
 #include "core/texts/module_texts.h"
 #include "core/texts/texts.h"
 #include "model/lists/module_list.h"
+#include "platform/ui/controls/canvas.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
-#include "windows/main/handlers/line_drawer.h"
-#include "windows/script/script.h"
 #include "windows/shell/boxes/data/detail_scroller.h"
 #include "windows/shell/boxes/data/layout_guides.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/state/view_state.h"
 
 namespace {
 
@@ -36,7 +34,32 @@ constexpr PerModule<const char*> kListGuids{{
     "E55E3184-C923-4E7E-97A1-A4BA13BEC52F",
 }};
 
+// Held here rather than in a static member, so that they are there for a start-up that runs while the program's
+// statics are made.
+imDataBox::Hooks& installedHooks()
+{
+    static imDataBox::Hooks hooks;
+    return hooks;
+}
+
 } // namespace
+
+void imDataBox::setHooks(Hooks hooks)
+{
+    installedHooks() = std::move(hooks);
+}
+
+const imDataBox::Hooks& imDataBox::hooks()
+{
+    return installedHooks();
+}
+
+// A drag handle that remembers where it was pressed, so that the box can tell a drag from a click.
+class imCanvasDrag : public DesktopCanvas {
+public:
+    int LastMouseDownX = 0;
+    int LastMouseDownY = 0;
+};
 
 imDataBox::imDataBox() : ModuleTabBox(488, 308)
 {
@@ -141,9 +164,9 @@ void imDataBox::addMenuHandlers()
 void imDataBox::onOpening()
 {
     m_minimumArea->setMinimum({imUI::imDataBoxMinWidth, imUI::imDataBoxMinHeight});
-    imDataBoxInsertScript = makeRef<imScript>("DataBoxInsert", kMainWindowName);
-    imDataBoxUpdateScript = makeRef<imScript>("DataBoxUpdate", kMainWindowName);
-    imDataBoxDeleteScript = makeRef<imScript>("DataBoxDelete", kMainWindowName);
+    imDataBoxInsertScript = hooks().eventScript("DataBoxInsert");
+    imDataBoxUpdateScript = hooks().eventScript("DataBoxUpdate");
+    imDataBoxDeleteScript = hooks().eventScript("DataBoxDelete");
     imHandleScrollBars();
     ModuleTabBox::onOpening();
 }
@@ -159,7 +182,7 @@ void imDataBox::imSetActiveModul(imModul module)
         ++m_steppingStopped;
     if (const auto tab = tabOf(module)) {
         imTabBar1->imSetTab(*tab);
-        imUI::imSetDataBoxView(*tab);
+        hooks().showView(*tab);
     }
     updateRecordBrowser();
 }
