@@ -770,6 +770,53 @@ def opens():
         sys.exit(f"FAILED: of the folder '{name(folder)}': " + "; ".join(faults))
 
 
+def selects(key, tabs=0):
+    """The key moves the selection of the list or tree whose item has the focus, Tab taking the focus to one first if
+    `tabs` allows so many presses; the item that the key moves to is told selected before it takes the focus, as a
+    screen reader tells the row or folder. Exits with 1 when that does not hold."""
+    import subprocess
+    import time
+    from gi.repository import GLib
+    start = focused()
+    for _ in range(tabs):
+        if start is not None and role(start) in ITEMS:
+            break
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        time.sleep(0.3)
+        start = focused()
+    if start is None or role(start) not in ITEMS:
+        sys.exit(f"FAILED: the focus is not at an item of a list or tree but at {describe(start) if start else 'nothing'}")
+    heard = []
+
+    def on_change(event):
+        heard.append((event.type, event.detail1, event.source))
+
+    pressed = []
+
+    def press():
+        if not pressed:
+            pressed.append(True)
+            subprocess.run(["xdotool", "key", key], check=True)
+            return True
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_change, "object:state-changed:selected", "object:state-changed:focused")
+    GLib.timeout_add(1000, press)
+    pyatspi.Registry.start()
+    now = focused()
+    told = [f"{kind.split(':')[-1]} {detail} of {describe(source)}" for kind, detail, source in heard]
+    selected = [i for i, (kind, detail, source) in enumerate(heard)
+                if kind.endswith(":selected") and detail == 1 and source == now]
+    focus = [i for i, (kind, detail, source) in enumerate(heard)
+             if kind.endswith(":focused") and detail == 1 and source == now]
+    print(f"{key} from {describe(start)}:\n  " + "\n  ".join(told))
+    if now is None or now == start:
+        sys.exit(f"FAILED: {key} did not move the focus from {describe(start)}")
+    if not selected or not focus or selected[0] > focus[-1]:
+        sys.exit(f"FAILED: {key} moved to {describe(now)}, which was not told selected before it took the focus")
+
+
 def checked(title, wanted):
     """The node of that name is checked, and each other of its role in the same parent is not."""
     found = [(n, p) for n, p in walk(title) if name(n) == wanted and role(n) in BUTTONS | {pyatspi.ROLE_RADIO_BUTTON}]
@@ -975,6 +1022,8 @@ def main(args):
         print(f"{args[1]}:\n  " + "\n  ".join(lines))
         if faults:
             sys.exit(f"FAILED: {faults} of the stops of {args[1]} cannot be told by ear")
+    elif command == "selects":
+        selects(args[1], int(args[2]) if len(args) > 2 else 0)
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

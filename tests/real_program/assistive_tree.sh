@@ -89,8 +89,9 @@ reader press "$main_window" 'Show Detail View'
 reader folder "$main_window" Courses
 reader folder "$main_window" Spring
 holds "$main_window" tree-levels
-# Up to the folder that holds the new one, which reads as closed and open again as the keys close and open it.
-xdotool key Up
+# Up to the folder that holds the new one, told as selected as it takes the focus, which reads as closed and open again
+# as the keys close and open it.
+reader selects Up || faults+=("Up in the folder tree")
 reader opens || faults+=("the closing and opening of a folder")
 # The window that makes a folder reads its field by the label beside it.
 output=$(reader folder-window "$main_window" 2>&1) || faults+=("$output")
@@ -109,6 +110,8 @@ eventually "the field's properties are shown" reader shows "$main_window" 'table
 reader cell "$main_window" 'List column index' 1
 eventually "the list's columns are in front" in_front 'Arrange List Columns'
 dialog 'Arrange List Columns'
+# Down in its list tells the row that it moves to as selected.
+reader selects Down 5 || faults+=("Down in the list of columns")
 xdotool key Escape
 eventually "the list's columns are closed" in_front "$main_window"
 # A round rectangle from the toolbox, whose colours the colour viewer shows.

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +15,20 @@ std::vector<QObject*> related(const DesktopControl& control, QAccessible::Relati
     for (const auto& [other, kind] : readerOf(control)->relations(relation))
         objects.push_back(other->object());
     return objects;
+}
+
+// The events were heard in this order, whatever else came between.
+testing::AssertionResult heardInOrder(const std::vector<HeardEvents::Heard>& heard,
+                                      const std::vector<HeardEvents::Heard>& wanted)
+{
+    auto from = heard.begin();
+    for (const auto& one : wanted) {
+        from = std::find(from, heard.end(), one);
+        if (from == heard.end())
+            return testing::AssertionFailure()
+                   << testing::PrintToString(one) << " not heard in its place among " << testing::PrintToString(heard);
+    }
+    return testing::AssertionSuccess();
 }
 
 } // namespace
@@ -187,7 +202,14 @@ TEST_F(Accessibility, AListReadsAsATableOfItsShownCells)
     settle();
     HeardEvents events;
     press(Qt::Key_Down);
-    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{list->widget(), QAccessible::Focus, 4}));
+    // The row is told selected before it takes the focus, and on the way back the one left as no longer selected.
+    EXPECT_TRUE(heardInOrder(events.take(),
+                             {{list->widget(), QAccessible::Selection, 4}, {list->widget(), QAccessible::Focus, 4}}));
+    press(Qt::Key_Up);
+    EXPECT_TRUE(heardInOrder(events.take(), {{list->widget(), QAccessible::Selection, 4},
+                                             {list->widget(), QAccessible::Selection, 2},
+                                             {list->widget(), QAccessible::Focus, 2}}));
+    press(Qt::Key_Down);
     EXPECT_TRUE(cells->cellAt(1, 0)->state().selected);
     EXPECT_TRUE(cells->cellAt(1, 0)->state().focused);
     EXPECT_FALSE(cells->cellAt(0, 0)->state().selected);
@@ -265,7 +287,9 @@ TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
     settle();
     events.take();
     press(Qt::Key_Down);
-    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{tree->widget(), QAccessible::Focus, 1}));
+    EXPECT_TRUE(heardInOrder(events.take(), {{tree->widget(), QAccessible::Selection, 0},
+                                             {tree->widget(), QAccessible::Selection, 1},
+                                             {tree->widget(), QAccessible::Focus, 1}}));
     EXPECT_TRUE(second->state().selected);
     EXPECT_TRUE(second->state().focused);
     EXPECT_EQ(folders->focusChild(), second);

@@ -465,6 +465,7 @@ private:
     std::unique_ptr<ListColumns> m_columns;
     int m_lastAddedRow = -1;
     quint64 m_selectionChanges = 0;
+    int m_toldSelectedRow = -1; // the row that the tools last heard selected with the focus
     int m_expandingRow = -1;
     int m_sortingColumn = -1;
     int m_headingIndex = -1;

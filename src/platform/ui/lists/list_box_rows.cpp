@@ -491,10 +491,19 @@ void DesktopListBox::selectionChanged()
 {
     ++m_selectionChanges;
     view().viewport()->update();
-    // The tools read the row that the keys or the mouse moved to.
+    // The tools read the row that the keys or the mouse moved to: that it is selected, and the one before no longer,
+    // as the row's first cell, which then takes the focus.
     announceAccessibly(AccessibleChange::Selection);
-    if (HasFocus())
-        if (const int cell = accessibility::listCellChild(*this, currentRow()); cell >= 0)
+    if (HasFocus()) {
+        const int row = currentRow();
+        if (m_toldSelectedRow != row && !RowSelectedAt(m_toldSelectedRow))
+            if (const int before = accessibility::listCellChild(*this, m_toldSelectedRow); before >= 0)
+                announceAccessibly(AccessibleChange::Selection, before);
+        if (const int cell = accessibility::listCellChild(*this, row); cell >= 0) {
+            announceAccessibly(AccessibleChange::Selection, cell);
             announceAccessibly(AccessibleChange::Focus, cell);
+            m_toldSelectedRow = row;
+        }
+    }
     onSelectionChanged();
 }

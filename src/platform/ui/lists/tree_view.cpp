@@ -153,14 +153,22 @@ void DesktopTreeView::select(std::vector<Ref<TreeViewNode>> nodes)
         return;
     for (const auto& node : m_selection)
         node->m_selected = false;
-    m_selection = std::move(nodes);
+    const auto before = std::exchange(m_selection, std::move(nodes));
     for (const auto& node : m_selection)
         node->m_selected = true;
     repaint();
-    // The tools read the folder that the keys or the mouse moved to.
+    // The tools read the folder that the keys or the mouse moved to: that it is selected, and those shown before no
+    // longer, after which it takes the focus.
     announceAccessibly(AccessibleChange::Selection);
-    if (const int row = SelectedIndex(); row >= 0 && HasFocus())
+    if (const int row = SelectedIndex(); row >= 0 && HasFocus()) {
+        const auto& unfolded = rows();
+        for (const auto& node : before)
+            if (const auto shown = std::find(unfolded.begin(), unfolded.end(), node);
+                !node->m_selected && shown != unfolded.end())
+                announceAccessibly(AccessibleChange::Selection, int(shown - unfolded.begin()));
+        announceAccessibly(AccessibleChange::Selection, row);
         announceAccessibly(AccessibleChange::Focus, row);
+    }
     onSelectionChanged();
 }
 
