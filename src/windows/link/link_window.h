@@ -148,6 +148,7 @@ private:
     void addButtons();
     void setButtonsForLayouting();
     void placeButtons();
+    void shareTheButtonRow(int right, int gapBeforeClose, int closeWidth);
     void addMenuHandlers();
     void enableLayoutItems(const DesktopMenuItem& bar) const;
 

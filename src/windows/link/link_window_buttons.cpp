@@ -10,6 +10,9 @@
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/layout_tools.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr QRect buttonAt(int left)
@@ -109,6 +112,7 @@ void WindowLinkClass::placeButtons()
     const int left = imLinkPushButtonCancel->Left();
     imLinkPushButtonCancel->SetWidth(wide ? 180 : 120);
     imLinkPushbuttonDelete->SetLeft(left + (wide ? 190 : 130));
+    imLinkPushbuttonDelete->SetWidth(120);
     imLinkPushButtonEditSave->SetLeft(left + (wide ? 320 : 262));
     imLinkPushButtonEditSave->SetWidth(wide ? 160 : 120);
 
@@ -120,4 +124,32 @@ void WindowLinkClass::placeButtons()
     const int saveEnds = imLinkPushButtonEditSave->Left() + imLinkPushButtonEditSave->Width();
     close.setLeft(std::max(right - (wide ? 300 : 120), std::min(saveEnds + kGap, right - kNarrowest)));
     imLinkPushButtonClose->SetBounds(close);
+    if (close.left() < saveEnds + kGap)
+        shareTheButtonRow(right, kGap, kNarrowest);
+}
+
+// A window narrower than the row, as on a small screen at double size, has the four share it, each narrowed by the
+// same share and the gaps kept, rather than Close lying over Save and Delete.
+void WindowLinkClass::shareTheButtonRow(int right, int gapBeforeClose, int closeWidth)
+{
+    const std::array<DesktopButton*, 4> row{imLinkPushButtonCancel.get(), imLinkPushbuttonDelete.get(),
+                                            imLinkPushButtonEditSave.get(), imLinkPushButtonClose.get()};
+    std::array<int, 4> widths{};
+    std::array<int, 4> gaps{};
+    int wanted = 0;
+    for (size_t index = 0; index < row.size(); ++index) {
+        const bool last = index + 1 == row.size();
+        widths[index] = last ? closeWidth : row[index]->Width();
+        if (index > 0)
+            gaps[index] = last ? gapBeforeClose : row[index]->Left() - row[index - 1]->Left() - row[index - 1]->Width();
+        wanted += widths[index];
+    }
+    int at = row.front()->Left();
+    const int room = std::max(right - at - gaps[1] - gaps[2] - gaps[3], 0);
+    for (size_t index = 0; index < row.size(); ++index) {
+        at += gaps[index];
+        const int width = index + 1 < row.size() ? widths[index] * room / wanted : std::max(right - at, 0);
+        row[index]->SetBounds({at, row[index]->Top(), width, row[index]->Height()});
+        at += width;
+    }
 }

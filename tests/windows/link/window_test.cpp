@@ -14,6 +14,7 @@
 #include "core/settings/support.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/input/mouse.h"
@@ -409,6 +410,33 @@ TEST_F(LinkWindowTest, OnANarrowScreenTheListsKeepAWidthThatShowsAName)
         EXPECT_GE(list->Width(), 180);
     EXPECT_GE(window().imLinkViewport->Width(), 100);
     EXPECT_LE(window().imLinkListB->Left() + window().imLinkListB->Width(), window().Width());
+}
+
+// As on a small screen at double size: a window narrower than the row of buttons has them share it, none over another,
+// and a wider one gives them their widths again.
+TEST_F(LinkWindowTest, InAWindowNarrowerThanItsButtonsTheyShareTheRowApart)
+{
+    open();
+    // The minimum that a small screen makes give way.
+    window().SetMinimumWidth(100);
+    const auto button = [](const char* name) { return find<DesktopButton>(name); };
+    const std::array row{button("imLinkPushButtonCancel"), button("imLinkPushbuttonDelete"),
+                         button("imLinkPushButtonEditSave"), button("imLinkPushButtonClose")};
+    const int margin = window().Width() - row.back()->Left() - row.back()->Width();
+    for (const int width : {400, 520}) {
+        window().SetWidth(width);
+        settle();
+        ASSERT_EQ(window().Width(), width);
+        for (size_t index = 1; index < row.size(); ++index)
+            EXPECT_GT(row[index]->Left(), row[index - 1]->Left() + row[index - 1]->Width()) << width << " " << index;
+        EXPECT_EQ(row.back()->Left() + row.back()->Width(), width - margin) << width;
+        for (const auto& each : row)
+            EXPECT_GE(each->Width(), 60) << width;
+    }
+    window().SetWidth(1100);
+    settle();
+    for (const auto& each : row)
+        EXPECT_EQ(each->Width(), 120);
 }
 
 TEST_F(LinkWindowTest, InLayoutModeGuidesCountFromTheScreen)
