@@ -12,6 +12,7 @@
 #include "core/db/session/session.h"
 #include "platform/ui/app/application.h"
 #include "windows/folders/folder_counts.h"
+#include "windows/folders/folder_view.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
@@ -19,6 +20,7 @@
 #include "windows/login/login_window.h"
 #include "windows/login/session/session_start.h"
 #include "windows/mail/send_mail_window.h"
+#include "windows/main/handlers/drag_line.h"
 #include "windows/main/main_window.h"
 #include "windows/main/menus/pop_ups.h"
 #include "windows/records/module_controller.h"
@@ -30,6 +32,7 @@
 #include "windows/script/script.h"
 #include "windows/script/script_trust.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/link_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
@@ -196,6 +199,12 @@ void installProgramWindows()
     });
     imLink::LinkRun::setMaker([](imLink::LinkRun::Told told) { return std::make_unique<imLink::NewLinks>(told); });
     imLinkedDataBox::setSortKeeper(imUI::imLinkedListSort::keep);
+    imLinkBox::setHooks({
+        .isLinkingDrag = imLink::imDragIsLinking,
+        .openRecords = imLink::openInDataBox,
+        .selectFolder = [](imModul module, qint64 folderID) { imDB::folderViews[module]->Load_Tree(folderID); },
+        .pointLineAtPointer = [] { mainWindow::pointDragLine(*Main::WindowMain, imLineDrawer::Box::LinkBox); },
+    });
     MainToolbar::setHooks({
         .popUpPrint = imPopUp::imPopupPrint,
         .popUpScripts = imPopUp::imPopupScripts,

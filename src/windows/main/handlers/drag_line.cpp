@@ -27,6 +27,11 @@ void drawDragLine(WindowMainClass& window, DragItem& drag, imLineDrawer::Box ove
     const bool editing = overDetailPages ? imUI::isEditingRecord() || imUI::isLayouting() : !imUI::isBrowsing();
     if (editing || !imLink::imDragIsLinking(drag))
         return;
+    pointDragLine(window, over);
+}
+
+void pointDragLine(WindowMainClass& window, imLineDrawer::Box over)
+{
     window.imLine->DragOverBox = over;
     window.imLine->imDrawLine(window.MouseX(), window.MouseY(), over == imLineDrawer::Box::LinkBox);
 }

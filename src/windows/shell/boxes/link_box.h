@@ -6,6 +6,9 @@
 
 #include "windows/shell/boxes/box.h"
 
+#include <functional>
+
+class DragItem;
 class imBoxBar;
 class imListbox;
 
@@ -23,6 +26,20 @@ public:
         bool isFolder;
         QString id;
     };
+
+    // What the box asks of the rooms above it, which say how at start-up (installProgramWindows). A call of one that
+    // is not set throws.
+    struct Hooks {
+        // Whether a drag carries records or a folder to collect.
+        std::function<bool(const DragItem& drag)> isLinkingDrag;
+        // Shows records in the data box, in its list or its detail view.
+        std::function<void(imModul module, const QString& ids, bool asList)> openRecords;
+        // Selects the folder in the module's folder tree.
+        std::function<void(imModul module, qint64 folderID)> selectFolder;
+        // Brings the link line of a drag to the pointer, over the box.
+        std::function<void()> pointLineAtPointer;
+    };
+    static void setHooks(Hooks hooks);
 
     imLinkBox();
 

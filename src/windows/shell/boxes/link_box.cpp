@@ -15,35 +15,43 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
-#include "windows/folders/folder_view.h"
-#include "windows/links/link.h"
-#include "windows/main/handlers/line_drawer.h"
-#include "windows/main/main_window.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
 constexpr int kIconSize = 16;
 
+// Held here rather than in a static member, so that it is there for a start-up that runs while the program's statics
+// are made.
+imLinkBox::Hooks& installedHooks()
+{
+    static imLinkBox::Hooks installed;
+    return installed;
+}
+
 void pointLineAtPointer()
 {
-    const auto window = Main::WindowMain;
-    if (imUI::isEditingRecord() || imUI::isLayouting() || !window)
+    if (imUI::isEditingRecord() || imUI::isLayouting() || !Main::face())
         return;
-    window->imLine->DragOverBox = imLineDrawer::Box::LinkBox;
-    window->imLine->imDrawLine(window->MouseX(), window->MouseY(), true);
+    installedHooks().pointLineAtPointer();
 }
 
 void openFolder(const imLinkBox::Item& folder)
 {
-    const auto window = Main::WindowMain;
+    const auto window = Main::face();
     window->imDataBox1->imSetActiveModul(folder.module);
-    imDB::folderViews[folder.module]->Load_Tree(number::toInteger(folder.id));
+    installedHooks().selectFolder(folder.module, number::toInteger(folder.id));
     window->imTreeViewBox1->imLoadRecords(folder.module);
 }
 
 } // namespace
+
+void imLinkBox::setHooks(Hooks hooks)
+{
+    installedHooks() = std::move(hooks);
+}
 
 imLinkBox::imLinkBox() : Box(225, 189)
 {
@@ -79,7 +87,7 @@ void imLinkBox::addList()
         return false;
     });
 
-    const auto wouldCollect = [](DragItem& drag) { return imUI::isBrowsing() && imLink::imDragIsLinking(drag); };
+    const auto wouldCollect = [](DragItem& drag) { return imUI::isBrowsing() && installedHooks().isLinkingDrag(drag); };
     list.DragEnter.connect([wouldCollect](DragItem& drag, int) {
         if (wouldCollect(drag))
             Cursors::push(MouseCursor::DragCopy);
@@ -128,7 +136,7 @@ void imLinkBox::imLoadRecord(bool showDetail)
     if (item->isFolder)
         openFolder(*item);
     else
-        imLink::openInDataBox(item->module, item->id, !showDetail);
+        installedHooks().openRecords(item->module, item->id, !showDetail);
 }
 
 bool imLinkBox::paintCell(Graphics& g, int row, int column) const
