@@ -25,7 +25,7 @@
 #include "windows/main/menus/pop_ups.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
-#include "windows/script/field_scripts.h"
+#include "windows/script/field_script_engine.h"
 #include "windows/script/function_names.h"
 #include "windows/script/functions/pdf_engine.h"
 #include "windows/script/manager_window/script_manager_window.h"

@@ -1,5 +1,5 @@
 // How field controls reach the script engine, which stands on the windows floor above them: the engine implements this
-// class (windows/script/field_scripts.h) and installs itself here at start-up.
+// class (windows/script/field_script_engine.h) and installs itself here at start-up.
 #pragma once
 
 #include <QtGlobal>

@@ -11,7 +11,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "script_runs.h"
 #include "support/screen_fixture.h"
-#include "windows/script/field_scripts.h"
+#include "windows/script/field_script_engine.h"
 
 using testing::AllOf;
 using testing::ElementsAre;

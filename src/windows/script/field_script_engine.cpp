@@ -1,4 +1,4 @@
-#include "windows/script/field_scripts.h"
+#include "windows/script/field_script_engine.h"
 
 #include "controls/fields/field_control.h"
 #include "windows/records/save_vetoes.h"
