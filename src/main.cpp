@@ -2,7 +2,7 @@
 #include "core/pictures/pictures.h"
 #include "core/settings/support.h"
 #include "platform/base/loaded_library.h"
-#include "windows/app_windows.h"
+#include "windows/program_windows.h"
 
 #include <QIcon>
 #include <QThread>

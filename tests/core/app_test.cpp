@@ -13,7 +13,7 @@
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/running_app.h"
-#include "windows/app_windows.h"
+#include "windows/program_windows.h"
 
 using support::RunningApp;
 using testing::AllOf;

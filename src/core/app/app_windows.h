@@ -1,6 +1,6 @@
 // All that the application object asks of the program's windows, so that the core does not reach into them from many
 // places, and so that its tests can stand in for them. The windows floor implements it (`ProgramWindows`, in
-// windows/app_windows.h) and hands it over at start-up through setWindowsMaker.
+// windows/program_windows.h) and hands it over at start-up through setWindowsMaker.
 #pragma once
 
 #include <QString>

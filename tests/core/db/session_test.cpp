@@ -11,7 +11,7 @@
 #include "core/settings/support.h"
 #include "core/util/cipher.h"
 #include "platform/base/formats/json.h"
-#include "windows/app_windows.h"
+#include "windows/program_windows.h"
 
 using namespace testing;
 using level = imPermissions::level;

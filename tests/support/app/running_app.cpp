@@ -2,7 +2,7 @@
 
 #include "core/app/program.h"
 #include "support/driver.h"
-#include "windows/app_windows.h"
+#include "windows/program_windows.h"
 
 namespace support {
 

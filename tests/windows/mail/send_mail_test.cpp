@@ -22,9 +22,9 @@
 #include "support/base/smtp_server.h"
 #include "support/personal_commit.h"
 #include "support/screen_fixture.h"
-#include "windows/app_windows.h"
 #include "windows/mail/recipient_list_window.h"
 #include "windows/mail/send_mail_window.h"
+#include "windows/program_windows.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "windows/app_windows.h"
+#include "windows/program_windows.h"
 #include "windows/layout_editor/editing_tools.h"
 #include "windows/layout_editor/overlay_gestures.h"
 
