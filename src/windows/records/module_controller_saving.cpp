@@ -97,6 +97,17 @@ QString failureOfWrite(const DatabaseException& error, const QString& text)
     return text;
 }
 
+// What the user is told of a failed insert or update of the detail form, which the log has under `tag`: a statement
+// that failed with the statement, any other failure of the database with its message.
+QString failureOfFormWrite(const QString& tag, const QString& word, const DatabaseException& error)
+{
+    if (const auto* failed = dynamic_cast<const DetailForm::StatementFailed*>(&error))
+        records::logFailedStatement(tag, word, failed->Message, failed->Statement);
+    else
+        im::logError(tag + " " + error.Message);
+    return failureOfWrite(error, saveFailed(error.Message));
+}
+
 // The selected rows whose record has an id below 1, as a script's own INSERT can give one: the deletion takes records
 // by ids above 0 alone, and a row of such a record reads as 0 among the others.
 qsizetype rowsOfRecordsBelowOne(const imListbox& list, const std::vector<qint64>& ids)
@@ -133,12 +144,8 @@ bool imUI_ToSQL::DoDetailInsert()
     qint64 id = 0;
     try {
         id = msql->form().insert();
-    } catch (const DetailForm::StatementFailed& error) {
-        records::logFailedStatement("[imSQL.Insert]", info().word, error.Message, error.Statement);
-        return CancelDetailSave(true, failureOfWrite(error, saveFailed(error.Message)));
     } catch (const DatabaseException& error) {
-        im::logError("[imSQL.Insert] " + error.Message);
-        return CancelDetailSave(true, failureOfWrite(error, saveFailed(error.Message)));
+        return CancelDetailSave(true, failureOfFormWrite("[imSQL.Insert]", info().word, error));
     } catch (const RuntimeException& error) {
         return CancelDetailSave(true, error.Message);
     }
@@ -182,12 +189,8 @@ bool imUI_ToSQL::DoDetailUpdate()
     } catch (const DetailForm::ComparisonFailed& error) {
         im::logError("[imUI_ToSQL.SelectLastUpdateRows] ERROR : " + error.Message + ", SQL : " + error.Statement);
         return CancelDetailSave(false, error.Message);
-    } catch (const DetailForm::StatementFailed& error) {
-        records::logFailedStatement("[imSQL.Update]", info().word, error.Message, error.Statement);
-        return CancelDetailSave(false, failureOfWrite(error, saveFailed(error.Message)));
     } catch (const DatabaseException& error) {
-        im::logError("[imSQL.Update] " + error.Message);
-        return CancelDetailSave(false, failureOfWrite(error, saveFailed(error.Message)));
+        return CancelDetailSave(false, failureOfFormWrite("[imSQL.Update]", info().word, error));
     } catch (const RuntimeException& error) {
         return CancelDetailSave(false, error.Message);
     }

@@ -34,16 +34,6 @@ namespace {
 
 constexpr char kAccessError[] = "Error accessing file.";
 
-template <class Result, class Body>
-Result quietly(Result failure, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception&) {
-        return failure;
-    }
-}
-
 // The whole file; nullopt if it cannot be opened or read.
 std::optional<QString> readFile(const FolderItem& file)
 {

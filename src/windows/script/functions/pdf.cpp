@@ -33,17 +33,6 @@ imDynaPDF& engine()
     return *vpdf;
 }
 
-// Runs `body` with every error turned into the failure result.
-template <class Result, class Body>
-Result guarded(Result failure, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception&) {
-        return failure;
-    }
-}
-
 // A word of a table, compared ignoring case; `fallback` for any other.
 template <size_t N>
 qint64 wordValue(const std::pair<const char*, qint64> (&table)[N], const QString& word, qint64 fallback)
@@ -166,7 +155,7 @@ qint64 startFromTemplate(const Call& call, const QString& name, const QString& t
 
 bool importAsTemplate(const Call& call, const QString& name)
 {
-    return guarded(false, [&] {
+    return quietly(false, [&] {
         if (name.trimmed().isEmpty())
             return false;
         engine();
@@ -232,7 +221,7 @@ private:
 bool closeFile(const Call& call)
 {
     call.context.PDFTables.clear();
-    return guarded(false, [&] {
+    return quietly(false, [&] {
         engine().EndPage();
         // True only for a file that was written, whatever the page did.
         if (vpdf->pageCount() <= PdfDocument::kPagesInAPart)
@@ -244,12 +233,12 @@ bool closeFile(const Call& call)
 
 bool optimize(qint64 flags)
 {
-    return guarded(false, [&] { return engine().Optimize(int(flags == 0 ? 5993 : flags), 150); });
+    return quietly(false, [&] { return engine().Optimize(int(flags == 0 ? 5993 : flags), 150); });
 }
 
 bool launch()
 {
-    return guarded(false, [] {
+    return quietly(false, [] {
         if (!imPDF::pdfTempFile || !imPDF::pdfTempFile.Exists())
             return false;
         im::imFileOpen(imPDF::pdfTempFile);
@@ -259,7 +248,7 @@ bool launch()
 
 bool addToFilebox(const Call& call, const QString& name)
 {
-    return guarded(false, [&] {
+    return quietly(false, [&] {
         const auto window = call.window();
         const auto box = window ? window->imFB(name) : Ref<imFilebox>();
         if (!box)
@@ -311,7 +300,7 @@ constexpr int kUnicode = 39;
 
 void setFont(const Call& call, const QString& name, const QString& style, double size)
 {
-    guarded(0, [&] {
+    quietly(0, [&] {
         auto& pdf = engine();
         const int value = int(wordValue(kFontStyles, style, 0));
         if (call.isMain()) {
@@ -332,12 +321,12 @@ void setFont(const Call& call, const QString& name, const QString& style, double
 bool alignedText(const QString& alignment, const std::function<bool(int)>& write)
 {
     const qint64 align = wordValue(kAlignments, alignment, -1);
-    return align >= 0 && guarded(false, [&] { return write(int(align)); });
+    return align >= 0 && quietly(false, [&] { return write(int(align)); });
 }
 
 bool setColor(const QString& text, bool (PdfDocument::*set)(const QColor&))
 {
-    return guarded(false, [&] {
+    return quietly(false, [&] {
         const QColor color = colors::fromText(text, QColor());
         return color.isValid() && (engine().*set)(color);
     });
@@ -363,7 +352,7 @@ void applyPictureSettings()
 
 qint64 insertTemplatePicture(const QString& name, double x, double y, double width, double height)
 {
-    return guarded(qint64(-1), [&] {
+    return quietly(qint64(-1), [&] {
         applyPictureSettings();
         const FolderItem folder = App().vFolderTemplate;
         if (!folder || !FolderItem::isValidName(name))
@@ -374,7 +363,7 @@ qint64 insertTemplatePicture(const QString& name, double x, double y, double wid
 
 qint64 insertPictureFromPath(const QString& path, double x, double y, double width, double height)
 {
-    return guarded(qint64(-1), [&] {
+    return quietly(qint64(-1), [&] {
         applyPictureSettings();
         return insertPicture(im::imFolderFromPath(path), x, y, width, height);
     });
@@ -382,7 +371,7 @@ qint64 insertPictureFromPath(const QString& path, double x, double y, double wid
 
 bool lineDraw(double x1, double y1, double x2, double y2)
 {
-    return guarded(false, [&] { return engine().MoveTo(x1, y1) && vpdf->LineTo(x2, y2) && vpdf->StrokePath(); });
+    return quietly(false, [&] { return engine().MoveTo(x1, y1) && vpdf->LineTo(x2, y2) && vpdf->StrokePath(); });
 }
 
 // Tables
@@ -416,7 +405,7 @@ qint64 tableCreate(const Call& call, qint64 rows, qint64 columns, double width, 
 {
     if (rows < 1 || columns < 1)
         return -1;
-    return guarded(qint64(-2), [&] {
+    return quietly(qint64(-2), [&] {
         auto& pdf = engine();
         if (unsigned32(rows) < 0 || unsigned32(columns) < 0)
             return qint64(-1);
@@ -435,7 +424,7 @@ Result onTable(const Call& call, qint64 handle, Result invalid, Result failure, 
     PdfTableEntry* entry = tableOf(call, handle);
     if (!entry)
         return invalid;
-    return guarded(failure, [&] { return Result(body(*entry->table)); });
+    return quietly(failure, [&] { return Result(body(*entry->table)); });
 }
 
 // For the setters that log a refusal.
@@ -491,7 +480,7 @@ qint64 tableSetFont(const Call& call, qint64 handle, qint64 row, qint64 column, 
     PdfTableEntry* entry = tableOf(call, handle);
     if (!entry)
         return -1;
-    return guarded(qint64(-2), [&] {
+    return quietly(qint64(-2), [&] {
         // Unlike PdfSetFont, an unknown style word is the regular weight here.
         const int value = int(wordValue(kFontStyles, style, 400 << 20));
         QString font = name;
@@ -547,42 +536,42 @@ void offerPdf(WindowContext& context)
     context.bind("PdfStart", start);
     context.offer("PdfStartFromTemplate", startFromTemplate);
     context.offer("PdfImportAsTemplate", importAsTemplate);
-    context.bind("PdfAppend", [] { return guarded(false, [] { return engine().Append(); }); });
-    context.bind("PdfEndPage", [] { return guarded(false, [] { return engine().EndPage(); }); });
+    context.bind("PdfAppend", [] { return quietly(false, [] { return engine().Append(); }); });
+    context.bind("PdfEndPage", [] { return quietly(false, [] { return engine().EndPage(); }); });
     context.bind("PdfSetPageFormat", [](const QString& name) {
-        return guarded(false, [&] { return engine().SetPageFormat(int(wordValue(kPageFormats, name, 1))); });
+        return quietly(false, [&] { return engine().SetPageFormat(int(wordValue(kPageFormats, name, 1))); });
     });
-    context.bind("PdfSetPageCoordsBottomUp", [] { guarded(false, [] { return engine().SetPageCoords(0); }); });
-    context.bind("PdfSetPageCoordsTopDown", [] { guarded(false, [] { return engine().SetPageCoords(1); }); });
+    context.bind("PdfSetPageCoordsBottomUp", [] { quietly(false, [] { return engine().SetPageCoords(0); }); });
+    context.bind("PdfSetPageCoordsTopDown", [] { quietly(false, [] { return engine().SetPageCoords(1); }); });
     context.offer("PdfCloseFile", closeFile);
     context.bind("PdfOptimize", optimize);
     context.bind("PdfLaunch", launch);
     context.offer("PdfAddToFilebox", addToFilebox);
 
     context.bind("PdfChangeFontSize",
-                 [](double size) { return guarded(false, [&] { return engine().ChangeFontSize(size); }); });
+                 [](double size) { return quietly(false, [&] { return engine().ChangeFontSize(size); }); });
     context.bind("PdfFontAvailable", imPDF::fontAvailable);
     context.bind("PdfGetTextWidth",
-                 [](const QString& text) { return guarded(0.0, [&] { return engine().GetTextWidth(text); }); });
+                 [](const QString& text) { return quietly(0.0, [&] { return engine().GetTextWidth(text); }); });
     context.bind("PdfInsertPicture", insertTemplatePicture);
     context.bind("PdfInsertPictureFromFilePath", insertPictureFromPath);
     context.bind("PdfLineDraw", lineDraw);
-    context.bind("PdfMoveTo", [](double x, double y) { return guarded(false, [&] { return engine().MoveTo(x, y); }); });
+    context.bind("PdfMoveTo", [](double x, double y) { return quietly(false, [&] { return engine().MoveTo(x, y); }); });
     context.bind("PdfRectangle", [](double x, double y, double width, double height, const QString& mode) {
-        return guarded(false,
+        return quietly(false,
                        [&] { return engine().Rectangle(x, y, width, height, int(wordValue(kFillModes, mode, 10))); });
     });
     context.bind("PdfSetFillColor", [](const QString& color) { return setColor(color, &PdfDocument::SetFillColor); });
     context.offer("PdfSetFont", setFont);
     context.bind("PdfSetLineWidth",
-                 [](double width) { return guarded(false, [&] { return engine().SetLineWidth(width); }); });
+                 [](double width) { return quietly(false, [&] { return engine().SetLineWidth(width); }); });
     context.bind("PdfSetStrokeColor",
                  [](const QString& color) { return setColor(color, &PdfDocument::SetStrokeColor); });
     context.bind("PdfSetTextRect", [](double x, double y, double width, double height) {
-        return guarded(false, [&] { return engine().SetTextRect(x, y, width, height); });
+        return quietly(false, [&] { return engine().SetTextRect(x, y, width, height); });
     });
     context.bind("PdfWebLink", [](double x, double y, double width, double height, const QString& url) {
-        return guarded(qint64(-1), [&] { return qint64(engine().WebLink(x, y, width, height, url)); });
+        return quietly(qint64(-1), [&] { return qint64(engine().WebLink(x, y, width, height, url)); });
     });
     context.bind("PdfWriteFText", [](const QString& alignment, const QString& text) {
         return alignedText(alignment, [&](int align) { return engine().WriteFText(align, text); });
@@ -593,7 +582,7 @@ void offerPdf(WindowContext& context)
                          alignment, [&](int align) { return engine().WriteFTextEx(x, y, width, height, align, text); });
                  });
     context.bind("PdfWriteText", [](double x, double y, const QString& text) {
-        return guarded(false, [&] { return engine().WriteText(x, y, text); });
+        return quietly(false, [&] { return engine().WriteText(x, y, text); });
     });
 
     context.offer("PdfTableCreate", tableCreate);

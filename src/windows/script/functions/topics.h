@@ -5,6 +5,8 @@
 #include "controls/screens/screen_window.h"
 #include "windows/script/window_context.h"
 
+#include <exception>
+
 class ListField;
 
 namespace script {
@@ -72,6 +74,18 @@ inline QString textOfBytes(const QByteArray& bytes)
 {
     const QString text = QString::fromUtf8(bytes);
     return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
+}
+
+// Runs `body` with every error turned into the failure result, for the functions that answer a failure rather than
+// end the script.
+template <class Result, class Body>
+Result quietly(Result failure, Body body)
+{
+    try {
+        return body();
+    } catch (const std::exception&) {
+        return failure;
+    }
 }
 
 // Rows of nothing but empty texts are not added to lists and combo boxes.
