@@ -15,7 +15,7 @@ public:
     // What the user is in the middle of.
     enum class Mode { Browse, Edit, Link, Insert, Layout };
 
-    virtual ~AppWindows() = default;
+    virtual ~AppWindows();
 
     // What all windows share: icons, the names of the script functions, the colour panel.
     virtual void createSharedParts() = 0;
