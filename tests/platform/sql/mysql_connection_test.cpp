@@ -891,7 +891,8 @@ TEST_F(MySQLStatements, AReadInBackgroundSaysWhyItFailedAndEndsOnTheServerOnceDr
 
     db->ExecuteSQL("INSERT INTO people (name) SELECT CONCAT('person ', seq) FROM seq_1_to_2000");
     const auto runs = [&](const QString& statement) {
-        return db->SelectValue("SELECT count(*) FROM information_schema.PROCESSLIST WHERE INFO = ?", {statement})
+        return db->SelectValue("SELECT count(*) FROM information_schema.PROCESSLIST WHERE DB = ? AND INFO = ?",
+                               {scratch().name(), statement})
                    .IntegerValue() > 0;
     };
     const auto endsOnceDropped = [&](const QString& statement, bool rowsFirst) {
@@ -985,8 +986,9 @@ TEST_F(MySQLConnecting, WaitsForAServerThatAnswersAndEndsTheWaitsForOneThatDoesN
     const auto withValues = database->SelectInBackground("SELECT SLEEP(3) + ?", {8});
     // Once both wait for their answers.
     while (direct
-               ->SelectValue("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
-                             "CONCAT('SELECT SLEEP(', '3)%')")
+               ->SelectValue("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = ? AND INFO LIKE "
+                             "CONCAT('SELECT SLEEP(', '3)%')",
+                             {scratch().name()})
                .IntegerValue() < 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     link.goSilent(30);

@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <QRandomGenerator>
+
 #include <chrono>
 #include <functional>
 #include <set>
@@ -44,15 +46,57 @@ const QString kSessionOfTheReader =
 
 class ReaderSessions : public OnMySQLServer {
 protected:
+    // The window's session under test logs in as an account of the test's own, so that what the server counts of the
+    // sessions of that login are those of its readers only, whatever else the server serves meanwhile.
     void SetUp() override
     {
         OnMySQLServer::SetUp();
         if (IsSkipped())
             return;
         watching = scratch().connect();
-        db = scratch().connect();
+        // The server counts the logins of each account from here on.
+        watching->ExecuteSQL("SET GLOBAL userstat = 1");
+        const QString password = QString::number(QRandomGenerator::global()->generate64(), 36);
+        watching->ExecuteSQL("CREATE USER " + account() + " IDENTIFIED BY '" + password + "' REQUIRE SSL");
+        watching->ExecuteSQL("GRANT ALL ON `" + scratch().name() + "`.* TO " + account());
+        db = makeRef<MySQLDatabase>();
+        db->Host = server().host;
+        db->Port = server().port;
+        db->UserName = userName();
+        db->Password = password;
+        db->DatabaseName = scratch().name();
+        db->Connect();
         db->SetUpSession("SET @mark = 'set up'");
     }
+
+    void TearDown() override
+    {
+        if (watching)
+            watching->ExecuteSQL("DROP USER IF EXISTS " + account());
+    }
+
+    QString userName() const { return "sessions_" + scratch().name(); }
+    QString account() const { return "'" + userName() + "'@'%'"; }
+
+    // How many sessions the server has opened for the login of `db` so far.
+    qint64 logins() const
+    {
+        return watching
+            ->SelectValue("SELECT TOTAL_CONNECTIONS FROM information_schema.USER_STATISTICS WHERE USER = ?",
+                          {userName()})
+            .IntegerValue();
+    }
+
+    // The session on the scratch database that runs `statement`, or 0.
+    qint64 sessionThatRuns(const QString& statement) const
+    {
+        return watching
+            ->SelectValue("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = ? AND INFO = ?",
+                          {scratch().name(), statement})
+            .IntegerValue();
+    }
+
+    bool runs(const QString& statement) const { return sessionThatRuns(statement) != 0; }
 
     // The session that a read of `reading`'s in background ran on, once it has ended; it is encrypted and set up as
     // `reading` is.
@@ -82,12 +126,6 @@ protected:
         for (const RowSet& session : *sessions)
             ids.insert(session.IntegerAt(0));
         return ids;
-    }
-
-    bool runs(const QString& statement) const
-    {
-        return watching->SelectValue("SELECT count(*) FROM information_schema.PROCESSLIST WHERE INFO = ?", {statement})
-                   .IntegerValue() > 0;
     }
 
     Ref<MySQLDatabase> watching;
@@ -150,19 +188,9 @@ TEST_F(ReaderSessions, AKeptSessionThatTheServerClosedIsReplacedWithoutAFailure)
 
 // A read cut off by the next one, while the server sorts for it or while it sends rows, is ended on the server over
 // one session kept for that, and the next read runs on the session of the one cut off: after the first, no read opens a
-// session of its own, and the server counts no new connection.
+// session of its own, and the server counts no new login of its account.
 TEST_F(ReaderSessions, AReadCutOffByTheNextLeavesItsSessionToIt)
 {
-    const auto connections = [&] {
-        return watching
-            ->SelectValue("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = "
-                          "'CONNECTIONS'")
-            .IntegerValue();
-    };
-    const auto sessionThatRuns = [&](const QString& statement) {
-        return watching->SelectValue("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO = ?", {statement})
-            .IntegerValue();
-    };
     watching->ExecuteSQL("CREATE TABLE many (n INT)");
     watching->ExecuteSQL("INSERT INTO many SELECT seq FROM seq_1_to_50000");
     const qint64 kept = sessionOfARead(*db);
@@ -184,11 +212,13 @@ TEST_F(ReaderSessions, AReadCutOffByTheNextLeavesItsSessionToIt)
         pages.reset();
         EXPECT_EQ(sessionOfARead(*db, read % 2 ? QVariantList{1} : QVariantList{}), kept);
         EXPECT_TRUE(waitUntil([&] { return sessionThatRuns(statement) == 0; }));
-        // The first cut off opens the session that ends the statements.
-        if (read == 0)
-            before = connections();
+        // The first cut off opens the session that ends the statements: that, the window's and the readers' are open.
+        if (read == 0) {
+            before = logins();
+            ASSERT_GE(before, 3);
+        }
     }
-    EXPECT_EQ(connections(), before);
+    EXPECT_EQ(logins(), before);
     EXPECT_EQ(readersOf(*db).size(), 2u);
 }
 
@@ -210,10 +240,7 @@ TEST_F(ReaderSessions, AReadCutOffWhileItsSessionIsSetUpStartsNoStatement)
         auto pages = reading->SelectInBackground(statement);
         qint64 settingUp = 0;
         ASSERT_TRUE(waitUntil([&] {
-            settingUp = watching
-                            ->SelectValue("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO = ?",
-                                          {QString(cutOff.setUp)})
-                            .IntegerValue();
+            settingUp = sessionThatRuns(cutOff.setUp);
             return settingUp != 0;
         }));
         pages.reset();
