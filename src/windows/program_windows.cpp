@@ -36,6 +36,7 @@
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/link_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/state/control_enabling.h"
 #include "windows/state/view_state.h"
 
 void ProgramWindows::createSharedParts()
@@ -218,6 +219,21 @@ void installProgramWindows()
     imDataBox::setHooks({
         .showView = imUI::imSetDataBoxView,
         .eventScript = [](const QString& eventName) { return makeRef<imScript>(eventName, kMainWindowName); },
+        .rowShownAhead =
+            [](imModul module) {
+                const auto& controller = imDB::moduleControllers[module];
+                return controller ? controller->rowShownAhead() : std::nullopt;
+            },
+        .stepFromRowShownAhead = [](imModul module,
+                                    int by) { imDB::moduleControllers[module]->stepFromRowShownAhead(by); },
+        .fillDetail = [](imModul module, const QString& id) { imDB::moduleControllers[module]->FillDetail(id); },
+        .setFirstFocus = [](imModul module) { imDB::moduleControllers[module]->SetFirstFocus(); },
+        .screenCleared =
+            [](imModul module) {
+                imUI::imCtrlsEnabled[module] = false;
+                if (const auto& controller = imDB::moduleControllers[module])
+                    controller->forgetShownRecord();
+            },
     });
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();

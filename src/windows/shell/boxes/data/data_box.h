@@ -39,6 +39,16 @@ public:
         std::function<void(int tabIndex)> showView;
         // The scripts: that of one of the box's events, "DataBoxInsert" and the others, run in the main window.
         std::function<Ref<imScript>(const QString& eventName)> eventScript;
+        // The controllers of the modules' records: the row of the record shown ahead of it in the list's last fill, or
+        // none (imUI_ToSQL::rowShownAhead), a step of `by` rows from there, loading a record into the detail screen,
+        // and the focus on its first field.
+        std::function<std::optional<int>(imModul module)> rowShownAhead;
+        std::function<void(imModul module, int by)> stepFromRowShownAhead;
+        std::function<void(imModul module, const QString& id)> fillDetail;
+        std::function<void(imModul module)> setFirstFocus;
+        // Once the box has emptied the module's screen: its controller forgets the record, and the fields are enabled
+        // again when the next one is loaded.
+        std::function<void(imModul module)> screenCleared;
     };
     static void setHooks(Hooks hooks);
     static const Hooks& hooks();

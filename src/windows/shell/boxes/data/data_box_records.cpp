@@ -13,9 +13,8 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/keyboard.h"
-#include "windows/main/main_window.h"
-#include "windows/records/module_controller.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -54,8 +53,7 @@ bool imDataBox::imSelectedRecordAvailable() const
 
 std::optional<int> imDataBox::rowShownAhead() const
 {
-    const auto controller = imDB::moduleControllers[imGetActiveModul()];
-    return !m_isListView && controller ? controller->rowShownAhead() : std::nullopt;
+    return m_isListView ? std::nullopt : hooks().rowShownAhead(imGetActiveModul());
 }
 
 QString imDataBox::imGetCurrentLinkText() const
@@ -108,10 +106,10 @@ void imDataBox::imRecordScrollerClicked(Step step)
     const auto showSelected = [this, module] {
         if (const auto record = firstSelectedRecord(*lists[module]); record && !record->ID.isEmpty()) {
             currentIds[module] = number::toInteger(record->ID);
-            imDB::moduleControllers[module]->FillDetail(record->ID);
+            hooks().fillDetail(module, record->ID);
         }
         updateRecordBrowser();
-        Main::WindowMain->cvCatchKey->SetFocus();
+        Main::face()->cvCatchKey->SetFocus();
     };
     // Taking the rest of a million rows first held the window for seconds.
     if (step == Step::last && canStep() && list->isFilling()) {
@@ -121,14 +119,14 @@ void imDataBox::imRecordScrollerClicked(Step step)
                    !DesktopApplication::ModalWindowIsShown();
         };
         list->selectLastRow(stillWanted, showSelected);
-        Main::WindowMain->cvCatchKey->SetFocus();
+        Main::face()->cvCatchKey->SetFocus();
         return;
     }
     // From a record shown ahead of its row, as from that row selected, without waiting for the row.
     if (const bool isRelative = step == Step::previous || step == Step::next;
         isRelative && canStep() && !list->hasSelection() && rowShownAhead()) {
-        imDB::moduleControllers[module]->stepFromRowShownAhead(step == Step::next ? 1 : -1);
-        Main::WindowMain->cvCatchKey->SetFocus();
+        hooks().stepFromRowShownAhead(module, step == Step::next ? 1 : -1);
+        Main::face()->cvCatchKey->SetFocus();
         return;
     }
     const auto row = canStep() ? rowAfter(step, *list) : std::nullopt;
@@ -143,7 +141,7 @@ void imDataBox::imKeyPressed(const QString& key)
     if (imUI::isLayouting() || imUI::isEditingRecord())
         return;
     if (key == Keys::Tab)
-        imDB::moduleControllers[imGetActiveModul()]->SetFirstFocus();
+        hooks().setFirstFocus(imGetActiveModul());
     else if (key == Keys::Escape && !m_isListView)
         imMenuToolbarActions::imSwitchDetailAndListView();
     else if (key == Keys::Up || key == Keys::Left)

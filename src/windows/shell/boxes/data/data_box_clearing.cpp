@@ -6,8 +6,6 @@
 #include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
-#include "windows/records/module_controller.h"
-#include "windows/state/control_enabling.h"
 
 void imDataBox::imClearFields(imModul module)
 {
@@ -17,12 +15,10 @@ void imDataBox::imClearFields(imModul module)
 
 void imDataBox::clearModule(imModul module, DayOfAnEmptyDate emptyDay)
 {
-    imUI::imCtrlsEnabled[module] = false;
     if (const auto window = ScreenWindow::main())
         clearScreen(*window, moduleInfo(module).word, emptyDay);
     currentIds[module] = -1;
-    if (const auto controller = imDB::moduleControllers[module])
-        controller->forgetShownRecord();
+    hooks().screenCleared(module);
 }
 
 void imDataBox::imClearAllFields()
