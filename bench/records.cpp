@@ -156,21 +156,29 @@ protected:
     }
 
     // The first rows of all with the list sorted by a header, pressed `presses` times: by its last names from Z to A
-    // (twice), or by its towns, which have no index; the sort is kept, and forgotten afterwards.
+    // (twice), or by its towns, which have no index; the sort is kept, and forgotten afterwards. `uncounted` runs go
+    // before those that are timed.
     double secondsToFirstRowsWithAKeptSort(const std::function<void()>& showAll, int runs, int column = 0,
-                                           int presses = 2)
+                                           int presses = 2, int uncounted = 0)
     {
         showAll();
         for (int press = 0; press < presses; ++press) {
             list()->PressHeader(column);
             settle();
         }
+        for (int run = 0; run < uncounted; ++run)
+            secondsToFirstRows(showAll, 1);
         const double seconds = secondsToFirstRows(showAll, runs);
         forgetTheSort();
         return seconds;
     }
 
-    // The same by the towns before their index is made: the list does not rest long enough while it is measured.
+    // The same by the towns before their index is made: the list does not rest long enough while it is measured. Of a
+    // long list, the first fill after the press waits for the engine's sort of every row, and keeps its first page for
+    // the fills after it (imUI_ToSQL::FillListRows); it is not counted, so that each size gives the fastest of as many
+    // runs. At a million rows each run shows its first page while the reader of the run before winds down and its own
+    // sorts every row on other threads, which on a machine busy with other work makes most runs half as long again:
+    // the fastest is taken of more of them.
     double secondsToFirstRowsWithAnUnindexedKeptSort(const std::function<void()>& showAll, int runs)
     {
         const int delay = std::exchange(imUI_ToSQL::KeptSortIndexDelayMs, std::numeric_limits<int>::max());
@@ -180,7 +188,7 @@ protected:
                 .IntegerValue();
         };
         EXPECT_EQ(townIndexes(), 0);
-        const double seconds = secondsToFirstRowsWithAKeptSort(showAll, runs, 3, 1);
+        const double seconds = secondsToFirstRowsWithAKeptSort(showAll, runs, 3, 1, 1);
         EXPECT_EQ(townIndexes(), 0);
         imUI_ToSQL::KeptSortIndexDelayMs = delay;
         return seconds;
@@ -247,7 +255,7 @@ protected:
         constexpr int kRuns = 3;
         const double firstRows = secondsToFirstRows(showAll, kRuns);
         const double keptSort = secondsToFirstRowsWithAKeptSort(showAll, kRuns);
-        const double unindexedKeptSort = secondsToFirstRowsWithAnUnindexedKeptSort(showAll, kRuns);
+        const double unindexedKeptSort = secondsToFirstRowsWithAnUnindexedKeptSort(showAll, 2 * kRuns);
         const double typedKey = secondsToPaintAKeyWhileTheRowsCome(showAll, kRuns);
         std::printf("milliseconds with %d addresses: first rows %.1f, with a kept sort %.1f, by a column without an "
                     "index %.1f; a key typed meanwhile painted %.1f; longest waits: show all %.1f, header sort %.1f, "
