@@ -47,6 +47,12 @@ void placeSplitters(const Arrangement& stored, const MainWindowFace& main)
         placeSplitter(splitter, place.top, stored.window.height, main.Height(), imUI::imSplitterHeight);
     };
     placeVertical(*main.SplitVerticalLeft, stored.splitVerticalLeft);
+    // A window smaller than the stored one narrows the tree in proportion; a tree that it leaves too narrow for its
+    // title is closed, where a narrow tree that the user stored stays as it was.
+    imWindowSplitter& tree = *main.SplitVerticalLeft;
+    if (!tree.IsDocked() && tree.Position() < imUI::imLeastOpenTreeWidth &&
+        tree.Position() < stored.splitVerticalLeft.left)
+        tree.Dock(true);
     placeVertical(*main.SplitVerticalTopRight, stored.splitVerticalTopRight);
     placeHorizontal(*main.SplitHorizontLeft, stored.splitHorizontLeft);
     placeHorizontal(*main.SplitHorizontRight, stored.splitHorizontRight);

@@ -2,6 +2,8 @@
 // window. Its toolbar is brought up to date by windows/shell/toolbar/main_toolbar.h.
 #pragma once
 
+#include "core/app/ui_constants.h"
+
 namespace imUI {
 
 // Shows the page and the folder trees of the module on that tab of the data box, which must be the active tab already.
@@ -19,6 +21,10 @@ void imLockDatabox(imRepositionedControl moved);
 // Before that, for a drag of the right splitter that opens the linked tags where the screen holds the data box beside
 // one pane only: closes the folder tree, so that they then open as the tree does.
 void imMakeRoomForTheLinkedTags();
+
+// A folder tree narrower than this cannot show its title: where the data box or a smaller window would leave it so,
+// it is closed instead.
+inline constexpr int imLeastOpenTreeWidth = imTreeView1Width / 2;
 
 // The panes around the data box, in the order of the toolbar's segments.
 enum class Pane { tags, linkedTags, linkedData };

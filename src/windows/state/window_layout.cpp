@@ -125,9 +125,14 @@ bool widenDataBoxToTheLeft()
     if (!dataBoxIsTooNarrow(minimum))
         return false;
     const int wanted = window().SplitVerticalTopRight->Left() - minimum;
-    const bool hasRoom = wanted >= imSplitterWidth;
-    moveSplitter(*window().SplitVerticalLeft, hasRoom ? wanted : 0);
-    if (!hasRoom)
+    // A tree that the data box would leave as a sliver is closed, as the toolbar's button closes it.
+    if (wanted < imLeastOpenTreeWidth) {
+        if (!window().SplitVerticalLeft->IsDocked())
+            window().SplitVerticalLeft->Dock(kBefore);
+    } else {
+        moveSplitter(*window().SplitVerticalLeft, wanted);
+    }
+    if (wanted < imSplitterWidth)
         moveSplitter(*window().SplitVerticalTopRight, imSplitterWidth + minimum);
     return true;
 }

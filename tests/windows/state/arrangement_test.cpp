@@ -275,6 +275,57 @@ TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsClosedRatherThanLeftAsASliv
     expectBoxesToFillTheWindow();
 }
 
+// As on a first start on a small screen, where the data box's minimum beside the linked tags leaves the folder tree a
+// strip: the tree is closed rather than left as a sliver with a cut-off title, and a window with room for its title
+// keeps it open.
+TEST_F(Arrangements, AFolderTreeThatTheDataBoxSqueezesIsClosedRatherThanLeftAsASliver)
+{
+    ASSERT_EQ(docked(), "----");
+    const QRect wide = window().Bounds();
+    const int linkedTags = window().Width() - window().SplitVerticalTopRight->Left();
+    const std::tuple<int, const char*> rooms[] = {{imUI::imTreeView1Width / 2 + 20, "----"}, {44, "x---"}};
+    for (const auto& [room, docks] : rooms) {
+        SCOPED_TRACE(room);
+        window().SetBounds(wide.adjusted(0, 0, imUI::imDataBoxMinWidth + linkedTags + room - wide.width(), 0));
+        settle();
+        EXPECT_EQ(docked(), docks);
+        EXPECT_EQ(window().Width() - window().SplitVerticalTopRight->Left(), linkedTags);
+        if (docks[0] == '-') {
+            EXPECT_NEAR(window().imTreeViewBox1->Width(), room, imUI::imSplitterWidth);
+            EXPECT_NEAR(dataBox().Width(), imUI::imDataBoxMinWidth, imUI::imSplitterWidth);
+        } else {
+            EXPECT_EQ(window().imTreeViewBox1->Width(), 0);
+            EXPECT_NEAR(dataBox().Width(), imUI::imDataBoxMinWidth + room, imUI::imSplitterWidth);
+        }
+        expectBoxesToFillTheWindow();
+    }
+    toolbars::clickSegment("display", 0);
+    EXPECT_EQ(window().imTreeViewBox1->Width(), imUI::imTreeView1Width) << "the button opens it again";
+    expectBoxesToFillTheWindow();
+}
+
+// A window smaller than the stored one narrows the folder tree in proportion, as on a first start on a small screen at
+// double size: a tree that this leaves too narrow for its title is closed, where one that the user stored narrow stays.
+TEST_F(Arrangements, AFolderTreeThatASmallerWindowSqueezesIsClosedWhenLoaded)
+{
+    const int screenWidth = DesktopDisplay::DisplayAt(0).Available.width();
+    const std::tuple<int, int, const char*> cases[] = {{2 * screenWidth, 170, "x"}, {1200, 100, "-"}};
+    for (const auto& [width, tree, docks] : cases) {
+        SCOPED_TRACE(width);
+        QStringList fields = aspects().settings(1).split(',');
+        fields[2] = QString::number(width);
+        fields[18] = QString::number(tree);
+        // The linked tags as narrow as they open, so that the data box has room.
+        fields[27] = QString::number(width - imUI::imTreeView2Width);
+        aspects().setSettings(2, fields.join(','));
+        aspects().Load(2);
+        settle();
+        EXPECT_EQ(docked().substr(0, 1), docks);
+        EXPECT_EQ(window().imTreeViewBox1->Width(), *docks == 'x' ? 0 : tree);
+        expectBoxesToFillTheWindow();
+    }
+}
+
 // As on a small screen at double size, where the data box's minimum alone fills the window: a drag of the folder
 // tree's splitter opens the tree up to its usual width, as the toolbar's button does, where the data box's minimum
 // pushed it back to a strip too thin to take hold of.
