@@ -120,8 +120,11 @@ void WindowTranslatorClass::CreateControls()
         add<DesktopGroupBox>({"gbDefault", {285, 20, 602, 226}, Lock::LTR, imStrings::xLateGroupBoxDefaultsTitle()});
     gbTranslation = add<DesktopGroupBox>({"gbTranslation", {285, 290, 602, 224}, Lock::LTR});
     addTextFields();
+    // Under the list, which grows with the window, the browser follows its foot rather than the window's bottom edge:
+    // the buttons alone make the bottom row, which a window taller than the screen keeps in view while the rest
+    // scrolls, and a control in their band would scroll them away with it.
     imStringBrowser =
-        add<imRecordScroller>({"imStringBrowser", {20, 492, 253, 20}, Lock::LB, {}, {}, 0, {}, true, true, 1});
+        add<imRecordScroller>({"imStringBrowser", {20, browserTop(), 253, 20}, Lock::LT, {}, {}, 0, {}, true, true, 1});
     pbClose = add<DesktopButton>(
         {"pbClose", {768, 538, 120, 20}, Lock::RB, imStrings::xLateWindowClose(), {}, 0, {}, true, true, kButtonsTab});
     pbClose->SetDefault(true);
@@ -203,6 +206,13 @@ void WindowTranslatorClass::connectEvents()
     pbSave->Pressed.connect([this] { pbSave_Pressed(); });
     pbUndo->Pressed.connect([this] { pbUndo_Pressed(); });
     AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+    Resized.connect([this] { imStringBrowser->SetTop(browserTop()); });
+}
+
+int WindowTranslatorClass::browserTop() const
+{
+    constexpr int kGapUnderTheList = 2;
+    return lbScreenFields->Top() + lbScreenFields->Height() + kGapUnderTheList;
 }
 
 Ref<DesktopTextField> WindowTranslatorClass::defaultField(Text text) const

@@ -57,6 +57,8 @@ private:
     void CreateControls();
     void addTextFields();
     void connectEvents();
+    // Where the record browser stands: under the list.
+    int browserTop() const;
 
     void lbScreenFields_SelectionChanged();
     bool lbScreenFields_CellPressed(int row);

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/driver_lists.h"
@@ -437,6 +438,39 @@ TEST_F(Translator, TheWindowGivesItsWidthToTheGroupsAndItsHeightToTheList)
     settle();
     EXPECT_EQ(window->Width(), 725);
     EXPECT_EQ(window->Height(), 576);
+}
+
+// On a screen lower than the window, as a small one at double size, the window scrolls under its row of buttons, which
+// stays in view at its foot, and the record browser scrolls with the list above them.
+TEST_F(Translator, OnALowScreenItsButtonsStayInViewWhileTheRestScrolls)
+{
+    if (DesktopDisplay::DisplayAt(0).Available.height() > 700)
+        GTEST_SKIP() << "for a screen lower than the window";
+    open();
+    // What the window shows, on the screen.
+    const QRect inView = window->outerBounds() & DesktopDisplay::DisplayAt(0).Available;
+    ASSERT_LT(inView.height(), 576) << "the window is lower than its design";
+    const auto shown = [&inView](const char* name) {
+        const auto control = find(name);
+        return inView.contains(QRect(control->originOnScreen(), control->Bounds().size()));
+    };
+    const auto list = window->lbScreenFields;
+    for (const char* focus : {"tfDefaultCaption", "tfTranslatedHelpTag"}) {
+        SCOPED_TRACE(focus);
+        find(focus)->SetFocus();
+        settle();
+        EXPECT_TRUE(shown(focus));
+        for (const char* button : {"pbUndo", "pbSave", "pbClose"})
+            EXPECT_TRUE(shown(button)) << button;
+    }
+    EXPECT_EQ(window->imStringBrowser->Top(), list->Top() + list->Height() + 2);
+    showRow(kTitle);
+    type("tfTranslatedCaption", "Titel");
+    click("pbSave");
+    EXPECT_FALSE(window->Changed());
+    EXPECT_THAT(stored("JSON", kTitle), HasSubstr(R"("Caption":"Titel")"));
+    click("pbClose");
+    EXPECT_EQ(windowsOfTranslator(), 0);
 }
 
 // File > Close gives the main menu its opening caption before it asks, so that a window kept by Cancel stands beside
