@@ -9,7 +9,7 @@ namespace imScripting {
 inline const QColor udfColor(255, 102, 255);
 
 // The names of the functions that scripts of either window can call, each once, as it is bound, made on the first
-// question. CountUDF and RunTemplateC can be called, but are not advertised here.
+// question. CountUDF, RunTemplateC and imNameOwner can be called, but are not advertised here.
 const QStringList& UDF();
 // Whole names only, in any case.
 bool isUDF_KEYWORD(const QString& word);
