@@ -304,3 +304,65 @@ TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
     EXPECT_EQ(first->childCount(), 0);
     EXPECT_EQ(nameOf(*folders->child(1)), "Guests");
 }
+
+// A text area that has the focus is what the tools read as focused, with its name and text: none of the parts inside
+// it claims the focus too, or the tools, which read the innermost node that has it, would read an unnamed filler.
+TEST_F(Accessibility, AFocusedTextAreaIsTheNodeThatHasTheFocus)
+{
+    const auto area = window->add<DesktopTextArea>({.bounds = {0, 0, 300, 120}, .text = "Dear Anna"});
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 130, 100, 22}});
+    area->SetAccessibleName("Message");
+    area->SetAllowTabs(true);
+    area->SetFocus();
+    settle();
+    QAccessibleInterface* text = readerOf(*area);
+    EXPECT_EQ(text->role(), QAccessible::EditableText);
+    EXPECT_EQ(nameOf(*text), "Message");
+    ASSERT_NE(text->textInterface(), nullptr);
+    EXPECT_EQ(text->textInterface()->text(0, text->textInterface()->characterCount()), "Dear Anna");
+    EXPECT_TRUE(text->state().focused);
+    ASSERT_GT(text->childCount(), 0);
+    for (int i = 0; i < text->childCount(); ++i)
+        EXPECT_FALSE(text->child(i)->state().focused) << "part " << i << " of the text area claims the focus";
+
+    field->SetFocus();
+    settle();
+    EXPECT_FALSE(text->state().focused);
+    EXPECT_TRUE(readerOf(*field)->state().focused);
+}
+
+// A row that takes the focus is read from its first cell that tells something, its text or its check box: an empty
+// column before the names, as of a marker, would be read as a cell without a name.
+TEST_F(Accessibility, ARowTakesTheFocusOnItsFirstCellThatTellsSomething)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 200}});
+    list->SetColumnCount(3);
+    list->SetColumnWidths("20,100,100");
+    list->AddRow({"", "Meier, Anna", "Basel"});
+    list->AddRow({"", "", "Bern"});
+    list->AddRow({"", "", ""});
+    list->AddRow({"", "Huber, Ben", ""});
+    list->SetCellTypeAt(3, 0, ListCellType::CheckBox);
+    list->SetSelectedRowIndex(0);
+    list->SetFocus();
+    settle();
+    QAccessibleInterface* table = readerOf(*list);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_TRUE(cells);
+    // The row, and the shown column whose cell has the focus.
+    const std::vector<std::pair<int, int>> focusedCells{{0, 1}, {1, 2}, {2, 0}, {3, 0}};
+    HeardEvents events;
+    for (const auto& [row, column] : focusedCells) {
+        if (row > 0)
+            press(Qt::Key_Down);
+        EXPECT_EQ(table->focusChild(), cells->cellAt(row, column)) << "row " << row;
+        for (int other = 0; other < 3; ++other)
+            EXPECT_EQ(cells->cellAt(row, other)->state().focused, other == column)
+                << "row " << row << " cell " << other;
+        const HeardEvents::Heard focus{list->widget(), QAccessible::Focus,
+                                       table->indexOfChild(cells->cellAt(row, column))};
+        if (row > 0) {
+            EXPECT_TRUE(heardInOrder(events.take(), {focus})) << "row " << row;
+        }
+    }
+}

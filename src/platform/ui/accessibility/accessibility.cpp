@@ -34,6 +34,30 @@ public:
     }
 };
 
+// A part inside a control that hands the focus on to the control, as the viewport of a text area does: the control is
+// what has the focus and what the tools read it on. Qt's own would have the part claim the focus too, and the tools,
+// which look for the innermost node that has it, would read an unnamed filler where the user writes.
+class FocusHandedOnAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        state.focusable = false;
+        return state;
+    }
+
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+};
+
+bool handsFocusToAnAncestor(const QWidget& widget)
+{
+    const QWidget* proxy = widget.focusProxy();
+    return proxy && proxy != &widget && proxy->isAncestorOf(&widget);
+}
+
 // Asked before Qt's own factory for every widget: the drawn controls get interfaces that tell of what they draw,
 // every other widget Qt's own.
 QAccessibleInterface* makeInterface(const QString&, QObject* object)
@@ -42,6 +66,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
     if (auto* shell = dynamic_cast<WindowShell*>(widget); shell && shell->isWindow())
         return new WindowAccessible(shell);
     DesktopControl* control = widget ? DesktopControl::fromWidget(widget) : nullptr;
+    if (control && control->widget() != widget && handsFocusToAnAncestor(*widget))
+        return new FocusHandedOnAccessible(widget);
     if (!control || control->widget() != widget)
         return nullptr;
     if (dynamic_cast<DesktopListBox*>(control))
@@ -99,7 +125,11 @@ int listCellChild(const DesktopListBox& box, int row, int column)
         return -1;
     const auto* list = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(box.widget()));
     const auto columns = list ? list->shownColumns() : std::vector<int>{};
-    const auto shown = column < 0 ? columns.begin() : std::find(columns.begin(), columns.end(), column);
+    if (!list || columns.empty())
+        return -1;
+    if (column < 0)
+        return list->childIndex(row, list->focusedColumn(row));
+    const auto shown = std::find(columns.begin(), columns.end(), column);
     return shown == columns.end() ? -1 : list->childIndex(row, int(shown - columns.begin()));
 }
 

@@ -19,8 +19,8 @@ void install();
 bool listening();
 // Qt's role for ours.
 int qtRole(AccessibleRole role);
-// The child of a list that is a cell, or the first shown cell of the row for -1; -1 where there is none, and while
-// no tool listens.
+// The child of a list that is a cell, or for -1 the cell of the row that the row's focus goes to; -1 where there is
+// none, and while no tool listens.
 int listCellChild(const DesktopListBox& box, int row, int column = -1);
 // The focus that a control's parts take when the control gets it: after the toolkit's own word that the control has
 // the focus, which would otherwise be the last that the tools hear.

@@ -78,7 +78,7 @@ public:
         state.selectable = true;
         state.selected = box->RowSelectedAt(m_row);
         state.focusable = true;
-        state.focused = list.focused && box->currentRow() == m_row && m_shown == 0;
+        state.focused = list.focused && box->currentRow() == m_row && m_shown == m_list.focusedColumn(m_row);
         state.multiSelectable = box->RowSelectionType == DesktopListBox::RowSelectionTypes::Multiple;
         if (box->effectiveCellType(m_row, column) == ListCellType::CheckBox) {
             state.checkable = true;
@@ -142,6 +142,19 @@ bool ListAccessible::hasHeader() const
     return list && list->HasHeader();
 }
 
+int ListAccessible::focusedColumn(int row) const
+{
+    const DesktopListBox* list = box();
+    if (!list || row < 0 || row >= list->arrivedRowCount())
+        return 0;
+    const auto columns = shownColumns();
+    for (size_t shown = 0; shown < columns.size(); ++shown)
+        if (!list->CellTextAt(row, columns[shown]).isEmpty() ||
+            list->effectiveCellType(row, columns[shown]) == ListCellType::CheckBox)
+            return int(shown);
+    return 0;
+}
+
 int ListAccessible::childIndex(int row, int shownColumn) const
 {
     const int columns = columnCount();
@@ -196,7 +209,7 @@ int ListAccessible::focusedPart() const
 {
     const DesktopListBox* list = box();
     const int row = list ? list->currentRow() : -1;
-    return row >= 0 && row < list->arrivedRowCount() && columnCount() > 0 ? childIndex(row, 0) : -1;
+    return row >= 0 && row < list->arrivedRowCount() && columnCount() > 0 ? childIndex(row, focusedColumn(row)) : -1;
 }
 
 void* ListAccessible::interface_cast(QAccessible::InterfaceType type)

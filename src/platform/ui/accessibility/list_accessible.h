@@ -17,6 +17,10 @@ public:
     // The list's columns that are shown, in order.
     std::vector<int> shownColumns() const;
     bool hasHeader() const;
+    // The shown column whose cell has the focus while its row has it: the first that tells something, by its text or
+    // its check box, so that an empty column before the names, as of a marker, is not what the tools read out; the
+    // first where none does.
+    int focusedColumn(int row) const;
     // The child at a row (-1 for the header) and a shown column.
     int childIndex(int row, int shownColumn) const;
 
