@@ -7,8 +7,8 @@
 # of items, the trees' items named, the folders as a tree in which a folder holds those inside it, the toolbar as a tool
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
 # browsers' buttons and the eyes beside the passwords as buttons that the tools press; a Tab round of the detail
-# screens, the script manager and the login window stops only where a screen reader can tell the stop. At the scale
-# that `scale` gives, by default 1.
+# screens, the registration window, the script manager and the login window, and the page keys of the preferences,
+# stop only where a screen reader can tell the stop. At the scale that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
     exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
@@ -135,6 +135,8 @@ eventually "layout mode has ended" not reader shows "$main_window" table 'MODIFY
 
 opened 'REGISTRATION : .*' ctrl+r
 holds 'REGISTRATION : .*' "${everywhere[@]}" tables
+# A row of the lists takes the focus on a cell that reads its text, where the list begins with an empty column.
+stops Tab
 pages 'REGISTRATION : .*'
 reader count 'REGISTRATION : .*'
 xdotool key alt+F4
@@ -182,6 +184,9 @@ eventually "the translator is closed" in_front "$main_window"
 
 opened 'Kalvora Pro Preferences' ctrl+comma
 holds 'Kalvora Pro Preferences' "${everywhere[@]}"
+# The tab bar takes no focus: the page that the keys turn to takes it on a control of its own; back on the first page.
+stops ctrl+Next 2
+stops ctrl+Prior 2
 pages 'Kalvora Pro Preferences'
 reader count 'Kalvora Pro Preferences'
 # The eye beside the mail password shows it in clear and masks it again.

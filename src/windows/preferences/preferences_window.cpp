@@ -181,7 +181,12 @@ void WindowSettings::showVacuumForPage()
 
 bool WindowSettings::onKeyDown(const QString& key)
 {
-    return imTabBar1->turnPage(key) || DesktopWindow::onKeyDown(key);
+    if (!imTabBar1->turnPage(key))
+        return DesktopWindow::onKeyDown(key);
+    // The tab bar takes no focus, and the control that had it may be on the page left: the page turned to has it, on
+    // its first field as when the window opens, so that it is where the user goes on typing and what a reader tells.
+    focusFirstField();
+    return true;
 }
 
 void WindowSettings::onKeyUp(const QString& key)

@@ -28,6 +28,7 @@
 #include "windows/state/view_state.h"
 
 #include <QImage>
+#include <algorithm>
 
 namespace {
 
@@ -659,8 +660,19 @@ TEST_F(Keyboard, CtrlAndThePageKeysTurnThePages)
     press(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(window->PagePanel1->SelectedPanelIndex(), WindowSettings::kAdminPage);
     EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, WindowSettings::kAdminPage);
-    for (int step = 0; step < count; ++step)
+    // The page turned to has the focus, on a control of its own: the one that had it may be on the page left.
+    const auto focusIsShown = [&] {
+        const auto focus = window->Focus();
+        if (!focus || !focus->isUsable())
+            return false;
+        const auto enclosing = focus->withAncestors();
+        return std::ranges::any_of(enclosing, [&](const auto& one) { return one.get() == window->PagePanel1.get(); });
+    };
+    EXPECT_TRUE(focusIsShown()) << "on the page turned to";
+    for (int step = 0; step < count; ++step) {
         press(Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_TRUE(focusIsShown()) << "on page " << window->PagePanel1->SelectedPanelIndex();
+    }
     EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, WindowSettings::kAdminPage) << "once round";
     press(Qt::Key_PageUp, Qt::ControlModifier);
     press(Qt::Key_PageUp, Qt::ControlModifier);

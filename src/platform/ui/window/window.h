@@ -189,6 +189,9 @@ public:
     bool isActiveWindow() const;
     // Whether the window system keeps it above that window.
     bool isKeptAbove(const DesktopWindow& beneath) const;
+    // Gives the focus to the first shown field that takes it, else to the default or the first button, as the window
+    // does when it is first shown.
+    void focusFirstField();
 
 private:
     friend class DesktopControl;
@@ -221,7 +224,6 @@ private:
     void reveal(const DesktopControl& control);
     // The keyboard is used on the focus: it comes into view if none of it is.
     void revealFocusWhenOutOfView();
-    void focusFirstField();
     bool focusNext(bool forwards);
 
     Design m_design;
