@@ -404,7 +404,12 @@ bool WindowScriptClass::onKeyDown(const QString& key)
             ->SetFocus();
         return true;
     }
-    return imTabBarScript->turnPage(key) || DesktopWindow::onKeyDown(key);
+    if (!imTabBarScript->turnPage(key))
+        return DesktopWindow::onKeyDown(key);
+    // The tab bar takes no focus, and the control that had it is on the page left: the page turned to has it, on its
+    // first field, so that it is where the user goes on typing and what a reader tells.
+    focusFirstField();
+    return true;
 }
 
 void WindowScriptClass::fitToScreen()

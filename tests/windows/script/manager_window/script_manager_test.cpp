@@ -51,6 +51,7 @@
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -1039,14 +1040,26 @@ TEST_F(ScriptManager, CtrlAndThePageKeysTurnThePagesFromTheCode)
 {
     const auto window = open();
     click("ScriptEditor");
+    // The page turned to has the focus, on a shown control of its own: the one that had it is on the page left.
+    const auto focusIsShown = [&] {
+        const auto focus = window->Focus();
+        if (!focus || !focus->isUsable())
+            return false;
+        const auto enclosing = focus->withAncestors();
+        return std::ranges::any_of(enclosing,
+                                   [&](const auto& one) { return one.get() == window->imPagePanelScript.get(); });
+    };
     press(Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::help) << "round the start";
     EXPECT_TRUE(window->htmlViewHelp->Visible());
+    EXPECT_TRUE(focusIsShown()) << "on the help";
     press(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::script);
     EXPECT_TRUE(window->ScriptEditor->Visible());
+    EXPECT_TRUE(focusIsShown()) << "on the code";
     press(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::properties);
+    EXPECT_TRUE(focusIsShown()) << "on the properties";
 }
 
 // The pairs of shown controls on the same parent that overlap, named "a + b".
