@@ -23,9 +23,8 @@
     assistive_tree.py click TITLE ROLE NAME [BUTTON [KEY]]
                                            clicks the middle of the node of that role and name in the window with the
                                            mouse button, by default 1, holding the key if one is given
-    assistive_tree.py click-left TITLE ROLE NAME
-                                           clicks the picture that stands just left of that node, which the tools do
-                                           not see
+    assistive_tree.py reach KEY ROLE NAME  presses the key until the focus is at the node of that role and name;
+                                           exits with 1 when a round of the key passes it by
     assistive_tree.py shows TITLE ROLE NAME
                                            exits with 1 unless the window shows a node of that role and name
     assistive_tree.py cell TITLE ROW COLUMN clicks the cell in that column of the table row that begins with ROW
@@ -604,9 +603,10 @@ def chain(node):
 ROUND_LIMIT = 100
 
 
-def stops(key, count=None):
+def stops(key, count=None, goal=None):
     """Where the focus stops after each press of the key, as the focus events of the tools tell. Without a count, until
-    a press brings the focus back to a stop it has been at, from where the stops repeat."""
+    a press brings the focus back to a stop it has been at, from where the stops repeat, or to a stop that the goal
+    takes."""
     import subprocess
     from gi.repository import GLib
     found = []
@@ -633,7 +633,8 @@ def stops(key, count=None):
             waits[0] += 1
             return True
         waits[0] = 0
-        if len(found) == (count or ROUND_LIMIT) or (count is None and round_done()):
+        reached = goal is not None and bool(found) and found[-1] is not None and goal(found[-1])
+        if len(found) == (count or ROUND_LIMIT) or (count is None and round_done()) or reached:
             pyatspi.Registry.stop()
             return False
         found.append(None)
@@ -646,6 +647,14 @@ def stops(key, count=None):
     found = found[:-1] if count is None and round_done() else found
     # A key that leaves the focus where it was raises no event; it is read where it stayed.
     return [node if node is not None else focused() for node in found]
+
+
+def reach(key, role_name, wanted):
+    is_goal = lambda node: node.getRoleName() == role_name and name(node) == wanted
+    found = stops(key, goal=is_goal)
+    if not found or found[-1] is None or not is_goal(found[-1]):
+        sys.exit(f"FAILED: {key} does not come to the {role_name} '{wanted}' but goes round "
+                 f"{[describe(n) if n is not None else None for n in found]}")
 
 
 def stop_fault(node):
@@ -995,10 +1004,8 @@ def main(args):
         opens()
     elif command == "click":
         click_at(*middle(shown_node(*args[1:4])), *args[4:6])
-    elif command == "click-left":
-        # A picture of the size of a small button, which ends just before the node.
-        box = extents(shown_node(*args[1:4]))
-        click_at(box.x - 16, box.y + box.height / 2)
+    elif command == "reach":
+        reach(*args[1:4])
     elif command == "shows":
         shown_node(*args[1:4])
     elif command == "cell":

@@ -165,7 +165,9 @@ eventually "the prompt is closed" in_front '#1 - .*'
 reader press '#1 - .*' PROPERTIES
 eventually "the custom properties are shown" reader shows '#1 - .*' 'table cell' cLetterTemplate
 reader click '#1 - .*' 'table cell' cLetterTemplate
-reader click-left '#1 - .*' label Editor
+# The button beside the value that opens its editor is one that Tab reaches and Space presses.
+reader reach Tab 'push button' 'Edit Text'
+xdotool key space
 eventually "the editor of the value is in front" in_front cLetterTemplate
 dialog cLetterTemplate
 reader press cLetterTemplate Cancel

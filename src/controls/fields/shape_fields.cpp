@@ -22,6 +22,11 @@ bool imLabel::onMouseDown(int x, int y)
     return Field::onMouseDown(x, y);
 }
 
+void imLabel::pressAccessiblePart(int)
+{
+    runScript({.startsEditing = true});
+}
+
 void imLabel::onMouseEnter()
 {
     if (HasScript)

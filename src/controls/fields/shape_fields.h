@@ -12,6 +12,13 @@ public:
     void applyLook(const imUI::imField& field) override;
     bool onMouseDown(int x, int y) override;
     void onMouseEnter() override;
+
+    // With a script the tools read it as a button, and press it as a click does; without, as a label.
+    AccessibleRole accessibleRole() const override
+    {
+        return HasScript ? AccessibleRole::PushButton : AccessibleRole::Default;
+    }
+    void pressAccessiblePart(int) override;
 };
 
 class imSeparator : public Field<DesktopSeparator> {

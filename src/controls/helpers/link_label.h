@@ -9,6 +9,10 @@ public:
 
     Event<void()> Clicked;
 
+    // The tools read it as a button, and press it as a click does.
+    AccessibleRole accessibleRole() const override { return AccessibleRole::PushButton; }
+    void pressAccessiblePart(int) override { Clicked(); }
+
 protected:
     bool onMouseDown(int x, int y) override;
 };

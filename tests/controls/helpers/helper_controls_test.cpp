@@ -1,5 +1,6 @@
 #include "controls/chrome/painting.h"
 #include "controls/helpers/color_panel.h"
+#include "controls/helpers/link_label.h"
 #include "controls/helpers/menu_items.h"
 #include "controls/helpers/os_version.h"
 #include "controls/helpers/pictures/picture_effects.h"
@@ -23,6 +24,7 @@
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/stepped_feed_clock.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/link/link_search.h"
 #include "windows/main/handlers/line_drawer.h"
 
@@ -125,6 +127,21 @@ TEST_F(Helpers, TheScrollerReportsItsButtonsFromLeftToRight)
     imUI::BoxTitleBar(ground->Graphics(), {0, 0, 1, 20});
     EXPECT_EQ(screenshot(scroller).pixelColor(52, 10), ground->Pixel(0, 10));
     imDB::SUPRT.reset();
+}
+
+// A link reads to the tools as a button named by its text, and their press opens it as a click does.
+TEST_F(Helpers, ALinkIsAButtonThatTheToolsPress)
+{
+    const auto link = window->add<LinkLabel>({"link", {0, 0, 190, 20}, Lock::LT, "version history"});
+    int opened = 0;
+    link->Clicked.connect([&] { ++opened; });
+    click(link);
+    EXPECT_EQ(opened, 1);
+    QAccessibleInterface* reader = readerOf(*link);
+    ASSERT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(*link), "version history");
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened, 2);
 }
 
 // A count as long as a million's, and one that says that more records are not shown, is drawn whole in the field of

@@ -1,4 +1,5 @@
 #include "blank_window.h"
+#include "platform/ui/controls/canvas.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
 #include "support/ui/accessibility_events.h"
@@ -137,6 +138,63 @@ TEST_F(Accessibility, ARadioButtonReadsAsARadioButtonOfItsGroup)
     phone->SetEnabled(false);
     EXPECT_TRUE(reader->state().disabled);
     EXPECT_TRUE(reader->actionInterface()->actionNames().isEmpty());
+}
+
+// A button that a canvas draws is one for the keyboard and the tools too. Tab reaches it, though a click leaves the
+// focus in the field being filled; Space, Return, Enter and the tools' press each press it as a click in its middle
+// does, the tools' only once they have their answer. A key that KeyDown claims, and a button that cannot be used, press
+// nothing.
+TEST_F(Accessibility, ADrawnButtonIsReachedByTabAndPressedByTheKeysAndTheTools)
+{
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    const auto button = window->add<DesktopCanvasButton>({.bounds = {110, 0, 22, 22}});
+    button->SetTooltip("Edit Text");
+    std::vector<QPoint> presses;
+    int releases = 0;
+    button->MouseDown.connect([&](int x, int y) {
+        presses.push_back({x, y});
+        return true;
+    });
+    button->MouseUp.connect([&](int, int) { ++releases; });
+    QAccessibleInterface* reader = readerOf(*button);
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(*button), "Edit Text");
+    EXPECT_EQ(descriptionOf(*button), "") << "the help tag that names it is not read twice";
+
+    field->SetFocus();
+    click(button);
+    EXPECT_TRUE(field->HasFocus());
+    EXPECT_EQ(presses.size(), 1u);
+    EXPECT_EQ(releases, 1);
+    const QImage unfocused = screenshot(button);
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(button->HasFocus());
+    EXPECT_TRUE(reader->state().focused);
+    EXPECT_NE(screenshot(button), unfocused) << "no ring shows where the focus is";
+
+    presses.clear();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        press(key);
+    EXPECT_EQ(presses, std::vector<QPoint>(3, QPoint(11, 11)));
+    EXPECT_EQ(releases, 4);
+
+    presses.clear();
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(presses.empty()) << "a window that the press opens would hold the tools' call";
+    settle();
+    EXPECT_EQ(presses.size(), 1u);
+
+    presses.clear();
+    button->KeyDown.connect([](const QString& key) { return key == " "; });
+    press(Qt::Key_Space);
+    EXPECT_TRUE(presses.empty());
+    button->SetEnabled(false);
+    EXPECT_TRUE(reader->state().disabled);
+    EXPECT_FALSE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    press(Qt::Key_Return);
+    button->pressAccessiblePart(-1);
+    settle();
+    EXPECT_TRUE(presses.empty());
 }
 
 // The label's text stands as it is written: an ampersand neither disappears from the screen nor from the name.

@@ -2,6 +2,7 @@
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/date_field.h"
 #include "controls/fields/lists/list_field.h"
+#include "controls/fields/shape_fields.h"
 #include "controls/fields/text_fields.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
@@ -11,6 +12,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "script_runs.h"
 #include "support/screen_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/script/field_script_engine.h"
 
 using testing::AllOf;
@@ -32,6 +34,7 @@ protected:
             addField(type, name, {20, top += 30, 150, 22});
         addField("listbox", "List", {200, 40, 300, 200}, {{"Value1", 2}});
         addField("panelbox", "Pages", {200, 250, 300, 100}, {{"FieldNames", "One*Two"}});
+        addField("caption", "Link", {200, 360, 150, 22}, {{"HasScript", true}});
         addLinkField("text", "Fee", {20, 40, 150, 22});
         build();
     }
@@ -327,6 +330,26 @@ TEST_F(ScriptControls, AFieldRunsItsScriptOnlyOnTheStoredTrigger)
     execute("UPDATE im_scripts SET RunOn = 1");
     type(field, "b");
     EXPECT_EQ(find<imTextArea>("Notes")->Text(), "B");
+}
+
+// A caption with a script acts as a link, which the tools read as a button and press as a click does: it runs the
+// script.
+TEST_F(ScriptControls, ACaptionWithAScriptIsAButtonThatTheToolsPress)
+{
+    FieldScriptEngine engine;
+    const ScopedValue<FieldScripts*> real(FieldScripts::current, &engine);
+    const auto caption = find<imLabel>("Link");
+    caption->SetText("Show the notes");
+    startEditing();
+    storeScript(caption->GUID, R"(SetText("Notes", GetText("Notes") + "+"))");
+    click(caption);
+    EXPECT_EQ(find<imTextArea>("Notes")->Text(), "+");
+
+    QAccessibleInterface* reader = readerOf(*caption);
+    ASSERT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(*caption), "Show the notes");
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(find<imTextArea>("Notes")->Text(), "++");
 }
 
 TEST_F(ScriptControls, AComboBoxsOwnScriptReadsItsTagWithoutStartingItselfAgain)

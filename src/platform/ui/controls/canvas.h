@@ -43,3 +43,26 @@ private:
     Ref<Picture> m_backdrop;
     bool m_passesMouse = false;
 };
+
+// A canvas that draws a button. The tools read it as a push button, named by its help tag where nothing else names
+// it. Tab reaches it, while a click leaves the focus where it is, as in a field being filled; Space, Return and Enter
+// press it, and so do the tools, as a click in its middle does. While it has the focus it shows a ring.
+class DesktopCanvasButton : public DesktopCanvas {
+public:
+    DesktopCanvasButton();
+
+    void onPaint(Graphics& g) override;
+    bool onKeyDown(const QString& key) override;
+    void onFocusReceived() override;
+    void onFocusLost() override;
+
+    AccessibleRole accessibleRole() const override { return AccessibleRole::PushButton; }
+    void pressAccessiblePart(int) override;
+
+protected:
+    QString ownAccessibleName() const override { return Tooltip(); }
+
+private:
+    // A press in the middle and, where MouseDown claims it, the release there.
+    void press();
+};

@@ -477,9 +477,9 @@ void WindowScriptClass::createPropertiesPage()
     PropertiesTFValue = add<DesktopTextField>(inGroup("PropertiesTFValue", {625, 155, 200, 22}, {}, 5));
     PropertiesCB = add<DesktopCheckBox>(inGroup("PropertiesCB", {625, 155, 100, 20}, {}, 4));
     PropertiesCB->SetVisible(false);
-    PropertiesCVTextEditor = add<DesktopCanvas>(inGroup("PropertiesCVTextEditor", {829, 155, 22, 22}, {}, 2));
+    // The keyboard reaches it too, and the tools read it as a button named by its help tag.
+    PropertiesCVTextEditor = add<DesktopCanvasButton>(inGroup("PropertiesCVTextEditor", {829, 155, 22, 22}, {}, 2));
     PropertiesCVTextEditor->SetTooltip(arbStrings::Edit_Text());
-    PropertiesCVTextEditor->AllowTabStop = false;
     PropertiesLBLeditor =
         add<DesktopLabel>(inGroup("PropertiesLBLeditor", {855, 156, 48, 20}, arbStrings::Editor(), 0));
     PropertiesLBLeditor->SetTooltip(arbStrings::Edit_Text());

@@ -24,6 +24,7 @@
 
 class DesktopButton;
 class DesktopCanvas;
+class DesktopCanvasButton;
 class DesktopCheckBox;
 class DesktopGroupBox;
 class DesktopHTMLViewer;
@@ -176,7 +177,7 @@ public:
     Ref<DesktopTextField> PropertiesTFName;
     Ref<DesktopTextField> PropertiesTFValue;
     Ref<DesktopCheckBox> PropertiesCB;
-    Ref<DesktopCanvas> PropertiesCVTextEditor;
+    Ref<DesktopCanvasButton> PropertiesCVTextEditor;
     Ref<DesktopLabel> PropertiesLBLeditor;
     Ref<DesktopTextArea> PropertiesTADescription;
     Ref<DesktopButton> PropertiesPBNew;
