@@ -182,12 +182,12 @@ def check_named(all_nodes):
     faults = []
     for node, parent in all_nodes:
         if role(node) in BUTTONS | TEXTS and not name(node):
-            where = f" in {describe(parent)}" if parent is not None else ""
-            box = extents(node)
-            at = f" at {box.x},{box.y} ({box.width} x {box.height})" if box else ""
-            faults.append(f"a {node.getRoleName()} has no name{where}{at}, showing '{value(node)[:30]}'")
+            faults.append(f"a {node.getRoleName()} has no name{where(node, parent)}, showing '{value(node)[:30]}'")
         if parent is not None and role(parent) == pyatspi.ROLE_TOOL_BAR and not name(node):
             faults.append(f"an item of the tool bar, a {node.getRoleName()}, has no name")
+        # A sign, as an arrow, is read out as the name of the character, which tells nothing of what the button does.
+        if role(node) in BUTTONS and name(node) and not any(c.isalnum() for c in name(node)):
+            faults.append(f"a {node.getRoleName()} is named '{name(node)}', which is no word{where(node, parent)}")
     return faults
 
 
@@ -354,10 +354,12 @@ def rows_read(table, rows=3):
 
 
 def check_lists(all_nodes):
-    """Every list that is shown reads: a table by the cells of its rows, a one-column list by its items, which are
-    named where they show a text."""
+    """Every list that is shown is named and reads: a table by the cells of its rows, a one-column list by its items,
+    which are named where they show a text."""
     faults = []
-    for node, _ in all_nodes:
+    for node, parent in all_nodes:
+        if role(node) in LISTS and not name(node):
+            faults.append(f"a {node.getRoleName()} has no name{where(node, parent)}")
         if role(node) in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
             faults += rows_read(node)
         elif role(node) == pyatspi.ROLE_LIST:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What the desktop's assistive tools read of the main window, the registration window, the script manager, the
-# translator, the preferences and the login window, of the window that makes or renames a folder, of layout mode's
-# windows that arrange the list's columns, show a colour and a field's information, and of the prompts of a short
-# message and of a long value, over their own bus, on each of their pages: no button, tool bar item, segment, choice or text field without a name, each field named by the label
+# What the desktop's assistive tools read of the main window, the registration window, the script manager, the editor of
+# the scripts' context menus, the translator, the preferences and the login window, of the window that makes or renames
+# a folder, of layout mode's windows that arrange the list's columns, show a colour and a field's information, and of
+# the prompts of a short message and of a long value, over their own bus, on each of their pages: no button, tool bar
+# item, segment, choice, list or text field without a name nor one named by a mere sign, each field named by the label
 # beside or above it, the modules and pages as page tabs, the lists as tables whose rows read as their cells or as lists
 # of items, the trees' items named, the folders as a tree in which a folder holds those inside it, the toolbar as a tool
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
@@ -133,6 +134,15 @@ eventually "the field's information is closed" in_front "$main_window"
 reader press "$main_window" Cancel
 eventually "layout mode has ended" not reader shows "$main_window" table 'MODIFY PROPERTIES'
 
+# In a window too narrow for all of the tool bar's items, the button that shows the others is named by a word too.
+size=$(xdotool getactivewindow getwindowgeometry | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+xdotool getactivewindow windowsize $((760 * scale)) $((600 * scale))
+eventually "the tool bar's items overflow" reader shows "$main_window" 'push button' 'More Toolbar Items'
+holds "$main_window" named segments
+# shellcheck disable=SC2086 # the width and the height
+xdotool getactivewindow windowsize $size
+eventually "the tool bar's items are back" not reader shows "$main_window" 'push button' 'More Toolbar Items'
+
 opened 'REGISTRATION : .*' ctrl+r
 holds 'REGISTRATION : .*' "${everywhere[@]}" tables
 # A row of the lists takes the focus on a cell that reads its text, where the list begins with an empty column.
@@ -177,6 +187,13 @@ xdotool key alt+F4
 eventually "the question whether to keep the script is asked" reader shows '' 'push button' "Don't Save"
 reader press '' "Don't Save"
 eventually "the script manager is closed" closed '#1 - Script And Templates Manager.*'
+
+# The editor of the scripts' context menus, from the script menu: its description and permission by their labels, its
+# lists by their headings.
+opened 'Context Menu Editor' alt+s Down Down Down Return
+dialog 'Context Menu Editor'
+reader press 'Context Menu Editor' Close
+eventually "the context menu editor is closed" in_front "$main_window"
 
 # The translator of the custom texts, from the administration menu: its fields by their labels, its list named.
 opened Translator alt+a Down Down Return

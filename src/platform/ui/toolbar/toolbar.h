@@ -84,6 +84,8 @@ public:
         QString restoreDefaults = "Restore Defaults";
         QString ok = "OK";
         QString cancel = "Cancel";
+        // What the desktop's assistive tools call the button that shows the items a narrow window has no room for.
+        QString moreItems = "More Toolbar Items";
     } texts;
 
 private:

@@ -81,6 +81,7 @@ ToolbarStrip::ToolbarStrip(Toolbar& toolbar) : DesktopContainer(0, kHeight), m_t
         add<ToolbarButton>({"toolbarOverflow", {0, kViewTop, kOverflowWidth, 24}}, nullptr, kOverflowWidth);
     m_overflowButton->AllowTabStop = false;
     m_overflowButton->setLabelForSegment(0, "»");
+    m_overflowButton->SetAccessibleName(toolbar.texts.moreItems);
     m_overflowButton->Action.connect([this] { showOverflowMenu(); });
     for (const auto& segments : controlsOf<SegmentedControl>()) {
         segments->LeftAtEnd.connect([this, control = segments.get()](bool forwards) { moveFocus(*control, forwards); });

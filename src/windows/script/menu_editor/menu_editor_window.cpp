@@ -113,6 +113,8 @@ void WindowScriptMenuClass::CreateControls()
         created->SetColumnCount(1);
         created->SetHasHeader(true);
         created->SetHeaderAt(0, header);
+        // Named by its heading for the desktop's assistive tools.
+        created->SetAccessibleName(header);
         created->SetHasBorder(true);
         created->SetHasHorizontalScrollbar(false);
         created->AllowRowReordering = true;
@@ -202,6 +204,9 @@ void WindowScriptMenuClass::CreateControls()
                                                    false,
                                                    true,
                                                    6});
+    // The desktop's assistive tools read the description and the permission by the labels above and beside them.
+    taDescription->SetAccessibleLabel(*lblDescription);
+    popPermissions->SetAccessibleLabel(*lblPermissionLevel);
 }
 
 void WindowScriptMenuClass::connectEvents()
