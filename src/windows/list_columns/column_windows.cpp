@@ -65,11 +65,14 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
       mLists(linked)
 {
     imListboxAllFields->offersOwnTablesOnly = true;
-    // The sheet does not block the main window, so the title names the tab that is active there now.
+    // The sheet does not block the main window, so the title names the tab that is active there now. The sheet has
+    // no title of its own, and the desktop's assistive tools call it by that one.
     const WeakRef<imTabBar> tabs = box.imTabBar1;
     const auto showTitle = [this, tabs] {
-        if (const auto bar = tabs.lock())
+        if (const auto bar = tabs.lock()) {
             LabelTitle->SetText(arbStrings::SELECT_LIST_COLUMNS_FOR() + " " + bar->imGetActiveTabTitle());
+            SetAccessibleName(LabelTitle->Text());
+        }
     };
     showTitle();
     Activated.connect(showTitle);

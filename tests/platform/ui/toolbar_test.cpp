@@ -298,6 +298,7 @@ TEST_F(MainToolbar, TheKeyboardCustomizesTheBarAndWalksWhatItMade)
     answerMenu("Customize Toolbar…");
     answerWindow([] {
         const auto list = find<DesktopListBox>("toolbarItems");
+        EXPECT_EQ(list->accessibleName(), "Tick the items to show, and drag them into order.");
         list->SetFocus();
         list->SetSelectedRowIndex(lists::rowWith("toolbarItems", "Action"));
         press(Qt::Key_Space);

@@ -20,6 +20,7 @@
 #include "windows/shell/boxes/linked_data_box.h"
 
 #include <QCoreApplication>
+#include <QtWidgets/QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -191,19 +192,22 @@ TEST_F(ColumnWindows, AColumnIsChosenAndRemovedByKeyboard)
     EXPECT_THAT(lists::column(kChosen), Not(Contains("Country")));
 }
 
-// The sheet leaves the main window usable, so its title follows the tab that is active there.
+// The sheet leaves the main window usable, so its title follows the tab that is active there. The assistive tools
+// call the sheet, which has no title bar text of its own, by it.
 TEST_F(ColumnWindows, TheTitleNamesTheMainWindowsActiveTabOnEveryActivation)
 {
     openMain();
     const auto sheet = DesktopWindow::front();
     const auto title = find<DesktopLabel>("LabelTitle");
     EXPECT_EQ(title->Text(), "SELECT LIST COLUMNS FOR : ADDRESSES");
+    EXPECT_EQ(sheet->shell()->accessibleName(), title->Text());
 
     Main::WindowMain->imDataBox1->imSetActiveModul(imModul::event);
     activate(*Main::WindowMain->shell());
     activate(*sheet->shell());
     settle();
     EXPECT_EQ(title->Text(), "SELECT LIST COLUMNS FOR : EVENTS");
+    EXPECT_EQ(sheet->shell()->accessibleName(), title->Text());
 }
 
 TEST_F(ColumnWindows, ADragCarriesAnyCaptionIntact)

@@ -15,6 +15,8 @@ public:
           m_toolbar(refTo(&toolbar))
     {
         m_list->SetColumnTypeAt(0, ListCellType::CheckBox);
+        // The desktop's assistive tools read the list by the instructions above it.
+        m_list->SetAccessibleLabel(*m_hint);
         m_list->AllowRowReordering = true;
         m_ok->SetDefault(true);
         m_cancel->SetCancel(true);

@@ -93,6 +93,11 @@ void DesktopWindow::SetTitle(const QString& title)
     m_shell->setWindowTitle(QString(title).replace("[*]", "[*][*]") + (m_changed ? " *" : ""));
 }
 
+void DesktopWindow::SetAccessibleName(const QString& name)
+{
+    m_shell->setAccessibleName(name);
+}
+
 void DesktopWindow::SetChanged(bool changed)
 {
     m_changed = changed;

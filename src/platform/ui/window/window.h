@@ -73,6 +73,9 @@ public:
 
     const QString& Title() const { return m_title; }
     void SetTitle(const QString& title);
+    // What the desktop's assistive tools call the window in place of its title, as a sheet without a title that a
+    // heading names.
+    void SetAccessibleName(const QString& name);
     // Marks the title, and does nothing else.
     bool Changed() const { return m_changed; }
     void SetChanged(bool changed);
