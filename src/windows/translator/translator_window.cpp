@@ -17,6 +17,9 @@
 #include "windows/shell/menus/menu_bars.h"
 #include "windows/translator/localizer.h"
 
+#include <algorithm>
+#include <utility>
+
 using translator::Text;
 
 namespace {
@@ -70,6 +73,27 @@ constexpr int kButtonsTab = 13;
 constexpr int kFieldLeft = 433;
 constexpr int kFieldWidth = 433;
 
+// Down to its least width the window keeps its design, and the groups with their fields and the pop-up give up what it
+// lacks. A screen narrower than that, as a small one at double size, makes the window narrower still: then half of what
+// it lacks comes from the list, which stays wide enough to show the start of a name and the record browser's count, a
+// sixth from the labels' column, down to what their texts take, and the rest from the fields.
+constexpr int kLeastWidth = 725;
+constexpr int kListGivesAtMost = 133;
+constexpr int kLabelsGiveAtMost = 45;
+// "Target Language" is longer than the labels in the groups.
+constexpr int kLanguageLabelGivesAtMost = 30;
+// Below it the fields would show too little of a text: a narrower screen scrolls the window sideways.
+constexpr int kNarrowestWidth = 380;
+// The row of buttons at the foot: Undo at the left, Save and Close at the right, each as wide as the design has it
+// while the row has room for that.
+constexpr int kButtonWidth = 120;
+constexpr int kButtonMargin = 20;
+constexpr int kButtonGap = 12;
+// The record browser's arrows narrow with the list, down to a width that still takes a press.
+constexpr int kBrowserArrowWidth = 26;
+constexpr int kBrowserLeastArrowWidth = 18;
+constexpr int kBrowserCountRoom = 48;
+
 bool anotherTranslatorIsOpen(const DesktopWindow& closing)
 {
     for (const auto& window : DesktopWindow::all())
@@ -100,13 +124,16 @@ WindowTranslatorClass::WindowTranslatorClass()
     : DesktopWindow({.title = imStrings::xLateWindowTitle(),
                      .size = {908, 576},
                      .resizeable = true,
-                     .minimumSize = {725, 576},
-                     .name = imMenuToolbarActions::kTranslatorWindowName})
+                     .minimumSize = {kLeastWidth, 576},
+                     .name = imMenuToolbarActions::kTranslatorWindowName,
+                     .minimumWidthGivesWay = true,
+                     .narrowestWidth = kNarrowestWidth})
 {
     SetMenuBar(MenuBarTranslator());
     CreateControls();
     connectEvents();
     imUI::tieLabelsToFields(*this);
+    arrangeForWidth();
 }
 
 WindowTranslatorClass::~WindowTranslatorClass() = default;
@@ -206,7 +233,58 @@ void WindowTranslatorClass::connectEvents()
     pbSave->Pressed.connect([this] { pbSave_Pressed(); });
     pbUndo->Pressed.connect([this] { pbUndo_Pressed(); });
     AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
-    Resized.connect([this] { imStringBrowser->SetTop(browserTop()); });
+    Resized.connect([this] {
+        arrangeForWidth();
+        imStringBrowser->SetTop(browserTop());
+    });
+}
+
+WindowTranslatorClass::Narrowing WindowTranslatorClass::narrowingAt(int width)
+{
+    const int lacking = std::max(0, kLeastWidth - width);
+    const int labels = std::min(lacking / 6, kLabelsGiveAtMost);
+    return {std::min(lacking / 2, kListGivesAtMost), labels, std::min(labels, kLanguageLabelGivesAtMost)};
+}
+
+void WindowTranslatorClass::arrangeForWidth()
+{
+    const Narrowing now = narrowingAt(Width());
+    const Narrowing before = std::exchange(m_narrowing, now);
+    // The edges move by what the shares grew or shrank; the window's own resizing has moved them for its change of
+    // width already, as their locks say.
+    const int list = now.list - before.list;
+    const int labels = now.labels - before.labels;
+    const int languageLabel = now.languageLabel - before.languageLabel;
+    const auto moveEdges = [](const Ref<DesktopControl>& control, int left, int right) {
+        QRect bounds = control->Bounds();
+        bounds.setLeft(bounds.left() - left);
+        bounds.setRight(bounds.right() - right);
+        control->SetBounds(bounds);
+    };
+    for (const Ref<DesktopControl>& control :
+         {Ref<DesktopControl>(lbScreenFields), Ref<DesktopControl>(lblControls), Ref<DesktopControl>(imStringBrowser)})
+        moveEdges(control, 0, list);
+    // What stands in the groups goes along with their left edges, and the fields keep their distance to the right.
+    for (const Ref<DesktopControl>& control : {Ref<DesktopControl>(gbDefault), Ref<DesktopControl>(gbTranslation)})
+        moveEdges(control, list, 0);
+    for (const auto& group : {m_defaultLabels, m_translatedLabels})
+        for (const auto& label : group)
+            if (label)
+                moveEdges(label, 0, labels);
+    for (const auto& group : {m_defaultFields, m_translatedFields})
+        for (const auto& field : group)
+            moveEdges(field, labels, 0);
+    moveEdges(lblLanguage, list, list + languageLabel);
+    moveEdges(popLanguage, list + languageLabel, 0);
+    imStringBrowser->SetButtonWidth(
+        std::clamp((imStringBrowser->Width() - kBrowserCountRoom) / 4, kBrowserLeastArrowWidth, kBrowserArrowWidth));
+
+    // Narrower than the row of buttons, they share it with their gaps kept.
+    const int button = std::min(kButtonWidth, (Width() - 2 * kButtonMargin - 2 * kButtonGap) / 3);
+    const int closeLeft = Width() - kButtonMargin - button;
+    pbClose->SetBounds({closeLeft, pbClose->Top(), button, pbClose->Height()});
+    pbSave->SetBounds({closeLeft - kButtonGap - button, pbSave->Top(), button, pbSave->Height()});
+    pbUndo->SetBounds({kButtonMargin, pbUndo->Top(), button, pbUndo->Height()});
 }
 
 int WindowTranslatorClass::browserTop() const

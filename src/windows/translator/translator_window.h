@@ -59,6 +59,15 @@ private:
     void connectEvents();
     // Where the record browser stands: under the list.
     int browserTop() const;
+    // What the list, the labels' column and the language's label give up of their widths in a window narrower than
+    // its design's least width, as on a small screen.
+    struct Narrowing {
+        int list = 0;
+        int labels = 0;
+        int languageLabel = 0;
+    };
+    static Narrowing narrowingAt(int width);
+    void arrangeForWidth();
 
     void lbScreenFields_SelectionChanged();
     bool lbScreenFields_CellPressed(int row);
@@ -85,6 +94,7 @@ private:
     std::array<Ref<DesktopTextField>, translator::kTextCount> m_translatedFields;
     std::array<Ref<DesktopLabel>, translator::kTextCount> m_defaultLabels;
     std::array<Ref<DesktopLabel>, translator::kTextCount> m_translatedLabels;
+    Narrowing m_narrowing;
 };
 
 // The translator's own menu bar, shared by all its windows: File with Close Translator (Ctrl+W) and Quit.

@@ -7,6 +7,7 @@
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
@@ -471,6 +472,75 @@ TEST_F(Translator, OnALowScreenItsButtonsStayInViewWhileTheRestScrolls)
     EXPECT_THAT(stored("JSON", kTitle), HasSubstr(R"("Caption":"Titel")"));
     click("pbClose");
     EXPECT_EQ(windowsOfTranslator(), 0);
+}
+
+// On a screen narrower than the window's least width, as a small one at double size, the window is as wide as the
+// screen: the list, the labels' column and the fields share what it lacks, nothing overlaps or leaves its group, and
+// the buttons share their row. Widened to its least width again it has its design.
+TEST_F(Translator, OnANarrowScreenTheWindowIsAsWideAsTheScreenAndItsControlsShareIt)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    if (screen.width() >= 725)
+        GTEST_SKIP() << "for a screen narrower than the window";
+    open();
+    settle();
+    EXPECT_GE(window->outerBounds().left(), screen.left());
+    EXPECT_LE(window->outerBounds().right(), screen.right());
+    // Its content shown whole across, with no scrolling sideways.
+    EXPECT_LE(window->Width(), window->outerBounds().width());
+    EXPECT_FALSE(window->scrollContentBy({1, 0}));
+    const auto right = [](const char* name) { return find(name)->Left() + find(name)->Width(); };
+    const auto left = [](const char* name) { return find(name)->Left(); };
+    // Each pair stands apart from left to right, the first before the second.
+    const std::pair<const char*, const char*> apart[] = {
+        {"lbScreenFields", "gbDefault"},
+        {"lbScreenFields", "gbTranslation"},
+        {"lblControls", "gbDefault"},
+        {"imStringBrowser", "gbTranslation"},
+        {"gbDefault", nullptr},
+        {"gbTranslation", nullptr},
+        {"lblCaptionDefault", "tfDefaultCaption"},
+        {"lblHelpTag", "tfTranslatedHelpTag"},
+        {"lblLanguage", "popLanguage"},
+        {"popLanguage", nullptr},
+        {"pbUndo", "pbSave"},
+        {"pbSave", "pbClose"},
+        {"pbClose", nullptr},
+    };
+    for (const auto& [first, second] : apart) {
+        SCOPED_TRACE(std::string(first) + " " + (second ? second : "the window's edge"));
+        EXPECT_LT(right(first), second ? left(second) : window->Width());
+    }
+    // The fields inside their groups.
+    for (const translator::Text text : {translator::Text::Caption, translator::Text::HelpTag}) {
+        for (const auto& [field, group] : {std::pair(window->defaultField(text), window->gbDefault),
+                                           std::pair(window->translatedField(text), window->gbTranslation)}) {
+            SCOPED_TRACE(field->Name().toStdString());
+            EXPECT_GT(field->Left(), group->Left());
+            EXPECT_LT(field->Left() + field->Width(), group->Left() + group->Width());
+            EXPECT_GE(field->Width(), 80);
+        }
+    }
+    EXPECT_GE(window->lbScreenFields->Width(), 120);
+    EXPECT_EQ(window->imStringBrowser->Width(), window->lbScreenFields->Width());
+    // "Target Language" is the longest of the labels; "Help Tag" and "Cue Text" are the longest in the groups.
+    EXPECT_GE(find("lblLanguage")->Width(), 106);
+    EXPECT_GE(find("lblHelpTag")->Width(), 75);
+    for (const char* button : {"pbUndo", "pbSave", "pbClose"})
+        EXPECT_GE(find(button)->Width(), 100) << button;
+
+    window->SetWidth(725);
+    settle();
+    const std::pair<const char*, QRect> design[] = {
+        {"lbScreenFields", {20, 35, 253, 455}}, {"imStringBrowser", {20, 492, 253, 20}},
+        {"lblControls", {20, 15, 253, 20}},     {"gbDefault", {285, 20, 419, 226}},
+        {"lblCaption", {306, 311, 120, 20}},    {"tfTranslatedHelpTag", {433, 417, 250, 73}},
+        {"lblLanguage", {285, 259, 136, 20}},   {"popLanguage", {433, 258, 271, 20}},
+        {"pbUndo", {20, 538, 120, 20}},         {"pbSave", {453, 538, 120, 20}},
+        {"pbClose", {585, 538, 120, 20}},
+    };
+    for (const auto& [name, bounds] : design)
+        EXPECT_EQ(find(name)->Bounds(), bounds) << name;
 }
 
 // File > Close gives the main menu its opening caption before it asks, so that a window kept by Cancel stands beside
