@@ -25,6 +25,9 @@
 #include "windows/shell/main_window_face.h"
 #include "windows/state/view_state.h"
 
+#include <map>
+#include <string_view>
+
 struct WindowWeb::DetailField {
     Ref<DesktopTextField> field;
     QString (*value)(const InternetOrder&);
@@ -81,30 +84,32 @@ struct LabelRow {
     QRect bounds;
     QString (*text)();
     bool right;
+    // The fields on its right that it names to the assistive tools, the one beside it first.
+    std::array<const char*, 2> fields;
 };
 
 const LabelRow kLabelRows[] = {
-    {"Label22", 2, {52, 300, 65, 20}, arbStrings::Firstname, false},
-    {"Label13", 2, {52, 275, 65, 20}, arbStrings::Name, false},
-    {"Label14", 2, {51, 325, 100, 20}, arbStrings::Street, false},
-    {"Label15", 2, {51, 349, 100, 20}, arbStrings::Zip_City, false},
-    {"Label17", 2, {52, 375, 100, 20}, arbStrings::Country, false},
-    {"Label18", 2, {51, 401, 100, 20}, arbStrings::Email_2, false},
-    {"Label12", 2, {52, 250, 100, 20}, arbStrings::Gender, false},
-    {"Label11", 2, {51, 225, 100, 20}, arbStrings::Company, false},
-    {"Label20", 1, {492, 300, 73, 20}, arbStrings::IP, false},
-    {"Label7", 1, {492, 250, 85, 20}, arbStrings::Saferpay_ID, false},
-    {"Label21", 1, {492, 275, 85, 20}, [] { return QString("Session ID"); }, false},
-    {"Label8", 1, {491, 224, 85, 20}, arbStrings::Order_ID, false},
-    {"Label19", 3, {661, 147, 163, 20}, arbStrings::Wishes_confirmation, true},
-    {"Label10", 3, {480, 147, 77, 20}, arbStrings::Language, true},
-    {"Label9", 3, {318, 147, 86, 20}, arbStrings::Currency, true},
-    {"Label5", 3, {605, 97, 44, 20}, arbStrings::For_, true},
-    {"Label3", 3, {318, 97, 65, 20}, arbStrings::Date, true},
-    {"Label6", 3, {42, 147, 100, 20}, arbStrings::Status, false},
-    {"Label4", 3, {42, 122, 100, 20}, arbStrings::Instruction, false},
-    {"Label2", 3, {42, 97, 100, 20}, arbStrings::Amount, false},
-    {"Label1", 3, {42, 72, 100, 20}, arbStrings::Description, false},
+    {"Label22", 2, {52, 300, 65, 20}, arbStrings::Firstname, false, {"TextFieldFirstName"}},
+    {"Label13", 2, {52, 275, 65, 20}, arbStrings::Name, false, {"TextFieldName"}},
+    {"Label14", 2, {51, 325, 100, 20}, arbStrings::Street, false, {"TextFieldStreet"}},
+    {"Label15", 2, {51, 349, 100, 20}, arbStrings::Zip_City, false, {"TextFieldZip", "TextFieldCity"}},
+    {"Label17", 2, {52, 375, 100, 20}, arbStrings::Country, false, {"TextFieldCountry"}},
+    {"Label18", 2, {51, 401, 100, 20}, arbStrings::Email_2, false, {"TextFieldEmail"}},
+    {"Label12", 2, {52, 250, 100, 20}, arbStrings::Gender, false, {"TextFieldGender"}},
+    {"Label11", 2, {51, 225, 100, 20}, arbStrings::Company, false, {"TextFieldCompany"}},
+    {"Label20", 1, {492, 300, 73, 20}, arbStrings::IP, false, {"TextFieldIP"}},
+    {"Label7", 1, {492, 250, 85, 20}, arbStrings::Saferpay_ID, false, {"TextFieldSaferpayID"}},
+    {"Label21", 1, {492, 275, 85, 20}, [] { return QString("Session ID"); }, false, {"TextFieldSessionID"}},
+    {"Label8", 1, {491, 224, 85, 20}, arbStrings::Order_ID, false, {"TextFieldOrderID"}},
+    {"Label19", 3, {661, 147, 163, 20}, arbStrings::Wishes_confirmation, true, {"TextFieldPrintConfirm"}},
+    {"Label10", 3, {480, 147, 77, 20}, arbStrings::Language, true, {"TextFieldLanguageID"}},
+    {"Label9", 3, {318, 147, 86, 20}, arbStrings::Currency, true, {"TextFieldCurrency"}},
+    {"Label5", 3, {605, 97, 44, 20}, arbStrings::For_, true, {"TextFieldCategory"}},
+    {"Label3", 3, {318, 97, 65, 20}, arbStrings::Date, true, {"TextFieldDate"}},
+    {"Label6", 3, {42, 147, 100, 20}, arbStrings::Status, false, {"TextFieldStatus"}},
+    {"Label4", 3, {42, 122, 100, 20}, arbStrings::Instruction, false, {"TextFieldNote"}},
+    {"Label2", 3, {42, 97, 100, 20}, arbStrings::Amount, false, {"TextFieldAmount"}},
+    {"Label1", 3, {42, 72, 100, 20}, arbStrings::Description, false, {"TextFieldDescription"}},
 };
 
 struct FilterRow {
@@ -177,6 +182,8 @@ void WindowWeb::CreateControls()
     // Out of sight: it takes the keys of the Details page, and is never reached by Tab.
     TextFieldKeyEvent = add<DesktopTextField>({"TextFieldKeyEvent", {12, -54, 80, 22}, Lock::LT});
     TextFieldKeyEvent->AllowTabStop = false;
+    // It holds the focus while the Details page is shown, and is read as the order shown, by its place in the list.
+    TextFieldKeyEvent->SetAccessibleName(arbStrings::Order());
     LabelNumRecs = add<DesktopLabel>({"LabelNumRecs", {20, 522, 150, 20}, Lock::LB});
 }
 
@@ -184,6 +191,8 @@ void WindowWeb::addListPage()
 {
     imListboxWebBookings = add<WebBookingsList>(
         {"imListboxWebBookings", {0, 64, kDesignWidth, 446}, Lock::All, {}, imPagePanelWeb, kListPage});
+    // No caption stands above it: it is read as the window's title.
+    imListboxWebBookings->SetAccessibleName(imStrings::imWindowWebTitle());
     for (size_t index = 0; index < filterButtons.size(); ++index) {
         const FilterRow& row = kFilterRows[index];
         // The caption becomes the chosen entry once the menus are filled.
@@ -208,17 +217,22 @@ void WindowWeb::addDetailsPage()
     GroupBox1 = group("GroupBox1", {478, 191, 426, 165}, arbStrings::Identifyer());
     GroupBox3 = group("GroupBox3", {32, 41, 872, 138}, arbStrings::Order());
     const Ref<DesktopGroupBox> groups[] = {GroupBox1, GroupBox2, GroupBox3};
+    std::map<std::string_view, Ref<DesktopTextField>> fields;
     for (const FieldRow& row : kFieldRows) {
         const auto field = add<DesktopTextField>({row.name, row.bounds, Lock::LT, {}, groups[row.group - 1]});
         field->SetEnabled(false);
         if (QStringView(u"TextFieldAmount") == QLatin1StringView(row.name))
             field->SetTextAlignment(TextAlignments::Right);
         m_details.push_back({field, row.value});
+        fields[row.name] = field;
     }
     for (const LabelRow& row : kLabelRows) {
         const auto label = add<DesktopLabel>({row.name, row.bounds, Lock::LT, row.text(), groups[row.group - 1]});
         if (row.right)
             label->SetTextAlignment(TextAlignments::Right);
+        for (const char* field : row.fields)
+            if (field)
+                fields.at(field)->SetAccessibleLabel(*label);
     }
     SliderWebBookings =
         add<DesktopSlider>({"SliderWebBookings", {478, 400, 295, 14}, Lock::LT, {}, imPagePanelWeb, kDetailsPage});
@@ -238,6 +252,10 @@ void WindowWeb::addDetailsPage()
                                                {},
                                                true,
                                                false});
+    // The line of the registration stands beside the check box, whose caption tells what it is.
+    TextFieldRegistered->SetAccessibleLabel(*CheckBoxRegistered);
+    // The slider picks the order that the page shows; the counter beside it reads on its own.
+    SliderWebBookings->SetAccessibleName(arbStrings::Order());
 }
 
 void WindowWeb::connectEvents()
@@ -328,6 +346,9 @@ void WindowWeb::imTabBarWeb_Clicked(const QString& caption)
 {
     if (caption == imStrings::imWindowWebTabList()) {
         PushButtonRegister->SetEnabled(false);
+        // The focus would stay on the hidden Details page, where the keys reach nothing and a reader tells nothing.
+        if (imPagePanelWeb->SelectedPanelIndex() == kListPage)
+            imListboxWebBookings->SetFocus();
     } else if (caption == imStrings::imWindowWebTabDetails() && imListboxWebBookings->SelectedRowIndex() >= 0) {
         if (loadSelectedOrder()) {
             FillDetails(*iOrder);
@@ -416,6 +437,8 @@ void WindowWeb::chooseFilterEntry(Filter which, int index)
     FilterButton& button = filter(which);
     button.chosen = index;
     button.button->SetCaption(shownEntry(button.entries.value(index)));
+    // The caption tells the entry alone, and three of the buttons begin with "All": the tools read which filter it is.
+    button.button->SetAccessibleName(kFilterRows[size_t(which)].caption() + ": " + button.button->Caption());
     button.button->Refresh();
 }
 
@@ -503,6 +526,7 @@ void WindowWeb::FillDetails(const InternetOrder& order)
     }
     const int position = imListboxWebBookings->SelectedRowIndex() + 1;
     Label7of9->SetText(QString("%1/%2").arg(position).arg(imListboxWebBookings->RowCount()));
+    TextFieldKeyEvent->SetAccessibleName(arbStrings::Order() + " " + Label7of9->Text());
     // Set first, so that the slider's change finds its own value and loads nothing.
     LastSliderIndex = position;
     SliderWebBookings->SetValue(position);

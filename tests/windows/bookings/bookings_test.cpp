@@ -10,6 +10,7 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/bookings/internet_order.h"
 #include "windows/bookings/web_bookings_window.h"
 #include "windows/main/main_window.h"
@@ -237,6 +238,79 @@ TEST_F(Bookings, TheDetailsShowTheRegistrationAndOfferRegisteringAReservation)
     doubleClick(kList, {100, 400});
     EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kListPage);
     EXPECT_THAT(unhandledExceptions(), IsEmpty());
+}
+
+// What the desktop's assistive tools read: a field by the label on its left, a filter button by what it filters and
+// the entry chosen, the list by the window's title, and the hidden field that browses by the order that it shows.
+TEST_F(Bookings, TheToolsReadEachFieldByItsLabelAndEachFilterByWhatItFilters)
+{
+    addOrders(5);
+    open();
+    const auto& list = find<WebBookingsList>(kList);
+    EXPECT_EQ(nameOf(*list), "Web Bookings");
+    const std::pair<const char*, const char*> filters[] = {
+        {"imBevelButtonDescription", "Description: All"},
+        {"imBevelButtonCategory", "Category: All"},
+        {"imBevelButtonStatus", "Status: All"},
+        {"imBevelButtonRegistered", "Registered: Not Registered"},
+    };
+    for (const auto& [button, name] : filters)
+        EXPECT_EQ(nameOf(*find(button)), name) << button;
+    answerMenu("Registered Only");
+    click("imBevelButtonRegistered");
+    EXPECT_EQ(nameOf(*find("imBevelButtonRegistered")), "Registered: Registered Only");
+
+    // The label that names a field tells the tools so; "Zip / City" names both, and labels the one beside it.
+    const std::tuple<const char*, const char*, const char*> fields[] = {
+        {"TextFieldDescription", "Label1", "Description"},
+        {"TextFieldAmount", "Label2", "Amount"},
+        {"TextFieldDate", "Label3", "Date"},
+        {"TextFieldCategory", "Label5", "For"},
+        {"TextFieldNote", "Label4", "Instruction"},
+        {"TextFieldStatus", "Label6", "Status"},
+        {"TextFieldCurrency", "Label9", "Currency"},
+        {"TextFieldLanguageID", "Label10", "Language"},
+        {"TextFieldPrintConfirm", "Label19", "Wishes confirmation"},
+        {"TextFieldCompany", "Label11", "Company"},
+        {"TextFieldGender", "Label12", "Gender"},
+        {"TextFieldName", "Label13", "Name"},
+        {"TextFieldFirstName", "Label22", "Firstname"},
+        {"TextFieldStreet", "Label14", "Street"},
+        {"TextFieldZip", "Label15", "Zip / City"},
+        {"TextFieldCity", nullptr, "Zip / City"},
+        {"TextFieldCountry", "Label17", "Country"},
+        {"TextFieldEmail", "Label18", "Email"},
+        {"TextFieldOrderID", "Label8", "Order ID"},
+        {"TextFieldSaferpayID", "Label7", "Saferpay ID"},
+        {"TextFieldSessionID", "Label21", "Session ID"},
+        {"TextFieldIP", "Label20", "IP"},
+        {"TextFieldRegistered", nullptr, "Registered"},
+    };
+    for (const auto& [field, label, name] : fields) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(nameOf(*find(field)), name);
+        // Other windows have labels of these names too: the label is known by its name.
+        std::vector<std::string> labels;
+        for (const auto& [other, relation] : readerOf(*find(field))->relations(QAccessible::Label))
+            labels.push_back(other->object()->objectName().toStdString());
+        if (label) {
+            EXPECT_THAT(labels, ElementsAre(label));
+        }
+    }
+    EXPECT_EQ(nameOf(*find("SliderWebBookings")), "Order");
+
+    // The field that has the focus on the Details page is read by the place of the order shown, as the arrows move.
+    const auto& keys = find<DesktopTextField>("TextFieldKeyEvent");
+    lists::doubleClickCell(kList, 1);
+    ASSERT_TRUE(keys->HasFocus());
+    EXPECT_EQ(nameOf(*keys), "Order 2/4");
+    press(Qt::Key_Down);
+    EXPECT_EQ(nameOf(*keys), "Order 3/4");
+
+    // The List tab hands the focus to the list, which the hidden page would keep otherwise.
+    click("imTabBarWeb", {40, 10});
+    EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kListPage);
+    EXPECT_TRUE(list->HasFocus());
 }
 
 // The window takes the main window's size less a margin, and gives the growth to the list, not to the groups of the
