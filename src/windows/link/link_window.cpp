@@ -33,6 +33,9 @@
 #include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr QRect kDetailArea(20, 60, 500, 430);
@@ -41,6 +44,14 @@ constexpr int kRoomForLists = 210;
 // The lists keep a width that shows a name, and the screens, which scroll, give way in a window too narrow for both.
 constexpr int kListsShowingAName = 180;
 constexpr int kLeastScreensWidth = 100;
+// The least heights that the horizontal splitter's limits keep for the lists where the window has room for both: list A
+// 90 high under its top at 60, list B 117 high above the 73 points under it.
+constexpr int kListALeast = 90;
+constexpr int kListBLeast = 117;
+// Under the screens and the lists the design keeps 31 points above the buttons. A window too low for both lists' least
+// heights, as on a small screen at double size, gives up to 23 of them to the screens and the lists.
+constexpr int kHeightForBothLists = 350;
+constexpr int kGapGivesAtMost = 23;
 // Stored while the user does not want the size remembered.
 constexpr QSize kUnrememberedSize(900, 500);
 
@@ -167,6 +178,7 @@ void WindowLinkClass::restoreSize()
             ? QSize(cut(settings.WindowLinkWidth, MaximumWidth()), cut(settings.WindowLinkHeight, MaximumHeight()))
             : QSize(Main::face()->Width(), std::max(Height(), Main::face()->Height()));
     SetBounds({Bounds().topLeft(), size});
+    arrangeForHeight();
     keepSplittersInside();
 }
 
@@ -182,6 +194,7 @@ void WindowLinkClass::coverMainWindow()
 void WindowLinkClass::onResized()
 {
     if (isOpen()) {
+        arrangeForHeight();
         keepSplittersInside();
         placeButtons();
     }
@@ -209,8 +222,33 @@ void WindowLinkClass::keepSplittersInside()
     splitter->MinAfterArea = besideLists + kListsShowingAName;
     const int roomForScreens = Width() - splitter->MinAfterArea;
     splitter->MinBeforeArea = std::max(kLeastScreensWidth, std::min(roomForScreens, m_screensWidth));
+    // The lists keep their least heights where the window has room for both, and otherwise share the room between
+    // them, list A no more than its least height; the splitter then has but one place.
+    const auto& between = imSplitterLinkHorizontal;
+    const int listsBottom = imLinkListB->Top() + imLinkListB->Height();
+    const int room = listsBottom - imLinkListA->Top() - between->Height();
+    const int listA = room >= kListALeast + kListBLeast ? kListALeast : std::clamp(room / 2, 0, kListALeast);
+    const int listB = room >= kListALeast + kListBLeast ? kListBLeast : std::max(room - listA, 0);
+    between->MinBeforeArea = imLinkListA->Top() + listA;
+    between->MinAfterArea = Height() - listsBottom + between->Height() + listB;
     imSplitterLinkHorizontal->keepWithinLimits();
     imSplitterLinkVertical->keepWithinLimits();
+}
+
+void WindowLinkClass::arrangeForHeight()
+{
+    const int given = std::clamp(kHeightForBothLists - Height(), 0, kGapGivesAtMost);
+    const int grown = given - std::exchange(m_gapGiven, given);
+    if (grown == 0)
+        return;
+    // What keeps its distance to the bottom edge over the buttons: the screens, the splitter beside them, list B, and
+    // in layout mode the palette and the property list in their places.
+    for (const Ref<DesktopControl>& control :
+         {Ref<DesktopControl>(CanvasBorder), Ref<DesktopControl>(imLinkViewport),
+          Ref<DesktopControl>(imSplitterLinkVertical), Ref<DesktopControl>(imLinkListB),
+          Ref<DesktopControl>(imListboxImControls), Ref<DesktopControl>(m_propertyList)})
+        if (control)
+            control->SetHeight(control->Height() + grown);
 }
 
 void WindowLinkClass::tabClicked(int index)

@@ -109,6 +109,8 @@ private:
     void coverMainWindow();
     void storeSize() const;
     void keepSplittersInside();
+    // A window too low for both lists gives them and the screens some of the room above the buttons.
+    void arrangeForHeight();
     void releaseMainWindow();
     void closePressed();
 
@@ -173,5 +175,6 @@ private:
     bool m_closingSearch = false;
     // The width that shows the designed screens whole, which the lists give them where the window is wide enough.
     int m_screensWidth = 0;
+    int m_gapGiven = 0;
     bool m_escapeIsDown = false;
 };

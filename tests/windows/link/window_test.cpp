@@ -439,6 +439,46 @@ TEST_F(LinkWindowTest, InAWindowNarrowerThanItsButtonsTheyShareTheRowApart)
         EXPECT_EQ(each->Width(), 120);
 }
 
+// As on a small screen at double size, a low window keeps rows in view in both lists: each list keeps its least height
+// while there is room for both, and otherwise they share it, with some of the room above the buttons given to them; a
+// window of the design's height has the design's lists.
+TEST_F(LinkWindowTest, InALowWindowBothListsShowTheirRows)
+{
+    open();
+    // The minimum that a small screen makes give way.
+    window().SetMinimumHeight(100);
+    const auto rows = [](const Ref<imLinkList>& list) {
+        const auto listbox = list->imGetVisibleListbox();
+        return double(listbox->Height()) / listbox->RowHeight();
+    };
+    const auto bottom = [](const Ref<DesktopControl>& control) { return control->Top() + control->Height(); };
+    struct Case {
+        int height;
+        double leastRows;
+    };
+    for (const Case& c : {Case{400, 2.5}, Case{350, 2.5}, Case{300, 2}, Case{278, 1.8}}) {
+        SCOPED_TRACE(c.height);
+        window().SetHeight(c.height);
+        settle();
+        ASSERT_EQ(window().Height(), c.height);
+        for (const auto& list : {window().imLinkListA, window().imLinkListB})
+            EXPECT_GE(rows(list), c.leastRows) << list->Name().toStdString();
+        // Over the buttons, and list B's search field under its rows.
+        EXPECT_LT(bottom(window().imLinkListB), find("imLinkPushButtonClose")->Top());
+        EXPECT_LT(bottom(window().imLinkViewport), find("imLinkPushButtonCancel")->Top());
+        const auto search = window().imLinkListB->searchfield;
+        EXPECT_GE(search->Top(), bottom(window().imLinkListB->imGetVisibleListbox()));
+    }
+    // The splitter stays where the low window put it; the room above the buttons is the design's again.
+    window().SetHeight(563);
+    settle();
+    EXPECT_GE(window().imLinkListA->Height(), 90);
+    EXPECT_EQ(window().imLinkListB->Top(), bottom(window().imSplitterLinkHorizontal));
+    EXPECT_EQ(bottom(window().imLinkListB), 490);
+    EXPECT_EQ(bottom(window().imLinkViewport), 490);
+    EXPECT_EQ(bottom(window().imSplitterLinkVertical), 490);
+}
+
 TEST_F(LinkWindowTest, InLayoutModeGuidesCountFromTheScreen)
 {
     open();
