@@ -48,10 +48,12 @@ constexpr int kLeastScreensWidth = 100;
 // 90 high under its top at 60, list B 117 high above the 73 points under it.
 constexpr int kListALeast = 90;
 constexpr int kListBLeast = 117;
-// Under the screens and the lists the design keeps 31 points above the buttons. A window too low for both lists' least
-// heights, as on a small screen at double size, gives up to 23 of them to the screens and the lists.
+// Under the screens and the lists the design keeps 31 points above the buttons, and 18 under them. A window too low for
+// both lists' least heights, as on a small screen at double size, gives up to 25 and 10 of them to the screens and the
+// lists.
 constexpr int kHeightForBothLists = 350;
-constexpr int kGapGivesAtMost = 23;
+constexpr int kGapGivesAtMost = 25;
+constexpr int kMarginGivesAtMost = 10;
 // Stored while the user does not want the size remembered.
 constexpr QSize kUnrememberedSize(900, 500);
 
@@ -237,10 +239,15 @@ void WindowLinkClass::keepSplittersInside()
 
 void WindowLinkClass::arrangeForHeight()
 {
-    const int given = std::clamp(kHeightForBothLists - Height(), 0, kGapGivesAtMost);
+    const int given = std::clamp(kHeightForBothLists - Height(), 0, kGapGivesAtMost + kMarginGivesAtMost);
+    const int margin = given * kMarginGivesAtMost / (kGapGivesAtMost + kMarginGivesAtMost);
     const int grown = given - std::exchange(m_gapGiven, given);
+    const int lowered = margin - std::exchange(m_marginGiven, margin);
     if (grown == 0)
         return;
+    for (const Ref<DesktopButton>& button :
+         {imLinkPushButtonCancel, imLinkPushbuttonDelete, imLinkPushButtonEditSave, imLinkPushButtonClose})
+        button->SetTop(button->Top() + lowered);
     // What keeps its distance to the bottom edge over the buttons: the screens, the splitter beside them, list B, and
     // in layout mode the palette and the property list in their places.
     for (const Ref<DesktopControl>& control :

@@ -176,5 +176,6 @@ private:
     // The width that shows the designed screens whole, which the lists give them where the window is wide enough.
     int m_screensWidth = 0;
     int m_gapGiven = 0;
+    int m_marginGiven = 0;
     bool m_escapeIsDown = false;
 };

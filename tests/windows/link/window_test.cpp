@@ -440,7 +440,7 @@ TEST_F(LinkWindowTest, InAWindowNarrowerThanItsButtonsTheyShareTheRowApart)
 }
 
 // As on a small screen at double size, a low window keeps rows in view in both lists: each list keeps its least height
-// while there is room for both, and otherwise they share it, with some of the room above the buttons given to them; a
+// while there is room for both, and otherwise they share it, with some of the room around the buttons given to them; a
 // window of the design's height has the design's lists.
 TEST_F(LinkWindowTest, InALowWindowBothListsShowTheirRows)
 {
@@ -456,7 +456,7 @@ TEST_F(LinkWindowTest, InALowWindowBothListsShowTheirRows)
         int height;
         double leastRows;
     };
-    for (const Case& c : {Case{400, 2.5}, Case{350, 2.5}, Case{300, 2}, Case{278, 1.8}}) {
+    for (const Case& c : {Case{400, 2.5}, Case{350, 2.5}, Case{300, 2.5}, Case{278, 2}}) {
         SCOPED_TRACE(c.height);
         window().SetHeight(c.height);
         settle();
@@ -465,6 +465,7 @@ TEST_F(LinkWindowTest, InALowWindowBothListsShowTheirRows)
             EXPECT_GE(rows(list), c.leastRows) << list->Name().toStdString();
         // Over the buttons, and list B's search field under its rows.
         EXPECT_LT(bottom(window().imLinkListB), find("imLinkPushButtonClose")->Top());
+        EXPECT_LE(bottom(find("imLinkPushButtonClose")), c.height - 8);
         EXPECT_LT(bottom(window().imLinkViewport), find("imLinkPushButtonCancel")->Top());
         const auto search = window().imLinkListB->searchfield;
         EXPECT_GE(search->Top(), bottom(window().imLinkListB->imGetVisibleListbox()));
@@ -477,6 +478,7 @@ TEST_F(LinkWindowTest, InALowWindowBothListsShowTheirRows)
     EXPECT_EQ(bottom(window().imLinkListB), 490);
     EXPECT_EQ(bottom(window().imLinkViewport), 490);
     EXPECT_EQ(bottom(window().imSplitterLinkVertical), 490);
+    EXPECT_EQ(find("imLinkPushButtonClose")->Top(), 521);
 }
 
 TEST_F(LinkWindowTest, InLayoutModeGuidesCountFromTheScreen)
