@@ -27,6 +27,7 @@
                                            exits with 1 when a round of the key passes it by
     assistive_tree.py shows TITLE ROLE NAME
                                            exits with 1 unless the window shows a node of that role and name
+    assistive_tree.py described TITLE TEXT the window is described by that text; exits with 1 when it is not
     assistive_tree.py cell TITLE ROW COLUMN clicks the cell in that column of the table row that begins with ROW
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
@@ -487,6 +488,9 @@ def check_window(all_nodes):
     window = all_nodes[0][0]
     if role(window) not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG):
         return [f"the window reads as a {window.getRoleName()}"]
+    # A window without a title on the screen, as a message or a sheet, is still called by what it tells or asks.
+    if not name(window):
+        return [f"the {window.getRoleName()} has no name"]
     if window.getState().contains(pyatspi.STATE_MODAL) and role(window) != pyatspi.ROLE_DIALOG:
         return [f"the window reads as a {window.getRoleName()} while it is modal"]
     return []
@@ -967,6 +971,13 @@ def click_cell(title, wanted, column):
     sys.exit(f"FAILED: no table of the window {title} has a row '{wanted}'")
 
 
+def described(title, wanted):
+    """The window tells the tools that description after its name."""
+    found = (window(title).description or "").strip()
+    if found != wanted:
+        sys.exit(f"FAILED: the window {title} is described as '{found}', not as '{wanted}'")
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -1033,6 +1044,8 @@ def main(args):
             sys.exit(f"FAILED: {faults} of the stops of {args[1]} cannot be told by ear")
     elif command == "selects":
         selects(args[1], int(args[2]) if len(args) > 2 else 0)
+    elif command == "described":
+        described(args[1], args[2])
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

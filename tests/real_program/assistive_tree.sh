@@ -9,7 +9,8 @@
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
 # browsers' buttons and the eyes beside the passwords as buttons that the tools press; a Tab round of the detail
 # screens, the registration window, the script manager and the login window, and the page keys of the preferences,
-# stop only where a screen reader can tell the stop. At the scale that `scale` gives, by default 1.
+# stop only where a screen reader can tell the stop. Every window has a name: a question or a script's prompt that
+# shows no title is called by what it asks. At the scale that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
     exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
@@ -184,8 +185,29 @@ reader press cLetterTemplate Cancel
 eventually "the editor of the value is closed" in_front '#1 - .*'
 # The script typed above is not kept.
 xdotool key alt+F4
-eventually "the question whether to keep the script is asked" reader shows '' 'push button' "Don't Save"
-reader press '' "Don't Save"
+# The question, which has no title, is called by what it asks, and described by what follows from it.
+question='Do you want to save changes to this script before closing\?'
+eventually "the question whether to keep the script is asked" reader shows "$question" 'push button' "Don't Save"
+reader described "$question" "If you don't save, your changes will be lost." || faults+=("the question's description")
+dialog "$question"
+reader press "$question" "Don't Save"
+eventually "the script manager is closed" closed '#1 - Script And Templates Manager.*'
+
+# A script's prompt and question that have no title are called by what they ask.
+opened '#1 - Script And Templates Manager' alt+s Return
+xdotool type $'Dim s As String = GetInput("Name of the new course:", "")\n'
+xdotool type 'Dim d As String = GetDecision("Merge the duplicates?", "", "Keep", "Merge", "Cancel")'
+reader press '#1 - .*' Run
+eventually "the script's prompt is shown" reader shows 'Name of the new course:' 'push button' Cancel
+dialog 'Name of the new course:'
+reader press 'Name of the new course:' Cancel
+eventually "the script's question is shown" reader shows 'Merge the duplicates\?' 'push button' Merge
+dialog 'Merge the duplicates\?'
+reader press 'Merge the duplicates\?' Cancel
+eventually "the question is closed" in_front '#1 - .*'
+xdotool key alt+F4
+eventually "the question whether to keep the script is asked" reader shows "$question" 'push button' "Don't Save"
+reader press "$question" "Don't Save"
 eventually "the script manager is closed" closed '#1 - Script And Templates Manager.*'
 
 # The editor of the scripts' context menus, from the script menu: its description and permission by their labels, its

@@ -90,6 +90,8 @@ void WindowDialog3Buttons::Prompt(const QString& message, const QString& title, 
 {
     SetTitle(title);
     Label1->SetText(message);
+    // A script may give no title: the desktop's assistive tools then call the window by its message.
+    SetAccessibleMessage(message);
     setCaptions(ok, alternative, cancel);
 }
 
@@ -123,6 +125,7 @@ void WindowDialog3ButtonsHideable::Prompt(const QString& header, const QString& 
     SetTitle(title);
     LabelHeader->SetText(header);
     Label1->SetText(message);
+    SetAccessibleMessage(header + ' ' + message);
     PushButtonAlternative->SetVisible(!alternative.isEmpty());
     PushButtonAlternative->SetEnabled(!alternative.isEmpty());
     setCaptions(ok, alternative, cancel);

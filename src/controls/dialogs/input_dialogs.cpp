@@ -64,6 +64,8 @@ void LineInputWindow::Prompt(const QString& message, const QString& title)
 {
     SetTitle(title);
     Label1->SetText(message);
+    // A sheet or a script's prompt may show no title: the desktop's assistive tools then call it by what it asks.
+    SetAccessibleMessage(message);
 }
 
 bool LineInputWindow::accept()
@@ -164,6 +166,7 @@ void WindowSms::Prompt(const QString& prompt, const QString& sender, const QStri
 {
     SetTitle(title);
     Label1->SetText(prompt);
+    SetAccessibleMessage(prompt);
     TextField1->SetText(sender);
     TextArea1->SetText(message);
 }

@@ -39,6 +39,8 @@ WindowDialogAskUpdate::WindowDialogAskUpdate()
     m_changes = add<DesktopTextArea>({"taVersionInfo", {20, 185, 860, 106}, Lock::All});
     m_changes->SetReadOnly(true);
     m_changes->SetAllowFocusRing(false);
+    // No label stands above what has changed in the new version.
+    m_changes->SetAccessibleName(arbStrings::Changes());
     addAutomaticCheckBox();
 }
 
@@ -66,12 +68,17 @@ void WindowDialogAskUpdate::Prompt(const QString& message, const QString& headin
     m_message->SetText(message);
     m_changes->SetText(changes);
     setCaptions(ok, alternative, cancel);
+    // The window shows no title: the desktop's assistive tools call it by its heading, and its message describes it.
+    SetAccessibleName(heading.simplified());
+    SetAccessibleDescription(message.simplified());
 }
 
 WindowUpdateProgressBar::WindowUpdateProgressBar() : ProgressBarWindow(167)
 {
     add<DesktopButton>({"PushButtonCancel", {302, 129, 120, 20}, Lock::LT, arbStrings::Cancel()})
         ->Pressed.connect([this] { Close(); });
+    // The bar is told by what it shows the progress of.
+    ProgressBar1->SetAccessibleLabel(*LabelMessage);
     m_sinceLastData.start();
     showProgress();
     m_refresh.Action.connect([this] { showProgress(); });
@@ -112,6 +119,8 @@ WindowUpdateLog::WindowUpdateLog()
 {
     const auto close = addCloseButton(*this, {"PushButtonClose", {600, 460, 80, 20}, Lock::RB, arbStrings::Close()});
     const auto viewer = add<DesktopHTMLViewer>({"HTMLViewerUpdateLog", {0, 0, 700, 448}, Lock::All});
+    // The window holds the page alone, and its title tells what it is.
+    viewer->SetAccessibleName(Title());
     const auto page = SpecialFolder::Resources().Child("UpdateLog").Child("index.htm");
     if (page.Exists())
         viewer->LoadPage(page);

@@ -10,6 +10,8 @@
 #include "support/personal_commit.h"
 #include "support/ui/accessibility_events.h"
 
+#include <QtWidgets/QWidget>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -117,6 +119,46 @@ TEST_F(Prompts, TheFieldsReadAsTheirPromptsAndLabels)
     EXPECT_EQ(nameOf(*sheet->tfEncryption), imStrings::imWindowLoginEncryptKey().toStdString());
     EXPECT_EQ(readerOf(*sheet->tfEncryption)->role(), QAccessible::EditableText);
     EXPECT_EQ(nameOf(*sms->TextField1), "To Anna");
+}
+
+// The desktop's assistive tools call a window by its title, and one that shows none by what it asks or, the file
+// warning, by its first paragraph; what the name leaves describes the window.
+TEST_F(Prompts, TheToolsCallEachWindowByItsTitleOrWhatItAsks)
+{
+    const auto untitled = show<WindowInputSheet>();
+    untitled->Prompt("Name for new server database", "");
+    const auto titled = show<WindowInputDialog>();
+    titled->Prompt("Name of the course:", "New course");
+    const auto script = show<WindowInputDialog>();
+    script->Prompt("Name of the course:", "");
+    const auto sms = show<WindowSms>();
+    sms->Prompt("To Anna", "", "", "");
+    const auto decision = show<WindowDialog3Buttons>();
+    decision->Prompt("Merge the\nduplicates?", "", "", "", "");
+    const auto confirmation = show<WindowDialog3ButtonsHideable>();
+    confirmation->Prompt("Link 2 records", "to Yoga?", "Linking records", "", "", "", "DoConfirmRecordLinking");
+    const auto warning = show<WindowDialogSheet>();
+    warning->Prompt("Changes are not saved!\n\nEdit the record\nbefore you open a file.");
+    const struct {
+        Ref<DesktopWindow> window;
+        std::string name, description;
+    } cases[] = {
+        {untitled, "Name for new server database", ""},
+        {titled, "New course", "Name of the course:"},
+        {script, "Name of the course:", ""},
+        {sms, "To Anna", ""},
+        {decision, "Merge the duplicates?", ""},
+        {confirmation, "Linking records", "Link 2 records to Yoga?"},
+        {warning, "Changes are not saved!", "Edit the record before you open a file."},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(test.window->shell());
+        EXPECT_EQ(nameOf(*reader), test.name);
+        EXPECT_EQ(reader->text(QAccessible::Description).toStdString(), test.description);
+        EXPECT_THAT(namelessIn(*test.window->shell()), testing::IsEmpty());
+    }
+    EXPECT_EQ(nameOf(*find("TextArea1")), "Message") << "the warning, in front";
 }
 
 TEST_F(Prompts, TheSmsSenderHasElevenCharacters)

@@ -16,6 +16,7 @@
 #include "support/driver.h"
 #include "support/program_fixture.h"
 #include "support/session_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/main/main_window.h"
 #include "windows/main/state_window.h"
 #include "windows/shell/boxes/data/data_box.h"
@@ -153,6 +154,18 @@ TEST_F(SmallWindows, AboutClosesOnAClickButNotOnItsLogoOrLink)
     about->Show();
     press(Qt::Key_Escape);
     EXPECT_TRUE(about->isClosed());
+}
+
+// The link to the trade mark's page lies over the picture without a text of its own.
+TEST_F(SmallWindows, TheToolsCallTheAboutSheetsLinksByWhatTheyShowOrWhereTheyLead)
+{
+    const ScopedValue home(webAddresses().homePage, "https://example.org");
+    const ScopedValue mark(webAddresses().tradeMark, "https://example.org/marks");
+    makeWindow<WindowAboutSheet>()->Show();
+    EXPECT_EQ(nameOf(*find("CanvasURL")), "https://example.org");
+    EXPECT_EQ(nameOf(*find("CanvasTM")), "https://example.org/marks");
+    EXPECT_EQ(readerOf(*find("CanvasTM"))->role(), QAccessible::Button);
+    press(Qt::Key_Escape);
 }
 
 TEST_F(SmallWindows, TheSplashLightFollowsItsOrigin)

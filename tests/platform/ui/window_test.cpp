@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs/color_panel.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/window/screen_fit.h"
+#include "support/ui/accessibility_events.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -943,6 +944,41 @@ TEST_F(Windows, ADialogMayLackDefaultAndEscapeAndTellsDismissalApart)
     answer("");
     EXPECT_EQ(MessageBox("", 36), kAnswerNo);
     messages();
+}
+
+// The desktop's assistive tools call a message by its title, or without one by its message, and where it has no message
+// by its explanation; what the name leaves describes it. Qt's own would call one without a title by nothing.
+TEST_F(Windows, TheToolsCallAMessageByItsTitleOrElseByWhatItTells)
+{
+    const struct {
+        const char *title, *message, *explanation, *name, *description;
+    } cases[] = {
+        {"", "Save the script?", "If you don't,\rit is lost.", "Save the script?", "If you don't, it is lost."},
+        {"", "", "Only this", "Only this", ""},
+        {"Checking For Updates", "There is no update.", "", "Checking For Updates", "There is no update."},
+        {"Download Complete", "Install it?", "It is in Downloads.", "Download Complete",
+         "Install it? It is in Downloads."},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const MessageDialog dialog{test.title, test.message, test.explanation};
+        std::string name;
+        std::string description;
+        std::vector<std::string> nameless;
+        answerMessageWith([&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            const QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(shown);
+            name = reader->text(QAccessible::Name).toStdString();
+            description = reader->text(QAccessible::Description).toStdString();
+            nameless = namelessIn(*shown);
+            shown->close();
+        });
+        dialog.ShowModal();
+        EXPECT_EQ(name, test.name);
+        EXPECT_EQ(description, test.description);
+        EXPECT_THAT(nameless, testing::IsEmpty());
+        messages();
+    }
 }
 
 // On a low screen at double size the lines scroll, and the button stays on the screen.

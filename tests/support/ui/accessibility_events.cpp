@@ -3,6 +3,8 @@
 #include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/controls/control.h"
 
+#include <QMetaEnum>
+#include <QSet>
 #include <QWidget>
 
 #include <stdexcept>
@@ -81,6 +83,32 @@ std::string descriptionOf(const DesktopControl& control)
 QObject* objectOf(const DesktopControl& control)
 {
     return control.widget();
+}
+
+std::vector<std::string> namelessIn(QWidget& window)
+{
+    static const QSet<QAccessible::Role> named{
+        QAccessible::Window,      QAccessible::Dialog,       QAccessible::PushButton,  QAccessible::CheckBox,
+        QAccessible::RadioButton, QAccessible::EditableText, QAccessible::ComboBox,    QAccessible::SpinBox,
+        QAccessible::Slider,      QAccessible::List,         QAccessible::Table,       QAccessible::Tree,
+        QAccessible::PageTabList, QAccessible::PageTab,      QAccessible::ProgressBar, QAccessible::Link,
+        QAccessible::ToolBar,     QAccessible::ButtonMenu};
+    std::vector<std::string> nameless;
+    std::vector<QAccessibleInterface*> waiting{QAccessible::queryAccessibleInterface(&window)};
+    while (!waiting.empty()) {
+        QAccessibleInterface* node = waiting.back();
+        waiting.pop_back();
+        if (!node || node->state().invisible)
+            continue;
+        if (named.contains(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+            const QObject* object = node->object();
+            nameless.push_back(std::string(QMetaEnum::fromType<QAccessible::Role>().valueToKey(node->role())) + " " +
+                               (object ? object->objectName().toStdString() : std::string("(a part)")));
+        }
+        for (int index = 0; index < node->childCount(); ++index)
+            waiting.push_back(node->child(index));
+    }
+    return nameless;
 }
 
 HeardEvents::HeardEvents()

@@ -8,6 +8,7 @@
 #include <vector>
 
 class DesktopControl;
+class QWidget;
 
 // The interface that the tools read for a control's widget; throws where there is none.
 QAccessibleInterface* readerOf(const DesktopControl& control);
@@ -16,6 +17,9 @@ std::string nameOf(const DesktopControl& control);
 std::string descriptionOf(const DesktopControl& control);
 // The control's widget, as the events name it.
 QObject* objectOf(const DesktopControl& control);
+// The shown nodes of the window, the window itself included, that a reader must call by a name and that have none:
+// windows, buttons, boxes, fields, lists, tables, trees, tab lists and bars. Each as its role and its object's name.
+std::vector<std::string> namelessIn(QWidget& window);
 
 // Hears the events raised while it lives: the toolkit raises them only while the tools listen, which it is made to
 // believe meanwhile.

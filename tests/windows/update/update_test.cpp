@@ -8,12 +8,17 @@
 #include "platform/ui/viewers/html_viewer.h"
 #include "support/base/signing.h"
 #include "support/driver.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/update/update_checker.h"
 #include "windows/update/update_windows.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 TEST(VersionFile, ComparesOnlyAValidThirdField)
 {
@@ -315,4 +320,52 @@ TEST_F(Update, TheReleaseNotesComeWithTheProgram)
     EXPECT_TRUE(find<DesktopHTMLViewer>("HTMLViewerUpdateLog")->Text().contains("Kalvora Pro"));
     press(Qt::Key_Escape);
     EXPECT_TRUE(window->isClosed());
+}
+
+// The offer and the question after the download show no title that tells what they are, and the desktop's assistive
+// tools call them by their heading and their message; nothing that the windows of an update show reads without a name.
+TEST_F(Update, TheToolsCallEachWindowOfAnUpdateAndAllInItByName)
+{
+    std::vector<std::string> read;
+    std::vector<std::string> nameless;
+    const auto readFront = [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window)
+            window = DesktopWindow::front()->shell();
+        const QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(window);
+        read.push_back(nameOf(*reader) + " / " + reader->text(QAccessible::Description).toStdString());
+        const auto missing = namelessIn(*window);
+        nameless.insert(nameless.end(), missing.begin(), missing.end());
+    };
+    answerWindow([&] {
+        readFront();
+        EXPECT_EQ(nameOf(*find("taVersionInfo")), "Changes");
+        click("Download");
+    });
+    answerWindow([&] {
+        readFront();
+        press(Qt::Key_Escape);
+    });
+    check();
+    messages();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_THAT(read[0], StartsWith("New version available! / Version 1.0."));
+    EXPECT_THAT(read[0], HasSubstr("is now available"));
+    EXPECT_THAT(read[1], StartsWith("Download Complete! / Would you like to quit"));
+    EXPECT_THAT(read[1], HasSubstr("kalvora.deb"));
+
+    const auto progress = makeWindow<WindowUpdateProgressBar>();
+    progress->Show();
+    progress->noteProgress(300000, 600000);
+    EXPECT_TRUE(waitUntil([&] { return progress->ProgressBar1->Visible(); }));
+    readFront();
+    EXPECT_EQ(nameOf(*progress->ProgressBar1), progress->LabelMessage->Text().toStdString());
+    progress->Close();
+
+    makeWindow<WindowUpdateLog>()->Show();
+    readFront();
+    EXPECT_EQ(nameOf(*find("HTMLViewerUpdateLog")), "Update History");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(read.size(), 4u);
+    EXPECT_THAT(nameless, IsEmpty());
 }

@@ -68,8 +68,13 @@ void WindowAboutSheet::addLogo()
 
 void WindowAboutSheet::addLink(const ControlDesign& design, const QString& address)
 {
-    if (!address.isEmpty())
-        add<LinkLabel>(design)->Clicked.connect([address] { openWebAddress(address); });
+    if (address.isEmpty())
+        return;
+    const auto link = add<LinkLabel>(design);
+    link->Clicked.connect([address] { openWebAddress(address); });
+    // The trade mark's link lies over the picture and shows no text: the tools call it by where it leads.
+    if (design.text.isEmpty())
+        link->SetAccessibleName(address);
 }
 
 void WindowAboutSheet::onPaint(Graphics& g)

@@ -61,6 +61,7 @@ public:
     {
         setObjectName("messageDialog");
         setWindowTitle(dialog.Title);
+        nameForTheTools(dialog);
         // A splash window would otherwise cover the message.
         setWindowFlag(Qt::WindowStaysOnTopHint, anyWindowStaysOnTop());
         m_layout.setSizeConstraint(QLayout::SetFixedSize);
@@ -117,6 +118,20 @@ private:
     class Button : public QPushButton {
         void keyPressEvent(QKeyEvent* event) override { QAbstractButton::keyPressEvent(event); }
     };
+
+    // The desktop's assistive tools tell a dialog by its name and then by its description. One without a title is
+    // called by its message, or by its explanation where it has no message; what the name leaves describes it.
+    void nameForTheTools(const MessageDialog& dialog)
+    {
+        QStringList texts;
+        for (const QString& text : {dialog.Message, dialog.Explanation}) {
+            if (const QString line = widgets::withLineFeeds(text).simplified(); !line.isEmpty())
+                texts << line;
+        }
+        if (dialog.Title.isEmpty() && !texts.isEmpty())
+            setAccessibleName(texts.takeFirst());
+        setAccessibleDescription(texts.join(' '));
+    }
 
     void addIcon(MessageDialog::IconTypes type)
     {

@@ -98,6 +98,18 @@ void DesktopWindow::SetAccessibleName(const QString& name)
     m_shell->setAccessibleName(name);
 }
 
+void DesktopWindow::SetAccessibleDescription(const QString& description)
+{
+    m_shell->setAccessibleDescription(description);
+}
+
+void DesktopWindow::SetAccessibleMessage(const QString& text)
+{
+    const QString line = text.simplified();
+    SetAccessibleName(m_title.isEmpty() ? line : QString());
+    SetAccessibleDescription(m_title.isEmpty() ? QString() : line);
+}
+
 void DesktopWindow::SetChanged(bool changed)
 {
     m_changed = changed;

@@ -76,6 +76,11 @@ public:
     // What the desktop's assistive tools call the window in place of its title, as a sheet without a title that a
     // heading names.
     void SetAccessibleName(const QString& name);
+    // What the tools tell of the window after its name, as the text that a message explains itself with.
+    void SetAccessibleDescription(const QString& description);
+    // For a window that asks or tells `text`, once its title is set: without a title the tools call it by the text,
+    // with one the text describes it.
+    void SetAccessibleMessage(const QString& text);
     // Marks the title, and does nothing else.
     bool Changed() const { return m_changed; }
     void SetChanged(bool changed);
