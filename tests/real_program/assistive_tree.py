@@ -29,6 +29,12 @@
                                            exits with 1 unless the window shows a node of that role and name
     assistive_tree.py described TITLE TEXT the window is described by that text; exits with 1 when it is not
     assistive_tree.py cell TITLE ROW COLUMN clicks the cell in that column of the table row that begins with ROW
+    assistive_tree.py menus TITLE          opens each menu of the window's menu bar over the bus and reads its items, of
+                                           submenus too: each is named by its caption alone, without a tab or the key
+                                           that runs it, which the item tells apart; exits with 1 when that does not hold
+    assistive_tree.py context-menu [KEY...]
+                                           presses the keys, if any, which open a context menu, and reads the items of
+                                           the context menu that is open as above; it closes the menu
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
                                            be told by ear: one without a name, or a mere filler
@@ -978,6 +984,79 @@ def described(title, wanted):
         sys.exit(f"FAILED: the window {title} is described as '{found}', not as '{wanted}'")
 
 
+MENU_ITEMS = {pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_MENU}
+
+
+def key_binding(item):
+    try:
+        action = item.queryAction()
+        return action.getKeyBinding(0) if action.nActions else ""
+    except NotImplementedError:
+        return ""
+
+
+def menu_item_faults(menu, path=""):
+    """The faults of the items below a menu, of its submenus too, whether shown or not: an item named with a tab or
+    with the key that runs it in the name, where the key is told apart. With the number of items that tell a key."""
+    faults, keyed = [], 0
+    for i in range(menu.childCount):
+        item = menu.getChildAtIndex(i)
+        if item is None:
+            continue
+        if role(item) in MENU_ITEMS:
+            text, keys = item.name or "", key_binding(item)
+            where = f"the item '{text}'{' in ' + path if path else ''}"
+            if "\t" in text:
+                faults.append(f"{where} has a tab in its name")
+            elif keys and "+" in keys and text.rstrip().endswith(keys):
+                faults.append(f"{where} has its key {keys} in its name")
+            elif not text.strip():
+                faults.append(f"an item without a name{' in ' + path if path else ''}")
+            keyed += "+" in keys and not keys.startswith("Alt+")
+        more, more_keyed = menu_item_faults(item, item.name if role(item) in MENU_ITEMS else path)
+        faults += more
+        keyed += more_keyed
+    return faults, keyed
+
+
+def menu_bar_faults(title):
+    """Each menu of the window's bar, opened over the bus as the tools open it, which fills it, and closed again."""
+    bars = [n for n, _ in walk(title) if role(n) == pyatspi.ROLE_MENU_BAR]
+    if not bars:
+        sys.exit(f"FAILED: the window {title} has no menu bar for the assistive tools")
+    faults, keyed = [], 0
+    for i in range(bars[0].childCount):
+        menu = bars[0].getChildAtIndex(i)
+        if menu is None or not menu.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        popup = menu.getChildAtIndex(0) if menu.childCount else None
+        if popup is None:
+            continue
+        menu.queryAction().doAction(0)
+        until(f"the menu {menu.name} is open", lambda: popup.getState().contains(pyatspi.STATE_SHOWING))
+        more, more_keyed = menu_item_faults(popup, menu.name)
+        faults += more
+        keyed += more_keyed
+        menu.queryAction().doAction(0)
+        until(f"the menu {menu.name} is closed", lambda: not popup.getState().contains(pyatspi.STATE_SHOWING))
+    if not keyed:
+        faults.append(f"no item of the window {title} tells the key that runs it")
+    return faults
+
+
+def context_menu_faults(keys):
+    """The menu that the keys open, found by the item to which Down then moves the focus, and closed again."""
+    import subprocess
+    if keys:
+        subprocess.run(["xdotool", "key"] + keys, check=True)
+    item = stops("Down", 1)[0]
+    if item is None or role(item) not in MENU_ITEMS:
+        sys.exit(f"FAILED: {' '.join(keys)} opens no menu: the focus is at {describe(item) if item else 'nothing'}")
+    faults, _ = menu_item_faults(item.parent, "the context menu")
+    subprocess.run(["xdotool", "key", "Escape"], check=True)
+    return faults
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -1042,6 +1121,11 @@ def main(args):
         print(f"{args[1]}:\n  " + "\n  ".join(lines))
         if faults:
             sys.exit(f"FAILED: {faults} of the stops of {args[1]} cannot be told by ear")
+    elif command in ("menus", "context-menu"):
+        faults = menu_bar_faults(args[1]) if command == "menus" else context_menu_faults(args[1:])
+        if faults:
+            sys.exit(f"FAILED: the assistive tools read {len(faults)} faults in the menus:\n  " +
+                     "\n  ".join(sorted(set(faults))))
     elif command == "selects":
         selects(args[1], int(args[2]) if len(args) > 2 else 0)
     elif command == "described":

@@ -9,8 +9,9 @@
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
 # browsers' buttons and the eyes beside the passwords as buttons that the tools press; a Tab round of the detail
 # screens, the registration window, the script manager and the login window, and the page keys of the preferences,
-# stop only where a screen reader can tell the stop. Every window has a name: a question or a script's prompt that
-# shows no title is called by what it asks. At the scale that `scale` gives, by default 1.
+# stop only where a screen reader can tell the stop; the items of the menus read by their captions, with their keys apart.
+# Every window has a name: a question or a script's prompt that shows no title is called by what it asks. At the scale
+# that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
     exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
@@ -27,6 +28,11 @@ eventually "the assistive bus is up" dbus-send --session --print-reply --dest=or
 /usr/libexec/at-spi2-registryd --use-gnome-session=false >/dev/null 2>&1 &
 
 faults=()
+# menus TITLE: each item of the window's menus reads by its caption, with the key that runs it apart.
+menus() {
+    local output
+    output=$(reader menus "$1" 2>&1) || faults+=("$output")
+}
 # holds TITLE CHECK...: the window with that title reads without fault.
 holds() {
     local output
@@ -71,6 +77,7 @@ holds "$main_window" "${everywhere[@]}" tree tool-bar radio-buttons toggle-butto
 # The view buttons of the tool bar tell the view that is shown.
 reader checked "$main_window" 'Show Detail View' || faults+=("the detail view's button")
 reader count "$main_window"
+menus "$main_window"
 # The record browser's buttons step through the records when the tools press them.
 reader browse "$main_window" || faults+=("the record browser of the main window")
 stops Tab
@@ -83,6 +90,9 @@ reader press "$main_window" 'Show List View'
 sleep 1
 holds "$main_window" named tables lists
 reader checked "$main_window" 'Show List View' || faults+=("the list view's button")
+# The list's context menu, by the keyboard's menu key on the list that has the focus.
+stops ctrl+1 1
+output=$(reader context-menu shift+F10 2>&1) || faults+=("$output")
 # A switch of modules hands the focus to that module's list.
 stops ctrl+2 1
 stops ctrl+1 1
@@ -150,6 +160,7 @@ holds 'REGISTRATION : .*' "${everywhere[@]}" tables
 stops Tab
 pages 'REGISTRATION : .*'
 reader count 'REGISTRATION : .*'
+menus 'REGISTRATION : .*'
 xdotool key alt+F4
 eventually "the registration window is closed" in_front "$main_window"
 
@@ -160,6 +171,7 @@ stops Tab 11
 holds '#1 - Script And Templates Manager' "${everywhere[@]}"
 pages '#1 - Script And Templates Manager'
 reader count '#1 - Script And Templates Manager'
+menus '#1 - Script And Templates Manager'
 # Its record browser steps through the scripts, which changes the window's title.
 reader browse '#1 - .*' || faults+=("the record browser of the script manager")
 xdotool key alt+F4
@@ -259,6 +271,7 @@ else
     faults+=("$output")
 fi
 reader count 'Kalvora.pro - Login'
+menus 'Kalvora.pro - Login'
 xdotool key Escape
 eventually "the program has ended" has_ended
 wait "$running" || fail "the program ended with status $?"

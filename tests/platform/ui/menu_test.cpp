@@ -1,6 +1,9 @@
 #include "blank_window.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 class Menus : public BlankWindow {
@@ -280,4 +283,65 @@ TEST_F(Menus, ASeparatorKeepsItsLineUnderTheHighlightedItem)
         drawn = drawn || colourAt(y) != ground;
     EXPECT_TRUE(drawn) << "the separator has no line";
     menu.close();
+}
+
+namespace {
+
+// Each item of the menus below the node, as the assistive tools read it: its name, the key that they tell with it, and
+// the key that the menu shows after a tab.
+void readItems(QAccessibleInterface& node, std::vector<std::array<std::string, 3>>& read)
+{
+    for (int index = 0; index < node.childCount(); ++index) {
+        QAccessibleInterface* child = node.child(index);
+        if (child->role() == QAccessible::PopupMenu) {
+            // Each menu is filled as it opens.
+            emit static_cast<QMenu*>(child->object())->aboutToShow();
+        } else if (child->role() == QAccessible::MenuItem) {
+            const QStringList keys =
+                child->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction());
+            read.push_back({child->text(QAccessible::Name).toStdString(), keys.join(';').toStdString(),
+                            static_cast<QAction*>(child->object())->text().section('\t', 1).toStdString()});
+        }
+        readItems(*child, read);
+    }
+}
+
+} // namespace
+
+// The menus show an item's key after a tab in its text; the tools read the caption alone as its name, with the key as
+// the key that runs it. They read both as a tab and the key in the name.
+TEST_F(Menus, AnItemReadsToTheAssistiveToolsByItsCaptionWithItsKeyApart)
+{
+    bar->find("EditMenu")->addItem("Salt & Pepper", "Salt")->SetShortcut("Cmd+Shift+K");
+    bar->find("EditMenu")->addItem("Fish && Chips\tand more", "Fish");
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(window->shell()->findChild<QMenuBar*>());
+    ASSERT_TRUE(reader);
+    std::vector<std::array<std::string, 3>> read;
+    readItems(*reader, read);
+    const std::vector<std::array<std::string, 3>> wanted = {
+        {"Edit", "", ""},
+        {"Copy", "Ctrl+C", "Ctrl+C"},
+        {"Paste", "Ctrl+V", "Ctrl+V"},
+        {"Salt & Pepper", "Ctrl+Shift+K", "Ctrl+Shift+K"},
+        {"Fish && Chips and more", "", ""},
+        {"More", "", ""},
+        {"Cancel", "Ctrl+E", "Ctrl+E"},
+        {"Sub", "", ""},
+        {"Deep", "Alt+N", "Alt+N"},
+        {"File", "", ""},
+        {"Close", "Ctrl+W", "Ctrl+W"},
+        {"Quit", "Ctrl+Q", "Ctrl+Q"},
+    };
+    EXPECT_EQ(read, wanted);
+    // Without a key, the tools tell the access key.
+    EXPECT_EQ(reader->child(0)->text(QAccessible::Accelerator), "Alt+E");
+
+    // An item of Qt's own that has its key as its shortcut reads the same.
+    QMenu own;
+    QAction* undo = own.addAction("&Undo");
+    undo->setShortcut(QKeySequence::Undo);
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(&own)->child(0);
+    EXPECT_EQ(item->text(QAccessible::Name), "Undo");
+    EXPECT_EQ(item->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+              QStringList{"Ctrl+Z"});
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/text_input_canvas.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/menus/menu_accessible.h"
 #include "platform/ui/window/window_shell.h"
 
 #include <QAccessible>
@@ -58,24 +59,26 @@ bool handsFocusToAnAncestor(const QWidget& widget)
     return proxy && proxy != &widget && proxy->isAncestorOf(&widget);
 }
 
-// Asked before Qt's own factory for every widget: the drawn controls get interfaces that tell of what they draw,
-// every other widget Qt's own.
+// Asked before Qt's own factory for every widget and every item of a menu: the drawn controls get interfaces that tell
+// of what they draw, the items of menus ours, every other widget Qt's own.
 QAccessibleInterface* makeInterface(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return menus::makeItemReader(object);
     if (auto* shell = dynamic_cast<WindowShell*>(widget); shell && shell->isWindow())
         return new WindowAccessible(shell);
     DesktopControl* control = widget ? DesktopControl::fromWidget(widget) : nullptr;
     if (control && control->widget() != widget && handsFocusToAnAncestor(*widget))
         return new FocusHandedOnAccessible(widget);
     if (!control || control->widget() != widget)
-        return nullptr;
+        return menus::makeItemReader(object);
     if (dynamic_cast<DesktopListBox*>(control))
         return new ListAccessible(widget);
     if (dynamic_cast<DesktopTextInputCanvas*>(control))
         return new TextInputAccessible(widget);
     if (control->accessibleRole() == AccessibleRole::Default)
-        return nullptr;
+        return menus::makeItemReader(object);
     return new DrawnAccessible(widget);
 }
 
