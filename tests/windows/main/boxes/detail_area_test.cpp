@@ -7,8 +7,10 @@
 #include "core/app/ui_constants.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/ranges.h"
+#include "platform/ui/graphics/graphics.h"
 #include "support/driver.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
 #include "windows/shell/boxes/data/layout_guides.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
 
@@ -125,6 +127,81 @@ TEST_F(DetailArea, FramesWhatTheBarsLeaveButNotWhileEditingOrListing)
     imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
     box->SetimIsListView(true);
     EXPECT_FALSE(right->Visible());
+}
+
+// In layout mode a screen too large for the box scrolls inside the rulers: none of it is drawn beneath one, and its
+// end comes into view beside them. Where the screen fits, and outside layout mode, the page lies under the frame as
+// it always has.
+TEST_F(DetailArea, AScreenThatScrollsIsShownOnlyInsideTheRulers)
+{
+    // The screen painted over its whole extent, so that it shows wherever its page is drawn.
+    const auto painted = [&](QSize screen) {
+        const auto canvas = box->add<DesktopCanvas>({.name = "painted",
+                                                     .bounds = {0, 20, screen.width() - 10, screen.height() - 10},
+                                                     .parent = box->PagePanelTop,
+                                                     .page = moduleInfo(imModul::address).detailPage});
+        canvas->Paint.connect([](Graphics& g) {
+            g.SetDrawingColor(QColor(200, 0, 0));
+            g.FillRectangle(0, 0, g.Width(), g.Height());
+        });
+        return canvas;
+    };
+    // Whether the screen is drawn at that point of the box.
+    const auto showsScreen = [&](const Ref<DesktopCanvas>& canvas, QPoint point) {
+        const auto pixelAt = [&](const QImage& picture) {
+            return picture.pixelColor(point * picture.devicePixelRatio());
+        };
+        canvas->SetVisible(false);
+        const QColor without = pixelAt(screenshot(box));
+        canvas->SetVisible(true);
+        return pixelAt(screenshot(box)) != without;
+    };
+    // Of the box, which leaves 500 by 300 below its tab bar: points of the rulers beside a view of 484 by 284, off
+    // their ticks, the right one beside a view as wide as the box, and a point near the right ruler.
+    const QPoint right(476, 155), bottom(255, 296), left(8, 155), top(255, 28), farRight(492, 155),
+        besideRight(455, 155);
+
+    // Where the screen is hidden and where it shows, with the page at the start and at the end of its range.
+    struct Points {
+        std::vector<QPoint> hidden, shown;
+    };
+    const struct {
+        bool layout;
+        QSize screen;
+        QPoint range;
+        Points atStart, atEnd;
+    } cases[] = {
+        {true,
+         {900, 900},
+         {900 + 16 - 484, 900 + 16 - 284},
+         {{right, bottom, left, top}, {}},
+         {{left, top, right, bottom}, {besideRight}}},
+        {true, {495, 260}, {495 + 16 - 500, 0}, {{farRight, left}, {}}, {{left, farRight}, {besideRight}}},
+        {true, {400, 200}, {0, 0}, {{}, {left, top}}, {}},
+        {false, {900, 900}, {900 - 484, 900 - 284}, {{}, {right, bottom}}, {{}, {left, top}}},
+    };
+    const auto expectShown = [&](const Ref<DesktopCanvas>& canvas, const Points& points) {
+        for (const QPoint point : points.hidden)
+            EXPECT_FALSE(showsScreen(canvas, point)) << point.x() << "," << point.y();
+        for (const QPoint point : points.shown)
+            EXPECT_TRUE(showsScreen(canvas, point)) << point.x() << "," << point.y();
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.screen.width() << "x" << each.screen.height());
+        const auto canvas = painted(each.screen);
+        placeField("field", each.screen);
+        // The mode changes, as everywhere, with only a repaint asked for.
+        imUI::imState->SetIsLayoutMode(each.layout);
+        box->Refresh();
+        settle();
+        EXPECT_EQ(scrollRange(), each.range);
+        expectShown(canvas, each.atStart);
+        box->scroller().setScrollPosition(each.range);
+        settle();
+        expectShown(canvas, each.atEnd);
+        canvas->Close();
+        box->scroller().setScrollPosition({0, 0});
+    }
 }
 
 TEST_F(DetailArea, PullsGuidesFromTheRulersInLayoutModeOnly)

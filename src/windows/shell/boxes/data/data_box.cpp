@@ -11,6 +11,7 @@
 #include "core/texts/texts.h"
 #include "model/lists/module_list.h"
 #include "platform/ui/controls/canvas.h"
+#include "platform/ui/controls/panels.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
@@ -72,7 +73,7 @@ imDataBox::imDataBox() : ModuleTabBox(488, 308)
     addTabBar(kTabWidth);
     addRecordBrowser();
     m_minimumArea = std::make_unique<MinimumAreaLines>(*this);
-    m_scroller = std::make_unique<DetailScroller>(*this, *PagePanelTop);
+    m_scroller = std::make_unique<DetailScroller>(*this, *PagePanelTop, *PagePanelTop->Parent());
     m_guides = std::make_unique<LayoutGuides>(*this, [this] { return contentBounds(); });
     addShadows();
     addMenuHandlers();
@@ -100,7 +101,10 @@ void imDataBox::addDragCanvas()
 
 void imDataBox::addPages()
 {
-    PagePanelTop = add<imPagePanel>({"PagePanelTop", contentBounds()}, 2 * kModuleCount);
+    const auto view =
+        add<DesktopPagePanel>({.name = "imDetailScreenClip", .bounds = contentBounds(), .locks = Lock::All}, 1);
+    PagePanelTop =
+        add<imPagePanel>({.name = "PagePanelTop", .bounds = contentBounds(), .parent = view}, 2 * kModuleCount);
     PagePanelTop->AcceptTextDrop();
     PagePanelTop->PanelChanged.connect([this] { pageChanged(); });
     for (const ModuleInfo& info : modules())

@@ -10,6 +10,8 @@
 #include "controls/screens/screen_clearing.h"
 #include "windows/shell/boxes/box.h"
 
+#include <QMargins>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -149,6 +151,8 @@ private:
     void addShadows();
     void addMenuHandlers();
     void paintBackground(Graphics& g) const;
+    bool showsFrame() const;
+    QMargins rulerFrame() const;
     void pageChanged();
     bool canStep() const;
     bool rememberSelectedRecord(imModul module);

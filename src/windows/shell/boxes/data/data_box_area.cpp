@@ -68,8 +68,23 @@ void imDataBox::imRegisterDetailWidthField(const Ref<imUI::imField>& field)
 
 void imDataBox::imHandleScrollBars()
 {
+    m_scroller->setFrame(rulerFrame());
     m_scroller->arrange();
     imPaintShadow();
+}
+
+// While the rulers are drawn, a screen that scrolls keeps clear of them. The shadows lie over its edges, as always.
+QMargins imDataBox::rulerFrame() const
+{
+    if (!showsFrame() || !imUI::isLayouting() || !imUI::imLayoutShowRuler)
+        return {};
+    return {m_shadows[int(Side::left)]->Width(), m_shadows[int(Side::above)]->Height(),
+            m_shadows[int(Side::right)]->Width(), m_shadows[int(Side::below)]->Height()};
+}
+
+bool imDataBox::showsFrame() const
+{
+    return !m_isListView && !imUI::isEditingRecord();
 }
 
 Qt::Orientations imDataBox::visibleScrollBars() const
@@ -106,7 +121,10 @@ void imDataBox::onResized()
 
 void imDataBox::imPaintShadow()
 {
-    const bool shown = !m_isListView && !imUI::isEditingRecord();
+    // The mode or the ruler switch may have changed since the last arrangement, and with it the room for the rulers.
+    if (m_scroller->setFrame(rulerFrame()))
+        m_scroller->arrange();
+    const bool shown = showsFrame();
     for (const auto& shadow : m_shadows) {
         if (shown)
             shadow->SetBounds(stripFor(*shadow, m_scroller->viewport()));

@@ -10,6 +10,8 @@
 #include "platform/ui/graphics/graphics.h"
 #include "windows/shell/boxes/box.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kBarThickness = kScreenBarThickness;
@@ -30,8 +32,8 @@ QSize roomBesideBars(QSize room, QSize content)
     return view;
 }
 
-DetailScroller::DetailScroller(Box& box, DesktopPagePanel& pages)
-    : m_box(box), m_pages(pages), m_vertical(addBar("V", {kBarThickness, 100})),
+DetailScroller::DetailScroller(Box& box, DesktopPagePanel& pages, DesktopControl& view)
+    : m_box(box), m_pages(pages), m_view(view), m_vertical(addBar("V", {kBarThickness, 100})),
       m_horizontal(addBar("H", {100, kBarThickness}))
 {}
 
@@ -71,6 +73,11 @@ QSize DetailScroller::contentSize(const QString& modul) const
     return size;
 }
 
+bool DetailScroller::setFrame(QMargins frame)
+{
+    return std::exchange(m_frame, frame) != frame;
+}
+
 void DetailScroller::arrange()
 {
     const int page = m_pages.SelectedPanelIndex();
@@ -78,7 +85,8 @@ void DetailScroller::arrange()
     const bool isDetail = module && module->detailPage == page;
 
     const QRect room = m_box.contentBounds();
-    const QSize content = isDetail ? contentSize(module->word) : QSize(0, 0);
+    // The frame's near strips cover the screen's own edge, which its design leaves free; the far ones add to it.
+    const QSize content = isDetail ? contentSize(module->word) + QSize(m_frame.right(), m_frame.bottom()) : QSize(0, 0);
     const QSize view = roomBesideBars(room.size(), content);
 
     // The backgrounds run the whole length, and so fill the corner between two bars.
@@ -89,6 +97,8 @@ void DetailScroller::arrange()
     showBar(m_horizontal, bottomStrip, {bottomStrip.topLeft(), QSize(view.width(), kBarThickness)}, view.width(),
             content.width());
 
+    // Moving the view takes the page along, which movePage() puts back.
+    m_view.SetBounds(shownArea());
     const bool fillsView = !isDetail || imUI::isLayouting() || !imUI::isEditingRecordOrLink();
     m_pages.SetBounds({m_pages.Bounds().topLeft(), content.expandedTo(fillsView ? view : kSmallest)});
     movePage();
@@ -129,6 +139,14 @@ QRect DetailScroller::viewport() const
 {
     const auto thickness = [](const Bar& bar) { return bar.control->Visible() ? kBarThickness : 0; };
     return m_box.contentBounds() - QMargins(0, 0, thickness(m_vertical), thickness(m_horizontal));
+}
+
+QRect DetailScroller::shownArea() const
+{
+    const Qt::Orientations bars = visibleBars();
+    const bool across = bars.testFlag(Qt::Horizontal), upright = bars.testFlag(Qt::Vertical);
+    return viewport() - QMargins(across ? m_frame.left() : 0, upright ? m_frame.top() : 0, across ? m_frame.right() : 0,
+                                 upright ? m_frame.bottom() : 0);
 }
 
 // A hidden bar has no range, and so stays where it is.

@@ -4,6 +4,7 @@
 
 #include "platform/base/ref.h"
 
+#include <QMargins>
 #include <QRect>
 
 #include <functional>
@@ -11,6 +12,7 @@
 
 class Box;
 class DesktopCanvas;
+class DesktopControl;
 class DesktopPagePanel;
 class DesktopScrollbar;
 
@@ -25,15 +27,21 @@ QSize roomBesideBars(QSize room, QSize content);
 
 class DetailScroller {
 public:
-    DetailScroller(Box& box, DesktopPagePanel& pages);
+    // The page panel lies in `view`, a control that lets the mouse through, which the scroller keeps to the part of the
+    // box that the page may show in: it cuts off what has scrolled beyond.
+    DetailScroller(Box& box, DesktopPagePanel& pages, DesktopControl& view);
 
     void forgetFields() { m_fields.clear(); }
     // Replaces the field of the same screen and name.
     void registerField(const Ref<imUI::imField>& field);
 
+    // The strips along the edges of the view that a detail screen must keep clear of, as the rulers of layout mode
+    // lie there: its end scrolls to within them, and while it scrolls that way it shows only between them. Where it
+    // does not scroll, it lies under them as it was designed to. Takes effect at the next arrange(); true if changed.
+    bool setFrame(QMargins frame);
     // Lays out bars and page panel for the size of the box, the page that is shown and the mode.
     void arrange();
-    // The part of the box that the bars leave to the page.
+    // The part of the box that the bars leave to the page, frame included.
     QRect viewport() const;
     Qt::Orientations visibleBars() const;
     // The values of the bars.
@@ -55,9 +63,12 @@ private:
     QSize contentSize(const QString& modul) const;
     void showBar(Bar& bar, const QRect& strip, const QRect& bounds, int visibleExtent, int contentExtent);
     void movePage();
+    QRect shownArea() const;
 
     Box& m_box;
     DesktopPagePanel& m_pages;
+    DesktopControl& m_view;
+    QMargins m_frame;
     Bar m_vertical;
     Bar m_horizontal;
     std::vector<Ref<imUI::imField>> m_fields;
