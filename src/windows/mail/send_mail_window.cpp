@@ -36,6 +36,8 @@
 #include "windows/mail/recipient_list_window.h"
 #include "windows/mail/send_mail_parts.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kMonkeyShut = QString::fromUcs4(U"\U0001F648");
@@ -43,6 +45,27 @@ const QString kMonkeyOpen = QString::fromUcs4(U"\U0001F64A");
 
 // The pages do not divide the tab order, so the controls below them come after those on them.
 constexpr int kOutside = 100;
+
+// The window's design and its least width, down to which the controls keep their places.
+constexpr QSize kDesignSize{848, 474};
+constexpr int kLeastWidth = 800;
+// A screen narrower than that, as a small one at double size, makes the window narrower still, down to the width at
+// which the list of attachments beside the recipient's name still shows the start of a file's name.
+constexpr int kNarrowestWidth = 600;
+// The margin at the right, and the settings' right-hand column: its fields, and the eye that shows the password.
+constexpr int kMargin = 20;
+constexpr int kRightFieldsLeft = 444;
+constexpr int kRightFieldWidth = 168;
+constexpr int kEyeGap = 7;
+constexpr int kEyeWidth = 14;
+// The settings' two buttons stand at the right edge while they keep clear of the eye; in a narrower window they stand
+// on the row of Show Log, after it.
+constexpr int kSettingsButtonWidth = 150;
+constexpr int kButtonGap = 12;
+constexpr int kButtonsAtTheEdgeWidth =
+    kRightFieldsLeft + kRightFieldWidth + kEyeGap + kEyeWidth + kEyeGap + kSettingsButtonWidth + kMargin;
+constexpr int kLoadSettingsTop = 41;
+constexpr int kTestConnectionTop = 109;
 
 // Colours that hold in every appearance.
 void fixColours(DesktopTextControl& control)
@@ -54,11 +77,13 @@ void fixColours(DesktopTextControl& control)
 
 WindowSendMailClass::WindowSendMailClass()
     : DesktopWindow({.title = arbStrings::Send_Mail(),
-                     .size = {848, 474},
+                     .size = kDesignSize,
                      .type = Types::MovableModal,
                      .resizeable = true,
-                     .minimumSize = {800, 400},
-                     .name = "WindowSendMailClass"}),
+                     .minimumSize = {kLeastWidth, 400},
+                     .name = "WindowSendMailClass",
+                     .minimumWidthGivesWay = true,
+                     .narrowestWidth = kNarrowestWidth}),
       Thread1(std::make_unique<WorkerThread>()), imThMailProbe(std::make_unique<WorkerThread>()),
       Timer1(std::make_unique<Timer>(100)), imTmMailProbe(std::make_unique<Timer>(100)),
       mMailProbeResult(std::make_shared<mail::SharedText>())
@@ -73,6 +98,7 @@ WindowSendMailClass::WindowSendMailClass()
     FromEmail->SetAccessibleLabel(*Label2);
     Subject->SetAccessibleLabel(*Label3);
     imUI::tieLabelsToFields(*this);
+    arrangeForWidth();
     Timer1->SetRunMode(Timer::RunModes::Multiple);
     imTmMailProbe->SetRunMode(Timer::RunModes::Off);
     wireHandlers();
@@ -109,8 +135,7 @@ void WindowSendMailClass::createControls()
     ta_Log = add<DesktopTextArea>(onPage("ta_Log", {20, 142, 808, 232}, Lock::All, {}, 1, 8));
     pb_Log = add<DesktopButton>(onPage("pb_Log", {20, 386, 140, 20}, Lock::LB, arbStrings::Show_Log(), 1, 7));
     LabelTogglePW = add<imPasswordToggle>(onPage("LabelTogglePW", {619, 75, 14, 20}, Lock::LT, kMonkeyShut, 1, 12));
-    // The two buttons at the right keep to that edge: the window may be narrower than it was designed, and they keep
-    // clear of the fields beside them when it is at its narrowest.
+    // The two buttons at the right keep to that edge while the window is wide enough; see arrangeForWidth().
     pb_defaults =
         add<DesktopButton>(onPage("pb_defaults", {678, 41, 150, 20}, Lock::TR, arbStrings::Load_Settings(), 1, 6));
     tfPort = add<imTextField>(onPage("tfPort", {132, 73, 63, 22}, Lock::None, {}, 1, 1));
@@ -208,8 +233,32 @@ Ref<WindowSendMailClass> WindowSendMailClass::create()
     return window;
 }
 
+void WindowSendMailClass::arrangeForWidth()
+{
+    const int width = Width();
+    // Narrower than the settings' right-hand column with its margin, its fields give up what the window lacks, and the
+    // eye keeps beside the password.
+    const int fieldWidth =
+        kRightFieldWidth - std::max(0, kRightFieldsLeft + kRightFieldWidth + kEyeGap + kEyeWidth + kMargin - width);
+    for (const auto& field : {tfUserName, tfPassword, tfReplyTo})
+        field->SetWidth(fieldWidth);
+    LabelTogglePW->SetLeft(kRightFieldsLeft + fieldWidth + kEyeGap);
+    if (width >= kButtonsAtTheEdgeWidth) {
+        const int left = width - kMargin - kSettingsButtonWidth;
+        pb_defaults->SetBounds({left, kLoadSettingsTop, kSettingsButtonWidth, pb_defaults->Height()});
+        imPbTestMailConnection->SetBounds(
+            {left, kTestConnectionTop, kSettingsButtonWidth, imPbTestMailConnection->Height()});
+        return;
+    }
+    const int left = pb_Log->Left() + pb_Log->Width() + kButtonGap;
+    pb_defaults->SetBounds({left, pb_Log->Top(), kSettingsButtonWidth, pb_defaults->Height()});
+    imPbTestMailConnection->SetBounds({left + kSettingsButtonWidth + kButtonGap, pb_Log->Top(), kSettingsButtonWidth,
+                                       imPbTestMailConnection->Height()});
+}
+
 void WindowSendMailClass::wireHandlers()
 {
+    Resized.connect([this] { arrangeForWidth(); });
     pbSend->Pressed.connect([this] { Upload(); });
     imTabBar1->Opening.connect([this] { imTabBar1_Open(); });
     imPagePanel1->Opening.connect([this] {

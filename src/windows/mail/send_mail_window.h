@@ -145,6 +145,10 @@ private:
     void createControls();
     void setLooks();
     void wireHandlers();
+    // Where the settings' right-hand column and its two buttons stand in a window of this width: as designed in a
+    // wide one; in one narrower than the design's least width, as on a small screen, the fields narrow and the buttons
+    // move down beside Show Log.
+    void arrangeForWidth();
     void imTabBar1_Open();
     void imPagePanel1_PanelChanged();
     bool imListFiles_PaintCellBackground(Graphics& g, int row, int column);

@@ -17,6 +17,7 @@
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "support/base/paths.h"
 #include "support/base/smtp_server.h"
@@ -760,31 +761,69 @@ TEST_F(MailWindow, TheRecipientListShrinksToItsMinimumWithItsButtonsApart)
     click(window->pbBCC);
 }
 
-TEST_F(MailWindow, ShrinksToItsMinimumWithoutClippingAButton)
+// No visible control reaches past the window's right edge, and no two of one page, or of the row below the pages, come
+// closer than a few points; a caption's box may reach under its field.
+void expectControlsApart(const Ref<WindowSendMailClass>& window)
 {
-    const auto window = open();
-    window->SetBounds({window->Left(), window->Top(), 100, 100});
-    EXPECT_EQ(window->Bounds().size(), QSize(800, 400));
-    for (const auto& control : window->Controls())
-        if (control->Visible() && !control->Name().startsWith("imTabBar")) {
-            EXPECT_LE(control->Left() + control->Width(), 800) << control->Name().toStdString();
-        }
-    EXPECT_EQ(window->pbSend->Top() + window->pbSend->Height(), 380) << "the bottom row stays at the bottom";
-    // Nor do two controls of one page, or of the row below the pages, come closer than a few points; a caption's box
-    // may reach under its field.
     const auto placed = window->Controls();
+    for (const auto& control : placed)
+        if (control->Visible() && !control->Name().startsWith("imTabBar")) {
+            EXPECT_LE(control->Left() + control->Width(), window->Width()) << control->Name().toStdString();
+        }
     const auto place = [&](const Ref<DesktopControl>& control) {
         return control->Parent() == window->imPagePanel1 ? control->PanelIndex() : -1;
+    };
+    const auto apart = [&](const Ref<DesktopControl>& c) {
+        const bool caption = c->Name().startsWith("Label") && c != window->LabelTogglePW;
+        return c->Name().startsWith("imTabBar") || caption || c == window->imPagePanel1;
     };
     for (size_t i = 0; i < placed.size(); ++i)
         for (size_t j = i + 1; j < placed.size(); ++j) {
             const auto &a = placed[i], &b = placed[j];
-            const auto apart = [&](const Ref<DesktopControl>& c) {
-                return c->Name().startsWith("imTabBar") || c->Name().startsWith("Label") || c == window->imPagePanel1;
-            };
             if (!a->Visible() || !b->Visible() || place(a) != place(b) || apart(a) || apart(b))
                 continue;
             EXPECT_FALSE(a->Bounds().adjusted(-5, -5, 5, 5).intersects(b->Bounds()))
                 << a->Name().toStdString() << " and " << b->Name().toStdString();
         }
+}
+
+TEST_F(MailWindow, ShrinksToItsMinimumWithoutClippingAButton)
+{
+    if (DesktopDisplay::DisplayAt(0).Available.width() < 900)
+        GTEST_SKIP() << "for a screen wider than the window";
+    const auto window = open();
+    window->SetBounds({window->Left(), window->Top(), 100, 100});
+    EXPECT_EQ(window->Bounds().size(), QSize(800, 400));
+    EXPECT_EQ(window->pbSend->Top() + window->pbSend->Height(), 380) << "the bottom row stays at the bottom";
+    expectControlsApart(window);
+}
+
+// As on a screen of 1280 x 800 pixels at double size, and one a little narrower than the window's least width.
+TEST_F(MailWindow, OnANarrowScreenIsAsWideAsTheScreenWithItsControlsApart)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    if (screen.width() >= 800)
+        GTEST_SKIP() << "for a screen narrower than the window";
+    const auto window = open();
+    EXPECT_GE(window->outerBounds().left(), screen.left());
+    EXPECT_LE(window->outerBounds().right(), screen.right());
+    // Its content shown whole across: Send, at the right, is on the screen without scrolling sideways.
+    EXPECT_LE(window->Width(), window->outerBounds().width());
+    EXPECT_FALSE(window->scrollContentBy({1, 0}));
+    EXPECT_LT(window->Width(), 800);
+    expectControlsApart(window);
+    // The settings' buttons stand beside Show Log, and the eye beside the password.
+    EXPECT_EQ(window->pb_defaults->Top(), window->pb_Log->Top());
+    EXPECT_EQ(window->imPbTestMailConnection->Top(), window->pb_Log->Top());
+    EXPECT_EQ(window->LabelTogglePW->Left(), window->tfPassword->Left() + window->tfPassword->Width() + 7);
+
+    // Widened again, on a larger screen, it has them where they were designed.
+    window->SetBounds({window->Left(), window->Top(), 848, 474});
+    if (window->Width() == 848) {
+        EXPECT_EQ(window->pb_defaults->Left(), 678);
+        EXPECT_EQ(window->pb_defaults->Top(), 41);
+        EXPECT_EQ(window->imPbTestMailConnection->Bounds(), QRect(678, 109, 150, 20));
+        EXPECT_EQ(window->tfPassword->Width(), 168);
+        EXPECT_EQ(window->LabelTogglePW->Left(), 619);
+    }
 }
