@@ -7,6 +7,7 @@
 #include "platform/ui/graphics/clipboard.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
+#include "support/ui/accessibility_events.h"
 
 #include <map>
 
@@ -192,4 +193,26 @@ TEST_F(LogViewer, NarrowItPutsTheFiltersOnMoreLinesWithoutOverlapsAndWideItKeeps
     }
     window->SetBounds({window->Left(), window->Top(), 1120, window->Height()});
     EXPECT_EQ(places(), designed);
+}
+
+// The desktop's assistive tools read each field by the label beside it, the help tag as its description, and the list
+// of entries and their details by names of their own.
+TEST_F(LogViewer, TheToolsReadTheFieldsByTheirLabels)
+{
+    WindowAdminLog::show();
+    for (const auto& [field, beside] : std::vector<std::pair<const char*, const char*>>{
+             {"imTfFrom", "imLbFrom"}, {"imTfTo", "imLbTo"}, {"imTfFilter", "imLbText"}, {"imPmRange", "imLbRange"}}) {
+        SCOPED_TRACE(field);
+        const auto named = find(field);
+        std::vector<QObject*> labels;
+        for (const auto& [other, kind] : readerOf(*named)->relations(QAccessible::Label))
+            labels.push_back(other->object());
+        EXPECT_EQ(labels, std::vector<QObject*>{objectOf(*find(beside))});
+        if (QString(field) != "imPmRange") {
+            EXPECT_EQ(nameOf(*named), label(beside).toStdString());
+        }
+    }
+    EXPECT_EQ(descriptionOf(*find("imTfFilter")), "Click Refresh to apply the filter");
+    EXPECT_EQ(nameOf(*list()), "Log");
+    EXPECT_EQ(nameOf(*find("imTaDetails")), "Details");
 }

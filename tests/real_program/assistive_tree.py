@@ -35,6 +35,7 @@
     assistive_tree.py context-menu [KEY...]
                                            presses the keys, if any, which open a context menu, and reads the items of
                                            the context menu that is open as above; it closes the menu
+    assistive_tree.py erases               BackSpace in the focused text tells the letters that it rubs out
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
                                            be told by ear: one without a name, or a mere filler
@@ -838,6 +839,33 @@ def selects(key, tabs=0):
         sys.exit(f"FAILED: {key} moved to {describe(now)}, which was not told selected before it took the focus")
 
 
+def erases():
+    """BackSpace in the text that has the focus tells the tools the letter that it rubs out, which a screen reader
+    says: two letters typed, then two BackSpaces, which leave the text as it was. Exits with 1 when that does not
+    hold."""
+    import subprocess
+    from gi.repository import GLib
+    heard = []
+
+    def on_change(event):
+        heard.append(str(event.any_data))
+
+    steps = [["type", "xq"], ["key", "BackSpace"], ["key", "BackSpace"]]
+
+    def press():
+        if steps:
+            subprocess.run(["xdotool"] + steps.pop(0), check=True)
+            return True
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_change, "object:text-changed:delete")
+    GLib.timeout_add(600, press)
+    pyatspi.Registry.start()
+    if heard != ["q", "x"]:
+        sys.exit(f"FAILED: BackSpace twice after 'xq' in {describe(focused())} is told as the removal of {heard}")
+
+
 def checked(title, wanted):
     """The node of that name is checked, and each other of its role in the same parent is not."""
     found = [(n, p) for n, p in walk(title) if name(n) == wanted and role(n) in BUTTONS | {pyatspi.ROLE_RADIO_BUTTON}]
@@ -1126,6 +1154,8 @@ def main(args):
         if faults:
             sys.exit(f"FAILED: the assistive tools read {len(faults)} faults in the menus:\n  " +
                      "\n  ".join(sorted(set(faults))))
+    elif command == "erases":
+        erases()
     elif command == "selects":
         selects(args[1], int(args[2]) if len(args) > 2 else 0)
     elif command == "described":

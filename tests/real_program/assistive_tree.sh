@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # What the desktop's assistive tools read of the main window, the registration window, the script manager, the editor of
-# the scripts' context menus, the translator, the preferences and the login window, of the window that makes or renames
+# the scripts' context menus, the translator, the log, the preferences and the login window, of the window that makes or renames
 # a folder, of layout mode's windows that arrange the list's columns, show a colour and a field's information, and of
 # the prompts of a short message and of a long value, over their own bus, on each of their pages: no button, tool bar
 # item, segment, choice, list or text field without a name nor one named by a mere sign, each field named by the label
 # beside or above it, the modules and pages as page tabs, the lists as tables whose rows read as their cells or as lists
 # of items, the trees' items named, the folders as a tree in which a folder holds those inside it, the toolbar as a tool
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
-# browsers' buttons and the eyes beside the passwords as buttons that the tools press; a Tab round of the detail
+# browsers' buttons and the eyes beside the passwords as buttons that the tools press, their press answered at once;
+# the letters that BackSpace rubs out of the code field told as themselves; a Tab round of the detail
 # screens, the registration window, the script manager and the login window, and the page keys of the preferences,
 # stop only where a screen reader can tell the stop; the items of the menus read by their captions, with their keys apart.
 # Every window has a name: a question or a script's prompt that shows no title is called by what it asks. At the scale
@@ -179,6 +180,8 @@ eventually "the script manager is closed" in_front "$main_window"
 
 # The prompt of a script that asks for a short message, and the editor of a custom property's long value.
 opened '#1 - Script And Templates Manager' alt+s Return
+# What BackSpace rubs out of the code field is told as the letters, not as spaces.
+reader erases || faults+=("the letters rubbed out of the code field")
 xdotool type 'Dim texts() As String = SendSms("Sender:", "Kalvora", "SMS", "Hello")'
 reader press '#1 - .*' Run
 eventually "the prompt is in front" in_front SMS
@@ -234,6 +237,19 @@ opened Translator alt+a Down Down Return
 holds Translator named controls labels labels-around lists
 xdotool key ctrl+w
 eventually "the translator is closed" in_front "$main_window"
+
+# The log, from the view menu: its fields by the labels beside them, its list and its details named.
+opened 'Log – Kalvora Pro' alt+v Return
+holds 'Log – Kalvora Pro' window named controls field-labels lists
+stops Tab
+xdotool key alt+F4
+eventually "the log is closed" in_front "$main_window"
+
+# The tools' press of a tool bar button that opens a menu is answered at once, not once the menu has closed.
+reader press "$main_window" Print || faults+=("the tools' press of Print was not answered")
+sleep 1
+xdotool key Escape
+sleep 0.5
 
 opened 'Kalvora Pro Preferences' ctrl+comma
 holds 'Kalvora Pro Preferences' "${everywhere[@]}"

@@ -22,8 +22,8 @@ TEST_F(Input, TheToolsReadTheTextAndHearWhatChanges)
 {
     HeardEvents events;
     open("Dear Anna");
-    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextUpdated, -1,
-                                                                    "0 -'' +'Dear Anna'"}));
+    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextInserted, -1,
+                                                                    "0 +'Dear Anna'"}));
     QAccessibleInterface* reader = readerOf(*editor);
     EXPECT_EQ(reader->role(), QAccessible::EditableText);
     QAccessibleTextInterface* shown = reader->textInterface();
@@ -40,7 +40,13 @@ TEST_F(Input, TheToolsReadTheTextAndHearWhatChanges)
     const auto heard = events.take();
     EXPECT_THAT(heard, testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextCaretMoved, -1, "5"}));
     EXPECT_THAT(heard,
-                testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextUpdated, -1, "4 -'' +','"}));
+                testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextInserted, -1, "4 +','"}));
+    // The letter rubbed out is told as itself: the bridge to the tools tells that of an update as spaces.
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(text(), "Dear Anna");
+    EXPECT_THAT(events.take(),
+                testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextRemoved, -1, "4 -','"}));
+    type(",");
 
     shown->setSelection(0, 6, 10);
     EXPECT_EQ(selection(), "0:6-0:10");
@@ -53,8 +59,9 @@ TEST_F(Input, TheToolsReadTheTextAndHearWhatChanges)
     events.take();
     editor->setText("Dear all");
     settle();
-    EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{editor->widget(), QAccessible::TextUpdated, -1,
-                                                                    "4 -', Ben' +' all'"}));
+    EXPECT_THAT(events.take(), testing::IsSupersetOf(
+                                   {HeardEvents::Heard{editor->widget(), QAccessible::TextRemoved, -1, "4 -', Ben'"},
+                                    HeardEvents::Heard{editor->widget(), QAccessible::TextInserted, -1, "4 +' all'"}}));
 
     editor->setReadOnly(true);
     EXPECT_TRUE(reader->state().readOnly);

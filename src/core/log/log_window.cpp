@@ -105,6 +105,14 @@ WindowAdminLog::WindowAdminLog()
         control->SetFontSize(kFontSize);
     imLbStatus->SetMultiline(true);
     imTaDetails->SetReadOnly(true);
+    // The desktop's assistive tools read each field by the label beside it, and the list and the details, which
+    // have none, by what they show.
+    imPmRange->SetAccessibleLabel(*imLbRange);
+    imTfFrom->SetAccessibleLabel(*imLbFrom);
+    imTfTo->SetAccessibleLabel(*imLbTo);
+    imTfFilter->SetAccessibleLabel(*imLbText);
+    imLsEntries->SetAccessibleName(imLogToolbarLabel());
+    imTaDetails->SetAccessibleName(imLogDetails());
 
     const QStringList headers = {imLogTimestamp(), imLogLevel(), imLogCategory(), imLogSource(), imLogMessage()};
     imLsEntries->SetColumnCount(int(headers.size()));

@@ -82,6 +82,7 @@ TEST_F(Chrome, TheToolsPressATitleBarsTriangle)
     EXPECT_EQ(reader->role(), QAccessible::Button);
     EXPECT_EQ(nameOf(*reader), "ADDRESS TAG");
     reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
     EXPECT_THAT(heard, ElementsAre("Action"));
 
     const auto title = window->add<imBoxBar>({"title", {0, 30, 300, 20}});
@@ -107,6 +108,7 @@ TEST_F(Chrome, TheToolsReadTheDrawnToolbarAsAToolBar)
     EXPECT_FALSE(reader->child(list - 1)->state().checked);
     EXPECT_EQ(reader->child(12)->role(), QAccessible::EditableText) << "the search box";
     reader->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
     EXPECT_THAT(pressed, ElementsAre(imDrawnToolbar::Button::next));
 }
 

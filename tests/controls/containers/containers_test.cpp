@@ -113,6 +113,7 @@ TEST_F(Containers, TheToolsReadTheTabsAsPageTabsAndPickThem)
 
     HeardEvents events;
     tabs->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
     EXPECT_THAT(clicked, ElementsAre("INFOS"));
     EXPECT_EQ(pages->SelectedPanelIndex(), 2);
     EXPECT_TRUE(tabs->child(2)->state().selected);
@@ -284,6 +285,7 @@ TEST_F(Containers, TheToolsReadTheBoxButtonsByTheirHelpTags)
 
     readerOf(*plus)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     readerOf(*minus)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
     EXPECT_EQ(pressed, 1);
 }
 

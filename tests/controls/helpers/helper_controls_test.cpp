@@ -141,6 +141,7 @@ TEST_F(Helpers, ALinkIsAButtonThatTheToolsPress)
     ASSERT_EQ(reader->role(), QAccessible::Button);
     EXPECT_EQ(nameOf(*link), "version history");
     reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
     EXPECT_EQ(opened, 2);
 }
 

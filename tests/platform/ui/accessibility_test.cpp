@@ -126,6 +126,7 @@ TEST_F(Accessibility, ARadioButtonReadsAsARadioButtonOfItsGroup)
     phone->ValueChanged.connect([&] { ++changes; });
     HeardEvents events;
     reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
     EXPECT_TRUE(phone->Value());
     EXPECT_FALSE(mail->Value());
     EXPECT_EQ(changes, 1);
@@ -133,6 +134,7 @@ TEST_F(Accessibility, ARadioButtonReadsAsARadioButtonOfItsGroup)
     EXPECT_TRUE(events.heard(phone->widget(), QAccessible::StateChanged));
     EXPECT_TRUE(events.heard(mail->widget(), QAccessible::StateChanged));
     reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
     EXPECT_EQ(changes, 1) << "one that is on stays on";
 
     phone->SetEnabled(false);
@@ -357,6 +359,7 @@ TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
     courses->SetText("Courses 2027");
     EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{tree->widget(), QAccessible::NameChanged, 0}));
     third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
     EXPECT_EQ(tree->SelectedIndex(), 2);
     courses->SetExpanded(false);
     EXPECT_EQ(first->childCount(), 0);

@@ -326,7 +326,7 @@ TEST_F(MainToolbar, TheKeyboardCustomizesTheBarAndWalksWhatItMade)
 }
 
 // The tools read the bar as a tool bar of buttons, each named by the label under it or, segment by segment, by its help
-// tag, and hear the segment that the arrows move to.
+// tag, and hear the segment that the arrows move to. Their press is made once they have their answer.
 TEST_F(MainToolbar, TheToolsReadAToolBarOfNamedButtons)
 {
     QAccessibleInterface* group = readerOf(*panes);
@@ -357,6 +357,8 @@ TEST_F(MainToolbar, TheToolsReadAToolBarOfNamedButtons)
     EXPECT_TRUE(group->child(1)->state().checked);
     EXPECT_FALSE(group->child(0)->state().checked);
     group->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(pressed.empty()) << "a menu or window that the press opens would hold back the tools' answer";
+    settle();
     EXPECT_THAT(pressed, ElementsAre(2));
     EXPECT_TRUE(group->child(2)->state().checked);
     EXPECT_TRUE(events.heard(panes->widget(), QAccessible::StateChanged));

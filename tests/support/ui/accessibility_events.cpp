@@ -122,6 +122,12 @@ HeardEvents::HeardEvents()
                          .arg(update->changePosition())
                          .arg(update->textRemoved(), update->textInserted())
                          .toStdString();
+        } else if (event->type() == QAccessible::TextInserted) {
+            const auto* insert = static_cast<QAccessibleTextInsertEvent*>(event);
+            change = QString("%1 +'%2'").arg(insert->changePosition()).arg(insert->textInserted()).toStdString();
+        } else if (event->type() == QAccessible::TextRemoved) {
+            const auto* removal = static_cast<QAccessibleTextRemoveEvent*>(event);
+            change = QString("%1 -'%2'").arg(removal->changePosition()).arg(removal->textRemoved()).toStdString();
         } else if (event->type() == QAccessible::TextCaretMoved) {
             change = std::to_string(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
         }

@@ -29,7 +29,8 @@ public:
         QObject* object;
         QAccessible::Event type;
         int child;
-        // Of a change of a text: where, what went and what came, as "4 -'' +','".
+        // Of a change of a text: where, what went and what came, as "4 -', Ben' +' all'" of an update, "4 +','" of
+        // an insertion and "4 -','" of a removal.
         std::string change = {};
         bool operator==(const Heard&) const = default;
     };

@@ -349,6 +349,7 @@ TEST_F(ScriptControls, ACaptionWithAScriptIsAButtonThatTheToolsPress)
     ASSERT_EQ(reader->role(), QAccessible::Button);
     EXPECT_EQ(nameOf(*caption), "Show the notes");
     reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
     EXPECT_EQ(find<imTextArea>("Notes")->Text(), "++");
 }
 

@@ -6,6 +6,20 @@
 
 namespace {
 
+// The press is made once the tools have their answer: a press that opens a menu or a window that holds the input
+// would keep the answer back until that closes, and the tools give up waiting and tell the user that it failed.
+void pressLater(const DesktopControl& control, int part)
+{
+    QMetaObject::invokeMethod(
+        control.widget(),
+        [widget = control.widget(), part] {
+            DesktopControl* pressed = DesktopControl::fromWidget(widget);
+            if (pressed && pressed->widget() == widget && !pressed->isClosed() && (part >= 0 || pressed->isUsable()))
+                pressed->deliver([&] { pressed->pressAccessiblePart(part); });
+        },
+        Qt::QueuedConnection);
+}
+
 bool isPressable(AccessibleRole role)
 {
     return role == AccessibleRole::PushButton || role == AccessibleRole::ToggleButton ||
@@ -105,7 +119,7 @@ public:
         if (actionName != pressAction() || actionNames().isEmpty())
             return;
         if (DesktopControl* control = m_owner.control())
-            control->deliver([&] { control->pressAccessiblePart(m_index); });
+            pressLater(*control, m_index);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -225,7 +239,7 @@ void DrawnAccessible::doAction(const QString& actionName)
 {
     DesktopControl* owner = control();
     if (actionName == pressAction() && isButton() && owner && owner->isUsable())
-        owner->deliver([&] { owner->pressAccessiblePart(-1); });
+        pressLater(*owner, -1);
     else
         QAccessibleWidget::doAction(actionName);
 }

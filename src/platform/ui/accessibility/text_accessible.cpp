@@ -232,9 +232,17 @@ void tellWhatChanged(DesktopTextInputCanvas& canvas)
     const TextSeen was = *before;
     remember(canvas, now);
     if (was.text != now.text) {
+        // A removal and an insertion each go in an event of their own: the bridge to the tools tells the text
+        // that an update removed as so many spaces, and a reader would say "space" for the letter rubbed out.
         const Difference change = differenceOf(was.text, now.text);
-        QAccessibleTextUpdateEvent event(widget, int(change.start), change.removed, change.inserted);
-        QAccessible::updateAccessibility(&event);
+        if (!change.removed.isEmpty()) {
+            QAccessibleTextRemoveEvent event(widget, int(change.start), change.removed);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (!change.inserted.isEmpty()) {
+            QAccessibleTextInsertEvent event(widget, int(change.start), change.inserted);
+            QAccessible::updateAccessibility(&event);
+        }
     }
     if (was.selection != now.selection) {
         if (now.selection.Length > 0 || was.selection.Length > 0) {

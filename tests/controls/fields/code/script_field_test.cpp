@@ -130,7 +130,7 @@ TEST_F(CodeField, TheToolsReadTheCodeAndHearWhatIsTyped)
     events.take();
     type("\rBeep");
     settle();
-    EXPECT_TRUE(events.heard(objectOf(*field), QAccessible::TextUpdated));
+    EXPECT_TRUE(events.heard(objectOf(*field), QAccessible::TextInserted));
     EXPECT_TRUE(events.heard(objectOf(*field), QAccessible::TextCaretMoved));
     EXPECT_TRUE(reader->textInterface()->text(0, reader->textInterface()->characterCount()).endsWith("Beep"));
     field->setReadOnly(true);
