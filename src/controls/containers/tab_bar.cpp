@@ -5,6 +5,7 @@
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
+#include "core/texts/texts.h"
 #include "core/util/desktop_helpers.h"
 #include "platform/base/text.h"
 #include "platform/ui/controls/panels.h"
@@ -23,6 +24,16 @@ Ref<Picture> pictureOf(imTabBar::Mark mark)
 {
     constexpr const char* kNames[] = {nullptr, "ico_grey", "ico_yellow", "ico_green"};
     return mark == imTabBar::Mark::none ? nullptr : pictures::named(kNames[int(mark)], kMarkSize);
+}
+
+// What the light on a tab tells, for the assistive tools, which cannot see its colour.
+QString descriptionOf(imTabBar::Mark mark)
+{
+    switch (mark) {
+    case imTabBar::Mark::green: return imStrings::imLinkedDataBoxTabHasRecords();
+    case imTabBar::Mark::grey: return imStrings::imLinkedDataBoxTabHasNoRecords();
+    default: return {};
+    }
 }
 
 // White stands out on the dark gradient, but not on the light grey of the flat look.
@@ -116,11 +127,13 @@ std::vector<AccessiblePart> imTabBar::accessibleParts() const
 {
     std::vector<AccessiblePart> tabs;
     for (int index = 0; index < imTabs.size(); ++index)
-        tabs.push_back({.role = AccessibleRole::PageTab,
-                        .name = imTabs[index],
-                        .bounds = tabBounds(index).intersected({0, 0, Width(), Height()}),
-                        .enabled = isUsable(),
-                        .selected = index == imTabsActiveIndex});
+        tabs.push_back(
+            {.role = AccessibleRole::PageTab,
+             .name = imTabs[index],
+             .description = index < std::ssize(imTabsMarked) ? descriptionOf(imTabsMarked[index]) : QString(),
+             .bounds = tabBounds(index).intersected({0, 0, Width(), Height()}),
+             .enabled = isUsable(),
+             .selected = index == imTabsActiveIndex});
     return tabs;
 }
 

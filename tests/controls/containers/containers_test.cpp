@@ -120,6 +120,12 @@ TEST_F(Containers, TheToolsReadTheTabsAsPageTabsAndPickThem)
     EXPECT_FALSE(tabs->child(0)->state().selected);
     EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{objectOf(*bar), QAccessible::Selection, 2}));
 
+    // The light on a tab of linked lists, whose colour tells whether the list has records, is told in words.
+    bar->imTabsMarked = {imTabBar::Mark::green, imTabBar::Mark::grey};
+    EXPECT_EQ(tabs->child(0)->text(QAccessible::Description), "Has records");
+    EXPECT_EQ(tabs->child(1)->text(QAccessible::Description), "No records");
+    EXPECT_EQ(tabs->child(2)->text(QAccessible::Description), "") << "a tab without a light";
+
     bar->imTabs.removeLast();
     EXPECT_EQ(tabs->childCount(), 2);
 }
