@@ -28,15 +28,26 @@ enum NavigationRow { kLocalRow, kServerRow, kIntroductionRow };
 enum LoginPage { kConnectPage, kIntroductionPage };
 enum ConnectionsPage { kListPage, kDetailsPage };
 
+// The design's least width; a screen a little narrower, as one of 800 points less the window's frame, makes the window
+// narrower still, as far as Quit keeps from Decrypt beside it the gap that it keeps from Connect. The fields and the
+// description beside the list give up that width, and the buttons at the right move with the edge.
+constexpr int kLeastWidth = 800;
+constexpr int kButtonsGap = 12;
+constexpr int kQuitLeft = 566;
+constexpr int kAdminButtonsRight = 542;
+constexpr int kNarrowestWidth = kLeastWidth - (kQuitLeft - kAdminButtonsRight - kButtonsGap);
+
 } // namespace
 
 WindowLoginClass::WindowLoginClass()
     : DesktopWindow({.title = KalvoraApp::kAppName + " - Login",
                      .size = {800, 450},
                      .resizeable = true,
-                     .minimumSize = {800, 450},
+                     .minimumSize = {kLeastWidth, 450},
                      .hasCloseButton = false,
-                     .name = "WindowLogin"})
+                     .name = "WindowLogin",
+                     .minimumWidthGivesWay = true,
+                     .narrowestWidth = kNarrowestWidth})
 {
     SetBackgroundColor(imUI::imWindowLoginBackgroundColor);
     addNavigation();

@@ -12,6 +12,7 @@
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/ui.h"
 #include "support/failing_statement.h"
 #include "support/personal_commit.h"
@@ -637,6 +638,27 @@ TEST_F(Login, TreeKindAndButtonsFollowEachOther)
     EXPECT_FALSE(form->imTF_Host->Visible());
     press(Qt::Key_Escape);
     EXPECT_TRUE(app->hasEnded());
+}
+
+// As on a screen of 1600 x 1000 pixels at double size, two points narrower than the window with its frame: the window
+// shows its width whole, without a sideways scroll bar, and its buttons keep apart. Wider screens keep its design.
+TEST_F(Login, OnASmallScreenTheWindowShowsItsWidthWhole)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    if (screen.width() > 820)
+        GTEST_SKIP() << "for a screen about as wide as the window";
+    const auto window = Main::WindowLogin;
+    ASSERT_TRUE(window);
+    EXPECT_GE(window->outerBounds().left(), screen.left());
+    EXPECT_LE(window->outerBounds().right(), screen.right());
+    EXPECT_LT(window->Width(), 800);
+    EXPECT_LE(window->Width(), window->outerBounds().width());
+    EXPECT_FALSE(window->scrollContentBy({1, 0}));
+    const auto right = [](const char* name) { return find(name)->Left() + find(name)->Width(); };
+    EXPECT_LE(right("PushButtonDecrypt") + 12, find("PushButtonCancel")->Left());
+    EXPECT_LT(right("PushButtonCancel"), find("PushButtonConnect")->Left());
+    EXPECT_LE(right("PushButtonConnect"), window->Width());
+    EXPECT_LE(right("imTADescription"), window->Width());
 }
 
 // The tip of the password toggle begins with a word of its own after a click and after a change of kind, which a
