@@ -13,9 +13,19 @@
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/main_window_face.h"
 
+#include <algorithm>
+
 using imUI::imNamedLists;
 
 namespace {
+
+// On a screen lower than the window, as a small one at double size, the window scrolls up and down, and its scroll bar
+// takes width that the screen may not have beside the window's least width: then the window is narrower, down to this
+// width, and the offered fields and the list's name give it up.
+constexpr int kNarrowestWidth = 600;
+// Save List keeps this gap from Delete List, which moves with the right edge, and gives up its width to keep it.
+constexpr int kSaveListWidth = 160;
+constexpr int kButtonGap = 12;
 
 // The chosen columns are a working copy until Save; the named lists are stored at once.
 class ColumnWindow : public DesktopWindow {
@@ -33,6 +43,7 @@ protected:
 
 private:
     void connectNamedLists();
+    void keepSaveListApart();
     void imLoadNamedLists(const QString& nameToSelect = {});
     void showNamedList();
     imNamedLists::ColumnSet chosenColumns() const;
@@ -60,8 +71,13 @@ private:
 };
 
 ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool linked)
-    : DesktopWindow(
-          {.size = {630, 574}, .type = Types::Sheet, .resizeable = true, .minimumSize = {630, 470}, .name = name}),
+    : DesktopWindow({.size = {630, 574},
+                     .type = Types::Sheet,
+                     .resizeable = true,
+                     .minimumSize = {630, 470},
+                     .name = name,
+                     .minimumWidthGivesWay = true,
+                     .narrowestWidth = kNarrowestWidth}),
       mLists(linked)
 {
     imListboxAllFields->offersOwnTablesOnly = true;
@@ -84,7 +100,11 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
     imSplitter1->AddControl(imListboxAllFields, true);
     imSplitter1->AddControl(imListboxSelectedColumns, false);
     addArrowButtons(imSplitter1, {341, 150}, *imListboxAllFields, *imListboxSelectedColumns);
-    Resized.connect([this] { imSplitter1->keepWithinLimits(); });
+    Resized.connect([this] {
+        imSplitter1->keepWithinLimits();
+        keepSaveListApart();
+    });
+    keepSaveListApart();
 
     PushButtonSave->SetDefault(true);
     PushButtonSave->Pressed.connect([this] {
@@ -109,6 +129,11 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
     imListboxAllFields->SetAccessibleName(arbStrings::Database_Fields());
     imListboxSelectedColumns->SetAccessibleName(arbStrings::List_Columns());
     imUI::tieLabelsToFields(*this);
+}
+
+void ColumnWindow::keepSaveListApart()
+{
+    imPbSaveList->SetWidth(std::min(kSaveListWidth, imPbDeleteList->Left() - kButtonGap - imPbSaveList->Left()));
 }
 
 void ColumnWindow::showColumns(const std::vector<imRowTag>& columns)

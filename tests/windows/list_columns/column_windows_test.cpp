@@ -8,6 +8,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
 #include "support/personal_commit.h"
 #include "support/program_fixture.h"
@@ -190,6 +191,41 @@ TEST_F(ColumnWindows, AColumnIsChosenAndRemovedByKeyboard)
     press(Qt::Key_Tab);
     press(Qt::Key_Space);
     EXPECT_THAT(lists::column(kChosen), Not(Contains("Country")));
+}
+
+// As on a screen of 1280 x 800 pixels at double size: lower than the window, which scrolls up and down, and with its
+// scroll bar narrower than the window's least width. The window shows its width whole, its controls apart.
+TEST_F(ColumnWindows, OnASmallScreenTheWindowShowsItsWidthWhole)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    if (screen.width() > 660)
+        GTEST_SKIP() << "for a screen about as wide as the window";
+    openMain();
+    const auto sheet = DesktopWindow::front();
+    EXPECT_GE(sheet->outerBounds().left(), screen.left());
+    EXPECT_LE(sheet->outerBounds().right(), screen.right());
+    EXPECT_LT(sheet->Width(), 630);
+    EXPECT_FALSE(sheet->scrollContentBy({1, 0}));
+    EXPECT_TRUE(sheet->scrollContentBy({0, 1})) << "the window is higher than the screen";
+    const auto right = [](const char* name) { return find(name)->Left() + find(name)->Width(); };
+    const std::pair<const char*, const char*> apart[] = {
+        {"imListboxAllFields", "imSplitter1"},  {"imSplitter1", "imListboxSelectedColumns"},
+        {"imPbRestoreLists", "imPbSaveList"},   {"imPbSaveList", "imPbDeleteList"},
+        {"PushButtonSave", "PushButtonCancel"}, {"imPmSavedLists", "imTfListName"},
+    };
+    for (const auto& [first, second] : apart) {
+        SCOPED_TRACE(std::string(first) + " " + second);
+        EXPECT_LE(right(first), find(second)->Left());
+    }
+    EXPECT_GE(find("imPbDeleteList")->Left() - right("imPbSaveList"), 12);
+    for (const char* name : {"imListboxSelectedColumns", "imPbDeleteList", "PushButtonCancel", "imTfListName"}) {
+        EXPECT_LE(right(name), sheet->Width()) << name;
+    }
+    // Widened, Save List has its designed width again.
+    sheet->SetBounds({sheet->Left(), sheet->Top(), 630, 574});
+    if (sheet->Width() == 630) {
+        EXPECT_EQ(find("imPbSaveList")->Width(), 160);
+    }
 }
 
 // The sheet leaves the main window usable, so its title follows the tab that is active there. The assistive tools
