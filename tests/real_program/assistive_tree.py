@@ -38,7 +38,12 @@
     assistive_tree.py erases               BackSpace in the focused text tells the letters that it rubs out
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
-                                           be told by ear: one without a name, or a mere filler
+                                           be told by ear: one without a name, or a mere filler, or one outside its
+                                           window
+    assistive_tree.py switched TITLE WAY MODULE
+                                           switches the window to the module by the key WAY, or by the tools' press of
+                                           its page tab where WAY is "tab"; exits with 1 unless the focus then goes to,
+                                           or stays on and takes, a stop named as the module that a reader can tell
 
 TITLE is a regular expression that the whole name of a window must match. The checks are those named in CHECKS.
 """
@@ -646,6 +651,9 @@ def stops(key, count=None, goal=None):
             waits[0] += 1
             return True
         waits[0] = 0
+        # Where a stop is, as it is then: a key that turns a page hides the stops of the page before.
+        if found and found[-1] is not None:
+            extents(found[-1])
         reached = goal is not None and bool(found) and found[-1] is not None and goal(found[-1])
         if len(found) == (count or ROUND_LIMIT) or (count is None and round_done()) or reached:
             pyatspi.Registry.stop()
@@ -670,9 +678,31 @@ def reach(key, role_name, wanted):
                  f"{[describe(n) if n is not None else None for n in found]}")
 
 
+def window_of(node):
+    while node is not None and role(node) not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG):
+        node = node.parent
+    return node
+
+
+def outside_fault(node):
+    """A magnifier follows the focus, and shows where it is: a stop whose middle lies outside its window takes the
+    view off what the user works in."""
+    holder = window_of(node)
+    box, outer = extents(node), extents(holder) if holder is not None else None
+    if box is None or outer is None or holder is node:
+        return None
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    if outer.x <= x < outer.x + outer.width and outer.y <= y < outer.y + outer.height:
+        return None
+    return (f"a {node.getRoleName()} at {box.x},{box.y} ({box.width} x {box.height}) takes the focus outside its "
+            f"{holder.getRoleName()} at {outer.x},{outer.y} ({outer.width} x {outer.height})")
+
+
 def stop_fault(node):
     if node is None:
         return "nothing has the focus"
+    if outside := outside_fault(node):
+        return outside
     if role(node) in (pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN):
         return f"a {node.getRoleName()} takes the focus"
     # The window itself has it where no control of it has.
@@ -690,6 +720,48 @@ def stop_fault(node):
         if holder is not None and role(holder) not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG) and not name(holder):
             return f"a {node.getRoleName()} of a {holder.getRoleName()} without a name takes the focus"
     return None
+
+
+def switched(title, way, wanted):
+    """A switch of modules, by a key or by the tools' press of the module's page tab, tells a screen reader the module
+    that it comes to: the focus goes to a stop of that name, or stays on one that takes that name."""
+    import subprocess
+    from gi.repository import GLib
+    told = []
+
+    def on_focus(event):
+        if event.detail1:
+            told.append(event.source)
+
+    def on_name(event):
+        if event.source.getState().contains(pyatspi.STATE_FOCUSED):
+            told.append(event.source)
+
+    def switch():
+        try:
+            if way == "tab":
+                main(["press", title, wanted])
+            else:
+                subprocess.run(["xdotool", "key", way], check=True)
+        finally:
+            GLib.timeout_add(1500, pyatspi.Registry.stop)
+        return False
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+    GLib.timeout_add(300, switch)
+    pyatspi.Registry.start()
+    how = f"the press of the page tab {wanted}" if way == "tab" else way
+    if not told:
+        sys.exit(f"FAILED: {how} tells a screen reader nothing; the focus stays on {describe(focused())}")
+    node = told[-1]
+    heard = (node.name or "").strip()
+    fault = stop_fault(node)
+    if fault or heard != wanted:
+        sys.exit(f"FAILED: {how} tells {node.getRoleName()} '{heard}' where '{wanted}' was wanted"
+                 f"{': ' + fault if fault else ''}")
+    box = extents(node)
+    print(f"{how}: {node.getRoleName()} '{heard}' at {box.x},{box.y} ({box.width} x {box.height})")
 
 
 def until(what, found, seconds=10):
@@ -1160,6 +1232,8 @@ def main(args):
         selects(args[1], int(args[2]) if len(args) > 2 else 0)
     elif command == "described":
         described(args[1], args[2])
+    elif command == "switched":
+        switched(*args[1:4])
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

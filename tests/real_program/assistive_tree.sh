@@ -85,6 +85,16 @@ stops Tab
 stops ctrl+2 1
 stops Tab
 stops ctrl+1 1
+# A switch of modules in the detail view, by a key or by the tools' press of the module's tab, tells the module that it
+# comes to, from a field of the screen that goes, from the tool bar and from where the focus rests.
+switched() { reader switched "$main_window" "$@" || faults+=("the switch of modules by $1 to $2"); }
+xdotool key Tab
+switched ctrl+2 EVENTS
+# With no event to show, Tab goes on to the tool bar.
+reader reach Tab 'push button' Open || faults+=("Tab from the events without a record")
+switched ctrl+1 ADDRESSES
+switched tab EVENTS
+switched tab ADDRESSES
 pages "$main_window"
 # The record list shows in the list view.
 reader press "$main_window" 'Show List View'

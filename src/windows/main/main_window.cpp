@@ -4,12 +4,14 @@
 #include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/status_bar.h"
 #include "controls/containers/window_splitter.h"
+#include "controls/fields/container_fields.h"
 #include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/modules.h"
+#include "core/texts/module_texts.h"
 #include "core/texts/texts.h"
 #include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
@@ -108,16 +110,46 @@ void addBoxes(WindowMainClass& w)
     w.SplitVerticalTopRight->SetAccessibleName(imStrings::imSplitterRecordsAndLinkedTags());
 }
 
-// Where the focus rests while no field has it, with the keys that browse the records.
+// Where the focus rests while no field has it, with the keys that browse the records. Nothing of it is seen, yet it
+// lies over the area where the data box shows the record, so that a magnifier that follows the focus shows that area,
+// and it reads to the assistive tools as the module shown, which it tells anew when a switch of modules leaves it the
+// focus. The mouse goes through it to the fields beneath.
 class KeyCatcher : public DesktopCanvas {
 public:
-    KeyCatcher() { SetAccessibleName(imStrings::imKeyCatcherName()); }
+    explicit KeyCatcher(imDataBox& box) : m_box(box)
+    {
+        SetPassesMouse(true);
+        box.Resized.connect([this] { followBox(); });
+        box.PagePanelTop->PanelChanged.connect([this] { followBox(); });
+    }
+
     AccessibleRole accessibleRole() const override { return AccessibleRole::Grouping; }
+
+    void onFocusReceived() override
+    {
+        followBox();
+        DesktopCanvas::onFocusReceived();
+    }
+
+protected:
+    QString ownAccessibleName() const override { return moduleTexts::plural(m_box.imGetActiveModul()); }
+    MouseRole mouseRole() const override { return MouseRole::Absent; }
+
+private:
+    void followBox()
+    {
+        const QRect area = m_box.detailViewport();
+        SetBounds({m_box.originInWindow() + area.topLeft(), area.size()});
+        accessibleTextChanged();
+    }
+
+    // The window's, as this is.
+    imDataBox& m_box;
 };
 
 void addUtilityControls(WindowMainClass& w)
 {
-    w.cvCatchKey = w.add<KeyCatcher>({"cvCatchKey", {-71, -93, 35, 22}});
+    w.cvCatchKey = w.add<KeyCatcher>({"cvCatchKey", {-71, -93, 35, 22}}, *w.imDataBox1);
     w.cvCatchKey->SetAllowFocus(true);
     w.cvCatchKey->SetAllowFocusRing(false);
     w.TextAreaForNumlines =

@@ -8,6 +8,7 @@
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
 #include "model/folders/folder_tree.h"
+#include "platform/ui/controls/canvas.h"
 #include "windows/links/link.h"
 #include "windows/list_columns/search_window.h"
 #include "windows/lists/named_lists.h"
@@ -120,11 +121,15 @@ void imMenuToolbarActions::followActiveModule()
     box->updateRecordBrowser();
     if (!imUI::isBrowsing())
         return;
+    // The list or the record that comes up takes the keys from wherever they were, as loading the record does, unless
+    // a search is being typed: a control of the screen that went would keep them unseen.
+    const bool isSearching = WindowMain->OSXMainToolbar->SearchField->HasFocus();
     if (!box->imIsListView() && !showsSelectedRecord())
         showSelectedRecord();
-    // The list that comes up takes the keys from the one that went, unless a search is being typed.
-    if (box->imIsListView() && !WindowMain->OSXMainToolbar->SearchField->HasFocus())
+    else if (box->imIsListView() && !isSearching)
         box->imGetActiveListbox()->SetFocus();
+    else if (!isSearching)
+        WindowMain->cvCatchKey->SetFocus();
     imLink::imSyncLinkedData(box->imGetActiveModul(), true);
 }
 

@@ -158,11 +158,17 @@ TEST_F(Browsing, APressOnTheBareScreenOfAnEditedRecordStartsTheLine)
     click("imTF_adr_LastName");
     ASSERT_TRUE(imUI::imState->IsEditMode());
     imDataBox& box = dataBox();
-    const auto bare = [&box]() -> std::optional<QPoint> {
+    // The key catcher, which lies over the record, lets the mouse through.
+    const auto topmost = [](QPoint point) {
+        auto found = window().controlsAt(point);
+        std::erase_if(found, [](const Ref<DesktopControl>& each) { return each.get() == window().cvCatchKey.get(); });
+        return found.empty() ? nullptr : found.front().get();
+    };
+    const auto bare = [&box, &topmost]() -> std::optional<QPoint> {
         const QRect area = box.Bounds();
         for (int y = area.bottom() - 5; y > area.top(); y -= 7)
             for (int x = area.right() - 5; x > area.left(); x -= 7)
-                if (const auto top = window().controlsAt({x, y}); !top.empty() && top.front() == box.PagePanelTop)
+                if (topmost({x, y}) == box.PagePanelTop.get())
                     return QPoint(x, y) - box.originInWindow();
         return std::nullopt;
     }();

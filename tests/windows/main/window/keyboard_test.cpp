@@ -1,5 +1,7 @@
 // What is done by dragging or on a header can be done without the mouse too.
 #include "controls/containers/window_splitter.h"
+#include "controls/state/edit_state.h"
+#include "core/texts/module_texts.h"
 #include "main_window_fixture.h"
 #include "platform/ui/controls/canvas.h"
 #include "windows/shell/commands/actions.h"
@@ -122,6 +124,53 @@ TEST_F(KeyboardAlone, AModuleSwitchInTheListViewHandsTheKeysToThatModulesList)
     window().cvCatchKey->SetFocus();
     command(Qt::Key_1);
     EXPECT_TRUE(window().cvCatchKey->HasFocus());
+}
+
+// In the detail view the record that a switch of modules brings up takes the keys from wherever they were: a field of
+// the screen that goes, the tool bar, the record before. What takes them lies over the area that shows the record,
+// where a magnifier that follows the focus then looks, reads to the assistive tools as the module shown, and lets the
+// mouse through to the fields.
+TEST_F(KeyboardAlone, AModuleSwitchInTheDetailViewHandsTheKeysToTheRecordShown)
+{
+    open("Meier");
+    ASSERT_FALSE(dataBox().imIsListView());
+    const auto catcher = window().cvCatchKey;
+    const auto recordArea = [] {
+        const QRect viewport = dataBox().detailViewport();
+        return QRect(dataBox().originInWindow() + viewport.topLeft(), viewport.size());
+    };
+    const std::tuple<const char*, std::function<void()>, imModul> switches[] = {
+        {"from a field",
+         [&catcher] {
+             press(Qt::Key_Tab);
+             ASSERT_FALSE(catcher->HasFocus());
+             command(Qt::Key_2);
+         },
+         imModul::event},
+        {"from the tool bar to the record shown before",
+         [] {
+             ASSERT_TRUE(tabTo(window().OSXMainToolbar->item("open")->View()));
+             command(Qt::Key_1);
+         },
+         imModul::address},
+        {"by the tab", [] { clickTab(dataBox(), imModul::event); }, imModul::event},
+        {"by the tab back", [] { clickTab(dataBox(), imModul::address); }, imModul::address},
+    };
+    for (const auto& [way, switchModule, module] : switches) {
+        SCOPED_TRACE(way);
+        switchModule();
+        EXPECT_TRUE(catcher->HasFocus());
+        EXPECT_EQ(catcher->accessibleName(), moduleTexts::plural(module));
+        EXPECT_EQ(catcher->Bounds(), recordArea());
+    }
+    window().SetWidth(window().Width() - 100);
+    EXPECT_EQ(catcher->Bounds(), recordArea());
+
+    press(Qt::Key_Down);
+    EXPECT_NE(shownLastName(), "Meier");
+    click("imTF_adr_LastName");
+    EXPECT_TRUE(imUI::imState->IsEditMode());
+    press(Qt::Key_Escape);
 }
 
 } // namespace
