@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the desktop's assistive tools read of the main window, the registration window, the script manager, the editor of
-# the scripts' context menus, the translator, the log, the preferences and the login window, of the window that makes or renames
-# a folder, of layout mode's windows that arrange the list's columns, show a colour and a field's information, and of
+# the scripts' context menus, the translator, the log, the preferences and the login window, of the registration window
+# in layout mode, of the window that makes or renames a folder, of layout mode's windows that arrange the list's
+# columns, show a colour and a field's information, and of
 # the prompts of a short message and of a long value, over their own bus, on each of their pages: no button, tool bar
 # item, segment, choice, list or text field without a name nor one named by a mere sign, each field named by the label
 # beside or above it, the modules and pages as page tabs, the lists as tables whose rows read as their cells or as lists
@@ -247,6 +248,14 @@ opened Translator alt+a Down Down Return
 holds Translator named controls labels labels-around lists
 xdotool key ctrl+w
 eventually "the translator is closed" in_front "$main_window"
+
+# Layout mode of the registration window, from the administration menu: its toolbox and property list named, where no
+# box title stands above them, and the selected field, which has the keys, read as that field.
+opened 'REGISTRATION : .*Layout.*' alt+a Down Return
+holds 'REGISTRATION : .*Layout.*' named lists
+stops Tab 2
+reader press 'REGISTRATION : .*Layout.*' Close
+eventually "the registration window's layout mode is closed" in_front "$main_window"
 
 # The log, from the view menu: its fields by the labels beside them, its list and its details named.
 opened 'Log – Kalvora Pro' alt+v Return

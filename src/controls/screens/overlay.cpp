@@ -38,6 +38,14 @@ void LayoutOverlay::cover(const Ref<imUI::imField>& field)
     IsListField = field->IsListField;
     TabIndex = field->TabIndex;
     followControl();
+    accessibleTextChanged();
+}
+
+QString LayoutOverlay::ownAccessibleName() const
+{
+    const auto child = childControl.lock();
+    const QString covered = child ? child->accessibleName() : QString();
+    return covered.isEmpty() && fld ? fld->ScreenFieldName : covered;
 }
 
 void LayoutOverlay::followControl()
@@ -53,6 +61,9 @@ void LayoutOverlay::followControl()
 
 void LayoutOverlay::SetSelected(bool selected)
 {
+    // The field's label may have been tied to it since the overlay came.
+    if (selected)
+        accessibleTextChanged();
     if (selected && takesFocusWhenSelected())
         SetFocus();
     m_selected = selected;

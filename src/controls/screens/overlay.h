@@ -64,9 +64,13 @@ public:
     void onFocusLost() override;
     bool onConstructContextualMenu(DesktopMenuItem& base, int x, int y) override;
     bool onContextualMenuItemSelected(DesktopMenuItem& item) override;
+    // The desktop's assistive tools read a selected overlay, which has the focus, as the field that it stands for.
+    AccessibleRole accessibleRole() const override { return AccessibleRole::Grouping; }
 
 protected:
     LayoutOverlay();
+
+    QString ownAccessibleName() const override;
 
     virtual QColor frameColor() const = 0;
     virtual bool takesFocusWhenSelected() const { return true; }

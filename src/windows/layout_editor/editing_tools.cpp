@@ -3,6 +3,7 @@
 #include "windows/layout_editor/editing_tools.h"
 
 #include "controls/screens/field.h"
+#include "core/texts/texts.h"
 #include "platform/ui/window/control_host.h"
 #include "windows/layout_editor/history_menus.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
@@ -15,14 +16,27 @@
 namespace imScreenEditor {
 namespace {
 
+void nameIfUnnamed(DesktopControl& control, const QString& name)
+{
+    if (control.accessibleName().isEmpty())
+        control.SetAccessibleName(name);
+}
+
 class Tools final : public LayoutTools {
 public:
-    Ref<imLayoutControls> attachToolbox(DesktopListBox& list) override { return imLayoutControls::attach(list); }
+    // The desktop's assistive tools read the toolbox and the property list by what the main window's box shows
+    // above them, also where no box title stands, as in the registration window.
+    Ref<imLayoutControls> attachToolbox(DesktopListBox& list) override
+    {
+        nameIfUnnamed(list, imStrings::imTreeViewModifyLayout());
+        return imLayoutControls::attach(list);
+    }
 
     Ref<DesktopListBox> addPropertyList(ControlHost& host, const ControlDesign& design,
                                         Ref<imSettingsListbox>& kept) override
     {
         kept = host.add<imSettingsListbox>(design);
+        nameIfUnnamed(*kept, imStrings::imTreeViewModifyLayoutProperties());
         return kept;
     }
 

@@ -24,6 +24,7 @@
 #include "support/behind_wheel.h"
 #include "support/failing_statement.h"
 #include "support/main_window_user.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/layout_editor/container_edits.h"
 #include "windows/layout_editor/deleting.h"
 #include "windows/layout_editor/drop_target.h"
@@ -705,6 +706,13 @@ TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingLeavesTheFocus)
     // Another overlay given up does not take the keys away.
     overlay(kCity)->SetSelected(false);
     EXPECT_EQ(window().Focus(), Ref<DesktopControl>(linkbox));
+    // The tools read the overlay that has the keys as the field it stands for, where they read a nameless filler.
+    const auto street = overlay(kStreet);
+    street->SetSelected(true);
+    EXPECT_EQ(readerOf(*street)->role(), QAccessible::Grouping);
+    EXPECT_EQ(nameOf(*street), "Street");
+    EXPECT_TRUE(readerOf(*street)->state().focused);
+    linkbox->SetSelected(true);
 
     undo();
     undo();

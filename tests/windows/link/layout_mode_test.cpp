@@ -9,6 +9,7 @@
 #include "core/settings/global_preferences.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/layout_history.h"
@@ -57,6 +58,9 @@ TEST_F(LinkLayoutMode, DesignsTheScreenBesideItsToolboxAndPropertiesAndGivesTheL
     enter();
     EXPECT_TRUE(window().imListboxImControls->Visible());
     EXPECT_TRUE(window().imSettingsListbox1->Visible());
+    // Where no box title stands above them, the tools read them as the main window's boxes are called.
+    EXPECT_EQ(nameOf(*window().imListboxImControls), "MODIFY LAYOUT");
+    EXPECT_EQ(nameOf(*window().imSettingsListbox1), "MODIFY PROPERTIES");
     EXPECT_FALSE(window().imLinkListA->Visible());
     EXPECT_EQ(window().imPagePanelLink->Left(), 149);
     EXPECT_EQ(window().imSettingsListbox1->Left() + window().imSettingsListbox1->Width(), window().Width());
