@@ -12,8 +12,8 @@
 # the letters that BackSpace rubs out of the code field told as themselves; a Tab round of the detail
 # screens, the registration window, the script manager and the login window, and the page keys of the preferences,
 # stop only where a screen reader can tell the stop; the items of the menus read by their captions, with their keys apart.
-# Every window has a name: a question or a script's prompt that shows no title is called by what it asks. At the scale
-# that `scale` gives, by default 1.
+# Every window has a name: a question or a script's prompt that shows no title is called by what it asks; the Help
+# menu's note on updates and its release notes are walked too. At the scale that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
     exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
@@ -286,6 +286,19 @@ holds 'Kalvora Pro Preferences' radio-buttons
 reader checked 'Kalvora Pro Preferences' Launch || faults+=("the helper service's choice")
 xdotool key Escape
 eventually "the preferences are closed" in_front "$main_window"
+
+# The Help menu's windows of updates: the note that this copy has no update server, described by it, and the release
+# notes that come with the program, whose page is named by the window's title.
+opened 'Checking For Updates' alt+h Down Down Down Return
+holds 'Checking For Updates' window named controls
+reader described 'Checking For Updates' 'This copy of the program has no update server to ask.' ||
+    faults+=("the description of the note on updates")
+xdotool key Return
+eventually "the note on updates is closed" in_front "$main_window"
+opened 'Update History' alt+h Down Down Down Down Return
+dialog 'Update History'
+xdotool key Escape
+eventually "the release notes are closed" in_front "$main_window"
 
 opened 'Kalvora.pro - Login' ctrl+o
 stops Tab
