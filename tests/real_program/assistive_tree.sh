@@ -67,7 +67,9 @@ opened() {
     sleep 1
 }
 
-first_start
+# The first steps, which the first start shows before the main window: their guide is named by the window's title.
+first_steps() { if [[ $(xdotool getwindowname "$1") == 'First Steps' ]]; then holds 'First Steps' window named controls; fi; }
+first_start first_steps
 xdotool key ctrl+i
 xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'
 # Each place that the focus goes to, by a key or on its own, is one that a screen reader can tell.

@@ -23,6 +23,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtWidgets/QWidget>
 
 using SmallWindows = WindowTest;
 
@@ -156,16 +157,25 @@ TEST_F(SmallWindows, AboutClosesOnAClickButNotOnItsLogoOrLink)
     EXPECT_TRUE(about->isClosed());
 }
 
-// The link to the trade mark's page lies over the picture without a text of its own.
-TEST_F(SmallWindows, TheToolsCallTheAboutSheetsLinksByWhatTheyShowOrWhereTheyLead)
+// The link to the trade mark's page lies over the picture without a text of its own, and the guide of the first steps
+// fills its window.
+TEST_F(SmallWindows, TheToolsCallEveryPartOfTheAboutSheetAndTheFirstStepsByName)
 {
     const ScopedValue home(webAddresses().homePage, "https://example.org");
     const ScopedValue mark(webAddresses().tradeMark, "https://example.org/marks");
-    makeWindow<WindowAboutSheet>()->Show();
+    const auto about = makeWindow<WindowAboutSheet>();
+    about->Show();
     EXPECT_EQ(nameOf(*find("CanvasURL")), "https://example.org");
     EXPECT_EQ(nameOf(*find("CanvasTM")), "https://example.org/marks");
     EXPECT_EQ(readerOf(*find("CanvasTM"))->role(), QAccessible::Button);
+    EXPECT_THAT(namelessIn(*about->shell()), testing::IsEmpty());
     press(Qt::Key_Escape);
+
+    const auto guide = implicitInstance<WindowFirstSteps>();
+    guide->Show();
+    EXPECT_EQ(nameOf(*find("TextArea1")), "First Steps");
+    EXPECT_THAT(namelessIn(*guide->shell()), testing::IsEmpty());
+    guide->Close();
 }
 
 TEST_F(SmallWindows, TheSplashLightFollowsItsOrigin)

@@ -17,6 +17,8 @@ WindowFirstSteps::WindowFirstSteps()
     const auto guide =
         add<DesktopTextArea>({"TextArea1", {20, 19, 542, 253}, Lock::All, arbStrings::Right_Click_onto_the()});
     guide->SetFontName("SmallSystem");
+    // The window holds the guide alone, and its title tells what it is.
+    guide->SetAccessibleName(Title());
     // Escape too: in the guide, which may be edited, Return starts a new line.
     addCloseButton(*this, {"PushButton1", {442, 284, 120, 20}, Lock::RB, arbStrings::OK()})->SetFocus();
 }
