@@ -58,12 +58,12 @@ constexpr int kRightFieldsLeft = 444;
 constexpr int kRightFieldWidth = 168;
 constexpr int kEyeGap = 7;
 constexpr int kEyeWidth = 14;
-// The settings' two buttons stand at the right edge while they keep clear of the eye; in a narrower window they stand
-// on the row of Show Log, after it.
+// The settings' two buttons stand at the right edge while they keep clear of the user name and reply-to fields beside
+// them, as they do at the design's least width; in a narrower window they stand on the row of Show Log, after it.
 constexpr int kSettingsButtonWidth = 150;
 constexpr int kButtonGap = 12;
 constexpr int kButtonsAtTheEdgeWidth =
-    kRightFieldsLeft + kRightFieldWidth + kEyeGap + kEyeWidth + kEyeGap + kSettingsButtonWidth + kMargin;
+    kRightFieldsLeft + kRightFieldWidth + kButtonGap + kSettingsButtonWidth + kMargin;
 constexpr int kLoadSettingsTop = 41;
 constexpr int kTestConnectionTop = 109;
 

@@ -796,6 +796,8 @@ TEST_F(MailWindow, ShrinksToItsMinimumWithoutClippingAButton)
     EXPECT_EQ(window->Bounds().size(), QSize(800, 400));
     EXPECT_EQ(window->pbSend->Top() + window->pbSend->Height(), 380) << "the bottom row stays at the bottom";
     expectControlsApart(window);
+    EXPECT_EQ(window->pb_defaults->Bounds(), QRect(630, 41, 150, 20)) << "the settings' buttons keep to the edge";
+    EXPECT_EQ(window->imPbTestMailConnection->Bounds(), QRect(630, 109, 150, 20));
 }
 
 // As on a screen of 1280 x 800 pixels at double size, and one a little narrower than the window's least width.
