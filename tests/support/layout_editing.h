@@ -49,10 +49,16 @@ inline QPoint bareLayoutSpot()
 {
     const WindowMainClass& window = *Main::WindowMain;
     const QRect viewport = imScreenEditor::imLayoutViewport("WindowMain");
+    // The key catcher, which lies over the record, lets the mouse through.
+    const auto topmost = [&window](QPoint point) -> const DesktopControl* {
+        for (const auto& control : window.controlsAt(point))
+            if (control.get() != window.cvCatchKey.get())
+                return control.get();
+        return nullptr;
+    };
     for (int y = viewport.bottom() - 30; y > viewport.top(); y -= 10)
         for (int x = viewport.right() - 30; x > viewport.left(); x -= 10)
-            if (const auto top = window.controlsAt({x, y});
-                !top.empty() && top.front() == window.imDataBox1->PagePanelTop)
+            if (topmost({x, y}) == window.imDataBox1->PagePanelTop.get())
                 return {x, y};
     ADD_FAILURE() << "no free spot";
     return {};
