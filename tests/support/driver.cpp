@@ -178,6 +178,11 @@ void Driver::answerFile(const QString& path)
     m_responder->files.push_back(path);
 }
 
+void Driver::answerFileWith(std::function<void(QFileDialog&)> operate)
+{
+    m_responder->fileOperations.push_back(std::move(operate));
+}
+
 void Driver::answerMenu(const QString& item)
 {
     m_responder->menuItems.push_back(item);

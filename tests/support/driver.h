@@ -21,10 +21,12 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class DialogResponder;
+class QFileDialog;
 
 // A control, or its name: the Name or designedName(), else the caption of a button; "box/list" looks inside "box".
 // The front window is searched first, and shown controls win over hidden ones.
@@ -111,6 +113,8 @@ public:
     void answer(const QString& button);
     // The next file dialog gets that path; empty cancels.
     void answerFile(const QString& path);
+    // Runs while the next file dialog is shown, in place of a path, and must end it.
+    void answerFileWith(std::function<void(QFileDialog&)> operate);
     // The next pop-up or contextual menu gets the item with that name or text, at any depth; empty dismisses it.
     void answerMenu(const QString& item);
     // Runs while the next modal window (or other dialog that has no answer) is shown, and must end it.

@@ -14,9 +14,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLockFile>
 #include <QPointer>
 #include <QPushButton>
@@ -1042,6 +1045,58 @@ TEST_F(Windows, ASaveDialogAsksBeforeItsAddedExtensionReplacesAFile)
     EXPECT_EQ(OpenFileDialog().ShowModal(), folder.Child("list.xls"));
     answerFile("");
     EXPECT_FALSE(OpenFileDialog().ShowModal());
+}
+
+// Wherever the focus stands in a file dialog, Escape cancels it as its Cancel button does.
+TEST_F(Windows, EscapeCancelsAFileDialogFromEachOfItsControls)
+{
+    // The list of files shows in the detailed view.
+    const char* stops[] = {"fileNameEdit",    "fileTypeCombo",  "buttonBox",        "lookInCombo", "toParentButton",
+                           "newFolderButton", "listModeButton", "detailModeButton", "sidebar",     "treeView"};
+    for (const bool saving : {false, true}) {
+        for (const char* stop : stops) {
+            SCOPED_TRACE(std::string(stop) + (saving ? " of a save dialog" : " of an open dialog"));
+            bool focused = false;
+            answerFileWith([&](QFileDialog& dialog) {
+                auto* control = dialog.findChild<QWidget*>(stop);
+                ASSERT_NE(control, nullptr);
+                // The box takes no focus itself; of its buttons, the open one waits for a name.
+                if (auto* box = qobject_cast<QDialogButtonBox*>(control))
+                    control = box->button(QDialogButtonBox::Cancel);
+                ASSERT_NE(control, nullptr);
+                control->setFocus(Qt::TabFocusReason);
+                settle();
+                const QWidget* focus = QApplication::focusWidget();
+                focused = focus && (focus == control || control->isAncestorOf(focus));
+                press(Qt::Key_Escape);
+            });
+            const FolderItem chosen = saving ? SaveFileDialog().ShowModal() : OpenFileDialog().ShowModal();
+            EXPECT_TRUE(focused);
+            EXPECT_FALSE(chosen);
+        }
+    }
+}
+
+// An open list of the dialog takes Escape first, and closes; the next Escape cancels the dialog.
+TEST_F(Windows, EscapeClosesAnOpenListOfAFileDialogBeforeTheDialog)
+{
+    bool listClosed = false;
+    bool dialogStayed = false;
+    answerFileWith([&](QFileDialog& dialog) {
+        auto* folders = dialog.findChild<QComboBox*>("lookInCombo");
+        ASSERT_NE(folders, nullptr);
+        folders->setFocus(Qt::TabFocusReason);
+        folders->showPopup();
+        settle();
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        press(Qt::Key_Escape);
+        listClosed = !QApplication::activePopupWidget();
+        dialogStayed = dialog.isVisible();
+        press(Qt::Key_Escape);
+    });
+    EXPECT_FALSE(OpenFileDialog().ShowModal());
+    EXPECT_TRUE(listClosed);
+    EXPECT_TRUE(dialogStayed);
 }
 
 TEST_F(Windows, TheColorPanelTakesInputOverAModalWindowAndReportsOnlyTheUsersChanges)

@@ -88,6 +88,8 @@ DialogResponder::~DialogResponder()
         ADD_FAILURE() << "An expected modal window was never shown";
     if (!messageOperations.empty())
         ADD_FAILURE() << "An expected message was never shown";
+    if (!fileOperations.empty())
+        ADD_FAILURE() << "An expected file dialog was never shown";
     for (const std::string& message : messages)
         ADD_FAILURE() << "A message that the test did not look at: " << message;
     for (const std::string& exception : exceptions)
@@ -171,6 +173,16 @@ void DialogResponder::enterPath(QFileDialog& dialog, const QString& path)
 
 void DialogResponder::answerFileDialog(QFileDialog& dialog)
 {
+    if (const auto operate = next(fileOperations)) {
+        const QPointer<QFileDialog> shown(&dialog);
+        guarded([&] { (*operate)(dialog); });
+        Driver::settle();
+        if (shown && shown->isVisible()) {
+            ADD_FAILURE() << "The file dialog is still shown: " << dialog.windowTitle().toStdString();
+            shown->reject();
+        }
+        return;
+    }
     const auto path = next(files);
     if (!path)
         ADD_FAILURE() << "An unexpected file dialog: " << dialog.windowTitle().toStdString();

@@ -47,6 +47,8 @@ public:
 
     std::deque<QString> buttons;
     std::deque<QString> files;
+    // For the next file dialog, in place of a path; it must end the dialog.
+    std::deque<std::function<void(QFileDialog&)>> fileOperations;
     std::deque<QString> menuItems;
     std::deque<std::function<void()>> windowOperations;
     // For the next message, a notice with one button too, in place of a button to click.

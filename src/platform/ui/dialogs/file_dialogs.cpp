@@ -25,6 +25,31 @@ QStringList nameFilters(const std::vector<FileType>& types)
     return filters;
 }
 
+// The toolkit's dialog lets some of its own buttons, as the one for the detailed view, keep Escape; it cancels wherever
+// the focus is, as Cancel does. An open list, as the one that completes a typed name, and an editor of a folder's name
+// take it first.
+class EscapeCancels : public QObject {
+public:
+    explicit EscapeCancels(QDialog& dialog) : m_dialog(dialog)
+    {
+        for (QWidget* widget : dialog.findChildren<QWidget*>())
+            widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*receiver*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel) ||
+            QApplication::activePopupWidget())
+            return false;
+        m_dialog.reject();
+        return true;
+    }
+
+private:
+    QDialog& m_dialog;
+};
+
 FolderItem ask(const FolderItemDialog& design, QFileDialog::FileMode mode)
 {
     QFileDialog dialog;
@@ -42,6 +67,7 @@ FolderItem ask(const FolderItemDialog& design, QFileDialog::FileMode mode)
     // The name may come from a record, and must not choose the folder.
     if (!design.SuggestedFileName.isEmpty())
         dialog.selectFile(QString(design.SuggestedFileName).replace('/', '-'));
+    const EscapeCancels escapeCancels(dialog);
     if (widgets::runDialog(dialog) != QDialog::Accepted)
         return {};
     return FolderItem(dialog.selectedFiles().value(0));
