@@ -106,6 +106,14 @@ bool ownWriteUnderWay(const QString& path)
     return std::ranges::find(readers.ownWrites, path) != readers.ownWrites.end();
 }
 
+bool ownLockKeepsReadersOut(const QString& path)
+{
+    Readers& readers = Readers::all();
+    const std::lock_guard lock(readers.mutex);
+    const auto has = [&](const std::vector<QString>& files) { return std::ranges::find(files, path) != files.end(); };
+    return has(readers.ownWrites) || has(readers.waiting) || has(readers.committing);
+}
+
 void beginView(Connection& connection)
 {
     // From the first read of a transaction on, the file stays as it was for this connection.

@@ -111,6 +111,13 @@ private:
 // lock that keeps a reader out is then that transaction's, since no other connection can write beside it.
 bool ownWriteUnderWay(const QString& path);
 
+// Whether the lock that keeps a reader from the file may be the program's own: a transaction of the program's has
+// written to it (ownWriteUnderWay), or a write of the program's, a commit or the look whether another program keeps
+// writes out, waits for the file's readers to let go of it or commits. Such a write holds the lock that keeps new
+// readers out while it waits, and waits for the readers that have not let go, those that wait for that lock among
+// them: a reader that waited for it in the engine's busy timeout kept the write waiting as long, and then failed.
+bool ownLockKeepsReadersOut(const QString& path);
+
 // Takes a reader's view of the file.
 void beginView(Connection& connection);
 

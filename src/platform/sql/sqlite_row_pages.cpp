@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -106,12 +107,57 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_awaitedSince;
 };
 
+// Waits for another program's lock for as long as the busy timeout, as the engine's own wait would, but gives up as
+// soon as the reader is stopped or asked to give way, or a write of the program's waits for the file's readers or
+// commits: that write's lock may be the one that keeps this reader out, and the write waits for this reader to give way
+// or, once stopped, to end, which a reader in the engine's wait never does. True once `take` got through, false where
+// the wait gave up so; a wait that outlasted the busy timeout fails as before.
+bool waitsOutAnothersLock(Connection& connection, Shelf& shelf, const Connection::Options& file,
+                          const std::function<void()>& take)
+{
+    struct Wait {
+        Shelf& shelf;
+        const QString& path;
+        std::chrono::steady_clock::time_point since;
+        std::chrono::milliseconds limit;
+        bool gaveUp = false;
+    };
+    Wait wait{shelf, file.path, std::chrono::steady_clock::now(), std::chrono::milliseconds(file.busyTimeoutMs)};
+    const auto waitAgain = [](void* waiting, int) -> int {
+        auto& wait = *static_cast<Wait*>(waiting);
+        bool asked = wait.shelf.quit.load();
+        if (!asked) {
+            const std::lock_guard lock(wait.shelf.mutex);
+            asked = wait.shelf.stopped || wait.shelf.giveWay;
+        }
+        if (asked || ownLockKeepsReadersOut(wait.path)) {
+            wait.gaveUp = true;
+            return 0;
+        }
+        if (std::chrono::steady_clock::now() - wait.since >= wait.limit)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return 1;
+    };
+    connection.engine().busy_handler(connection.handle(), waitAgain, &wait);
+    const auto atOnce = qScopeGuard([&] { connection.engine().busy_timeout(connection.handle(), 0); });
+    try {
+        take();
+        return true;
+    } catch (const DatabaseException& error) {
+        if (error.ErrorNumber != SQLITE_BUSY || !wait.gaveUp)
+            throw;
+    }
+    return false;
+}
+
 // A reader takes its view of the file, waiting for as long as a write keeps it out, once it comes back after a write:
 // holding its view all along, it would have kept that write out instead, and its list must not end with an error for
 // it. It waits a little at a time itself, not in the engine's busy timeout, so that it gives way again to a write of
 // this program's that asks it meanwhile, whose connection may be what keeps it out. Its first view waits so only for a
 // transaction of the program's, whose commit, between the parts of a long deletion say, lets it in; for another
-// program's lock it waits in the engine's busy timeout, and then fails.
+// program's lock it waits as long as the busy timeout, and then fails, unless a write of the program's comes to wait
+// for the readers meanwhile (waitsOutAnothersLock).
 Back takeView(Connection& connection, Shelf& shelf, const Connection::Options& file, bool first)
 {
     connection.engine().busy_timeout(connection.handle(), 0);
@@ -128,11 +174,13 @@ Back takeView(Connection& connection, Shelf& shelf, const Connection::Options& f
         }
         if (!connection.engine().get_autocommit(connection.handle()))
             connection.run("ROLLBACK");
-        const bool own = ownWriteUnderWay(file.path);
+        bool own = ownLockKeepsReadersOut(file.path);
         if (first && !own) {
-            connection.engine().busy_timeout(connection.handle(), file.busyTimeoutMs);
-            beginView(connection);
-            return Back::in;
+            if (waitsOutAnothersLock(connection, shelf, file, [&] { beginView(connection); }))
+                return Back::in;
+            if (!connection.engine().get_autocommit(connection.handle()))
+                connection.run("ROLLBACK");
+            own = true;
         }
         if (const auto back = keptOut.wait(shelf, own))
             return *back;
@@ -219,9 +267,9 @@ bool openReader(std::optional<Connection>& opened, const std::shared_ptr<Shelf>&
             if (error.ErrorNumber != SQLITE_BUSY)
                 throw;
         }
-        if (!ownWriteUnderWay(file.path)) {
+        if (!ownLockKeepsReadersOut(file.path) &&
+            waitsOutAnothersLock(connection, *shelved, file, [&] { connection.readFirst(); })) {
             waitAgain();
-            connection.readFirst();
             return true;
         }
         const auto back = keptOut.wait(*shelved, true);

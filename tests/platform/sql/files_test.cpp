@@ -295,6 +295,42 @@ TEST_P(Files, AnotherProgramsWriteOrReadKeepsWritesOutForAsLongAsItLasts)
     EXPECT_EQ(statements.filter("BEGIN"), QStringList());
 }
 
+// A reader of the program's that another program's lock keeps from its first look at the file, while the look for
+// such a lock before a change takes the lock that keeps new readers out and waits for the program's readers to let
+// go: the reader gives way to the look and reads once it is done, where it waited for that lock until its busy
+// timeout and failed with "database is locked", and the look waited for it as long.
+TEST_P(Files, AReaderThatWaitsToOpenTheFileGivesWayToTheLookForAnotherProgramsLock)
+{
+    db->BusyTimeoutMs = 3'000;
+    db->WindowBusyTimeoutMs = 50;
+    const QString path = file.NativePath();
+    // One program reads, and another has changed the file and waits for that read to commit: its lock keeps every
+    // new reader out.
+    sql::Connection reading({.path = path, .key = key});
+    reading.run("BEGIN");
+    reading.run("SELECT count(*) FROM people");
+    sql::Connection committing({.path = path, .key = key});
+    committing.run("BEGIN IMMEDIATE");
+    committing.run("INSERT INTO people (name) VALUES ('Bert')");
+    EXPECT_THROW(committing.run("COMMIT"), DatabaseException);
+
+    const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY id");
+    // Long enough for the reader to have found the file held, and to wait for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_FALSE(pages->AtEnd());
+    committing.run("ROLLBACK");
+    EXPECT_EQ(db->AnotherProgramKeepsWritesOut(), Database::KeptOutBy::anotherProgramsRead);
+
+    QStringList names;
+    EXPECT_NO_THROW({
+        for (const auto& page : pages->TakeRest())
+            for (page->MoveToFirstRow(); !page->AfterLastRow(); page->MoveToNextRow())
+                names << page->StringAt(0);
+    });
+    EXPECT_EQ(names, QStringList({"Anna"}));
+    reading.run("ROLLBACK");
+}
+
 // With a write-ahead log another's write keeps writes out as before, and its long read does not; within a transaction
 // of this connection's own, as a script's BEGIN makes, the look leaves it to the transaction's statements, and open.
 TEST_P(Files, TheLookForAnotherProgramsWriteHoldsWithALogAndWithinAnOpenTransaction)
