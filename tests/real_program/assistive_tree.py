@@ -1234,6 +1234,13 @@ def main(args):
         described(args[1], args[2])
     elif command == "switched":
         switched(*args[1:4])
+    elif command == "focused-stop":
+        # Where the focus is can be told by ear, and is the stop of that name if one is given.
+        node = focused()
+        fault = stop_fault(node) or (f"the focus is at {describe(node)}, not at '{args[1]}'"
+                                     if len(args) > 1 and name(node) != args[1] else None)
+        if fault:
+            sys.exit(f"FAILED: {fault}")
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

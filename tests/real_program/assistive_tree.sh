@@ -98,6 +98,25 @@ reader reach Tab 'push button' Open || faults+=("Tab from the events without a r
 switched ctrl+1 ADDRESSES
 switched tab EVENTS
 switched tab ADDRESSES
+# A page of the record turned to by a click on its tab or by Ctrl+Page Down takes the focus from the field of the page
+# that goes; Tab from where the keys rest afterwards goes into the page shown, where the field last worked in is hidden.
+turned() {
+    sleep 0.5
+    reader focused-stop "$2" || faults+=("the focus after the page turned $1")
+}
+reader click "$main_window" text 'Title'
+reader click "$main_window" 'page tab' 'Notes and label'
+turned "by its tab" Notes
+xdotool key Escape
+sleep 0.5
+xdotool key Tab
+turned "and Tab from where the keys rest" Notes
+reader click "$main_window" 'page tab' 'Contact'
+reader click "$main_window" text 'Title'
+xdotool key ctrl+Next
+turned "by Ctrl+Page Down" Notes
+xdotool key Escape
+reader click "$main_window" 'page tab' 'Contact'
 pages "$main_window"
 # The record list shows in the list view.
 reader press "$main_window" 'Show List View'

@@ -3,6 +3,7 @@
 
 #include "controls/fields/container_fields.h"
 #include "controls/state/edit_state.h"
+#include "platform/ui/controls/canvas.h"
 #include "support/driver.h"
 #include "windows/layout_editor/drop_target.h"
 #include "windows/layout_editor/editor_state.h"

@@ -72,6 +72,15 @@ void LinkBackdrop::placeRulers()
     m_guides->followArea();
 }
 
+QMargins LinkBackdrop::rulerFrame() const
+{
+    if (m_rulers.empty() || !imUI::isLayouting() || !imUI::imLayoutShowRuler || imUI::isEditingLink())
+        return {};
+    const auto ruler = [this](Side side) { return m_rulers[std::size_t(side)]; };
+    return {ruler(Side::left)->Width(), ruler(Side::above)->Height(), ruler(Side::right)->Width(),
+            ruler(Side::below)->Height()};
+}
+
 void LinkBackdrop::onPaint(Graphics& g)
 {
     if (imUI::isEditingLink()) {

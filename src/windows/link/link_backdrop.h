@@ -4,6 +4,8 @@
 
 #include "platform/ui/controls/canvas.h"
 
+#include <QMargins>
+
 #include <functional>
 #include <memory>
 
@@ -20,6 +22,8 @@ public:
     void addRulers(const Ref<DesktopControl>& viewport, std::function<QRect()> visibleArea);
     // The rulers and guides follow the visible area.
     void placeRulers();
+    // The strips of the visible area that the rulers take while they are drawn, and none otherwise.
+    QMargins rulerFrame() const;
 
     // The positions of the guides count from the backdrop's top left corner.
     void loadGuides(const QString& horizontal, const QString& vertical);

@@ -84,7 +84,13 @@ void LinkViewport::arrange()
     if (!m_pages || m_arranging)
         return;
     const ScopedValue arranging(m_arranging, true);
-    const QSize content = contentSize();
+    const QMargins frame = m_frame ? m_frame() : QMargins();
+    // The frame's near strips cover the screen's own edge, which its design leaves free; along an axis that scrolls the
+    // far ones add to it. A screen that fits stays as it is, under them.
+    const QSize designed = contentSize();
+    const QSize fitting = roomBesideBars(Bounds().size(), designed);
+    const QSize content = designed + QSize(designed.width() > fitting.width() ? frame.right() : 0,
+                                           designed.height() > fitting.height() ? frame.bottom() : 0);
     const QSize view = roomBesideBars(Bounds().size(), content);
     const QPoint corner = Bounds().topLeft();
     showBar(*m_vertical, {corner + QPoint(view.width(), 0), QSize(kBarThickness, view.height())}, view.height(),
@@ -92,23 +98,33 @@ void LinkViewport::arrange()
     showBar(*m_horizontal, {corner + QPoint(0, view.height()), QSize(view.width(), kBarThickness)}, view.width(),
             content.width());
     m_corner->SetBounds({corner + QPoint(view.width(), view.height()), QSize(kBarThickness, kBarThickness)});
-    m_clip->SetBounds({corner, view});
+    m_view = view;
+    const bool across = m_horizontal->Visible(), upright = m_vertical->Visible();
+    m_clip->SetBounds(QRect(corner, view) - QMargins(across ? frame.left() : 0, upright ? frame.top() : 0,
+                                                     across ? frame.right() : 0, upright ? frame.bottom() : 0));
     m_corner->SetVisible(m_vertical->Visible() && m_horizontal->Visible());
     m_pages->SetBounds({m_pages->Bounds().topLeft(), content.expandedTo(view)});
     placePage();
     Arranged();
 }
 
+// The page counts from the corner of the visible area, not of the clip inside the frame.
 void LinkViewport::placePage()
 {
     if (m_pages)
-        m_pages->SetBounds({m_clip->Bounds().topLeft() - scrollOffset(), m_pages->Bounds().size()});
+        m_pages->SetBounds({Bounds().topLeft() - scrollOffset(), m_pages->Bounds().size()});
 }
 
 QRect LinkViewport::visibleArea() const
 {
-    const DesktopControl& shown = m_clip ? static_cast<const DesktopControl&>(*m_clip) : *this;
-    return {shown.originInWindow(), shown.Bounds().size()};
+    return {originInWindow(), m_clip ? m_view : Bounds().size()};
+}
+
+QRect LinkViewport::shownArea() const
+{
+    if (!m_clip)
+        return visibleArea();
+    return {m_clip->originInWindow(), m_clip->Bounds().size()};
 }
 
 Qt::Orientations LinkViewport::visibleBars() const
@@ -140,7 +156,7 @@ void LinkViewport::scrollTo(QPoint offset)
 
 void LinkViewport::reveal(const QRect& area)
 {
-    const QRect visible = visibleArea();
+    const QRect visible = shownArea();
     const QRect inView = area.translated(-visible.topLeft());
     const QPoint offset = scrollOffset();
     scrollTo({revealAlong(offset.x(), inView.x(), inView.width(), visible.width()),

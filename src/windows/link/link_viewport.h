@@ -9,6 +9,10 @@
 #include "platform/base/ref.h"
 #include "platform/ui/controls/panels.h"
 
+#include <QMargins>
+
+#include <functional>
+
 class DesktopCanvas;
 class DesktopScrollbar;
 
@@ -19,10 +23,17 @@ public:
     // Once, after the page panel has been made: takes it inside, and makes the bars beside it.
     void attach(const Ref<DesktopPagePanel>& pages);
 
+    // The strips along the edges of the visible area that a screen which scrolls keeps clear of, as the rulers of
+    // layout mode lie there: its end scrolls to within them, and along the axis that scrolls it shows only between
+    // them. Where it does not scroll, it lies under them as it was designed to. Asked at each arrange().
+    void setFrame(std::function<QMargins()> frame) { m_frame = std::move(frame); }
+
     // Sets the bars and the page panel for the page shown, the viewport's size and the fields' present places.
     void arrange();
-    // What can be seen of the screen, beside the bars, in window coordinates.
+    // The part of the viewport beside the bars, in window coordinates, frame included: what the rulers frame.
     QRect visibleArea() const;
+    // Of that, the part in which the screen shows: inside the frame along an axis that scrolls.
+    QRect shownArea() const;
     Qt::Orientations visibleBars() const;
     // The point of the page that shows at the top left of the visible area.
     QPoint scrollOffset() const;
@@ -54,5 +65,7 @@ private:
     Ref<DesktopScrollbar> m_vertical;
     Ref<DesktopScrollbar> m_horizontal;
     Ref<DesktopCanvas> m_corner;
+    std::function<QMargins()> m_frame;
+    QSize m_view;
     bool m_arranging = false;
 };

@@ -120,6 +120,7 @@ void WindowLinkClass::addDetailArea()
     imLinkViewport->attach(imPagePanelLink);
     CanvasBorder->addRulers(imLinkViewport, [this] { return imLinkViewport->visibleArea(); });
     imLinkViewport->Arranged.connect([this] { CanvasBorder->placeRulers(); });
+    imLinkViewport->setFrame([this] { return CanvasBorder->rulerFrame(); });
     imPagePanelLink->AcceptTextDrop();
     imPagePanelLink->DropObject.connect([this](DragItem& drag, int action) {
         if (!imUI::isLayouting())
@@ -218,8 +219,21 @@ void WindowLinkClass::storeSize() const
 
 void WindowLinkClass::keepSplittersInside()
 {
-    // The lists follow the splitter, with their margins beside them.
     const auto& splitter = imSplitterLinkVertical;
+    if (m_propertyList && m_propertyList->Visible()) {
+        // In layout mode the property list keeps the width that shows its values, and the screens, which scroll, give
+        // way down to their least width beside the palette. A window of another width, as the zoomed one, gets the
+        // list's width for its own width anew.
+        const int properties = imUI::imLayoutPropertiesWidthIn(Width());
+        splitter->MinAfterArea = properties + splitter->Width();
+        splitter->MinBeforeArea =
+            std::min(imUI::imLayoutToolboxWidth - 1 + kLeastScreensWidth, Width() - splitter->MinAfterArea);
+        if (std::exchange(m_layoutWidth, Width()) != Width())
+            splitter->MoveSplitter(Width() - splitter->MinAfterArea - splitter->Left(), 0);
+        splitter->keepWithinLimits();
+        return;
+    }
+    // The lists follow the splitter, with their margins beside them.
     const int besideLists = Width() - splitter->Left() - imLinkListB->Width();
     splitter->MinAfterArea = besideLists + kListsShowingAName;
     const int roomForScreens = Width() - splitter->MinAfterArea;

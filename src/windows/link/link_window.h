@@ -175,6 +175,8 @@ private:
     bool m_closingSearch = false;
     // The width that shows the designed screens whole, which the lists give them where the window is wide enough.
     int m_screensWidth = 0;
+    // In layout mode, the width of the window for which the property list was last given its width.
+    int m_layoutWidth = 0;
     int m_gapGiven = 0;
     int m_marginGiven = 0;
     bool m_escapeIsDown = false;

@@ -54,4 +54,5 @@ void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)
     m_propertyList->SetBounds({listLeft, imLinkViewport->Top(), width - listLeft, imLinkViewport->Height()});
     m_propertyList->RemoveAllRows();
     imSplitterLinkVertical->AddControl(m_propertyList, false);
+    m_layoutWidth = width;
 }

@@ -5,6 +5,7 @@
 #include "core/texts/texts.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
+#include "windows/link/link_viewport.h"
 #include "windows/link/link_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_menus.h"
@@ -34,6 +35,8 @@ void WindowLinkClass::addMenuHandlers()
     const auto toggle = [this](bool& shown) {
         shown = !shown;
         CanvasBorder->Refresh();
+        // With the rulers the screen's room to scroll changes.
+        imLinkViewport->arrange();
     };
     const std::pair<const char*, std::function<void()>> handlers[] = {
         {"ScriptManageScripts", [] { manageScripts(Page::script); }},

@@ -28,14 +28,10 @@ enum NavigationRow { kLocalRow, kServerRow, kIntroductionRow };
 enum LoginPage { kConnectPage, kIntroductionPage };
 enum ConnectionsPage { kListPage, kDetailsPage };
 
-// The design's least width; a screen a little narrower, as one of 800 points less the window's frame, makes the window
-// narrower still, as far as Quit keeps from Decrypt beside it the gap that it keeps from Connect. The fields and the
-// description beside the list give up that width, and the buttons at the right move with the edge.
+// The design's least width; a screen narrower than that, as a small one at double size, makes the window narrower
+// still: see arrangeForWidth().
 constexpr int kLeastWidth = 800;
-constexpr int kButtonsGap = 12;
-constexpr int kQuitLeft = 566;
-constexpr int kAdminButtonsRight = 542;
-constexpr int kNarrowestWidth = kLeastWidth - (kQuitLeft - kAdminButtonsRight - kButtonsGap);
+constexpr int kNarrowestWidth = 620;
 
 } // namespace
 
@@ -57,6 +53,8 @@ WindowLoginClass::WindowLoginClass()
     addButtons();
     AddMenuHandlers();
     imUI::tieLabelsToFields(*this);
+    Resized.connect([this] { arrangeForWidth(); });
+    arrangeForWidth();
 }
 
 Ref<WindowLoginClass> WindowLoginClass::create()

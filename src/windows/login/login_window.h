@@ -99,6 +99,16 @@ private:
     void addTabBar();
     void addButtons();
     void addNavigation();
+    // In a window narrower than the design allows, as on a small screen at double size, the navigation, the login
+    // form, the description beside the list and the rows of buttons give up what the window lacks.
+    void arrangeForWidth();
+    // The two rows of buttons at the foot, the administration's from `left`.
+    void arrangeButtons(int left);
+    struct Narrowing {
+        int navigation = 0;
+        int form = 0;
+    };
+    Narrowing m_narrowing;
 
     // login_window_menus.cpp
     void AddMenuHandlers();

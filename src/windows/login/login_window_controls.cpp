@@ -17,6 +17,79 @@
 #include "windows/login/credentials_form.h"
 #include "windows/login/database_list.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+// Down to this width the window keeps its design, and the buttons at the right move with the edge: Quit keeps from
+// Decrypt the gap that it keeps from Connect. Narrower, the navigation gives up to a width that still shows its longest
+// entry, then the login form and the description beside the list give up the rest, and the buttons of both rows
+// narrow, each down to a width that shows its caption.
+constexpr int kDesignKeptWidth = 788;
+constexpr int kNavigationGivesAtMost = 55;
+constexpr int kContentMargin = 20;
+constexpr int kNavigationWidth = 200;
+constexpr int kRightMargin = 22;
+constexpr int kButtonWidth = 100;
+constexpr int kLeastAdminButtonWidth = 64;
+constexpr int kLeastButtonWidth = 80;
+// Between the three columns of the administration's buttons, between them and Quit, and between Quit and Connect.
+constexpr int kAdminGaps[] = {10, 12};
+constexpr int kRowsGap = 24;
+constexpr int kButtonGap = 12;
+
+} // namespace
+
+void WindowLoginClass::arrangeForWidth()
+{
+    const int lacking = std::max(0, kDesignKeptWidth - Width());
+    const Narrowing now{std::min(lacking, kNavigationGivesAtMost), lacking - std::min(lacking, kNavigationGivesAtMost)};
+    const Narrowing before = std::exchange(m_narrowing, now);
+    // The edges move by what the shares grew or shrank; the window's own resizing has moved them for its change of
+    // width already, as their locks say.
+    const int navigation = now.navigation - before.navigation;
+    const int form = now.form - before.form;
+    const auto moveEdges = [](const Ref<DesktopControl>& control, int left, int right) {
+        QRect bounds = control->Bounds();
+        bounds.setLeft(bounds.left() - left);
+        bounds.setRight(bounds.right() - right);
+        control->SetBounds(bounds);
+    };
+    moveEdges(loginNavigation, 0, navigation);
+    // What stands on the background goes along with its left edge, as its locks say.
+    moveEdges(CanvasLoginBackground, navigation, 0);
+    moveEdges(imPW, 0, form);
+    arrangeButtons(kNavigationWidth - now.navigation + kContentMargin);
+}
+
+void WindowLoginClass::arrangeButtons(int left)
+{
+    const int right = Width() - kRightMargin;
+    int admin = kButtonWidth;
+    int button = kButtonWidth;
+    const auto adminEnd = [&] { return left + 3 * admin + kAdminGaps[0] + kAdminGaps[1]; };
+    const auto quitLeft = [&] { return right - 2 * button - kButtonGap; };
+    const int excess = adminEnd() + kRowsGap - quitLeft();
+    if (excess > 0) {
+        admin = std::max(kLeastAdminButtonWidth, kButtonWidth - (excess + 2) / 3);
+        button = std::max(kLeastButtonWidth, kButtonWidth - (adminEnd() + kRowsGap - quitLeft() + 1) / 2);
+    }
+    const std::array<std::array<Ref<DesktopButton>, 2>, 3> columns{{{PushButtonNew, PushButtonImport},
+                                                                    {PushButtonRename, PushButtonDelete},
+                                                                    {PushButtonEncrypt, PushButtonDecrypt}}};
+    int x = left;
+    for (size_t column = 0; column < columns.size(); ++column) {
+        for (const auto& each : columns[column])
+            each->SetBounds({x, each->Top(), admin, each->Height()});
+        if (column < std::size(kAdminGaps))
+            x += admin + kAdminGaps[column];
+    }
+    PushButtonConnect->SetBounds({right - button, PushButtonConnect->Top(), button, PushButtonConnect->Height()});
+    PushButtonCancel->SetBounds({quitLeft(), PushButtonCancel->Top(), button, PushButtonCancel->Height()});
+}
+
 void WindowLoginClass::addNavigation()
 {
     const QColor selection(0x39ABFF);

@@ -12,7 +12,11 @@
 #include "core/app/main_windows.h"
 #include "windows/shell/main_window_face.h"
 
+#include <vector>
+
 class DesktopCanvas;
+class DesktopControl;
+class DesktopPagePanel;
 
 class WindowMainClass : public MainWindowFace {
 public:
@@ -54,6 +58,9 @@ public:
     void fieldWasPlaced(const Ref<imUI::imField>& field) override;
     void screensWereBuilt() override;
     void imStoreLastEditFocusFieldName(const QString& name) override;
+    // Focuses the first field in tab order of the active module's detail screen that is on the page shown and takes
+    // the focus, inside `within` if given; false where none does.
+    bool focusFirstShownField(const DesktopControl* within = nullptr);
     Qt::Orientations screenScrollBars() const override;
     QPoint screenScrollOffset() const override;
     void scrollScreen(int deltaX, int deltaY) override;
@@ -71,4 +78,10 @@ private:
     Ref<DesktopCanvas> imCanvasDimm;
     Ref<imUI::imMainListSort> mMainListSort;
     bool mListSortHeadingChange = false;
+    // The pages of the detail screens' tab panels and panel boxes, whose turning the focus follows.
+    std::vector<WeakRef<DesktopPagePanel>> mFollowedPagePanels;
+    bool mBuildingScreens = false;
+
+    void followPageTurns(const Ref<DesktopPagePanel>& pages);
+    void pageTurned(const DesktopPagePanel& pages);
 };

@@ -1,8 +1,11 @@
 // What the designed detail screens ask of the main window.
+#include "controls/containers/panel_box.h"
 #include "controls/fields/container_fields.h"
+#include "controls/screens/field.h"
 #include "controls/state/edit_state.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
+#include "model/records/record_fields.h"
 #include "windows/links/link.h"
 #include "windows/links/next_focus.h"
 #include "windows/main/handlers/drag_line.h"
@@ -46,16 +49,74 @@ void WindowMainClass::startEditingForImport()
 
 void WindowMainClass::screensWillBeBuilt()
 {
+    mBuildingScreens = true;
     imDataBox1->imResetDetailWidths();
 }
 
 void WindowMainClass::fieldWasPlaced(const Ref<imUI::imField>& field)
 {
     imDataBox1->imRegisterDetailWidthField(field);
+    const auto control = field->obj.lock();
+    if (const auto tabs = control.as<imTabPanel>())
+        followPageTurns(tabs);
+    else if (const auto box = control.as<imPanelBox>())
+        followPageTurns(box->PagePanel1);
+}
+
+void WindowMainClass::followPageTurns(const Ref<DesktopPagePanel>& pages)
+{
+    std::erase_if(mFollowedPagePanels, [](const WeakRef<DesktopPagePanel>& followed) { return !followed; });
+    for (const auto& followed : mFollowedPagePanels)
+        if (followed.lock() == pages)
+            return;
+    mFollowedPagePanels.push_back(weakRefTo(pages.get()));
+    pages->PanelChanged.connect(pages.get(), [this, &pages = *pages] { pageTurned(pages); });
+}
+
+// A page that goes takes its fields out of sight, and with them the focus, which the toolkit then leaves with the
+// window itself: a screen reader hears nothing, and the keys go nowhere. A panel box that turns its pages by the keys
+// holds the focus itself meanwhile, which reads as nothing either. The focus goes into the page that comes.
+void WindowMainClass::pageTurned(const DesktopPagePanel& pages)
+{
+    if (mBuildingScreens || imUI::isLayouting() || !pages.isShown() || imDataBox1->imIsListView())
+        return;
+    const auto focus = Focus();
+    const auto around = pages.withAncestors();
+    if (focus && focus->isShown() && std::ranges::find(around, focus) == around.end())
+        return;
+    if (!focusFirstShownField(&pages) && !focusFirstShownField())
+        cvCatchKey->SetFocus();
+}
+
+bool WindowMainClass::focusFirstShownField(const DesktopControl* within)
+{
+    const imModul module = imDataBox1->imGetActiveModul();
+    if (!imDB::moduleControllers[module] || imDataBox1->imIsListView())
+        return false;
+    const QString table = moduleInfo(module).table;
+    // The tab order only grows along the way; the bound stands guard should a field's stored order differ.
+    QString name = records::firstFocusField(table);
+    for (std::size_t step = 0; !name.isEmpty() && step <= fields().size(); ++step) {
+        const auto field = find(name);
+        if (!field)
+            return false;
+        DesktopControl& control = field->control();
+        const auto around = control.withAncestors();
+        const bool inside =
+            !within || std::ranges::any_of(around, [within](const auto& outer) { return outer.get() == within; });
+        if (inside && control.isShown() && control.Enabled()) {
+            records::focusField(*this, name);
+            if (control.HasFocus())
+                return true;
+        }
+        name = records::nextFocusField(table, control.TabIndex);
+    }
+    return false;
 }
 
 void WindowMainClass::screensWereBuilt()
 {
+    mBuildingScreens = false;
     imDataBox1->imHandleScrollBars();
 }
 

@@ -282,10 +282,13 @@ TEST_F(ScrolledLinkLayout, AFieldBelowTheFoldIsScrolledToAndSelectedAndItsMenuOp
     EXPECT_TRUE(cover->Selected());
     expectPlacedAsStored(*box);
 
-    // Scrolled back, it shows in part only: the menu key opens its menu there, wherever the pointer is.
+    // Scrolled back until only its top shows inside the rulers: the menu key opens its menu there, wherever the
+    // pointer is.
     mouseMove(Main::WindowLink, {5, 5});
     viewport().scrollTo({});
-    const QRect part = inWindow(*cover).intersected(visible());
+    const QRect inside = viewport().shownArea();
+    viewport().scrollTo({0, inWindow(*cover).top() - (inside.top() + inside.height() - 40)});
+    const QRect part = inWindow(*cover).intersected(inside);
     ASSERT_FALSE(part.isEmpty());
     ASSERT_NE(part, inWindow(*cover));
     answerMenu("");

@@ -1,10 +1,13 @@
 // Layout mode on the link window, which designs its own screen in place of its lists.
 #include "link_fixture.h"
 
+#include "controls/chrome/canvas_shadow.h"
+#include "controls/containers/splitter.h"
 #include "controls/fields/container_fields.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "platform/sql/sqlite_database.h"
@@ -14,6 +17,7 @@
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/link/link_backdrop.h"
+#include "windows/link/link_viewport.h"
 #include "windows/main/main_window.h"
 
 using testing::ElementsAre;
@@ -166,6 +170,108 @@ TEST_F(LinkLayoutMode, AClickIntoAGroupBoxSurvivesAnUndo)
     EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
     EXPECT_FALSE(window().find(box)->FldProperties->ov.lock()->Visible());
     EXPECT_TRUE(imScreenEditor::imHistoryCanSave());
+}
+
+} // namespace
+
+namespace {
+
+// The property list, the splitter and the screens beside the palette share the window's width without gap or overlap,
+// the list as wide as it asks to be for that width, never less than shows its values.
+void expectPropertiesBesideScreens()
+{
+    WindowLinkClass& link = *Main::WindowLink;
+    const int width = link.Width();
+    const auto& list = link.imSettingsListbox1;
+    const auto& splitter = link.imSplitterLinkVertical;
+    EXPECT_EQ(list->Width(), imUI::imLayoutPropertiesWidthIn(width)) << "in a window " << width << " wide";
+    EXPECT_GE(list->Width(), 260);
+    EXPECT_EQ(list->Left() + list->Width(), width);
+    EXPECT_EQ(splitter->Left() + splitter->Width(), list->Left());
+    EXPECT_EQ(link.imLinkViewport->Left(), imUI::imLayoutToolboxWidth - 1);
+    EXPECT_EQ(link.imLinkViewport->Left() + link.imLinkViewport->Width(), splitter->Left());
+    EXPECT_GE(link.imLinkViewport->Width(), 100);
+}
+
+// Whatever the screen, and when the window is later made narrower or wider than it, as the zoom does with a window
+// that was wider than the screen: the screens give way, the list keeps its width. On a wide screen the list is 350
+// points wide, and the screen is shown whole.
+TEST_F(LinkLayoutMode, ThePropertyListKeepsAWidthThatShowsItsValues)
+{
+    open();
+    window().SetWidth(window().Width() + 300);
+    choose("AdminModifyScreenLayoutEdit");
+    settleHistory();
+    ASSERT_TRUE(imUI::isLayouting());
+    expectPropertiesBesideScreens();
+    if (window().Width() >= 1024) {
+        EXPECT_EQ(window().imSettingsListbox1->Width(), 350);
+        EXPECT_EQ(window().screenScrollBars(), Qt::Orientations());
+    }
+
+    for (const int width : {800, 640, 1100}) {
+        window().SetWidth(width);
+        settle();
+        expectPropertiesBesideScreens();
+    }
+    EXPECT_EQ(window().imSettingsListbox1->Width(), 350);
+
+    // A drag of the splitter towards the list stops where the list would no longer show its values.
+    window().imSplitterLinkVertical->MoveSplitter(200, 0);
+    EXPECT_EQ(window().imSettingsListbox1->Width(), 350);
+    window().imSplitterLinkVertical->MoveSplitter(-50, 0);
+    EXPECT_EQ(window().imSettingsListbox1->Width(), 400);
+}
+
+// A screen that scrolls shows only between the rulers, which lie over the edges of the visible area, and scrolls until
+// its far fields stand inside them; once it fits again, it lies under them as designed.
+TEST_F(LinkLayoutMode, AScreenThatScrollsShowsInsideTheRulers)
+{
+    enter();
+    window().SetWidth(640);
+    window().SetHeight(400);
+    settle();
+    ASSERT_EQ(window().screenScrollBars(), Qt::Horizontal | Qt::Vertical);
+    const QRect visible = window().visibleScreenArea();
+    const QRect shown = window().imLinkViewport->shownArea();
+    const auto top = find<imCanvasShadow>("imCvShadowTop"), bottom = find<imCanvasShadow>("imCvShadowBottom");
+    const auto left = find<imCanvasShadow>("imCvShadowLeft"), right = find<imCanvasShadow>("imCvShadowRight");
+    EXPECT_EQ(top->Bounds().topLeft(), visible.topLeft());
+    EXPECT_EQ(right->Left() + right->Width(), visible.left() + visible.width());
+    EXPECT_EQ(shown, visible - QMargins(left->Width(), top->Height(), right->Width(), bottom->Height()));
+
+    window().scrollScreen(100000, 100000);
+    settle();
+    QRect fields;
+    const auto& page = window().imPagePanelLink;
+    for (const DesktopControl* child : page->children())
+        if (child->Visible() && child->PanelIndex() == page->SelectedPanelIndex())
+            fields |= QRect(child->originInWindow(), child->Bounds().size());
+    ASSERT_FALSE(fields.isEmpty());
+    EXPECT_LE(fields.left() + fields.width(), right->Left());
+    EXPECT_LE(fields.top() + fields.height(), bottom->Top());
+    EXPECT_GT(fields.left() + fields.width(), left->Left() + left->Width());
+
+    // Without the rulers the screen uses their strips again. The corner of the shown area, beyond the farthest field,
+    // is bare.
+    const auto switchRulers = [this] {
+        const QRect area = window().imLinkViewport->shownArea();
+        answerMenu("ModifyScreenLayoutShowRuler");
+        rightClick(Main::WindowLink, area.bottomRight() - QPoint(3, 3));
+        settle();
+    };
+    switchRulers();
+    ASSERT_FALSE(imUI::imLayoutShowRuler);
+    EXPECT_EQ(window().imLinkViewport->shownArea(), window().visibleScreenArea());
+    switchRulers();
+    ASSERT_TRUE(imUI::imLayoutShowRuler);
+    EXPECT_EQ(window().imLinkViewport->shownArea(), shown);
+
+    window().SetWidth(1100);
+    window().SetHeight(760);
+    settle();
+    ASSERT_EQ(window().screenScrollBars(), Qt::Orientations());
+    EXPECT_EQ(window().imLinkViewport->shownArea(), window().visibleScreenArea());
 }
 
 } // namespace

@@ -640,8 +640,9 @@ TEST_F(Login, TreeKindAndButtonsFollowEachOther)
     EXPECT_TRUE(app->hasEnded());
 }
 
-// As on a screen of 1600 x 1000 pixels at double size, two points narrower than the window with its frame: the window
-// shows its width whole, without a sideways scroll bar, and its buttons keep apart. Wider screens keep its design.
+// As on screens of 1600 x 1000 and 1280 x 800 pixels at double size, narrower than the window with its frame: the
+// window shows its width whole, without a sideways scroll bar, and its controls keep apart. Wider screens keep its
+// design.
 TEST_F(Login, OnASmallScreenTheWindowShowsItsWidthWhole)
 {
     const QRect screen = DesktopDisplay::DisplayAt(0).Available;
@@ -652,13 +653,42 @@ TEST_F(Login, OnASmallScreenTheWindowShowsItsWidthWhole)
     EXPECT_GE(window->outerBounds().left(), screen.left());
     EXPECT_LE(window->outerBounds().right(), screen.right());
     EXPECT_LT(window->Width(), 800);
-    EXPECT_LE(window->Width(), window->outerBounds().width());
     EXPECT_FALSE(window->scrollContentBy({1, 0}));
     const auto right = [](const char* name) { return find(name)->Left() + find(name)->Width(); };
-    EXPECT_LE(right("PushButtonDecrypt") + 12, find("PushButtonCancel")->Left());
-    EXPECT_LT(right("PushButtonCancel"), find("PushButtonConnect")->Left());
-    EXPECT_LE(right("PushButtonConnect"), window->Width());
-    EXPECT_LE(right("imTADescription"), window->Width());
+    // Each pair stands apart from left to right, the first before the second; and nothing passes the window's edge.
+    const std::pair<const char*, const char*> apart[] = {
+        {"loginNavigation", "imPW"},
+        {"loginNavigation", "imTabBar1"},
+        {"loginNavigation", "PushButtonNew"},
+        {"imListboxExistingDB", "imTADescription"},
+        {"PushButtonNew", "PushButtonRename"},
+        {"PushButtonRename", "PushButtonEncrypt"},
+        {"PushButtonImport", "PushButtonDelete"},
+        {"PushButtonDelete", "PushButtonDecrypt"},
+        {"PushButtonCancel", "PushButtonConnect"},
+        {"imPW", nullptr},
+        {"imTADescription", nullptr},
+        {"imTabBar1", nullptr},
+        {"PushButtonConnect", nullptr},
+    };
+    for (const auto& [first, second] : apart) {
+        SCOPED_TRACE(std::string(first) + " " + (second ? second : "the window's edge"));
+        EXPECT_LE(right(first), second ? find(second)->Left() : window->Width());
+    }
+    EXPECT_GE(find("PushButtonCancel")->Left() - right("PushButtonDecrypt"), 12) << "the two rows keep apart";
+    EXPECT_GE(find("imTADescription")->Width(), 100) << "the description keeps what its splitter allows";
+
+    // Back on a screen as wide as the design, the window is as it was designed.
+    window->SetBounds({window->Left(), window->Top(), 800, 450});
+    if (window->Width() == 800) {
+        for (const auto& [name, bounds] :
+             {std::pair("loginNavigation", QRect(0, 0, 200, 450)), std::pair("imPW", QRect(220, 16, 450, 103)),
+              std::pair("PushButtonEncrypt", QRect(442, 382, 100, 20)),
+              std::pair("PushButtonCancel", QRect(566, 408, 100, 22)),
+              std::pair("PushButtonConnect", QRect(678, 408, 100, 22))}) {
+            EXPECT_EQ(find(name)->Bounds(), bounds) << name;
+        }
+    }
 }
 
 // The tip of the password toggle begins with a word of its own after a click and after a change of kind, which a

@@ -49,8 +49,11 @@ void connectKeyCatcher(WindowMainClass& window)
         if (box.imIsListView() || !imUI::imState->MainActionOK() || isModuleKey(key))
             return false;
         box.imKeyPressed(key);
-        // Tab goes into the record shown; where no field takes the focus, as with no record, it goes on along the
-        // window, which it would otherwise never leave.
+        // Tab goes into the record shown. The field last worked in may lie on a page of the screen that is turned
+        // away, and takes no focus there: the page shown is gone into instead. Where no field takes the focus, as
+        // with no record, it goes on along the window, which it would otherwise never leave.
+        if (key == Keys::Tab && window.cvCatchKey->HasFocus())
+            window.focusFirstShownField();
         return key != Keys::Tab || !window.cvCatchKey->HasFocus();
     });
     window.cvCatchKey->KeyUp.connect([&window](const QString& key) {

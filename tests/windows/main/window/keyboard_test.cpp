@@ -1,4 +1,5 @@
 // What is done by dragging or on a header can be done without the mouse too.
+#include "controls/containers/panel_box.h"
 #include "controls/containers/window_splitter.h"
 #include "controls/state/edit_state.h"
 #include "core/texts/module_texts.h"
@@ -171,6 +172,41 @@ TEST_F(KeyboardAlone, AModuleSwitchInTheDetailViewHandsTheKeysToTheRecordShown)
     click("imTF_adr_LastName");
     EXPECT_TRUE(imUI::imState->IsEditMode());
     press(Qt::Key_Escape);
+}
+
+// A page of the record turned to, by its tab, by Ctrl+Page Down or by the tools' press, takes the focus from the field
+// of the page that goes, where the window kept it and nothing was heard; and Tab from where the keys rest afterwards
+// goes into the page shown, also where the field last worked in lies on the page turned away.
+TEST_F(KeyboardAlone, ThePageTurnedToTakesTheFocus)
+{
+    open("Meier");
+    const auto pages = [] { return window().find<imPanelBox>("imPanelBox_adr_Pages"); };
+    const auto hasFocus = [](const char* name) { return window().find(name)->control().HasFocus(); };
+    const std::pair<const char*, std::function<void()>> turns[] = {
+        {"by the tab", [&pages] { pages()->SetPanelTab(1); }},
+        {"by the keys", [] { command(Qt::Key_PageDown); }},
+    };
+    for (const auto& [way, turn] : turns) {
+        SCOPED_TRACE(way);
+        pages()->SetPanelTab(0);
+        click("imTF_adr_LastName");
+        ASSERT_TRUE(hasFocus("imTF_adr_LastName"));
+        turn();
+        ASSERT_EQ(pages()->PagePanel1->SelectedPanelIndex(), 1);
+        EXPECT_TRUE(hasFocus("imTA_adr_Notes"));
+        press(Qt::Key_Escape);
+        ASSERT_FALSE(imUI::imState->IsEditMode());
+    }
+
+    // Last worked in: the last name, on the page turned away.
+    pages()->SetPanelTab(0);
+    click("imTF_adr_LastName");
+    press(Qt::Key_Escape);
+    pages()->SetPanelTab(1);
+    window().cvCatchKey->SetFocus();
+    ASSERT_TRUE(window().cvCatchKey->HasFocus());
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(hasFocus("imTA_adr_Notes"));
 }
 
 } // namespace
