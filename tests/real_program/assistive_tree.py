@@ -36,6 +36,8 @@
                                            presses the keys, if any, which open a context menu, and reads the items of
                                            the context menu that is open as above; it closes the menu
     assistive_tree.py erases               BackSpace in the focused text tells the letters that it rubs out
+    assistive_tree.py follow LINK NAME     the page that has the focus is a read-only text that reads its text, and
+                                           Tab comes to its link LINK, whose Return leads to the page NAME
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
                                            be told by ear: one without a name, or a mere filler, or one outside its
@@ -1157,6 +1159,36 @@ def context_menu_faults(keys):
     return faults
 
 
+def is_read_only_text(node):
+    states = node.getState()
+    return role(node) == pyatspi.ROLE_TEXT and states.contains(pyatspi.STATE_READ_ONLY) and \
+        not states.contains(pyatspi.STATE_EDITABLE)
+
+
+def follow(link, wanted):
+    """The page that has the focus is a read-only text that reads its text; Tab comes to its link, whose Return leads to
+    a page that the text is then named by."""
+    import subprocess
+    import time
+    page = focused()
+    if page is None or not is_read_only_text(page):
+        sys.exit(f"FAILED: the page with the focus is {describe(page) if page is not None else 'nothing'}, "
+                 f"not a read-only text")
+    text = page.queryText()
+    if not text.getText(0, text.characterCount).strip():
+        sys.exit(f"FAILED: the page {describe(page)} reads no text")
+    selected = lambda: text.getText(*text.getSelection(0)) if text.getNSelections() else ""
+    for _ in range(20):
+        if selected() == link:
+            break
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        time.sleep(0.3)
+    else:
+        sys.exit(f"FAILED: Tab does not come to the link '{link}' of the page {describe(page)}")
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    until(f"the page is named '{wanted}'", lambda: (page.name or "").strip() == wanted and is_read_only_text(page))
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -1241,6 +1273,8 @@ def main(args):
                                      if len(args) > 1 and name(node) != args[1] else None)
         if fault:
             sys.exit(f"FAILED: {fault}")
+    elif command == "follow":
+        follow(args[1], args[2])
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

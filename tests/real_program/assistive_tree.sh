@@ -257,11 +257,51 @@ eventually "the question whether to keep the script is asked" reader shows "$que
 reader press "$question" "Don't Save"
 eventually "the script manager is closed" closed '#1 - Script And Templates Manager.*'
 
+# The script help, on the script manager's last page: a read-only text named by the title of the page that it shows,
+# which follows a link and the Back button.
+opened '#1 - Script And Templates Manager' alt+s Return
+reader press '#1 - .*' HELP
+if output=$(reader reach Tab text 'Script help' 2>&1) && output=$(reader follow 'The language' 'The script language' 2>&1); then
+    reader press '#1 - .*' Back
+    eventually "the help is back on its first page" reader shows '#1 - .*' text 'Script help'
+else
+    faults+=("$output")
+fi
+xdotool key alt+F4
+eventually "the script manager is closed" in_front "$main_window"
+
+# The rows that a script shows: the table read by the heading that the script gives it, its rows as their cells.
+opened '#1 - Script And Templates Manager' alt+s Return
+xdotool type 'Dim shown As String = ShowWindowSQL("SELECT FirstName, LastName FROM im_addresses", "Addresses Shown")'
+reader press '#1 - .*' Run
+eventually "the rows are in front" in_front 'Addresses Shown'
+dialog 'Addresses Shown'
+xdotool key Escape
+eventually "the rows are closed" in_front '#1 - .*'
+xdotool key alt+F4
+eventually "the question whether to keep the script is asked" reader shows "$question" 'push button' "Don't Save"
+reader press "$question" "Don't Save"
+eventually "the script manager is closed" closed '#1 - Script And Templates Manager.*'
+
 # The editor of the scripts' context menus, from the script menu: its description and permission by their labels, its
 # lists by their headings.
 opened 'Context Menu Editor' alt+s Down Down Down Return
 dialog 'Context Menu Editor'
 reader press 'Context Menu Editor' Close
+eventually "the context menu editor is closed" in_front "$main_window"
+
+# The light beside "Script" in the context menu editor reads as what it tells: no entry to edit, then none of the new
+# entry's script; the rows of its menus, which have no heading, are read by the window's title.
+opened 'Context Menu Editor' alt+s Down Down Down Return
+reader shows 'Context Menu Editor' label 'No entry to edit' || faults+=("the light of the context menu editor")
+reader press 'Context Menu Editor' Add
+eventually "the new entry is shown" reader shows 'Context Menu Editor.*' label 'No script is stored'
+reader press 'Context Menu Editor.*' 'Menu Table'
+eventually "the rows of the menus are in front" in_front Recordset
+dialog Recordset
+xdotool key Escape
+eventually "the rows of the menus are closed" in_front 'Context Menu Editor.*'
+xdotool key Escape
 eventually "the context menu editor is closed" in_front "$main_window"
 
 # The translator of the custom texts, from the administration menu: its fields by their labels, its list named.

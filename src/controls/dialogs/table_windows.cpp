@@ -54,11 +54,21 @@ void imLoadInfoRows(DesktopListBox& list)
 WindowRecordsetViewer::WindowRecordsetViewer(const Ref<RowSet>& rows)
     : DesktopWindow({.title = "Recordset", .size = {954, 438}, .type = Types::Sheet, .resizeable = true})
 {
-    const auto list = addTable(*this, "lbRecordset", {20, 52, 914, 334}, rows ? rows->ColumnNames() : QStringList());
-    list->AllowResizableColumns = true;
+    lbRecordset = addTable(*this, "lbRecordset", {20, 52, 914, 334}, rows ? rows->ColumnNames() : QStringList());
+    lbRecordset->AllowResizableColumns = true;
     addCloseButton(*this, {"PushButton1", {814, 398, 120, 20}, Lock::RB, arbStrings::Close()});
     if (rows)
-        appendRows(*list, *rows);
+        appendRows(*lbRecordset, *rows);
+    nameTable();
+    lblTitle->TextChanged.connect([this] { nameTable(); });
+}
+
+void WindowRecordsetViewer::nameTable()
+{
+    // Tied only to a heading that says something, which then names the table as it changes.
+    if (!lblTitle->Text().trimmed().isEmpty())
+        lbRecordset->SetAccessibleLabel(*lblTitle);
+    lbRecordset->SetAccessibleName(lblTitle->Text().trimmed().isEmpty() ? Title() : QString());
 }
 
 WindowInfo::WindowInfo()

@@ -229,6 +229,20 @@ TEST_F(TableWindows, TheViewerShowsTheRemainingRows)
     EXPECT_TRUE(viewer->isClosed());
 }
 
+// The tools read the table by the heading that a script gives it, and by the window's title without one.
+TEST_F(TableWindows, TheViewersTableIsNamedByItsHeadingOrElseByTheWindow)
+{
+    const auto viewer = makeWindow<WindowRecordsetViewer>(imDB::imDatabase->SelectChecked("SELECT 1 AS n"));
+    viewer->Show();
+    EXPECT_EQ(nameOf(*viewer->lbRecordset), "Recordset");
+    viewer->SetTitle("Courses of May");
+    viewer->lblTitle->SetText("Courses of May");
+    EXPECT_EQ(nameOf(*viewer->lbRecordset), "Courses of May");
+    const auto labels = readerOf(*viewer->lbRecordset)->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first->object(), objectOf(*viewer->lblTitle));
+}
+
 TEST_F(TableWindows, ServerInfoOpensAlsoWhenTheDatabaseHasNone)
 {
     imDB::SUPRT->DBHost = "db.example.org";

@@ -10,6 +10,7 @@
 #include "platform/ui/viewers/file_preview.h"
 #include "platform/ui/viewers/html_viewer.h"
 #include "support/driver_lists.h"
+#include "support/ui/accessibility_events.h"
 
 #include <QTemporaryDir>
 
@@ -192,6 +193,36 @@ TEST_F(OnAWindow, TheHtmlViewerFollowsLocalLinksAndHandsOnWebLinks)
     viewer->GoBack();
     EXPECT_EQ(viewer->Text(), "Onwards");
     EXPECT_THROW(viewer->LoadPage(FolderItem(folder.filePath("missing.htm"))), IOException);
+}
+
+// A screen reader reads the page through as a text, tells which page it is by its title, and hears it when a link
+// leads to another.
+TEST_F(OnAWindow, TheHtmlViewerReadsAsAReadOnlyTextNamedByItsPage)
+{
+    const auto viewer = window->add<DesktopHTMLViewer>({"help", {0, 0, 400, 300}});
+    write("second.htm", "<title>Functions</title><p>Left(text, count)</p>");
+    viewer->LoadPage(
+        write("index.htm", "<title> Script\nhelp </title><a href='second.htm'>Onwards</a><p>Begin here</p>"));
+    QAccessibleInterface* page = readerOf(*viewer);
+    EXPECT_EQ(page->role(), QAccessible::EditableText);
+    EXPECT_TRUE(page->state().readOnly);
+    EXPECT_FALSE(page->state().editable);
+    EXPECT_EQ(nameOf(*page), "Script help");
+    QAccessibleTextInterface* text = page->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), "Onwards\nBegin here");
+    text->setSelection(0, 8, 13);
+    EXPECT_EQ(text->selectionCount(), 1);
+    EXPECT_EQ(text->text(8, 13), "Begin");
+    EXPECT_EQ(text->characterRect(8).top(), text->characterRect(12).top());
+    EXPECT_GT(text->characterRect(12).left(), text->characterRect(8).left());
+
+    HeardEvents events;
+    click(viewer, {20, 12});
+    EXPECT_EQ(nameOf(*page), "Functions");
+    EXPECT_TRUE(events.heard(objectOf(*viewer), QAccessible::NameChanged));
+    viewer->GoBack();
+    EXPECT_EQ(nameOf(*page), "Script help");
 }
 
 TEST_F(OnAWindow, ThePreviewShowsWhatItCanAndNamesTheRest)

@@ -19,6 +19,7 @@
 #include "support/held_filing.h"
 #include "support/logged_failures.h"
 #include "support/program_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
@@ -238,8 +239,12 @@ TEST_F(ScriptMenuEditor, ListsFoldersAndEntriesAndTheirDetails)
     EXPECT_THAT(lists::column(window->imListboxFolders), ElementsAre("Letters"));
     EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Labels"));
     EXPECT_FALSE(window->pbEditScript->Enabled());
+    // The light beside "Script" reads to the desktop's assistive tools as what its colour tells.
+    EXPECT_EQ(readerOf(*window->cvHasScriptIndicator)->role(), QAccessible::StaticText);
+    EXPECT_EQ(nameOf(*window->cvHasScriptIndicator), "No entry to edit");
 
     lists::clickCell(window->imListboxFolders, 0);
+    EXPECT_EQ(nameOf(*window->cvHasScriptIndicator), "No entry to edit");
     EXPECT_EQ(window->imListboxMenus->HeaderAt(0), "Submenus of Letters");
     EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Invitation"));
     EXPECT_EQ(window->lblTitle->Text(), "Letters");
@@ -249,6 +254,7 @@ TEST_F(ScriptMenuEditor, ListsFoldersAndEntriesAndTheirDetails)
     EXPECT_EQ(window->lblTitle->Text(), "Invitation");
     EXPECT_EQ(window->taDescription->Text(), "It's for May");
     EXPECT_TRUE(window->HasScript());
+    EXPECT_EQ(nameOf(*window->cvHasScriptIndicator), "A script is stored");
     EXPECT_TRUE(window->pbEditScript->Enabled());
     EXPECT_THAT(window->lblInfo->Text().toStdString(), HasSubstr("Parent ID : 7"));
 }
@@ -260,6 +266,7 @@ TEST_F(ScriptMenuEditor, EditsTheScriptOfAnEntryInTheScriptManager)
     const auto menuEditor = editor();
     const QString guid = menuEditor->mTag()->GUID_Script;
     EXPECT_FALSE(menuEditor->HasScript());
+    EXPECT_EQ(nameOf(*menuEditor->cvHasScriptIndicator), "No script is stored");
     click(menuEditor->pbEditScript);
     const auto manager = DesktopWindow::front().as<WindowScriptClass>();
     ASSERT_TRUE(manager);
@@ -273,6 +280,7 @@ TEST_F(ScriptMenuEditor, EditsTheScriptOfAnEntryInTheScriptManager)
     manager->closeWithoutAsking();
     lists::clickCell(menuEditor->imListboxMenus, 0);
     EXPECT_TRUE(menuEditor->HasScript());
+    EXPECT_EQ(nameOf(*menuEditor->cvHasScriptIndicator), "A script is stored");
 }
 
 TEST_F(ScriptMenuEditor, RenamesInPlaceAndReordersByDragging)

@@ -3,11 +3,13 @@
 #include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/accessibility/drawn_accessible.h"
 #include "platform/ui/accessibility/list_accessible.h"
+#include "platform/ui/accessibility/page_accessible.h"
 #include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/text_input_canvas.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_accessible.h"
+#include "platform/ui/viewers/html_viewer.h"
 #include "platform/ui/window/window_shell.h"
 
 #include <QAccessible>
@@ -77,6 +79,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new ListAccessible(widget);
     if (dynamic_cast<DesktopTextInputCanvas*>(control))
         return new TextInputAccessible(widget);
+    if (dynamic_cast<DesktopHTMLViewer*>(control))
+        return new PageAccessible(widget);
     if (control->accessibleRole() == AccessibleRole::Default)
         return menus::makeItemReader(object);
     return new DrawnAccessible(widget);

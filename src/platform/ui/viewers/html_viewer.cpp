@@ -16,6 +16,8 @@ DesktopHTMLViewer::DesktopHTMLViewer() : DesktopControl(new QTextBrowser, {.uses
                 desktop::GotoURLAside(url.toString(), {});
         });
     });
+    // A link followed, Back and Forward show another page, which the tools then call by its title.
+    onSignal(&browser(), &QTextBrowser::sourceChanged, [this] { accessibleTextChanged(); });
 }
 
 QTextBrowser& DesktopHTMLViewer::browser() const
@@ -38,6 +40,12 @@ QString DesktopHTMLViewer::Text() const
 {
     return browser().toPlainText();
 }
+
+QString DesktopHTMLViewer::ownAccessibleName() const
+{
+    return browser().documentTitle().simplified();
+}
+
 void DesktopHTMLViewer::GoBack()
 {
     browser().backward();

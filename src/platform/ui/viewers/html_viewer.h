@@ -1,4 +1,5 @@
-// Shows simple HTML from local files. Web and mail links open in the desktop's programs; nothing is fetched.
+// Shows simple HTML from local files. Web and mail links open in the desktop's programs; nothing is fetched. The
+// desktop's assistive tools read it as a read-only text named by the title of the page it shows.
 #pragma once
 
 #include "platform/ui/controls/control.h"
@@ -20,6 +21,9 @@ public:
 
     bool canEdit(EditCommand command) const override;
     void edit(EditCommand command) override;
+
+protected:
+    QString ownAccessibleName() const override;
 
 private:
     QTextBrowser& browser() const;

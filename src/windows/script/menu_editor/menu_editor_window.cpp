@@ -54,6 +54,26 @@ std::optional<Level> levelOf(const QString& shown)
 constexpr int kShortDescriptionHeight = 124;
 constexpr int kIndicatorPicture = 16;
 
+// The light beside "Script": grey while no entry's script can be edited, else green where the entry's script is
+// stored and red where it is not. The desktop's assistive tools read it as the words for what its colour tells.
+class ScriptIndicator : public DesktopCanvas {
+public:
+    AccessibleRole accessibleRole() const override { return AccessibleRole::StaticText; }
+};
+
+struct ScriptLight {
+    const char* picture;
+    QString words;
+};
+
+ScriptLight scriptLight(bool editable, bool stored)
+{
+    if (!editable)
+        return {"ico_grey", imStrings::imScriptMenuNoEntryToEdit()};
+    return stored ? ScriptLight{"ico_green", imStrings::imScriptMenuScriptStored()}
+                  : ScriptLight{"ico_red", imStrings::imScriptMenuNoScriptStored()};
+}
+
 QString summary(const imMenuItemTag& tag)
 {
     const QStringList lines = {
@@ -176,16 +196,16 @@ void WindowScriptMenuClass::CreateControls()
     imSplitterH->AddControlNoResize(imBoxButtonsFolders);
     imSplitterH->AddControl(imListboxFolders, true);
     imSplitterH->AddControl(imListboxMenus, false);
-    cvHasScriptIndicator = add<DesktopCanvas>({"cvHasScriptIndicator",
-                                               {143, 277, 20, 21},
-                                               Lock::LB,
-                                               {},
-                                               {},
-                                               0,
-                                               arbStrings::green_when_script_is_ava(),
-                                               true,
-                                               true,
-                                               15});
+    cvHasScriptIndicator = add<ScriptIndicator>({"cvHasScriptIndicator",
+                                                 {143, 277, 20, 21},
+                                                 Lock::LB,
+                                                 {},
+                                                 {},
+                                                 0,
+                                                 arbStrings::green_when_script_is_ava(),
+                                                 true,
+                                                 true,
+                                                 15});
     lblScript = add<DesktopLabel>({"lblScript", {86, 277, 54, 20}, Lock::LB, "Script"});
     taDescription =
         add<DesktopTextArea>({"taDescription", {20, 84, 262, 156}, Lock::LTB, {}, {}, 0, {}, true, true, 5});
@@ -204,9 +224,11 @@ void WindowScriptMenuClass::CreateControls()
                                                    false,
                                                    true,
                                                    6});
-    // The desktop's assistive tools read the description and the permission by the labels above and beside them.
+    // The desktop's assistive tools read the description and the permission by the labels above and beside them, and
+    // the light as labelled by "Script".
     taDescription->SetAccessibleLabel(*lblDescription);
     popPermissions->SetAccessibleLabel(*lblPermissionLevel);
+    cvHasScriptIndicator->SetAccessibleLabel(*lblScript);
 }
 
 void WindowScriptMenuClass::connectEvents()
@@ -280,7 +302,7 @@ void WindowScriptMenuClass::showDetails(const ListSide& side, const Ref<imMenuIt
     pbEditScript->SetEnabled(!side.isFolders);
     taDescription->SetEnabled(true);
     popPermissions->SetEnabled(true);
-    cvHasScriptIndicator->Refresh();
+    showScriptIndicator();
     m_current = tag;
 }
 
@@ -292,7 +314,7 @@ void WindowScriptMenuClass::clearDetails()
     popPermissions->SetEnabled(false);
     cbShowMenuOnAllModules->SetEnabled(false);
     m_hasScript = false;
-    cvHasScriptIndicator->Refresh();
+    showScriptIndicator();
     lblTitle->SetText(arbStrings::Title());
     popPermissions->FindListIndex(levelText(Level::user));
     taDescription->SetText({});
@@ -345,10 +367,16 @@ void WindowScriptMenuClass::pbEditScript_Pressed()
 
 void WindowScriptMenuClass::cvHasScriptIndicator_Paint(Graphics& g)
 {
-    const char* colour = !pbEditScript->Enabled() ? "ico_grey" : m_hasScript ? "ico_green" : "ico_red";
+    const char* colour = scriptLight(pbEditScript->Enabled(), m_hasScript).picture;
     // Drawn at the screen's density, so also sharp on a dense screen.
     g.DrawPicture(pictures::named(colour, kIndicatorPicture), (g.Width() - kIndicatorPicture) / 2.0,
                   (g.Height() - kIndicatorPicture) / 2.0);
+}
+
+void WindowScriptMenuClass::showScriptIndicator()
+{
+    cvHasScriptIndicator->Refresh();
+    cvHasScriptIndicator->SetAccessibleName(scriptLight(pbEditScript->Enabled(), m_hasScript).words);
 }
 
 bool WindowScriptMenuClass::imSaveMenus()

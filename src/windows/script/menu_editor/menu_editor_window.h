@@ -100,6 +100,8 @@ private:
     void imPopPermissionsSave();
     void pbEditScript_Pressed();
     void cvHasScriptIndicator_Paint(Graphics& g);
+    // Paints the light anew and gives the tools its words.
+    void showScriptIndicator();
     void pbSave_Pressed();
     void pbShowTable_Pressed();
     void pbShowTable1_Pressed();
