@@ -3,8 +3,10 @@
 // each other and with a write of the program's own to the file before each run, as a record saved, which leaves the
 // code as it was: the program knows that from its own count of the writes to the code, without reading it again.
 #include "bench/support/figures.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "platform/basic/script_engine.h"
+#include "platform/sql/sqlite_database.h"
 #include "support/program_fixture.h"
 #include "windows/script/script.h"
 #include "windows/script/window_context.h"
@@ -25,6 +27,22 @@ protected:
                 "INSERT INTO im_scripts (GUID, ScriptName, ScriptCode, ControlName, ControlType, RunOn, WindowName) "
                 "SELECT 'bench-' || i, 'Bench ' || i, ? || i, 'none', 'none', 0, 'WindowMain' FROM n",
                 {kScripts, line.repeated(kLinesEach)});
+    }
+
+    void measure(const std::string& figurePrefix)
+    {
+        ASSERT_TRUE(imDB::StoredScriptsRun);
+        const auto [checked, bare] = bench::inTurns([] { runChecked(false); }, [] { runBare(false); });
+        const auto [checkedAfterWrite, bareAfterWrite] =
+            bench::inTurns([] { runChecked(true); }, [] { runBare(true); });
+        EXPECT_THAT(messages(), testing::IsEmpty());
+        RecordProperty(figurePrefix + "run_microseconds", int(checked / kRuns * 1e6));
+        RecordProperty(figurePrefix + "bare_run_microseconds", int(bare / kRuns * 1e6));
+        RecordProperty(figurePrefix + "run_after_write_microseconds", int(checkedAfterWrite / kRuns * 1e6));
+        RecordProperty(figurePrefix + "bare_run_after_write_microseconds", int(bareAfterWrite / kRuns * 1e6));
+        bench::report(figurePrefix + "stored_script_run_checked_vs_unchecked", checked / bare, 1.3);
+        bench::report(figurePrefix + "stored_script_run_after_a_write_checked_vs_unchecked",
+                      checkedAfterWrite / bareAfterWrite, 8);
     }
 
     static void runChecked(bool writeFirst)
@@ -55,14 +73,16 @@ protected:
 TEST_F(StoredScriptRuns, CheckingWhatTheFileHoldsAddsLittleToARun)
 {
     fillScripts();
-    ASSERT_TRUE(imDB::StoredScriptsRun);
-    const auto [checked, bare] = bench::inTurns([] { runChecked(false); }, [] { runBare(false); });
-    const auto [checkedAfterWrite, bareAfterWrite] = bench::inTurns([] { runChecked(true); }, [] { runBare(true); });
-    EXPECT_THAT(messages(), testing::IsEmpty());
-    RecordProperty("run_microseconds", int(checked / kRuns * 1e6));
-    RecordProperty("bare_run_microseconds", int(bare / kRuns * 1e6));
-    RecordProperty("run_after_write_microseconds", int(checkedAfterWrite / kRuns * 1e6));
-    RecordProperty("bare_run_after_write_microseconds", int(bareAfterWrite / kRuns * 1e6));
-    bench::report("stored_script_run_checked_vs_unchecked", checked / bare, 1.3);
-    bench::report("stored_script_run_after_a_write_checked_vs_unchecked", checkedAfterWrite / bareAfterWrite, 8);
+    measure("");
+}
+
+// The engine of encrypted files is an older one, on which the program counts its writes to the code as well.
+TEST_F(StoredScriptRuns, CheckingWhatAnEncryptedFileHoldsAddsLittleToARun)
+{
+    fillScripts();
+    const auto file = imDB::imDBProps->myDB.as<SQLiteDatabase>();
+    ASSERT_TRUE(file);
+    file->Encrypt("bench key");
+    imDB::imDBProps->EncryptionKey = file->EncryptionKey;
+    measure("encrypted_");
 }

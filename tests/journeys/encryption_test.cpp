@@ -1,23 +1,36 @@
 #include "journey.h"
 
 #include "core/app/app.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "core/settings/support.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "windows/preferences/preferences_fixture.h"
 
 #include <QDirIterator>
 
 namespace {
 
-TEST_F(Journey, AnEncryptedDatabaseGivesItsRecordsOnlyForItsKey)
-{
-    answerWindow([] {
-        type("tfEncryption", "open sésame");
-        type("TextField1", "Members");
-        click("PushButtonOK");
-    });
-    command(Qt::Key_N);
-    ASSERT_TRUE(App().imSessionReady);
-    addPerson("Anna", "Meierhofer");
+class Encryption : public Journey {
+protected:
+    // A new database Members under the key, with Anna Meierhofer in it, and the login window in front again.
+    void startEncryptedDatabase(const QString& key)
+    {
+        answerWindow([key] {
+            type("tfEncryption", key);
+            type("TextField1", "Members");
+            click("PushButtonOK");
+        });
+        command(Qt::Key_N);
+        ASSERT_TRUE(App().imSessionReady);
+        addPerson("Anna", "Meierhofer");
+        command(Qt::Key_O);
+    }
+};
 
-    command(Qt::Key_O);
+TEST_F(Encryption, AnEncryptedDatabaseGivesItsRecordsOnlyForItsKey)
+{
+    ASSERT_NO_FATAL_FAILURE(startEncryptedDatabase("open sésame"));
     ASSERT_FALSE(App().imSessionReady);
     const FolderItem file = dataFolder().Child("Members.kvadb");
     const QByteArray stored = file.readAll();
@@ -39,6 +52,39 @@ TEST_F(Journey, AnEncryptedDatabaseGivesItsRecordsOnlyForItsKey)
         const QByteArray bytes = FolderItem(files.next()).readAll();
         EXPECT_FALSE(bytes.contains("Meierhofer") || bytes.contains("open sésame")) << qPrintable(files.filePath());
     }
+}
+
+// A file decrypted in the preferences opens without its old key, whether the login window still offers that key or a
+// login remembered it from before.
+TEST_F(Encryption, AKeyThatTheFileNoLongerHasDoesNotStandInTheWay)
+{
+    ASSERT_NO_FATAL_FAILURE(startEncryptedDatabase("k1key"));
+    type("imTF_Password", "k1key\n");
+    ASSERT_TRUE(App().imSessionReady);
+    const FolderItem file = imDB::imDBProps->imDBFile;
+
+    openPreferences(WindowSettings::kAdminPage);
+    click("PushButtonEncrypt");
+    ASSERT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(file.readAll().startsWith(QByteArray("SQLite format 3", 16)));
+    press(Qt::Key_Escape);
+    command(Qt::Key_O);
+    EXPECT_EQ(find<DesktopTextField>("imTF_Password")->Text(), "");
+
+    // Typed again out of habit, and remembered by a login before the decryption, as the automatic login takes it.
+    type("imTF_Password", "k1key\n");
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::imDBProps->EncryptionKey, "");
+    EXPECT_EQ(imDB::SUPRT->DBPassword, "");
+    imDB::SUPRT->DBPassword = "k1key";
+    ASSERT_TRUE(imDB::SUPRT->Save());
+    restart();
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::imDBProps->imDBFile, file);
+    search("meier");
+    EXPECT_THAT(lists::column(list()), ElementsAre("Meierhofer"));
 }
 
 } // namespace

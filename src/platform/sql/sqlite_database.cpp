@@ -762,6 +762,13 @@ bool SQLiteDatabase::MayBeDatabase(const FolderItem& file)
     return info.isFile() && info.size() > 0 && info.size() % kSmallestPageSize == 0;
 }
 
+bool SQLiteDatabase::IsPlainFile(const FolderItem& file)
+{
+    static const QByteArray header("SQLite format 3", 16); // with its closing NUL
+    QFile opened(file.NativePath());
+    return opened.open(QIODevice::ReadOnly) && opened.read(header.size()) == header;
+}
+
 void SQLiteDatabase::SaveSnapshot(const FolderItem& target)
 {
     if (DatabaseFile && QFileInfo(target.NativePath()) == QFileInfo(path()))

@@ -134,6 +134,9 @@ public:
     // Whether a file can be a database at all, before anything is done with it: an empty file, or one that is not a
     // whole number of pages long, is not. An encrypted file looks like any other, so the rest still needs a Connect.
     static bool MayBeDatabase(const FolderItem& file);
+    // Whether the file is a database under no key: it begins with the plain engine's header, which an encrypted file,
+    // whose first bytes are its random salt, does not.
+    static bool IsPlainFile(const FolderItem& file);
 
 protected:
     Ref<RowSet> run(const QString& sql, const QVariantList& values, const RowVisitor& visit) override;

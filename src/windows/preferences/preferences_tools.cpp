@@ -11,6 +11,7 @@
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/pictures/pictures.h"
+#include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
@@ -43,6 +44,16 @@ QString fixedTextEncoding()
     case imDB::isType::MySQL: return kUTF8;
     }
     return {};
+}
+
+// The key of a file that was decrypted is remembered no longer: the last connection's password of a local file is its
+// key, and the login window would offer it again.
+void forgetKeyOf(const FolderItem& file)
+{
+    imDB::imDBProps->Password.clear();
+    imSupport& settings = *imDB::SUPRT;
+    if (FolderItem(settings.DBFilePath) == file)
+        settings.DBPassword.clear();
 }
 
 bool isAdministrator()
@@ -115,6 +126,7 @@ void WindowSettings::PushButtonEncrypt_Pressed()
     connection.EncryptionKey = file->EncryptionKey;
     imDBIsEncrypted = !file->EncryptionKey.isEmpty();
     if (decrypting) {
+        forgetKeyOf(file->DatabaseFile);
         TextFieldEncryptKey->SetText({});
         PushButtonEncrypt->SetCaption(arbStrings::Encrypt());
         PushButtonEncrypt->SetEnabled(false);

@@ -224,6 +224,24 @@ TEST_F(StoredFiles, TheFingerprintsOfCodeFollowWhatDecidesWhereAndWhenItRuns)
     EXPECT_THROW(fingerprints(), DatabaseException);
 }
 
+// The program counts its own connection's writes to the code, so that a record saved does not make it read all the
+// code again; the same on the engine of encrypted files, which is older.
+class CodeWrites : public OnBothEngines {};
+RUN_ON_BOTH_ENGINES(CodeWrites);
+
+TEST_P(CodeWrites, AreCountedSoThatOnlyAWriteToTheCodeReadsItAgain)
+{
+    bool readAgain = false;
+    const QStringList first = imDB::storedCodeFingerprints(&readAgain);
+    imDB::connection().ExecuteSQL("UPDATE im_globalsettings SET setting = setting WHERE keyname = 'DB_GUID'");
+    EXPECT_EQ(imDB::storedCodeFingerprints(&readAgain), first);
+    EXPECT_FALSE(readAgain);
+    imDB::connection().ExecuteSQL("INSERT INTO im_scripts (GUID, ScriptName, ScriptCode) VALUES ('g', 'n', 'Beep')");
+    EXPECT_EQ(imDB::storedCodeFingerprints(&readAgain).size(), first.size() + 1);
+    EXPECT_TRUE(readAgain);
+    EXPECT_THAT(logged("cannot be counted"), IsEmpty());
+}
+
 TEST(DatabaseFolder, IsTheIdentifiersUnlessAnotherDatabaseWorksThere)
 {
     const FolderItem data(support::inHome("data"));

@@ -416,13 +416,16 @@ TEST_P(Files, EncryptingAndDecryptingKeepEverything)
     file.makePrivate();
     const auto permissions = QFile::permissions(file.NativePath());
 
+    EXPECT_EQ(SQLiteDatabase::IsPlainFile(file), key.isEmpty());
     db->Encrypt("new 'key'");
     EXPECT_FALSE(file.readAll().contains("Anna"));
+    EXPECT_FALSE(SQLiteDatabase::IsPlainFile(file));
     EXPECT_EQ(errorOf([&] { connectTo(file, key); }), SQLiteDatabase::kWrongKey);
     addPerson(*db, "Bert");
     EXPECT_EQ(db->LastRowID(), 3);
 
     db->Decrypt();
+    EXPECT_TRUE(SQLiteDatabase::IsPlainFile(file));
     EXPECT_EQ(namesIn(*connectTo(file)), "Anna,BERT");
     EXPECT_EQ(db->SelectValue("PRAGMA user_version").IntegerValue(), 7);
     EXPECT_EQ(db->TableIndexes("people")->RowCount(), 1);

@@ -151,6 +151,21 @@ void addFingerprints(Database& database, const QString& tablePrefix, const CodeT
 using CodeWrites = std::array<qint64, 3>;
 constexpr auto kCodeWritesTable = "kalvora_code_writes";
 
+// The count and the versions of both schemas, each read by a statement of its own: the engine of encrypted files is
+// older than the pragmas that a query can read as tables. None where the count is not there.
+std::optional<CodeWrites> countedCodeWrites(Database& database)
+{
+    const auto counted = database.SelectSQL("SELECT n FROM temp." + sql::identifier(kCodeWritesTable));
+    if (counted->AfterLastRow())
+        return std::nullopt;
+    const auto version = [&database](const char* schema) {
+        return database.SelectSQL(QString("PRAGMA %1.schema_version").arg(QLatin1StringView(schema)))
+            ->ColumnAt(0)
+            .IntegerValue();
+    };
+    return CodeWrites{counted->ColumnAt(0).IntegerValue(), version("main"), version("temp")};
+}
+
 // Counts from now on where it did not yet; nothing where the connection cannot, as in a transaction of its own, whose
 // rollback would take the triggers away again, or on a file that it may not write.
 std::optional<CodeWrites> watchCodeWrites(Database& database, const QString& tablePrefix)
@@ -174,14 +189,7 @@ std::optional<CodeWrites> watchCodeWrites(Database& database, const QString& tab
                                  QString("%1_%2_%3").arg(kCodeWritesTable, name, QLatin1StringView(operation))),
                              QLatin1StringView(operation), sql::identifier(name), counter));
         }
-        const auto counted = database.SelectSQL(
-            "SELECT n, (SELECT schema_version FROM main.pragma_schema_version), (SELECT schema_version FROM "
-            "temp.pragma_schema_version) FROM temp." +
-            counter);
-        if (counted->AfterLastRow())
-            return std::nullopt;
-        return CodeWrites{counted->ColumnAt(0).IntegerValue(), counted->ColumnAt(1).IntegerValue(),
-                          counted->ColumnAt(2).IntegerValue()};
+        return countedCodeWrites(database);
     } catch (const DatabaseException& error) {
         static bool told = false;
         if (!std::exchange(told, true))
@@ -211,13 +219,7 @@ bool codeUnwrittenSince(Database& database, const std::pair<qint64, qint64>& mar
     if (!lastRead.codeWrites || lastRead.writtenMark.first != mark.first)
         return false;
     try {
-        const auto counted = database.SelectSQL(
-            "SELECT n, (SELECT schema_version FROM main.pragma_schema_version), (SELECT schema_version FROM "
-            "temp.pragma_schema_version) FROM temp." +
-            sql::identifier(kCodeWritesTable));
-        return !counted->AfterLastRow() &&
-               CodeWrites{counted->ColumnAt(0).IntegerValue(), counted->ColumnAt(1).IntegerValue(),
-                          counted->ColumnAt(2).IntegerValue()} == *lastRead.codeWrites;
+        return countedCodeWrites(database) == lastRead.codeWrites;
     } catch (const DatabaseException&) {
         // The count was taken away: the code is read again, and counted anew.
         return false;

@@ -12,9 +12,14 @@ Ref<SQLiteDatabase> openFileOfSession()
     // Without a file the platform would open an empty database in memory, and lose all that is entered.
     if (!imDB::imDBProps->imDBFile)
         throw DatabaseException("No database file is chosen.", SQLiteDatabase::kCannotOpen);
+    // A key that the file no longer has, as one remembered from before the file was decrypted, is let go: the file
+    // opens as it is, and the key is not remembered again. A file that is not plain still needs its key.
+    imDBProperties& properties = *imDB::imDBProps;
+    if (!properties.EncryptionKey.isEmpty() && SQLiteDatabase::IsPlainFile(properties.imDBFile))
+        properties.EncryptionKey = properties.Password = {};
     const auto database = makeRef<SQLiteDatabase>();
-    database->DatabaseFile = imDB::imDBProps->imDBFile;
-    database->EncryptionKey = imDB::imDBProps->EncryptionKey;
+    database->DatabaseFile = properties.imDBFile;
+    database->EncryptionKey = properties.EncryptionKey;
     database->Connect();
     return database;
 }
