@@ -130,6 +130,40 @@ TEST_F(ScriptFiles, TextFilesAreReadFromTheTemplatesTheDocumentsAndAnyPath)
               notes.NativePath() + "||notes");
 }
 
+// Files that other programs wrote with a byte order mark, as a "CSV UTF-8" of a spreadsheet program: the mark tells the
+// encoding and is not part of the text. Bytes that are not in the encoding that a mark names are kept as they are.
+TEST_F(ScriptFiles, AByteOrderMarkTellsHowTheTextIsWritten)
+{
+    const QString json = R"({"a":"Grüße"})";
+    const auto utf16 = [](const QString& text, bool bigEndian) {
+        QByteArray bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+        }
+        return bytes;
+    };
+    const std::pair<QByteArray, QString> files[] = {
+        {"\xEF\xBB\xBF" + json.toUtf8(), json},
+        {utf16(json, false), json},
+        {utf16(json, true), json},
+        {"\xEF\xBB\xBFName;Ort\r\nM\xC3\xBCller;Z\xC3\xBCrich\r\n", "Name;Ort\r\nMüller;Zürich\r\n"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFtwice", QChar(0xFEFF) + QString("twice")},
+        {"\xEF\xBB\xBFZ\xFCrich", QString::fromLatin1("\xEF\xBB\xBFZ\xFCrich")},
+        {"\xFF\xFEodd", QString::fromLatin1("\xFF\xFEodd")}};
+    for (const auto& [bytes, text] : files) {
+        makeFile(App().vFolderTemplate.Child("Marked.txt"), bytes);
+        const FolderItem documents = makeFile(SpecialFolder::Documents().Child("Marked.txt"), bytes);
+        answerFile(documents.NativePath());
+        const QString call = QString("Print GetFileText(\"Marked.txt\")\nPrint GetFolderItemText(\"Marked.txt\")\n"
+                                     "Print GetFolderItemText(%1, 3)\nPrint GetOpenFolderItemText")
+                                 .arg(quoted(documents.NativePath()));
+        EXPECT_EQ(printed(call), QStringList(4, text).join('|')) << bytes.toHex().toStdString();
+    }
+    makeFile(SpecialFolder::Documents().Child("Marked.txt"), "\xEF\xBB\xBF" + json.toUtf8());
+    EXPECT_EQ(printed(R"(Print JsonGetValue(JsonCreateFromString(GetFolderItemText("Marked.txt")), "a"))"), "Grüße");
+}
+
 TEST_F(ScriptFiles, AFileStoredInARecordIsReadByItsName)
 {
     startEditing();

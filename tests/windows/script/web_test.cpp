@@ -11,8 +11,8 @@ namespace {
 
 // Answers every request with its method, path, headers and body as JSON; "/latin1" answers bytes that are no UTF-8
 // and names no character set, "/cp1252" and "/unknown" answer text in the character set that they name, the pages of
-// "/page/…" HTML in windows-1252 that names its character set as the page's name gives it, and "/redirect" sends the
-// client to a file.
+// "/page/…" HTML in windows-1252 that names its character set as the page's name gives it, those of "/marked/…" text
+// that begins with a byte order mark and names no character set, and "/redirect" sends the client to a file.
 constexpr char kEchoServer[] = R"(
 import http.server, json, sys
 class Echo(http.server.BaseHTTPRequestHandler):
@@ -31,10 +31,14 @@ class Echo(http.server.BaseHTTPRequestHandler):
             '/page/late': '<!--' + ' ' * 1024 + '--><meta charset="windows-1252">'}.get(self.path)
         if page:
             data = ('<html><head>' + page + '</head><body>Preis 99 € „x“</body></html>').encode('windows-1252')
+        marked = {'/marked/utf-8': ('utf-8-sig', ''), '/marked/utf-16le': ('utf-16-le', '\ufeff'),
+            '/marked/utf-16be': ('utf-16-be', '\ufeff'), '/marked/html': ('utf-8-sig', '')}.get(self.path)
+        if marked:
+            data = (marked[1] + '{"a":"Grüße"}').encode(marked[0])
         self.send_response(404 if self.path == '/missing' else 200)
         if named:
             self.send_header('Content-Type', 'text/plain; format=flowed; charset=' + named[1])
-        if page:
+        if page or self.path == '/marked/html':
             self.send_header('Content-Type', 'text/html')
         self.send_header('Content-Length', str(len(data)))
         self.end_headers()
@@ -244,6 +248,17 @@ TEST_F(ScriptHttp, APageIsReadInTheCharacterSetThatItNames)
     const QString late =
         printed(QString(R"(Print htmlSendSync(htmlConnection, "GET", "%1", 5))").arg(server.url("/page/late")));
     EXPECT_TRUE(late.endsWith(QString("<body>Preis 99 \u0080 \u0084x\u0093</body></html>"))) << late.toStdString();
+}
+
+TEST_F(ScriptHttp, AnAnswerThatBeginsWithAByteOrderMarkIsReadByIt)
+{
+    for (const QString encoding : {"utf-8", "utf-16le", "utf-16be", "html"}) {
+        const QString answer = printed(QString(R"(Dim text As String = htmlSendSync(htmlConnection, "GET", "%1", 5)
+                                                  Print text
+                                                  Print JsonGetValue(JsonCreateFromString(text), "a"))")
+                                           .arg(server.url("/marked/" + encoding)));
+        EXPECT_EQ(answer, R"({"a":"Grüße"}|Grüße)") << encoding.toStdString();
+    }
 }
 
 TEST_F(ScriptHttp, LineEndsOtherAddressesAndDeadServersAreErrors)

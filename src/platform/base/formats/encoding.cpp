@@ -60,6 +60,35 @@ std::optional<QString> decode(const QByteArray& bytes, const QString& characterS
     return QString(decoder.decode(bytes));
 }
 
+std::optional<QString> markedText(const QByteArray& bytes)
+{
+    static const std::pair<QByteArrayView, QStringConverter::Encoding> marks[] = {
+        {"\xEF\xBB\xBF", QStringConverter::Utf8},
+        {"\xFF\xFE", QStringConverter::Utf16LE},
+        {"\xFE\xFF", QStringConverter::Utf16BE}};
+    for (const auto& [mark, kind] : marks) {
+        if (!bytes.startsWith(mark))
+            continue;
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(mark.size());
+        if (kind != QStringConverter::Utf8 && rest.size() % 2 != 0)
+            return std::nullopt;
+        QStringDecoder decoder(kind, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+        QString text = decoder.decode(rest);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    }
+    return std::nullopt;
+}
+
+QString textOfBytes(const QByteArray& bytes)
+{
+    if (auto marked = markedText(bytes))
+        return *std::move(marked);
+    const QString text = QString::fromUtf8(bytes);
+    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
+}
+
 } // namespace encoding
 
 QString newGuid()

@@ -25,6 +25,14 @@ QByteArray toMacRoman(const QString& text);
 // name that neither knows.
 std::optional<QString> decode(const QByteArray& bytes, const QString& characterSet);
 
+// Bytes that begin with a byte order mark, read in the encoding that it names (UTF-8, or UTF-16 in either order),
+// without the mark; none where there is no mark or the rest is not in that encoding.
+std::optional<QString> markedText(const QByteArray& bytes);
+
+// Text of a file or of an answer that names no character set: by its byte order mark, else UTF-8 where the bytes are
+// that, and otherwise one character for each byte, so that none is lost.
+QString textOfBytes(const QByteArray& bytes);
+
 } // namespace encoding
 
 // A new random GUID in upper case, without braces.

@@ -15,6 +15,7 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "platform/base/formats/encoding.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
@@ -43,7 +44,7 @@ std::optional<QString> readFile(const FolderItem& file)
     const QByteArray bytes = input.readAll();
     if (input.error() != QFile::NoError)
         return std::nullopt;
-    return textOfBytes(bytes);
+    return encoding::textOfBytes(bytes);
 }
 
 // A working folder of its own in the folder "temp"; nil if there can be none.

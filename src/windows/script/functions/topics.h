@@ -69,13 +69,6 @@ Ref<Control> findFieldOrReport(const Call& call, const QString& kind, const QStr
     return field;
 }
 
-// Bytes as a script's text: UTF-8 where they are, else one character for each byte, so that none is lost.
-inline QString textOfBytes(const QByteArray& bytes)
-{
-    const QString text = QString::fromUtf8(bytes);
-    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
-}
-
 // Runs `body` with every error turned into the failure result, for the functions that answer a failure rather than
 // end the script.
 template <class Result, class Body>

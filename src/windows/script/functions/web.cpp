@@ -163,17 +163,20 @@ QString asBrowsersReadIt(const QString& characterSet)
                : characterSet;
 }
 
-// A body in the character set that its answer declares, or else that which an HTML page declares itself; where none
-// is declared, or one that is not known, UTF-8 where the bytes are that and otherwise one character for each byte.
+// A body that begins with a byte order mark in the encoding that the mark names, as a browser reads it; else in the
+// character set that its answer declares, or else that which an HTML page declares itself; where none is declared, or
+// one that is not known, UTF-8 where the bytes are that and otherwise one character for each byte.
 QString bodyText(const QByteArray& body, const QString& contentType)
 {
+    if (auto marked = encoding::markedText(body))
+        return *std::move(marked);
     QString characterSet = characterSetOf(contentType);
     const QString type = contentType.section(';', 0, 0).trimmed();
     if (characterSet.isEmpty() && (type.isEmpty() || text::isOneOf(type, {"text/html", "application/xhtml+xml"})))
         characterSet = characterSetOfPage(body);
     if (const auto decoded = encoding::decode(body, asBrowsersReadIt(characterSet)))
         return *decoded;
-    return textOfBytes(body);
+    return encoding::textOfBytes(body);
 }
 
 QString sendSync(const Call& call, const QString& handle, const QString& method, const QString& url, qint64 timeout)

@@ -12,6 +12,7 @@
 #include "core/util/text_helpers.h"
 #include "platform/base/exception.h"
 #include "platform/base/formats/dates.h"
+#include "platform/base/formats/encoding.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/dialogs/message_dialog.h"
@@ -80,13 +81,6 @@ QString baseNameOf(const QString& entryName)
     QString name = entryName.section('/', -1);
     name.remove(QChar(0));
     return FolderItem::isValidName(name) ? name : QString("entry");
-}
-
-// Bytes as text: UTF-8 where they are, else one character for each byte, so that none is lost.
-QString textOfBytes(const QByteArray& bytes)
-{
-    const QString text = QString::fromUtf8(bytes);
-    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
 }
 
 } // namespace
@@ -265,7 +259,7 @@ std::optional<LoadedEntry> StoredFileStore::load(const QString& name, EntryFile&
         }
     }
     if (m_family == FileFamily::appleScripts && loaded.file)
-        im::errorNumberOf([&] { loaded.source = textOfBytes(loaded.file.readAll()); });
+        im::errorNumberOf([&] { loaded.source = encoding::textOfBytes(loaded.file.readAll()); });
     return loaded;
 }
 
