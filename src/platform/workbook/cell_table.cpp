@@ -246,7 +246,7 @@ void CellTable::setRow(int row, int height, FormatIndex format, bool hidden)
         line.options = (line.options & ~kRowFormatMask) | kRowHasFormat | *format << 16;
 }
 
-bool CellTable::forgetResults()
+bool CellTable::markForRecalculation()
 {
     bool hasFormulas = false;
     for (auto& [index, row] : m_rows) {
@@ -256,8 +256,7 @@ bool CellTable::forgetResults()
                 continue;
             hasFormulas = true;
             auto& data = formula->front().data;
-            patch(data, kCellHeaderSize, emptyResult().u16(Reader(data, kFormulaFlagsOffset).u16() | kCalculateOnLoad));
-            formula->erase(std::ranges::find(*formula, Id::formulaText, &Record::id), formula->end());
+            patch(data, kFormulaFlagsOffset, Writer().u16(Reader(data, kFormulaFlagsOffset).u16() | kCalculateOnLoad));
         }
     }
     return hasFormulas;

@@ -38,8 +38,9 @@ public:
     void setColumn(int column, int width, FormatIndex format, bool hidden);
     void setRow(int row, int height, FormatIndex format, bool hidden);
 
-    /// Drops the stored formula results, so that no program shows an outdated one. Tells whether there are formulas.
-    bool forgetResults();
+    /// Has every formula calculated anew when a spreadsheet program opens the file. Each keeps its stored result (the
+    /// one it came with, as programs that do not calculate show it) and its tokens. Tells whether there are formulas.
+    bool markForRecalculation();
     void count(CellCounts& counts) const;
 
 private:

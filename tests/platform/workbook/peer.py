@@ -10,9 +10,28 @@ import xlrd
 import xlwt
 
 FORMULA = 0x0006
+STRING = 0x0207
+
+
+def with_results(results):
+    """xlwt stores an empty text as every formula's result; a spreadsheet program stores the result that it calculated,
+    a number in the formula's record, a text in a record of its own after it. `results` gives them by row and column."""
+    plain = xlwt.Cell.FormulaCell.get_biff_data
+
+    def get_biff_data(cell):
+        data = plain(cell)
+        result = results.get((cell.rowx, cell.colx))
+        if isinstance(result, str):
+            text = result.encode("latin-1")
+            after = struct.pack("<HHHB", STRING, len(text) + 3, len(text), 0) + text
+            return data[:10] + struct.pack("<HIH", 0, 0, 0xFFFF) + data[18:] + after
+        return data if result is None else data[:10] + struct.pack("<d", result) + data[18:]
+
+    xlwt.Cell.FormulaCell.get_biff_data = get_biff_data
 
 
 def template(path):
+    with_results({(1, 0): 42.0, (1, 1): "Kurs"})
     book = xlwt.Workbook()
     book.set_colour_RGB(63, 1, 2, 3)
     invoice = book.add_sheet("Invoice")
@@ -31,6 +50,8 @@ def template(path):
     prices = book.add_sheet("Price list")
     prices.write(0, 0, 42)
     prices.write(0, 1, xlwt.Formula("Invoice!A3+1"))
+    prices.write(1, 0, xlwt.Formula("A1"))
+    prices.write(1, 1, xlwt.Formula('"Ku"&"rs"'))
     book.save(path)
 
 

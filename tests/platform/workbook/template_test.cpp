@@ -40,6 +40,18 @@ TEST_F(Template, ACellWithoutFormatKeepsThatOfItsPlace)
               R"(('0.00 "EUR"', 1, 400, [(1, 0)]))");
 }
 
+// Programs that do not calculate, as python-xlrd, show a formula's stored result; those that do calculate anew.
+TEST_F(Template, FormulasKeepTheirStoredResults)
+{
+    const QString results = "book.sheet_by_index(1).row_values(1), formulas()[-2:]";
+    const auto sheet = loadTemplate();
+    ASSERT_EQ(peer({"read", templatePath, results}), "([42.0, 'Kurs'], ['A1', '\"Ku\"&\"rs\"'])");
+    sheet->WriteNumber(2, 0, 5);
+    EXPECT_EQ(saved(results), peer({"read", templatePath, results}));
+    EXPECT_EQ(saved("[data[14] & 3 for data in records(0x06)], len(records(0x5E))"), "([3, 3, 3, 3], 2)")
+        << "each formula is calculated anew on opening";
+}
+
 TEST_F(Template, OtherStreamsOfTheFileSurvive)
 {
     loadTemplate();
@@ -136,19 +148,18 @@ TEST(TemplateSheet, APartOfAnArrayFormulaIsNotOverwritten)
     EXPECT_THROW(sheet.cells.setCell(1, 0, 5.0, {}), Failure);
 }
 
-TEST(TemplateSheet, OutdatedResultsAreDroppedAndChartsAreLeftAlone)
+TEST(TemplateSheet, StoredResultsStayAndChartsAreLeftAlone)
 {
     const Records chart{beginOfStream(StreamKind(0x20)),
                         {Id::dimensions, "of the chart"},
                         {Id::number, Writer().u32(0).u16(0).f64(3).bytes},
                         {Id::endOfStream, {}}};
-    Records records{formulaPointingTo(0, 0), {Id::formulaText, "outdated"}, {Id::object, {}}};
+    Records records{formulaPointingTo(0, 0), {Id::formulaText, "stored text"}, {Id::object, {}}};
     records.insert(records.end(), chart.begin(), chart.end());
     auto sheet = sheetOf(records);
-    ASSERT_TRUE(bytesOf(sheet).contains("outdated"));
-
     sheet.requestRecalculation();
-    EXPECT_FALSE(bytesOf(sheet).contains("outdated"));
-    EXPECT_FALSE(bytesOf(sheet).contains(Writer().f64(99).bytes));
-    EXPECT_TRUE(bytesOf(sheet).contains(Writer().records(chart).bytes));
+    const QByteArray saved = bytesOf(sheet);
+    EXPECT_TRUE(saved.contains(Writer().records({{Id::formulaText, "stored text"}}).bytes));
+    EXPECT_TRUE(saved.contains(Writer().f64(99).u16(8 | 3).bytes)) << "the result stays, and it is calculated anew";
+    EXPECT_TRUE(saved.contains(Writer().records(chart).bytes));
 }

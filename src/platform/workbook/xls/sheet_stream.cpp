@@ -63,7 +63,7 @@ SheetStream SheetStream::empty(bool selected)
 void SheetStream::requestRecalculation()
 {
     const bool isMarked = m_beforeColumns.size() > 1 && m_beforeColumns[1].id == Id::uncalculated;
-    if (cells.forgetResults() && !isMarked)
+    if (cells.markForRecalculation() && !isMarked)
         m_beforeColumns.insert(m_beforeColumns.begin() + 1, {Id::uncalculated, Writer().u16(0).bytes});
 }
 
