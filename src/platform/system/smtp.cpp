@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -130,9 +131,24 @@ QByteArray displayName(const QString& name)
     return '"' + quoted + '"';
 }
 
+// A domain beyond ASCII in its ASCII form ("bücher.example" is "xn--bcher-kva.example"): the envelope and the headers
+// are 7-bit where the server is not asked for SMTPUTF8, and libcurl converts the envelope only in a UTF-8 locale. One
+// that has no such form stays as it is.
+QByteArray asciiDomain(const QString& domain)
+{
+    const QByteArray ace = QUrl::toAce(domain);
+    return ace.isEmpty() ? domain.toUtf8() : ace;
+}
+
+QByteArray asciiAddress(const QString& address)
+{
+    const qsizetype at = address.lastIndexOf('@');
+    return address.left(at + 1).toUtf8() + asciiDomain(address.mid(at + 1));
+}
+
 QByteArray mailbox(const MailAddress& address)
 {
-    const QByteArray bare = address.address.toUtf8();
+    const QByteArray bare = asciiAddress(address.address);
     return address.name.isEmpty() ? bare : displayName(address.name) + " <" + bare + '>';
 }
 
@@ -399,7 +415,7 @@ QByteArray MailMessage::mimeText(const QDateTime& now) const
 {
     const auto random = [] { return QByteArray::number(QRandomGenerator::global()->generate64(), 36); };
     const qsizetype at = m_from.address.indexOf('@');
-    const QByteArray domain = at > 0 ? m_from.address.mid(at + 1).toUtf8() : QByteArray("localhost");
+    const QByteArray domain = at > 0 ? asciiDomain(m_from.address.mid(at + 1)) : QByteArray("localhost");
 
     // The offset as +hhmm, which Qt's date formats do not spell.
     const int offset = now.offsetFromUtc();
@@ -471,11 +487,11 @@ bool SMTPTransfer::SetupEmail(const MailMessage& message)
     if (message.FromEmail().isEmpty() || recipients.isEmpty())
         return false;
     auto& s = *m_state;
-    s.from = '<' + message.FromEmail().toUtf8() + '>';
+    s.from = '<' + asciiAddress(message.FromEmail()) + '>';
     curl().curl_slist_free_all(s.recipients);
     s.recipients = nullptr;
     for (const QString& recipient : recipients)
-        s.recipients = curl().curl_slist_append(s.recipients, ('<' + recipient.toUtf8() + '>').constData());
+        s.recipients = curl().curl_slist_append(s.recipients, ('<' + asciiAddress(recipient) + '>').constData());
     s.upload = message.mimeText();
     s.sent = 0;
 

@@ -258,6 +258,37 @@ TEST(SMTPTransfer, DeliversHeadersTextAndAttachmentsOverStartTLS)
     EXPECT_EQ(notesHead["content-type"], "text/plain; charset=UTF-8; name=\"notes.txt\"");
 }
 
+// The server is not asked for SMTPUTF8, so every header is 7-bit: a domain beyond ASCII in its ASCII form, a name in
+// encoded words.
+TEST(SMTPTransfer, ADomainBeyondASCIIGoesInItsASCIIForm)
+{
+    const auto server = support::requireSMTPServer();
+    if (!server)
+        GTEST_SKIP();
+    MailMessage message;
+    message.SetFrom("kurse@schüler.example", "Kurse");
+    message.AddTo("anna@bücher.example", "Anna Müller");
+    message.AddCC("ben@bücher.example");
+    message.SetSubject("Grüße");
+    message.SetPlainText("Hallo");
+    const QStringList before = server->delivered();
+
+    ASSERT_EQ(send(message, *server, false), 0);
+
+    const auto delivered = server->deliveredSince(before);
+    ASSERT_EQ(delivered.size(), 1u);
+    const auto& mail = delivered[0];
+    EXPECT_EQ(mail.from, "kurse@xn--schler-5ya.example");
+    EXPECT_EQ(mail.to, (QStringList{"anna@xn--bcher-kva.example", "ben@xn--bcher-kva.example"}));
+    EXPECT_TRUE(std::ranges::all_of(mail.data, [](char byte) { return byte > 0; })) << mail.data.constData();
+    const auto head = support::mailHeaders(mail.data);
+    EXPECT_EQ(head["to"],
+              "=?UTF-8?B?" + QString("Anna Müller").toUtf8().toBase64() + "?= <anna@xn--bcher-kva.example>");
+    EXPECT_EQ(head["cc"], "ben@xn--bcher-kva.example");
+    EXPECT_EQ(head["from"], "Kurse <kurse@xn--schler-5ya.example>");
+    EXPECT_TRUE(head["message-id"].endsWith("@xn--schler-5ya.example>")) << head["message-id"].constData();
+}
+
 TEST(SMTPTransfer, DeliversOverImplicitTLSAndRefusesAWrongLogin)
 {
     const auto server = support::requireSMTPServer();
