@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # which program opens which type, a file manager that asks that cache (GNOME's) finds no program for a database; without
 # hicolor-icon-theme no desktop finds the icon by the name that the desktop entry gives.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsqlite3-0, libsqlcipher0, libcurl4, libmariadb3, libssl3, libgsf-1-114, libbz2-1.0, libminizip1, libqrencode4, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils, libfile-mimeinfo-perl, desktop-file-utils, hicolor-icon-theme, ca-certificates, gpgv")
+    "libsqlite3-0, libsqlcipher0, libcurl4, libmariadb3, libssl3, libgsf-1-114, libbz2-1.0, libminizip1, libqrencode4, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, fonts-symbola, xdg-utils, libfile-mimeinfo-perl, desktop-file-utils, hicolor-icon-theme, ca-certificates, gpgv")
 # The sounds and the speech are the desktop's; without them the program is silent and works all the same.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-bin | pulseaudio-utils, speech-dispatcher | espeak-ng")
 include(CPack)

@@ -146,6 +146,19 @@ int addSearchPath(const QString& folder, bool recursive)
     return found;
 }
 
+void addOutlineFallbacks(QFont& font)
+{
+    // Symbola (fonts-symbola) has the emoji and most symbols.
+    static const QStringList kFallbacks{"Symbola"};
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families << font.family();
+    for (const QString& fallback : kFallbacks)
+        if (!families.contains(fallback, Qt::CaseInsensitive))
+            families << fallback;
+    font.setFamilies(families);
+}
+
 std::optional<QFont> find(const QString& name, int style, double size)
 {
     if (name.trimmed().isEmpty() || !(size > 0) || size > 10000)
@@ -163,6 +176,7 @@ std::optional<QFont> find(const QString& name, int style, double size)
         return std::nullopt;
 
     QFont font(match->toolkitFamily);
+    addOutlineFallbacks(font);
     const int weight = (style >> 20) & 0x3FF;
     font.setWeight(QFont::Weight(std::clamp(weight ? weight : byFace ? match->weight : 400, 1, 1000)));
     font.setItalic((style & 1) || (byFace && match->italic));

@@ -1,5 +1,8 @@
-// Tagging the embedded fonts of a file as subsets, by their names and the glyphs that they hold.
+// Tagging the embedded fonts of a file as subsets, by their names and the glyphs that they hold, and mending the text
+// that their glyphs stand for.
 #include "platform/pdf_assembly/pdf_subset_tags.h"
+
+#include "platform/pdf_assembly/pdf_text_maps.h"
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -91,8 +94,10 @@ void tagSubsets(QPDF& drawings)
         if (!fonts.isDictionary())
             continue;
         for (auto [name, font] : fonts.ditems())
-            if (!font.isIndirect() || tagged.insert(font.getObjGen()).second)
+            if (!font.isIndirect() || tagged.insert(font.getObjGen()).second) {
+                mendTextMap(font);
                 tagSubset(font);
+            }
     }
 }
 

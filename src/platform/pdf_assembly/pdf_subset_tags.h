@@ -7,7 +7,8 @@
 
 namespace pdf_internal {
 
-// The fonts of the drawings' pages, found by their resources: the rest of the file is not read for them.
+// The fonts of the drawings' pages, found by their resources: the rest of the file is not read for them. Their text
+// maps are mended as well (pdf_text_maps.h).
 void tagSubsets(QPDF& drawings);
 
 // The file with its embedded font subsets tagged, written aside and renamed, so that a failure leaves the file as it

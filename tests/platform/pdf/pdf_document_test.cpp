@@ -636,3 +636,19 @@ TEST_F(PdfDocumentTest, ALongDocumentWhoseSetAsidePagesAreDamagedIsNotWritten)
         EXPECT_TRUE(pdf.isOpen()) << "kept for another close, as after any failed write";
     }
 }
+
+// A character that the chosen font lacks is drawn from a font of outlines that has it, embedded and read back, among
+// emoji that differ only in a few strokes; a ligature reads as the letters that it stands for, whether the shaping
+// made it or the text holds it, and whichever code the font gives it.
+TEST_F(PdfDocumentTest, EmojiAndLigaturesStayInTheText)
+{
+    const QString path = start("emoji.pdf");
+    pdf.SetFont("Arial", 0, 12);
+    EXPECT_TRUE(pdf.WriteText(60, 700, "A 😀 B 👍 C 😃😄 👎"));
+    EXPECT_TRUE(pdf.WriteText(60, 650, "the file and the ﬁle"));
+    pdf.SetFont("DejaVu Sans", 0, 12);
+    EXPECT_TRUE(pdf.WriteText(60, 600, "office flow ﬂ"));
+    ASSERT_TRUE(pdf.CloseFile());
+    EXPECT_EQ(text(path, {"-raw"}), "A 😀 B 👍 C 😃😄 👎\nthe file and the file\noffice flow fl\n\f");
+    EXPECT_THAT(support::outputOf("pdffonts", {path}).toStdString(), testing::ContainsRegex("\\+Symbola .* yes yes "));
+}

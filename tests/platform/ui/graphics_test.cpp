@@ -372,6 +372,26 @@ TEST_F(Printing, AJobPrintedToAFileNamesItsFontSubsetsAsSuch)
     EXPECT_THAT(printer.pages(), ElementsAre("Meier\nHuber"));
 }
 
+// What the font lacks, as an emoji, is drawn from a font of outlines, embedded, and read back; a ligature reads as its
+// letters.
+TEST_F(Printing, EmojiAndLigaturesPrintedToAFileStayInItsText)
+{
+    PrintToFile printer;
+    PrinterSetup setup;
+    {
+        const auto g = setup.ShowPrinterDialog();
+        g->SetFontName("Liberation Sans");
+        g->DrawText("A 😀 B 👍 C", 0, 100);
+        g->SetFontName("DejaVu Sans");
+        g->DrawText("the ﬁle of the office", 0, 200);
+    }
+    EXPECT_THAT(printer.pages(), ElementsAre("A 😀 B 👍 C\nthe file of the office"));
+    QProcess pdffonts;
+    pdffonts.start("pdffonts", {printer.path()});
+    ASSERT_TRUE(pdffonts.waitForFinished());
+    EXPECT_TRUE(QRegularExpression("\\+Symbola .* yes yes ").match(pdffonts.readAllStandardOutput()).hasMatch());
+}
+
 // The page setup and the colour dialog are taller than the free height of a small screen at double size: they keep to
 // the screen, and their content scrolls down to its last row, above the buttons.
 TEST_F(Printing, TheToolkitsDialogsFitTheScreenWithNothingCutOff)

@@ -1,6 +1,7 @@
 #include "platform/ui/graphics/graphics.h"
 
 #include "platform/base/text.h"
+#include "platform/pdf/pdf_fonts.h"
 #include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/picture.h"
 
@@ -298,6 +299,9 @@ const QFontMetricsF& Graphics::metrics() const
         return *face.metrics;
     face = Face{s.fontName, s.fontSize, s.bold, s.italic, s.underline, s.characterSpacing, {}, {}};
     face.font = Fonts::make(s.fontName, s.fontSize, s.bold, s.italic, s.underline);
+    // Printed, as to a PDF file, what the font lacks comes from fonts of outlines.
+    if (m_painter && m_painter->device() && m_painter->device()->devType() == QInternal::Printer)
+        pdf_fonts::addOutlineFallbacks(face.font);
     if (s.characterSpacing != 0)
         face.font.setLetterSpacing(QFont::AbsoluteSpacing, face.font.pixelSize() * s.characterSpacing / 100.0);
     face.key = face.font.key();
