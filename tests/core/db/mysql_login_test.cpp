@@ -185,6 +185,13 @@ TEST_F(MySQLLogin, DownloadsTheDatabaseAsALocalFileThatKeepsItsRecords)
 {
     admin.ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('Müller')");
     admin.ExecuteChecked("UPDATE im_addresses SET DateCreated='2001-02-03 04:05:06'");
+    // Columns whose fields were removed from the layout, which the server keeps with their values.
+    admin.ExecuteChecked("ALTER TABLE im_infos ADD COLUMN kp_archive_316_Notes LONGTEXT, ADD COLUMN "
+                         "kp_archive_317_Places BIGINT, ADD COLUMN kp_archive_318_Fee DOUBLE, ADD COLUMN "
+                         "kp_archive_319_Paid TINYINT(1), ADD COLUMN kp_archive_320_Due DATETIME");
+    admin.ExecuteChecked("INSERT INTO im_infos (Subject, kp_archive_316_Notes, kp_archive_317_Places, "
+                         "kp_archive_318_Fee, kp_archive_319_Paid, kp_archive_320_Due) "
+                         "VALUES ('Kiln', 'fire at 6', 12, 7.5, 1, '2030-04-05 06:07:08')");
     const qint64 fields = count("im_screen_fields");
 
     bool finished = false;
@@ -212,6 +219,16 @@ TEST_F(MySQLLogin, DownloadsTheDatabaseAsALocalFileThatKeepsItsRecords)
     EXPECT_EQ(record->StringAt(0), "Müller");
     EXPECT_EQ(record->StringAt(1), "2001-02-03 04:05:06");
     EXPECT_EQ(copy.SelectValue("SELECT COUNT(*) FROM im_screen_fields").IntegerValue(), fields);
+    const auto archived =
+        copy.SelectSQL("SELECT Subject, kp_archive_316_Notes, kp_archive_317_Places + 1, "
+                       "kp_archive_318_Fee * 2, kp_archive_319_Paid, kp_archive_320_Due FROM im_infos");
+    ASSERT_EQ(archived->RowCount(), 1);
+    EXPECT_EQ(archived->Column("Subject").StringValue(), "Kiln");
+    EXPECT_EQ(archived->ColumnAt(1).StringValue(), "fire at 6");
+    EXPECT_EQ(archived->ColumnAt(2).IntegerValue(), 13);
+    EXPECT_EQ(archived->ColumnAt(3).DoubleValue(), 15.0);
+    EXPECT_EQ(archived->ColumnAt(4).IntegerValue(), 1);
+    EXPECT_EQ(archived->ColumnAt(5).StringValue(), "2030-04-05 06:07:08");
     EXPECT_EQ(copy.SelectValue("SELECT COUNT(*) FROM im_globalsettings").IntegerValue(), 7);
     EXPECT_GT(copy.SelectValue("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'").IntegerValue(), 30);
     EXPECT_EQ(QDir(SpecialFolder::Temporary().NativePath()).entryList({"*.kvadb"}, QDir::Files).size(), 0);

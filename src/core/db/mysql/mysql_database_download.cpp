@@ -19,23 +19,53 @@ namespace {
 
 constexpr qint64 kChunkBytes = 1 << 20;
 
-// The rows of `table` in `from` that fit the columns of the same table in `to`.
+// The type that a column of the server gets in the copy, by the words of the layout's field types, so that its values
+// keep their kind: a column that the layout no longer names, as one archived when its field was removed, has only
+// its type on the server to go by.
+QString localType(const QString& serverType)
+{
+    static const std::pair<QStringList, const char*> kinds[] = {
+        {{"int", "bigint", "smallint", "mediumint", "tinyint"}, "integer"},
+        {{"double", "float", "real", "decimal", "numeric"}, "double"},
+        {{"datetime", "timestamp"}, "timestamp"},
+        {{"date"}, "date"},
+        {{"time"}, "time"},
+        {{"blob", "longblob", "mediumblob", "tinyblob", "binary", "varbinary"}, "blob"},
+    };
+    const QString type = serverType.trimmed().toLower();
+    // The server's name for a boolean.
+    if (type.startsWith(QLatin1StringView("tinyint(1)")))
+        return "boolean";
+    const QString word = type.section(u'(', 0, 0).section(u' ', 0, 0);
+    for (const auto& [words, local] : kinds)
+        if (words.contains(word))
+            return QString::fromLatin1(local);
+    return "text";
+}
+
+// Every column of `table` in `from` and its rows, into the table of the same name in `to`: the columns that the
+// layout gave it there, and those that the server keeps beyond them, added to it.
 void copyTable(MySQLDatabase& from, SQLiteDatabase& to, const QString& table)
 {
     TextSet local;
     const auto columns = to.TableColumns(table);
     for (const RowSet& row : *columns)
         local.insert(row.Column("ColumnName").StringValue());
-    QStringList shared;
+    QStringList copied;
     const auto remote = from.TableColumns(table);
-    for (const RowSet& row : *remote)
-        if (local.contains(row.Column("ColumnName").StringValue()))
-            shared << imDB_MySQL::SchemaName(row.Column("ColumnName").StringValue());
-    if (shared.isEmpty())
+    for (const RowSet& row : *remote) {
+        const QString column = row.Column("ColumnName").StringValue();
+        const QString name = imDB_MySQL::SchemaName(column);
+        if (!local.contains(column))
+            to.ExecuteSQL("ALTER TABLE " + imDB_MySQL::SchemaName(table) + " ADD COLUMN " + name + " " +
+                          localType(row.Column("FieldType").StringValue()));
+        copied << name;
+    }
+    if (copied.isEmpty())
         return;
-    const auto insert = to.Prepare("INSERT INTO " + imDB_MySQL::SchemaName(table) + " (" + shared.join(u',') +
-                                   ") VALUES (" + QStringList(shared.size(), "?").join(u',') + u')');
-    from.ForEachRow("SELECT " + shared.join(u',') + " FROM " + imDB_MySQL::SchemaName(table), {},
+    const auto insert = to.Prepare("INSERT INTO " + imDB_MySQL::SchemaName(table) + " (" + copied.join(u',') +
+                                   ") VALUES (" + QStringList(copied.size(), "?").join(u',') + u')');
+    from.ForEachRow("SELECT " + copied.join(u',') + " FROM " + imDB_MySQL::SchemaName(table), {},
                     [&](const RowSet& row) {
                         QVariantList values;
                         for (int i = 0; i < row.ColumnCount(); ++i)
