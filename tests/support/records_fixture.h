@@ -2,6 +2,8 @@
 #pragma once
 
 #include "controls/fields/lists/list_field.h"
+#include "controls/fields/text_fields.h"
+#include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
@@ -65,6 +67,46 @@ protected:
     {
         imMenuToolbarActions::imEditSave();
         settle();
+    }
+
+    // The address 1, Meier of Bern, is read and then saved as "Mine" while `other`, another user's connection,
+    // commits a change of the city: before the edit began, while it went on, or where the change was under way at the
+    // read. Each save is refused with a warning, and the other user's city stays.
+    void expectChangesAfterTheReadToBeKept(Database& other)
+    {
+        enum class Commit { beforeTheEdit, duringTheEdit, underWayAtTheRead };
+        const std::pair<Commit, QString> cases[] = {
+            {Commit::beforeTheEdit, "Chur"}, {Commit::duringTheEdit, "Sion"}, {Commit::underWayAtTheRead, "Thun"}};
+        for (const auto& [when, theirs] : cases) {
+            SCOPED_TRACE(theirs.toStdString());
+            const auto change = [&other, theirs = theirs] {
+                other.ExecuteSQL("UPDATE im_addresses SET City = ?, LastEditedBy = 'anna' WHERE id = 1", {theirs});
+            };
+            if (when == Commit::underWayAtTheRead) {
+                other.BeginTransaction();
+                change();
+            }
+            controller().FillListboxForID("1");
+            controller().FillDetail("1");
+            settle();
+            ASSERT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Meier");
+            if (when == Commit::underWayAtTheRead)
+                other.CommitTransaction();
+            if (when == Commit::beforeTheEdit)
+                change();
+            imMenuToolbarActions::imEditModify();
+            settle();
+            find<imTextField>("imTF_adr_LastName")->SetText("Mine");
+            if (when == Commit::duringTheEdit)
+                change();
+            save();
+            EXPECT_THAT(messages(), testing::ElementsAre(testing::AllOf(testing::HasSubstr("has not been saved"),
+                                                                        testing::HasSubstr("anna"))));
+            EXPECT_THAT(rows("SELECT LastName, City FROM im_addresses WHERE id = 1"),
+                        testing::ElementsAre("Meier|" + theirs));
+            EXPECT_EQ(find<imTextField>("imTF_adr_City")->Text(), theirs);
+            EXPECT_TRUE(imUI::isBrowsing());
+        }
     }
 
     imModul module = imModul::address;

@@ -491,6 +491,16 @@ TEST_F(Saving, NoChangeByAnotherWriterIsOverwrittenEvenInTheSameSecond)
     }
 }
 
+// Another run of the program on the same file, which commits a change after the record was read.
+TEST_F(Saving, AChangeCommittedByAnotherUserAfterTheReadIsWarnedAboutAndKept)
+{
+    execute("INSERT INTO im_addresses (LastName, City, Linkbox) VALUES ('Meier', 'Bern', 'Meier')");
+    SQLiteDatabase other;
+    other.DatabaseFile = dataFolder().Child("database.kvadb");
+    other.Connect();
+    expectChangesAfterTheReadToBeKept(other);
+}
+
 // The update script runs inside the save, after the check: what it writes to the record is part of the save, and a veto
 // undoes it; a change by anyone else before the save is still caught, and the script then does not run.
 TEST_F(Saving, WhatTheUpdateScriptWritesToTheRecordIsNoOtherUsersChange)
