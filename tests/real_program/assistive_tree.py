@@ -36,6 +36,9 @@
                                            presses the keys, if any, which open a context menu, and reads the items of
                                            the context menu that is open as above; it closes the menu
     assistive_tree.py erases               BackSpace in the focused text tells the letters that it rubs out
+    assistive_tree.py pieces [ROLE]        the focused text, of that role if one is given, tells the character, word,
+                                           sentence and line before, at and after every offset, each at once; exits
+                                           with 1 when a call is not answered in time or an answer is wrong
     assistive_tree.py follow LINK NAME     the page that has the focus is a read-only text that reads its text, and
                                            Tab comes to its link LINK, whose Return leads to the page NAME
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
@@ -1189,6 +1192,110 @@ def follow(link, wanted):
     until(f"the page is named '{wanted}'", lambda: (page.name or "").strip() == wanted and is_read_only_text(page))
 
 
+BOUNDARIES = {"character": pyatspi.TEXT_BOUNDARY_CHAR, "word start": pyatspi.TEXT_BOUNDARY_WORD_START,
+              "word end": pyatspi.TEXT_BOUNDARY_WORD_END, "sentence start": pyatspi.TEXT_BOUNDARY_SENTENCE_START,
+              "sentence end": pyatspi.TEXT_BOUNDARY_SENTENCE_END, "line start": pyatspi.TEXT_BOUNDARY_LINE_START,
+              "line end": pyatspi.TEXT_BOUNDARY_LINE_END}
+# A screen reader asks as the caret moves; an answer that takes longer than this is one that never comes.
+ANSWER_SECONDS = 3
+
+
+class Watchdog:
+    """Ends the reader with a fault when a call of the tools is not answered in time: a program that hangs in one
+    never answers the next either."""
+
+    def __init__(self):
+        import threading
+        self.asked, self.deadline = None, None
+        self.lock = threading.Lock()
+        threading.Thread(target=self.watch, daemon=True).start()
+
+    def watch(self):
+        import os
+        import time
+        while True:
+            time.sleep(0.2)
+            with self.lock:
+                late = self.deadline is not None and time.monotonic() > self.deadline
+            if late:
+                print(f"FAILED: {self.asked} was not answered within {ANSWER_SECONDS} s: the program hangs",
+                      file=sys.stderr, flush=True)
+                os._exit(1)
+
+    def ask(self, what, call, *args):
+        import time
+        with self.lock:
+            self.asked, self.deadline = what, time.monotonic() + ANSWER_SECONDS
+        try:
+            return call(*args)
+        finally:
+            with self.lock:
+                self.deadline = None
+
+
+def offsets_to_ask(length, every=300):
+    """Every offset of a short text and past its end; of a long one, as of a page of help, its first and last ones and
+    some between, which keeps the calls to the thousands."""
+    if length <= every:
+        return range(length + 3)
+    return sorted(set(range(every // 2)) | set(range(every // 2, length - every // 2, 23)) |
+                  set(range(length - every // 2, length + 3)))
+
+
+def piece_faults(node, watchdog):
+    """What a screen reader is told wrong of the pieces of the text: at every offset from 0 to past the end, the
+    character, word, sentence and line before, at and after it. A piece at an offset holds it, the one before ends where
+    it begins and the one after begins where it ends, and each reads as the text between its offsets. A text that keeps
+    what it holds back, as a password, tells no piece of it."""
+    text = node.queryText()
+    whole = text.getText(0, -1)
+    hidden = role(node) == pyatspi.ROLE_PASSWORD_TEXT
+    faults = []
+    for boundary_name, boundary in BOUNDARIES.items():
+        for offset in offsets_to_ask(text.characterCount):
+            asked = {}
+            for side, call in (("before", text.getTextBeforeOffset), ("at", text.getTextAtOffset),
+                               ("after", text.getTextAfterOffset)):
+                what = f"the {boundary_name} {side} offset {offset} of {describe(node)}"
+                piece, start, end = watchdog.ask(what, call, offset, boundary)
+                asked[side] = (piece, start, end)
+                if hidden and piece:
+                    faults.append(f"{what} tells '{piece}' of a hidden text")
+                elif piece and piece != whole[start:end]:
+                    faults.append(f"{what} is '{piece}', where {start} to {end} holds '{whole[start:end]}'")
+            if hidden or offset > len(whole):
+                continue
+            at_piece, at_start, at_end = asked["at"]
+            holds = at_start <= offset < at_end or offset == len(whole) == at_end
+            if (at_piece or boundary != pyatspi.TEXT_BOUNDARY_CHAR or offset < len(whole)) and whole and not holds:
+                faults.append(f"the {boundary_name} at offset {offset} of {describe(node)} is '{at_piece}' from "
+                              f"{at_start} to {at_end}, which does not hold the offset")
+            before, after = asked["before"], asked["after"]
+            if before[0] and at_piece and before[2] != at_start:
+                faults.append(f"the {boundary_name} before offset {offset} of {describe(node)} ends at {before[2]}, "
+                              f"where the one at it begins at {at_start}")
+            if after[0] and at_piece and after[1] != at_end:
+                faults.append(f"the {boundary_name} after offset {offset} of {describe(node)} begins at {after[1]}, "
+                              f"where the one at it ends at {at_end}")
+    return faults
+
+
+def pieces(role_name=None):
+    """The text that has the focus, of that role if one is given, tells every piece of it at once and without fault;
+    exits with 1 when it does not."""
+    node = focused()
+    if node is None or (role_name and node.getRoleName() != role_name):
+        sys.exit(f"FAILED: the focus is at {describe(node) if node is not None else 'nothing'}, not at a {role_name}")
+    watchdog = Watchdog()
+    length = watchdog.ask(f"the length of {describe(node)}", lambda: node.queryText().characterCount)
+    if not length:
+        sys.exit(f"FAILED: {describe(node)} holds no text to read by pieces")
+    faults = piece_faults(node, watchdog)
+    if faults:
+        sys.exit(f"FAILED: the pieces of {describe(node)} read {len(faults)} faults:\n  " + "\n  ".join(faults[:30]))
+    print(f"{describe(node)}: every piece of its {length} characters read at once")
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -1275,6 +1382,8 @@ def main(args):
             sys.exit(f"FAILED: {fault}")
     elif command == "follow":
         follow(args[1], args[2])
+    elif command == "pieces":
+        pieces(*args[1:2])
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

@@ -12,6 +12,8 @@
 # the letters that BackSpace rubs out of the code field told as themselves; a Tab round of the detail
 # screens, the registration window, the script manager and the login window, and the page keys of the preferences,
 # stop only where a screen reader can tell the stop; the items of the menus read by their captions, with their keys apart.
+# A field, a password, the code field and the script help tell the character, word, sentence and line at every offset
+# at once, and a password none of them.
 # Every window has a name: a question or a script's prompt that shows no title is called by what it asks; the Help
 # menu's note on updates and its release notes are walked too. At the scale that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
@@ -67,11 +69,22 @@ opened() {
     sleep 1
 }
 
+# pieces [ROLE]: the text that has the focus tells every piece of it at once, as a screen reader asks for them while
+# the caret moves. A text that does not answer has frozen the program, which answers nothing after it.
+pieces() {
+    local output
+    sleep 0.5
+    output=$(reader pieces "$@" 2>&1) && return
+    if [[ $output == *'the program hangs'* ]]; then fail "${output#FAILED: }"; fi
+    faults+=("$output")
+}
+
 # The first steps, which the first start shows before the main window: their guide is named by the window's title.
 first_steps() { if [[ $(xdotool getwindowname "$1") == 'First Steps' ]]; then holds 'First Steps' window named controls; fi; }
 first_start first_steps
 xdotool key ctrl+i
 xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'
+pieces text
 # Each place that the focus goes to, by a key or on its own, is one that a screen reader can tell.
 stops() { reader stops "$@" || faults+=("the stops of $*"); }
 stops ctrl+s 1
@@ -244,6 +257,7 @@ eventually "the script manager is closed" closed '#1 - Script And Templates Mana
 opened '#1 - Script And Templates Manager' alt+s Return
 xdotool type $'Dim s As String = GetInput("Name of the new course:", "")\n'
 xdotool type 'Dim d As String = GetDecision("Merge the duplicates?", "", "Keep", "Merge", "Cancel")'
+pieces text
 reader press '#1 - .*' Run
 eventually "the script's prompt is shown" reader shows 'Name of the new course:' 'push button' Cancel
 dialog 'Name of the new course:'
@@ -264,6 +278,7 @@ reader press '#1 - .*' HELP
 if output=$(reader reach Tab text 'Script help' 2>&1) && output=$(reader follow 'The language' 'The script language' 2>&1); then
     reader press '#1 - .*' Back
     eventually "the help is back on its first page" reader shows '#1 - .*' text 'Script help'
+    pieces text
 else
     faults+=("$output")
 fi
@@ -340,6 +355,9 @@ pages 'Kalvora Pro Preferences'
 reader count 'Kalvora Pro Preferences'
 # The eye beside the mail password shows it in clear and masks it again.
 reader toggle 'Kalvora Pro Preferences' 'Show Password' || faults+=("the eye of the mail password")
+reader click 'Kalvora Pro Preferences' 'password text' 'Password:'
+xdotool type 'se cret.pw'
+pieces 'password text'
 # The helper service's choice, on the administrator's page, is a group of two radio buttons of which one is on.
 reader press 'Kalvora Pro Preferences' ADMIN
 sleep 1

@@ -1,4 +1,5 @@
 #include "blank_window.h"
+#include "platform/ui/accessibility/text_pieces.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
@@ -426,4 +427,92 @@ TEST_F(Accessibility, ARowTakesTheFocusOnItsFirstCellThatTellsSomething)
             EXPECT_TRUE(heardInOrder(events.take(), {focus})) << "row " << row;
         }
     }
+}
+
+// A screen reader asks for the character, word, sentence or line before, at and after the caret as it moves; every
+// one is answered, at the end of the text too, where the toolkit's own finder asked for ever and froze the program.
+TEST_F(Accessibility, AFieldTellsThePiecesOfItsTextUpToItsEnd)
+{
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 0, 200, 22}, .text = "Zett, Anna"});
+    QAccessibleTextInterface* text = readerOf(*field)->textInterface();
+    ASSERT_TRUE(text);
+    using enum QAccessible::TextBoundaryType;
+    using Side = accessibility::PieceSide;
+    struct Case {
+        int offset;
+        QAccessible::TextBoundaryType boundary;
+        Side side;
+        QString piece;
+        int start, end;
+    };
+    const Case cases[] = {
+        {0, CharBoundary, Side::At, "Z", 0, 1},
+        {9, CharBoundary, Side::At, "a", 9, 10},
+        {10, CharBoundary, Side::At, "", -1, -1},
+        {10, CharBoundary, Side::Before, "a", 9, 10},
+        {0, CharBoundary, Side::Before, "", -1, -1},
+        {1, WordBoundary, Side::At, "Zett", 0, 4},
+        {4, WordBoundary, Side::At, ", ", 4, 6},
+        {10, WordBoundary, Side::At, "Anna", 6, 10},
+        {10, WordBoundary, Side::Before, ", ", 4, 6},
+        {10, WordBoundary, Side::After, "", -1, -1},
+        {-1, WordBoundary, Side::At, "Anna", 6, 10},
+        {2, WordBoundary, Side::After, ", ", 4, 6},
+        {10, SentenceBoundary, Side::At, "Zett, Anna", 0, 10},
+        {10, LineBoundary, Side::At, "Zett, Anna", 0, 10},
+        {3, ParagraphBoundary, Side::Before, "", -1, -1},
+        {5, NoBoundary, Side::At, "Zett, Anna", 0, 10},
+        {11, WordBoundary, Side::At, "", -1, -1},
+    };
+    for (const Case& one : cases) {
+        int start = -2, end = -2;
+        const QString piece = one.side == Side::At ? text->textAtOffset(one.offset, one.boundary, &start, &end)
+                              : one.side == Side::Before
+                                  ? text->textBeforeOffset(one.offset, one.boundary, &start, &end)
+                                  : text->textAfterOffset(one.offset, one.boundary, &start, &end);
+        EXPECT_EQ(std::tuple(piece, start, end), std::tuple(one.piece, one.start, one.end))
+            << "offset " << one.offset << ", boundary " << one.boundary << ", side " << int(one.side);
+    }
+
+    // A password tells its length, but no piece of it.
+    field->SetPassword(true);
+    settle();
+    text = readerOf(*field)->textInterface();
+    int start = 0, end = 0;
+    EXPECT_EQ(text->characterCount(), 10);
+    for (const auto boundary : {CharBoundary, WordBoundary, LineBoundary, NoBoundary})
+        for (int offset = 0; offset <= 10; ++offset) {
+            EXPECT_EQ(text->textAtOffset(offset, boundary, &start, &end), "");
+            EXPECT_EQ(text->textAfterOffset(offset, boundary, &start, &end), "");
+        }
+    EXPECT_EQ(text->text(0, 10), "");
+}
+
+// The lines of a text end after their breaks, of any kind; a text of several tells each on its own.
+TEST_F(Accessibility, TheLinesOfATextEndAfterTheirBreaks)
+{
+    const QString text = "Dear Anna,\r\nthank you.\nSee you\u2029soon";
+    using accessibility::PieceSide;
+    struct Case {
+        int offset;
+        PieceSide side;
+        QString piece;
+    };
+    const Case cases[] = {
+        {0, PieceSide::At, "Dear Anna,\r\n"},     {11, PieceSide::At, "Dear Anna,\r\n"},
+        {12, PieceSide::At, "thank you.\n"},      {12, PieceSide::Before, "Dear Anna,\r\n"},
+        {12, PieceSide::After, "See you\u2029"},  {int(text.size()), PieceSide::At, "soon"},
+        {int(text.size()), PieceSide::After, ""},
+    };
+    for (const Case& one : cases) {
+        int start = 0, end = 0;
+        const QString piece =
+            accessibility::pieceOfText(text, one.offset, QAccessible::LineBoundary, one.side, &start, &end);
+        EXPECT_EQ(piece, one.piece) << "offset " << one.offset << ", side " << int(one.side);
+        if (!piece.isEmpty())
+            EXPECT_EQ(text.mid(start, end - start), piece);
+    }
+    int start = 0, end = 0;
+    EXPECT_EQ(accessibility::pieceOfText("", 0, QAccessible::WordBoundary, PieceSide::At, &start, &end), "");
+    EXPECT_EQ(std::pair(start, end), std::pair(-1, -1));
 }

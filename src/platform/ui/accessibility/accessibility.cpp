@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -62,7 +63,7 @@ bool handsFocusToAnAncestor(const QWidget& widget)
 }
 
 // Asked before Qt's own factory for every widget and every item of a menu: the drawn controls get interfaces that tell
-// of what they draw, the items of menus ours, every other widget Qt's own.
+// of what they draw, the one-line fields and the items of menus ours, every other widget Qt's own.
 QAccessibleInterface* makeInterface(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -73,6 +74,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
     DesktopControl* control = widget ? DesktopControl::fromWidget(widget) : nullptr;
     if (control && control->widget() != widget && handsFocusToAnAncestor(*widget))
         return new FocusHandedOnAccessible(widget);
+    if (qobject_cast<QLineEdit*>(widget))
+        return new LineEditAccessible(widget);
     if (!control || control->widget() != widget)
         return menus::makeItemReader(object);
     if (dynamic_cast<DesktopListBox*>(control))

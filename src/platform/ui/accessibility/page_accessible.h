@@ -4,10 +4,11 @@
 #pragma once
 
 #include "platform/ui/accessibility/control_accessible.h"
+#include "platform/ui/accessibility/text_pieces.h"
 
 class QTextEdit;
 
-class PageAccessible : public ControlAccessible, public QAccessibleTextInterface {
+class PageAccessible : public ControlAccessible, public AccessibleTextPieces {
 public:
     explicit PageAccessible(QWidget* widget) : ControlAccessible(widget, QAccessible::EditableText) {}
 

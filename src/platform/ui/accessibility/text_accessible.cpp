@@ -3,7 +3,9 @@
 #include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/controls/text_input_canvas.h"
 
+#include <QFontMetrics>
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -197,16 +199,6 @@ QString TextInputAccessible::attributes(int offset, int* startOffset, int* endOf
     return {};
 }
 
-void TextInputAccessible::deleteText(int startOffset, int endOffset)
-{
-    replaceText(startOffset, endOffset, {});
-}
-
-void TextInputAccessible::insertText(int offset, const QString& text)
-{
-    replaceText(offset, offset, text);
-}
-
 void TextInputAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
     DesktopTextInputCanvas* shown = canvas();
@@ -216,6 +208,154 @@ void TextInputAccessible::replaceText(int startOffset, int endOffset, const QStr
     const qint64 start = std::clamp(std::min(startOffset, endOffset), 0, length);
     const qint64 end = std::clamp(std::max(startOffset, endOffset), 0, length);
     shown->deliver([&] { shown->onInsertText(text, TextRange{start, end - start}); });
+}
+
+QLineEdit* LineEditAccessible::field() const
+{
+    return static_cast<QLineEdit*>(widget());
+}
+
+bool LineEditAccessible::keepsTextBack() const
+{
+    return field()->echoMode() != QLineEdit::Normal;
+}
+
+QString LineEditAccessible::text(QAccessible::Text t) const
+{
+    QString told;
+    if (t == QAccessible::Value && !keepsTextBack())
+        told = field()->text();
+    else if (t == QAccessible::Value && field()->echoMode() != QLineEdit::NoEcho)
+        told = field()->displayText();
+    if (told.isEmpty())
+        told = QAccessibleWidget::text(t);
+    if (told.isEmpty() && t == QAccessible::Description)
+        told = field()->placeholderText();
+    return told;
+}
+
+QAccessible::State LineEditAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = field()->isReadOnly();
+    state.editable = !field()->isReadOnly();
+    state.passwordEdit = keepsTextBack();
+    state.selectableText = true;
+    return state;
+}
+
+void* LineEditAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+void LineEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0 && field()->hasSelectedText()) {
+        *startOffset = field()->selectionStart();
+        *endOffset = field()->selectionEnd();
+    }
+}
+
+int LineEditAccessible::selectionCount() const
+{
+    return field()->hasSelectedText() ? 1 : 0;
+}
+
+void LineEditAccessible::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void LineEditAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        field()->deselect();
+}
+
+void LineEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex != 0)
+        return;
+    const int length = characterCount();
+    const int start = std::clamp(startOffset, 0, length);
+    const int end = std::clamp(endOffset < 0 ? length : endOffset, 0, length);
+    field()->setSelection(start, end - start);
+}
+
+int LineEditAccessible::cursorPosition() const
+{
+    return field()->cursorPosition();
+}
+
+void LineEditAccessible::setCursorPosition(int position)
+{
+    field()->setCursorPosition(position);
+}
+
+QString LineEditAccessible::text(int startOffset, int endOffset) const
+{
+    if (keepsTextBack())
+        return {};
+    const int length = characterCount();
+    const int start = std::clamp(startOffset, 0, length);
+    const int end = std::clamp(endOffset < 0 ? length : endOffset, 0, length);
+    return end > start ? field()->text().mid(start, end - start) : QString();
+}
+
+int LineEditAccessible::characterCount() const
+{
+    return int(field()->text().size());
+}
+
+QRect LineEditAccessible::characterRect(int offset) const
+{
+    // From the caret, which the field places with its scrolling, by the widths of what is shown between.
+    const QString shown = field()->displayText();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    const QFontMetrics metrics = field()->fontMetrics();
+    const QRect caret = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int caretAt = field()->cursorPosition();
+    const int left =
+        caret.left() + metrics.horizontalAdvance(shown.left(offset)) - metrics.horizontalAdvance(shown.left(caretAt));
+    const QRect local(left, caret.top(), std::max(metrics.horizontalAdvance(shown.mid(offset, 1)), 1), caret.height());
+    return {field()->mapToGlobal(local.topLeft()), local.size()};
+}
+
+int LineEditAccessible::offsetAtPoint(const QPoint& point) const
+{
+    const QPoint local = field()->mapFromGlobal(point);
+    return field()->rect().contains(local) ? field()->cursorPositionAt(local) : -1;
+}
+
+void LineEditAccessible::scrollToSubstring(int startIndex, int endIndex)
+{
+    field()->setCursorPosition(endIndex);
+    field()->setCursorPosition(startIndex);
+}
+
+QString LineEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = offset;
+    return {};
+}
+
+void LineEditAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    if (field()->isReadOnly())
+        return;
+    const int length = characterCount();
+    const int start = std::clamp(std::min(startOffset, endOffset), 0, length);
+    const int end = std::clamp(std::max(startOffset, endOffset), 0, length);
+    // As the user's own edit, which the field's signals and its undo take.
+    field()->setSelection(start, end - start);
+    field()->insert(text);
 }
 
 namespace {

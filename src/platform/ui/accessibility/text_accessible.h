@@ -4,12 +4,19 @@
 #pragma once
 
 #include "platform/ui/accessibility/control_accessible.h"
+#include "platform/ui/accessibility/text_pieces.h"
 
 class DesktopTextInputCanvas;
+class QLineEdit;
 
-class TextInputAccessible : public ControlAccessible,
-                            public QAccessibleTextInterface,
-                            public QAccessibleEditableTextInterface {
+// An editable text of ours deletes and inserts by replacing.
+class ReplacingText : public QAccessibleEditableTextInterface {
+public:
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+};
+
+class TextInputAccessible : public ControlAccessible, public AccessibleTextPieces, public ReplacingText {
 public:
     explicit TextInputAccessible(QWidget* widget);
 
@@ -35,9 +42,42 @@ public:
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString& text) override;
     void replaceText(int startOffset, int endOffset, const QString& text) override;
+};
+
+// A one-line field, as the tools read it, in place of the toolkit's own, whose finder of words never returned at the
+// end of the text: its text, caret and selection, and whether it can be edited. A field that masks what is typed, as a
+// password, tells its length and the caret, but none of its text.
+class LineEditAccessible : public QAccessibleWidget, public AccessibleTextPieces, public ReplacingText {
+public:
+    // The widget is a QLineEdit.
+    explicit LineEditAccessible(QWidget* field) : QAccessibleWidget(field, QAccessible::EditableText) {}
+
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+protected:
+    bool keepsTextBack() const override;
+
+private:
+    QLineEdit* field() const;
 };
 
 namespace accessibility {

@@ -1,0 +1,42 @@
+// The pieces of a text that the assistive tools ask for around an offset, as a screen reader asks for the word or the
+// line at the caret as it moves: a character, a word, a sentence, a line or paragraph, or the whole text. Every text
+// interface of ours takes them from here. The toolkit's own finder of them never returns when asked at the end of a
+// text, which froze the program the moment a reader moved by word to the end of a field.
+#pragma once
+
+#include <QAccessibleTextInterface>
+
+class QString;
+
+namespace accessibility {
+
+// Which piece, of those that follow each other through the text: the one that holds the offset, or the one before or
+// after it.
+enum class PieceSide { Before, At, After };
+
+// The piece of that kind beside or at the offset, and its offsets, the end not included. At the end of the text the
+// piece at it is the last one (a character has none there); -1 stands for the end. Where there is no such piece, or the
+// offset lies outside the text, the text is empty and both offsets -1.
+QString pieceOfText(const QString& text, int offset, QAccessible::TextBoundaryType boundary, PieceSide side,
+                    int* startOffset, int* endOffset);
+
+} // namespace accessibility
+
+// What the text interfaces of ours answer alike: the pieces of their text, from the text that they give.
+class AccessibleTextPieces : public QAccessibleTextInterface {
+public:
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                             int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                         int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                            int* endOffset) const override;
+
+protected:
+    // A text kept from the tools, as a password, tells none of its pieces.
+    virtual bool keepsTextBack() const { return false; }
+
+private:
+    QString piece(int offset, QAccessible::TextBoundaryType boundary, accessibility::PieceSide side, int* startOffset,
+                  int* endOffset) const;
+};
