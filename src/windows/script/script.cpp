@@ -178,6 +178,13 @@ imScript imScript::ofMenuEntry(const QString& guid, const QString& name)
     return imScript(ownedBy(guid, name, "scriptmenuitem", kMainWindow));
 }
 
+imScript imScript::ofEditedScript(const QString& scriptName)
+{
+    auto properties = ownedBy({}, {}, {}, kMainWindow);
+    properties.ScriptName = scriptName;
+    return imScript(std::move(properties));
+}
+
 QString imScript::FailureText(const RuntimeException& exception)
 {
     const QString prefix = failureHeading();

@@ -41,6 +41,9 @@ public:
     // "RegistrationDelete" or "ApplicationStartup". Each has its own window; `windowName` counts only for other names.
     imScript(const QString& eventName, const QString& windowName);
     static imScript ofMenuEntry(const QString& guid, const QString& name);
+    // The code of the script manager's form, which runs as typed, not as stored: `scriptName` names it in what the user
+    // is told of it.
+    static imScript ofEditedScript(const QString& scriptName);
     // Every run goes through ExecuteSource, which lets no stored script run while the database's scripts are off
     // (script_trust.h), unless it is one of the program's own as it was loaded: a script set off by an event is then
     // skipped, which vetoes nothing, and one that a user started fails with a message saying where to switch them on.

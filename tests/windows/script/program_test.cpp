@@ -239,9 +239,10 @@ TEST_F(ProgramScripts, WhileTheScriptsAreOffNoneRunsAndWhatTheUserStartsSaysWher
     EXPECT_THAT(manager->ScriptEditor->getDoc()->getText().toStdString(), HasSubstr("Unpaid"));
     click("PushButtonDoScript");
     manager->Close();
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("are switched off, so \"Next invoice number\" did not run"),
-                                        HasSubstr("are switched off, so \"Unpaid Invoices\" did not run"),
-                                        HasSubstr("in Preferences, User")));
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr("are switched off, so \"Next invoice number\" did not run"),
+                            HasSubstr("are switched off, so \"Unpaid Invoices\" did not run"),
+                            AllOf(HasSubstr("so \"Unpaid Invoices\" did not run"), HasSubstr("in Preferences, User"))));
 
     // The update script would veto the save, but it does not run.
     storeScript("4A25A881-0947-45EF-B691-B81900C1ACEE", "AbortUpdate(1)");

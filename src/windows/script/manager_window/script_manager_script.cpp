@@ -118,11 +118,12 @@ void WindowScriptClass::followInOtherWindows(const imScriptProperties& stored)
 
 void WindowScriptClass::imScriptDelete()
 {
-    // A new script that was never saved is only dropped: there is nothing to ask about and nothing to delete. During a
-    // filing into a folder or another program's long write the deletion cannot be made: that is said before the
-    // question.
-    if (!IsNewScript && (imProgress::TellsThatTheDatabaseIsHeld() || !ScriptRecords::confirmDeletion() ||
-                         !ScriptRecords::remove(ScriptGUID())))
+    // A new script that was never saved has no row to delete, but the code typed into it goes as well: Delete asks
+    // first in either case. During a filing into a folder or another program's long write a stored script cannot be
+    // deleted: that is said before the question.
+    if (!IsNewScript && imProgress::TellsThatTheDatabaseIsHeld())
+        return;
+    if (!ScriptRecords::confirmDeletion() || (!IsNewScript && !ScriptRecords::remove(ScriptGUID())))
         return;
     loadScriptLists();
     showNewScript();
@@ -138,11 +139,12 @@ void WindowScriptClass::runCode(bool precompileOnly)
         im::imMessageBox(imStrings::imScriptWhileSaveWaits());
         return;
     }
-    imScript engine;
+    const imScriptProperties form = formRecord();
+    imScript engine = imScript::ofEditedScript(form.ScriptName);
     engine.MessageReported.connect([this](const CompilerMessage& message) { return addMessage(message); });
     // The code is compiled with the functions of the window that the form names, saved or not: code that compiles
     // here must not fail in the window it is for. No window named is the link window's context, as when stored.
-    const bool linkContext = !text::same(formRecord().RunWindowName, scriptManager::kMainWindowName);
+    const bool linkContext = !text::same(form.RunWindowName, scriptManager::kMainWindowName);
     const QString failure = engine.ExecuteSource(source, linkContext, ControlName(), precompileOnly);
     if (!failure.isEmpty())
         im::imMessageBox(failure);

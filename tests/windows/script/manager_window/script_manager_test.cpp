@@ -476,15 +476,25 @@ TEST_F(ScriptManager, ASaveBringsAnotherUnchangedWindowOnTheScriptUpToDateAndDel
     EXPECT_EQ(second->imScriptBrowser->displayText(), QString("0/%1").arg(count("im_scripts")));
 }
 
-TEST_F(ScriptManager, DeleteDropsANewScriptWithoutAskingAndASaveWithoutCodeCountsAsDone)
+// The code typed into a script that was never saved is lost with it, so Delete asks first there too; Cancel keeps it.
+TEST_F(ScriptManager, DeleteAsksBeforeItDropsANewScriptAndASaveWithoutCodeCountsAsDone)
 {
     const auto window = open();
     const QString first = window->ScriptGUID();
     const int scripts = count("im_scripts");
-    // No answer is queued: a question would fail the test.
+    typeCode("MsgBox \"typed\"");
+    answer("Cancel");
     click("PushButtonScriptDelete");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to delete this script?")));
+    EXPECT_EQ(window->ScriptEditor->getText(), "MsgBox \"typed\"");
+    EXPECT_EQ(window->ScriptGUID(), first);
+
+    answer("Delete");
+    click("PushButtonScriptDelete");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to delete this script?")));
     EXPECT_NE(window->ScriptGUID(), first);
     EXPECT_EQ(window->coScriptName->Text(), "New Script");
+    EXPECT_EQ(window->ScriptEditor->getText(), "");
     EXPECT_EQ(count("im_scripts"), scripts);
 
     typeCode("   \n  ");
