@@ -100,6 +100,33 @@ void ScriptTrust::addOwnContents(const QString& key, const QStringList& written)
     ++m_contentsRevision;
 }
 
+void ScriptTrust::noteBroughtByLayout(const QString& key, const QStringList& brought, const QString& layoutPath)
+{
+    const auto found = m_contents.find(key);
+    if (found == m_contents.end())
+        return;
+    found->second.brought = {brought.begin(), brought.end()};
+    found->second.broughtBy = layoutPath;
+    ++m_contentsRevision;
+}
+
+QString ScriptTrust::layoutThatBrought(const QString& key, const QStringList& current) const
+{
+    const auto found = m_contents.find(key);
+    if (found == m_contents.end() || found->second.broughtBy.isEmpty())
+        return {};
+    const Contents& held = found->second;
+    bool broughtAny = false;
+    for (const QString& fingerprint : current) {
+        if (held.fingerprints.contains(fingerprint))
+            continue;
+        if (!held.brought.contains(fingerprint))
+            return {};
+        broughtAny = true;
+    }
+    return broughtAny ? held.broughtBy : QString();
+}
+
 void ScriptTrust::forgetContentsOf(const QString& path)
 {
     const QString start = fileKey(path) + kKeySeparator;
@@ -224,7 +251,15 @@ QString ScriptTrust::sealed() const
         QJsonArray fingerprints;
         for (const QString& fingerprint : held.fingerprints)
             fingerprints.append(fingerprint);
-        contents.insert(key, QJsonObject{{"runs", held.runs}, {"fingerprints", fingerprints}});
+        QJsonObject entry{{"runs", held.runs}, {"fingerprints", fingerprints}};
+        if (!held.broughtBy.isEmpty()) {
+            QJsonArray brought;
+            for (const QString& fingerprint : held.brought)
+                brought.append(fingerprint);
+            entry.insert("brought", brought);
+            entry.insert("broughtBy", held.broughtBy);
+        }
+        contents.insert(key, entry);
     }
     for (const auto& [guid, runs] : m_answers)
         answers.insert(guid, runs);
@@ -264,8 +299,11 @@ void ScriptTrust::readSealed(const QString& stored)
         if (!held.value(QLatin1StringView("runs")).isBool())
             continue;
         const QStringList fingerprints = stringsOf(held, QLatin1StringView("fingerprints"));
+        const QStringList brought = stringsOf(held, QLatin1StringView("brought"));
         m_contents[entry.key()] = {.fingerprints = {fingerprints.begin(), fingerprints.end()},
-                                   .runs = held.value(QLatin1StringView("runs")).toBool()};
+                                   .runs = held.value(QLatin1StringView("runs")).toBool(),
+                                   .brought = {brought.begin(), brought.end()},
+                                   .broughtBy = held.value(QLatin1StringView("broughtBy")).toString()};
     }
     m_copies = membersOf<QString>(all, QLatin1StringView("copies"));
     // An earlier version kept the files imported since their last login in a list, and no mark.

@@ -29,6 +29,13 @@ public:
     void keepContents(const QString& key, const QStringList& current, bool runs);
     // What this installation wrote itself keeps the answer; nothing while there is none.
     void addOwnContents(const QString& key, const QStringList& written);
+    // What a layout file brought into the file while the question about it was closed without an answer, so that the
+    // question at the next login names that file, not another program, for it. Nothing while no answer is kept; the
+    // next answer takes the note away.
+    void noteBroughtByLayout(const QString& key, const QStringList& brought, const QString& layoutPath);
+    // The layout file that brought all of `current` that is new or changed since the answer; empty where anything of
+    // that came otherwise, or nothing did.
+    QString layoutThatBrought(const QString& key, const QStringList& current) const;
     // Counts the changes of what is kept for files, so that a decision can be kept until the next.
     quint64 contentsRevision() const { return m_contentsRevision; }
     // Whether anything is kept for that key.
@@ -69,6 +76,9 @@ private:
     struct Contents {
         std::set<QString> fingerprints;
         bool runs = false;
+        // noteBroughtByLayout
+        std::set<QString> brought;
+        QString broughtBy;
     };
     std::map<QString, bool> m_answers;
     // By contentsKey.

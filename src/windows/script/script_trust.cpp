@@ -40,6 +40,8 @@ struct Standing {
     bool earlierVersionLetRun = false;
     // What it holds that is not the program's own, in one text; only where it has no answer.
     QString held;
+    // The layout file whose import brought all that is new or changed, while its question was closed unanswered.
+    QString broughtBy;
     // What it holds, as read; nothing where it could not be read.
     std::optional<QStringList> fingerprints;
 };
@@ -94,6 +96,7 @@ Standing standingOfFile()
     if (!standing.answer) {
         standing.wasAllowed = trust.answerForContents(key, {}, nullptr) == true;
         standing.earlierVersionLetRun = !standing.isKnown && trust.answerFor(formerKey()) == true;
+        standing.broughtBy = trust.layoutThatBrought(key, others);
         others.sort();
         standing.held = key + u'\n' + others.join(u',');
     }
@@ -155,12 +158,17 @@ QString fileExplanation(const Standing& standing)
         return imStrings::imScriptsAfterUpdateExplanation()
             .replace("{path}", imDB::imDBProps->imDBFile.NativePath())
             .replace("{scripts}", othersText(count));
-    if (standing.wasAllowed && count > 0)
-        return imStrings::imScriptsChangedExplanation()
-            .replace("{origin}", origin())
-            .replace("{changes}", count == 1
-                                      ? imStrings::imScriptsChangedOne()
-                                      : imStrings::imScriptsChanged().replace("{count}", QString::number(count)));
+    if (standing.wasAllowed && count > 0) {
+        const QString changes = count == 1 ? imStrings::imScriptsChangedOne()
+                                           : imStrings::imScriptsChanged().replace("{count}", QString::number(count));
+        // Where an import brought the change, the question says so, and names no other program.
+        if (!standing.answer && !standing.broughtBy.isEmpty())
+            return imStrings::imScriptsBroughtExplanation()
+                .replace("{origin}", origin())
+                .replace("{changes}", changes)
+                .replace("{path}", standing.broughtBy);
+        return imStrings::imScriptsChangedExplanation().replace("{origin}", origin()).replace("{changes}", changes);
+    }
     return imStrings::imScriptsQuestionExplanation()
         .replace("{origin}", origin())
         .replace("{scripts}", othersText(count));

@@ -527,6 +527,31 @@ TEST_F(StoredScriptTrust, ALayoutFileThatBringsScriptsAsksFirstAndOneThatBringsN
     EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
 }
 
+// A layout file that brings back one of the program's own scripts as this version ships it, where the database holds it
+// changed, brings nothing to ask about: that script runs in any database.
+TEST_F(StoredScriptTrust, ALayoutFileThatBringsBackTheProgramsOwnScriptAsItShipsAsksNothing)
+{
+    const FolderItem layout = exportedLayout();
+    stop();
+    {
+        SQLiteDatabase database;
+        database.DatabaseFile = dataFolder().Child("database.kvadb");
+        database.Connect();
+        database.ExecuteSQL(
+            "UPDATE im_scripts SET ScriptCode = REPLACE(ScriptCode, 'Dim', 'dim') WHERE ScriptName = 'Record texts'");
+    }
+    answer("Run scripts");
+    start();
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("one stored script was added or changed")));
+
+    EXPECT_THAT(importLayout(layout, {}), ElementsAre(HasSubstr("Replace existing layouts"),
+                                                      AllOf(HasSubstr("was successful"), HasSubstr("will restart"))));
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(imDB::StoredScriptsRun);
+}
+
 TEST_F(StoredScriptTrust, ScriptsOfALayoutFileRunWhenLetAndAreAskedAboutAtTheLoginWhenTheQuestionWasClosed)
 {
     const FolderItem layout = exportedLayout();
@@ -540,11 +565,15 @@ TEST_F(StoredScriptTrust, ScriptsOfALayoutFileRunWhenLetAndAreAskedAboutAtTheLog
     EXPECT_EQ(switchScripts(), "This database's scripts run.");
     changeLayoutFile(layout, "DELETE FROM templates");
 
-    // Closed: nothing runs until the login after the restart has asked again.
+    // Closed: nothing runs until the login after the restart has asked again, about what the import brought.
     const auto shown = importLayout(layout, {"", "Don't run scripts"});
     EXPECT_THAT(shown, ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
                                    AllOf(HasSubstr("was successful"), HasSubstr("will restart"))));
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"database\"?")));
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr("Run the scripts of \"database\"?"),
+                                  HasSubstr("one stored script was added or changed by the import of the layout file " +
+                                            layout.NativePath().toStdString()),
+                                  Not(HasSubstr("another program")))));
     EXPECT_EQ(listener.received(), "");
 
     // A changed script counts as one brought; "Run scripts" keeps the database trusted.

@@ -106,7 +106,7 @@ bool confirmReset()
 class ScriptsOfFile {
 public:
     // Without `source` the file's scripts could not be read, and are asked about all the same.
-    ScriptsOfFile(const FolderItem& file, Database* source)
+    ScriptsOfFile(const FolderItem& file, Database* source) : m_path(file.NativePath())
     {
         if (!StoredScriptsRun)
             return;
@@ -165,6 +165,8 @@ public:
                 noteOwnStoredCode(m_brought);
             else if (m_refused)
                 keepStoredCodeAnswer(false);
+            else
+                noteBroughtUnanswered();
         } catch (const DatabaseException& error) {
             im::logError("[imDB.ScriptsOfFile] Whose scripts run could not be kept: " + error.Message);
         }
@@ -173,6 +175,14 @@ public:
 private:
     static bool isFile() { return imDBProps && imDBProps->DatabaseType == isType::SQLite; }
 
+    // The question was closed: the login asks it again, as about what this file brought.
+    void noteBroughtUnanswered() const
+    {
+        SUPRT->scriptTrust.noteBroughtByLayout(scriptTrustKey(), m_brought, m_path);
+        if (!SUPRT->SaveSetting("ScriptTrust"))
+            im::logError("[imDB.ScriptsOfFile] Whose scripts run could not be saved.");
+    }
+
     void keep(std::optional<bool> runs) const
     {
         SUPRT->scriptTrust.setAnswer(m_guid, runs);
@@ -180,6 +190,7 @@ private:
             im::logError("[imDB.ScriptsOfFile] Whose scripts run could not be saved.");
     }
 
+    QString m_path;
     QString m_guid;
     std::optional<bool> m_before;
     bool m_changed = false;

@@ -5,6 +5,7 @@
 #include "core/db/layout/stored_layout.h"
 #include "core/db/schema/table_rebuild.h"
 #include "core/db/session/session.h"
+#include "core/db/session/stored_files.h"
 #include "core/log/log.h"
 #include "core/settings/global_preferences.h"
 #include "core/texts/texts.h"
@@ -378,14 +379,31 @@ struct CodeTable {
     QString code;
     // What decides what the code does and when it runs; a description, dates and an author do not.
     QStringList compared;
+    // Of a row as the file holds it, as the login takes it (imDB::isProgramsOwnCode).
+    QString (*fingerprint)(const RowSet& row);
 };
+
+// A column that the file lacks counts as empty.
+QString valueOf(const RowSet& row, const char* column)
+{
+    return row.HasColumn(column) ? row.Column(column).StringValue() : QString();
+}
 
 const CodeTable kCodeTables[] = {
     {"scripts",
      "GUID",
      "ScriptCode",
-     {"ScriptCode", "RunOn", "ControlType", "WindowName", "ControlName", "ScriptName"}},
-    {"applescripts", "ScriptName", "ScriptFile", {"ScriptFile"}},
+     {"ScriptCode", "RunOn", "ControlType", "WindowName", "ControlName", "ScriptName"},
+     [](const RowSet& row) {
+         return scriptFingerprint(valueOf(row, "GUID"), valueOf(row, "ScriptCode"), valueOf(row, "RunOn"),
+                                  valueOf(row, "ControlType"), valueOf(row, "WindowName"), valueOf(row, "ControlName"),
+                                  valueOf(row, "ScriptName"));
+     }},
+    {"applescripts",
+     "ScriptName",
+     "ScriptFile",
+     {"ScriptFile"},
+     [](const RowSet& row) { return programFingerprint(valueOf(row, "ScriptName"), valueOf(row, "ScriptFile")); }},
 };
 
 qint64 codeNewOrChanged(Database& sqlitedb, const CodeTable& table)
@@ -412,7 +430,9 @@ qint64 codeNewOrChanged(Database& sqlitedb, const CodeTable& table)
         stored.emplace(row.Column(table.key).StringValue(), valuesOf(row));
     qint64 count = 0;
     for (const RowSet& row : *rows) {
-        if (row.Column(table.code).StringValue().trimmed().isEmpty())
+        // The program's own code, as this version ships it, runs in any database and is asked about in none, also
+        // where it brings back a script that was changed here.
+        if (row.Column(table.code).StringValue().trimmed().isEmpty() || isProgramsOwnCode(table.fingerprint(row)))
             continue;
         const QStringList values = valuesOf(row);
         // The import writes every stored row of the key.
