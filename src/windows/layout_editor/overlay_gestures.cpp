@@ -185,12 +185,24 @@ std::vector<Ref<imOverlay>> candidatesOf(const LayoutOverlay& overlay)
     return imLayoutOverlays(kMainWindowName, Main::face()->imDataBox1->imGetActiveModulName());
 }
 
+// Whether the field of `inner` lies inside the container of `outer`.
+bool liesInside(const imOverlay& inner, const imOverlay& outer)
+{
+    return outer.fld && imLayoutDescendant(inner.fld, outer.fld->ScreenFieldName);
+}
+
 // The field whose overlay holds the point of the common coordinates, edges included, and is seen: its own control and
 // every container around it visible, on the pages shown. Where several do, the one drawn over the others, as a field
-// moved onto another is: the click takes what the user sees there, whatever the order of the fields' creation.
+// moved onto another is: the click takes what the user sees there, whatever the order of the fields' creation. A field
+// is seen over the container that holds it, whichever of their overlays came first.
 Ref<imOverlay> fieldAt(const std::vector<Ref<imOverlay>>& candidates, QPoint point,
                        const std::function<bool(const imOverlay&)>& isCandidate)
 {
+    const auto isSeenOver = [](const imOverlay& candidate, const imOverlay& hit) {
+        if (liesInside(candidate, hit))
+            return true;
+        return !liesInside(hit, candidate) && candidate.isDrawnOver(hit);
+    };
     Ref<imOverlay> hit;
     for (const auto& candidate : candidates) {
         if (!isCandidate(*candidate))
@@ -198,7 +210,7 @@ Ref<imOverlay> fieldAt(const std::vector<Ref<imOverlay>>& candidates, QPoint poi
         const QRect frame = candidate->Bounds();
         const bool holds = frame.left() <= point.x() && point.x() <= frame.left() + frame.width() &&
                            frame.top() <= point.y() && point.y() <= frame.top() + frame.height();
-        if (holds && candidate->fld && imLayoutVisible(candidate->fld) && (!hit || candidate->isDrawnOver(*hit)))
+        if (holds && candidate->fld && imLayoutVisible(candidate->fld) && (!hit || isSeenOver(*candidate, *hit)))
             hit = candidate;
     }
     return hit;
@@ -466,11 +478,17 @@ bool SelectObjectWithinPanelBox(imContainerOverlay& overlay, int x, int y)
     box->MarkTopPanelOverlays();
     const QPoint point = overlay.Bounds().topLeft() + QPoint(x, y);
     // Only the fields of this box: another field whose frame reaches over the point is no part of the click.
-    const auto hit = fieldAt(candidatesOf(overlay), point, [&](const imOverlay& candidate) {
+    const auto candidates = candidatesOf(overlay);
+    const auto hit = fieldAt(candidates, point, [&](const imOverlay& candidate) {
         return candidate.IsOnTopPanel && candidate.fld && imLayoutDescendant(candidate.fld, box->imName);
     });
     if (!hit)
         return false;
+    // The group boxes around the field give way to it, as a click into a group box does: the next click on it, as to
+    // drag it, is its own.
+    for (const auto& around : candidates)
+        if (childAs<imGroupBox>(*around) && liesInside(*hit, *around))
+            HideOverlay(around->fld->ScreenFieldName, overlay.WindowName);
     hit->SetSelected(true);
     SetSelectOverlaysWithinPanelBox(true);
     hit->SetFocus();

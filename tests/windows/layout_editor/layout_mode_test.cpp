@@ -1075,6 +1075,30 @@ TEST_F(LayoutMode, AClickIntoAPanelBoxSelectsOnlyAFieldThatCanBeSeen)
     EXPECT_TRUE(panel->Selected());
 }
 
+// The first click after a start, where the user sees a field inside a group box inside a panel box, selects that field,
+// not the group box around it, which only a second click got past.
+TEST_F(LayoutMode, TheFirstClickAfterAStartSelectsTheFieldInsideTheContainers)
+{
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "after the first start");
+        if (restarted)
+            restart();
+        enter();
+        const auto first = overlay("imTF_adr_FirstName");
+        click(first, {first->Width() / 2, first->Height() / 2});
+        EXPECT_TRUE(first->Selected());
+        EXPECT_FALSE(overlay("imGB_adr_Name")->Selected());
+        // The arrows move the field alone.
+        const auto fieldX = field("imTF_adr_FirstName")->x, boxX = field("imGB_adr_Name")->x;
+        press(Qt::Key_Right);
+        settleHistory();
+        EXPECT_EQ(field("imTF_adr_FirstName")->x, fieldX + 1);
+        EXPECT_EQ(field("imGB_adr_Name")->x, boxX);
+        choose("AdminModifyScreenLayoutCancel");
+        settleHistory();
+    }
+}
+
 // A field moved onto a label of its group box lies over it where it was made after it, and under it where it was made
 // before it. A click there through the group box takes what is drawn on top, whatever the order of the fields.
 TEST_F(LayoutMode, AClickIntoAGroupBoxSelectsTheFieldDrawnOnTop)
