@@ -5,6 +5,7 @@
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
+#include "platform/sql/database.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
 #include "windows/lists/list_selection.h"
