@@ -137,9 +137,8 @@ QString imEmailUploadCURL::ServerHost(const QString& server)
 
 QString imEmailUploadCURL::ServerHostProblem(const QString& server)
 {
-    if (!ServerHost(server).isEmpty())
-        return {};
-    return bareServer(server).isEmpty() ? "Enter the name of the SMTP server." : hostMessage;
+    // An empty field gets the same word as a host with a port or a path: the field takes the server's name alone.
+    return ServerHost(server).isEmpty() ? hostMessage : QString();
 }
 
 QString imEmailUploadCURL::SenderAddress(const QString& address)

@@ -27,8 +27,8 @@ public:
     // A port as typed: one to five digits after trimming, from 1 to 65535. `port` gets the value read, 0 if none.
     static bool TryMailPort(const QString& text, int& port);
     static QString ServerHost(const QString& server);
-    // Why the server text gives no host: empty when it gives one; an empty text asks for the name, any other for the
-    // name alone.
+    // Why the server text gives no host: empty when it gives one, else one message for an empty text and for a host
+    // with a port, path or address around it alike.
     static QString ServerHostProblem(const QString& server);
     static QString SenderAddress(const QString& address);
     static QString MailboxKey(const QString& address);

@@ -38,8 +38,13 @@ TEST(MailRules, ModesPortsAndHosts)
                                                          {"mäil.org", ""},
                                                          {"   ", ""},
                                                          {"a@b", ""}};
-    for (const auto& [typed, host] : hosts)
+    for (const auto& [typed, host] : hosts) {
         EXPECT_EQ(Mail::ServerHost(typed), host) << typed;
+        // An empty field and a host with more around it get the one message.
+        EXPECT_EQ(Mail::ServerHostProblem(typed),
+                  *host ? "" : "Enter only the SMTP server name. Set the port in the Port field.")
+            << typed;
+    }
 
     const std::tuple<const char*, bool, int> ports[] = {
         {" 587 ", true, 587}, {"00025", true, 25}, {"000025", false, 0}, {"0", false, 0}, {"65536", false, 65536},

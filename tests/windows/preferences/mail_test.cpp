@@ -81,8 +81,8 @@ TEST_F(MailProbe, APortOrServerThatIsNoneIsRefusedBeforeTesting)
         {"mail.example.org", "", "Enter a port number from 1 to 65535 before testing."},
         {"mail.example.org", "65536", "Enter a port number from 1 to 65535 before testing."},
         {"mail.example.org:587", "587", "Enter only the SMTP server name. Set the port in the Port field."},
-        {"", "587", "Enter the name of the SMTP server."},
-        {" smtp:// ", "587", "Enter the name of the SMTP server."},
+        {"", "587", "Enter only the SMTP server name. Set the port in the Port field."},
+        {" smtp:// ", "587", "Enter only the SMTP server name. Set the port in the Port field."},
     };
     for (const auto& [host, port, message] : cases) {
         type("tfMailServer", host);
