@@ -3,6 +3,7 @@
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/db/session/stored_files.h"
+#include "core/util/date_helpers.h"
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
 #include "core/util/text_helpers.h"
@@ -19,6 +20,8 @@ namespace {
 // The cells of one file in a list; there may be more or fewer than these.
 using Entry = QStringList;
 enum Cell { kGuid, kName, kSize, kModified, kUser, kCellCount };
+// The sixth, the box's own, is carried over as it is, and so are those after it, which a box with more columns keeps.
+constexpr int kRebuiltCellCount = kCellCount + 1;
 
 QList<Entry> jsonEntries(const QString& json)
 {
@@ -142,7 +145,20 @@ QString storeEditedFiles(const QString& fileList, const QString& screenName, con
             changed = true;
         }
     }
-    return changed ? listOf(entries) : fileList;
+    if (!changed)
+        return fileList;
+    // A list written anew has a field for every cell of the file, empty where the given entry had none, and its dates
+    // in full.
+    for (Entry& entry : entries) {
+        while (entry.size() < kRebuiltCellCount)
+            entry << QString();
+        try {
+            entry[kModified] = im::imFileCalendarText(entry[kModified]);
+        } catch (const UnsupportedFormatException&) {
+            // Kept as it came: no file is stored by it.
+        }
+    }
+    return listOf(entries);
 }
 
 CopiedFiles copyFiles(const QString& fileList, const QString& screenName, QStringList& problems)

@@ -57,6 +57,25 @@ TEST_F(Attachments, AnEditedCopyIsStoredWithTheRecordOrElseReported)
     EXPECT_EQ(box()->CellTextAt(0, 3), "2040-01-02 03:04:05");
 }
 
+// The list is written anew when a file of it is stored again: each entry then has all six fields, a date of the day
+// its time, and the cells of a box with more columns stay.
+TEST_F(Attachments, AListWrittenAnewHasEveryFieldOfEachEntry)
+{
+    const QString entry = value("SELECT Attachments FROM im_addresses").StringValue();
+    const QString edited = entry.chopped(QString("{*REC*}").size()) + "{*FLD*}sixth{*FLD*}seventh{*REC*}";
+    const QString list = edited + "OTHER{*FLD*}other.txt{*FLD*}3{*FLD*}2030-05-06{*REC*}";
+    QStringList problems;
+    EXPECT_EQ(records::storeEditedFiles(list, "box", "[test]", problems), list);
+
+    editWorkingCopy("second");
+    const QStringList rebuilt = records::storeEditedFiles(list, "box", "[test]", problems).split("{*REC*}");
+    EXPECT_THAT(problems, IsEmpty());
+    ASSERT_EQ(rebuilt.size(), 3);
+    EXPECT_THAT(rebuilt[0].split("{*FLD*}").mid(3), ElementsAre("2040-01-02 03:04:05", testing::_, "sixth", "seventh"));
+    EXPECT_THAT(rebuilt[1].split("{*FLD*}"), ElementsAre("OTHER", "other.txt", "3", "2030-05-06 00:00:00", "", ""));
+    EXPECT_EQ(rebuilt[2], "");
+}
+
 TEST_F(Attachments, ARemovedFileGoesWithTheSaveAndComesBackWithACancel)
 {
     const auto removeFile = [this] {
