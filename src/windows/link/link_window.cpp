@@ -56,6 +56,8 @@ constexpr int kGapGivesAtMost = 25;
 constexpr int kMarginGivesAtMost = 10;
 // Stored while the user does not want the size remembered.
 constexpr QSize kUnrememberedSize(900, 500);
+// A resize has ended once the window has kept its size for this long.
+constexpr int kResizeSettlesMs = 400;
 
 void closeProgressWindows()
 {
@@ -202,6 +204,14 @@ void WindowLinkClass::onResized()
         placeButtons();
     }
     ScreenWindow::onResized();
+    // The size that the shown window is given is stored once it has been kept, so that a run that ends without the
+    // window being hidden keeps it too.
+    m_sizeToStore.cancel();
+    if (const auto main = Main::face(); main && main->imWindowLinkIsVisible)
+        m_sizeToStore = callLater(kResizeSettlesMs, this, [this] {
+            if (const auto shown = Main::face(); shown && shown->imWindowLinkIsVisible)
+                storeSize();
+        });
 }
 
 // Not on each resize, which comes for every step of the pointer.
@@ -404,6 +414,7 @@ void WindowLinkClass::releaseMainWindow()
     const auto main = Main::face();
     if (!main || !std::exchange(main->imWindowLinkIsVisible, false))
         return;
+    m_sizeToStore.cancel();
     storeSize();
     main->imWindowMainDimmer(false);
     main->OSXMainToolbar->AllowsUserCustomization = true;

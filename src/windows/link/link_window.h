@@ -5,6 +5,7 @@
 
 #include "core/app/main_windows.h"
 #include "core/modules.h"
+#include "platform/base/timer.h"
 #include "windows/link/link_selection.h"
 #include "windows/shell/link_window_face.h"
 
@@ -177,6 +178,8 @@ private:
     int m_screensWidth = 0;
     // In layout mode, the width of the window for which the property list was last given its width.
     int m_layoutWidth = 0;
+    // The storing of a size that the shown window has been given, once the resize has ended.
+    PendingCall m_sizeToStore;
     int m_gapGiven = 0;
     int m_marginGiven = 0;
     bool m_escapeIsDown = false;

@@ -399,6 +399,24 @@ TEST_F(LinkWindowTest, KeepsItsSizeIfWantedAndRoomForScreenAndLists)
     EXPECT_EQ(window().Bounds().size(), QSize(1111, 666));
 }
 
+// A size given while the window is shown is in the file once the resize has ended, should the run end before the
+// window is hidden; one given while it is hidden is not stored.
+TEST_F(LinkWindowTest, StoresASizeGivenWhileItIsShown)
+{
+    imSupport& settings = *imDB::SUPRT;
+    settings.DoSaveWindowLinkSize = true;
+    open();
+    window().SetBounds({0, 0, 1111, 666});
+    ASSERT_TRUE(waitUntil([&] { return settings.WindowLinkWidth == 1111 && !settings.WritesWaiting(); }));
+    ASSERT_TRUE(settings.Load());
+    EXPECT_EQ(settings.WindowLinkWidth, 1111);
+    EXPECT_EQ(settings.WindowLinkHeight, 666);
+
+    click("imLinkPushButtonClose");
+    window().SetBounds({0, 0, 1000, 600});
+    EXPECT_FALSE(waitUntil([&] { return settings.WindowLinkWidth != 1111 || settings.WritesWaiting(); }, 1000));
+}
+
 // On a screen narrower than the window's minimum the screens, which scroll, give way to the lists.
 TEST_F(LinkWindowTest, OnANarrowScreenTheListsKeepAWidthThatShowsAName)
 {
