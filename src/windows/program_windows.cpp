@@ -209,7 +209,8 @@ void installProgramWindows()
     MainToolbar::setHooks({
         .popUpPrint = imPopUp::imPopupPrint,
         .popUpScripts = imPopUp::imPopupScripts,
-        .isPaneOpen = [](int pane) { return imUI::isPaneOpen(imUI::Pane(pane)); },
+        .isPaneOpen =
+            [](int pane) { return imUI::isPaneOpen(imUI::Pane(pane)) && !imUI::isPaneDocked(imUI::Pane(pane)); },
         .togglePane = imUI::imSetPanel,
         .listSearchResult =
             [](imModul module, const QString& pattern) {

@@ -30,6 +30,9 @@ inline constexpr int imLeastOpenTreeWidth = imTreeView1Width / 2;
 enum class Pane { tags, linkedTags, linkedData };
 // Whether the pane is wide or high enough to be of use.
 bool isPaneOpen(Pane pane);
+// Whether the splitter of the pane is docked, at either side: the linked data docked at the top hide the boxes above
+// them, and a click on their segment brings the boxes back, as it does for closed ones.
+bool isPaneDocked(Pane pane);
 // Hides the pane with that number if it is open, else shows it.
 void imSetPanel(int pane);
 

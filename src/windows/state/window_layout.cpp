@@ -303,6 +303,17 @@ bool isPaneOpen(Pane pane)
     return false;
 }
 
+bool isPaneDocked(Pane pane)
+{
+    const MainWindowFace& main = window();
+    switch (pane) {
+    case Pane::tags: return main.SplitVerticalLeft->IsDocked();
+    case Pane::linkedTags: return main.SplitVerticalTopRight->IsDocked();
+    case Pane::linkedData: return main.SplitHorizontRight->IsDocked();
+    }
+    return false;
+}
+
 void imSetPanel(int pane)
 {
     switch (Pane(pane)) {

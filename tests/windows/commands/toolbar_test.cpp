@@ -1,5 +1,6 @@
 #include "command_fixture.h"
 
+#include "controls/containers/window_splitter.h"
 #include "core/db/session/connection_properties.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
@@ -150,6 +151,23 @@ TEST_F(ToolbarTest, TheModuleKeysLeaveTheSearchTextAndTheFocusWhereTheyAre)
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(dataBox().imGetActiveModul(), imModul::event);
     EXPECT_EQ(Main::WindowMain->Focus(), find("searchfield"));
+}
+
+// Docked at the top, the linked data hide the boxes above them: their segment is marked as for closed ones, and a
+// click on it brings the boxes back.
+TEST_F(ToolbarTest, MarksTheLinkedDataDockedAtTheTop)
+{
+    imWindowSplitter& splitter = *Main::WindowMain->SplitHorizontRight;
+    const int height = dataBox().Height();
+    splitter.Dock(true);
+    ASSERT_TRUE(splitter.IsDocked());
+    EXPECT_TRUE(toolbar()->BtDisplay->isSelectedForSegment(2));
+    EXPECT_FALSE(toolbar()->BtDisplay->isSelectedForSegment(0) || toolbar()->BtDisplay->isSelectedForSegment(1));
+
+    toolbars::clickSegment("display", 2);
+    EXPECT_FALSE(splitter.IsDocked());
+    EXPECT_FALSE(toolbar()->BtDisplay->isSelectedForSegment(2));
+    EXPECT_GT(dataBox().Height(), height / 2);
 }
 
 TEST_F(ToolbarTest, MarksTheClosedPanesAndTheView)

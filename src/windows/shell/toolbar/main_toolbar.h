@@ -42,8 +42,8 @@ public:
         // for the data box's module.
         std::function<void(QPoint where, imModul module)> popUpPrint;
         std::function<void(QPoint where, imModul module)> popUpScripts;
-        // The panes around the data box, by their segments of BtDisplay: whether one is open; closes an open one, or
-        // opens it.
+        // The panes around the data box, by their segments of BtDisplay: whether one is open in its place, which one
+        // whose splitter is docked, at either side, is not; closes an open one, or opens it.
         std::function<bool(int pane)> isPaneOpen;
         std::function<void(int pane)> togglePane;
         // Fills the module's list with the records that match the pattern of a quick search.
