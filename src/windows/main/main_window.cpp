@@ -2,6 +2,7 @@
 #include "windows/main/main_window.h"
 
 #include "controls/chrome/drawn_toolbar.h"
+#include "controls/containers/splitter_canvas.h"
 #include "controls/containers/status_bar.h"
 #include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/window/control_set.h"
 #include "windows/layout_editor/layout_mode.h"
 #include "windows/links/link.h"
 #include "windows/lists/main_list_sort.h"
@@ -191,6 +193,14 @@ WindowMainClass::WindowMainClass()
     imUI::mainWindowFacts = &facts;
     addBoxes(*this);
     addUtilityControls(*this);
+    imSplitterCanvas1 = std::make_unique<ControlSet<imSplitterCanvas>>(
+        *this, ControlDesign{.name = "imSplitterCanvas1", .bounds = {1165, 337, 100, 12}, .locks = Lock::None},
+        [](imSplitterCanvas& canvas) {
+            canvas.Paint.connect([&canvas](Graphics& g) {
+                g.SetDrawingColor(imUI::imSplitterColor);
+                g.FillRectangle(0, 0, canvas.Width(), canvas.Height());
+            });
+        });
     imCanvasDimm = add<DesktopCanvas>({.name = "imCanvasDimm", .locks = Lock::All, .visible = false});
     imCanvasDimm->Paint.connect(paintDimmer);
     Paint.connect(paintBackground);

@@ -12,11 +12,15 @@
 #include "core/app/main_windows.h"
 #include "windows/shell/main_window_face.h"
 
+#include <memory>
 #include <vector>
 
 class DesktopCanvas;
 class DesktopControl;
 class DesktopPagePanel;
+class imSplitterCanvas;
+template <class Control>
+class ControlSet;
 
 class WindowMainClass : public MainWindowFace {
 public:
@@ -73,6 +77,13 @@ public:
 
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
+
+    // Strips in the splitters' colour that the window makes as it opens for a session, from a hidden template.
+    std::unique_ptr<ControlSet<imSplitterCanvas>> imSplitterCanvas1;
+    Ref<imSplitterCanvas> imSplitterCanvasHLeft;
+    Ref<imSplitterCanvas> imSplitterCanvasHRight;
+    Ref<imSplitterCanvas> imSplitterCanvasVLeft;
+    Ref<imSplitterCanvas> imSplitterCanvasVRight;
 
 private:
     Ref<DesktopCanvas> imCanvasDimm;

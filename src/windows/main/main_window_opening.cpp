@@ -1,4 +1,5 @@
 // Turns the bare main window into that of the session which has just been connected.
+#include "controls/containers/splitter_canvas.h"
 #include "controls/containers/status_bar.h"
 #include "controls/screens/detail_screens.h"
 #include "core/app/app.h"
@@ -16,6 +17,7 @@
 #include "platform/system/host.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/menus/menu_item.h"
+#include "platform/ui/window/control_set.h"
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/main/main_window.h"
@@ -172,6 +174,9 @@ void WindowMainClass::imMainOpen()
     imUI::imToolbarColorChange();
     imUI::imDetailScreens().imCreateDetailScreen();
     setMinimumSize(*this);
+    for (auto* canvas :
+         {&imSplitterCanvasHLeft, &imSplitterCanvasHRight, &imSplitterCanvasVLeft, &imSplitterCanvasVRight})
+        *canvas = imSplitterCanvas1->create();
     offerMenus(*this);
 
     imDB::imServerIsConnected = true;

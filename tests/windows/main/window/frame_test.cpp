@@ -1,4 +1,5 @@
 #include "controls/chrome/drawn_toolbar.h"
+#include "controls/containers/splitter_canvas.h"
 #include "controls/containers/status_bar.h"
 #include "controls/containers/window_splitter.h"
 #include "controls/fields/file_import.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
+#include "platform/ui/window/control_set.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/shell/toolbar/search_field.h"
 #include "windows/state/view_state.h"
@@ -121,6 +123,33 @@ TEST_F(Frame, ClosingTakesBackTheFilesOfADiscardedRecord)
     EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
     restart();
     EXPECT_EQ(count("im_files") + count("im_infos"), 0);
+}
+
+// The window opens with four strips of the splitters' colour beside its hidden template. They stay hidden, and one
+// that is shown is all that colour and takes no focus.
+TEST_F(Frame, OpensWithFourSplitterCanvasesInTheSplittersColour)
+{
+    const auto& set = *window().imSplitterCanvas1;
+    ASSERT_EQ(set.count(), 5);
+    const std::vector<Ref<imSplitterCanvas>> kept{window().imSplitterCanvasHLeft, window().imSplitterCanvasHRight,
+                                                  window().imSplitterCanvasVLeft, window().imSplitterCanvasVRight};
+    EXPECT_EQ(set.members(), kept);
+    for (const auto& canvas : kept) {
+        EXPECT_EQ(canvas->Name(), "imSplitterCanvas1");
+        EXPECT_FALSE(canvas->Visible());
+    }
+
+    const auto canvas = window().imSplitterCanvasVRight;
+    canvas->SetBounds({300, 300, 40, 12});
+    canvas->SetVisible(true);
+    const QImage painted = screenshot(canvas);
+    ASSERT_FALSE(painted.isNull());
+    EXPECT_EQ(painted.pixelColor(painted.width() / 2, painted.height() / 2), imUI::imSplitterColor);
+    window().cvCatchKey->SetFocus();
+    click(canvas, {20, 6});
+    EXPECT_FALSE(canvas->HasFocus());
+    EXPECT_TRUE(window().cvCatchKey->HasFocus());
+    canvas->SetVisible(false);
 }
 
 TEST_F(Frame, TheLeftSplitterSnapsToTheRightOneWithinThirtyPoints)
