@@ -32,7 +32,16 @@ imLinkList::imLinkList() : Field(200, 200)
     searchfield = add<imLinkSearchContainer>(
         {.name = "searchfield", .bounds = {3, 177, 194, 20}, .locks = Lock::LRB, .visible = false});
     searchfield->imCurrentListbox = imListboxLinks.front();
-    releaseOnClose(imButtonPlusClicked, imButtonMinusClicked, imButtonActionClicked);
+    releaseOnClose(imButtonPlusClicked, imButtonMinusClicked, imButtonActionClicked, imButtonHelpClicked,
+                   imCellBackgroundPaint, imLinkListGotFocus, imListboxCellClick, imListboxDoubleClick,
+                   imListboxMouseDown, imListboxMouseExit, imListboxRowsAdded, imListboxRowsCleared,
+                   imListboxSelectionChanged, Open);
+}
+
+void imLinkList::onOpening()
+{
+    Field::onOpening();
+    Open();
 }
 
 void imLinkList::addList(int page)
@@ -56,7 +65,30 @@ void imLinkList::addList(int page)
     };
     list->imRowsAdded.connect(followRows);
     list->imRowsCleared.connect(followRows);
+    passOnEvents(*list);
     imListboxLinks.push_back(list);
+}
+
+// After the list's own handlers, which come first.
+void imLinkList::passOnEvents(imListbox& list)
+{
+    imListbox* const from = &list;
+    list.PaintCellBackground.connect(
+        [this, from](Graphics& g, int row, int column) { return imCellBackgroundPaint(g, row, column, *from); });
+    list.FocusReceived.connect([this, from] { imLinkListGotFocus(*from); });
+    list.CellPressed.connect(
+        [this, from](int row, int column, int x, int y) { return imListboxCellClick(row, column, x, y, *from); });
+    list.DoublePressed.connect([this, from] { imListboxDoubleClick(*from); });
+    list.MouseDown.connect([this, from](int x, int y) { return imListboxMouseDown(x, y, *from); });
+    list.MouseExit.connect([this, from] { imListboxMouseExit(*from); });
+    list.imRowsAdded.connect([this, from] { imListboxRowsAdded(*from); });
+    list.imRowsCleared.connect([this, from] { imListboxRowsCleared(*from); });
+    list.SelectionChanged.connect([this, from] { imRaiseListboxSelectionChanged(*from); });
+}
+
+void imLinkList::imRaiseListboxSelectionChanged(imListbox& list)
+{
+    imListboxSelectionChanged(list, list.SelectedRowIndex(), list.SelectedRowCount());
 }
 
 void imLinkList::addButtons()
@@ -69,6 +101,8 @@ void imLinkList::addButtons()
             imButtonPlusClicked();
         else if (position == imBoxButton::Minus)
             imButtonMinusClicked();
+        else if (position == imBoxButton::Edit)
+            imButtonHelpClicked();
         else if (const auto button = imLinkButtons->button(position); position == imBoxButton::Action)
             imButtonActionClicked(button->originOnScreen() + QPoint(0, button->Height()));
     });

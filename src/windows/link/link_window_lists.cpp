@@ -110,6 +110,21 @@ void WindowLinkClass::connectList(imLinkList& list)
         tickLinkedRows();
         imLinkSetButtons();
     });
+    list.imListboxSelectionChanged.connect(
+        [this, &list](imListbox& listbox, int, int) { selectionChanged(list, listbox); });
+    list.imListboxDoubleClick.connect([this](imListbox& listbox) { openInMainWindow(listbox); });
+    list.imListboxRowsAdded.connect([this](imListbox&) { imLinkSearchCancel(); });
+    list.imListboxMouseExit.connect([](imListbox&) { imCloseCurrentPopOver(); });
+    list.imCellBackgroundPaint.connect([](Graphics& g, int row, int column, imListbox& listbox) {
+        if (row < listbox.arrivedRowCount() && column == imLinkList::kIconColumn)
+            paintModuleIcon(listbox, g, row);
+        return true;
+    });
+    list.imListboxCellClick.connect([&list](int row, int column, int, int, imListbox& listbox) {
+        if (list.imGetModul() == imModul::address && (Keyboard::OptionKey() || column == imLinkList::kIconColumn))
+            showAddressPopOver(refTo(&listbox), row, column);
+        return false;
+    });
     for (const auto& listbox : list.imListboxLinks)
         connectListbox(list, *listbox);
 }
@@ -120,20 +135,6 @@ void WindowLinkClass::connectListbox(imLinkList& list, imListbox& listbox)
     listbox.SetFontName(imUI::imFontListMac);
     listbox.SetFontSize(imUI::imFontSizeMacLists);
 
-    listbox.SelectionChanged.connect([this, &list, &listbox] { selectionChanged(list, listbox); });
-    listbox.DoublePressed.connect([this, &listbox] { openInMainWindow(listbox); });
-    listbox.imRowsAdded.connect([this] { imLinkSearchCancel(); });
-    listbox.MouseExit.connect(imCloseCurrentPopOver);
-    listbox.PaintCellBackground.connect([&listbox](Graphics& g, int row, int column) {
-        if (row < listbox.arrivedRowCount() && column == imLinkList::kIconColumn)
-            paintModuleIcon(listbox, g, row);
-        return true;
-    });
-    listbox.CellPressed.connect([&list, &listbox](int row, int column, int, int) {
-        if (list.imGetModul() == imModul::address && (Keyboard::OptionKey() || column == imLinkList::kIconColumn))
-            showAddressPopOver(refTo(&listbox), row, column);
-        return false;
-    });
     // Not on the container, which also hears what is typed into its search field.
     listbox.KeyDown.connect([this, &list, &listbox](const QString& key) {
         if (key == "+") {

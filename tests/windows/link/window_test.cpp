@@ -357,6 +357,34 @@ TEST_F(LinkWindowTest, TheIconOfAnAddressShowsItsLabel)
     EXPECT_FALSE(imUI::imCurrentPopOver);
 }
 
+// The six lists of a link list tell its host through it, each naming itself; a click on the tick stays with the list.
+TEST_F(LinkWindowTest, TheListsTellTheirHostThroughTheLinkList)
+{
+    open();
+    imLinkList& links = *window().imLinkListB;
+    EXPECT_EQ(links.imListBoxRowEvenColor, QColor(0xEC, 0xF3, 0xFE));
+    EXPECT_EQ(links.imListBoxRowOddColor, QColor(Qt::white));
+    QStringList heard;
+    links.imListboxRowsAdded.connect([&](imListbox& list) { heard << "added " + list.Name(); });
+    links.imListboxRowsCleared.connect([&](imListbox& list) { heard << "cleared " + list.Name(); });
+    links.imListboxSelectionChanged.connect([&](imListbox& list, int row, int count) {
+        heard << QString("selected %1 %2 %3").arg(list.Name()).arg(row).arg(count);
+    });
+    links.imListboxCellClick.connect([&](int row, int column, int, int, imListbox& list) {
+        heard << QString("click %1 %2 %3").arg(list.Name()).arg(row).arg(column);
+        return false;
+    });
+
+    const auto list = listB();
+    const QString name = list->Name();
+    list->DeleteAllRows();
+    list->AddRow({"1", "", "Meier, Anna", ""});
+    lists::clickCell(list, 0, imLinkList::kTextColumn);
+    lists::clickCell(list, 0, imLinkList::kTickColumn);
+    EXPECT_THAT(heard, ElementsAre("selected " + name + " -1 0", "cleared " + name, "added " + name,
+                                   "click " + name + " 0 2", "selected " + name + " 0 1"));
+}
+
 TEST_F(LinkWindowTest, EveryWayOfClosingOnlyHidesItAndFreesTheMainWindow)
 {
     const std::function<void()> ways[] = {[] { click("imLinkPushButtonClose"); }, [] { press(Qt::Key_Escape); },
