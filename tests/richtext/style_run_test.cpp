@@ -4,6 +4,8 @@
 
 #include "platform/base/formats/xml.h"
 
+#include <functional>
+
 using testing::ElementsAreArray;
 
 namespace {
@@ -300,11 +302,43 @@ TEST_F(StyleRun, DescribesItsDifferencesLineByLine)
     const auto b = run("b");
     b->setBold(true);
     const QStringList lines = a->findDifference(*b).split('\n');
-    ASSERT_EQ(lines.size(), 12);
+    ASSERT_EQ(lines.size(), 22);
     EXPECT_EQ(lines[0], "bold: False True");
     EXPECT_EQ(lines[2], "font: Arial Arial");
     EXPECT_EQ(lines[5], "textColor: &h00000000 &h00000000");
-    EXPECT_EQ(a->findDifference(*a).split('\n').size(), 12);
+    EXPECT_EQ(a->findDifference(*a).split('\n').size(), 22);
+}
+
+// Whatever keeps two runs apart shows in the list of their differences, and a run that differs from another in one
+// attribute is not of its look.
+TEST_F(StyleRun, ShowsEveryDifferenceThatPartsTwoRuns)
+{
+    const std::pair<const char*, std::function<void(RichStyleRun&)>> changes[] = {
+        {"bold", [](RichStyleRun& r) { r.setBold(true); }},
+        {"underline", [](RichStyleRun& r) { r.underline = true; }},
+        {"useBackgroundColor", [](RichStyleRun& r) { r.changeBackgroundColor(Qt::yellow); }},
+        {"marked", [](RichStyleRun& r) { r.changeMark(Qt::green); }},
+        {"hasShadow", [](RichStyleRun& r) { r.ChangeShadow(true, Qt::black, 0, 0, 0, 0); }},
+        {"shadowOffset", [](RichStyleRun& r) { r.ChangeShadow(false, Qt::black, 4, 0, 0, 0); }},
+        {"shadowColor", [](RichStyleRun& r) { r.ChangeShadow(false, Qt::red, 0, 0, 0, 0); }},
+        {"colorOpacity", [](RichStyleRun& r) { r.editDecorations().colorOpacity = 40; }},
+        {"hyperlink", [](RichStyleRun& r) { r.ChangeHyperLink("https://example.org", false); }},
+    };
+    for (const auto& [label, change] : changes) {
+        SCOPED_TRACE(label);
+        const auto a = run("a");
+        const auto b = run("a");
+        ASSERT_TRUE(a->isSameStyle(*b));
+        change(*b);
+        EXPECT_FALSE(a->isSameStyle(*b));
+        QStringList differing;
+        for (const QString& line : a->findDifference(*b).split('\n')) {
+            const QStringList parts = line.split(' ');
+            if (parts.size() == 3 && parts[1] != parts[2])
+                differing << parts[0];
+        }
+        EXPECT_TRUE(differing.contains(QString(label) + ":")) << differing.join(' ').toStdString();
+    }
 }
 
 TEST_F(StyleRun, ReadsItsXmlAttributesWithTheEditorsDefaults)

@@ -175,17 +175,34 @@ private:
     std::vector<std::unique_ptr<sql::BackgroundWrite>> m_backgroundWrites;
     std::shared_ptr<std::atomic<bool>> m_ownWritesExpected = std::make_shared<std::atomic<bool>>(false);
     bool m_wroteInTransaction = false;
+    // The lock policy: how long a statement waits for another's lock, which waitForLock (the engine's busy handler)
+    // and waitForOwnCommit apply. Its states and their moves, all here:
+    //
+    // For the window's thread, over its statements (a thread that the window lends the connection to, or any statement
+    // while the program's own writer in the background runs, always waits BusyTimeoutMs, and moves nothing here):
+    //   free       m_lockKeptFromWindow false: a statement waits up to WindowBusyTimeoutMs.
+    //   kept       m_lockKeptFromWindow true: a statement waits up to WindowBusyTimeoutMsWhileLockKept.
+    //   refused    less than a second since m_lockRefusedToWindow, in either of those: a statement's first wait gives
+    //              up at once, so that the statements of one click do not each hold the window in turn.
+    //   free or kept -> kept and refused: a wait of the window's runs out (m_lockRefusedToWindow = now).
+    //   refused -> no longer: a second passes.
+    //   kept -> free: a statement gets through (runStatement), or the look for another program finds the file free.
+    //
+    // For one statement, from its first wait (m_lockWaitBegan, set at the first attempt counted, and again after the
+    // program's own commit that kept it out has ended) until its limit passes:
+    //   m_triesLockOnce: the look for another program asks once and never waits.
+    //   readers to keep out, m_readersOutAtLock and no m_readersOutForLock (a statement within a transaction that keeps
+    //     no reader out, or the look for another program's read): the first wait lets the program's readers end and
+    //     keeps them out (m_readersOutForLock), and the wait for another's lock begins with the next attempt
+    //     (m_attemptsBeforeReadersOut, which later attempts are counted from).
+    //   readers kept out: each wait tells them that the statement is kept from the file.
+    //   the statement's end, or the look's: both go back to none.
     std::chrono::steady_clock::time_point m_lockWaitBegan;
     std::chrono::steady_clock::time_point m_lockRefusedToWindow;
-    // Another's lock has outlasted the window's whole wait, and no statement has got through since.
     bool m_lockKeptFromWindow = false;
-    // A statement within a transaction that keeps no reader out, or the look for another program's read, until it
-    // first waits for the file; then the readers kept out.
     bool m_readersOutAtLock = false;
     std::unique_ptr<sql::ReadersKeptOut> m_readersOutForLock;
-    // The busy handler's attempts before those readers were kept out.
     int m_attemptsBeforeReadersOut = 0;
-    // While the look for another program asks for the file once, without waiting for another's lock.
     bool m_triesLockOnce = false;
     // While a statement that only reads runs outside a transaction: only a commit can keep it from the file.
     bool m_readsAlone = false;

@@ -58,6 +58,154 @@ QColor withTransparency(QColor color, double percent)
     return color;
 }
 
+// Every attribute that makes a run's look, once: how it reads in the list of differences, what makes two runs of one
+// look, and, where a named character style holds it, how the run takes it from the style and gives it to one. Each of
+// the lists below walks these rows, so that an attribute added here reaches all of them.
+struct RunAttribute {
+    const char* label;
+    QString (*show)(const RichStyleRun&);
+    // Empty for what does not part two runs: the colours of a link go with the link.
+    bool (*same)(const RichStyleRun&, const RichStyleRun&);
+    // The rest is empty where a style holds none of it.
+    bool (*defined)(const RichCharacterStyle&) = nullptr;
+    bool (*matches)(const RichStyleRun&, const RichCharacterStyle&) = nullptr;
+    void (*toStyle)(const RichStyleRun&, RichCharacterStyle&) = nullptr;
+    // Into the look that is set when all rows are done, or into the run itself.
+    void (*fromStyle)(RichStyleRun&, RichRunLook&, const RichCharacterStyle&) = nullptr;
+    // Carried to another run beside the look and the decorations, which go whole.
+    void (*carry)(const RichStyleRun&, RichStyleRun&) = nullptr;
+};
+
+bool markDefined(const RichCharacterStyle& s)
+{
+    bool markOn = false;
+    return s.isMarkDefined(markOn);
+}
+
+const RunAttribute kRunAttributes[] = {
+    {"bold", [](const RichStyleRun& r) { return boolText(r.bold()); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.bold() == b.bold(); },
+     [](const RichCharacterStyle& s) { return s.isBoldDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return r.bold() == s.getBold(); },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setBold(r.bold()); },
+     [](RichStyleRun&, RichRunLook& look, const RichCharacterStyle& s) { look.bold = s.getBold(); }},
+    {"characterSpacing", [](const RichStyleRun& r) { return QString::number(r.characterSpacing()); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.characterSpacing() == b.characterSpacing(); },
+     [](const RichCharacterStyle& s) { return s.isCharacterSpacingDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return r.characterSpacing() == s.getCharacterSpacing(); },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setCharacterSpacing(r.characterSpacing()); },
+     [](RichStyleRun&, RichRunLook& look, const RichCharacterStyle& s) {
+         look.characterSpacing = s.getCharacterSpacing();
+     }},
+    {"font", [](const RichStyleRun& r) { return r.font(); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return text::same(a.font(), b.font()); },
+     [](const RichCharacterStyle& s) { return s.isFontNameDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return text::same(r.font(), s.getFontName()); },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setFontName(r.font()); },
+     [](RichStyleRun&, RichRunLook& look, const RichCharacterStyle& s) {
+         look.font = RichTextEditor::checkFontName(s.getFontName());
+     }},
+    {"italic", [](const RichStyleRun& r) { return boolText(r.italic()); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.italic() == b.italic(); },
+     [](const RichCharacterStyle& s) { return s.isItalicDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return r.italic() == s.getItalic(); },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setItalic(r.italic()); },
+     [](RichStyleRun&, RichRunLook& look, const RichCharacterStyle& s) { look.italic = s.getItalic(); }},
+    {"fontSize", [](const RichStyleRun& r) { return QString::number(r.fontSize()); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.fontSize() == b.fontSize(); },
+     [](const RichCharacterStyle& s) { return s.isFontSizeDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return r.fontSize() == s.getFontSize(); },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setFontSize(r.fontSize()); },
+     [](RichStyleRun& r, RichRunLook& look, const RichCharacterStyle& s) {
+         look.fontSize = r.sizeOrDefault(s.getFontSize());
+     }},
+    {"textColor", [](const RichStyleRun& r) { return colourText(r.textColor); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.textColor == b.textColor; },
+     [](const RichCharacterStyle& s) { return s.isTextColorDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return r.textColor == s.getTextColor(); },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setTextColor(r.textColor); },
+     [](RichStyleRun& r, RichRunLook&, const RichCharacterStyle& s) { r.textColor = s.getTextColor(); },
+     [](const RichStyleRun& from, RichStyleRun& to) { to.textColor = from.textColor; }},
+    {"underline", [](const RichStyleRun& r) { return boolText(r.underline); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.underline == b.underline; },
+     [](const RichCharacterStyle& s) { return s.isUnderlineDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return r.underline == s.getUnderline(); },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setUnderline(r.underline); },
+     [](RichStyleRun& r, RichRunLook&, const RichCharacterStyle& s) { r.underline = s.getUnderline(); },
+     [](const RichStyleRun& from, RichStyleRun& to) { to.underline = from.underline; }},
+    {"scriptLevel", [](const RichStyleRun& r) { return QString::number(r.scriptLevel()); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.scriptLevel() == b.scriptLevel(); },
+     [](const RichCharacterStyle& s) { return s.isScriptLevelDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return r.scriptLevel() == s.getScriptLevel(); },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setScriptLevel(r.scriptLevel()); },
+     [](RichStyleRun&, RichRunLook& look, const RichCharacterStyle& s) { look.scriptLevel = s.getScriptLevel(); }},
+    {"strikeThrough", [](const RichStyleRun& r) { return boolText(r.strikeThrough); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.strikeThrough == b.strikeThrough; },
+     [](const RichCharacterStyle& s) { return s.isStrikeThroughDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return r.strikeThrough == s.getStrikeThrough(); },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setStrikeThrough(r.strikeThrough); },
+     [](RichStyleRun& r, RichRunLook&, const RichCharacterStyle& s) { r.strikeThrough = s.getStrikeThrough(); },
+     [](const RichStyleRun& from, RichStyleRun& to) { to.strikeThrough = from.strikeThrough; }},
+    // The colour counts only while it is on. The item's own update takes it from a style, which a paragraph style
+    // leaves alone.
+    {"backgroundColor", [](const RichStyleRun& r) { return colourText(r.backgroundColor); },
+     [](const RichStyleRun& a, const RichStyleRun& b) {
+         return !a.useBackgroundColorFlag || a.getBackgroundColor() == b.getBackgroundColor();
+     },
+     [](const RichCharacterStyle& s) { return s.isBackgroundColorDefined(); },
+     [](const RichStyleRun& r, const RichCharacterStyle& s) {
+         return r.getBackgroundColor() == s.getBackgroundColor();
+     },
+     [](const RichStyleRun& r, RichCharacterStyle& s) { s.setBackgroundColor(r.backgroundColor); }},
+    {"hyperlink", [](const RichStyleRun& r) { return r.decorations().HyperLink; },
+     [](const RichStyleRun& a, const RichStyleRun& b) {
+         return text::same(a.decorations().HyperLink, b.decorations().HyperLink);
+     }},
+    {"hyperlinkcolor", [](const RichStyleRun& r) { return colourText(r.decorations().hyperLinkColor); }, nullptr},
+    {"useBackgroundColor", [](const RichStyleRun& r) { return boolText(r.useBackgroundColorFlag); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.useBackgroundColorFlag == b.useBackgroundColorFlag; }},
+    {"marked", [](const RichStyleRun& r) { return boolText(r.marked); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return a.marked == b.marked; }},
+    // A style's mark is on or off and has its colour; a run takes both, and is compared with it by the colour.
+    {"markColor", [](const RichStyleRun& r) { return colourText(r.markColor); },
+     [](const RichStyleRun& a, const RichStyleRun& b) { return !a.marked || a.markColor == b.markColor; }, markDefined,
+     [](const RichStyleRun& r, const RichCharacterStyle& s) { return r.markColor == s.getMarkColor(); }, nullptr,
+     [](RichStyleRun& r, RichRunLook&, const RichCharacterStyle& s) {
+         bool markOn = false;
+         s.isMarkDefined(markOn);
+         r.marked = markOn;
+         r.markColor = s.getMarkColor();
+     }},
+    {"hasShadow", [](const RichStyleRun& r) { return boolText(r.decorations().hasShadow); },
+     [](const RichStyleRun& a, const RichStyleRun& b) {
+         return a.decorations().hasShadow == b.decorations().hasShadow;
+     }},
+    {"shadowBlur", [](const RichStyleRun& r) { return QString::number(r.decorations().shadowBlur); },
+     [](const RichStyleRun& a, const RichStyleRun& b) {
+         return a.decorations().shadowBlur == b.decorations().shadowBlur;
+     }},
+    {"shadowColor", [](const RichStyleRun& r) { return colourText(r.decorations().shadowColor); },
+     [](const RichStyleRun& a, const RichStyleRun& b) {
+         return a.decorations().shadowColor == b.decorations().shadowColor;
+     }},
+    {"shadowOffset", [](const RichStyleRun& r) { return QString::number(r.decorations().shadowOffset); },
+     [](const RichStyleRun& a, const RichStyleRun& b) {
+         return a.decorations().shadowOffset == b.decorations().shadowOffset;
+     }},
+    {"shadowOpacity", [](const RichStyleRun& r) { return QString::number(r.decorations().shadowOpacity); },
+     [](const RichStyleRun& a, const RichStyleRun& b) {
+         return a.decorations().shadowOpacity == b.decorations().shadowOpacity;
+     }},
+    {"shadowAngle", [](const RichStyleRun& r) { return QString::number(r.decorations().shadowAngle); },
+     [](const RichStyleRun& a, const RichStyleRun& b) {
+         return a.decorations().shadowAngle == b.decorations().shadowAngle;
+     }},
+    {"colorOpacity", [](const RichStyleRun& r) { return QString::number(r.decorations().colorOpacity); },
+     [](const RichStyleRun& a, const RichStyleRun& b) {
+         return a.decorations().colorOpacity == b.decorations().colorOpacity;
+     }},
+};
+
 } // namespace
 
 RichStyleRun::RichStyleRun(const Ref<RichTextEditor>& control, bool newId) : RichObject(control, newId)
@@ -142,16 +290,9 @@ Ref<RichStyleRun> RichStyleRun::cloneRun()
 
 void RichStyleRun::copyStyleData(RichCharacterStyle& style)
 {
-    style.setBold(bold());
-    style.setCharacterSpacing(characterSpacing());
-    style.setFontName(font());
-    style.setFontSize(fontSize());
-    style.setItalic(italic());
-    style.setTextColor(textColor);
-    style.setBackgroundColor(backgroundColor);
-    style.setUnderline(underline);
-    style.setStrikeThrough(strikeThrough);
-    style.setScriptLevel(scriptLevel());
+    for (const RunAttribute& attribute : kRunAttributes)
+        if (attribute.toStyle)
+            attribute.toStyle(*this, style);
 }
 
 void RichStyleRun::copyStyleData(RichStyleRun& target)
@@ -162,9 +303,9 @@ void RichStyleRun::copyStyleData(RichStyleRun& target)
     target.m_look.set(look);
     target.setFont(font());
     target.setFontSize(fontSize());
-    target.textColor = textColor;
-    target.underline = underline;
-    target.strikeThrough = strikeThrough;
+    for (const RunAttribute& attribute : kRunAttributes)
+        if (attribute.carry)
+            attribute.carry(*this, target);
     // The window a link opens in stays the target's.
     auto values = decorations();
     values.inNewWindow = target.decorations().inNewWindow;
@@ -178,30 +319,10 @@ void RichStyleRun::updateWithStyle(const RichCharacterStyle* style)
         return;
     RichObject::updateWithStyle(style);
     RichRunLook look = *m_look;
-    if (style->isBoldDefined())
-        look.bold = style->getBold();
-    if (style->isCharacterSpacingDefined())
-        look.characterSpacing = style->getCharacterSpacing();
-    if (style->isItalicDefined())
-        look.italic = style->getItalic();
-    if (style->isUnderlineDefined())
-        underline = style->getUnderline();
-    if (style->isStrikeThroughDefined())
-        strikeThrough = style->getStrikeThrough();
-    if (style->isScriptLevelDefined())
-        look.scriptLevel = style->getScriptLevel();
-    if (style->isFontNameDefined())
-        look.font = RichTextEditor::checkFontName(style->getFontName());
-    if (style->isFontSizeDefined())
-        look.fontSize = sizeOrDefault(style->getFontSize());
+    for (const RunAttribute& attribute : kRunAttributes)
+        if (attribute.fromStyle && attribute.defined(*style))
+            attribute.fromStyle(*this, look, *style);
     m_look.set(look);
-    if (style->isTextColorDefined())
-        textColor = style->getTextColor();
-    bool markOn = false;
-    if (style->isMarkDefined(markOn)) {
-        marked = markOn;
-        markColor = style->getMarkColor();
-    }
     reset();
 }
 
@@ -518,56 +639,22 @@ void RichStyleRun::saveDefaultCharacterStyle()
 
 bool RichStyleRun::isSameStyle(const RichStyleRun& o) const
 {
-    if (marked != o.marked)
-        return false;
-    return bold() == o.bold() && characterSpacing() == o.characterSpacing() && text::same(font(), o.font()) &&
-           italic() == o.italic() && fontSize() == o.fontSize() && textColor == o.textColor &&
-           underline == o.underline && scriptLevel() == o.scriptLevel() && (!marked || markColor == o.markColor) &&
-           strikeThrough == o.strikeThrough && useBackgroundColorFlag == o.useBackgroundColorFlag &&
-           (!useBackgroundColorFlag || getBackgroundColor() == o.getBackgroundColor()) &&
-           text::same(decorations().HyperLink, o.decorations().HyperLink) &&
-           decorations().hasShadow == o.decorations().hasShadow &&
-           decorations().shadowBlur == o.decorations().shadowBlur &&
-           decorations().shadowColor == o.decorations().shadowColor &&
-           decorations().shadowOffset == o.decorations().shadowOffset &&
-           decorations().shadowOpacity == o.decorations().shadowOpacity &&
-           decorations().shadowAngle == o.decorations().shadowAngle &&
-           decorations().colorOpacity == o.decorations().colorOpacity;
+    return std::all_of(std::begin(kRunAttributes), std::end(kRunAttributes),
+                       [&](const RunAttribute& attribute) { return !attribute.same || attribute.same(*this, o); });
 }
 
 bool RichStyleRun::isSameCharacterStyle(const RichCharacterStyle& s) const
 {
-    bool markOn = false;
-    return (!s.isBackgroundColorDefined() || getBackgroundColor() == s.getBackgroundColor()) &&
-           (!s.isBoldDefined() || bold() == s.getBold()) &&
-           (!s.isCharacterSpacingDefined() || characterSpacing() == s.getCharacterSpacing()) &&
-           (!s.isFontNameDefined() || text::same(font(), s.getFontName())) &&
-           (!s.isFontSizeDefined() || fontSize() == s.getFontSize()) &&
-           (!s.isItalicDefined() || italic() == s.getItalic()) &&
-           (!s.isMarkDefined(markOn) || markColor == s.getMarkColor()) &&
-           (!s.isScriptLevelDefined() || scriptLevel() == s.getScriptLevel()) &&
-           (!s.isStrikeThroughDefined() || strikeThrough == s.getStrikeThrough()) &&
-           (!s.isTextColorDefined() || textColor == s.getTextColor()) &&
-           (!s.isUnderlineDefined() || underline == s.getUnderline());
+    return std::all_of(std::begin(kRunAttributes), std::end(kRunAttributes), [&](const RunAttribute& attribute) {
+        return !attribute.matches || !attribute.defined(s) || attribute.matches(*this, s);
+    });
 }
 
 QString RichStyleRun::findDifference(const RichStyleRun& o) const
 {
-    const QStringList lines{
-        "bold: " + boolText(bold()) + " " + boolText(o.bold()),
-        "characterSpacing: " + QString::number(characterSpacing()) + " " + QString::number(o.characterSpacing()),
-        "font: " + font() + " " + o.font(),
-        "italic: " + boolText(italic()) + " " + boolText(o.italic()),
-        "fontSize: " + QString::number(fontSize()) + " " + QString::number(o.fontSize()),
-        "textColor: " + colourText(textColor) + " " + colourText(o.textColor),
-        "underline: " + boolText(underline) + " " + boolText(o.underline),
-        "scriptLevel: " + QString::number(scriptLevel()) + " " + QString::number(o.scriptLevel()),
-        "strikeThrough: " + boolText(strikeThrough) + " " + boolText(o.strikeThrough),
-        "backgroundColor: " + colourText(backgroundColor) + " " + colourText(o.backgroundColor),
-        "hyperlink: " + decorations().HyperLink + " " + o.decorations().HyperLink,
-        "hyperlinkcolor: " + colourText(decorations().hyperLinkColor) + " " +
-            colourText(o.decorations().hyperLinkColor),
-    };
+    QStringList lines;
+    for (const RunAttribute& attribute : kRunAttributes)
+        lines << QString::fromLatin1(attribute.label) + ": " + attribute.show(*this) + " " + attribute.show(o);
     return lines.join("\n");
 }
 

@@ -78,6 +78,8 @@ public:
     void setFont(const QString& name);
     qint64 fontSize() const;
     void setFontSize(qint64 size);
+    // A size as the run takes it: held to 1000 points, the editor's default for none.
+    qint64 sizeOrDefault(qint64 size) const;
     qint64 getFontSize() const { return fontSize(); }
     bool bold() const { return m_look->bold; }
     void setBold(bool on) { m_look.setMember(&RichRunLook::bold, on); }
@@ -112,7 +114,7 @@ public:
     bool isSaved() const { return saveRun; }
     void setSaveState(bool keep) { saveRun = keep; }
 
-    // Debugging aids: twelve lines of "label: mine theirs", and the run's description.
+    // Debugging aids: a line of "label: mine theirs" for each attribute of the look, and the run's description.
     QString findDifference(const RichStyleRun& other) const;
     void dump(std::vector<QString>& lines) const override;
 
@@ -162,8 +164,6 @@ private:
     void readRunAttributes(const XmlAttributes& attributes);
     void checkScale(double scale);
     double lookupWidth(qint64 first, qint64 last, double scale);
-    // A size as the run takes it: held to 1000 points, the editor's default for none.
-    qint64 sizeOrDefault(qint64 size) const;
     // The size whose metrics place raised and lowered text.
     double originalSize() const;
     double getOriginalAscent(double scale);
