@@ -16,6 +16,8 @@ namespace {
 constexpr int kScripts = 500;
 constexpr int kLinesEach = 40;
 constexpr int kRuns = 200;
+// A run takes under a millisecond, so that a spell of a busy machine weighs on a few turns more than on a long work.
+constexpr int kTurns = 5;
 constexpr auto kSource = "Dim total As Integer = 1\nFor i As Integer = 1 To 20\n  total = total + i\nNext";
 
 class StoredScriptRuns : public ProgramTest {
@@ -32,9 +34,9 @@ protected:
     void measure(const std::string& figurePrefix)
     {
         ASSERT_TRUE(imDB::StoredScriptsRun);
-        const auto [checked, bare] = bench::inTurns([] { runChecked(false); }, [] { runBare(false); });
+        const auto [checked, bare] = bench::inTurns([] { runChecked(false); }, [] { runBare(false); }, kTurns);
         const auto [checkedAfterWrite, bareAfterWrite] =
-            bench::inTurns([] { runChecked(true); }, [] { runBare(true); });
+            bench::inTurns([] { runChecked(true); }, [] { runBare(true); }, kTurns);
         EXPECT_THAT(messages(), testing::IsEmpty());
         RecordProperty(figurePrefix + "run_microseconds", int(checked / kRuns * 1e6));
         RecordProperty(figurePrefix + "bare_run_microseconds", int(bare / kRuns * 1e6));

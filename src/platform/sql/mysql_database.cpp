@@ -54,7 +54,7 @@ void MySQLDatabase::Connect()
         .connectTimeoutSeconds = ConnectTimeoutSeconds,
         .askAfterMilliseconds = AskAfterMilliseconds,
     });
-    m_readers = std::make_shared<sql::ReaderSessions>();
+    m_readers = std::make_shared<sql::ReaderSessions>(std::chrono::milliseconds(KeptSessionsUnusedAtMostMilliseconds));
 }
 
 // The server rolls back what a closed session left open.

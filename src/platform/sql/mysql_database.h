@@ -50,6 +50,8 @@ public:
     int AskAfterMilliseconds = 2000;
     // The same for the check of LostItsServer, whose statement the server answers at once.
     static constexpr int kAskSoonAfterMilliseconds = 500;
+    // How long a session that the readers in background keep is left unused before it is closed (sql::ReaderSessions).
+    int KeptSessionsUnusedAtMostMilliseconds = 60'000;
 
     // An empty DatabaseName connects to the server alone. Throws DatabaseException with the library's number.
     void Connect() override;

@@ -1,10 +1,13 @@
 #include "platform/sql/mysql_reader_sessions.h"
 #include "platform/base/exception.h"
+#include "platform/base/thread.h"
+#include "platform/base/timer.h"
 #include "platform/sql/mysql_answer_watch.h"
 #include "platform/sql/mysql_database.h"
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace sql {
 namespace {
@@ -19,6 +22,10 @@ bool sameLogin(const MySQLConnection::Options& a, const MySQLConnection::Options
 }
 
 } // namespace
+
+ReaderSessions::ReaderSessions(std::chrono::milliseconds unusedAtMost)
+    : m_unusedAtMost(unusedAtMost), m_closesOnTheMainThread(isMainThread())
+{}
 
 ReaderSessions::~ReaderSessions() = default;
 
@@ -38,7 +45,7 @@ std::unique_ptr<MySQLConnection> ReaderSessions::take(const MySQLConnection::Opt
             const auto now = Clock::now();
             for (Kept& kept : m_kept) {
                 const bool stale =
-                    silent || now - kept.left > kUnusedAtMost || !sameLogin(kept.session->options(), options);
+                    silent || now - kept.left > m_unusedAtMost || !sameLogin(kept.session->options(), options);
                 if (!taken && !stale && kept.setUp == setUp)
                     taken = std::move(kept.session);
                 else if (stale)
@@ -84,6 +91,63 @@ void ReaderSessions::leave(std::unique_ptr<MySQLConnection> session, const QStri
         m_kept.erase(m_kept.begin());
     }
     m_kept.push_back({std::move(session), setUp, Clock::now()});
+    planClosing(m_kept.front().left + m_unusedAtMost);
+}
+
+void ReaderSessions::planClosing(Clock::time_point at)
+{
+    if (!m_closesOnTheMainThread || m_closed || std::exchange(m_closingPlanned, true))
+        return;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(at - Clock::now(), Clock::duration()));
+    // The sessions may be gone by then, and with them what there was to close.
+    postToMainThread([weak = weak_from_this(), wait] {
+        callLater(int(wait.count()), [weak] {
+            if (const auto sessions = weak.lock())
+                sessions->closeUnused();
+        });
+    });
+}
+
+void ReaderSessions::closeUnused()
+{
+    std::vector<Kept> unused;
+    std::unique_ptr<MySQLConnection> ending;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closingPlanned = false;
+        const auto now = Clock::now();
+        const auto isUnused = [&](const Kept& kept) { return now - kept.left >= m_unusedAtMost; };
+        for (Kept& kept : m_kept)
+            if (isUnused(kept))
+                unused.push_back(std::move(kept));
+        std::erase_if(m_kept, [](const Kept& kept) { return !kept.session; });
+        std::optional<Clock::time_point> next;
+        if (!m_kept.empty())
+            next = m_kept.front().left + m_unusedAtMost;
+        // One that ends a statement just now is looked at again later.
+        if (const std::unique_lock endingLock(m_endingMutex, std::try_to_lock); !endingLock.owns_lock())
+            next = std::min(next.value_or(Clock::time_point::max()), now + m_unusedAtMost);
+        else if (m_ending && now - m_endingUsed >= m_unusedAtMost)
+            ending = std::move(m_ending);
+        else if (m_ending)
+            next = std::min(next.value_or(Clock::time_point::max()), m_endingUsed + m_unusedAtMost);
+        if (next)
+            planClosing(*next);
+    }
+    // Closed outside the lock: each says goodbye to its server.
+    unused.clear();
+    ending.reset();
+}
+
+size_t ReaderSessions::keptCount()
+{
+    size_t count = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        count = m_kept.size();
+    }
+    const std::lock_guard ending(m_endingMutex);
+    return count + (m_ending ? 1 : 0);
 }
 
 void ReaderSessions::endStatementOf(const MySQLConnection::Options& options, qint64 threadId)
@@ -95,7 +159,7 @@ void ReaderSessions::endStatementOf(const MySQLConnection::Options& options, qin
         if (answers::serverIsSilent(options))
             break;
         try {
-            if (!m_ending || !sameLogin(m_ending->options(), options) || Clock::now() - m_endingUsed > kUnusedAtMost) {
+            if (!m_ending || !sameLogin(m_ending->options(), options) || Clock::now() - m_endingUsed > m_unusedAtMost) {
                 m_ending.reset();
                 m_ending = std::make_unique<MySQLConnection>(options);
             }
@@ -113,6 +177,8 @@ void ReaderSessions::endStatementOf(const MySQLConnection::Options& options, qin
     const std::lock_guard lock(m_mutex);
     if (m_closed)
         m_ending.reset();
+    else if (m_ending)
+        planClosing(m_endingUsed + m_unusedAtMost);
 }
 
 void ReaderSessions::close()

@@ -5,8 +5,10 @@
 // server with the session still answering; one that was dropped or cut off, or whose wait had to be shut, is closed. A
 // session kept is used by one reader at a time, and one that the server closed meanwhile (its time-out, a kill) fails
 // before any row has come, where the reader opens a new one in its place. The ends of the readers' statements on the
-// server, which go over a session of the same login, go over one kept for them. Everything is closed with the window's
-// session, and nothing is kept for a server that has stopped answering.
+// server, which go over a session of the same login, go over one kept for them. A session left unused for its time is
+// closed by a timer of the main thread, on which the window's session is opened, so that an idle login holds no more
+// than its own session on the server; the readers of a session opened elsewhere drop theirs as they take the next.
+// Everything is closed with the window's session, and nothing is kept for a server that has stopped answering.
 #pragma once
 
 #include "platform/sql/mysql_connection.h"
@@ -21,7 +23,7 @@
 
 namespace sql {
 
-class ReaderSessions {
+class ReaderSessions : public std::enable_shared_from_this<ReaderSessions> {
 public:
     // How many sessions wait for a reader at most: those of the lists that read at once.
     static constexpr size_t kKeptAtMost = 4;
@@ -29,7 +31,7 @@ public:
     // some minutes, tells neither end, and a statement on it would wait for an answer that never comes.
     static constexpr std::chrono::seconds kUnusedAtMost{60};
 
-    ReaderSessions() = default;
+    explicit ReaderSessions(std::chrono::milliseconds unusedAtMost = kUnusedAtMost);
     ReaderSessions(const ReaderSessions&) = delete;
     ReaderSessions& operator=(const ReaderSessions&) = delete;
     ~ReaderSessions();
@@ -51,6 +53,8 @@ public:
     void endStatementOf(const MySQLConnection::Options& options, qint64 threadId);
     // At the end of the window's session: whatever is left later is closed.
     void close();
+    // How many sessions are kept for the next readers, the one that ends their statements included.
+    size_t keptCount();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -61,7 +65,15 @@ private:
         Clock::time_point left;
     };
 
+    // Closes the sessions left unused for their time, and plans the next closing while any are kept.
+    void closeUnused();
+    // Asks the main thread to close what is unused then; once until that closing has run. Called with m_mutex held.
+    void planClosing(Clock::time_point at);
+
+    const std::chrono::milliseconds m_unusedAtMost;
+    const bool m_closesOnTheMainThread;
     std::mutex m_mutex;
+    bool m_closingPlanned = false;
     std::condition_variable m_cameBack;
     std::vector<Kept> m_kept;
     int m_comingBack = 0;

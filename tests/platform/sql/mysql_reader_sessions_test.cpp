@@ -2,6 +2,7 @@
 
 #include "platform/sql/mysql_connection.h"
 #include "platform/sql/mysql_database.h"
+#include "support/base/event_loop.h"
 #include "support/base/mysql_server.h"
 #include "support/base/silent_link.h"
 
@@ -279,6 +280,32 @@ TEST_F(ReaderSessions, AReadStoppedWhileTheServerIsSilentEndsPromptly)
     pages.reset();
     EXPECT_TRUE(waitUntil([] { return !sql::stoppedServerReadsRemain(); }, std::chrono::seconds(3)));
     EXPECT_LT(Clock::now() - stoppedAt, std::chrono::seconds(3));
+}
+
+// A login left alone keeps no session of its readers on the server past their time unused, while the next read still
+// finds one kept within that time.
+TEST_F(ReaderSessions, AKeptSessionLeftUnusedForItsTimeIsClosed)
+{
+    support::startEventLoop();
+    db->Close();
+    db->KeptSessionsUnusedAtMostMilliseconds = 1500;
+    db->Connect();
+    db->SetUpSession("SET @mark = 'set up'");
+    auto one = db->SelectInBackground("SELECT 'one', SLEEP(0.2)");
+    sessionOfARead(*db);
+    wholeRead(one);
+    one.reset();
+    ASSERT_TRUE(waitUntil([&] { return readersOf(*db).size() == 2; }));
+    const auto left = Clock::now();
+    const qint64 opened = logins();
+    support::processEventsFor(500);
+    EXPECT_EQ(readersOf(*db).size(), 2u);
+    sessionOfARead(*db);
+    EXPECT_EQ(logins(), opened) << "the read took a kept session";
+    EXPECT_TRUE(support::eventually([&] { return readersOf(*db).empty(); }, 10'000)) << readersOf(*db).size();
+    EXPECT_GE(Clock::now() - left, std::chrono::milliseconds(1500));
+    sessionOfARead(*db);
+    EXPECT_EQ(logins(), opened + 1);
 }
 
 // Every session kept for the readers closes with the window's session, also that of a read that ends after it.
