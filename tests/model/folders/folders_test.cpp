@@ -200,6 +200,19 @@ TEST_F(Folders, TheSecondTreeShowsARecordsFoldersUnderTheirParents)
     }
 }
 
+// Every folder of the records stays in view, also where the folder shown is on another branch: folding the others
+// would hide the very folders that the tree is there to show.
+TEST_F(Folders, TheSecondTreeKeepsEveryFolderOfTheRecordsInView)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 2), (7, 4)");
+    for (const char* shown : {"2", ""}) {
+        folders().Load_Tree_for_ID("7", shown);
+        EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth")) << shown;
+        if (*shown)
+            EXPECT_EQ(linkedFolderTree()->selectedFolder()->id, 2);
+    }
+}
+
 // A record with an id below 1, as a script's own INSERT can make, is in no folder: filing takes ids above 0 alone. Its
 // folders are none, beside those of the others selected with it; only an id that is no number at all is refused.
 TEST_F(Folders, TheSecondTreeOfARecordWithAnIdBelowOneIsEmptyNotAnError)
