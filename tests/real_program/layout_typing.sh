@@ -8,8 +8,9 @@ source "$(dirname "$0")/desktop.sh"
 layout_button=(722 37)
 # With the window zoomed for layout mode: the toolbar's Cancel.
 cancel_button=(589 37)
-# With the window zoomed for layout mode: the group box around the first names, and its caption's value cell.
-name_group=(338 199)
+# With the window zoomed for layout mode: the group box around the first names, at a place right of the salutation
+# that no field of it covers (a click on one of its fields selects that field), and its caption's value cell.
+name_group=(461 152)
 caption_cell=(1470 354)
 
 # The log hides the values of the statements that it shows.
