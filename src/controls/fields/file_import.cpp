@@ -9,6 +9,7 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "platform/base/hook.h"
 #include "platform/base/text.h"
 
 namespace imUI {
@@ -57,11 +58,11 @@ Ref<imFilebox> fileboxOnCurrentPage(const ScreenWindow& window)
     return nullptr;
 }
 
-// Set while other files are initialised, so it is made on first use.
-std::function<bool(const FolderItem&)>& mailTarget()
+using MailTarget = Hook<"imUI::mailAttachmentTarget", bool(const FolderItem&)>;
+
+MailTarget& mailTarget()
 {
-    static std::function<bool(const FolderItem&)> target;
-    return target;
+    return hooks::stored<MailTarget>();
 }
 
 Ref<imFilebox> targetFilebox()

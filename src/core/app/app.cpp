@@ -10,6 +10,7 @@
 #include "core/texts/translations.h"
 #include "core/util/im.h"
 #include "platform/base/guard.h"
+#include "platform/base/hook.h"
 #include "platform/base/text.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/graphics/fonts.h"
@@ -27,13 +28,14 @@ constexpr const char* kFontFiles[] = {
     "SourceCodePro-Regular.ttf",    "SourceSansPro-Regular.otf", "SourceSansPro-Light.otf",
     "SourceSansPro-ExtraLight.otf", "SourceSansPro-Bold.otf",    "SourceSansPro-Black.otf"};
 
-WindowsMaker windowsMaker = nullptr;
+using WindowsMade = Hook<"windowsMaker", std::unique_ptr<AppWindows>()>;
 
 std::unique_ptr<AppWindows> makeWindows()
 {
-    if (!windowsMaker)
+    const auto& maker = hooks::stored<WindowsMade>();
+    if (!maker)
         throw std::logic_error("The application object was asked for before its windows were installed");
-    return windowsMaker();
+    return maker();
 }
 
 // Never destroyed: what it holds must not outlive the toolkit, and the order of globals promises nothing.
@@ -62,7 +64,7 @@ void resetApp()
 
 void setWindowsMaker(WindowsMaker maker)
 {
-    windowsMaker = maker;
+    hooks::stored<WindowsMade>() = maker;
 }
 
 KalvoraApp::KalvoraApp(std::unique_ptr<AppWindows> windows) : m_windows(std::move(windows)) {}

@@ -4,6 +4,7 @@
 #include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
 #include "platform/base/exception.h"
+#include "platform/base/hook.h"
 #include "platform/base/timer.h"
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
@@ -35,10 +36,11 @@ Stamps& stamps()
     return all;
 }
 
-CountStatement& countStatement()
+using Counter = Hook<"imLink::countStatement", QString(imModul module, const QString& folderIds)>;
+
+Counter& countStatement()
 {
-    static CountStatement installed;
-    return installed;
+    return hooks::stored<Counter>();
 }
 
 QString keyOf(imModul module, const QString& list)
@@ -123,8 +125,7 @@ std::vector<imTreeViewNode*> nodesCountedWith(const imTreeView& tree, const QStr
 FolderCounts::FolderCounts(imModul module, const QStringList& lists, bool shownOnly)
     : m_module(module), m_shownOnly(shownOnly)
 {
-    if (!countStatement())
-        throw NilObjectException("No statement that counts folders is installed");
+    countStatement().require();
     for (const QString& list : lists)
         if (const QString statement = countStatement()(module, list); !statement.isEmpty())
             m_listOf.insert(statement, list);

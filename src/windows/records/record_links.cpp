@@ -5,16 +5,17 @@
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "model/links/linked_data/linked_records_query.h"
-#include "platform/base/exception.h"
+#include "platform/base/hook.h"
 #include "platform/sql/row_set.h"
 
 namespace imLink {
 namespace {
 
-std::function<std::unique_ptr<LinkRun>(LinkRun::Told)>& runMaker()
+using RunMaker = Hook<"maker of link runs", std::unique_ptr<LinkRun>(LinkRun::Told)>;
+
+RunMaker& runMaker()
 {
-    static std::function<std::unique_ptr<LinkRun>(LinkRun::Told)> installed;
-    return installed;
+    return hooks::stored<RunMaker>();
 }
 
 // The given records that are not in their table, as one that another user deleted while a list still shows it. They
@@ -42,8 +43,6 @@ QStringList goneFromTable(imModul module, const QStringList& ids, const QString&
 
 std::unique_ptr<LinkRun> LinkRun::make(Told told)
 {
-    if (!runMaker())
-        throw NilObjectException("No maker of link runs is installed");
     return runMaker()(told);
 }
 

@@ -1,14 +1,15 @@
 #include "windows/records/save_vetoes.h"
 
-#include "platform/base/exception.h"
+#include "platform/base/hook.h"
 
 namespace saveVetoes {
 namespace {
 
-ScriptRunner& installed()
+using Runner = Hook<"saveVetoes::scriptRunner", QString(imScript& script, const std::optional<QString>& unreadable)>;
+
+Runner& installed()
 {
-    static ScriptRunner runner;
-    return runner;
+    return hooks::stored<Runner>();
 }
 
 } // namespace
@@ -20,8 +21,6 @@ void setScriptRunner(ScriptRunner runner)
 
 QString runScript(imScript& script, const std::optional<QString>& unreadable)
 {
-    if (!installed())
-        throw NilObjectException("No script runner is installed");
     return installed()(script, unreadable);
 }
 

@@ -1,21 +1,20 @@
 #include "windows/shell/link_window_face.h"
 
+#include "platform/base/hook.h"
+
 namespace {
 
-std::function<Ref<LinkWindowFace>()>& source()
-{
-    static std::function<Ref<LinkWindowFace>()> installed;
-    return installed;
-}
+using Source = Hook<"Main::linkFace", Ref<LinkWindowFace>()>;
 
 } // namespace
 
 Ref<LinkWindowFace> Main::linkFace()
 {
-    return source() ? source()() : nullptr;
+    const auto& source = hooks::stored<Source>();
+    return source ? source() : nullptr;
 }
 
 void Main::setLinkFaceSource(std::function<Ref<LinkWindowFace>()> current)
 {
-    source() = std::move(current);
+    hooks::stored<Source>() = std::move(current);
 }

@@ -1,31 +1,27 @@
 #include "windows/shell/main_window_face.h"
 
+#include "platform/base/hook.h"
+
 namespace {
 
-struct Source {
-    std::function<Ref<MainWindowFace>()> current;
-    std::function<void()> make;
-};
-
-Source& source()
-{
-    static Source installed;
-    return installed;
-}
+using Current = Hook<"Main::face", Ref<MainWindowFace>()>;
+using Make = Hook<"Main::makeWindow", void()>;
 
 } // namespace
 
 Ref<MainWindowFace> Main::face()
 {
-    return source().current ? source().current() : nullptr;
+    const auto& current = hooks::stored<Current>();
+    return current ? current() : nullptr;
 }
 
 void Main::makeWindow()
 {
-    source().make();
+    hooks::stored<Make>()();
 }
 
 void Main::setFaceSource(std::function<Ref<MainWindowFace>()> current, std::function<void()> make)
 {
-    source() = {std::move(current), std::move(make)};
+    hooks::stored<Current>() = std::move(current);
+    hooks::stored<Make>() = std::move(make);
 }

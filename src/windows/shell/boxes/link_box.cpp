@@ -23,12 +23,9 @@ namespace {
 
 constexpr int kIconSize = 16;
 
-// Held here rather than in a static member, so that it is there for a start-up that runs while the program's statics
-// are made.
 imLinkBox::Hooks& installedHooks()
 {
-    static imLinkBox::Hooks installed;
-    return installed;
+    return hooks::stored<imLinkBox::Hooks>();
 }
 
 void pointLineAtPointer()

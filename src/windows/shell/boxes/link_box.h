@@ -4,6 +4,7 @@
 // The owner connects to ListboxLinkBox (CellPressed, DoublePressed, MouseDown, MouseUp, DragRow, DragOver, DropObject).
 #pragma once
 
+#include "platform/base/hook.h"
 #include "windows/shell/boxes/box.h"
 
 #include <functional>
@@ -31,13 +32,13 @@ public:
     // is not set throws.
     struct Hooks {
         // Whether a drag carries records or a folder to collect.
-        std::function<bool(const DragItem& drag)> isLinkingDrag;
+        Hook<"imLinkBox::isLinkingDrag", bool(const DragItem& drag)> isLinkingDrag;
         // Shows records in the data box, in its list or its detail view.
-        std::function<void(imModul module, const QString& ids, bool asList)> openRecords;
+        Hook<"imLinkBox::openRecords", void(imModul module, const QString& ids, bool asList)> openRecords;
         // Selects the folder in the module's folder tree.
-        std::function<void(imModul module, qint64 folderID)> selectFolder;
+        Hook<"imLinkBox::selectFolder", void(imModul module, qint64 folderID)> selectFolder;
         // Brings the link line of a drag to the pointer, over the box.
-        std::function<void()> pointLineAtPointer;
+        Hook<"imLinkBox::pointLineAtPointer", void()> pointLineAtPointer;
     };
     static void setHooks(Hooks hooks);
 

@@ -6,6 +6,7 @@
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/base/hook.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/text/search_field.h"
 
@@ -14,12 +15,12 @@ namespace {
 constexpr int kTabWidth = 160;
 constexpr int kSearchWidth = 120;
 
-// Held here rather than in a static member, so that it is there for a start-up that runs while the program's statics
-// are made.
-imLinkedDataBox::SortKeeper& sortKeeper()
+using Keeper = Hook<"imLinkedDataBox::sortKeeper",
+                    QString(std::vector<Ref<imUI::imLinkedListSort>>& stored, const Ref<imUI::imLinkedListSort>& sort)>;
+
+Keeper& sortKeeper()
 {
-    static imLinkedDataBox::SortKeeper keeper;
-    return keeper;
+    return hooks::stored<Keeper>();
 }
 
 } // namespace

@@ -103,12 +103,9 @@ struct Option {
     void (*command)() = nullptr;
 };
 
-// Held here rather than in a static member, so that it is there for a start-up that runs while the program's statics
-// are made.
 MainToolbar::Hooks& installedHooks()
 {
-    static MainToolbar::Hooks hooks;
-    return hooks;
+    return hooks::stored<MainToolbar::Hooks>();
 }
 
 std::vector<Option> optionsOfSession()

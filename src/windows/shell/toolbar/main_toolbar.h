@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/modules.h"
+#include "platform/base/hook.h"
 #include "platform/ui/toolbar/toolbar.h"
 
 #include <QPoint>
@@ -36,18 +37,18 @@ public:
     Ref<ToolbarSearchField> SearchField;
 
     // What the toolbar asks of the rooms above it, which say how at start-up (installProgramWindows). A call of one
-    // that is not set throws.
+    // that is not set throws, naming it.
     struct Hooks {
         // The main window's menus that the print and script buttons open below themselves, at a point on the screen,
         // for the data box's module.
-        std::function<void(QPoint where, imModul module)> popUpPrint;
-        std::function<void(QPoint where, imModul module)> popUpScripts;
+        Hook<"MainToolbar::popUpPrint", void(QPoint where, imModul module)> popUpPrint;
+        Hook<"MainToolbar::popUpScripts", void(QPoint where, imModul module)> popUpScripts;
         // The panes around the data box, by their segments of BtDisplay: whether one is open in its place, which one
         // whose splitter is docked, at either side, is not; closes an open one, or opens it.
-        std::function<bool(int pane)> isPaneOpen;
-        std::function<void(int pane)> togglePane;
+        Hook<"MainToolbar::isPaneOpen", bool(int pane)> isPaneOpen;
+        Hook<"MainToolbar::togglePane", void(int pane)> togglePane;
         // Fills the module's list with the records that match the pattern of a quick search.
-        std::function<void(imModul module, const QString& pattern)> listSearchResult;
+        Hook<"MainToolbar::listSearchResult", void(imModul module, const QString& pattern)> listSearchResult;
     };
     static void setHooks(Hooks hooks);
     static const Hooks& hooks();

@@ -35,12 +35,9 @@ constexpr PerModule<const char*> kListGuids{{
     "E55E3184-C923-4E7E-97A1-A4BA13BEC52F",
 }};
 
-// Held here rather than in a static member, so that they are there for a start-up that runs while the program's
-// statics are made.
 imDataBox::Hooks& installedHooks()
 {
-    static imDataBox::Hooks hooks;
-    return hooks;
+    return hooks::stored<imDataBox::Hooks>();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "controls/screens/screen_clearing.h"
+#include "platform/base/hook.h"
 #include "windows/shell/boxes/box.h"
 
 #include <QMargins>
@@ -35,22 +36,22 @@ public:
     enum class Step { first, previous, next, last };
 
     // What the box asks of the rooms above it, which say how at start-up (installProgramWindows). A call of one that
-    // is not set throws.
+    // is not set throws, naming it.
     struct Hooks {
         // The view state: shows the page and the folder trees of the module on that tab (imUI::imSetDataBoxView).
-        std::function<void(int tabIndex)> showView;
+        Hook<"imDataBox::showView", void(int tabIndex)> showView;
         // The scripts: that of one of the box's events, "DataBoxInsert" and the others, run in the main window.
-        std::function<Ref<imScript>(const QString& eventName)> eventScript;
+        Hook<"imDataBox::eventScript", Ref<imScript>(const QString& eventName)> eventScript;
         // The controllers of the modules' records: the row of the record shown ahead of it in the list's last fill, or
         // none (imUI_ToSQL::rowShownAhead), a step of `by` rows from there, loading a record into the detail screen,
         // and the focus on its first field.
-        std::function<std::optional<int>(imModul module)> rowShownAhead;
-        std::function<void(imModul module, int by)> stepFromRowShownAhead;
-        std::function<void(imModul module, const QString& id)> fillDetail;
-        std::function<void(imModul module)> setFirstFocus;
+        Hook<"imDataBox::rowShownAhead", std::optional<int>(imModul module)> rowShownAhead;
+        Hook<"imDataBox::stepFromRowShownAhead", void(imModul module, int by)> stepFromRowShownAhead;
+        Hook<"imDataBox::fillDetail", void(imModul module, const QString& id)> fillDetail;
+        Hook<"imDataBox::setFirstFocus", void(imModul module)> setFirstFocus;
         // Once the box has emptied the module's screen: its controller forgets the record, and the fields are enabled
         // again when the next one is loaded.
-        std::function<void(imModul module)> screenCleared;
+        Hook<"imDataBox::screenCleared", void(imModul module)> screenCleared;
     };
     static void setHooks(Hooks hooks);
     static const Hooks& hooks();

@@ -1,0 +1,38 @@
+#include "platform/base/hook.h"
+
+namespace hooks {
+
+namespace {
+
+std::vector<const Listed*>& listed()
+{
+    static std::vector<const Listed*> hooks;
+    return hooks;
+}
+
+} // namespace
+
+Listed::Listed(const char* name) : m_name(name)
+{
+    listed().push_back(this);
+}
+
+Listed::~Listed()
+{
+    auto& hooks = listed();
+    // The latest made goes first, mostly: a struct of hooks passed on at start-up.
+    if (const auto found = std::find(hooks.rbegin(), hooks.rend(), this); found != hooks.rend())
+        hooks.erase(std::next(found).base());
+}
+
+void Listed::throwUnset() const
+{
+    throw NilObjectException(QStringLiteral("No %1 is installed").arg(QString::fromUtf8(m_name)));
+}
+
+const std::vector<const Listed*>& all()
+{
+    return listed();
+}
+
+} // namespace hooks
