@@ -3,9 +3,9 @@
 // script code field is a subclass of it.
 //
 // What the control does is spread over one source file for each concern: life cycle, focus and owner events
-// (rich_text_editor.cpp), the display and scrolling (_display), the text input and keys (_input, _keys), the mouse
-// and drags (_mouse, _drag), the edit commands and clipboard (_commands), the formatting commands (_formatting) and
-// the Edit menu (_menus).
+// (rich_text_editor.cpp), the display, scrolling and printing (_display), the text input, keys and auto-complete
+// (_input, _keys), the mouse and drags (_mouse), the edit commands and clipboard (_commands), the formatting commands
+// (_formatting), the Edit menu (_menus) and the search (_search).
 //
 // Conventions:
 // - An operation that changes what is shown asks for a redraw with update(); the redraw timer serves it at its next
@@ -641,7 +641,7 @@ public:
     QString onFontNameAtLocation(qint64 location) override;
     double onFontSizeAtLocation(qint64 location) override;
 
-    // ======== Mouse and drag state (rich_text_editor_mouse.cpp, rich_text_editor_drag.cpp)
+    // ======== Mouse and drag state (rich_text_editor_mouse.cpp)
 
     // A press is being handled: text input and commands are ignored meanwhile. The press's MouseUp and the closing of
     // a contextual menu clear it.
