@@ -17,9 +17,10 @@ bool endsALine(const QString& text, qsizetype at)
     return character == u'\n' || character == QChar::LineSeparator || character == QChar::ParagraphSeparator;
 }
 
-// The places where the pieces of that kind begin and end, in order, from 0 to the text's length. A word or sentence
-// piece runs from one place where an item begins or ends to the next, so that the spaces between two words are a
-// piece of their own; a line ends after its break, which it holds.
+// The places where the pieces of that kind begin and end, in order, from 0 to the text's length. A word runs from where
+// one begins to where the next begins, the spaces and signs after it included, as a sentence does; the screen readers
+// tell a move by word from these pieces, and say nothing where a word ends before the caret that moved past it. A line
+// ends after its break, which it holds.
 std::vector<int> placesBetweenPieces(const QString& text, QAccessible::TextBoundaryType boundary)
 {
     const int length = int(text.size());
@@ -44,8 +45,7 @@ std::vector<int> placesBetweenPieces(const QString& text, QAccessible::TextBound
         QTextBoundaryFinder finder(kind, text);
         // The finder answers -1 once it is past the end, where the toolkit's own loop went on asking for ever.
         for (qsizetype place = finder.toNextBoundary(); place > 0 && place < length; place = finder.toNextBoundary())
-            if (kind == QTextBoundaryFinder::Grapheme ||
-                finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem))
+            if (kind != QTextBoundaryFinder::Word || finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
                 add(int(place));
         break;
     }
