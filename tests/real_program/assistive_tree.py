@@ -39,6 +39,8 @@
     assistive_tree.py pieces [ROLE]        the focused text, of that role if one is given, tells the character, word,
                                            sentence and line before, at and after every offset, each at once; exits
                                            with 1 when a call is not answered in time or an answer is wrong
+    assistive_tree.py whole                what the tools are told of the focused text, as it is typed at its end, rubbed
+                                           out and selected, carries all of it, its last character too
     assistive_tree.py follow LINK NAME     the page that has the focus is a read-only text that reads its text, and
                                            Tab comes to its link LINK, whose Return leads to the page NAME
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
@@ -916,18 +918,11 @@ def selects(key, tabs=0):
         sys.exit(f"FAILED: {key} moved to {describe(now)}, which was not told selected before it took the focus")
 
 
-def erases():
-    """BackSpace in the text that has the focus tells the tools the letter that it rubs out, which a screen reader
-    says: two letters typed, then two BackSpaces, which leave the text as it was. Exits with 1 when that does not
-    hold."""
+def pressed_hearing(steps, kinds, listener, every=600):
+    """Gives xdotool the steps, one each so many milliseconds, while the listener hears the events of those kinds."""
     import subprocess
     from gi.repository import GLib
-    heard = []
-
-    def on_change(event):
-        heard.append(str(event.any_data))
-
-    steps = [["type", "xq"], ["key", "BackSpace"], ["key", "BackSpace"]]
+    steps = list(steps)
 
     def press():
         if steps:
@@ -936,9 +931,19 @@ def erases():
         pyatspi.Registry.stop()
         return False
 
-    pyatspi.Registry.registerEventListener(on_change, "object:text-changed:delete")
-    GLib.timeout_add(600, press)
+    for kind in kinds:
+        pyatspi.Registry.registerEventListener(listener, kind)
+    GLib.timeout_add(every, press)
     pyatspi.Registry.start()
+
+
+def erases():
+    """BackSpace in the text that has the focus tells the tools the letter that it rubs out, which a screen reader
+    says: two letters typed, then two BackSpaces, which leave the text as it was. Exits with 1 when that does not
+    hold."""
+    heard = []
+    pressed_hearing([["type", "xq"], ["key", "BackSpace"], ["key", "BackSpace"]], ["object:text-changed:delete"],
+                    lambda event: heard.append(str(event.any_data)))
     if heard != ["q", "x"]:
         sys.exit(f"FAILED: BackSpace twice after 'xq' in {describe(focused())} is told as the removal of {heard}")
 
@@ -1296,6 +1301,57 @@ def pieces(role_name=None):
     print(f"{describe(node)}: every piece of its {length} characters read at once")
 
 
+def read_by_runs(text, start, end):
+    """The text between the offsets as a screen reader reads it, by the runs of attributes that it is told at each
+    offset, from the first run's start to the last run's end: a run that ends at the offset asked for leaves out the
+    last character."""
+    runs, offset = [], start
+    while offset < end:
+        _, run_start, run_end = text.getAttributeRun(offset, False)
+        runs.append((max(run_start, offset), run_end))
+        offset = max(run_end, offset + 1)
+    if not runs:
+        return ""
+    return text.getText(max(start, runs[0][0]), min(end, runs[-1][1]))
+
+
+def whole():
+    """What the tools are told of the text that has the focus carries all of it, its last character too: the letters
+    typed at its end and rubbed out again, the caret after them, the text as read by its runs of attributes, and the
+    selection of all of it. Exits with 1 when that does not hold."""
+    node = focused()
+    text = node.queryText()
+    before = text.getText(0, -1)
+    heard = []
+
+    def on_event(event):
+        if event.source == node:
+            heard.append((event.type, event.detail1, event.detail2, str(event.any_data or "")))
+
+    pressed_hearing([["key", "End"], ["type", " Jr"], ["key", "BackSpace", "BackSpace", "BackSpace"], ["key", "ctrl+a"]],
+                    ["object:text-changed:insert", "object:text-changed:delete", "object:text-caret-moved",
+                     "object:text-selection-changed"], on_event, every=700)
+    faults = []
+    inserted = "".join(data for kind, _, _, data in heard if kind.endswith("insert"))
+    removed = "".join(data for kind, _, _, data in heard if kind.endswith("delete"))
+    carets = [offset for kind, offset, _, _ in heard if kind == "object:text-caret-moved"]
+    if inserted != " Jr" or removed != "rJ ":
+        faults.append(f"' Jr' typed at the end and rubbed out is told as the insertion of '{inserted}' and the "
+                      f"removal of '{removed}'")
+    if len(before) + 3 not in carets:
+        faults.append(f"the caret after ' Jr' at the end of '{before}' is told at {carets}, never at "
+                      f"{len(before) + 3}")
+    now = text.getText(0, -1)
+    if read_by_runs(text, 0, text.characterCount) != now:
+        faults.append(f"'{now}' is read by its runs of attributes as '{read_by_runs(text, 0, text.characterCount)}'")
+    selection = text.getSelection(0) if text.getNSelections() else (0, 0)
+    if tuple(selection) != (0, len(now)) or read_by_runs(text, *selection) != now:
+        faults.append(f"all of '{now}' selected is told as {tuple(selection)}, read as "
+                      f"'{read_by_runs(text, *selection)}'")
+    if faults:
+        sys.exit(f"FAILED: in {describe(node)} " + "; ".join(faults))
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -1384,6 +1440,8 @@ def main(args):
         follow(args[1], args[2])
     elif command == "pieces":
         pieces(*args[1:2])
+    elif command == "whole":
+        whole()
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

@@ -13,7 +13,7 @@
 # screens, the registration window, the script manager and the login window, and the page keys of the preferences,
 # stop only where a screen reader can tell the stop; the items of the menus read by their captions, with their keys apart.
 # A field, a password, the code field and the script help tell the character, word, sentence and line at every offset
-# at once, and a password none of them.
+# at once, and a password none of them; what a field tells as it is typed in and selected holds its last character.
 # Every window has a name: a question or a script's prompt that shows no title is called by what it asks; the Help
 # menu's note on updates and its release notes are walked too. At the scale that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
@@ -85,6 +85,7 @@ first_start first_steps
 xdotool key ctrl+i
 xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'
 pieces text
+reader whole || faults+=("the whole of the last name")
 # Each place that the focus goes to, by a key or on its own, is one that a screen reader can tell.
 stops() { reader stops "$@" || faults+=("the stops of $*"); }
 stops ctrl+s 1

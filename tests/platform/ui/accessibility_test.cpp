@@ -475,6 +475,13 @@ TEST_F(Accessibility, AFieldTellsThePiecesOfItsTextUpToItsEnd)
             << "offset " << one.offset << ", boundary " << one.boundary << ", side " << int(one.side);
     }
 
+    // The tools read a text by its runs of attributes: the run at the last character holds it.
+    for (const int offset : {0, 9}) {
+        int start = -2, end = -2;
+        text->attributes(offset, &start, &end);
+        EXPECT_EQ(std::pair(start, end), std::pair(0, 10)) << "the run at " << offset;
+    }
+
     // A password tells its length, but no piece of it.
     field->SetPassword(true);
     settle();

@@ -147,9 +147,3 @@ int PageAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint local = shown->viewport()->mapFromGlobal(point);
     return shown->viewport()->rect().contains(local) ? shown->cursorForPosition(local).position() : -1;
 }
-
-QString PageAccessible::attributes(int offset, int* startOffset, int* endOffset) const
-{
-    *startOffset = *endOffset = offset;
-    return {};
-}

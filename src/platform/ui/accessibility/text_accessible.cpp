@@ -193,12 +193,6 @@ int TextInputAccessible::offsetAtPoint(const QPoint& point) const
     return int(shown->deliver([&] { return shown->onCharacterAtPoint(local.x(), local.y()); }));
 }
 
-QString TextInputAccessible::attributes(int offset, int* startOffset, int* endOffset) const
-{
-    *startOffset = *endOffset = offset;
-    return {};
-}
-
 void TextInputAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
     DesktopTextInputCanvas* shown = canvas();
@@ -338,12 +332,6 @@ void LineEditAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
     field()->setCursorPosition(endIndex);
     field()->setCursorPosition(startIndex);
-}
-
-QString LineEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const
-{
-    *startOffset = *endOffset = offset;
-    return {};
 }
 
 void LineEditAccessible::replaceText(int startOffset, int endOffset, const QString& text)

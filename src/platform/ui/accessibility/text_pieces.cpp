@@ -102,6 +102,15 @@ QString AccessibleTextPieces::textAfterOffset(int offset, QAccessible::TextBound
     return piece(offset, boundary, accessibility::PieceSide::After, startOffset, endOffset);
 }
 
+QString AccessibleTextPieces::attributes(int offset, int* startOffset, int* endOffset) const
+{
+    const int length = characterCount();
+    const bool inside = offset >= 0 && offset <= length;
+    *startOffset = inside ? 0 : -1;
+    *endOffset = inside ? length : -1;
+    return {};
+}
+
 QString AccessibleTextPieces::piece(int offset, QAccessible::TextBoundaryType boundary, accessibility::PieceSide side,
                                     int* startOffset, int* endOffset) const
 {

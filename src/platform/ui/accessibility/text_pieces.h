@@ -22,7 +22,8 @@ QString pieceOfText(const QString& text, int offset, QAccessible::TextBoundaryTy
 
 } // namespace accessibility
 
-// What the text interfaces of ours answer alike: the pieces of their text, from the text that they give.
+// What the text interfaces of ours answer alike: the pieces of their text, from the text that they give, and its
+// attributes.
 class AccessibleTextPieces : public QAccessibleTextInterface {
 public:
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
@@ -31,6 +32,9 @@ public:
                          int* endOffset) const override;
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                             int* endOffset) const override;
+    // No attributes are told, so the whole text is one run of them, by which the tools read it: a run that ended at
+    // the offset asked for had them leave out the last character, "Ann" for "Anna".
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 protected:
     // A text kept from the tools, as a password, tells none of its pieces.
