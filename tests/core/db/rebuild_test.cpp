@@ -22,6 +22,17 @@ namespace {
 
 class Rebuild : public OnSmallLayout {
 protected:
+    // The columns of events that keep the values of a field of that name that left the layout.
+    static QStringList archivesOf(const QString& field)
+    {
+        const QRegularExpression archive("^kp_archive_[0-9]+_" + field + "(_[0-9]+)?$");
+        QStringList found;
+        for (const QString& column : columnsOf("im_events"))
+            if (archive.match(column).hasMatch())
+                found << column;
+        return found;
+    }
+
     static QStringList indexesOfAddresses()
     {
         return rows("SELECT name, sql LIKE 'CREATE UNIQUE%' FROM sqlite_master "
@@ -30,10 +41,14 @@ protected:
 };
 RUN_ON_BOTH_ENGINES(Rebuild);
 
-TEST_P(Rebuild, KeepsEveryRowWhileColumnsComeGoAndSwapNames)
+// A field that leaves the layout keeps its column and every value in it, archived as on a server, through this and
+// every later rebuild.
+TEST_P(Rebuild, KeepsEveryRowAndValueWhileColumnsComeGoAndSwapNames)
 {
     execute("UPDATE im_addresses SET DateCreated = '2001-02-03 04:05:06', LastEditedBy = 'eva'");
     const QStringList before = rows("SELECT id, Name, Town, DateCreated, DateUpdated, LastEditedBy FROM im_addresses");
+    const QStringList topics = rows("SELECT id, Topic FROM im_events ORDER BY id");
+    ASSERT_FALSE(topics.isEmpty());
     const size_t backupsBefore = backups().size();
 
     editField("Name", "DBFieldName = 'Town'");
@@ -45,7 +60,12 @@ TEST_P(Rebuild, KeepsEveryRowWhileColumnsComeGoAndSwapNames)
 
     EXPECT_EQ(rows("SELECT id, Town, Name, DateCreated, DateUpdated, LastEditedBy FROM im_addresses"), before);
     EXPECT_EQ(count("im_addresses WHERE Seats = 20"), 200);
-    EXPECT_THAT(columnsOf("im_events"), ElementsAre("id", "Room", "DateUpdated", "DateCreated", "LastEditedBy"));
+    EXPECT_THAT(columnsOf("im_events"), IsSupersetOf({"id", "Room", "DateUpdated", "DateCreated", "LastEditedBy"}));
+    EXPECT_THAT(columnsOf("im_events"), Not(Contains("Topic")));
+    const QStringList archives = archivesOf("Topic");
+    ASSERT_EQ(archives.size(), 1);
+    const QString archived = archives[0];
+    EXPECT_EQ(rows("SELECT id, " + archived + " FROM im_events ORDER BY id"), topics);
     EXPECT_EQ(count("sqlite_master WHERE name LIKE '%_bak_%'"), 0);
     ASSERT_EQ(backups().size(), backupsBefore + 1);
     EXPECT_THAT(backups().back().Name().toStdString(), MatchesRegex("Courses_bak_[0-9]{8}_[0-9]{6}.*\\.rsd"));
@@ -54,6 +74,19 @@ TEST_P(Rebuild, KeepsEveryRowWhileColumnsComeGoAndSwapNames)
 
     ASSERT_TRUE(reopen());
     EXPECT_EQ(backups().size(), backupsBefore + 1) << "nothing is left to rebuild";
+
+    // The next rebuild keeps the archive as it is, and a second field of the name gets an archive of its own.
+    addField("event", "Topic");
+    applyLayout();
+    execute("UPDATE im_events SET Topic = 'Pilates'");
+    removeField("Topic");
+    applyLayout();
+    EXPECT_EQ(rows("SELECT id, " + archived + " FROM im_events ORDER BY id"), topics);
+    EXPECT_THAT(columnsOf("im_events"), AllOf(Not(Contains("Topic")), Contains("Room")));
+    QStringList again = archivesOf("Topic");
+    again.removeAll(archived);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(count("im_events WHERE " + again[0] + " = 'Pilates'"), count("im_events"));
 }
 
 // The backup and the rebuild, a minute at a million records, run beside the window's events, each under its text of

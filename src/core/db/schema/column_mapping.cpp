@@ -94,6 +94,7 @@ ColumnMapping mapColumns(const Schema& schema, const RecordTable& table)
             throw DatabaseException(imStrings::imDBUISchemaAmbiguousSource() + source);
         mapping.sources << value;
         mapping.targets << sql::identifier(target);
+        mapping.carried << source;
     };
 
     for (const QString& column : standardColumns())

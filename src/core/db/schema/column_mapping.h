@@ -13,6 +13,8 @@ struct RecordTable;
 struct ColumnMapping {
     QStringList sources;
     QStringList targets;
+    // The names of the columns that the copy reads, as the table has them.
+    QStringList carried;
 };
 
 // From the table as it is to the table that the layout describes. Fields are matched by GUID, so a renamed column keeps

@@ -10,8 +10,16 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
 
+#include <QRegularExpression>
+
+#include <map>
+
 namespace imDB {
 namespace {
+
+// As on a server: kp_archive_<number>_<name>, where the number tells apart the fields that had the same name.
+const QString kArchivePrefix = "kp_archive_";
+constexpr qsizetype kArchivedNameLength = 25;
 
 template <class Step>
 auto explained(const QString& failure, Step step)
@@ -124,12 +132,18 @@ void TableRebuild::rebuild(const RecordTable& table)
     Transaction transaction =
         explained(imStrings::imDBUISchemaBeginFailed(), [this] { return Transaction(m_schema.database()); });
 
-    const ColumnMapping mapping = mapColumns(m_schema, table);
+    ColumnMapping mapping = mapColumns(m_schema, table);
     requireLinkEnds(m_schema, table, mapping);
+    const auto archived = archivedColumns(table, mapping);
+    for (const ArchivedColumn& column : archived) {
+        mapping.sources << sql::identifier(column.source);
+        mapping.targets << sql::identifier(column.target);
+    }
     const auto indexes = detachIndexes(table);
     const auto triggers = detachTriggers(table);
     const QString backup = renameToBackup(table);
     execute("Create table", table, m_schema.createStatement(table));
+    addArchivedColumns(table, archived);
     // Before the triggers are back, which would stamp every row as new.
     copyRows(backup, table, mapping);
     verifyCopy(backup, table);
@@ -149,6 +163,62 @@ void TableRebuild::rebuild(const RecordTable& table)
     explained(imStrings::imDBUISchemaCommitFailed(), [&] { transaction.commit(); });
     m_backups << backup;
     log("ALTER TABLE : Commit all changes on : " + m_schema.fullName(table.name));
+}
+
+// The archived columns stay as they are; a catalogued field that is gone from the layout leaves its column to a new
+// archive, unless a field of the layout takes the column over by its name.
+std::vector<TableRebuild::ArchivedColumn> TableRebuild::archivedColumns(const RecordTable& table,
+                                                                        const ColumnMapping& mapping) const
+{
+    std::map<QString, QString, text::Less> types;
+    const auto columns = m_schema.database().TableColumns(m_schema.fullName(table.name));
+    for (const RowSet& column : *columns)
+        types.emplace(column.Column("ColumnName").StringValue(), column.Column("FieldType").StringValue());
+    std::vector<ArchivedColumn> archived;
+    TextSet names;
+    for (const auto& [name, type] : types) {
+        if (name.startsWith(kArchivePrefix, Qt::CaseInsensitive) &&
+            !mapping.carried.contains(name, Qt::CaseInsensitive)) {
+            archived.push_back({name, name, type});
+            names.insert(name);
+        }
+    }
+    TextSet inLayout;
+    for (const FieldColumn& field : m_schema.fieldsOf(table))
+        inLayout.insert(field.GUID);
+    const auto catalogued = m_schema.run(imStrings::imDBUISchemaMappingFailed(),
+                                         "SELECT id, GUID, DBFieldName FROM " + m_schema.quotedName("db_fields") +
+                                             " WHERE Modul = ? COLLATE NOCASE ORDER BY id",
+                                         {table.modul});
+    for (const RowSet& field : *catalogued) {
+        const QString column = field.StringAt(2).trimmed();
+        const auto type = types.find(column);
+        if (column.isEmpty() || inLayout.contains(field.StringAt(1)) || type == types.end() ||
+            mapping.carried.contains(column, Qt::CaseInsensitive) ||
+            std::ranges::any_of(archived, [&](const auto& each) { return text::same(each.source, column); }))
+            continue;
+        const QString name = kArchivePrefix + field.StringAt(0) + u'_' + column.left(kArchivedNameLength);
+        QString target = name;
+        for (int attempt = 2; names.contains(target) || types.contains(target); ++attempt)
+            target = name + u'_' + QString::number(attempt);
+        names.insert(target);
+        archived.push_back({column, target, type->second});
+        log("ALTER TABLE : The column " + column + " of a field that left the layout is kept as " + target);
+    }
+    return archived;
+}
+
+void TableRebuild::addArchivedColumns(const RecordTable& table, const std::vector<ArchivedColumn>& archived)
+{
+    // The type as the file declares it, where it is a plain type name: what else the file's schema says is no part of
+    // a statement of ours.
+    static const QRegularExpression plainType(R"(^[A-Za-z_][A-Za-z0-9_ ]*(\([0-9 ,+-]*\))?$)");
+    for (const ArchivedColumn& column : archived) {
+        const QString type = plainType.match(column.type).hasMatch() ? u' ' + column.type : QString();
+        execute("Keeping an archived column", table,
+                "ALTER TABLE " + m_schema.quotedName(table.name) + " ADD COLUMN " + sql::identifier(column.target) +
+                    type);
+    }
 }
 
 std::vector<Schema::Index> TableRebuild::detachIndexes(const RecordTable& table)

@@ -25,7 +25,17 @@ private:
         QString statement;
     };
 
+    // A column that keeps the values of a field that left the layout: under the archive's name, without constraints,
+    // as on a server, so that no value is lost by a field's removal.
+    struct ArchivedColumn {
+        QString source;
+        QString target;
+        QString type;
+    };
+
     std::vector<RecordTable> tablesOfLayout() const;
+    std::vector<ArchivedColumn> archivedColumns(const RecordTable& table, const ColumnMapping& mapping) const;
+    void addArchivedColumns(const RecordTable& table, const std::vector<ArchivedColumn>& archived);
     void rebuild(const RecordTable& table);
     std::vector<Schema::Index> detachIndexes(const RecordTable& table);
     std::vector<Trigger> detachTriggers(const RecordTable& table);
