@@ -663,10 +663,14 @@ public:
     // The width, in the pixels of scrolling, at the display's left that stays in place while the text scrolls
     // sideways and covers what passes under it, such as a gutter; none by default.
     virtual qint64 fixedLeftWidth() const { return 0; }
+    // Outside edit view, when the display has its new size and before the bars are fitted to it: a control whose page
+    // follows the display's width sets it here; nothing by default.
+    virtual void fitPageToDisplay() {}
+    // The bars' ranges for the page and display as they are now, after a change of the page's width.
+    void adjustScrollbarParameters();
 
 private:
     void adjustDisplayPicture();
-    void adjustScrollbarParameters();
     // At opening: the page size, then the view that `Mode` names with its margins (single view keeps the document's).
     void checkDisplayMode();
     // A point of the control in pixels of the display picture.

@@ -324,6 +324,7 @@ void RichTextEditor::resize()
         update(true, true);
         return;
     }
+    fitPageToDisplay();
     adjustScrollbarParameters();
     m_displayMoved = true;
     draw();

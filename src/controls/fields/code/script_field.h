@@ -130,6 +130,8 @@ protected:
     Ref<DesktopScrollbar> makeOwnScrollbar(bool horizontal) override;
     // The line numbers stay at the left while the code scrolls under them.
     qint64 fixedLeftWidth() const override;
+    // The page is as wide as the longest line or the display, whichever is wider, also once the display has narrowed.
+    void fitPageToDisplay() override { findWidth(); }
 
 private:
     void opened();

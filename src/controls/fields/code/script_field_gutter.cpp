@@ -194,7 +194,12 @@ void RichScriptField::setPageWidthFor(double widest)
     // The view holds the page and the space the editor leaves beside it.
     const double shown =
         double(std::max<qint64>(getDisplayWidth() - doc->getPageSpace(), 0)) / double(doc->getMonitorPixelsPerInch());
-    doc->setPageWidth(std::max(widest / 72 + doc->getLeftMargin() + doc->getRightMargin(), shown));
+    const double width = std::max(widest / 72 + doc->getLeftMargin() + doc->getRightMargin(), shown);
+    if (width == doc->getPageWidth())
+        return;
+    doc->setPageWidth(width);
+    // A bar left for the width before would scroll code that fits, or not far enough.
+    adjustScrollbarParameters();
 }
 
 namespace {

@@ -385,6 +385,34 @@ TEST_F(ScriptManager, ALongPastedLineScrollsSidewaysToItsEnd)
     EXPECT_GT(editor->TIC_xCaret, gutter);
 }
 
+// Short lines fit at the window's least size, also on a dense screen: no sideways bar, whether the window was narrowed
+// with the code in it or the code typed at that size, where a bar was left for the width the window had before.
+TEST_F(ScriptManager, ShortLinesHaveNoSidewaysBarAtTheLeastSize)
+{
+    const QString code = "Dim a As Integer = 1\nDim b As Integer = 2\nDim c As Integer = 3\nDim d As Integer = 4\n"
+                         "Dim e As Integer = 5";
+    const auto window = openStored("Short", code);
+    const auto leastSize = [&] {
+        window->SetBounds({window->Left(), window->Top(), 1000, 712});
+        settle();
+    };
+    leastSize();
+    EXPECT_FALSE(window->HScrollbar->Visible());
+    EXPECT_EQ(window->HScrollbar->MaximumValue(), 0);
+
+    click("PushButtonScriptNew");
+    window->SetBounds({window->Left(), window->Top(), 1024, 800});
+    settle();
+    leastSize();
+    typeCode(code);
+    settle();
+    EXPECT_FALSE(window->HScrollbar->Visible());
+    EXPECT_EQ(window->HScrollbar->MaximumValue(), 0);
+    answer("Don't Save");
+    window->DoWindowClose();
+    messages();
+}
+
 // The line-number gutter is as wide as six digits in the code's font size, whichever way the size changes.
 TEST_F(ScriptManager, TheLineNumbersFollowTheFontSize)
 {
