@@ -348,21 +348,32 @@ void dragAndCancel(const Spot& from, const std::vector<Spot>& way)
     });
 }
 
-bool dragAlongAndDrop(const Spot& from, const std::vector<Spot>& way, int restMilliseconds)
+bool dragAlong(const Spot& from, const std::vector<Stop>& way, bool drop)
 {
     std::vector<Aim> aims;
-    for (const auto& spot : way)
-        aims.emplace_back(spot);
+    for (const auto& stop : way)
+        aims.emplace_back(stop.spot);
     bool taken = false;
     startDrag(from, [&](const QMimeData& data) {
         DesktopDrag drag(data, {});
-        for (const auto& aim : aims) {
-            drag.moveTo(aim);
-            Driver::wait(restMilliseconds);
+        for (size_t index = 0; index < aims.size(); ++index) {
+            drag.moveTo(aims[index]);
+            Driver::wait(way[index].restMilliseconds);
         }
-        return taken = drag.drop();
+        if (drop)
+            return taken = drag.drop();
+        drag.leave();
+        return false;
     });
     return taken;
+}
+
+bool dragAlongAndDrop(const Spot& from, const std::vector<Spot>& way, int restMilliseconds)
+{
+    std::vector<Stop> stops;
+    for (const auto& spot : way)
+        stops.push_back({spot, restMilliseconds});
+    return dragAlong(from, stops, true);
 }
 
 QStringList dragFilesOut(const Spot& from)

@@ -73,6 +73,12 @@ void dragAndCancel(const Spot& from, const std::vector<Spot>& way);
 // Carries the drag over each spot, resting there as long as given, and drops it on the last one. The spots are the
 // places where they were when the drag began.
 bool dragAlongAndDrop(const Spot& from, const std::vector<Spot>& way, int restMilliseconds);
+// The same with a rest for each spot; with `drop` false the drag is given up on the last one.
+struct Stop {
+    Spot spot;
+    int restMilliseconds;
+};
+bool dragAlong(const Spot& from, const std::vector<Stop>& way, bool drop);
 // Drops it on another program, and answers the paths of the files that arrive there.
 QStringList dragFilesOut(const Spot& from);
 // What another program that the drag passes over is offered, and the text that it gets when it asks for it.

@@ -158,49 +158,6 @@ void imTreeView::reopen(const std::vector<qint64>& ids)
             folder->SetExpanded(true);
 }
 
-bool imTreeView::openedByDrag(const Ref<TreeViewNode>& node) const
-{
-    return std::ranges::any_of(m_openedByDrag, [&node](const auto& opened) { return opened.lock() == node; });
-}
-
-void imTreeView::toggleUnderRestingDrag(const Ref<TreeViewNode>& node)
-{
-    if (!node->Expanded()) {
-        node->SetExpanded(true);
-        if (node->Expanded() && !openedByDrag(node))
-            m_openedByDrag.push_back(node);
-    } else if (openedByDrag(node)) {
-        node->SetExpanded(false);
-    }
-}
-
-void imTreeView::onDragOverNode(const Ref<TreeViewNode>& node, int row, DragItem& drag)
-{
-    // What the user had opened stays open, above all the way to the folder under the pointer.
-    if (const auto left = imLastDragOverNode.lock(); left && !isAtOrBelow(node, left) && openedByDrag(left))
-        left->SetExpanded(false);
-    imLastDragOverNode = node;
-    DesktopTreeView::onDragOverNode(node, row, drag);
-}
-
-void imTreeView::forgetDrag()
-{
-    imLastDragOverNode.reset();
-    m_openedByDrag.clear();
-}
-
-void imTreeView::onDropOnNode(const Ref<TreeViewNode>& node, DragItem& drag)
-{
-    forgetDrag();
-    DesktopTreeView::onDropOnNode(node, drag);
-}
-
-void imTreeView::onDragExit(DragItem& drag, int action)
-{
-    forgetDrag();
-    DesktopTreeView::onDragExit(drag, action);
-}
-
 void imTreeView::onMouseUp(int x, int y)
 {
     if (NodeFromPoint(x, y).zone == Zone::Body)

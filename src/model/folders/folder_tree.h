@@ -48,19 +48,6 @@ public:
     // Selects it and scrolls to it. Does nothing for nil, or for a node inside a folded one.
     void selectShown(const Ref<TreeViewNode>& node);
 
-    // A drag that rests on a folder opens it, and closes it again only if it was the drag that opened it.
-    void toggleUnderRestingDrag(const Ref<TreeViewNode>& node);
-    // Folds the folder that the drag has left if the drag opened it, unless it has gone on to one inside.
-    void onDragOverNode(const Ref<TreeViewNode>& node, int row, DragItem& drag) override;
-    void onDropOnNode(const Ref<TreeViewNode>& node, DragItem& drag) override;
-    void onDragExit(DragItem& drag, int action) override;
     // Only for a release on a folder's name: a click beside the folders or on an expander selects none to list.
     void onMouseUp(int x, int y) override;
-
-private:
-    bool openedByDrag(const Ref<TreeViewNode>& node) const;
-    void forgetDrag();
-
-    WeakRef<TreeViewNode> imLastDragOverNode;
-    std::vector<WeakRef<TreeViewNode>> m_openedByDrag;
 };

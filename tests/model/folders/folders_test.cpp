@@ -235,41 +235,6 @@ TEST_F(Folders, TheSecondTreeOfARecordWithAnIdBelowOneIsEmptyNotAnError)
     }
 }
 
-TEST_F(Folders, ADragFoldsOnlyWhatItsRestingOpened)
-{
-    const auto tree = folderTree();
-    const auto over = [&tree](qint64 id) {
-        DragItem drag;
-        tree->onDragOverNode(tree->findFolder(id), tree->rowOf(tree->findFolder(id)), drag);
-    };
-    // The user opened them all: the drag goes in and out again and folds none, nor does resting on an open one.
-    for (const qint64 id : {1, 3, 4, 3, 2})
-        over(id);
-    tree->toggleUnderRestingDrag(tree->findFolder(3));
-    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth"));
-
-    tree->findFolder(3)->SetExpanded(false);
-    over(3);
-    tree->toggleUnderRestingDrag(tree->findFolder(3));
-    over(4);
-    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth"));
-    over(3);
-    over(2);
-    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active"));
-
-    // Resting again on what the drag opened closes it; once the drag is over the folder is the user's.
-    over(3);
-    tree->toggleUnderRestingDrag(tree->findFolder(3));
-    tree->toggleUnderRestingDrag(tree->findFolder(3));
-    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active"));
-    tree->toggleUnderRestingDrag(tree->findFolder(3));
-    DragItem drag;
-    tree->onDragExit(drag, 0);
-    over(3);
-    over(2);
-    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth"));
-}
-
 TEST_F(Folders, TheTreeKeepsItsOpenFoldersWhenANewOneIsAdded)
 {
     addFolders("(5, 2, 'Chair')");

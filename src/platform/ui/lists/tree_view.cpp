@@ -315,10 +315,9 @@ bool DesktopTreeView::onDragOver(int x, int y, DragItem& item, int action)
 
     if (DesktopControl::onDragOver(x, y, item, action))
         return true;
-    if (const Hit hit = NodeFromPoint(x, y); hit.node) {
-        item.FirstItem();
-        onDragOverNode(hit.node, hit.row, item);
-    }
+    const Hit hit = NodeFromPoint(x, y);
+    item.FirstItem();
+    onDragOverNode(hit.node, hit.node ? hit.row : -1, item);
     return false;
 }
 

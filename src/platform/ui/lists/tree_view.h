@@ -132,7 +132,7 @@ public:
     Event<void(const Ref<TreeViewNode>& node, int x, int y)> NodeDoubleClick;
     // The drag starts if the handler puts something into it.
     Event<void(const Ref<TreeViewNode>& node, int row, DragItem& drag)> BeginDragNode;
-    // After DragOver, unless that refused.
+    // After DragOver, unless that refused; the node is nil, and the row -1, beside the rows.
     Event<void(const Ref<TreeViewNode>& node, int row, DragItem& drag)> DragOverNode;
     // After DropObject; the node is nil for a drop below the last row.
     Event<void(const Ref<TreeViewNode>& node, DragItem& drag)> DropOnNode;

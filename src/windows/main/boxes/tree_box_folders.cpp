@@ -71,7 +71,7 @@ void imTreeBox::countWhenWhole(imListbox& list, imModul module, const Ref<imTree
 
 namespace {
 
-// How long a drag rests on a folder before it opens.
+// How long a drag rests on a folder before it opens or closes.
 constexpr int kRestingDragPeriod = 750;
 
 } // namespace
@@ -81,16 +81,20 @@ void imTreeBox::hoverOver(const Ref<imTreeViewNode>& node)
     if (node == imCurrentHoverNode.lock())
         return;
     imCurrentHoverNode = node;
+    if (!node)
+        return NodeTimer.SetRunMode(Timer::RunModes::Off);
     NodeTimer.SetPeriod(kRestingDragPeriod);
     NodeTimer.SetRunMode(Timer::RunModes::Single);
 }
 
+// Whoever opened the folder: the pointer rests on it still, since a move to another folder or beside the folders has
+// stopped the timer or started it anew.
 void imTreeBox::toggleHoveredFolder()
 {
     const auto node = imCurrentHoverNode.lock();
     const auto tree = imGetActiveTreeView();
     if (node && tree && tree->rowOf(node) >= 0)
-        tree->toggleUnderRestingDrag(node);
+        node->SetExpanded(!node->Expanded());
 }
 
 void imTreeBox::markDropTarget(const Ref<imTreeViewNode>& node)

@@ -103,6 +103,8 @@ void takeFolderDrops(WindowMainClass& window, imModul module)
     tree.DragOverNode.connect([&box](const Ref<TreeViewNode>& node, int, DragItem&) {
         if (const auto folder = node.as<imTreeViewNode>())
             hoverOverFolder(box, folder);
+        else
+            box.hoverOver(nullptr);
     });
     tree.DropOnNode.connect([&window, module](const Ref<TreeViewNode>& node, DragItem& drag) {
         if (endDrag(window, drag, imBox::treeBox1))

@@ -40,8 +40,9 @@ public:
     // After the colours of imUI have changed.
     void applyColors();
 
-    // For the owner's DragOverNode. A folder on which the drag then rests opens or closes; the drop target is framed.
-    // The box forgets both when the drag leaves or is dropped, and when the folder leaves its tree.
+    // For the owner's DragOverNode. A folder on which the drag then rests opens or closes, whoever opened it; nil,
+    // beside the folders, rests on none. The drop target is framed. The box forgets both when the drag leaves or is
+    // dropped, and when the folder leaves its tree.
     void hoverOver(const Ref<imTreeViewNode>& node);
     void markDropTarget(const Ref<imTreeViewNode>& node);
 
