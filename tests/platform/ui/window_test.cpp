@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLockFile>
 #include <QPointer>
 #include <QPushButton>
@@ -1045,6 +1046,41 @@ TEST_F(Windows, ASaveDialogAsksBeforeItsAddedExtensionReplacesAFile)
     EXPECT_EQ(OpenFileDialog().ShowModal(), folder.Child("list.xls"));
     answerFile("");
     EXPECT_FALSE(OpenFileDialog().ShowModal());
+}
+
+// The prompt stands in the dialog beside its title, or as the title where there is none.
+TEST_F(Windows, AFileDialogShowsItsPrompt)
+{
+    struct Case {
+        const char* title;
+        const char* prompt;
+        const char* shownTitle;
+        QStringList shownPrompt;
+    };
+    for (const bool saving : {false, true}) {
+        for (const Case& step : {
+                 Case{"courses.kvadb", "Create Shortcut", "courses.kvadb", {"Create Shortcut"}},
+                 Case{"", "Enter a file name", "Enter a file name", {}},
+                 Case{"Import", "Import", "Import", {}},
+             }) {
+            SCOPED_TRACE(std::string(step.prompt) + (saving ? " of a save dialog" : " of an open dialog"));
+            QString title;
+            QStringList prompts;
+            answerFileWith([&](QFileDialog& dialog) {
+                title = dialog.windowTitle();
+                for (const QLabel* label : dialog.findChildren<QLabel*>("promptLabel"))
+                    if (label->isVisible())
+                        prompts << label->text();
+                press(Qt::Key_Escape);
+            });
+            FolderItemDialog design;
+            design.Title = step.title;
+            design.PromptText = step.prompt;
+            EXPECT_FALSE(saving ? SaveFileDialog{design}.ShowModal() : OpenFileDialog{design}.ShowModal());
+            EXPECT_EQ(title, step.shownTitle);
+            EXPECT_EQ(prompts, step.shownPrompt);
+        }
+    }
 }
 
 // Wherever the focus stands in a file dialog, Escape cancels it as its Cancel button does.

@@ -5,6 +5,8 @@
 
 #include <QtWidgets>
 
+#include <vector>
+
 namespace {
 
 QStringList nameFilters(const std::vector<FileType>& types)
@@ -50,6 +52,33 @@ private:
     QDialog& m_dialog;
 };
 
+// Above the folders, where the desktop's own dialogs show a prompt: the toolkit's dialog has no place for one, so it is
+// the toolkit's dialog also on a desktop that has its own, and every row of its grid moves down by one.
+void showPrompt(QFileDialog& dialog, const QString& prompt)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rows, columns;
+    };
+    std::vector<Placed> placed;
+    while (grid->count() > 0) {
+        Placed cell{};
+        grid->getItemPosition(0, &cell.row, &cell.column, &cell.rows, &cell.columns);
+        cell.item = grid->takeAt(0);
+        placed.push_back(cell);
+    }
+    for (const Placed& cell : placed)
+        grid->addItem(cell.item, cell.row + 1, cell.column, cell.rows, cell.columns);
+    auto* label = new QLabel(prompt, &dialog);
+    label->setObjectName("promptLabel");
+    label->setWordWrap(true);
+    grid->addWidget(label, 0, 0, 1, grid->columnCount());
+}
+
 FolderItem ask(const FolderItemDialog& design, QFileDialog::FileMode mode)
 {
     QFileDialog dialog;
@@ -58,6 +87,8 @@ FolderItem ask(const FolderItemDialog& design, QFileDialog::FileMode mode)
     dialog.setOptions(QFileDialog::HideNameFilterDetails);
     if (const QString title = design.Title.isEmpty() ? design.PromptText : design.Title; !title.isEmpty())
         dialog.setWindowTitle(title);
+    if (!design.PromptText.isEmpty() && !design.Title.isEmpty() && design.PromptText != design.Title)
+        showPrompt(dialog, design.PromptText);
     if (!design.ActionButtonCaption.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, widgets::plainCaption(design.ActionButtonCaption));
     if (!design.Filter.empty())

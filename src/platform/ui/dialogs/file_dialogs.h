@@ -14,7 +14,7 @@ struct FileType {
 class FolderItemDialog {
 public:
     QString Title;
-    // Stands in for a missing title.
+    // Shown above the folders, or in place of a missing title.
     QString PromptText;
     QString ActionButtonCaption;
     QString SuggestedFileName;
