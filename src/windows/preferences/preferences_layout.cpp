@@ -417,9 +417,11 @@ void WindowSettings::addAdminPage()
     const auto inBox = [](const char* name, QRect bounds, const Ref<DesktopControl>& box, const QString& text = {}) {
         return ControlDesign{name, bounds, Lock::LT, text, box};
     };
+    // Facts of the connection, which take no typing: drawn in the theme's colours of a disabled field, as fields that
+    // cannot be edited are elsewhere, not in the white and black of those that can.
     const auto fact = [&](const char* label, const char* field, int top, const QString& caption) {
         styled(add<imLabel>(onPage(label, {20, top + 1, 220, 20}, caption)));
-        auto shown = styled(add<imTextField>(onPage(field, {259, top, 158, 22})));
+        auto shown = add<imTextField>(onPage(field, {259, top, 158, 22}));
         shown->SetEnabled(false);
         shown->SetReadOnly(true);
         return shown;

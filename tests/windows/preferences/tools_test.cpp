@@ -1,6 +1,7 @@
 // The database tools of the Admin page on a local file, and the helper switch.
 #include "preferences_fixture.h"
 
+#include "controls/fields/text_fields.h"
 #include "core/app/helper_link.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/controls/text/text_controls.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -171,6 +174,33 @@ TEST_F(DatabaseTools, TheStatusLightsAreThere)
         EXPECT_EQ(pictures::named(name)->Width(), 32) << name;
     const QImage red = screenshot(window->CanvasEncryptedIcon);
     EXPECT_GT(qRed(red.pixel(red.width() / 2, red.height() / 2)), 150);
+}
+
+// The type, encoding and prefix of the database take no typing, and look it: the background and the text of a disabled
+// field in the theme's colours, where the key that can be typed is white with black text.
+TEST_F(DatabaseTools, TheFactsOfTheDatabaseLookLikeFieldsThatCannotBeEdited)
+{
+    const QPalette theme = QGuiApplication::palette();
+    // Inside the frame and the focus ring, right of the text.
+    const auto background = [](const QImage& shown) {
+        return shown.pixelColor(shown.width() - int(8 * shown.devicePixelRatio()), shown.height() / 2);
+    };
+    const auto darkest = [](const QImage& shown) {
+        int value = 255;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                value = std::min(value, shown.pixelColor(x, y).value());
+        return value;
+    };
+    window->TextFieldEncryptKey->SetText("key");
+    EXPECT_EQ(background(screenshot(window->TextFieldEncryptKey)), QColor(Qt::white));
+    for (const Ref<imTextField>& fact : {window->imTF_DBtype, window->imTF_TextEncoding, window->imTF_TablePrefix}) {
+        SCOPED_TRACE(fact->Name().toStdString());
+        ASSERT_FALSE(fact->Text().isEmpty());
+        const QImage shown = screenshot(fact);
+        EXPECT_EQ(background(shown), theme.color(QPalette::Disabled, QPalette::Base));
+        EXPECT_GT(darkest(shown), theme.color(QPalette::Active, QPalette::Text).value() + 40);
+    }
 }
 
 TEST_F(DatabaseTools, TheHelperSwitchStopsAndStartsTheHelper)
