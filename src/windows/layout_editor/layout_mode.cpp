@@ -436,6 +436,8 @@ void imModifyScreenLayoutFinish(bool save)
     removeMainLayoutAids();
     main.imTreeViewBox1->leaveLayoutMode();
     main.imTreeViewBox2->leaveLayoutMode();
+    // Before the notice of the restart, which the user may turn down.
+    main.imShowMenusWhileLayouting(true);
     main.imDataBox1->imTabBar1->SetEnabled(true);
     imUI::imAspectSettings1->Load(imUI::imAspectSettings::kTemporarySlot);
     // A server migrates the layout before anything else is stored; the restart follows all the same.
@@ -488,6 +490,7 @@ void imModifyLinkLayoutFinish(bool save)
     hideAndDeselect(link.containerOverlays());
     link.arrangeForLayouting(false, {});
     imUI::imAspectSettings1->LoadWindowLink();
+    Main::face()->imShowLinkMenusWhileLayouting(true);
     restartIfDue(save);
 }
 

@@ -14,7 +14,7 @@ void imModifyScreenLayoutShow();
 // records is read again first: shown again by the ids of that part, it would look whole.
 void rememberListedRecords();
 // Saves (true) or cancels (false). A save that fails, or is refused while the history is busy or broken, leaves layout
-// mode on as it was, after a message.
+// mode on as it was, after a message. Otherwise the menus of the main window are back before the restart is announced.
 void imModifyScreenLayoutFinish(bool save);
 // Shows the overlays of the module that the data box shows, none selected, and hides all others.
 void imShowOverlays();

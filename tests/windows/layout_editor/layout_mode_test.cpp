@@ -559,19 +559,28 @@ TEST_F(LayoutMode, AQuitAskedBehindTheWheelOfTheBackupLeavesTheSaveWhole)
     EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
 }
 
-// Closing the notice of the restart turns it down. The program goes on as before layout mode: with all its menus, and
-// with no hidden window left, so that closing the login window after Open still ends it.
+// Closing the notice of the restart turns it down. The program goes on as before layout mode: with all its menus, which
+// are back while the notice shows, and with no hidden window left, so that closing the login window after Open still
+// ends it.
 TEST_F(LayoutMode, ASaveWhoseRestartIsTurnedDownLeavesTheProgramWhole)
 {
     enter();
     ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
     settleHistory();
-    answerMessageWith([] { QApplication::activeModalWidget()->close(); });
+    const char* const menus[] = {"FileMenu", "ScriptMenu", "WindowMenu"};
+    QStringList missingWhileTold;
+    answerMessageWith([&] {
+        for (const char* menu : menus)
+            if (!window().MenuBar()->find(menu)->Visible() || !window().MenuBar()->find(menu)->Enabled())
+                missingWhileTold << menu;
+        QApplication::activeModalWidget()->close();
+    });
     choose("AdminModifyScreenLayoutSave");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("will restart")));
+    EXPECT_THAT(missingWhileTold, IsEmpty());
     ASSERT_FALSE(imUI::isLayouting());
     ASSERT_FALSE(app->hasEnded());
-    for (const char* menu : {"FileMenu", "ScriptMenu", "WindowMenu"})
+    for (const char* menu : menus)
         EXPECT_TRUE(window().MenuBar()->find(menu)->Visible()) << menu;
 
     command(Qt::Key_O);

@@ -108,16 +108,10 @@ void imMenuToolbarActions::imModifyLayoutSave()
 {
     if (!imUI::isLayouting() || !imScreenEditor::imHistoryCanSave())
         return;
-    // The menus come back once layout mode has ended, also when the user turns down the restart that follows.
-    if (!WindowMain->imWindowLinkIsVisible) {
-        imScreenEditor::imModifyScreenLayoutFinish(true);
-        if (!imUI::isLayouting())
-            WindowMain->imShowMenusWhileLayouting(true);
-        return;
-    }
+    // The menus come back as layout mode ends, before the notice of the restart that follows.
+    if (!WindowMain->imWindowLinkIsVisible)
+        return imScreenEditor::imModifyScreenLayoutFinish(true);
     imScreenEditor::imModifyLinkLayoutFinish(true);
-    if (!imUI::isLayouting())
-        WindowMain->imShowLinkMenusWhileLayouting(true);
 }
 
 void imMenuToolbarActions::imModifyLayoutDeleteSelected()
