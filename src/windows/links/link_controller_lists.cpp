@@ -596,11 +596,24 @@ QSet<QString> imUI_Link_ToSQL::linkedIDs(const QString& ids, imModul side) const
 int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
 {
     constexpr auto kFillSource = "[imUI_Link_ToSQL.FillListboxRows]";
-    if (ids.isEmpty())
-        return 0;
     const imLinkedDataBox& box = *Main::face()->imLinkedDataBox1;
     const ModuleInfo& listed = moduleInfo(side == kind.first ? kind.second : kind.first);
     imListboxLinkData& list = *box.lists[listed.module];
+    const auto widths = [&] {
+        return lists::storedColumnWidths(listed.listBox, kind.table, moduleInfo(side).word, listed.word);
+    };
+    // One list shows the links of each module to the listed one. Where it lists nothing, its headers are those
+    // chosen for this pair of modules all the same, not those of the pair that it listed last.
+    const auto showColumnsOnly = [&](const std::vector<LinkedListColumn>& columns) {
+        setUpColumns(list, columns, widths());
+        list.keepLinkTags(&kind);
+        return 0;
+    };
+    if (ids.isEmpty()) {
+        if (list.hasRows() || list.linkKind() == &kind)
+            return 0;
+        return showColumnsOnly(chosenLinkedListColumns(kind, listed.listBox));
+    }
     list.DeleteAllRows();
     list.imSQL.clear();
     list.imSQLWhenAsked = {};
@@ -615,7 +628,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
     const auto columns = chosenLinkedListColumns(kind, listed.listBox);
     if (columns.empty()) {
         logEmpty("it has no columns chosen; no statement was read");
-        return 0;
+        return showColumnsOnly(columns);
     }
 
     QString statement;
@@ -630,7 +643,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
             if (imDB::imDatabase->SelectChecked(statement)->Column("numrec").IntegerValue() == 0) {
                 logEmpty("its count finds no links; the list statement was not read, SQL : " +
                          records::shortenedStatement(statement));
-                return 0;
+                return showColumnsOnly(columns);
             }
         }
         const QString search = box.SearchControl1->Text();
@@ -647,8 +660,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
                 list.imSQLWhenAsked = [kind = &kind, side, ids, columns, search] {
                     return Query(*kind, side, ids).listRows(columns, search);
                 };
-            setUpColumns(list, columns,
-                         lists::storedColumnWidths(listed.listBox, kind.table, moduleInfo(side).word, listed.word));
+            setUpColumns(list, columns, widths());
             list.keepLinkTags(&kind);
         };
         const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();

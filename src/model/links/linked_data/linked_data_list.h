@@ -28,6 +28,8 @@ public:
     // the given record's id, in that order, and their tags are made from those when asked for, so that a list of a
     // million links holds no object for each. Null for rows that are given their tags.
     void keepLinkTags(const LinkKind* kind) { m_linkKind = kind; }
+    // The kind of link whose columns the list shows, which it may show without rows; null for none.
+    const LinkKind* linkKind() const { return m_linkKind; }
     QVariant madeRowTag(int row) const override;
 
     // The listed record's id of a row, without making its tag; empty for a row without a tag.

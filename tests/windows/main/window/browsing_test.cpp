@@ -373,6 +373,28 @@ TEST_F(Browsing, ALinkedListWhoseColumnsWereDraggedFillsItsBoxAfterACollapse)
     EXPECT_EQ(linked->ColumnWidthActual(0), dragged.section(u',', 0, 0).toInt());
 }
 
+// A module with no record to show lists no links, under the columns chosen for its own pair of modules, not under those
+// of the module that the list followed before.
+TEST_F(Browsing, AnEmptyLinkedListShowsTheColumnsOfItsOwnPairOfModules)
+{
+    const auto headers = [] {
+        QStringList shown;
+        for (int column = 0; column < linkedList()->ColumnCount(); ++column)
+            shown << linkedList()->HeaderAt(column);
+        return shown;
+    };
+    ASSERT_EQ(count("im_finances"), 0);
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    select("Meier");
+    clickTab(*window().imLinkedDataBox1, imModul::event);
+    ASSERT_EQ(linkedList()->RowCount(), 1);
+    ASSERT_THAT(headers(), Contains("Role"));
+
+    clickTab(dataBox(), imModul::finance);
+    EXPECT_EQ(linkedList()->RowCount(), 0);
+    EXPECT_EQ(headers(), QStringList({"Title", "Starts", "Notes"}));
+}
+
 // Columns dragged wider than the linked list leave its last ones past its edge: its bar, shown only then, reaches them.
 TEST_F(Browsing, ALinkedListWiderThanItsBoxScrollsSidewaysToItsLastColumn)
 {
