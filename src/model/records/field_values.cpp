@@ -265,8 +265,12 @@ QString numberLiteral(const RecordField& field, const QString& typed)
 QString textLiteral(const RecordField& field, const QString& typed)
 {
     const QString& type = field.DBFieldType;
-    if (isWholeNumberType(type) || text::isOneOf(type, {"double", "real", "float", "numeric", "decimal"}))
+    if (isWholeNumberType(type) || text::isOneOf(type, {"double", "real", "float", "numeric", "decimal"})) {
+        // Nobody entered 0: a list shows such a column empty, as an export writes it, and a sum leaves it out.
+        if (typed.trimmed().isEmpty())
+            return "NULL";
         return numberLiteral(field, typed);
+    }
     const QString value = typed.trimmed();
     const imDBInterface& database = *imDB::imDatabase;
     if (value.isEmpty() || !text::isOneOf(type, {"time", "date", "timestamp"}))

@@ -26,8 +26,8 @@ void refuseInvalidDate(const ScreenWindow& window, const RecordField& field);
 // fraction. Throws InvalidArgumentException, for the user.
 QString numberLiteral(const RecordField& field, const QString& typed);
 // What was typed into a text field, for SQL. Whatever the control, a column of numbers takes numbers as a number field
-// does, one of times a time as "HH:MM" and one of dates or time stamps the form in which they are stored. Throws
-// InvalidArgumentException, for the user.
+// does, but NULL for nothing typed, one of times a time as "HH:MM" and one of dates or time stamps the form in which
+// they are stored. Throws InvalidArgumentException, for the user.
 QString textLiteral(const RecordField& field, const QString& typed);
 
 } // namespace records

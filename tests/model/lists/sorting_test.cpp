@@ -1041,11 +1041,11 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
     };
     const int fee = columnOf("Fee"), places = columnOf("Places"), title = columnOf("Title");
     ASSERT_GE(std::min({fee, places, title}), 0);
-    // Fees alike across the first page's edge, empty ones, texts and one too large to read; the largest id makes the
-    // table a long one.
+    // Fees alike across the first page's edge, empty ones, texts and one too large to read, and places left empty;
+    // the largest id makes the table a long one.
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
             "INSERT INTO im_events (id, Title, Places, Fee) SELECT CASE i WHEN 900 THEN 30000 ELSE i END, "
-            "'Course ' || (i % 7), i % 11, CASE i % 9 WHEN 0 THEN NULL WHEN 1 THEN 'free' WHEN 2 THEN 1e300 "
+            "'Course ' || (i % 7), NULLIF(i % 11, 0), CASE i % 9 WHEN 0 THEN NULL WHEN 1 THEN 'free' WHEN 2 THEN 1e300 "
             "WHEN 3 THEN 1.005 ELSE (i % 5) * 10.5 - 20 END FROM n");
     showModule(imModul::event);
     const auto sqlite = [] { return &dynamic_cast<SQLiteDatabase&>(imDB::connection()); };

@@ -216,6 +216,8 @@ TEST_F(Saving, ATextFieldTakesOnlyWhatItsColumnHolds)
     imMenuToolbarActions::imEditInsert();
     type("imTF_evt_Title", "Course");
     save();
+    // What was left empty stays empty, not a 0 that nobody entered.
+    EXPECT_THAT(rows("SELECT typeof(Places), typeof(MinimumPlaces) FROM im_events"), ElementsAre("null|null"));
     struct Case {
         const char* field;
         const char* typed;
@@ -226,7 +228,8 @@ TEST_F(Saving, ATextFieldTakesOnlyWhatItsColumnHolds)
         {"imTF_evt_Places", "5--3", "", "5--3"},
         {"imTF_evt_Places", "2.5", "", "whole numbers only"},
         {"imTF_evt_Places", "12", "12|integer"},
-        {"imTF_evt_Places", "", "0|integer"},
+        {"imTF_evt_Places", "", "|null"},
+        {"imTF_evt_Places", "0", "0|integer"},
         {"imTF_evt_Places", "12345678901234567890", "", "too large a number"},
         {"imTF_evt_Places", "-9223372036854775809", "", "too large a number"},
         {"imTF_evt_Places", "9223372036854775807", "9223372036854775807|integer"},
