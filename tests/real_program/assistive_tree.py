@@ -52,6 +52,19 @@
                                            its page tab where WAY is "tab"; exits with 1 unless the focus then goes to,
                                            or stays on and takes, a stop named as the module that a reader can tell
 
+    assistive_tree.py announced TEXT KEY...
+                                           presses the keys in turn and waits until the program tells the tools TEXT
+                                           (a regular expression) by a notification that it shows, as a screen reader
+                                           speaks it; exits with 1 when no such notification comes within 20 seconds
+    assistive_tree.py node-described TITLE ROLE NAME TEXT
+                                           the node of that role and name in the window is described by a text that
+                                           matches TEXT, a regular expression; exits with 1 when it is not
+    assistive_tree.py round KEY ROLE      presses the key round the window, as `stops` does; exits with 1 when a stop has
+                                           that role, as a divider between the boxes
+    assistive_tree.py folder-parent TITLE PARENT
+                                           the folder window that the tree's menu opens for a new folder tells, in the
+                                           description of its field, the folder PARENT under which the new one goes
+
 TITLE is a regular expression that the whole name of a window must match. The checks are those named in CHECKS.
 """
 
@@ -515,6 +528,33 @@ def check_window(all_nodes):
     return []
 
 
+def named_groups(node):
+    """The names of the groups and panels that hold the node, from the innermost: what a screen reader tells as the
+    focus enters them."""
+    found = []
+    node = node.parent
+    while node is not None and role(node) not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_APPLICATION):
+        if role(node) in (pyatspi.ROLE_GROUPING, pyatspi.ROLE_PANEL) and name(node):
+            found.append(name(node))
+        node = node.parent
+    return tuple(found)
+
+
+def check_told_apart(all_nodes):
+    """Fields of the same name, as the captions of two groups, are each held by a named group, and told apart by the
+    groups that hold them."""
+    by_name = {}
+    for node, _ in all_nodes:
+        if role(node) in TEXTS and name(node):
+            by_name.setdefault(name(node), []).append(node)
+    faults = []
+    for field, alike in by_name.items():
+        groups = [named_groups(n) for n in alike]
+        if len(alike) > 1 and (not all(groups) or len(set(groups)) < len(groups)):
+            faults.append(f"the {len(alike)} fields '{field}' are held by the groups {groups}, which tell them not apart")
+    return faults
+
+
 CHECKS = {
     "window": check_window,
     "named": check_named,
@@ -534,6 +574,7 @@ CHECKS = {
     "trees": check_trees,
     "labels-around": check_labels_around,
     "page-tab-lists": check_page_tab_lists,
+    "told-apart": check_told_apart,
 }
 
 
@@ -833,6 +874,21 @@ def folder_window(title, item="new"):
         sys.exit("FAILED: the folder window has no button 'Cancel' for the assistive tools")
     cancel[0].queryAction().doAction(0)
     return faults
+
+
+def folder_parent(title, parent):
+    """The folder window for a new folder, opened with a folder selected, describes its field by the folder that the new
+    one goes under; Cancel closes it."""
+    open_folder_window(title)
+    all_nodes = walk("Folder")
+    field = next((n for n, _ in all_nodes if role(n) in TEXTS and n.getState().contains(pyatspi.STATE_FOCUSED)), None)
+    told = (field.description or "").strip() if field is not None else ""
+    cancel = [n for n, _ in all_nodes if role(n) in BUTTONS and name(n) == "Cancel"]
+    if cancel:
+        cancel[0].queryAction().doAction(0)
+    if field is None or not re.fullmatch(rf".*\b{re.escape(parent)}", told, re.IGNORECASE):
+        sys.exit(f"FAILED: the field of the folder window, {describe(field) if field is not None else 'nothing'}, is "
+                 f"described as '{told}', which names no folder '{parent}' that the new one goes under")
 
 
 def opens():
@@ -1352,6 +1408,46 @@ def whole():
         sys.exit(f"FAILED: in {describe(node)} " + "; ".join(faults))
 
 
+def announced(wanted, keys, seconds=20):
+    """The notifications that the program shows to the tools while the keys are pressed, and until one reads as wanted.
+    A screen reader speaks a notification when it is shown, whether or not it is on the screen."""
+    import subprocess
+    import time
+    from gi.repository import GLib
+    pattern, heard, steps = re.compile(wanted), [], list(keys)
+    deadline = [None]
+
+    def on_showing(event):
+        # A window that closes meanwhile, as the login window, takes its nodes with it.
+        try:
+            if event.detail1 and event.source is not None and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                heard.append((event.source.name or "").strip())
+        except Exception:
+            pass
+
+    def press():
+        try:
+            if steps:
+                subprocess.run(["xdotool", "key", steps.pop(0)], check=True)
+                return True
+            deadline[0] = deadline[0] or time.monotonic() + seconds
+            if any(pattern.fullmatch(h) for h in heard) or time.monotonic() > deadline[0]:
+                pyatspi.Registry.stop()
+                return False
+            return True
+        except BaseException:
+            pyatspi.Registry.stop()
+            raise
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    GLib.timeout_add(400, press)
+    pyatspi.Registry.start()
+    if not any(pattern.fullmatch(h) for h in heard):
+        sys.exit(f"FAILED: {' '.join(keys)} tells the tools {heard or 'nothing'} where '{wanted}' was wanted; the "
+                 f"focus is at {describe(focused()) if focused() is not None else 'nothing'}")
+    print(f"{' '.join(keys)}: {heard}")
+
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -1436,6 +1532,21 @@ def main(args):
                                      if len(args) > 1 and name(node) != args[1] else None)
         if fault:
             sys.exit(f"FAILED: {fault}")
+    elif command == "node-described":
+        node = shown_node(*args[1:4])
+        if not re.fullmatch(args[4], (node.description or "").strip()):
+            sys.exit(f"FAILED: {describe(node)} in the window {args[1]} is described as '{node.description}', not as "
+                     f"'{args[4]}'")
+    elif command == "round":
+        found = stops(args[1])
+        print(f"{args[1]} round: {[describe(n) if n is not None else None for n in found]}")
+        wrong = [describe(n) for n in found if n is not None and n.getRoleName() == args[2]]
+        if wrong:
+            sys.exit(f"FAILED: the round of {args[1]} stops at {wrong}")
+    elif command == "folder-parent":
+        folder_parent(args[1], args[2])
+    elif command == "announced":
+        announced(args[1], args[2:])
     elif command == "follow":
         follow(args[1], args[2])
     elif command == "pieces":

@@ -91,6 +91,23 @@ stops() { reader stops "$@" || faults+=("the stops of $*"); }
 stops ctrl+s 1
 eventually "the address is stored" answers "SELECT count(*) FROM im_addresses" 1
 sleep 1
+# What a screen reader is told after the focus that a cancel, a save or a new record thrown away leaves; the keys of
+# each as they are.
+told() {
+    local output
+    output=$(reader announced "$@" 2>&1) || faults+=("$output")
+}
+told 'The changes were cancelled and not saved\.' ctrl+m Escape
+told 'The record was saved\.' ctrl+m ctrl+s
+# A new event's date field tells the form of a date before a wrong entry does, as the time fields tell theirs.
+xdotool key ctrl+2
+sleep 1
+xdotool key ctrl+i
+eventually "the new event's fields are shown" reader shows "$main_window" text Starts
+reader node-described "$main_window" text Starts '(.+ )?YYYY-MM-DD' || faults+=("the form of the date field Starts")
+told 'The new record was discarded and not saved\.' Escape
+xdotool key ctrl+1
+sleep 1
 holds "$main_window" "${everywhere[@]}" tree tool-bar radio-buttons toggle-buttons
 # The view buttons of the tool bar tell the view that is shown.
 reader checked "$main_window" 'Show Detail View' || faults+=("the detail view's button")
@@ -99,6 +116,8 @@ menus "$main_window"
 # The record browser's buttons step through the records when the tools press them.
 reader browse "$main_window" || faults+=("the record browser of the main window")
 stops Tab
+# The dividers between the boxes are no stops of the round.
+reader round Tab separator || faults+=("a divider stands in the main window's Tab round")
 stops ctrl+2 1
 stops Tab
 stops ctrl+1 1
@@ -132,6 +151,11 @@ turned "by Ctrl+Page Down" Notes
 xdotool key Escape
 reader click "$main_window" 'page tab' 'Contact'
 pages "$main_window"
+# The page of the record that Ctrl+Page Down turns to is told by its name after the focus.
+reader click "$main_window" text 'Title'
+told 'Notes and label page' ctrl+Next
+xdotool key Escape
+reader click "$main_window" 'page tab' 'Contact'
 # The record list shows in the list view.
 reader press "$main_window" 'Show List View'
 sleep 1
@@ -147,6 +171,9 @@ reader press "$main_window" 'Show Detail View'
 # A folder made inside another is read as held by it, from which the tools tell its level.
 reader folder "$main_window" Courses
 reader folder "$main_window" Spring
+# The window that makes a folder tells a screen reader the folder that the new one goes under.
+output=$(reader folder-parent "$main_window" Spring 2>&1) || faults+=("$output")
+eventually "the folder window is closed" in_front "$main_window"
 holds "$main_window" tree-levels
 # Up to the folder that holds the new one, told as selected as it takes the focus, which reads as closed and open again
 # as the keys close and open it.
@@ -212,7 +239,10 @@ xdotool key alt+F4
 eventually "the registration window is closed" in_front "$main_window"
 
 opened '#1 - Script And Templates Manager' alt+s Return
-# Tab indents in the code field, from which Ctrl+Tab goes on to Run; the round then comes back to the code field.
+# Tab indents in the code field, from which Ctrl+Tab goes on to Run, which the field tells; the round then comes back to
+# the code field.
+reader node-described '#1 - Script And Templates Manager' text Script '.*Ctrl\+Tab goes on.*' ||
+    faults+=("the code field does not tell how the keys leave it")
 stops ctrl+Tab 1
 stops Tab 11
 holds '#1 - Script And Templates Manager' "${everywhere[@]}"
@@ -323,6 +353,8 @@ eventually "the context menu editor is closed" in_front "$main_window"
 # The translator of the custom texts, from the administration menu: its fields by their labels, its list named.
 opened Translator alt+a Down Down Return
 holds Translator named controls labels labels-around lists
+# Its two fields of each caption are told apart by the groups that hold them, the English text and the translation.
+holds Translator told-apart
 xdotool key ctrl+w
 eventually "the translator is closed" in_front "$main_window"
 
@@ -364,7 +396,14 @@ reader press 'Kalvora Pro Preferences' ADMIN
 sleep 1
 holds 'Kalvora Pro Preferences' radio-buttons
 reader checked 'Kalvora Pro Preferences' Launch || faults+=("the helper service's choice")
+# The page that Ctrl+Page Down turns to is told by its name, after the field on it that takes the focus: the one after
+# the administrator's, round the end.
+told '(LOGINS|DISPLAY) page' ctrl+Next
 xdotool key Escape
+eventually "the preferences are closed" in_front "$main_window"
+# Return saves the preferences, which the main window then tells.
+opened 'Kalvora Pro Preferences' ctrl+comma
+told 'The preferences were saved\.' Return
 eventually "the preferences are closed" in_front "$main_window"
 
 # The Help menu's windows of updates: the note that this copy has no update server, described by it, and the release
@@ -380,6 +419,10 @@ dialog 'Update History'
 xdotool key Escape
 eventually "the release notes are closed" in_front "$main_window"
 
+# A login through Open Database tells the database that it opened, after the search field that takes the focus.
+opened 'Kalvora.pro - Login' ctrl+o
+told 'Logged in to SQLiteDatabase \[database\.kvadb\]\.' Return
+eventually "the main window is back" in_front "$main_window"
 opened 'Kalvora.pro - Login' ctrl+o
 stops Tab
 # The list of databases is told by the tab whose view it shows.

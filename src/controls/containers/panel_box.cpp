@@ -119,6 +119,7 @@ bool imPanelBox::onKeyDown(const QString& key)
     SetFocus();
     const int count = std::max(PagePanel1->PanelCount(), 1);
     SetPanelTab((imTabBar1->imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count);
+    imTabBar1->announceTurnedPage();
     return true;
 }
 

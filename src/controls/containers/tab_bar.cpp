@@ -12,6 +12,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
+#include "platform/ui/window/window.h"
 
 #include <algorithm>
 
@@ -120,7 +121,14 @@ bool imTabBar::turnPage(const QString& key)
         return false;
     const int count = int(imTabs.size());
     pressAccessiblePart((imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count);
+    announceTurnedPage();
     return true;
+}
+
+void imTabBar::announceTurnedPage() const
+{
+    if (const auto window = Window(); window && imTabsActiveIndex >= 0 && imTabsActiveIndex < imTabs.size())
+        window->Announce(imStrings::imAnnouncePage().replace("{page}", imTabs[imTabsActiveIndex]));
 }
 
 std::vector<AccessiblePart> imTabBar::accessibleParts() const

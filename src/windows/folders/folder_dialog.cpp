@@ -82,8 +82,14 @@ void WindowKeyword::addAddPage()
                                               arbStrings::ARB_Add_as_child(),
                                               imPagePanel1,
                                               int(Page::add)});
-    imCheckBoxAsChild->ValueChanged.connect(
-        [this, parentName] { parentName->SetText(imCheckBoxAsChild->Value() ? folderName() : QString()); });
+    // The field, where the focus rests, tells a screen reader the folder that the new one goes under, as the label
+    // above the field shows it.
+    imCheckBoxAsChild->ValueChanged.connect([this, parentName] {
+        const QString parent = imCheckBoxAsChild->Value() ? folderName() : QString();
+        parentName->SetText(parent);
+        imTextFieldFolderNew->SetAccessibleDescription(
+            parent.isEmpty() ? QString() : arbStrings::ARB_Parent_folder().trimmed() + " " + parent);
+    });
     imCheckBoxAsChild->SetEnabled(bool(m_folder));
     imCheckBoxAsChild->SetValue(bool(m_folder));
 }

@@ -203,6 +203,7 @@ void WindowLinkClass::saveEdit()
     tickSelectedRow(true);
     endEdit();
     refreshLinkedDataBox();
+    Announce(imStrings::imAnnounceRegistrationSaved());
 }
 
 // The save script runs before a new link is written. For an existing one it runs inside the save, once that has found
@@ -279,6 +280,7 @@ void WindowLinkClass::imLinkDiscardRegistration()
     imDB::linkControllers[imLinkGetActiveModul().index]->msql.Delete_NewlyAddedFiles_WhenCanceling();
     imLinkSearchCancel();
     endEdit();
+    Announce(imStrings::imAnnounceEditCancelled());
 }
 
 bool WindowLinkClass::imLinkBeforeSelectionChange(imListbox& listbox)

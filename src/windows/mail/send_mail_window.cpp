@@ -92,6 +92,7 @@ WindowSendMailClass::WindowSendMailClass()
     setLooks();
     imListFiles->SetAccessibleName(arbStrings::Attachments());
     mailContent->SetAccessibleName(arbStrings::Mail_Message());
+    mailContent->SetAccessibleDescription(imStrings::imTabTypesATab());
     ta_Log->SetAccessibleName(arbStrings::Mail_Log());
     // The labels of the mail's page reach into the fields beside them.
     ToEmail->SetAccessibleLabel(*Label1);

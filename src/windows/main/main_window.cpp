@@ -110,6 +110,10 @@ void addBoxes(WindowMainClass& w)
     w.SplitVerticalLeft->SetAccessibleName(imStrings::imSplitterTagsAndRecords());
     w.SplitHorizontRight->SetAccessibleName(imStrings::imSplitterRecordsAndLinkedRecords());
     w.SplitVerticalTopRight->SetAccessibleName(imStrings::imSplitterRecordsAndLinkedTags());
+    // Four stops between the boxes would lengthen every Tab round by what a screen reader user does not work in.
+    for (const auto& splitter :
+         {w.SplitHorizontLeft, w.SplitVerticalLeft, w.SplitHorizontRight, w.SplitVerticalTopRight})
+        splitter->AllowTabStop = false;
 }
 
 // Where the focus rests while no field has it, with the keys that browse the records. Nothing of it is seen, yet it

@@ -476,6 +476,8 @@ void WindowSettings::finishSave(bool personalSaved)
         return;
     }
     Close();
+    if (Main::face())
+        Main::face()->Announce(imStrings::imAnnouncePreferencesSaved());
     DesktopApplication* application = DesktopApplication::current();
     if (after == AfterSave::Nothing || !application)
         return;

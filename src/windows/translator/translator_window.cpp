@@ -158,6 +158,8 @@ void WindowTranslatorClass::CreateControls()
     popLanguage = add<DesktopPopupMenu>(
         {"popLanguage", {433, 258, 454, 20}, Lock::LTR, kLanguages.join('\n'), {}, 0, {}, true, true, kLanguageTab});
     popLanguage->SetSelectedRowIndex(0);
+    // The group of the translation shows no caption; a screen reader hears it by the language, apart from the English.
+    gbTranslation->SetAccessibleName(popLanguage->SelectedRowText());
     lblLanguage = add<DesktopLabel>({"lblLanguage", {285, 259, 136, 20}, Lock::LT, imStrings::xLateTargetLanguage()});
     lblControls = add<DesktopLabel>({"lblControls", {20, 15, 253, 20}, Lock::LT, imStrings::xLateListboxControls()});
     pbSave = add<DesktopButton>({"pbSave",
@@ -419,6 +421,7 @@ void WindowTranslatorClass::browseTo(int row)
 
 void WindowTranslatorClass::popLanguage_SelectionChanged()
 {
+    gbTranslation->SetAccessibleName(popLanguage->SelectedRowText());
     if (lang)
         lang->changeLanguage(popLanguage->SelectedRowText());
 }

@@ -1,6 +1,7 @@
 #include "blank_window.h"
 #include "platform/ui/accessibility/text_pieces.h"
 #include "platform/ui/controls/canvas.h"
+#include "platform/ui/controls/date_control.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
 #include "support/ui/accessibility_events.h"
@@ -523,4 +524,44 @@ TEST_F(Accessibility, TheLinesOfATextEndAfterTheirBreaks)
     int start = 0, end = 0;
     EXPECT_EQ(accessibility::pieceOfText("", 0, QAccessible::WordBoundary, PieceSide::At, &start, &end), "");
     EXPECT_EQ(std::pair(start, end), std::pair(-1, -1));
+}
+
+// What a window tells the tools of what happened is a notification shown to them after the focus that went with it,
+// named by its text, hidden and out of the focus's way; each telling is heard anew, the same text too.
+TEST_F(Accessibility, AWindowTellsWhatHappenedAfterTheFocusByANotification)
+{
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    settle();
+    HeardEvents events;
+    field->SetFocus();
+    window->Announce("The record was saved.");
+    window->Announce("The record was saved.");
+    settle();
+    std::vector<std::string> told;
+    bool focusHeard = false;
+    for (const auto& one : events.take()) {
+        focusHeard = focusHeard || (one.object == field->widget() && one.type == QAccessible::Focus);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(one.object);
+        if (one.type == QAccessible::ObjectShow && reader && reader->role() == QAccessible::Notification) {
+            told.push_back(nameOf(*reader));
+            EXPECT_TRUE(focusHeard) << "told before the focus";
+            EXPECT_TRUE(reader->state().invisible);
+            EXPECT_FALSE(reader->state().focusable);
+        }
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{"The record was saved.", "The record was saved."}));
+}
+
+// A date field tells the form in which a date is typed after its description, before a wrong entry shows it.
+TEST_F(Accessibility, ADateFieldTellsItsFormBeforeAWrongEntry)
+{
+    const auto date = window->add<DesktopDateControl>({.bounds = {0, 0, 130, 22}});
+    date->SetDateFormat(DesktopDateControl::DateFormats::YearMonthDay);
+    const auto line = [&] { return QAccessible::queryAccessibleInterface(date->widget()->focusProxy()); };
+    ASSERT_NE(line(), nullptr);
+    EXPECT_EQ(line()->text(QAccessible::Description), "YYYY-MM-DD");
+    date->SetTooltip("The first day of the course.");
+    date->SetDateFormat(DesktopDateControl::DateFormats::DayMonthYear);
+    EXPECT_EQ(line()->text(QAccessible::Description).toStdString(),
+              "The first day of the course. " + date->FormatHint().toStdString());
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/accessibility/accessibility.h"
 
+#include "platform/ui/accessibility/announcement.h"
 #include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/accessibility/drawn_accessible.h"
 #include "platform/ui/accessibility/list_accessible.h"
@@ -69,6 +70,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return menus::makeItemReader(object);
+    if (QAccessibleInterface* notification = accessibility::makeAnnouncementReader(widget))
+        return notification;
     if (auto* shell = dynamic_cast<WindowShell*>(widget); shell && shell->isWindow())
         return new WindowAccessible(shell);
     DesktopControl* control = widget ? DesktopControl::fromWidget(widget) : nullptr;

@@ -185,7 +185,7 @@ void DesktopControl::SetTooltip(const QString& text)
     if (std::exchange(m_tooltip, text) == text)
         return;
     m_widget->setToolTip(widgets::plainTooltip(text));
-    m_widget->setAccessibleDescription(accessibleDescription());
+    showAccessibleDescription();
     showAccessibleName(); // a button that shows only a picture is named by its help tag
 }
 
@@ -202,7 +202,7 @@ void DesktopControl::SetAccessibleDescription(const QString& text)
     if (!m_accessibility)
         m_accessibility = std::make_unique<Accessibility>();
     m_accessibility->description = text;
-    m_widget->setAccessibleDescription(accessibleDescription());
+    showAccessibleDescription();
 }
 
 void DesktopControl::SetAccessibleLabel(DesktopControl& label, Labels labels)
@@ -275,6 +275,13 @@ void DesktopControl::showAccessibleName()
         m_widget->setAccessibleName(name);
         accessibleNameShown(name);
     }
+}
+
+void DesktopControl::showAccessibleDescription()
+{
+    const QString description = accessibleDescription();
+    m_widget->setAccessibleDescription(description);
+    accessibleDescriptionShown(description);
 }
 
 void DesktopControl::SetMouseCursor(MouseCursor cursor)

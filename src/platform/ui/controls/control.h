@@ -332,6 +332,8 @@ protected:
     void accessibleTextChanged();
     // For a control made of several widgets, which names those that the tools reach by the control's name.
     virtual void accessibleNameShown(const QString&) {}
+    // The same for the description, which the tools read after the name.
+    virtual void accessibleDescriptionShown(const QString&) {}
     // Called when the size, the font or isUsable() has changed.
     virtual void sizeChanged() {}
     virtual void fontChanged() {}
@@ -366,6 +368,7 @@ private:
 
     struct Accessibility;
     void showAccessibleName();
+    void showAccessibleDescription();
 
     struct FontSettings {
         QString name = "System";

@@ -176,6 +176,11 @@ void DesktopDateControl::accessibleNameShown(const QString& name)
     view().box->setAccessibleName(name);
 }
 
+void DesktopDateControl::accessibleDescriptionShown(const QString& description)
+{
+    view().line->setAccessibleDescription(description.isEmpty() ? FormatHint() : description + " " + FormatHint());
+}
+
 DateWidget& DesktopDateControl::view() const
 {
     return static_cast<DateWidget&>(*widget());
@@ -262,6 +267,7 @@ void DesktopDateControl::showState()
         parts.line->setText(text);
     markInvalid(false);
     parts.arrange();
+    accessibleDescriptionShown(accessibleDescription());
 }
 
 // The value follows every key, because a record can be saved without leaving the field.

@@ -66,8 +66,10 @@ public:
     void edit(EditCommand command) override;
 
 protected:
-    // The line and the check box bear the field's name.
+    // The line and the check box bear the field's name; the line tells the form in which a date is typed after the
+    // description, before a wrong entry makes the field red.
     void accessibleNameShown(const QString& name) override;
+    void accessibleDescriptionShown(const QString& description) override;
 
 private:
     struct State {

@@ -80,6 +80,8 @@ protected:
     void setInitialText(const QString& text) override { SetCaption(text); }
     QString labelText() const override { return m_caption; }
     QString ownAccessibleName() const override { return m_caption; }
+    // A group that a screen reader names as the focus enters it, as it tells apart two fields of one label.
+    AccessibleRole accessibleRole() const override { return AccessibleRole::Grouping; }
     void showUsable(bool) override { Refresh(); }
     // Set on the widget, the font would spread to the controls inside.
     void showFont(const QFont&) override { Refresh(); }

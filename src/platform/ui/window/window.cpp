@@ -1,6 +1,7 @@
 #include "platform/ui/window/window.h"
 
 #include "platform/base/timer.h"
+#include "platform/ui/accessibility/announcement.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/app/toolkit.h"
 #include "platform/ui/controls/widget_support.h"
@@ -78,6 +79,12 @@ Ref<DesktopWindow> DesktopWindow::front()
 QWidget* DesktopWindow::shell() const
 {
     return m_shell;
+}
+
+void DesktopWindow::Announce(const QString& text, int delay) const
+{
+    if (!isClosed())
+        accessibility::announce(m_shell, text, delay);
 }
 
 DesktopWindow* DesktopWindow::containing(const QWidget* widget)

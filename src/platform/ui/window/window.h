@@ -120,6 +120,9 @@ public:
     virtual bool takesKeyboard() const { return true; }
     // Over the whole window, where a control has no shape of its own.
     void SetMouseCursor(MouseCursor cursor);
+    // Tells the desktop's assistive tools what happened, as that work was saved, after what the focus tells, or that
+    // many milliseconds later.
+    void Announce(const QString& text, int delay = 0) const;
     void Hide() { SetVisible(false); }
     // Takes effect from the event loop, so a window that is hidden again before then never flashes.
     void SetVisible(bool visible) override;

@@ -1,5 +1,6 @@
 #include "windows/login/session/session_start.h"
 
+#include "controls/containers/status_bar.h"
 #include "controls/dialogs/notices/first_steps.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
@@ -106,6 +107,12 @@ void showMainWindow()
     imUI::imAspectSettings1->Load(1);
     imUI::imSetDetailAndListButton();
     Main::face()->OSXMainToolbar->FocusSearchField();
+    // The status bar names the database. A screen reader drops what it is told while it still reads the flood of the
+    // new window's controls, which takes it some seconds on a busy machine, and hears it after the search field that
+    // has the focus.
+    constexpr int kOnceTheWindowIsRead = 3000;
+    Main::face()->Announce(imStrings::imAnnounceLoggedIn().replace("{database}", Main::face()->imStatusBar1->Text1()),
+                           kOnceTheWindowIsRead);
 }
 
 } // namespace

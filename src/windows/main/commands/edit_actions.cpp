@@ -196,6 +196,7 @@ bool waitsForFilings(const Page& page)
         imUI::imSetEditingColor(page.module, false);
         g_saveAfterFilings.status = WindowMain->imStatusBar1->Text1();
         WindowMain->imStatusBar1->SetText1(imStrings::imSaveAfterFiling());
+        WindowMain->Announce(imStrings::imSaveAfterFiling());
         WindowMain->cvCatchKey->SetFocus();
         WindowMain->SetMouseCursor(MouseCursor::Wait);
         saveOnceFilingsHaveEnded();
@@ -321,8 +322,11 @@ void imMenuToolbarActions::imEditModify()
 
 void imMenuToolbarActions::imEditSave()
 {
-    if (beginOrFinishEdit() != Outcome::nothing)
+    const Outcome outcome = beginOrFinishEdit();
+    if (outcome != Outcome::nothing)
         WindowMain->cvCatchKey->SetFocus();
+    if (outcome == Outcome::stored)
+        WindowMain->Announce(imStrings::imAnnounceRecordSaved());
 }
 
 void imMenuToolbarActions::imEditCancel()
@@ -341,10 +345,13 @@ void imMenuToolbarActions::cancelShownEdit(bool offersRemovingAnEmptyAddedRecord
         return;
     if (!WindowMain->imWindowLinkIsVisible) {
         dropSaveAfterFilings();
-        if (imState->IsEditMode())
+        if (imState->IsEditMode()) {
             cancelEdit(shownPage(), offersRemovingAnEmptyAddedRecord);
-        else if (imState->IsInsertMode())
+            WindowMain->Announce(imStrings::imAnnounceEditCancelled());
+        } else if (imState->IsInsertMode()) {
             cancelInsert(shownPage());
+            WindowMain->Announce(imStrings::imAnnounceNewRecordDiscarded());
+        }
         WindowMain->SetChanged(false);
         WindowMain->OSXMainToolbar->FocusSearchField();
     }

@@ -136,6 +136,7 @@ void WindowScriptClass::createScriptPage()
     ScriptEditor->ShowLineNumbers = true;
     ScriptEditor->SetAllowFocusRing(false);
     ScriptEditor->SetAccessibleName(arbStrings::Script());
+    ScriptEditor->SetAccessibleDescription(imStrings::imTabTypesATab());
     VScrollbar = add<DesktopScrollbar>(onPage("VScrollbar", {430, 449, 16, 100}, Lock::LT, {}, 0));
     HScrollbar = add<DesktopScrollbar>(onPage("HScrollbar", {159, 561, 100, 16}, Lock::LT, {}, 1));
     ErrorListbox = add<DesktopListBox>(onPage("ErrorListbox", {-1, 618, 1025, 127}, Lock::LRB, {}, 12));

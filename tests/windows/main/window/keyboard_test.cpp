@@ -54,11 +54,16 @@ TEST_F(KeyboardAlone, FilesTheSelectedRecordIntoTheSelectedFolder)
     EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), ElementsAre("3|2"));
 }
 
+// The dividers between the boxes are no stops of the Tab round; one that has the focus takes the arrow keys and Space.
 TEST_F(KeyboardAlone, MovesAndDocksASplitter)
 {
     const auto splitter = window().SplitVerticalLeft;
     const int width = window().imTreeViewBox1->Width();
-    ASSERT_TRUE(tabTo(splitter));
+    for (const auto& divider :
+         {window().SplitHorizontLeft, splitter, window().SplitHorizontRight, window().SplitVerticalTopRight})
+        EXPECT_FALSE(tabTo(divider)) << divider->Name().toStdString();
+    splitter->SetFocus();
+    ASSERT_TRUE(splitter->HasFocus());
     press(Qt::Key_Left);
     press(Qt::Key_Space);
     EXPECT_TRUE(splitter->IsDocked());
