@@ -12,8 +12,9 @@
 # the letters that BackSpace rubs out of the code field told as themselves; a Tab round of the detail
 # screens, the registration window, the script manager and the login window, and the page keys of the preferences,
 # stop only where a screen reader can tell the stop; the items of the menus read by their captions, with their keys apart.
-# A field, a password, the code field and the script help tell the character, word, sentence and line at every offset
-# at once, and a password none of them; what a field tells as it is typed in and selected holds its last character.
+# A field, a password, a text area, the code field and the script help tell the character, word, sentence and line at
+# every offset at once, and a password none of them; what a field tells as it is typed in and selected holds its last
+# character.
 # Every window has a name: a question or a script's prompt that shows no title is called by what it asks; the Help
 # menu's note on updates and its release notes are walked too. At the scale that `scale` gives, by default 1.
 if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
@@ -140,6 +141,9 @@ turned() {
 reader click "$main_window" text 'Title'
 reader click "$main_window" 'page tab' 'Notes and label'
 turned "by its tab" Notes
+# A text area tells its lines as it wraps them, as the other texts their pieces; the edit is cancelled by Escape below.
+xdotool type $'Met at the fair. Wants the list of the courses of the spring and the summer.\nCalls back.'
+pieces text
 xdotool key Escape
 sleep 0.5
 xdotool key Tab

@@ -565,3 +565,32 @@ TEST_F(Accessibility, ADateFieldTellsItsFormBeforeAWrongEntry)
     EXPECT_EQ(line()->text(QAccessible::Description).toStdString(),
               "The first day of the course. " + date->FormatHint().toStdString());
 }
+
+// A text area tells its lines as it shows them, wrapped, and its paragraphs apart; the pieces before and after an
+// offset follow each other as they do in a field.
+TEST_F(Accessibility, ATextAreaTellsItsLinesAsItShowsThem)
+{
+    const QString notes = "Met at the fair and wants the list of courses\nCalls back";
+    const auto area = window->add<DesktopTextArea>({.bounds = {0, 0, 120, 200}, .text = notes});
+    area->SetHasHorizontalScrollbar(false);
+    settle();
+    QAccessibleTextInterface* text = readerOf(*area)->textInterface();
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->characterCount(), notes.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), notes);
+    int start = 0, end = 0;
+    const QString first = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_LT(end, notes.indexOf('\n')) << "the first line '" << first.toStdString() << "' is not wrapped";
+    EXPECT_TRUE(notes.startsWith(first));
+    int nextStart = 0, nextEnd = 0;
+    text->textAfterOffset(0, QAccessible::LineBoundary, &nextStart, &nextEnd);
+    EXPECT_EQ(nextStart, end);
+    const int calls = int(notes.indexOf("Calls"));
+    EXPECT_EQ(text->textAtOffset(calls + 2, QAccessible::LineBoundary, &start, &end), "Calls back");
+    EXPECT_EQ(text->textBeforeOffset(0, QAccessible::CharBoundary, &start, &end), "");
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), "Met ");
+    EXPECT_EQ(text->textAfterOffset(1, QAccessible::WordBoundary, &start, &end), "at ");
+    text->attributes(calls + 9, &start, &end);
+    EXPECT_EQ(end, notes.size());
+}

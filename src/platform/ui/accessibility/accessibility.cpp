@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace {
@@ -64,7 +65,7 @@ bool handsFocusToAnAncestor(const QWidget& widget)
 }
 
 // Asked before Qt's own factory for every widget and every item of a menu: the drawn controls get interfaces that tell
-// of what they draw, the one-line fields and the items of menus ours, every other widget Qt's own.
+// of what they draw, the fields, text areas and items of menus ours, every other widget Qt's own.
 QAccessibleInterface* makeInterface(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -79,6 +80,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new FocusHandedOnAccessible(widget);
     if (qobject_cast<QLineEdit*>(widget))
         return new LineEditAccessible(widget);
+    if (qobject_cast<QPlainTextEdit*>(widget))
+        return new TextAreaAccessible(widget);
     if (!control || control->widget() != widget)
         return menus::makeItemReader(object);
     if (dynamic_cast<DesktopListBox*>(control))

@@ -4,33 +4,21 @@
 #pragma once
 
 #include "platform/ui/accessibility/control_accessible.h"
-#include "platform/ui/accessibility/text_pieces.h"
+#include "platform/ui/accessibility/document_text.h"
 
 class QTextEdit;
 
-class PageAccessible : public ControlAccessible, public AccessibleTextPieces {
+class PageAccessible : public ControlAccessible, public DocumentText<QTextEdit> {
 public:
     explicit PageAccessible(QWidget* widget) : ControlAccessible(widget, QAccessible::EditableText) {}
 
+    using DocumentText::text;
     QAccessible::Role role() const override { return QAccessible::EditableText; }
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int, int) override {}
-
-private:
+protected:
     // Null once the control is gone.
-    QTextEdit* page() const;
+    QTextEdit* editor() const override;
 };

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -344,6 +345,46 @@ void LineEditAccessible::replaceText(int startOffset, int endOffset, const QStri
     // As the user's own edit, which the field's signals and its undo take.
     field()->setSelection(start, end - start);
     field()->insert(text);
+}
+
+QPlainTextEdit* TextAreaAccessible::editor() const
+{
+    return static_cast<QPlainTextEdit*>(widget());
+}
+
+QString TextAreaAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Value)
+        return text(0, characterCount());
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State TextAreaAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = editor()->isReadOnly();
+    state.editable = !editor()->isReadOnly();
+    state.multiLine = true;
+    state.selectableText = true;
+    return state;
+}
+
+void* TextAreaAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+void TextAreaAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    if (editor()->isReadOnly())
+        return;
+    setSelection(0, std::min(startOffset, endOffset), std::max(startOffset, endOffset));
+    // As the user's own edit, which the area's signals and its undo take.
+    editor()->insertPlainText(text);
 }
 
 namespace {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "platform/ui/accessibility/control_accessible.h"
+#include "platform/ui/accessibility/document_text.h"
 #include "platform/ui/accessibility/text_pieces.h"
 
 class DesktopTextInputCanvas;
 class QLineEdit;
+class QPlainTextEdit;
 
 // An editable text of ours deletes and inserts by replacing.
 class ReplacingText : public QAccessibleEditableTextInterface {
@@ -76,6 +78,23 @@ protected:
 
 private:
     QLineEdit* field() const;
+};
+
+// A text area, as the tools read it, in place of the toolkit's own, which told the pieces before and after an offset
+// wrongly and ran the lines together: its text, lines, caret and selection, and whether it can be edited.
+class TextAreaAccessible : public QAccessibleWidget, public DocumentText<QPlainTextEdit>, public ReplacingText {
+public:
+    // The widget is a QPlainTextEdit.
+    explicit TextAreaAccessible(QWidget* area) : QAccessibleWidget(area, QAccessible::EditableText) {}
+
+    using DocumentText::text;
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+protected:
+    QPlainTextEdit* editor() const override;
 };
 
 namespace accessibility {

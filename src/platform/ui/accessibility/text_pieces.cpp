@@ -21,7 +21,8 @@ bool endsALine(const QString& text, qsizetype at)
 // one begins to where the next begins, the spaces and signs after it included, as a sentence does; the screen readers
 // tell a move by word from these pieces, and say nothing where a word ends before the caret that moved past it. A line
 // ends after its break, which it holds.
-std::vector<int> placesBetweenPieces(const QString& text, QAccessible::TextBoundaryType boundary)
+std::vector<int> placesBetweenPieces(const QString& text, QAccessible::TextBoundaryType boundary,
+                                     const std::vector<int>& lineStarts)
 {
     const int length = int(text.size());
     std::vector<int> places{0};
@@ -31,6 +32,12 @@ std::vector<int> placesBetweenPieces(const QString& text, QAccessible::TextBound
     };
     switch (boundary) {
     case QAccessible::LineBoundary:
+        if (!lineStarts.empty()) {
+            for (const int start : lineStarts)
+                add(start);
+            break;
+        }
+        [[fallthrough]];
     case QAccessible::ParagraphBoundary:
         for (int at = 0; at < length; ++at)
             if (endsALine(text, at))
@@ -60,7 +67,7 @@ std::vector<int> placesBetweenPieces(const QString& text, QAccessible::TextBound
 namespace accessibility {
 
 QString pieceOfText(const QString& text, int offset, QAccessible::TextBoundaryType boundary, PieceSide side,
-                    int* startOffset, int* endOffset)
+                    int* startOffset, int* endOffset, const std::vector<int>& lineStarts)
 {
     *startOffset = *endOffset = -1;
     const int length = int(text.size());
@@ -68,7 +75,7 @@ QString pieceOfText(const QString& text, int offset, QAccessible::TextBoundaryTy
         offset = length;
     if (text.isEmpty() || offset < 0 || offset > length)
         return {};
-    const std::vector<int> places = placesBetweenPieces(text, boundary);
+    const std::vector<int> places = placesBetweenPieces(text, boundary, lineStarts);
     const int pieces = int(places.size()) - 1;
     // The piece that holds the offset; at the end, the last, but for a character, of which there is none at the end.
     int at = int(std::upper_bound(places.begin(), places.end(), offset) - places.begin()) - 1;
@@ -118,5 +125,6 @@ QString AccessibleTextPieces::piece(int offset, QAccessible::TextBoundaryType bo
         *startOffset = *endOffset = -1;
         return {};
     }
-    return accessibility::pieceOfText(text(0, characterCount()), offset, boundary, side, startOffset, endOffset);
+    return accessibility::pieceOfText(text(0, characterCount()), offset, boundary, side, startOffset, endOffset,
+                                      boundary == QAccessible::LineBoundary ? shownLineStarts() : std::vector<int>{});
 }

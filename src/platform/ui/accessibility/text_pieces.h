@@ -6,6 +6,8 @@
 
 #include <QAccessibleTextInterface>
 
+#include <vector>
+
 class QString;
 
 namespace accessibility {
@@ -17,8 +19,10 @@ enum class PieceSide { Before, At, After };
 // The piece of that kind beside or at the offset, and its offsets, the end not included. At the end of the text the
 // piece at it is the last one (a character has none there); -1 stands for the end. Where there is no such piece, or the
 // offset lies outside the text, the text is empty and both offsets -1.
+// The lines are those that begin at lineStarts, where it is given, as the lines that a text area wraps; else those that
+// end at the line breaks.
 QString pieceOfText(const QString& text, int offset, QAccessible::TextBoundaryType boundary, PieceSide side,
-                    int* startOffset, int* endOffset);
+                    int* startOffset, int* endOffset, const std::vector<int>& lineStarts = {});
 
 } // namespace accessibility
 
@@ -39,6 +43,8 @@ public:
 protected:
     // A text kept from the tools, as a password, tells none of its pieces.
     virtual bool keepsTextBack() const { return false; }
+    // Where the lines that the text shows begin, after the first, in order; none for lines that end only at breaks.
+    virtual std::vector<int> shownLineStarts() const { return {}; }
 
 private:
     QString piece(int offset, QAccessible::TextBoundaryType boundary, accessibility::PieceSide side, int* startOffset,
