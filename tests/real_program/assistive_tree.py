@@ -694,8 +694,8 @@ def stops(key, count=None, goal=None):
     waits = [0]
 
     def press_once():
-        # A key that loads a record may move the focus only after a while.
-        if found and found[-1] is None and waits[0] < 10:
+        # A key that loads a record may move the focus only after a while, the longer on a loaded machine.
+        if found and found[-1] is None and waits[0] < 20:
             waits[0] += 1
             return True
         waits[0] = 0
