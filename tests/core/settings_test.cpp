@@ -160,6 +160,47 @@ TEST_F(PersonalSettings, KeepWhoseScriptsRunSealedSoThatAWrittenOrChangedListTru
     }
 }
 
+// Two programs that run at once on one settings file, as a start whose running program did not answer: each keeps
+// what the other answered meanwhile, whichever writes the list last, and what it changed itself.
+TEST_F(PersonalSettings, KeepTheAnswersOfAnotherProgramOnTheSameFileWhenTheListIsWritten)
+{
+    const QString course = "im_g1 on mysql://db.example.org:3306/courses/im_";
+    const QString file = ScriptTrust::contentsKey(support::inHome("courses.kvadb"), "im_");
+    const auto before = loaded();
+    before->scriptTrust.setAnswer("im_Kept", true);
+    before->scriptTrust.setAnswer("im_Gone", true);
+    before->scriptTrust.keepContents(file, {"a1"}, true);
+    ASSERT_TRUE(before->SaveSetting("ScriptTrust"));
+    before->MakeWaitingWrites();
+
+    const auto running = loaded();
+    const auto second = loaded();
+    second->scriptTrust.setAnswer(course, true);
+    second->scriptTrust.keepContents(file, {"a1", "b2"}, true);
+    ASSERT_TRUE(second->SaveSetting("ScriptTrust"));
+    second->MakeWaitingWrites();
+    // The running one forgets an answer of its own and leaves the rest as it read them.
+    running->scriptTrust.setAnswer("im_Gone", std::nullopt);
+    running->scriptTrust.setAnswer("im_Mine", false);
+    for (const auto& [how, write] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+             {"in passing",
+              [&] {
+                  ASSERT_TRUE(running->SaveSetting("ScriptTrust"));
+                  running->MakeWaitingWrites();
+              }},
+             {"at its end", [&] { ASSERT_TRUE(running->Save()); }}}) {
+        write();
+        const auto next = loaded();
+        EXPECT_EQ(next->scriptTrust.answerFor(course), true) << how;
+        EXPECT_EQ(next->scriptTrust.answerForContents(file, {"a1", "b2"}, nullptr), true) << how;
+        EXPECT_EQ(next->scriptTrust.answerFor("im_Kept"), true) << how;
+        EXPECT_EQ(next->scriptTrust.answerFor("im_Mine"), false) << how;
+        EXPECT_EQ(next->scriptTrust.answerFor("im_Gone"), std::nullopt) << how;
+        // The program that wrote last holds in memory what the file holds.
+        EXPECT_EQ(running->scriptTrust.answerFor(course), true) << how;
+    }
+}
+
 TEST_F(PersonalSettings, ReadRowsLenientlyAndRepairAnOldColumnTable)
 {
     loaded()->SupportDB->ExecuteScript(

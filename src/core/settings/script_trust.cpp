@@ -242,6 +242,74 @@ std::optional<QString> ScriptTrust::opened(const QString& sealed)
     return im::unwrap(sealed, kPurpose.toByteArray());
 }
 
+namespace {
+
+// Takes into `mine` what `theirs` changed since `base`, where `mine` left it as it was in `base`.
+template <typename Map>
+bool takeChanges(Map& mine, const Map& base, const Map& theirs)
+{
+    bool changed = false;
+    for (const auto& [key, value] : theirs) {
+        const auto before = base.find(key);
+        if (before != base.end() && before->second == value)
+            continue;
+        const auto here = mine.find(key);
+        const bool leftHere =
+            before == base.end() ? here == mine.end() : here != mine.end() && here->second == before->second;
+        if (leftHere) {
+            mine[key] = value;
+            changed = true;
+        }
+    }
+    for (const auto& [key, value] : base) {
+        if (theirs.contains(key))
+            continue;
+        const auto here = mine.find(key);
+        if (here != mine.end() && here->second == value) {
+            mine.erase(here);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+ScriptTrust::Held ScriptTrust::held() const
+{
+    return {
+        .answers = m_answers, .contents = m_contents, .copies = m_copies, .origins = m_origins, .madeHere = m_madeHere};
+}
+
+void ScriptTrust::take(Held held)
+{
+    m_answers = std::move(held.answers);
+    m_contents = std::move(held.contents);
+    m_copies = std::move(held.copies);
+    m_origins = std::move(held.origins);
+    m_madeHere = std::move(held.madeHere);
+}
+
+QString ScriptTrust::sealedOver(const std::optional<QString>& stored)
+{
+    // A row that nobody has written since is taken as it is: the marks of a row of an earlier version, which kept
+    // none, are made anew at each reading.
+    const std::optional<Held> theirs = !stored || *stored == m_storedText ? std::nullopt : heldIn(*stored);
+    if (theirs) {
+        takeChanges(m_answers, m_asStored.answers, theirs->answers);
+        if (takeChanges(m_contents, m_asStored.contents, theirs->contents))
+            ++m_contentsRevision;
+        takeChanges(m_copies, m_asStored.copies, theirs->copies);
+        takeChanges(m_origins, m_asStored.origins, theirs->origins);
+        for (const QString& digest : theirs->madeHere)
+            if (!m_asStored.madeHere.contains(digest))
+                noteMadeHere(digest);
+    }
+    m_asStored = held();
+    m_storedText = sealed();
+    return m_storedText;
+}
+
 QString ScriptTrust::sealed() const
 {
     if (m_answers.empty() && m_contents.empty() && m_copies.empty() && m_madeHere.isEmpty() && m_origins.empty())
@@ -277,39 +345,46 @@ QString ScriptTrust::sealed() const
 
 void ScriptTrust::readSealed(const QString& stored)
 {
-    m_answers.clear();
-    m_contents.clear();
     ++m_contentsRevision;
-    m_copies.clear();
-    m_origins.clear();
-    m_madeHere.clear();
-    if (stored.isEmpty())
-        return;
-    const auto plain = im::unwrap(stored, kPurpose.toByteArray());
-    if (!plain) {
+    std::optional<Held> read = heldIn(stored);
+    if (!read) {
         im::logError("[ScriptTrust.Load] The list of databases whose scripts may run is damaged, or was made under "
                      "another key; no database's scripts run until the user lets them.");
-        return;
+        read.emplace();
     }
+    m_asStored = *read;
+    m_storedText = stored;
+    take(std::move(*read));
+}
+
+std::optional<ScriptTrust::Held> ScriptTrust::heldIn(const QString& stored)
+{
+    Held held;
+    if (stored.isEmpty())
+        return held;
+    const auto plain = im::unwrap(stored, kPurpose.toByteArray());
+    if (!plain)
+        return std::nullopt;
     const QJsonObject all = QJsonDocument::fromJson(plain->toUtf8()).object();
-    m_answers = membersOf<bool>(all, QLatin1StringView("answers"));
+    held.answers = membersOf<bool>(all, QLatin1StringView("answers"));
     const QJsonObject contents = all.value(QLatin1StringView("contents")).toObject();
     for (auto entry = contents.begin(); entry != contents.end(); ++entry) {
-        const QJsonObject held = entry.value().toObject();
-        if (!held.value(QLatin1StringView("runs")).isBool())
+        const QJsonObject kept = entry.value().toObject();
+        if (!kept.value(QLatin1StringView("runs")).isBool())
             continue;
-        const QStringList fingerprints = stringsOf(held, QLatin1StringView("fingerprints"));
-        const QStringList brought = stringsOf(held, QLatin1StringView("brought"));
-        m_contents[entry.key()] = {.fingerprints = {fingerprints.begin(), fingerprints.end()},
-                                   .runs = held.value(QLatin1StringView("runs")).toBool(),
-                                   .brought = {brought.begin(), brought.end()},
-                                   .broughtBy = held.value(QLatin1StringView("broughtBy")).toString()};
+        const QStringList fingerprints = stringsOf(kept, QLatin1StringView("fingerprints"));
+        const QStringList brought = stringsOf(kept, QLatin1StringView("brought"));
+        held.contents[entry.key()] = {.fingerprints = {fingerprints.begin(), fingerprints.end()},
+                                      .runs = kept.value(QLatin1StringView("runs")).toBool(),
+                                      .brought = {brought.begin(), brought.end()},
+                                      .broughtBy = kept.value(QLatin1StringView("broughtBy")).toString()};
     }
-    m_copies = membersOf<QString>(all, QLatin1StringView("copies"));
+    held.copies = membersOf<QString>(all, QLatin1StringView("copies"));
     // An earlier version kept the files imported since their last login in a list, and no mark.
     for (const QString& path : stringsOf(all, QLatin1StringView("imported")))
-        if (!m_copies.contains(path))
-            m_copies[path] = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_origins = membersOf<QString>(all, QLatin1StringView("origins"));
-    m_madeHere = stringsOf(all, QLatin1StringView("madeHere"));
+        if (!held.copies.contains(path))
+            held.copies[path] = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    held.origins = membersOf<QString>(all, QLatin1StringView("origins"));
+    held.madeHere = stringsOf(all, QLatin1StringView("madeHere"));
+    return held;
 }

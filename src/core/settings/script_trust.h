@@ -69,6 +69,11 @@ public:
     // The text of the settings row, sealed, and back. A text that cannot be opened leaves nothing trusted.
     QString sealed() const;
     void readSealed(const QString& stored);
+    // The text to write over `stored`, what the file holds now: another program on the same settings file, as a start
+    // whose running program did not answer, may have written its answers since this one read or wrote the row. What it
+    // changed there is taken in, where this one left that as it was, so that neither loses what the other was told;
+    // a text that cannot be opened, or none, is written over as before.
+    QString sealedOver(const std::optional<QString>& stored);
     // What a sealed text holds, or nothing if it cannot be opened.
     static std::optional<QString> opened(const QString& sealed);
 
@@ -79,7 +84,24 @@ private:
         // noteBroughtByLayout
         std::set<QString> brought;
         QString broughtBy;
+        bool operator==(const Contents&) const = default;
     };
+    // All that the row holds, as last read from or written to the file.
+    struct Held {
+        std::map<QString, bool> answers;
+        std::map<QString, Contents> contents;
+        std::map<QString, QString> copies;
+        std::map<QString, QString> origins;
+        QStringList madeHere;
+    };
+    // Nothing where the text cannot be opened.
+    static std::optional<Held> heldIn(const QString& stored);
+    Held held() const;
+    void take(Held held);
+    Held m_asStored;
+    // The text that it was read from or written as.
+    QString m_storedText;
+
     std::map<QString, bool> m_answers;
     // By contentsKey.
     std::map<QString, Contents> m_contents;

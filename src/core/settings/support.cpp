@@ -110,9 +110,26 @@ std::vector<Setting> imSupport::settings()
         {"MailCopyToSender", MailCopyToSender},
         Setting::custom(
             "ScriptTrust", [this](const QString& stored) { scriptTrust.readSealed(stored); },
-            [this] { return scriptTrust.sealed(); })
+            [this] { return scriptTrust.sealedOver(storedScriptTrust()); })
             .sealedWith(ScriptTrust::opened),
     });
+}
+
+std::optional<QString> imSupport::storedScriptTrust() const
+{
+    // Read as the row's write is made, with no other write of the file under way. Nothing where there is no row or
+    // it cannot be read: the list in memory is then written as it is.
+    if (!SupportDB)
+        return std::nullopt;
+    try {
+        const Ref<RowSet> rows = SupportDB->SelectSQL("SELECT setting FROM settings WHERE keyname = 'ScriptTrust'");
+        if (rows->AfterLastRow())
+            return std::nullopt;
+        return rows->Column("setting").StringValue();
+    } catch (const DatabaseException& error) {
+        im::logError("[imSupport.storedScriptTrust] " + error.Message);
+        return std::nullopt;
+    }
 }
 
 bool imSupport::Load()

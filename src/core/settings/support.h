@@ -167,6 +167,8 @@ private:
     std::vector<Setting> settings();
     // Whether the file holds exactly these rows already, in this order.
     bool holdsAlready(const std::vector<Setting>& settings, const std::vector<QString>& texts) const;
+    // The row of the scripts' answers as the file holds it now.
+    std::optional<QString> storedScriptTrust() const;
     void Clear();
     // The values of the last connection that Clear empties.
     std::array<QString*, 11> connectionValues();
