@@ -47,6 +47,12 @@
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
                                            be told by ear: one without a name, or a mere filler, or one outside its
                                            window
+    assistive_tree.py chooses KEY          the key chooses another row of the combo box that has the focus, whose value
+                                           then reads as that row's text, and the row chosen is told as the focus, as
+                                           a screen reader says it; exits with 1 when that does not hold
+    assistive_tree.py level TITLE NAME LEVEL
+                                           the folder of that name in the window's trees reads as an item of the tree
+                                           itself, holding none, that tells that level; exits with 1 when it does not
     assistive_tree.py switched TITLE WAY MODULE
                                            switches the window to the module by the key WAY, or by the tools' press of
                                            its page tab where WAY is "tab"; exits with 1 unless the focus then goes to,
@@ -494,6 +500,12 @@ def check_page_tab_lists(all_nodes):
     return faults
 
 
+def tree_level(node):
+    """The level that a tree's item tells with its description, as "level 2", or None."""
+    found = re.search(r"\blevel (\d+)$", node.description or "")
+    return int(found.group(1)) if found else None
+
+
 def tree_items(all_nodes):
     """The items of the trees, which this desktop's toolkit tells as tree items or as table cells."""
     trees = [n for n, _ in all_nodes if role(n) == pyatspi.ROLE_TREE]
@@ -501,17 +513,57 @@ def tree_items(all_nodes):
 
 
 def check_tree_levels(all_nodes):
-    """A folder inside another is held by it, so that the tools tell its level from the folders that hold it."""
+    """The folders are items of the tree itself, each read by its own name: a folder that held those inside it would
+    be read by the first of them. Each tells its level, a folder inside another one more than the open folder above
+    it, which tells that it is expandable and expanded."""
     items = tree_items(all_nodes)
     if not items:
         return ["no tree shows a folder"]
-    held = [n for n, p in items if p is not None and role(p) != pyatspi.ROLE_TREE]
-    faults = [] if held else [f"no folder is held by another among {[name(n) for n, _ in items]}"]
-    for node in held:
-        place = node.getIndexInParent()
-        if place < 0 or node.parent.getChildAtIndex(place) != node:
-            faults.append(f"the folder '{name(node)}' has no place in '{name(node.parent)}'")
+    faults = [f"the folder '{name(n)}' is held by {describe(p)}" for n, p in items if role(p) != pyatspi.ROLE_TREE]
+    faults += [f"the folder '{name(n)}' holds {n.childCount} others" for n, _ in items if n.childCount]
+    inside = False
+    for (node, parent), (before, _) in zip(items, [(None, None)] + items[:-1]):
+        level = tree_level(node)
+        above = tree_level(before) if before is not None and before.parent == parent else 0
+        if level is None or above is None or not 1 <= level <= above + 1:
+            faults.append(f"the folder '{name(node)}' reads the level '{node.description}' after {above}")
+        elif level == above + 1 and before is not None and before.parent == parent:
+            inside = True
+            states = before.getState()
+            if not (states.contains(pyatspi.STATE_EXPANDABLE) and states.contains(pyatspi.STATE_EXPANDED)):
+                faults.append(f"the folder '{name(before)}', which holds '{name(node)}', is not told open")
+    if not inside:
+        faults.append(f"no folder reads as inside another among {[(name(n), n.description) for n, _ in items]}")
     return faults
+
+
+def check_columns(all_nodes):
+    """A table with a heading tells each column's heading through the table, which each cell of the column finds, and
+    an empty cell under a heading reads as blank: a reader that reads a row aloud leaves out the cells without a
+    name, and the user could not tell in which column a value stands."""
+    faults, told = [], False
+    for table, _ in all_nodes:
+        if role(table) != pyatspi.ROLE_TABLE:
+            continue
+        cells = table.queryTable()
+        if not cells.nRows:
+            continue
+        headers = [cells.getColumnHeader(column) for column in range(cells.nColumns)]
+        headings = [name(h) if h is not None else "" for h in headers]
+        if not any(headings):
+            continue
+        for column, heading in enumerate(headings):
+            if heading != (cells.getColumnDescription(column) or "").strip():
+                faults.append(f"the column {column} of {describe(table)} has the header '{heading}' but is described "
+                              f"as '{cells.getColumnDescription(column)}'")
+        for row in range(min(3, cells.nRows)):
+            for column, heading in enumerate(headings):
+                cell = cells.getAccessibleAt(row, column)
+                if heading and cell is not None and not name(cell) and not cell.getState().contains(
+                        pyatspi.STATE_CHECKABLE):
+                    faults.append(f"the cell under '{heading}' in the row {row} of {describe(table)} has no name")
+                told = told or (heading and cell is not None and name(cell) == "blank")
+    return faults if told else faults + ["no table with a heading shows an empty cell read as blank"]
 
 
 def check_window(all_nodes):
@@ -568,6 +620,7 @@ CHECKS = {
     "radio-buttons": check_radio_buttons,
     "toggle-buttons": check_toggle_buttons,
     "tree-levels": check_tree_levels,
+    "columns": check_columns,
     "controls": check_controls,
     "segments": check_segments,
     "lists": check_lists,
@@ -927,13 +980,21 @@ def opens():
         sys.exit(f"FAILED: of the folder '{name(folder)}': " + "; ".join(faults))
 
 
+def heard_after(key, *kinds):
+    """The events of those kinds that the tools hear in the second after the key is pressed once: each its kind, its
+    detail, its node and its data."""
+    heard = []
+    pressed_hearing([["key", key]], kinds,
+                    lambda event: heard.append((event.type, event.detail1, event.source, event.any_data)), every=1000)
+    return heard
+
+
 def selects(key, tabs=0):
     """The key moves the selection of the list or tree whose item has the focus, Tab taking the focus to one first if
     `tabs` allows so many presses; the item that the key moves to is told selected before it takes the focus, as a
     screen reader tells the row or folder. Exits with 1 when that does not hold."""
     import subprocess
     import time
-    from gi.repository import GLib
     start = focused()
     for _ in range(tabs):
         if start is not None and role(start) in ITEMS:
@@ -943,24 +1004,8 @@ def selects(key, tabs=0):
         start = focused()
     if start is None or role(start) not in ITEMS:
         sys.exit(f"FAILED: the focus is not at an item of a list or tree but at {describe(start) if start else 'nothing'}")
-    heard = []
-
-    def on_change(event):
-        heard.append((event.type, event.detail1, event.source))
-
-    pressed = []
-
-    def press():
-        if not pressed:
-            pressed.append(True)
-            subprocess.run(["xdotool", "key", key], check=True)
-            return True
-        pyatspi.Registry.stop()
-        return False
-
-    pyatspi.Registry.registerEventListener(on_change, "object:state-changed:selected", "object:state-changed:focused")
-    GLib.timeout_add(1000, press)
-    pyatspi.Registry.start()
+    heard = [(kind, detail, source)
+             for kind, detail, source, _ in heard_after(key, "object:state-changed:selected", "object:state-changed:focused")]
     now = focused()
     told = [f"{kind.split(':')[-1]} {detail} of {describe(source)}" for kind, detail, source in heard]
     selected = [i for i, (kind, detail, source) in enumerate(heard)
@@ -972,6 +1017,39 @@ def selects(key, tabs=0):
         sys.exit(f"FAILED: {key} did not move the focus from {describe(start)}")
     if not selected or not focus or selected[0] > focus[-1]:
         sys.exit(f"FAILED: {key} moved to {describe(now)}, which was not told selected before it took the focus")
+
+
+def chooses(key):
+    """The key chooses another row of the combo box that has the focus: its value reads as the row's text, and the row
+    is told as the focus, as a screen reader then says it; for a combo box that is typed into, its field tells the
+    text that came. Exits with 1 when that does not hold."""
+    box = focused()
+    while box is not None and role(box) != pyatspi.ROLE_COMBO_BOX:
+        box = box.parent
+    if box is None:
+        sys.exit(f"FAILED: the focus is not in a combo box but at {describe(focused()) if focused() else 'nothing'}")
+    before = value(box)
+    heard = [(kind, detail, name(source), str(data))
+             for kind, detail, source, data in heard_after(key, "object:state-changed:focused", "object:text-changed:insert")]
+    now = value(box)
+    told = [f"{kind.split(':')[-1]} {detail} '{source}' {data if kind.endswith('insert') else ''}"
+            for kind, detail, source, data in heard]
+    print(f"{key} in {describe(box)} from '{before}' to '{now}':\n  " + "\n  ".join(told))
+    if not now or now == before:
+        sys.exit(f"FAILED: {key} in {describe(box)} reads its value '{before}' as '{now}'")
+    if not any((kind.endswith("focused") and detail == 1 and source == now) or
+               (kind.endswith("insert") and data == now) for kind, detail, source, data in heard):
+        sys.exit(f"FAILED: {key} in {describe(box)} chose '{now}', which nothing told: {told}")
+
+
+def level(title, wanted, expected):
+    items = [(n, p) for n, p in tree_items(walk(title)) if name(n).lower() == wanted.lower()]
+    if not items:
+        sys.exit(f"FAILED: no tree of {title} shows the folder '{wanted}'")
+    node, parent = items[0]
+    if role(parent) != pyatspi.ROLE_TREE or node.childCount or tree_level(node) != int(expected):
+        sys.exit(f"FAILED: the folder '{wanted}' reads the level '{node.description}' in {describe(parent)}, "
+                 f"holding {node.childCount}, not level {expected} in its tree")
 
 
 def pressed_hearing(steps, kinds, listener, every=600):
@@ -1519,6 +1597,10 @@ def main(args):
                      "\n  ".join(sorted(set(faults))))
     elif command == "erases":
         erases()
+    elif command == "chooses":
+        chooses(args[1])
+    elif command == "level":
+        level(*args[1:4])
     elif command == "selects":
         selects(args[1], int(args[2]) if len(args) > 2 else 0)
     elif command == "described":

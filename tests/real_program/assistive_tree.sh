@@ -6,7 +6,9 @@
 # the prompts of a short message and of a long value, over their own bus, on each of their pages: no button, tool bar
 # item, segment, choice, list or text field without a name nor one named by a mere sign, each field named by the label
 # beside or above it, the modules and pages as page tabs, the lists as tables whose rows read as their cells or as lists
-# of items, the trees' items named, the folders as a tree in which a folder holds those inside it, the toolbar as a tool
+# of items whose columns tell their headings and whose empty cells read as blank, the trees' items named, the folders as
+# a tree whose folders stand side by side, each read by its own name and level, a pop-up menu by its value and each row
+# that Down chooses in it, the toolbar as a tool
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
 # browsers' buttons and the eyes beside the passwords as buttons that the tools press, their press answered at once;
 # the letters that BackSpace rubs out of the code field told as themselves; a Tab round of the detail
@@ -164,6 +166,9 @@ reader click "$main_window" 'page tab' 'Contact'
 reader press "$main_window" 'Show List View'
 sleep 1
 holds "$main_window" named tables lists
+# The list's columns tell their headings, and its empty cells read as blank, which a reader reading a row would leave
+# out.
+holds "$main_window" columns
 reader checked "$main_window" 'Show List View' || faults+=("the list view's button")
 # The list's context menu, by the keyboard's menu key on the list that has the focus.
 stops ctrl+1 1
@@ -172,13 +177,15 @@ output=$(reader context-menu shift+F10 2>&1) || faults+=("$output")
 stops ctrl+2 1
 stops ctrl+1 1
 reader press "$main_window" 'Show Detail View'
-# A folder made inside another is read as held by it, from which the tools tell its level.
+# A folder made inside another stands beside it in the tree, read by its own name and its level.
 reader folder "$main_window" Courses
 reader folder "$main_window" Spring
 # The window that makes a folder tells a screen reader the folder that the new one goes under.
 output=$(reader folder-parent "$main_window" Spring 2>&1) || faults+=("$output")
 eventually "the folder window is closed" in_front "$main_window"
 holds "$main_window" tree-levels
+reader level "$main_window" Courses 1 || faults+=("the level of the folder Courses")
+reader level "$main_window" Spring 2 || faults+=("the level of the folder Spring")
 # Up to the folder that holds the new one, told as selected as it takes the focus, which reads as closed and open again
 # as the keys close and open it.
 reader selects Up || faults+=("Up in the folder tree")
@@ -189,6 +196,23 @@ eventually "the folder window is closed" in_front "$main_window"
 # So does the page of the same window that renames the selected folder.
 output=$(reader folder-window "$main_window" rename 2>&1) || faults+=("$output")
 eventually "the folder window is closed" in_front "$main_window"
+
+# A pop-up menu reads the row chosen as its value, and Down in it tells each row that it chooses; the new course is
+# thrown away.
+xdotool key ctrl+2
+sleep 1
+xdotool key ctrl+i
+sleep 1
+xdotool type Pottery
+reader reach Tab 'combo box' Status
+# Its first row, which is empty, reads as blank.
+xdotool key Down
+reader chooses Down || faults+=("Down in the pop-up menu Status")
+reader chooses Down || faults+=("Down again in the pop-up menu Status")
+xdotool key Escape
+sleep 1
+xdotool key ctrl+1
+sleep 1
 
 # Layout mode's dialogs, which the property list opens for the field selected on the designed screen.
 reader press "$main_window" 'Layout Editor'

@@ -2,6 +2,7 @@
 #include "platform/ui/accessibility/text_pieces.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/date_control.h"
+#include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
 #include "support/ui/accessibility_events.h"
@@ -284,18 +285,28 @@ TEST_F(Accessibility, AListReadsAsATableOfItsShownCells)
     list->RemoveAllRows();
     EXPECT_EQ(table->childCount(), 2);
     EXPECT_EQ(cells->cellAt(1, 1), nullptr);
+    // An empty cell reads as blank, under its heading, so that a row read out keeps its columns apart.
+    list->AddRow({"9", "", "Cleo"});
+    QAccessibleInterface* empty = cells->cellAt(0, 0);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(nameOf(*empty), "blank");
+    EXPECT_EQ(list->CellTextAt(0, 1), "");
+    EXPECT_EQ(nameOf(*empty->tableCellInterface()->columnHeaderCells().value(0)), "Last name");
+    EXPECT_EQ(nameOf(*cells->cellAt(0, 1)), "Cleo");
 
     const auto plain = window->add<DesktopListBox>({.bounds = {0, 210, 300, 80}});
     plain->AddRow("Spring courses");
+    plain->AddRow("");
     QAccessibleInterface* items = readerOf(*plain);
     EXPECT_EQ(items->role(), QAccessible::List);
-    ASSERT_EQ(items->childCount(), 1);
+    ASSERT_EQ(items->childCount(), 2);
     EXPECT_EQ(items->child(0)->role(), QAccessible::ListItem);
     EXPECT_EQ(nameOf(*items->child(0)), "Spring courses");
+    EXPECT_EQ(nameOf(*items->child(1)), "") << "without a heading, an empty item is no blank column";
 }
 
-// A folder reads its name and whether it is open, and Down reads the next one. A folder holds the open folders in it,
-// so that the tools read its level from the folders that hold it.
+// A folder reads its own name, whether it is open and its level, and Down reads the next one. The folders stand side
+// by side in the tree, as its rows: a reader that finds a folder holding others reads it by the first of them.
 TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
 {
     const auto tree = window->add<DesktopTreeView>({.bounds = {0, 0, 200, 200}});
@@ -315,33 +326,35 @@ TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
     EXPECT_EQ(nameOf(*first), "Courses");
     EXPECT_TRUE(first->state().expandable);
     EXPECT_TRUE(first->state().collapsed);
-    EXPECT_EQ(first->childCount(), 0);
     EXPECT_FALSE(folders->child(1)->state().expandable);
 
     HeardEvents events;
     courses->SetExpanded(true);
     spring->SetExpanded(true);
-    ASSERT_EQ(folders->childCount(), 2);
+    ASSERT_EQ(folders->childCount(), 4);
     EXPECT_TRUE(first->state().expanded);
-    ASSERT_EQ(first->childCount(), 1);
-    QAccessibleInterface* second = first->child(0);
-    EXPECT_EQ(nameOf(*second), "Spring");
-    ASSERT_EQ(second->childCount(), 1);
-    QAccessibleInterface* third = second->child(0);
-    EXPECT_EQ(nameOf(*third), "Week 1");
-    EXPECT_EQ(nameOf(*folders->child(1)), "Guests");
-    // Each reads where it stands, as the tools walk up from it.
+    QAccessibleInterface* second = folders->child(1);
+    QAccessibleInterface* third = folders->child(2);
+    // Each reads its own name and level where it stands, and holds nothing.
     const struct {
         QAccessibleInterface* folder;
-        QAccessibleInterface* holder;
-        int place;
-    } held[] = {{first, folders, 0}, {second, first, 0}, {third, second, 0}, {folders->child(1), folders, 1}};
-    for (const auto& [folder, holder, place] : held) {
-        SCOPED_TRACE(nameOf(*folder));
-        EXPECT_EQ(folder->parent(), holder);
-        EXPECT_EQ(holder->indexOfChild(folder), place);
+        const char* name;
+        const char* description;
+        bool expandable;
+    } shown[] = {{first, "Courses", "level 1", true},
+                 {second, "Spring", "level 2", true},
+                 {third, "Week 1", "level 3", false},
+                 {folders->child(3), "Guests", "level 1", false}};
+    for (int place = 0; place < 4; ++place) {
+        const auto& [folder, name, description, expandable] = shown[place];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(nameOf(*folder), name);
+        EXPECT_EQ(folder->text(QAccessible::Description), description);
+        EXPECT_EQ(folder->state().expandable, expandable);
+        EXPECT_EQ(folder->childCount(), 0);
+        EXPECT_EQ(folder->parent(), folders);
+        EXPECT_EQ(folders->indexOfChild(folder), place);
     }
-    EXPECT_EQ(folders->indexOfChild(second), -1) << "held by its folder, not by the tree";
     EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{tree->widget(), QAccessible::StateChanged, 0}));
 
     tree->SetSelectedIndex(0);
@@ -364,8 +377,47 @@ TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)
     settle();
     EXPECT_EQ(tree->SelectedIndex(), 2);
     courses->SetExpanded(false);
-    EXPECT_EQ(first->childCount(), 0);
+    ASSERT_EQ(folders->childCount(), 2);
     EXPECT_EQ(nameOf(*folders->child(1)), "Guests");
+}
+
+// A pop-up menu reads by its name, with the chosen row's text as its value, and a row that Down chooses while the list
+// is closed is told as the focus of that row of its list, which a reader reads out. An empty row reads as blank.
+TEST_F(Accessibility, APopupMenuTellsTheRowChosenAsItsValue)
+{
+    const auto menu = window->add<DesktopPopupMenu>({.bounds = {0, 0, 150, 24}, .text = "\nPlanned\nOpen"});
+    menu->SetAccessibleName("Status");
+    menu->SetSelectedRowIndex(0);
+    settle();
+    QAccessibleInterface* box = readerOf(*menu);
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    EXPECT_EQ(nameOf(*box), "Status");
+    QAccessibleTextInterface* value = box->textInterface();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->characterCount(), 0);
+    ASSERT_EQ(box->childCount(), 1);
+    QAccessibleInterface* list = box->child(0);
+    EXPECT_EQ(list->parent(), box);
+    QAccessibleTableInterface* rows = list->tableInterface();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(nameOf(*rows->cellAt(0, 0)), "blank");
+    EXPECT_EQ(nameOf(*rows->cellAt(1, 0)), "Planned");
+    EXPECT_EQ(menu->RowTextAt(0), "") << "the row itself stays empty";
+
+    menu->SetFocus();
+    settle();
+    HeardEvents events;
+    press(Qt::Key_Down);
+    EXPECT_EQ(menu->SelectedRowText(), "Planned");
+    EXPECT_EQ(box->text(QAccessible::Value), "Planned");
+    EXPECT_EQ(value->text(0, value->characterCount()), "Planned");
+    EXPECT_TRUE(events.heard(objectOf(*menu), QAccessible::Focus)) << "the row chosen is told";
+    // Its text tells its pieces, as a reader asks for them.
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(value->textAtOffset(2, QAccessible::WordBoundary, &start, &end), "Planned");
+    EXPECT_EQ(value->textAtOffset(2, QAccessible::CharBoundary, &start, &end), "a");
 }
 
 // A text area that has the focus is what the tools read as focused, with its name and text: none of the parts inside
@@ -593,4 +645,30 @@ TEST_F(Accessibility, ATextAreaTellsItsLinesAsItShowsThem)
     EXPECT_EQ(text->textAfterOffset(1, QAccessible::WordBoundary, &start, &end), "at ");
     text->attributes(calls + 9, &start, &end);
     EXPECT_EQ(end, notes.size());
+}
+
+// The first hit of a search, selected as it comes while the keys have made no row current, has the focus that the
+// tools read; Down and Home, which find it already selected, tell it again, where the tools heard nothing of it.
+TEST_F(Accessibility, AKeyOnTheRowAlreadySelectedTellsIt)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 200}});
+    list->SetColumnCount(2);
+    list->SetHasHeader(true);
+    list->SetHeaderAt(0, "Title");
+    list->SetHeaderAt(1, "Places");
+    list->AddRow({"Pottery", "12"});
+    list->SetFocus();
+    list->SetRowSelectedAt(0, true);
+    settle();
+    QAccessibleInterface* table = readerOf(*list);
+    QAccessibleInterface* hit = table->tableInterface()->cellAt(0, 0);
+    EXPECT_EQ(table->focusChild(), hit);
+    EXPECT_TRUE(hit->state().focused);
+    HeardEvents events;
+    for (const auto key : {Qt::Key_Down, Qt::Key_Home}) {
+        press(key);
+        EXPECT_TRUE(heardInOrder(events.take(), {{list->widget(), QAccessible::Focus, table->indexOfChild(hit)}}))
+            << "key " << int(key);
+        EXPECT_EQ(list->SelectedRowIndex(), 0);
+    }
 }

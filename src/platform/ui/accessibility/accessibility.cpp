@@ -1,12 +1,14 @@
 #include "platform/ui/accessibility/accessibility.h"
 
 #include "platform/ui/accessibility/announcement.h"
+#include "platform/ui/accessibility/combo_accessible.h"
 #include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/accessibility/drawn_accessible.h"
 #include "platform/ui/accessibility/list_accessible.h"
 #include "platform/ui/accessibility/page_accessible.h"
 #include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/controls/control.h"
+#include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text_input_canvas.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_accessible.h"
@@ -15,6 +17,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -90,6 +93,9 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new TextInputAccessible(widget);
     if (dynamic_cast<DesktopHTMLViewer*>(control))
         return new PageAccessible(widget);
+    if (auto* box = qobject_cast<QComboBox*>(widget);
+        box && !box->isEditable() && dynamic_cast<DesktopPopupMenu*>(control))
+        return new ComboAccessible(widget);
     if (control->accessibleRole() == AccessibleRole::Default)
         return menus::makeItemReader(object);
     return new DrawnAccessible(widget);
@@ -98,6 +104,20 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
 } // namespace
 
 namespace accessibility {
+
+Texts& texts()
+{
+    static Texts shared;
+    return shared;
+}
+
+QString describedWithLevel(const QString& description, int level)
+{
+    if (level <= 0)
+        return description;
+    const QString told = texts().level.arg(level);
+    return description.isEmpty() ? told : description + ", " + told;
+}
 
 void install()
 {
@@ -135,6 +155,12 @@ int qtRole(AccessibleRole role)
     return QAccessible::Client;
 }
 
+int listFocusRow(const DesktopListBox& box)
+{
+    const int current = box.currentRow();
+    return current >= 0 ? current : box.SelectedRowIndex();
+}
+
 int listCellChild(const DesktopListBox& box, int row, int column)
 {
     if (!QAccessible::isActive() || row < 0 || row >= box.arrivedRowCount())
@@ -168,23 +194,13 @@ void announceFocusLater(const DesktopControl& control, std::function<int(const D
 
 namespace {
 
-// The event of a part is the control's, told the part's place among the control's children; that of a part that
-// another holds, as a folder in a folder, is the part's own.
+// The event of a part is the control's, told the part's place among the control's children.
 template <class Event, class... Arguments>
 void raise(QWidget* widget, int part, Arguments... arguments)
 {
-    auto* reader =
-        part >= 0 ? dynamic_cast<ControlAccessible*>(QAccessible::queryAccessibleInterface(widget)) : nullptr;
-    if (reader && reader->partParent(part) >= 0) {
-        if (QAccessibleInterface* held = reader->part(part)) {
-            Event event(held, arguments...);
-            QAccessible::updateAccessibility(&event);
-        }
-        return;
-    }
     Event event(widget, arguments...);
     if (part >= 0)
-        event.setChild(reader ? reader->partPlace(part) : part);
+        event.setChild(part);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/ui/accessibility/accessible_part.h"
 
+#include <QString>
+
 #include <functional>
 
 class DesktopControl;
@@ -13,12 +15,27 @@ class QWidget;
 
 namespace accessibility {
 
+// For translating: how the tools are told an item's level in a tree, "%1" its level from 1; and the names of an empty
+// row of a pop-up menu's list and of an empty cell of a list, which would be read as nothing.
+struct Texts {
+    QString level = "level %1";
+    QString emptyRow = "blank";
+    QString emptyCell = "blank";
+};
+Texts& texts();
+
+// The description of a part, with its level where it stands in a tree.
+QString describedWithLevel(const QString& description, int level);
+
 // Installs the factory; once is enough, and more does nothing.
 void install();
 // Whether a tool listens, without which nothing need be announced.
 bool listening();
 // Qt's role for ours.
 int qtRole(AccessibleRole role);
+// The row of a list that the tools read as having the focus while the list has it: the current row, or where the keys
+// have made none current yet, the row selected, as the first hit of a search that the list shows.
+int listFocusRow(const DesktopListBox& box);
 // The child of a list that is a cell, or for -1 the cell of the row that the row's focus goes to; -1 where there is
 // none, and while no tool listens.
 int listCellChild(const DesktopListBox& box, int row, int column = -1);

@@ -45,9 +45,11 @@ struct AccessiblePart {
     std::optional<bool> checked;
     // Set for a part that opens and closes, as a folder of a tree.
     std::optional<bool> expanded;
-    // The part that holds this one, as a folder the open folders in it, which comes before it; -1 for the control.
-    // The tools read the level of a folder from the folders that hold it.
-    int parent = -1;
+    // The level of an item of a tree, 1 at the top; 0 for a part that stands in no tree. The bridge to the tools has
+    // no word for the level, nor for which item holds which: the items stand side by side, as rows, and each tells
+    // its level with its description. A reader that finds an item's name in the items inside it would read a folder
+    // by the first folder in it.
+    int level = 0;
 };
 
 // What a control tells the tools when it changes.

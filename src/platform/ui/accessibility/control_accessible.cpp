@@ -84,23 +84,23 @@ int ControlAccessible::widgetChildCount() const
 
 int ControlAccessible::childCount() const
 {
-    return control() ? partChildCount(-1) + widgetChildCount() : 0;
+    return control() ? partCount() + widgetChildCount() : 0;
 }
 
 QAccessibleInterface* ControlAccessible::child(int index) const
 {
-    const int parts = partChildCount(-1);
+    const int parts = partCount();
     if (index < parts)
-        return index < 0 ? nullptr : part(partChild(-1, index));
+        return part(index);
     return index - parts < widgetChildCount() ? QAccessibleWidget::child(index - parts) : nullptr;
 }
 
 int ControlAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     if (const int index = partIndexOf(child); index >= 0)
-        return partParent(index) < 0 ? partPlace(index) : -1;
+        return index;
     const int widgetIndex = widgetChildCount() > 0 ? QAccessibleWidget::indexOfChild(child) : -1;
-    return widgetIndex < 0 ? -1 : widgetIndex + partChildCount(-1);
+    return widgetIndex < 0 ? -1 : widgetIndex + partCount();
 }
 
 int ControlAccessible::partAt(QPoint point) const

@@ -23,13 +23,6 @@ public:
     // The index of a part whose interface was made here; -1 for any other.
     int partIndexOf(const QAccessibleInterface* part) const;
 
-    // How the parts hold each other: a part's holder, -1 for the control; the parts that one holds (the control for
-    // -1), and the place of each among those that its holder holds. By default the control holds all in their order.
-    virtual int partParent(int) const { return -1; }
-    virtual int partChildCount(int parent) const { return parent < 0 ? partCount() : 0; }
-    virtual int partChild(int parent, int place) const { return parent < 0 ? place : -1; }
-    virtual int partPlace(int index) const { return index; }
-
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
     int childCount() const override;

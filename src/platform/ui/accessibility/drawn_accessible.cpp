@@ -35,22 +35,10 @@ public:
     bool isValid() const override { return m_owner.isValid() && part().has_value(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_owner.window(); }
-    QAccessibleInterface* parent() const override
-    {
-        const int holder = m_owner.partParent(m_index);
-        return holder >= 0 ? m_owner.part(holder) : const_cast<DrawnAccessible*>(&m_owner);
-    }
-    QAccessibleInterface* child(int place) const override
-    {
-        return place >= 0 && place < childCount() ? m_owner.part(m_owner.partChild(m_index, place)) : nullptr;
-    }
-    int childCount() const override { return m_owner.partChildCount(m_index); }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        const int index = m_owner.partIndexOf(child);
-        return index >= 0 && m_owner.partParent(index) == m_index ? m_owner.partPlace(index) : -1;
-    }
-    // The owner finds the part at a point, held by this one or not.
+    QAccessibleInterface* parent() const override { return const_cast<DrawnAccessible*>(&m_owner); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
@@ -60,7 +48,7 @@ public:
             return {};
         switch (t) {
         case QAccessible::Name: return shown->name;
-        case QAccessible::Description: return shown->description;
+        case QAccessible::Description: return accessibility::describedWithLevel(shown->description, shown->level);
         default: return {};
         }
     }
@@ -146,37 +134,6 @@ std::vector<AccessiblePart> DrawnAccessible::parts() const
     if (parts.size() == 1 && parts.front().role == owner->accessibleRole())
         parts.clear();
     return parts;
-}
-
-int DrawnAccessible::partParent(int index) const
-{
-    const auto shown = parts();
-    return index >= 0 && index < int(shown.size()) ? shown[size_t(index)].parent : -1;
-}
-
-int DrawnAccessible::partChildCount(int parent) const
-{
-    const auto shown = parts();
-    return int(std::ranges::count(shown, parent, &AccessiblePart::parent));
-}
-
-int DrawnAccessible::partChild(int parent, int place) const
-{
-    const auto shown = parts();
-    for (int index = 0; index < int(shown.size()); ++index)
-        if (shown[size_t(index)].parent == parent && place-- == 0)
-            return index;
-    return -1;
-}
-
-int DrawnAccessible::partPlace(int index) const
-{
-    const auto shown = parts();
-    if (index < 0 || index >= int(shown.size()))
-        return -1;
-    const int parent = shown[size_t(index)].parent;
-    return int(std::count_if(shown.begin(), shown.begin() + index,
-                             [parent](const AccessiblePart& other) { return other.parent == parent; }));
 }
 
 QAccessibleInterface* DrawnAccessible::makePart(int index) const

@@ -13,10 +13,6 @@ public:
 
     std::vector<AccessiblePart> parts() const;
     int partCount() const override { return int(parts().size()); }
-    int partParent(int index) const override;
-    int partChildCount(int parent) const override;
-    int partChild(int parent, int place) const override;
-    int partPlace(int index) const override;
 
     QAccessible::Role role() const override;
     QAccessible::State state() const override;

@@ -1,5 +1,6 @@
 #include "platform/ui/accessibility/list_accessible.h"
 
+#include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/lists/list_box.h"
 
 #include <QWidget>
@@ -36,7 +37,7 @@ public:
             return {};
         const int column = listColumn();
         switch (t) {
-        case QAccessible::Name: return m_row < 0 ? box->HeaderAt(column) : box->CellTextAt(m_row, column);
+        case QAccessible::Name: return m_row < 0 ? box->HeaderAt(column) : cellName(*box, column);
         case QAccessible::Description: return m_row < 0 ? QString() : box->CellTooltipAt(m_row, column);
         default: return {};
         }
@@ -78,7 +79,8 @@ public:
         state.selectable = true;
         state.selected = box->RowSelectedAt(m_row);
         state.focusable = true;
-        state.focused = list.focused && box->currentRow() == m_row && m_shown == m_list.focusedColumn(m_row);
+        state.focused =
+            list.focused && accessibility::listFocusRow(*box) == m_row && m_shown == m_list.focusedColumn(m_row);
         state.multiSelectable = box->RowSelectionType == DesktopListBox::RowSelectionTypes::Multiple;
         if (box->effectiveCellType(m_row, column) == ListCellType::CheckBox) {
             state.checkable = true;
@@ -113,6 +115,18 @@ public:
 
 private:
     int listColumn() const { return m_list.shownColumns().at(size_t(m_shown)); }
+
+    // An empty cell under a heading reads as blank: a reader that reads a row leaves out the cells without a name, and
+    // the user could no longer tell which column a value stands in, a fee due from an amount paid. A column without a
+    // heading, as of a marker, and a check box, which tells its state, stay without.
+    QString cellName(const DesktopListBox& box, int column) const
+    {
+        QString text = box.CellTextAt(m_row, column);
+        if (text.isEmpty() && box.HasHeader() && !box.HeaderAt(column).trimmed().isEmpty() &&
+            box.effectiveCellType(m_row, column) != ListCellType::CheckBox)
+            text = accessibility::texts().emptyCell;
+        return text;
+    }
 
     const ListAccessible& m_list;
     int m_row;
@@ -208,7 +222,7 @@ int ListAccessible::partAt(QPoint point) const
 int ListAccessible::focusedPart() const
 {
     const DesktopListBox* list = box();
-    const int row = list ? list->currentRow() : -1;
+    const int row = list ? accessibility::listFocusRow(*list) : -1;
     return row >= 0 && row < list->arrivedRowCount() && columnCount() > 0 ? childIndex(row, focusedColumn(row)) : -1;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/ui/controls/popup_menu.h"
 
 #include "platform/base/text.h"
+#include "platform/ui/accessibility/accessibility.h"
+#include "platform/ui/accessibility/combo_accessible.h"
 #include "platform/ui/controls/widget_support.h"
 
 #include <QtWidgets>
@@ -78,6 +80,8 @@ void DesktopPopupMenu::AddRowAt(int index, const QString& text, const QVariant& 
             box()->setItemText(index, text);
         } else {
             box()->insertItem(index, text, tag);
+            if (text.isEmpty())
+                box()->setItemData(index, accessibility::texts().emptyRow, Qt::AccessibleTextRole);
         }
     });
 }
@@ -159,6 +163,8 @@ void DesktopPopupMenu::noteSelection(int index)
     if (std::exchange(m_selected, index) == index)
         return;
     changeRows([] {});
+    if (!box()->isEditable())
+        accessibility::announceChosenRow(*this);
     rowChosen();
     if (!isClosed())
         onSelectionChanged();

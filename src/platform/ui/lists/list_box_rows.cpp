@@ -428,8 +428,17 @@ void DesktopListBox::selectRowRange(int first, int last)
     reach(std::max(first, last));
     m_selectingArrivals = false;
     dropEndToCome();
-    if (m_rows->selectOnly(first, last))
+    if (m_rows->selectOnly(first, last)) {
         selectionChanged();
+        return;
+    }
+    // A key that lands on the row already selected, as Down or Home on the only row of a search's hits, tells that
+    // row again: the tools, which may have heard only that the list took the focus, would otherwise hear nothing of it.
+    const int row = currentRow();
+    if (const int cell = HasFocus() && row >= 0 ? accessibility::listCellChild(*this, row) : -1; cell >= 0) {
+        announceAccessibly(AccessibleChange::Focus, cell);
+        m_toldSelectedRow = row;
+    }
 }
 
 void DesktopListBox::selectLastRow(std::function<bool()> stillWanted, std::function<void()> selected)
@@ -495,7 +504,7 @@ void DesktopListBox::selectionChanged()
     // as the row's first cell, which then takes the focus.
     announceAccessibly(AccessibleChange::Selection);
     if (HasFocus()) {
-        const int row = currentRow();
+        const int row = accessibility::listFocusRow(*this);
         if (m_toldSelectedRow != row && !RowSelectedAt(m_toldSelectedRow))
             if (const int before = accessibility::listCellChild(*this, m_toldSelectedRow); before >= 0)
                 announceAccessibly(AccessibleChange::Selection, before);

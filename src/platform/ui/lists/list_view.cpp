@@ -58,7 +58,7 @@ bool ListView::event(QEvent* event)
         if (const DesktopListBox* box = list())
             accessibility::announceFocusLater(*box, [](const DesktopControl& focused) {
                 const auto& box = static_cast<const DesktopListBox&>(focused);
-                return accessibility::listCellChild(box, box.currentRow());
+                return accessibility::listCellChild(box, accessibility::listFocusRow(box));
             });
         viewport()->update();
         break;

@@ -4,7 +4,6 @@
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/lists/tree_widget.h"
 
-#include <QHash>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -178,11 +177,8 @@ std::vector<AccessiblePart> DesktopTreeView::accessibleParts() const
     const int focused = HasFocus() ? SelectedIndex() : -1;
     const QRect shown({}, Bounds().size());
     const auto& unfolded = rows();
-    // A folder is held by the one above it that it lies in, which the rows show before it.
-    QHash<const TreeViewNode*, int> rowOf;
     for (int row = 0; row < int(unfolded.size()); ++row) {
         const TreeViewNode& node = *unfolded[size_t(row)];
-        rowOf.insert(&node, row);
         parts.push_back({.role = AccessibleRole::TreeItem,
                          .name = node.Text(),
                          .bounds = rowBounds(row) & shown,
@@ -190,7 +186,7 @@ std::vector<AccessiblePart> DesktopTreeView::accessibleParts() const
                          .focused = row == focused,
                          .selected = node.Selected(),
                          .expanded = node.HasExpander() ? std::optional(node.Expanded()) : std::nullopt,
-                         .parent = rowOf.value(node.m_parent, -1)});
+                         .level = node.Depth()});
     }
     return parts;
 }
