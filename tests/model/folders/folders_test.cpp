@@ -208,8 +208,9 @@ TEST_F(Folders, TheSecondTreeKeepsEveryFolderOfTheRecordsInView)
     for (const char* shown : {"2", ""}) {
         folders().Load_Tree_for_ID("7", shown);
         EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth")) << shown;
-        if (*shown)
+        if (*shown) {
             EXPECT_EQ(linkedFolderTree()->selectedFolder()->id, 2);
+        }
     }
 }
 

@@ -570,8 +570,9 @@ TEST_F(Accessibility, TheLinesOfATextEndAfterTheirBreaks)
         const QString piece =
             accessibility::pieceOfText(text, one.offset, QAccessible::LineBoundary, one.side, &start, &end);
         EXPECT_EQ(piece, one.piece) << "offset " << one.offset << ", side " << int(one.side);
-        if (!piece.isEmpty())
+        if (!piece.isEmpty()) {
             EXPECT_EQ(text.mid(start, end - start), piece);
+        }
     }
     int start = 0, end = 0;
     EXPECT_EQ(accessibility::pieceOfText("", 0, QAccessible::WordBoundary, PieceSide::At, &start, &end), "");
