@@ -29,11 +29,6 @@ public:
     void doAction(const QString& actionName) override;
 
     // The value, read only, as a text.
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
     QString text(int startOffset, int endOffset) const override;
@@ -42,6 +37,11 @@ public:
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+protected:
+    // Nothing of the value is selected.
+    std::pair<int, int> selectedRange() const override { return {0, 0}; }
+    void selectRange(int, int) override {}
 
 private:
     QComboBox* box() const;

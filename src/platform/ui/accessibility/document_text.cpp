@@ -20,46 +20,23 @@ QString readable(QString text)
 } // namespace
 
 template <class Editor>
-void DocumentText<Editor>::selection(int selectionIndex, int* startOffset, int* endOffset) const
-{
-    *startOffset = *endOffset = 0;
-    const Editor* shown = editor();
-    if (!shown || selectionIndex != 0 || !shown->textCursor().hasSelection())
-        return;
-    *startOffset = shown->textCursor().selectionStart();
-    *endOffset = shown->textCursor().selectionEnd();
-}
-
-template <class Editor>
-int DocumentText<Editor>::selectionCount() const
+std::pair<int, int> DocumentText<Editor>::selectedRange() const
 {
     const Editor* shown = editor();
-    return shown && shown->textCursor().hasSelection() ? 1 : 0;
+    if (!shown || !shown->textCursor().hasSelection())
+        return {0, 0};
+    return {shown->textCursor().selectionStart(), shown->textCursor().selectionEnd()};
 }
 
 template <class Editor>
-void DocumentText<Editor>::addSelection(int startOffset, int endOffset)
-{
-    setSelection(0, startOffset, endOffset);
-}
-
-template <class Editor>
-void DocumentText<Editor>::removeSelection(int selectionIndex)
-{
-    if (selectionIndex == 0)
-        setCursorPosition(cursorPosition());
-}
-
-template <class Editor>
-void DocumentText<Editor>::setSelection(int selectionIndex, int startOffset, int endOffset)
+void DocumentText<Editor>::selectRange(int anchor, int caret)
 {
     Editor* shown = editor();
-    if (!shown || selectionIndex != 0)
+    if (!shown)
         return;
-    const int length = characterCount();
     QTextCursor cursor = shown->textCursor();
-    cursor.setPosition(std::clamp(startOffset, 0, length));
-    cursor.setPosition(std::clamp(endOffset < 0 ? length : endOffset, 0, length), QTextCursor::KeepAnchor);
+    cursor.setPosition(anchor);
+    cursor.setPosition(caret, QTextCursor::KeepAnchor);
     shown->setTextCursor(cursor);
 }
 

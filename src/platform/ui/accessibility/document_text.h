@@ -9,11 +9,6 @@
 template <class Editor>
 class DocumentText : public AccessibleTextPieces {
 public:
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     QString text(int startOffset, int endOffset) const override;
@@ -25,5 +20,7 @@ public:
 protected:
     // Null once it is gone.
     virtual Editor* editor() const = 0;
+    std::pair<int, int> selectedRange() const override;
+    void selectRange(int anchor, int caret) override;
     std::vector<int> shownLineStarts() const override;
 };

@@ -103,44 +103,25 @@ void* TextInputAccessible::interface_cast(QAccessible::InterfaceType type)
     return ControlAccessible::interface_cast(type);
 }
 
-void TextInputAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+std::pair<int, int> TextInputAccessible::selectedRange() const
 {
-    *startOffset = *endOffset = 0;
     DesktopTextInputCanvas* shown = canvas();
-    if (!shown || selectionIndex != 0)
-        return;
+    if (!shown)
+        return {0, 0};
     const TextRange selected = shown->deliver([&] { return shown->onSelectedRange(); });
-    if (selected.Length > 0) {
-        *startOffset = int(selected.Location);
-        *endOffset = int(selected.EndLocation());
-    }
+    if (selected.Length <= 0)
+        return {0, 0};
+    return {int(selected.Location), int(selected.EndLocation())};
 }
 
-int TextInputAccessible::selectionCount() const
+// The canvas keeps a range, not an anchor and a caret.
+void TextInputAccessible::selectRange(int anchor, int caret)
 {
     DesktopTextInputCanvas* shown = canvas();
-    return shown && shown->deliver([&] { return shown->onSelectedRange(); }).Length > 0 ? 1 : 0;
-}
-
-void TextInputAccessible::addSelection(int startOffset, int endOffset)
-{
-    setSelection(0, startOffset, endOffset);
-}
-
-void TextInputAccessible::removeSelection(int selectionIndex)
-{
-    if (selectionIndex == 0)
-        setCursorPosition(cursorPosition());
-}
-
-void TextInputAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
-{
-    DesktopTextInputCanvas* shown = canvas();
-    const int length = characterCount();
-    if (!shown || selectionIndex != 0)
+    if (!shown)
         return;
-    const qint64 start = std::clamp(std::min(startOffset, endOffset), 0, length);
-    const qint64 end = std::clamp(std::max(startOffset, endOffset), 0, length);
+    const qint64 start = std::min(anchor, caret);
+    const qint64 end = std::max(anchor, caret);
     shown->deliver([&] { shown->onSelectRange({start, end - start}); });
 }
 
@@ -248,39 +229,16 @@ void* LineEditAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
-void LineEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+std::pair<int, int> LineEditAccessible::selectedRange() const
 {
-    *startOffset = *endOffset = 0;
-    if (selectionIndex == 0 && field()->hasSelectedText()) {
-        *startOffset = field()->selectionStart();
-        *endOffset = field()->selectionEnd();
-    }
+    if (!field()->hasSelectedText())
+        return {0, 0};
+    return {field()->selectionStart(), field()->selectionEnd()};
 }
 
-int LineEditAccessible::selectionCount() const
+void LineEditAccessible::selectRange(int anchor, int caret)
 {
-    return field()->hasSelectedText() ? 1 : 0;
-}
-
-void LineEditAccessible::addSelection(int startOffset, int endOffset)
-{
-    setSelection(0, startOffset, endOffset);
-}
-
-void LineEditAccessible::removeSelection(int selectionIndex)
-{
-    if (selectionIndex == 0)
-        field()->deselect();
-}
-
-void LineEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
-{
-    if (selectionIndex != 0)
-        return;
-    const int length = characterCount();
-    const int start = std::clamp(startOffset, 0, length);
-    const int end = std::clamp(endOffset < 0 ? length : endOffset, 0, length);
-    field()->setSelection(start, end - start);
+    field()->setSelection(anchor, caret - anchor);
 }
 
 int LineEditAccessible::cursorPosition() const

@@ -30,11 +30,6 @@ public:
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     QString text(int startOffset, int endOffset) const override;
@@ -44,6 +39,10 @@ public:
     void scrollToSubstring(int, int) override {}
 
     void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+protected:
+    std::pair<int, int> selectedRange() const override;
+    void selectRange(int anchor, int caret) override;
 };
 
 // A one-line field, as the tools read it, in place of the toolkit's own, whose finder of words never returned at the
@@ -58,11 +57,6 @@ public:
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     QString text(int startOffset, int endOffset) const override;
@@ -75,6 +69,8 @@ public:
 
 protected:
     bool keepsTextBack() const override;
+    std::pair<int, int> selectedRange() const override;
+    void selectRange(int anchor, int caret) override;
 
 private:
     QLineEdit* field() const;

@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -127,4 +128,37 @@ QString AccessibleTextPieces::piece(int offset, QAccessible::TextBoundaryType bo
     }
     return accessibility::pieceOfText(text(0, characterCount()), offset, boundary, side, startOffset, endOffset,
                                       boundary == QAccessible::LineBoundary ? shownLineStarts() : std::vector<int>{});
+}
+
+void AccessibleTextPieces::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0)
+        std::tie(*startOffset, *endOffset) = selectedRange();
+}
+
+int AccessibleTextPieces::selectionCount() const
+{
+    const auto [start, end] = selectedRange();
+    return start < end ? 1 : 0;
+}
+
+void AccessibleTextPieces::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void AccessibleTextPieces::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        setCursorPosition(cursorPosition());
+}
+
+// An end of -1 stands for the end of the text.
+void AccessibleTextPieces::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex != 0)
+        return;
+    const int length = characterCount();
+    selectRange(std::clamp(startOffset, 0, length), std::clamp(endOffset < 0 ? length : endOffset, 0, length));
 }

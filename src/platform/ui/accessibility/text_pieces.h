@@ -6,6 +6,7 @@
 
 #include <QAccessibleTextInterface>
 
+#include <utility>
 #include <vector>
 
 class QString;
@@ -39,8 +40,18 @@ public:
     // No attributes are told, so the whole text is one run of them, by which the tools read it: a run that ended at
     // the offset asked for had them leave out the last character, "Ann" for "Anna".
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // Our texts have one selection at most, which the tools ask for as one of several: by its number, 0.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const final;
+    int selectionCount() const final;
+    void addSelection(int startOffset, int endOffset) final;
+    void removeSelection(int selectionIndex) final;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) final;
 
 protected:
+    // Where the selection lies, its start before its end; empty where nothing is selected or the control is gone.
+    virtual std::pair<int, int> selectedRange() const = 0;
+    // Selects from the anchor to the caret, both within the text; the two alike leave the caret there.
+    virtual void selectRange(int anchor, int caret) = 0;
     // A text kept from the tools, as a password, tells none of its pieces.
     virtual bool keepsTextBack() const { return false; }
     // Where the lines that the text shows begin, after the first, in order; none for lines that end only at breaks.
