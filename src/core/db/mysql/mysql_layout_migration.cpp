@@ -18,8 +18,6 @@ namespace {
 
 constexpr qint64 kFoundByBackend = -1;
 const QString kStage = "im_layout_stage";
-const QString kArchivePrefix = "kp_archive_";
-constexpr qsizetype kArchivedNameLength = 25;
 // The longest name that the schema gives a table or trigger after its prefix.
 const QString kLongestFixedName = "trg_customproperties_insert";
 // Rows of the layout go to the stage in batches, each one statement.
@@ -156,7 +154,7 @@ bool imDB_MySQL::LayoutPlanner::readCurrentLayout()
         field.guid = row.Column("GUID").StringValue();
         field.column = row.Column("DBFieldName").StringValue();
         field.isProtected = isProtected(row);
-        field.archive = kArchivePrefix + row.Column("id").StringValue() + u'_' + field.column.left(kArchivedNameLength);
+        field.archive = imDB::archivedColumnName(row.Column("id").StringValue(), field.column);
         field.definition = m_backend.ColumnSpec(row, field.column);
         if (field.definition.isEmpty())
             return false;
@@ -180,7 +178,7 @@ bool imDB_MySQL::LayoutPlanner::planStagedField(const RowSet& row)
 {
     const QString guid = row.Column("GUID").StringValue();
     const QString name = row.Column("DBFieldName").StringValue();
-    if (name.startsWith(kArchivePrefix, Qt::CaseInsensitive) || imDB_MySQL::SchemaName(name).isEmpty() ||
+    if (imDB::isArchivedColumn(name) || imDB_MySQL::SchemaName(name).isEmpty() ||
         guid.trimmed().isEmpty() || m_used.contains(name))
         return fail(imStrings::imDBUIFieldInvalidOrDuplicate() + m_module);
     m_used.insert(name);

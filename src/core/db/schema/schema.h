@@ -24,6 +24,11 @@ QString orderKeyFieldProblem(const RowSet& row);
 // or an alias is the user's, whatever its name; rows read without their sources are given as they are.
 Ref<RowSet> usersColumnsOf(const Ref<RowSet>& rows, const QString& statement, const QString& prefix);
 
+// A column whose field left the layout is kept under a name of its own, never dropped: "kp_archive_", the field's id
+// in db_fields, an underscore and the first 25 characters of the column's name, on a file as on a server.
+QString archivedColumnName(const QString& fieldId, const QString& column);
+bool isArchivedColumn(const QString& name);
+
 // The layout could not be read: its fields of one table, or the tables behind its combo boxes. The message is that of
 // every other failure of the schema; the parts tell a backend that words it otherwise what failed.
 class LayoutReadError : public DatabaseException {

@@ -15,11 +15,18 @@
 #include <map>
 
 namespace imDB {
-namespace {
 
-// As on a server: kp_archive_<number>_<name>, where the number tells apart the fields that had the same name.
-const QString kArchivePrefix = "kp_archive_";
-constexpr qsizetype kArchivedNameLength = 25;
+QString archivedColumnName(const QString& fieldId, const QString& column)
+{
+    return "kp_archive_" + fieldId + u'_' + column.left(25);
+}
+
+bool isArchivedColumn(const QString& name)
+{
+    return name.startsWith("kp_archive_", Qt::CaseInsensitive);
+}
+
+namespace {
 
 template <class Step>
 auto explained(const QString& failure, Step step)
@@ -177,7 +184,7 @@ std::vector<TableRebuild::ArchivedColumn> TableRebuild::archivedColumns(const Re
     std::vector<ArchivedColumn> archived;
     TextSet names;
     for (const auto& [name, type] : types) {
-        if (name.startsWith(kArchivePrefix, Qt::CaseInsensitive) &&
+        if (isArchivedColumn(name) &&
             !mapping.carried.contains(name, Qt::CaseInsensitive)) {
             archived.push_back({name, name, type});
             names.insert(name);
@@ -197,7 +204,7 @@ std::vector<TableRebuild::ArchivedColumn> TableRebuild::archivedColumns(const Re
             mapping.carried.contains(column, Qt::CaseInsensitive) ||
             std::ranges::any_of(archived, [&](const auto& each) { return text::same(each.source, column); }))
             continue;
-        const QString name = kArchivePrefix + field.StringAt(0) + u'_' + column.left(kArchivedNameLength);
+        const QString name = archivedColumnName(field.StringAt(0), column);
         QString target = name;
         for (int attempt = 2; names.contains(target) || types.contains(target); ++attempt)
             target = name + u'_' + QString::number(attempt);
