@@ -178,8 +178,8 @@ bool imDB_MySQL::LayoutPlanner::planStagedField(const RowSet& row)
 {
     const QString guid = row.Column("GUID").StringValue();
     const QString name = row.Column("DBFieldName").StringValue();
-    if (imDB::isArchivedColumn(name) || imDB_MySQL::SchemaName(name).isEmpty() ||
-        guid.trimmed().isEmpty() || m_used.contains(name))
+    if (imDB::isArchivedColumn(name) || imDB_MySQL::SchemaName(name).isEmpty() || guid.trimmed().isEmpty() ||
+        m_used.contains(name))
         return fail(imStrings::imDBUIFieldInvalidOrDuplicate() + m_module);
     m_used.insert(name);
     const QString definition = m_backend.ColumnSpec(row, name);

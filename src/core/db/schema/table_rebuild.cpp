@@ -184,8 +184,7 @@ std::vector<TableRebuild::ArchivedColumn> TableRebuild::archivedColumns(const Re
     std::vector<ArchivedColumn> archived;
     TextSet names;
     for (const auto& [name, type] : types) {
-        if (isArchivedColumn(name) &&
-            !mapping.carried.contains(name, Qt::CaseInsensitive)) {
+        if (isArchivedColumn(name) && !mapping.carried.contains(name, Qt::CaseInsensitive)) {
             archived.push_back({name, name, type});
             names.insert(name);
         }
