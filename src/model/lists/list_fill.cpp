@@ -36,19 +36,27 @@ class RowReader {
 public:
     RowReader(imListbox& list, const std::vector<RecordField>& fields, const QStringList& orderColumns = {},
               bool comeInOrder = false)
-        : m_list(list), m_orderColumnCount(int(orderColumns.size())), m_keepsOrderKeys(!comeInOrder)
+        : m_list(list), m_select(selectOf(fields, orderColumns)), m_orderColumnCount(int(orderColumns.size())),
+          m_keepsOrderKeys(!comeInOrder)
     {
-        for (const RecordField& field : fields) {
-            m_columns += (field.DBFieldName.isEmpty() ? QString("NULL") : records::sqlName(field.DBFieldName)) + ",";
+        for (const RecordField& field : fields)
             m_formatters.emplace_back(field.DBFieldType);
-        }
-        m_columns += "id,Linkbox";
-        for (const QString& column : orderColumns)
-            m_columns += "," + column;
         m_amountColumns = amountColumns(fields);
     }
 
-    QString select() const { return "SELECT " + m_columns + " "; }
+    // "SELECT ... " of the rows of a reader of `fields` and `orderColumns`.
+    static QString selectOf(const std::vector<RecordField>& fields, const QStringList& orderColumns = {})
+    {
+        QString columns;
+        for (const RecordField& field : fields)
+            columns += (field.DBFieldName.isEmpty() ? QString("NULL") : records::sqlName(field.DBFieldName)) + ",";
+        columns += "id,Linkbox";
+        for (const QString& column : orderColumns)
+            columns += "," + column;
+        return "SELECT " + columns + " ";
+    }
+
+    const QString& select() const { return m_select; }
     // Of the record's id in the rows of select().
     int idColumn() const { return columnCount(); }
     // The row of one record, whose id the query takes as its value.
@@ -283,7 +291,7 @@ private:
     }
 
     imListbox& m_list;
-    QString m_columns;
+    QString m_select;
     std::vector<CellFormatter> m_formatters;
     std::vector<int> m_amountColumns;
     int m_orderColumnCount;
@@ -407,14 +415,96 @@ readKeptFirstPage(Database& connection, KeptSortFirstPage finder, const QString&
                                                    readPage);
 }
 
+// How a fill reads its first page and the rest of its rows, chosen once from the engine and the fill.
+struct FillWay {
+    enum class FirstPage {
+        // The engine reads nothing behind the window: every row is read at once.
+        everyRowAtOnce,
+        // Read at once, where an index walks to it or the table is short; the rest follows behind the window unless
+        // the page held every row.
+        walkedAtOnce,
+        // The records that `firstPageValues` name by their ids, read at once, as one that an index walks: a reader of
+        // its own would open its connection first, which takes longer than the read. The rest passes over its rows.
+        namedAtOnce,
+        // From a reader of its own beside the reader of the rest, which passes over that page's records once it is
+        // in: where the engine sorts the first rows for a LIMIT much sooner than all of them.
+        ownReader,
+        // As ownReader, of the records that `firstPageValues` name: a shorter page does not hold every row.
+        namedOnOwnReader,
+        // The page of a kept sort that the reader makes, found by its keys before the read of every row begins
+        // (KeptSortFirstPageRead).
+        keptSortKeys,
+        // The first rows of the read of every row.
+        withTheRest,
+    };
+    FirstPage firstPage = FirstPage::withTheRest;
+    // The rest is put in the list's order on the reader (ListOrderOnReader), else the engine gives it in order.
+    bool arranged = false;
+    // The statement of the first page where it is read on its own, and the values of its `?`.
+    QString firstPageQuery = {};
+    QVariantList firstPageValues = {};
+
+    // Whether the first rows come from another thread.
+    bool firstRowsToCome() const { return firstPage != FirstPage::walkedAtOnce && firstPage != FirstPage::namedAtOnce; }
+};
+
+// The column of a kept sort that the list makes of a column it shows, or -1.
+int keptShownColumn(const ListFill& fill)
+{
+    return fill.keptHere && fill.keptHere->column >= 0 && fill.keptHere->column < std::ssize(fill.fields)
+               ? fill.keptHere->column
+               : -1;
+}
+
+// The way of a fill whose engine reads behind the window. `sortedHere` are the texts of the order that the engine
+// cannot give in the language's order, `select` the columns of the rows. The engine's plans are asked in this order
+// and only as far as the choice needs them.
+FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sortedHere, const QString& select)
+{
+    using enum FillWay::FirstPage;
+    const bool mayBe = mayBeLong(connection, fill.table);
+    const int keptColumn = keptShownColumn(fill);
+    FillWay way;
+    way.arranged = mayBe && (keptColumn >= 0 || !sortedHere.isEmpty()) && readerOrdersFor(connection);
+    const bool firstPageNamed = !fill.firstPageValues.isEmpty();
+    const bool firstPageWalked = !firstPageNamed && !fill.firstRowsFrom.isEmpty();
+    const QString firstPage =
+        walkedWhereIndexed(connection, select, firstPageWalked ? fill.firstRowsFrom : fill.from,
+                           completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows), fill.values);
+    if (way.arranged) {
+        // Its statements name no value (only a file's do).
+        if (keptColumn >= 0 && sortedHere.isEmpty() && !fill.fields[size_t(keptColumn)].DBFieldName.isEmpty() &&
+            fill.values.isEmpty())
+            way.firstPage = keptSortKeys;
+        return way;
+    }
+    if (!mayBe || (!fill.searches && !connection.SortsEveryRow(firstPage, asPlanned(fill.values)))) {
+        way.firstPage = walkedAtOnce;
+        way.firstPageQuery = firstPage;
+        way.firstPageValues = fill.values;
+    } else if (firstPageNamed && !fill.namedFrom.isEmpty()) {
+        way.firstPage = namedAtOnce;
+        way.firstPageQuery =
+            select + fill.namedFrom + completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows);
+        way.firstPageValues = fill.firstPageValues;
+    } else if (firstPageNamed || firstPageWalked ||
+               connection.SortsFirstRowsSooner(firstPage, asPlanned(fill.values))) {
+        way.firstPage = firstPageNamed ? namedOnOwnReader : ownReader;
+        way.firstPageQuery = firstPage;
+        way.firstPageValues = firstPageNamed ? fill.firstPageValues : fill.values;
+    }
+    return way;
+}
+
 } // namespace
 
 bool addRows(imListbox& list, const ListFill& fill)
 {
+    using enum FillWay::FirstPage;
     list.keepRecordTags(fill.module, amountColumns(fill.fields));
     Database& connection = imDB::connection();
-    const auto addAllOf = [&](RowReader& reader, const QString& query, const QVariantList& named = {}) {
-        RowFeed feed(RowPages::ofRows(connection.SelectSQL(query, named.isEmpty() ? fill.values : named)));
+    const auto addAllOf = [&](RowReader& reader, const QString& query, const QVariantList& values) {
+        RowFeed feed(RowPages::ofRows(connection.SelectSQL(query, values)));
         reader.follow(feed);
         reader.addAll(feed);
         reader.cut(feed);
@@ -422,58 +512,35 @@ bool addRows(imListbox& list, const ListFill& fill)
     const QStringList sortedHere = imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? fill.textOrder : QStringList();
     if (!connection.ReadsInBackground()) {
         RowReader reader(list, fill.fields, sortedHere);
-        addAllOf(reader, reader.select() + fill.from + fill.order);
+        addAllOf(reader, reader.select() + fill.from + fill.order, fill.values);
         reader.sortByOrderColumns();
         fill.whenWhole();
         return false;
     }
-    const bool mayBe = mayBeLong(connection, fill.table);
-    const bool keptIsShown =
-        fill.keptHere && fill.keptHere->column >= 0 && fill.keptHere->column < std::ssize(fill.fields);
-    const bool arranges = mayBe && (keptIsShown || !sortedHere.isEmpty()) && readerOrdersFor(connection);
+    const FillWay way = wayOf(connection, fill, sortedHere, RowReader::selectOf(fill.fields, sortedHere));
     // Rows that the engine cannot give in the language's order are sorted once the last has come, by the list unless
     // the reader does.
-    const auto reader = std::make_shared<RowReader>(list, fill.fields, sortedHere, arranges);
+    const auto reader = std::make_shared<RowReader>(list, fill.fields, sortedHere, way.arranged);
     reader->onRowsReplaced(fill.whenReplaced);
     reader->keepRowsOf(fill.saved, fill.table);
-    const bool firstPageNamed = !fill.firstPageValues.isEmpty();
-    const bool firstPageWalked = !firstPageNamed && !fill.firstRowsFrom.isEmpty();
-    const QString firstPage =
-        walkedWhereIndexed(connection, reader->select(), firstPageWalked ? fill.firstRowsFrom : fill.from,
-                           completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows), fill.values);
-    const bool atOnce =
-        !arranges && (!mayBe || (!fill.searches && !connection.SortsEveryRow(firstPage, asPlanned(fill.values))));
-    if (atOnce) {
-        addAllOf(*reader, firstPage);
-        if (list.arrivedRowCount() < kFirstPageRows) {
-            reader->sortByOrderColumns();
-            fill.whenWhole();
-            return false;
-        }
+    if (way.firstPage == walkedAtOnce || way.firstPage == namedAtOnce)
+        addAllOf(*reader, way.firstPageQuery, way.firstPageValues);
+    if (way.firstPage == walkedAtOnce && list.arrivedRowCount() < kFirstPageRows) {
+        reader->sortByOrderColumns();
+        fill.whenWhole();
+        return false;
     }
-    // A first page of records that `namedFrom` names by their ids, a few hundred, is read at once, as one that an index
-    // walks: a reader of its own would open its connection first, which takes longer than the read. The rest passes
-    // over its rows as over those of such a walk.
-    const bool namedAtOnce = !atOnce && !arranges && firstPageNamed && !fill.namedFrom.isEmpty();
-    if (namedAtOnce)
-        addAllOf(*reader,
-                 reader->select() + fill.namedFrom + completeOrder(fill.order) +
-                     QString(" LIMIT %1").arg(kFirstPageRows),
-                 fill.firstPageValues);
-    // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
-    // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
     std::shared_ptr<RowFeed> firstPageFeed;
-    if (!atOnce && !namedAtOnce && !arranges &&
-        (firstPageNamed || firstPageWalked || connection.SortsFirstRowsSooner(firstPage, asPlanned(fill.values)))) {
-        firstPageFeed = std::make_shared<RowFeed>(connection.SelectRecordsInBackground(
-            firstPage, reader->idColumn(), {}, firstPageNamed ? fill.firstPageValues : fill.values));
+    if (way.firstPage == ownReader || way.firstPage == namedOnOwnReader) {
+        firstPageFeed = std::make_shared<RowFeed>(
+            connection.SelectRecordsInBackground(way.firstPageQuery, reader->idColumn(), {}, way.firstPageValues));
         reader->follow(*firstPageFeed);
     }
     const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
-    const int keptColumn = keptIsShown ? fill.keptHere->column : -1;
-    const QString keptName = keptIsShown ? fill.fields[size_t(keptColumn)].DBFieldName : QString();
-    const QString keptType = keptIsShown ? fill.fields[size_t(keptColumn)].DBFieldType : QString();
-    const QString keptSortType = keptIsShown ? list.ColumnTagAt(keptColumn).toString() : QString();
+    const int keptColumn = keptShownColumn(fill);
+    const QString keptName = keptColumn >= 0 ? fill.fields[size_t(keptColumn)].DBFieldName : QString();
+    const QString keptType = keptColumn >= 0 ? fill.fields[size_t(keptColumn)].DBFieldType : QString();
+    const QString keptSortType = keptColumn >= 0 ? list.ColumnTagAt(keptColumn).toString() : QString();
     const bool descending = fill.keptHere && fill.keptHere->descending;
     // Made here, as they read the texts and settings of the session; the arrangement may be made on the reader's
     // thread.
@@ -494,8 +561,7 @@ bool addRows(imListbox& list, const ListFill& fill)
     // where the statement has none.
     const QString arrangedOrder =
         fill.order.isEmpty() ? QString(" ORDER BY id") : completeOrder(fill.order, &connection, fill.keptTerm);
-    // Its statements name no value (only a file's do).
-    if (arranges && keptIsShown && sortedHere.isEmpty() && !keptName.isEmpty() && fill.values.isEmpty())
+    if (way.firstPage == keptSortKeys)
         reads->keptFirstPage = readKeptFirstPage(
             connection,
             KeptSortFirstPage(records::sqlName(keptName), keptType, keptSortType, descending, kFirstPageRows),
@@ -511,7 +577,7 @@ bool addRows(imListbox& list, const ListFill& fill)
         reader->follow(*feed);
         return feed;
     };
-    if (!arranges) {
+    if (!way.arranged) {
         reads->rest = std::make_shared<RowFeed>(readInOrder(connection, *reader, fill));
         reader->follow(*reads->rest);
     } else if (!reads->keptFirstPage)
@@ -522,10 +588,11 @@ bool addRows(imListbox& list, const ListFill& fill)
         else
             reader->addSlice(feed);
     };
-    list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageNamed, firstPageTaken, reads, readArranged,
-                         keptColumn, idColumn = int(fill.fields.size()), firstRowsToCome = !atOnce && !namedAtOnce,
-                         whenFirstRows = fill.whenFirstRows, whenFirstPage = fill.whenFirstPage,
-                         firstPageCame = std::make_shared<bool>(false), whenWhole = fill.whenWhole](bool all) {
+    list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageNamed = way.firstPage == namedOnOwnReader,
+                         firstPageTaken, reads, readArranged, keptColumn, idColumn = int(fill.fields.size()),
+                         firstRowsToCome = way.firstRowsToCome(), whenFirstRows = fill.whenFirstRows,
+                         whenFirstPage = fill.whenFirstPage, firstPageCame = std::make_shared<bool>(false),
+                         whenWhole = fill.whenWhole](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;
             bool more = true;
@@ -577,7 +644,7 @@ bool addRows(imListbox& list, const ListFill& fill)
             return false;
         }
     });
-    return arranges && keptIsShown;
+    return way.arranged && keptColumn >= 0;
 }
 
 void showStoredRecord(imListbox& list, const std::vector<RecordField>& fields, const QString& table, qint64 id,
