@@ -20,6 +20,8 @@
 #include "windows/login/login_window.h"
 #include "windows/login/session/session_start.h"
 #include "windows/mail/send_mail_window.h"
+#include "windows/main/boxes/tree_box_folders.h"
+#include "windows/main/commands/main_commands.h"
 #include "windows/main/handlers/drag_line.h"
 #include "windows/main/main_window.h"
 #include "windows/main/menus/pop_ups.h"
@@ -200,6 +202,8 @@ void installProgramWindows()
     });
     imLink::LinkRun::setMaker([](imLink::LinkRun::Told told) { return std::make_unique<imLink::NewLinks>(told); });
     imLinkedDataBox::setSortKeeper(imUI::imLinkedListSort::keep);
+    imTreeBox::setHooks({.loadRecords = mainWindow::loadFolderRecords});
+    MainWindowCommands::install();
     imLinkBox::setHooks({
         .isLinkingDrag = imLink::imDragIsLinking,
         .openRecords = imLink::openInDataBox,

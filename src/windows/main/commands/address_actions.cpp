@@ -1,5 +1,6 @@
 // Labels and e-mail for the selected addresses.
 #include "windows/links/link.h"
+#include "windows/main/commands/main_commands.h"
 #include "windows/shell/commands/actions.h"
 
 #include "controls/dialogs/job_in_parts.h"
@@ -388,14 +389,14 @@ bool imMenuToolbarActions::imFilePrintLabelSetup()
     return true;
 }
 
-void imMenuToolbarActions::imFilePrintLabel(bool fromLinkedDataBox)
+void MainWindowCommands::imFilePrintLabel(bool fromLinkedDataBox)
 {
     if (!Main::WindowMain->imDataBox1->imHasRecords())
         return;
     printLabelsOf(selectedAddressIds(fromLinkedDataBox));
 }
 
-void imMenuToolbarActions::imFilePrintOneLabel(const QString& label)
+void MainWindowCommands::imFilePrintOneLabel(const QString& label)
 {
     if (Main::WindowMain && !label.trimmed().isEmpty())
         printLabels({label});

@@ -1,5 +1,5 @@
 // The commands that concern the database as a whole, and its folders.
-#include "windows/shell/commands/actions.h"
+#include "windows/main/commands/main_commands.h"
 
 #include "controls/dialogs/progress_windows.h"
 #include "core/app/app.h"
@@ -201,7 +201,7 @@ void imMenuToolbarActions::imFileNew()
     WindowLoginClass::openForNewDatabase();
 }
 
-void imMenuToolbarActions::imFileOpen()
+void MainWindowCommands::imFileOpen()
 {
     WindowLoginClass::openForAnotherDatabase();
 }
@@ -226,7 +226,7 @@ void imMenuToolbarActions::imFileCreateAlias()
     }
 }
 
-void imMenuToolbarActions::imFileDownloadDatabase()
+void MainWindowCommands::imFileDownloadDatabase()
 {
     if (!mayCopyDatabase())
         return;
@@ -240,7 +240,7 @@ void imMenuToolbarActions::imFileDownloadDatabase()
     imProgress::RunDownload(folder.Child(name), true);
 }
 
-void imMenuToolbarActions::imFileSendDatabaseByEmail()
+void MainWindowCommands::imFileSendDatabaseByEmail()
 {
     if (!mayCopyDatabase())
         return;

@@ -1,5 +1,5 @@
 // The commands that make, change, delete and link records.
-#include "windows/shell/commands/actions.h"
+#include "windows/main/commands/main_commands.h"
 
 #include "controls/containers/status_bar.h"
 #include "controls/fields/container_fields.h"
@@ -301,7 +301,7 @@ imModul linkPartnerOf(imModul module)
 
 } // namespace
 
-void imMenuToolbarActions::imEditInsert()
+void MainWindowCommands::imEditInsert()
 {
     if (!imState->InsertingOK(imBox::dataBox))
         return;
@@ -314,13 +314,13 @@ void imMenuToolbarActions::imEditInsert()
     controller->SetFirstFocus();
 }
 
-void imMenuToolbarActions::imEditModify()
+void MainWindowCommands::imEditModify()
 {
     if (beginOrFinishEdit() == Outcome::editing)
         shownPage().controller->SetFirstFocus();
 }
 
-void imMenuToolbarActions::imEditSave()
+void MainWindowCommands::imEditSave()
 {
     const Outcome outcome = beginOrFinishEdit();
     if (outcome != Outcome::nothing)
@@ -329,7 +329,7 @@ void imMenuToolbarActions::imEditSave()
         WindowMain->Announce(imStrings::imAnnounceRecordSaved());
 }
 
-void imMenuToolbarActions::imEditCancel()
+void MainWindowCommands::imEditCancel()
 {
     cancelShownEdit(true);
 }
@@ -358,13 +358,13 @@ void imMenuToolbarActions::cancelShownEdit(bool offersRemovingAnEmptyAddedRecord
     WindowMain->cvCatchKey->SetFocus();
 }
 
-void imMenuToolbarActions::imEditDelete()
+void MainWindowCommands::imEditDelete()
 {
     if (imState->EditingOK(imBox::dataBox))
         deleteFrom(shownPage());
 }
 
-bool imMenuToolbarActions::imEditSaveWaits()
+bool MainWindowCommands::imEditSaveWaits()
 {
     return g_saveAfterFilings.call.isPending();
 }
@@ -386,7 +386,7 @@ void imMenuToolbarActions::imEditDuplicate()
         controller->DuplicateRecord(tag->ID);
 }
 
-void imMenuToolbarActions::imEditRegister()
+void MainWindowCommands::imEditRegister()
 {
     if (!imState->MainActionOK())
         return;
@@ -404,17 +404,17 @@ void imMenuToolbarActions::imEditShowRegistrations()
         imLink::imLinkListB_AddRows_Registrations();
 }
 
-void imMenuToolbarActions::imLinkAddInfoToRecord()
+void MainWindowCommands::imLinkAddInfoToRecord()
 {
     addLinkedRecord(imLink::imDataboxAddNewInfoToRecords);
 }
 
-void imMenuToolbarActions::imLinkAddFinanceToRecord()
+void MainWindowCommands::imLinkAddFinanceToRecord()
 {
     addLinkedRecord(imLink::imDataboxAddNewFinanceToRecords);
 }
 
-void imMenuToolbarActions::imLinkAddItemToLinkbox()
+void MainWindowCommands::imLinkAddItemToLinkbox()
 {
     const auto tree = WindowMain->imTreeViewBox1->imGetActiveTreeView();
     if (tree && tree->HasFocus())

@@ -1,5 +1,5 @@
 // The commands of layout mode, and those that export and import the layout.
-#include "windows/shell/commands/actions.h"
+#include "windows/main/commands/main_commands.h"
 
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
@@ -51,7 +51,7 @@ void selectOnly(const std::function<bool(const LayoutOverlay&)>& isWanted)
 
 } // namespace
 
-void imMenuToolbarActions::imModifyLayout()
+void MainWindowCommands::imModifyLayout()
 {
     if (!isAdministrator())
         return;
@@ -80,7 +80,7 @@ void imMenuToolbarActions::imModifyLayoutLink()
     Main::WindowLink->imLinkSetButtons();
 }
 
-void imMenuToolbarActions::imModifyLayoutCancel()
+void MainWindowCommands::imModifyLayoutCancel()
 {
     if (Main::WindowLink && !Main::WindowLink->imLinkRequestDiscard())
         return;
@@ -104,7 +104,7 @@ void imMenuToolbarActions::imModifyLayoutCancel()
     imScreenEditor::imModifyScreenLayoutFinish(false);
 }
 
-void imMenuToolbarActions::imModifyLayoutSave()
+void MainWindowCommands::imModifyLayoutSave()
 {
     if (!imUI::isLayouting() || !imScreenEditor::imHistoryCanSave())
         return;
@@ -114,7 +114,7 @@ void imMenuToolbarActions::imModifyLayoutSave()
     imScreenEditor::imModifyLinkLayoutFinish(true);
 }
 
-void imMenuToolbarActions::imModifyLayoutDeleteSelected()
+void MainWindowCommands::imModifyLayoutDeleteSelected()
 {
     if (!imModifyLayoutHasSelectedControl())
         return;
@@ -123,7 +123,7 @@ void imMenuToolbarActions::imModifyLayoutDeleteSelected()
     imScreenEditor::DoDelete(WindowMain->imDataBox1->imGetActiveModul());
 }
 
-void imMenuToolbarActions::imModifyLayoutSelect(const QString& controlName)
+void MainWindowCommands::imModifyLayoutSelect(const QString& controlName)
 {
     if (controlName.trimmed().isEmpty())
         return;
@@ -134,13 +134,13 @@ void imMenuToolbarActions::imModifyLayoutSelect(const QString& controlName)
             imScreenEditor::ShowProperties(*overlay);
 }
 
-void imMenuToolbarActions::imModifyLayoutSelectAll()
+void MainWindowCommands::imModifyLayoutSelectAll()
 {
     selectOnly([](const LayoutOverlay& overlay) { return overlay.IsOnTopPanel; });
 }
 
 // The property list empties as well.
-void imMenuToolbarActions::imModifyLayoutClearSelection()
+void MainWindowCommands::imModifyLayoutClearSelection()
 {
     if (!imUI::isLayouting())
         return;
@@ -150,7 +150,7 @@ void imMenuToolbarActions::imModifyLayoutClearSelection()
         imScreenEditor::DoClearOtherSelectedOverlays({});
 }
 
-bool imMenuToolbarActions::imModifyLayoutHasSelectedControl()
+bool MainWindowCommands::imModifyLayoutHasSelectedControl()
 {
     return std::ranges::any_of(overlaysOfScreen(), [](const auto& overlay) {
         return overlay->Visible() && overlay->IsOnTopPanel && overlay->Selected();
@@ -162,12 +162,12 @@ void imMenuToolbarActions::imAdminShowDelimiter(bool show)
     WindowMain->imDataBox1->minimumArea().SetShowDelimiter(show);
 }
 
-void imMenuToolbarActions::imAdminExportScreenSettingsDatabase()
+void MainWindowCommands::imAdminExportScreenSettingsDatabase()
 {
     imDB::imExportScreenSettingsDatabase();
 }
 
-void imMenuToolbarActions::imAdminImportScreenSettingsDatabase()
+void MainWindowCommands::imAdminImportScreenSettingsDatabase()
 {
     if (isAdministrator())
         imDB::imImportScreenFieldDefaultsToDB();

@@ -1,5 +1,5 @@
 // The commands that change what the main window shows, and no record.
-#include "windows/shell/commands/actions.h"
+#include "windows/main/commands/main_commands.h"
 
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
@@ -95,7 +95,7 @@ void showColumnMenu(imBox box, const QString& itemName)
 
 } // namespace
 
-void imMenuToolbarActions::imViewModul(imModul module)
+void MainWindowCommands::imViewModul(imModul module)
 {
     if (!mayChangeModule())
         return;
@@ -133,13 +133,13 @@ void imMenuToolbarActions::followActiveModule()
     imLink::imSyncLinkedData(box->imGetActiveModul(), true);
 }
 
-void imMenuToolbarActions::imSwitchDetailAndListView()
+void MainWindowCommands::imSwitchDetailAndListView()
 {
     imUI::imSwitchDetailAndListView();
     WindowMain->imDataBox1->Refresh();
 }
 
-void imMenuToolbarActions::imAspectSettingsLoad(int arrangement)
+void MainWindowCommands::imAspectSettingsLoad(int arrangement)
 {
     // An arrangement also chooses the module and the view.
     if (!mayChangeModule())
@@ -165,7 +165,7 @@ void imMenuToolbarActions::imViewSelectLinkedListColumns()
     showColumnMenu(imBox::linkedDataBox, "ListboxLinkedDataBoxColumnSelect");
 }
 
-void imMenuToolbarActions::imEditClearResults()
+void MainWindowCommands::imEditClearResults()
 {
     if (!imUI::isBrowsing())
         return;

@@ -1,10 +1,6 @@
 // The commands that open and close the program's other windows.
-#include "windows/shell/commands/actions.h"
+#include "windows/main/commands/main_commands.h"
 
-#include "controls/dialogs/notices/about_sheet.h"
-#include "controls/dialogs/table_windows.h"
-#include "core/app/web_addresses.h"
-#include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
 #include "windows/main/main_window.h"
 #include "windows/preferences/preferences_window.h"
@@ -26,23 +22,11 @@ void openScriptManager(WindowScriptClass::Page page)
     imPopUp::imMenuScript_DynamicMenusRemove(*MenuBarMain());
 }
 
-std::vector<Ref<DesktopWindow>> windowsNamed(const QString& name)
-{
-    auto windows = DesktopWindow::all();
-    std::erase_if(windows, [&](const auto& window) { return window->Name() != name; });
-    return windows;
-}
-
 } // namespace
 
-void imMenuToolbarActions::imEditOptions(int page)
+void MainWindowCommands::imEditOptions(int page)
 {
     WindowSettings::open(page);
-}
-
-bool imMenuToolbarActions::mayManageScripts()
-{
-    return imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser);
 }
 
 void imMenuToolbarActions::imScriptsManageScript()
@@ -75,37 +59,8 @@ void imMenuToolbarActions::imWindowTranslatorOpen()
     }
     imWindowTranslatorCloseAll();
     // A window whose changes the user kept by cancelling stays open, and so does the caption that says so.
-    if (windowsNamed(kTranslatorWindowName).empty())
+    if (translatorWindows().empty())
         item->SetText(imStrings::xLateMenuTranslator());
-}
-
-std::vector<Ref<DesktopWindow>> imMenuToolbarActions::scriptWindows()
-{
-    return windowsNamed(kScriptWindowName);
-}
-
-void imMenuToolbarActions::imWindowScriptsCloseAll()
-{
-    for (const auto& window : scriptWindows())
-        window->Close();
-}
-
-void imMenuToolbarActions::imWindowTranslatorCloseAll()
-{
-    for (const auto& window : windowsNamed(kTranslatorWindowName))
-        window->Close();
-}
-
-void imMenuToolbarActions::imWindowRecordSetViewerCloseAll()
-{
-    for (const auto& window : DesktopWindow::all())
-        if (window.as<WindowRecordsetViewer>())
-            window->Close();
-}
-
-void imMenuToolbarActions::imFileShowDatabaseServerInfo()
-{
-    implicitInstance<WindowInfo>()->ShowModal();
 }
 
 void imMenuToolbarActions::imHelpUpdateLog()
@@ -113,20 +68,10 @@ void imMenuToolbarActions::imHelpUpdateLog()
     makeWindow<WindowUpdateLog>()->Show();
 }
 
-void imMenuToolbarActions::checkForUpdates()
+void MainWindowCommands::checkForUpdates()
 {
     Main::WindowMain->imAutomaticUpdateCheckIsDone = true;
     const auto checker = makeRef<imUpdateChecker>();
     checker->AutomaticCheck = false;
     checker->Run();
-}
-
-void imMenuToolbarActions::showHomePage()
-{
-    openWebAddress(webAddresses().homePage);
-}
-
-void imMenuToolbarActions::showAbout()
-{
-    makeWindow<WindowAboutSheet>()->ShowModal();
 }

@@ -1,6 +1,7 @@
 #include "windows/shell/boxes/tree_box.h"
 
 #include "controls/chrome/box_bar.h"
+#include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
 #include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
@@ -206,4 +207,89 @@ bool imTreeBox::buildFolderMenu(DesktopMenuItem& base, int x, int y)
     if (const auto hit = tree->NodeFromPoint(x, y); hit.node && IsContextualClick())
         tree->AddToSelection(hit.row);
     return imConstructContextualMenu(base, shownModule());
+}
+
+void imTreeBox::countWhenWhole(imListbox& list, imModul module, const Ref<imTreeViewNode>& folder, qint64 listed)
+{
+    if (const auto counted = m_countedList.lock())
+        counted->AllRowsAdded.disconnect(m_countWhenWhole);
+    m_countedList.reset();
+    if (!list.isFilling()) {
+        folder->imKeywordsCount = listed;
+        return;
+    }
+    // Until then the folder shows the number it had, and after a read that failed part-way, as the list then holds
+    // only a part of its records. Whatever else fills the list meanwhile counts other records.
+    m_countedList = weakRefTo(&list);
+    m_countWhenWhole = list.AllRowsAdded.connect(this, [this, &list, module, folder, statement = list.imSQL] {
+        list.AllRowsAdded.disconnect(std::exchange(m_countWhenWhole, 0));
+        m_countedList.reset();
+        if (list.imSQL != statement || list.holdsOnlyAPart)
+            return;
+        folder->imKeywordsCount = list.arrivedRowCount();
+        trees[module]->Refresh();
+    });
+}
+
+namespace {
+
+// How long a drag rests on a folder before it opens or closes.
+constexpr int kRestingDragPeriod = 750;
+
+} // namespace
+
+QString imTreeBox::selectedFolderID(imModul module) const
+{
+    const auto folder = trees[module]->selectedFolder();
+    return folder ? QString::number(folder->id) : QString();
+}
+
+void imTreeBox::hoverOver(const Ref<imTreeViewNode>& node)
+{
+    if (node == imCurrentHoverNode.lock())
+        return;
+    imCurrentHoverNode = node;
+    if (!node)
+        return NodeTimer.SetRunMode(Timer::RunModes::Off);
+    NodeTimer.SetPeriod(kRestingDragPeriod);
+    NodeTimer.SetRunMode(Timer::RunModes::Single);
+}
+
+// Whoever opened the folder: the pointer rests on it still, since a move to another folder or beside the folders has
+// stopped the timer or started it anew.
+void imTreeBox::toggleHoveredFolder()
+{
+    const auto node = imCurrentHoverNode.lock();
+    const auto tree = imGetActiveTreeView();
+    if (node && tree && tree->rowOf(node) >= 0)
+        node->SetExpanded(!node->Expanded());
+}
+
+void imTreeBox::markDropTarget(const Ref<imTreeViewNode>& node)
+{
+    const auto previous = std::exchange(imCurrentDragOverNode, node).lock();
+    if (previous == node)
+        return;
+    if (previous)
+        previous->imDrawFrame = false;
+    if (node)
+        node->imDrawFrame = true;
+    Refresh();
+}
+
+void imTreeBox::forgetDrag()
+{
+    NodeTimer.SetRunMode(Timer::RunModes::Off);
+    imCurrentHoverNode.reset();
+    markDropTarget(nullptr);
+}
+
+void imTreeBox::setHooks(Hooks hooks)
+{
+    hooks::stored<Hooks>() = std::move(hooks);
+}
+
+void imTreeBox::imLoadRecords(imModul module)
+{
+    hooks::stored<Hooks>().loadRecords(*this, module);
 }

@@ -5,6 +5,7 @@
 // DragOverNode, DragExit, DropOnNode) and to the Clicked of TreeViewsTitleBar.
 #pragma once
 
+#include "platform/base/hook.h"
 #include "platform/base/timer.h"
 #include "windows/shell/boxes/box.h"
 
@@ -17,6 +18,14 @@ class imTreeViewNode;
 
 class imTreeBox : public Box {
 public:
+    // What the box asks of the rooms above it, which say how at start-up (installProgramWindows). A call of one that
+    // is not set throws, naming it.
+    struct Hooks {
+        // Lists the records of the module's selected folder (imLoadRecords).
+        Hook<"imTreeBox::imLoadRecords", void(imTreeBox& box, imModul module)> loadRecords;
+    };
+    static void setHooks(Hooks hooks);
+
     // All folders of a module, or those of the records that are selected in the data box.
     enum class Role { folders, linkedFolders };
 
@@ -33,6 +42,8 @@ public:
     // Lists the records of the module's selected folder in the data box, and shows their number beside the folder
     // once the last has come: a long list fills between events.
     void imLoadRecords(imModul module);
+    // The folder shows `listed`, or, while the list still fills, the number of its rows once the last has come.
+    void countWhenWhole(imListbox& list, imModul module, const Ref<imTreeViewNode>& folder, qint64 listed);
 
     // The first box shows the toolbox and the second the emptied property list; afterwards each shows a tree again.
     void enterLayoutMode();
@@ -69,7 +80,6 @@ private:
     bool buildFolderMenu(DesktopMenuItem& base, int x, int y);
     void toggleHoveredFolder();
     void forgetDrag();
-    void countWhenWhole(imListbox& list, imModul module, const Ref<imTreeViewNode>& folder, qint64 listed);
 
     const Role m_role;
     imModul imLastVisibleModule = imModul::address;

@@ -1,9 +1,11 @@
 // The commands of the main window, shared by its menus, its toolbar, its keys, the link window and scripts. Each tests
 // for itself whether it applies, and does nothing, silently, if it does not. They keep no state, so they can be called
-// through WindowMainClass::imAction or without an object. All need the main window.
+// through WindowMainClass::imAction or without an object. All need the main window. Most are defined in its room
+// (windows/main/commands/), the few that need no more than the open windows beside this header (window_commands.cpp).
 #pragma once
 
 #include "core/modules.h"
+#include "platform/base/hook.h"
 #include "platform/base/ref.h"
 
 #include <vector>
@@ -21,6 +23,43 @@ inline qsizetype labelsSoughtPerPart = 5'000;
 
 class imMenuToolbarActions : public Object {
 public:
+    // The commands that rooms below the main window call reach its room through these hooks, which it sets at start-up
+    // (MainWindowCommands::install, from installProgramWindows). A call of one that is not set throws, naming it.
+    struct Hooks {
+        Hook<"imMenuToolbarActions::imEditInsert", void()> imEditInsert;
+        Hook<"imMenuToolbarActions::imEditModify", void()> imEditModify;
+        Hook<"imMenuToolbarActions::imEditSave", void()> imEditSave;
+        Hook<"imMenuToolbarActions::imEditCancel", void()> imEditCancel;
+        Hook<"imMenuToolbarActions::imEditDelete", void()> imEditDelete;
+        Hook<"imMenuToolbarActions::imEditSaveWaits", bool()> imEditSaveWaits;
+        Hook<"imMenuToolbarActions::imEditRegister", void()> imEditRegister;
+        Hook<"imMenuToolbarActions::imLinkAddInfoToRecord", void()> imLinkAddInfoToRecord;
+        Hook<"imMenuToolbarActions::imLinkAddFinanceToRecord", void()> imLinkAddFinanceToRecord;
+        Hook<"imMenuToolbarActions::imLinkAddItemToLinkbox", void()> imLinkAddItemToLinkbox;
+        Hook<"imMenuToolbarActions::imViewModul", void(imModul module)> imViewModul;
+        Hook<"imMenuToolbarActions::imSwitchDetailAndListView", void()> imSwitchDetailAndListView;
+        Hook<"imMenuToolbarActions::imAspectSettingsLoad", void(int arrangement)> imAspectSettingsLoad;
+        Hook<"imMenuToolbarActions::imEditClearResults", void()> imEditClearResults;
+        Hook<"imMenuToolbarActions::imFileOpen", void()> imFileOpen;
+        Hook<"imMenuToolbarActions::imFileDownloadDatabase", void()> imFileDownloadDatabase;
+        Hook<"imMenuToolbarActions::imFileSendDatabaseByEmail", void()> imFileSendDatabaseByEmail;
+        Hook<"imMenuToolbarActions::imFilePrintLabel", void(bool fromLinkedDataBox)> imFilePrintLabel;
+        Hook<"imMenuToolbarActions::imFilePrintOneLabel", void(const QString& label)> imFilePrintOneLabel;
+        Hook<"imMenuToolbarActions::imModifyLayout", void()> imModifyLayout;
+        Hook<"imMenuToolbarActions::imModifyLayoutCancel", void()> imModifyLayoutCancel;
+        Hook<"imMenuToolbarActions::imModifyLayoutSave", void()> imModifyLayoutSave;
+        Hook<"imMenuToolbarActions::imModifyLayoutSelect", void(const QString& controlName)> imModifyLayoutSelect;
+        Hook<"imMenuToolbarActions::imModifyLayoutSelectAll", void()> imModifyLayoutSelectAll;
+        Hook<"imMenuToolbarActions::imModifyLayoutClearSelection", void()> imModifyLayoutClearSelection;
+        Hook<"imMenuToolbarActions::imModifyLayoutDeleteSelected", void()> imModifyLayoutDeleteSelected;
+        Hook<"imMenuToolbarActions::imModifyLayoutHasSelectedControl", bool()> imModifyLayoutHasSelectedControl;
+        Hook<"imMenuToolbarActions::imAdminExportScreenSettingsDatabase", void()> imAdminExportScreenSettingsDatabase;
+        Hook<"imMenuToolbarActions::imAdminImportScreenSettingsDatabase", void()> imAdminImportScreenSettingsDatabase;
+        Hook<"imMenuToolbarActions::imEditOptions", void(int page)> imEditOptions;
+        Hook<"imMenuToolbarActions::checkForUpdates", void()> checkForUpdates;
+    };
+    static void setHooks(Hooks hooks);
+
     // The edit cycle of the data box. Modify and Save both store what is being edited, and else begin to edit.
     static void imEditInsert();
     static void imEditModify();
@@ -113,6 +152,7 @@ public:
     static constexpr char kScriptWindowName[] = "WindowScript";
     static constexpr char kTranslatorWindowName[] = "WindowTranslator";
     static std::vector<Ref<DesktopWindow>> scriptWindows();
+    static std::vector<Ref<DesktopWindow>> translatorWindows();
     static void imWindowScriptsCloseAll();
     static void imWindowRecordSetViewerCloseAll();
     static void imWindowTranslatorCloseAll();
@@ -123,6 +163,6 @@ public:
     static void showHomePage();
     static void showAbout();
 
-private:
+protected:
     static void cancelShownEdit(bool offersRemovingAnEmptyAddedRecord);
 };
