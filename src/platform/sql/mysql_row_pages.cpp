@@ -38,7 +38,17 @@ constexpr size_t kRowsOfAPart = 4096;
 // socket is shut, which ends the wait at once but loses the session: as long as a server that answers takes by far.
 constexpr std::chrono::milliseconds kStopEndsWithin{500};
 
-// What the reading thread and the taker share.
+// How far the taker has stopped the reader.
+enum class Stop {
+    none,
+    // The taker has gone while the reader's session was not open: the reader ends its statement on the server itself.
+    byTheTaker,
+    // The taker has gone while it was open, and a thread of its own ends the reader's statement on the server (stop).
+    onServer,
+};
+
+// What the reading thread and the taker share. The mutex guards every member but those of the reader's thread; each
+// call below takes it for its one step.
 struct Shelf {
     std::mutex mutex;
     std::condition_variable changed;
@@ -61,6 +71,65 @@ struct Shelf {
     // Set by the reader at its end: the pages that the taker lets go of after that go to the reader's part of the
     // heap, whose top the taker then hands back with it.
     std::optional<freeMemory::TopOfThisThread> readersTop;
+
+    Stop stop()
+    {
+        const std::lock_guard lock(mutex);
+        return stopNow();
+    }
+
+    // The reader's session is no longer there for a stop to end the wait of: once it is forgotten, no stop shuts a
+    // socket that another connection may have by then. A stop that waits for that goes on.
+    Stop forgetSocket()
+    {
+        const std::lock_guard lock(mutex);
+        socket = -1;
+        changed.notify_all();
+        return stopNow();
+    }
+
+    // Shows the session that the reader has opened to a stop; false where the taker has gone meanwhile.
+    bool showSession(int sessionsSocket, qint64 sessionsThreadId)
+    {
+        const std::lock_guard lock(mutex);
+        if (stopped)
+            return false;
+        socket = sessionsSocket;
+        threadId = sessionsThreadId;
+        return true;
+    }
+
+    void shelve(Ref<RowSet> page)
+    {
+        const std::lock_guard lock(mutex);
+        pages.push_back(std::move(page));
+        changed.notify_all();
+    }
+
+    // Whether the end of the reader's statement on the server has come back within `wait`, where its socket was not
+    // shut for the stop.
+    bool endedOnServerWithin(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(mutex);
+        return !shut && changed.wait_for(lock, wait, [this] { return endedOnServer; });
+    }
+
+    // The reader's failure for the taker, who is told it where it is still there.
+    Stop fail(std::exception_ptr error)
+    {
+        const std::lock_guard lock(mutex);
+        if (!stopped)
+            failure = std::move(error);
+        return stopNow();
+    }
+
+private:
+    Stop stopNow() const
+    {
+        if (!stopped)
+            return Stop::none;
+        return stopper.joinable() ? Stop::onServer : Stop::byTheTaker;
+    }
 };
 
 // What `read` answers on the reader's session, or where the server or the network dropped that, once more on the
@@ -165,231 +234,230 @@ bool handOnByIds(Shelf& shelf, std::unique_ptr<MySQLConnection>& connection, con
     return true;
 }
 
-// With an arrangement, the pages are kept until the last has come, and the session is closed before they are handed
-// on in its order. With `byIds`, only the ids and digests are kept, and the rows read again by their ids; where the
-// records changed between, their order is read so again, and the rows from the first place that it changed on, and
-// where they changed every time, every row is read again and kept, in place of those handed on.
-void read(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options& options, const QStringList& setUp,
-          const QString& sql, const QVariantList& values, std::shared_ptr<RowArrangement> arrangement,
-          const RecordsByIds& byIds)
-{
+// The reader of one statement, on its own thread. With an arrangement, the pages are kept until the last has come,
+// and the session is closed before they are handed on in its order. With `byIds`, only the ids and digests are kept,
+// and the rows read again by their ids; where the records changed between, their order is read so again, and the rows
+// from the first place that it changed on, and where they changed every time, every row is read again and kept, in
+// place of those handed on. A failure is handed to the taker; one that a stop caused is not.
+class Reader {
+public:
+    Reader(Shelf& shelf, ReaderSessions& sessions, const MySQLConnection::Options& options, const QStringList& setUp,
+           const QString& sql, const QVariantList& values, std::shared_ptr<RowArrangement> arrangement,
+           const RecordsByIds& byIds)
+        : m_shelf(shelf), m_sessions(sessions), m_options(options), m_setUp(setUp), m_sql(sql), m_values(values),
+          m_byIds(byIds)
+    {
+        if (arrangement)
+            m_arranged.emplace(std::move(arrangement));
+    }
+
+    void read()
+    {
+        try {
+            if (readOnTheSession() && m_arranged && !m_ended)
+                handOnArranged(
+                    m_shelf, *m_arranged, kPagesAhead, [this] { return m_shelf.pages.size() < kPagesAhead; },
+                    m_handedOn > 0 ? 0 : -1);
+        } catch (...) { // handed to the taker's thread
+            if (m_shelf.fail(std::current_exception()) == Stop::byTheTaker && m_session != 0 && !m_ended)
+                endOnServer();
+        }
+    }
+
+private:
+    // The statement's rows, read on the reader's session, which is closed or left for the next reader at the end;
+    // false where the read ended before its rows could be handed on in their arrangement.
+    bool readOnTheSession()
+    {
+        const auto leave = qScopeGuard([this] {
+            leaveTheSession();
+            m_connection.reset();
+        });
+        if (!open(false))
+            return false;
+        if (m_byIds.arrangement && readByIds())
+            return false;
+        // A session that another reader left may have been dropped while it waited: one that fails before any row
+        // came is opened anew.
+        const auto take = [this](Ref<RowSet> page) { return takePage(std::move(page)); };
+        if (m_left)
+            againOnANewSession(
+                [&] {
+                    run(take);
+                    return true;
+                },
+                [this] { return m_shelf.rowsRead == 0 && !m_ended && reopen(); });
+        else
+            run(take);
+        m_readToTheEnd = !m_ended;
+        return true;
+    }
+
+    // Answers true where the rows were handed on by their ids, or the taker has gone; false where the records changed
+    // every time, and every row is to be read whole.
+    bool readByIds()
+    {
+        HandedOnByIds handed;
+        for (int orders = 0; orders < kOrdersReadAtMost; ++orders) {
+            // Read again from the start on a new session where its own was dropped: nothing of it is handed on.
+            std::optional<ArrangedIds> arrangedIds;
+            againOnANewSession(
+                [&] {
+                    arrangedIds.emplace(m_byIds.arrangement(), m_byIds.idColumn);
+                    run([&](Ref<RowSet> page) {
+                        m_shelf.rowsRead += page->RowCount();
+                        arrangedIds->take(*page);
+                        return stayed();
+                    });
+                    return true;
+                },
+                [this] { return !m_ended && reopen(); });
+            if (m_ended)
+                return true;
+            arrangedIds->arrange();
+            // The keys and the rows' places went: their memory stays with this thread's part of the heap, beside
+            // which the taker is going to hold every row.
+            freeMemory::handBack();
+            if (handOnByIds(
+                    m_shelf, m_connection, [this] { return reopen(); }, std::move(*arrangedIds), m_byIds.rowsOfIds,
+                    !m_values.isEmpty(), m_byIds.kept.get(), handed)) {
+                m_readToTheEnd = true;
+                return true;
+            }
+        }
+        m_handedOn = handed.pages;
+        m_arranged.emplace(m_byIds.arrangement());
+        return false;
+    }
+
+    // A page of the statement's rows, kept for the arrangement or handed on; answers whether the taker is still there.
+    bool takePage(Ref<RowSet> page)
+    {
+        m_shelf.rowsRead += page->RowCount();
+        if (m_arranged)
+            m_arranged->take(std::move(page));
+        else
+            m_shelf.shelve(std::move(page));
+        return stayed();
+    }
+
+    // The statement's rows to `take`, in pages as they come where it has no values.
+    void run(const std::function<bool(Ref<RowSet> page)>& take)
+    {
+        if (m_values.isEmpty()) {
+            m_connection->runInPages(m_sql, take);
+            return;
+        }
+        auto rows = MySQLStatement(*m_connection, m_sql).run(m_values);
+        if (rows->RowCount() > 0)
+            take(std::move(rows));
+    }
+
+    // Answers whether the taker is still there; else ends the statement on the server, where the stop has not.
+    bool stayed()
+    {
+        switch (m_shelf.stop()) {
+        case Stop::none: return true;
+        case Stop::byTheTaker: endOnServer(); break;
+        case Stop::onServer: break;
+        }
+        m_ended = true;
+        return false;
+    }
+
+    // The reader's session, in place of the one it had; false where the taker has gone. One that another reader left
+    // is taken first, but not in place of one that was dropped.
+    bool open(bool anew)
+    {
+        if (m_shelf.forgetSocket() != Stop::none)
+            return false;
+        m_connection.reset();
+        m_setUpWhole = false;
+        if (!anew)
+            m_connection = m_sessions.take(m_options, m_setUp);
+        m_left = m_connection != nullptr;
+        if (!m_left)
+            m_connection = std::make_unique<MySQLConnection>(m_options);
+        if (!m_shelf.showSession(m_connection->socket(), m_connection->threadId())) {
+            // Nothing has run on a session that another reader left: it waits for the next one.
+            if (m_left)
+                m_sessions.leave(std::move(m_connection), m_setUp);
+            return false;
+        }
+        m_session = m_connection->threadId();
+        if (!m_left)
+            for (const QString& statement : m_setUp)
+                m_connection->run(statement);
+        m_setUpWhole = true;
+        // A reader stopped meanwhile starts no statement, whose end on the server may have come before it.
+        return m_shelf.stop() == Stop::none;
+    }
+
+    // Not with a server that has given no answer meanwhile: its session was cut off for that, and a new one would wait
+    // as long again for nothing. The new login waits as long as the first could, as the watch's does: a server only
+    // slow to log in has not gone.
+    bool reopen() { return !answers::serverIsSilent(m_options) && open(true); }
+
+    // A session whose read has ended as it should is left for the next reader, and so is one whose read the taker
+    // stopped, once its statement was ended on the server, where its socket was not shut for that, it was set up whole
+    // and it still answers; not one that a failure leaves, which may have lost its server.
+    void leaveTheSession()
+    {
+        const Stop stop = m_shelf.forgetSocket();
+        if (stop == Stop::onServer) {
+            // Its statement's end on the server has to have come back, which would else end that of the next reader.
+            const bool keep =
+                m_connection && m_setUpWhole && m_shelf.endedOnServerWithin(kStopEndsWithin) && stillAnswers();
+            m_sessions.comeBack(keep ? std::move(m_connection) : nullptr, m_setUp);
+        } else if (m_connection && stop == Stop::none && m_readToTheEnd && !m_ended) {
+            m_sessions.leave(std::move(m_connection), m_setUp);
+        }
+    }
+
+    // Whether the session still answers, where an end that came after the statement had ended would end the next.
+    bool stillAnswers()
+    {
+        if (m_connection->cutOff() || m_connection->inTransaction())
+            return false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                m_connection->run("DO 0");
+                return true;
+            } catch (const DatabaseException& error) {
+                if (error.ErrorNumber != MySQLDatabase::kQueryInterrupted)
+                    return false;
+            }
+        }
+        return false;
+    }
+
     // A statement of the reader's that goes on on the server once no one takes its rows is ended there from a session
     // of the same login, which may end its own sessions' statements: one that sends rows, whose rows sent until then
     // are read and dropped, and one that still sorts for a reader that was cut off while it waited for the first rows.
-    const auto endOnServer = [&](qint64 threadId) { sessions.endStatementOf(options, threadId); };
-    qint64 session = 0;
-    bool ended = false;
+    void endOnServer() { m_sessions.endStatementOf(m_options, m_session); }
+
+    Shelf& m_shelf;
+    ReaderSessions& m_sessions;
+    const MySQLConnection::Options& m_options;
+    const QStringList& m_setUp;
+    const QString& m_sql;
+    const QVariantList& m_values;
+    const RecordsByIds& m_byIds;
+
+    std::unique_ptr<MySQLConnection> m_connection;
+    // The server's number of the reader's latest session.
+    qint64 m_session = 0;
+    // Whether its statement was ended on the server for a stop.
+    bool m_ended = false;
+    // Whether the session is one that another reader left, which may have been dropped while it waited.
+    bool m_left = false;
+    // Whether it is set up as the readers' are: the end of a statement on the server may cut its set-up short.
+    bool m_setUpWhole = false;
+    bool m_readToTheEnd = false;
     // Of the pages handed on by their ids, before the records were found changed.
-    size_t handedOn = 0;
-    std::optional<ArrangedPages> arranged;
-    if (arrangement)
-        arranged.emplace(std::move(arrangement));
-    try {
-        {
-            std::unique_ptr<MySQLConnection> connection;
-            // Before the connection closes, so that no one shuts down a socket that another connection may have by
-            // then.
-            const auto leave = qScopeGuard([&] {
-                const std::lock_guard lock(shelf.mutex);
-                shelf.socket = -1;
-            });
-            // A session whose read has ended as it should is left for the next reader, and so is one whose read the
-            // taker stopped, once its statement was ended on the server, where its socket was not shut for that, it
-            // was set up whole and it still answers; not one that a failure leaves, which may have lost its server.
-            bool readToTheEnd = false;
-            // Whether the session is set up as the readers' are: the end of a statement on the server may cut its
-            // set-up short.
-            bool setUpWhole = false;
-            const auto leaveTheSession = qScopeGuard([&] {
-                // Whether the session of a stopped reader may be kept: its statement was ended on the server, and the
-                // end has come back, which would else end that of the next reader.
-                const auto stoppedAndEnded = [&] {
-                    std::unique_lock lock(shelf.mutex);
-                    return !shelf.shut &&
-                           shelf.changed.wait_for(lock, kStopEndsWithin, [&] { return shelf.endedOnServer; });
-                };
-                // Whether it still answers, where an end that came after the statement had ended would end the next.
-                const auto answers = [&] {
-                    if (connection->cutOff() || connection->inTransaction())
-                        return false;
-                    for (int attempt = 0; attempt < 2; ++attempt) {
-                        try {
-                            connection->run("DO 0");
-                            return true;
-                        } catch (const DatabaseException& error) {
-                            if (error.ErrorNumber != MySQLDatabase::kQueryInterrupted)
-                                return false;
-                        }
-                    }
-                    return false;
-                };
-                bool stopped = false;
-                bool stoppedOnServer = false;
-                {
-                    const std::lock_guard lock(shelf.mutex);
-                    shelf.socket = -1;
-                    shelf.changed.notify_all();
-                    stopped = shelf.stopped;
-                    stoppedOnServer = shelf.stopper.joinable();
-                }
-                if (stoppedOnServer) {
-                    const bool keep = connection && setUpWhole && stoppedAndEnded() && answers();
-                    sessions.comeBack(keep ? std::move(connection) : nullptr, setUp);
-                } else if (connection && !stopped && readToTheEnd && !ended) {
-                    sessions.leave(std::move(connection), setUp);
-                }
-            });
-            // The reader's session, in place of the one it had; false where the taker has gone. One that another
-            // reader left is taken first, but not in place of one that was dropped.
-            bool left = false;
-            const auto open = [&](bool anew) {
-                {
-                    const std::lock_guard lock(shelf.mutex);
-                    shelf.socket = -1;
-                    if (shelf.stopped)
-                        return false;
-                }
-                connection.reset();
-                setUpWhole = false;
-                if (!anew)
-                    connection = sessions.take(options, setUp);
-                left = connection != nullptr;
-                if (!left)
-                    connection = std::make_unique<MySQLConnection>(options);
-                bool stopped = false;
-                {
-                    const std::lock_guard lock(shelf.mutex);
-                    stopped = shelf.stopped;
-                    if (!stopped) {
-                        shelf.socket = connection->socket();
-                        shelf.threadId = connection->threadId();
-                    }
-                }
-                if (stopped) {
-                    // Nothing has run on a session that another reader left: it waits for the next one.
-                    if (left)
-                        sessions.leave(std::move(connection), setUp);
-                    return false;
-                }
-                session = connection->threadId();
-                if (!left)
-                    for (const QString& statement : setUp)
-                        connection->run(statement);
-                setUpWhole = true;
-                // A reader stopped meanwhile starts no statement, whose end on the server may have come before it.
-                const std::lock_guard lock(shelf.mutex);
-                return !shelf.stopped;
-            };
-            if (!open(false))
-                return;
-            // Not with a server that has given no answer meanwhile: its session was cut off for that, and a new one
-            // would wait as long again for nothing. The new login waits as long as the first could, as the watch's
-            // does: a server only slow to log in has not gone.
-            const auto reopen = [&] { return !answers::serverIsSilent(options) && open(true); };
-            // Answers whether the taker is still there; else ends the statement on the server, where the stop has
-            // not.
-            const auto stayed = [&] {
-                {
-                    const std::lock_guard lock(shelf.mutex);
-                    if (!shelf.stopped)
-                        return true;
-                    if (shelf.stopper.joinable()) {
-                        ended = true;
-                        return false;
-                    }
-                }
-                endOnServer(session);
-                ended = true;
-                return false;
-            };
-            // The statement's rows to `take`, in pages as they come where it has no values.
-            const auto run = [&](const std::function<bool(Ref<RowSet> page)>& take) {
-                if (values.isEmpty()) {
-                    connection->runInPages(sql, take);
-                    return;
-                }
-                auto rows = MySQLStatement(*connection, sql).run(values);
-                if (rows->RowCount() > 0)
-                    take(std::move(rows));
-            };
-            if (byIds.arrangement) {
-                HandedOnByIds handed;
-                for (int orders = 0; orders < kOrdersReadAtMost; ++orders) {
-                    // Read again from the start on a new session where its own was dropped: nothing of it is handed
-                    // on.
-                    std::optional<ArrangedIds> arrangedIds;
-                    againOnANewSession(
-                        [&] {
-                            arrangedIds.emplace(byIds.arrangement(), byIds.idColumn);
-                            run([&](Ref<RowSet> page) {
-                                shelf.rowsRead += page->RowCount();
-                                arrangedIds->take(*page);
-                                return stayed();
-                            });
-                            return true;
-                        },
-                        [&] { return !ended && reopen(); });
-                    if (ended)
-                        return;
-                    arrangedIds->arrange();
-                    // The keys and the rows' places went: their memory stays with this thread's part of the heap,
-                    // beside which the taker is going to hold every row.
-                    freeMemory::handBack();
-                    if (handOnByIds(shelf, connection, reopen, std::move(*arrangedIds), byIds.rowsOfIds,
-                                    !values.isEmpty(), byIds.kept.get(), handed)) {
-                        readToTheEnd = true;
-                        return;
-                    }
-                }
-                handedOn = handed.pages;
-                arranged.emplace(byIds.arrangement());
-            }
-            const auto take = [&](Ref<RowSet> page) {
-                shelf.rowsRead += page->RowCount();
-                if (arranged) {
-                    arranged->take(std::move(page));
-                    return stayed();
-                }
-                {
-                    const std::lock_guard lock(shelf.mutex);
-                    shelf.pages.push_back(std::move(page));
-                    shelf.changed.notify_all();
-                }
-                return stayed();
-            };
-            // A session that another reader left may have been dropped while it waited: one that fails before any
-            // row came is opened anew.
-            if (left)
-                againOnANewSession(
-                    [&] {
-                        run(take);
-                        return true;
-                    },
-                    [&] { return shelf.rowsRead == 0 && !ended && reopen(); });
-            else
-                run(take);
-            readToTheEnd = !ended;
-        }
-        if (arranged && !ended)
-            handOnArranged(
-                shelf, *arranged, kPagesAhead, [&] { return shelf.pages.size() < kPagesAhead; }, handedOn > 0 ? 0 : -1);
-    } catch (...) { // handed to the taker's thread
-        {
-            const std::lock_guard lock(shelf.mutex);
-            if (!shelf.stopped) {
-                shelf.failure = std::current_exception();
-                return;
-            }
-        }
-        bool endedByTheStop = false;
-        {
-            const std::lock_guard lock(shelf.mutex);
-            endedByTheStop = shelf.stopper.joinable();
-        }
-        if (session != 0 && !ended && !endedByTheStop)
-            endOnServer(session);
-    }
-}
+    size_t m_handedOn = 0;
+    std::optional<ArrangedPages> m_arranged;
+};
 
 // The ends of the statements of stopped readers on the server.
 struct Ending {
@@ -451,7 +519,7 @@ public:
         : m_sessions(std::move(sessions)), m_options(options),
           m_reader([shelf = m_shelf, sessions = m_sessions, options, setUp, sql, values,
                     arrangement = std::move(arrangement), byIds]() mutable {
-              read(*shelf, *sessions, options, setUp, sql, values, std::move(arrangement), byIds);
+              Reader(*shelf, *sessions, options, setUp, sql, values, std::move(arrangement), byIds).read();
               std::thread stopper;
               {
                   const std::lock_guard lock(shelf->mutex);
