@@ -167,12 +167,20 @@ void imUI_ToSQL::refillKeepingSelection(const std::function<void()>& fill)
     // header click soon after the first finds it.
     const bool stillToSelect = m_keptSelection && m_keptSelection->fill == *m_fill &&
                                (list->SelectedRowIndex() < 0 || selectsFirstRowAsTheFill(*list));
-    auto kept = std::make_shared<KeptListSelection>(stillToSelect ? *m_keptSelection : keptSelectionOf(*list));
+    // The first row that a fill selected of itself is no record that the user chose: the fill that follows selects
+    // its own first row, as a fresh fill does, and keeps it. Were that record kept instead, the first row in view would
+    // lose its selection once the record's row came, anywhere further down.
+    const bool ownFirstRow = !stillToSelect && selectsFirstRowAsTheFill(*list);
+    const auto kept =
+        ownFirstRow ? nullptr
+                    : std::make_shared<KeptListSelection>(stillToSelect ? *m_keptSelection : keptSelectionOf(*list));
     m_keptSelection = nullptr;
     if (fill)
         fill();
     else
         FillListboxRefresh();
+    if (!kept)
+        return;
     if (kept->all) {
         list->SelectAll();
         return;

@@ -335,6 +335,39 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheSelectedRecordsAndTheShiftAnchor)
     EXPECT_EQ(list()->SelectedRowCount(), 30'003);
 }
 
+// The first row that a fill selected of itself is no record that the user chose: a header click on a long list, which
+// reads the rows again in the new order, selects its own first row as a fresh fill does and keeps it, where before the
+// record of the old first row was selected again once its row came, far down, and the first row in view lost its
+// selection. The first record in the list's order is in the town that comes last, in either direction.
+TEST_F(Sorting, AHeaderClickOnALongListKeepsTheFirstRowThatTheFillSelected)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, "
+            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    refuseKeptIndexes();
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        imDB::SUPRT->MainListSortSettings.clear();
+        execute(QString("UPDATE im_addresses SET City = '%1' WHERE LastName = 'A'").arg(descending ? "Ägeri" : "Zug"));
+        listAll();
+        ASSERT_TRUE(allIn());
+        settle();
+        ASSERT_EQ(list()->rowTagID(0), "1");
+        ASSERT_EQ(list()->selectedRows(), std::vector{0});
+        lists::clickHeader(list(), kCity);
+        if (descending)
+            lists::clickHeader(list(), kCity);
+        EXPECT_TRUE(list()->isFilling());
+        ASSERT_TRUE(allIn());
+        settle();
+        EXPECT_EQ(list()->ColumnSortDirectionAt(kCity),
+                  descending ? ListSortDirection::Descending : ListSortDirection::Ascending);
+        EXPECT_NE(list()->rowTagID(0), "1");
+        EXPECT_EQ(list()->selectedRows(), std::vector{0});
+    }
+}
+
 // The records kept are looked for in each page of rows as it comes: one whose row comes early is selected then, while
 // the rest still come, and a second header click before its row has come keeps it as well, not the first row that
 // the list has selected meanwhile.
