@@ -53,7 +53,7 @@ std::vector<imTreeView*> trees(imModul module)
     const auto window = Main::face();
     if (!window)
         return {};
-    return {&*window->imTreeViewBox1->trees[module], &*window->imTreeViewBox2->trees[module]};
+    return {&*window->folderTree(1)->trees[module], &*window->folderTree(2)->trees[module]};
 }
 
 // The numbers of one begun FolderCounts, as their readers hand them on.

@@ -24,7 +24,7 @@ constexpr int kPageCount = 4;
 
 imTreeBox& treeBox()
 {
-    return *Main::face()->imTreeViewBox1;
+    return *Main::face()->folderTree(1);
 }
 
 } // namespace

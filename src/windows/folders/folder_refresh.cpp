@@ -18,7 +18,7 @@ namespace {
 // The folders are the same: each keeps the number it showed, which a count brings up to date where it changes.
 void reloadFolderTree(imModul module, const QString& folderID)
 {
-    imTreeView& tree = *Main::face()->imTreeViewBox1->trees[module];
+    imTreeView& tree = *Main::face()->folderTree(1)->trees[module];
     QHash<qint64, qint64> shown;
     for (const auto& node : tree.allFolders())
         shown.insert(node->id, node->imKeywordsCount);
@@ -32,7 +32,7 @@ void reloadFolderTree(imModul module, const QString& folderID)
 
 void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
 {
-    imTreeBox& box = *Main::face()->imTreeViewBox1;
+    imTreeBox& box = *Main::face()->folderTree(1);
     if (folderID.isEmpty() || box.selectedFolderID(module) != folderID)
         return;
     reloadFolderTree(module, folderID);
@@ -44,7 +44,7 @@ void refreshAfterFiling(imModul module, const QString& folderID, const FolderCou
 {
     if (!Main::face())
         return;
-    imDataBox& dataBox = *Main::face()->imDataBox1;
+    imDataBox& dataBox = *Main::face()->dataBox();
     if (dataBox.imGetActiveModul() == module)
         Main::face()->syncLinkedFolders(module, folderID);
     else
@@ -66,8 +66,8 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut take
             counts.show(numbers);
         return;
     }
-    imDataBox& dataBox = *Main::face()->imDataBox1;
-    const bool listed = Main::face()->imTreeViewBox1->selectedFolderID(module) == folderID;
+    imDataBox& dataBox = *Main::face()->dataBox();
+    const bool listed = Main::face()->folderTree(1)->selectedFolderID(module) == folderID;
     // A job may end after the user has turned to another module, or begun to edit a record of the list: what is
     // shown stays as it is.
     const bool active = dataBox.imGetActiveModul() == module && !imUI::isEditingRecord() && !imUI::isLayouting();
@@ -85,7 +85,7 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut take
         dataBox.LastSelectedID.clear();
     } else {
         // The selection may be the same as before, but its folders are not.
-        Main::face()->imDataBox1->LastSelectedID.clear();
+        Main::face()->dataBox()->LastSelectedID.clear();
         Main::face()->syncLinkedData(module, true);
     }
     if (!counts.isEmpty())
@@ -117,7 +117,7 @@ void leaveShownFolders(imModul module, const QStringList& deletedIds,
     }
     // A number whose count has yet to come is older than the deletion, which its count may not see.
     QStringList recounted;
-    for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2}) {
+    for (const auto& box : {window->folderTree(1), window->folderTree(2)}) {
         imTreeView& tree = *box->trees[module];
         for (const auto& folder : tree.allFolders()) {
             if (folder->imKeywordsCount < 0)

@@ -249,8 +249,8 @@ void showFolderViewError(const QString& source, const DatabaseException& error)
 } // namespace
 
 imFolderView::imFolderView(imModul module)
-    : m_module(module), pTreeView1(Main::face()->imTreeViewBox1->trees[module]),
-      pTreeView2(Main::face()->imTreeViewBox2->trees[module])
+    : m_module(module), pTreeView1(Main::face()->folderTree(1)->trees[module]),
+      pTreeView2(Main::face()->folderTree(2)->trees[module])
 {}
 
 void imFolderView::Load_Tree(qint64 folderID)

@@ -98,7 +98,7 @@ void deleteSelection(const QString& windowName, imModul module)
         if (Main::face())
             Main::face()->SetChanged(true);
         clearPropertySheet(windowName);
-        (isLink ? window->screenRoot() : Ref<DesktopControl>(Main::face()->imDataBox1))->Refresh(true);
+        (isLink ? window->screenRoot() : Ref<DesktopControl>(Main::face()->dataBox()))->Refresh(true);
     }
 
     if (protectedCount > 0)
@@ -196,7 +196,7 @@ void imLayoutScheduleDelete(const QString& windowName, imModul module)
             return;
         context = Main::linkFace()->imLinkGetActiveModulName();
     } else {
-        const imDataBox& box = *Main::face()->imDataBox1;
+        const imDataBox& box = *Main::face()->dataBox();
         if (linkShown || box.imGetActiveModul() != module)
             return;
         context = box.imGetActiveModulName();
@@ -224,7 +224,7 @@ void imLayoutApplyPendingDelete()
             !text::same(Main::linkFace()->imLinkGetActiveModulName(), editor.mLayoutDeleteContext))
             return;
     } else {
-        const imDataBox& box = *Main::face()->imDataBox1;
+        const imDataBox& box = *Main::face()->dataBox();
         if (linkShown || box.imGetActiveModul() != editor.mLayoutDeleteModul ||
             !text::same(box.imGetActiveModulName(), editor.mLayoutDeleteContext))
             return;

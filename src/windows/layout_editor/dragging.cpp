@@ -606,7 +606,7 @@ bool imLayoutCommitDrag()
     imHistoryChanged();
     markChanged();
     if (!isLinkName(source->WindowName) && Main::face())
-        Main::face()->imDataBox1->imHandleScrollBars();
+        Main::face()->dataBox()->imHandleScrollBars();
     return true;
 }
 

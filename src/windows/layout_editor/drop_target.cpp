@@ -39,7 +39,7 @@ QRect imLayoutViewport(const QString& windowName)
         return Main::linkFace() ? Main::linkFace()->visibleScreenArea() : QRect();
     if (!Main::face())
         return {};
-    const imDataBox& box = *Main::face()->imDataBox1;
+    const imDataBox& box = *Main::face()->dataBox();
     return box.detailViewport().translated(box.originInWindow());
 }
 

@@ -16,7 +16,7 @@ QString positions(Qt::Orientation orientation)
 {
     if (isDesigningLinkWindow())
         return Main::linkFace()->layoutGuidePositions(orientation);
-    return Main::face()->imDataBox1->guides().positions(orientation);
+    return Main::face()->dataBox()->guides().positions(orientation);
 }
 
 } // namespace
@@ -28,7 +28,7 @@ void imLayoutGuidesPositionLoad()
     if (isDesigningLinkWindow())
         Main::linkFace()->imLayoutLoadGuides();
     else
-        Main::face()->imDataBox1->imLayoutLoadGuides();
+        Main::face()->dataBox()->imLayoutLoadGuides();
 }
 
 QString imLayoutGuidesPositionsHorizontal()

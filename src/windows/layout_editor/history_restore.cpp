@@ -107,7 +107,7 @@ void closeCovered(LayoutOverlay& overlay)
 void imHistoryDimensions(const SnapshotText& snapshot)
 {
     const auto at = [&](int index) { return snapshot.measures.at(index); };
-    Main::face()->imDataBox1->minimumArea().setMinimum({at(0), at(1)});
+    Main::face()->dataBox()->minimumArea().setMinimum({at(0), at(1)});
     imUI::SetimDataBoxPanelWidth(at(2));
     imUI::SetimDataBoxPanelHeight(at(3));
     imUI::imWindowLinkMinWidth = at(4);
@@ -119,7 +119,7 @@ void showOverlays(const QString& windowName)
 {
     if (!isLink(windowName)) {
         imShowOverlays();
-        Main::face()->imDataBox1->imHandleScrollBars();
+        Main::face()->dataBox()->imHandleScrollBars();
         return;
     }
     const auto link = Main::linkFace();
@@ -233,7 +233,7 @@ bool Restore::run()
     }
     m_target = readSnapshot(m_state);
     m_previous = readSnapshot(m_current);
-    m_scroll = Main::face()->imDataBox1->scroller().scrollPosition();
+    m_scroll = Main::face()->dataBox()->scroller().scrollPosition();
 
     s().mHistoryReplaying = true;
     try {
@@ -257,7 +257,7 @@ void Restore::replay()
     m_pages = notePages(*window());
     imLayoutClearDrag();
     if (!isLink(s().mHistoryWindow))
-        Main::face()->imDataBox1->scroller().setScrollPosition({});
+        Main::face()->dataBox()->scroller().setScrollPosition({});
 
     imHistorySQL("SAVEPOINT " + kSavepoint);
     m_savepointOpen = true;
@@ -314,7 +314,7 @@ void Restore::restoreScroll()
     if (isLink(s().mHistoryWindow))
         return;
     try {
-        Main::face()->imDataBox1->scroller().setScrollPosition(m_scroll);
+        Main::face()->dataBox()->scroller().setScrollPosition(m_scroll);
     } catch (const std::exception&) {
         s().mHistoryBroken = true;
         m_message = "Undo/Redo: scroll restoration failed. Do not save.";
@@ -335,7 +335,7 @@ void imHistoryCloseWindow(const QString& windowName)
     clearPropertySheet(windowName);
     const auto window = windowNamed(windowName);
     if (!isLink(windowName))
-        Main::face()->imDataBox1->imResetDetailWidths();
+        Main::face()->dataBox()->imResetDetailWidths();
 
     const Ref<DesktopControl> root = window->screenRoot();
     struct Covered {
@@ -367,7 +367,7 @@ bool imHistoryLiveValid()
     const QString windowName = s().mHistoryWindow;
     const auto window = windowNamed(windowName);
     const QString activeLayout = isLink(windowName) ? Main::linkFace()->imLinkGetActiveModulName()
-                                                    : Main::face()->imDataBox1->imGetActiveModulName();
+                                                    : Main::face()->dataBox()->imGetActiveModulName();
     const Ref<DesktopControl> root = imLayoutRoot(windowName);
     const int shownPage = imLayoutRoot(windowName)->SelectedPanelIndex();
 

@@ -59,7 +59,7 @@ QString quotedIdentifier(const QString& name)
 // The six measures that a snapshot carries before its rows.
 std::array<int, 6> measures()
 {
-    MinimumAreaLines& lines = Main::face()->imDataBox1->minimumArea();
+    MinimumAreaLines& lines = Main::face()->dataBox()->minimumArea();
     return {lines.BoxMinWidth(),          lines.BoxMinHeight(),       imUI::imDataBoxPanelWidth(),
             imUI::imDataBoxPanelHeight(), imUI::imWindowLinkMinWidth, imUI::imWindowLinkMinHeight};
 }

@@ -99,28 +99,28 @@ void imModifyScreenLayoutSet()
     const int properties = imUI::imLayoutPropertiesWidthIn(width);
 
     for (const auto& [splitter, box] :
-         {std::pair{main.SplitVerticalLeft, Ref<DesktopControl>(main.imTreeViewBox1)},
-          std::pair{main.SplitVerticalTopRight, Ref<DesktopControl>(main.imTreeViewBox2)}}) {
+         {std::pair{main.splitter(MainSplitter::verticalLeft), Ref<DesktopControl>(main.folderTree(1))},
+          std::pair{main.splitter(MainSplitter::verticalTopRight), Ref<DesktopControl>(main.folderTree(2))}}) {
         if (splitter->IsDocked()) {
             splitter->Undock();
             box->SetVisible(true);
         }
     }
-    main.SplitHorizontRight->SetTop(height - statusBar - splitterHeight);
-    main.SplitHorizontLeft->SetTop(height - statusBar - splitterHeight);
+    main.splitter(MainSplitter::horizontRight)->SetTop(height - statusBar - splitterHeight);
+    main.splitter(MainSplitter::horizontLeft)->SetTop(height - statusBar - splitterHeight);
 
     const int right = width - properties;
     const std::pair<Ref<DesktopControl>, QRect> places[] = {
-        {main.imTreeViewBox1, {0, toolbar, toolbox, column}},
-        {main.SplitHorizontLeft, {0, column + toolbar, toolbox, splitterHeight}},
-        {main.imLinkBox1, {0, height - statusBar, toolbox, 0}},
-        {main.SplitVerticalLeft, {toolbox, toolbar, splitterWidth, column + splitterHeight}},
-        {main.imDataBox1, {splitterWidth + toolbox, toolbar, width - 2 * splitterWidth - toolbox - properties, column}},
-        {main.SplitVerticalTopRight, {right - splitterWidth, toolbar, splitterWidth, column}},
-        {main.imTreeViewBox2, {right, toolbar, properties, column}},
-        {main.SplitHorizontRight,
+        {main.folderTree(1), {0, toolbar, toolbox, column}},
+        {main.splitter(MainSplitter::horizontLeft), {0, column + toolbar, toolbox, splitterHeight}},
+        {main.linkBox(), {0, height - statusBar, toolbox, 0}},
+        {main.splitter(MainSplitter::verticalLeft), {toolbox, toolbar, splitterWidth, column + splitterHeight}},
+        {main.dataBox(), {splitterWidth + toolbox, toolbar, width - 2 * splitterWidth - toolbox - properties, column}},
+        {main.splitter(MainSplitter::verticalTopRight), {right - splitterWidth, toolbar, splitterWidth, column}},
+        {main.folderTree(2), {right, toolbar, properties, column}},
+        {main.splitter(MainSplitter::horizontRight),
          {splitterWidth + toolbox, column + toolbar, width - splitterWidth - toolbox, splitterHeight}},
-        {main.imLinkedDataBox1, {splitterWidth + toolbox, height - statusBar, width - splitterWidth - toolbox, 0}},
+        {main.linkedDataBox(), {splitterWidth + toolbox, height - statusBar, width - splitterWidth - toolbox, 0}},
     };
     for (const auto& [control, bounds] : places)
         control->SetBounds(bounds);
@@ -130,11 +130,11 @@ void imModifyScreenLayoutSet()
 void removeMainLayoutAids()
 {
     MainWindowFace& main = *Main::face();
-    main.imDataBox1->guides().removeAll();
+    main.dataBox()->guides().removeAll();
     imUI::imSetOSXToolbar();
     hideAndDeselect(main.overlays());
     hideAndDeselect(main.containerOverlays());
-    main.imDataBox1->minimumArea().setActive(false);
+    main.dataBox()->minimumArea().setActive(false);
 }
 
 bool migratesItself()
@@ -145,7 +145,7 @@ bool migratesItself()
 // The data box's minimum size, with all settings of the database. False after a message.
 bool storeMinimumSize()
 {
-    MinimumAreaLines& lines = Main::face()->imDataBox1->minimumArea();
+    MinimumAreaLines& lines = Main::face()->dataBox()->minimumArea();
     imUI::imDataBoxMinHeight = lines.BoxMinHeight();
     imUI::imDataBoxMinWidth = lines.BoxMinWidth();
     if (imDB::imGlobalPrefs->SaveToDB())
@@ -277,7 +277,7 @@ bool mayLeave(bool save, bool storesMinimumSize)
 
 void showListedRecords()
 {
-    imDataBox& box = *Main::face()->imDataBox1;
+    imDataBox& box = *Main::face()->dataBox();
     for (const ModuleInfo& info : modules()) {
         auto listed = std::exchange(state().mListedBeforeLayout[info.module], {});
         const auto controller = imDB::moduleControllers[info.module];
@@ -359,7 +359,7 @@ void imShowOverlays()
     hideAndDeselect(main.overlays());
     hideAndDeselect(main.containerOverlays());
     markPanelBoxes(main);
-    const QString modul = main.imDataBox1->imGetActiveModulName();
+    const QString modul = main.dataBox()->imGetActiveModulName();
     if (modul.isEmpty())
         return;
     showUnselected(main.overlays(modul));
@@ -396,7 +396,7 @@ void focusDesignedScreen()
 
 void rememberListedRecords()
 {
-    const imDataBox& box = *Main::face()->imDataBox1;
+    const imDataBox& box = *Main::face()->dataBox();
     for (const ModuleInfo& info : modules()) {
         const imListbox& list = *box.lists[info.module];
         list.readWholeFirst();
@@ -417,12 +417,12 @@ void imModifyScreenLayoutShow()
     imUI::imState->SetIsLayoutMode(true);
     imModifyScreenLayoutSet();
     imUI::imSetOSXToolbar();
-    main.imTreeViewBox1->enterLayoutMode();
-    main.imTreeViewBox2->enterLayoutMode();
+    main.folderTree(1)->enterLayoutMode();
+    main.folderTree(2)->enterLayoutMode();
     imShowOverlays();
     main.Show();
-    main.imDataBox1->minimumArea().setActive(true);
-    main.imDataBox1->imHandleScrollBars();
+    main.dataBox()->minimumArea().setActive(true);
+    main.dataBox()->imHandleScrollBars();
     beginEditing();
 }
 
@@ -434,17 +434,17 @@ void imModifyScreenLayoutFinish(bool save)
     endHistory();
     imUI::imState->SetIsLayoutMode(false);
     removeMainLayoutAids();
-    main.imTreeViewBox1->leaveLayoutMode();
-    main.imTreeViewBox2->leaveLayoutMode();
+    main.folderTree(1)->leaveLayoutMode();
+    main.folderTree(2)->leaveLayoutMode();
     // Before the notice of the restart, which the user may turn down.
     main.imShowMenusWhileLayouting(true);
-    main.imDataBox1->imTabBar1->SetEnabled(true);
+    main.dataBox()->imTabBar1->SetEnabled(true);
     imUI::imAspectSettings1->Load(imUI::imAspectSettings::kTemporarySlot);
     // A server migrates the layout before anything else is stored; the restart follows all the same.
     if (save && migratesItself())
         storeMinimumSize();
     if (!save && !main.Changed()) {
-        main.imDataBox1->imClearAllScreens();
+        main.dataBox()->imClearAllScreens();
         showListedRecords();
     }
     restartIfDue(save);

@@ -165,7 +165,7 @@ DesignedScreen designedScreen()
         return {};
     if (main->imWindowLinkIsVisible && Main::linkFace())
         return {Main::linkFace(), kLinkWindowName, Main::linkFace()->imLinkGetActiveModulName()};
-    return {main, kMainWindowName, main->imDataBox1->imGetActiveModulName()};
+    return {main, kMainWindowName, main->dataBox()->imGetActiveModulName()};
 }
 
 } // namespace imScreenEditor

@@ -293,7 +293,7 @@ void imDropLayoutObject::create(const Kind& kind)
     if (isLink) {
         modul = table = Main::linkFace()->imLinkGetActiveModulName();
     } else {
-        const imDataBox& box = *Main::face()->imDataBox1;
+        const imDataBox& box = *Main::face()->dataBox();
         modul = box.imGetActiveModulName();
         table = box.imGetActiveTableName();
     }
@@ -337,7 +337,7 @@ void imDropLayoutObject::create(const Kind& kind)
                 field->Priority = box->FldProperties->Priority + 1;
     }
     if (isPanelBox) {
-        const int tabs = isLink ? 0 : Main::face()->imDataBox1->imTabBar1->Height();
+        const int tabs = isLink ? 0 : Main::face()->dataBox()->imTabBar1->Height();
         field->x = X >= 1 ? X : kPanelBoxFallback;
         field->y = tabs + (Y >= 1 ? Y : kPanelBoxFallback);
     }

@@ -143,7 +143,7 @@ void editByKey(LayoutOverlay& overlay, const QString& key, const std::function<v
             return;
         if (isLinkOverlay(overlay))
             return DoDeleteOnWindowLink();
-        return DoDelete(Main::face()->imDataBox1->imGetActiveModul());
+        return DoDelete(Main::face()->dataBox()->imGetActiveModul());
     }
     const int step = Keyboard::ShiftKey() ? kShiftArrowStep : kArrowStep;
     switch (Keys::code(key)) {
@@ -182,7 +182,7 @@ std::vector<Ref<imOverlay>> candidatesOf(const LayoutOverlay& overlay)
 {
     if (isLinkOverlay(overlay))
         return imLayoutOverlays(kLinkWindowName, {});
-    return imLayoutOverlays(kMainWindowName, Main::face()->imDataBox1->imGetActiveModulName());
+    return imLayoutOverlays(kMainWindowName, Main::face()->dataBox()->imGetActiveModulName());
 }
 
 // Whether the field of `inner` lies inside the container of `outer`.

@@ -21,7 +21,7 @@ void clearPropertySheet(const QString& windowName)
     const bool isLink = windowName == kLinkWindowName;
     if (isLink ? !Main::linkFace() : !Main::face())
         return;
-    (isLink ? Main::linkFace()->imSettingsListbox1 : Main::face()->imTreeViewBox2->imSettingsListbox1)->RemoveAllRows();
+    (isLink ? Main::linkFace()->imSettingsListbox1 : Main::face()->folderTree(2)->imSettingsListbox1)->RemoveAllRows();
     if (PropertySheetHost::current)
         PropertySheetHost::current->clear(windowName);
 }

@@ -29,7 +29,7 @@ std::vector<Ref<imOverlay>> activeMainOverlays()
 {
     if (!Main::face())
         return {};
-    return imLayoutOverlays(kMainWindowName, Main::face()->imDataBox1->imGetActiveModulName());
+    return imLayoutOverlays(kMainWindowName, Main::face()->dataBox()->imGetActiveModulName());
 }
 
 void deselect(LayoutOverlay& overlay)

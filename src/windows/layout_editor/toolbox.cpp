@@ -183,7 +183,7 @@ void focusToolbox()
     const DesignedScreen designed = designedScreen();
     if (!designed.window)
         return;
-    const auto list = designed.window->isMain() ? Main::face()->imTreeViewBox1->imListboxImControls
+    const auto list = designed.window->isMain() ? Main::face()->folderTree(1)->imListboxImControls
                                                 : Main::linkFace()->imListboxImControls;
     if (!list || !list->Visible())
         return;
@@ -198,7 +198,7 @@ bool focusPropertyList()
     const DesignedScreen designed = designedScreen();
     if (!designed.window)
         return false;
-    const auto list = designed.window->isMain() ? Main::face()->imTreeViewBox2->imSettingsListbox1
+    const auto list = designed.window->isMain() ? Main::face()->folderTree(2)->imSettingsListbox1
                                                 : Main::linkFace()->imSettingsListbox1;
     if (!list || !list->Visible() || list->RowCount() == 0)
         return false;

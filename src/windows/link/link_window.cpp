@@ -147,11 +147,11 @@ void WindowLinkClass::Show(imModul module, bool fromLinkedDataBox)
     // Its size follows from its screens.
     buildDeferredScreens();
     main->imWindowMainDimmer(true);
-    main->OSXMainToolbar->AllowsUserCustomization = false;
+    main->toolbar()->AllowsUserCustomization = false;
     restoreSize();
 
     imUseLinkedDataBoxToFillLinkListB = fromLinkedDataBox;
-    imLinkFrom = main->imDataBox1->imGetActiveModul();
+    imLinkFrom = main->dataBox()->imGetActiveModul();
     imLinkTo = module;
     imLinkClearFields();
     imLinkShowPanel();
@@ -417,7 +417,7 @@ void WindowLinkClass::releaseMainWindow()
     m_sizeToStore.cancel();
     storeSize();
     main->imWindowMainDimmer(false);
-    main->OSXMainToolbar->AllowsUserCustomization = true;
+    main->toolbar()->AllowsUserCustomization = true;
 }
 
 void WindowLinkClass::closePressed()

@@ -124,7 +124,7 @@ bool deleteLink(const RecordPair& pair)
 
 void refreshLinkedDataBox()
 {
-    imLink::imSyncLinkedData(Main::face()->imDataBox1->imGetActiveModul(), false);
+    imLink::imSyncLinkedData(Main::face()->dataBox()->imGetActiveModul(), false);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ imBox sourceBox(Kind kind)
     case Kind::treeFolder: return imBox::treeBox1;
     case Kind::listRecord: break;
     }
-    return Main::face()->imLinkedDataBox1->imGetActiveListbox()->HasFocus() ? imBox::linkedDataBox : imBox::dataBox;
+    return Main::face()->linkedDataBox()->imGetActiveListbox()->HasFocus() ? imBox::linkedDataBox : imBox::dataBox;
 }
 
 void logUnhandledDrag(std::pair<Kind, imModul> dragged, imBox target, imModul module)
@@ -130,7 +130,7 @@ bool dropOnRecords(const DragItem& drag, imBox target, imModul module)
     if (newLinks >= 0 && !App().imQuitFollowsJob && Main::face())
         im::imMessageBox(arbStrings::New_Registrations() + ": " + QString::number(newLinks));
     if (newLinks > 0 && Main::face())
-        imSyncLinkedData(Main::face()->imDataBox1->imGetActiveModul(), true);
+        imSyncLinkedData(Main::face()->dataBox()->imGetActiveModul(), true);
     return hasFolders || newLinks > 0;
 }
 
@@ -163,7 +163,7 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
     const auto folders = imDB::folderViews[folder.module];
     folders->KeywordMove(id, targetID, withoutChildren);
     folders->Load_Tree(id);
-    Main::face()->imTreeViewBox1->imLoadRecords(folder.module);
+    Main::face()->folderTree(1)->imLoadRecords(folder.module);
     imSyncLinkedFolders(folder.module, {});
     return true;
 }
@@ -171,7 +171,7 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
 void fileRecords(std::vector<qint64> ids, const Ref<imTreeViewNode>& folder, imModul module)
 {
     imDB::moduleControllers[module]->DoAddRecordsToFolder(QString::number(folder->id), folder->Text(), std::move(ids));
-    Main::face()->imTreeViewBox1->trees[module]->openWayTo(folder);
+    Main::face()->folderTree(1)->trees[module]->openWayTo(folder);
 }
 
 } // namespace
@@ -223,7 +223,7 @@ void imDragExit(DragItem& drag, imBox box)
 
 bool imDoDropLink(const DragItem& drag)
 {
-    return dropOnRecords(drag, imBox::dataBox, Main::face()->imDataBox1->imGetActiveModul());
+    return dropOnRecords(drag, imBox::dataBox, Main::face()->dataBox()->imGetActiveModul());
 }
 
 bool imDoDropToLinkedDataBox(const DragItem& drag, imModul module)

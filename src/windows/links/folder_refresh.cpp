@@ -44,7 +44,7 @@ void imRefreshKeywordCounters(imModul module, const QString& folderID)
 {
     QHash<QString, qint64> counted;
     if (const auto window = Main::face())
-        for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2})
+        for (const auto& box : {window->folderTree(1), window->folderTree(2)})
             countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql, counted);
 }
 

@@ -451,7 +451,7 @@ void readLinksAgain(imModul listed)
 {
     if (!Main::face())
         return;
-    imListboxLinkData& list = *Main::face()->imLinkedDataBox1->lists[listed];
+    imListboxLinkData& list = *Main::face()->linkedDataBox()->lists[listed];
     const GivenRecords given = std::exchange(givenRecordsOfPartialLists()[listed], {});
     const auto& controller = imDB::linkController(given.module, listed);
     if ((!list.holdsOnlyAPart && list.readFailure.isEmpty()) || given.ids.isEmpty() || !controller)
@@ -479,7 +479,7 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
     const QVariantList values = query.values();
     const auto rows = std::make_shared<LinkedRows>(list, columns, false);
     rows->selectAsTheyCome(std::move(selection));
-    const auto active = Main::face()->imLinkedDataBox1->imGetActiveListbox();
+    const auto active = Main::face()->linkedDataBox()->imGetActiveListbox();
     const auto kept = active.get() == &list ? imUI::imLinkedListSort::imKeptSort() : std::nullopt;
     const QString sortType = kept ? list.ColumnTagAt(kept->column).toString() : QString();
     const bool descending = kept && !text::same(kept->direction, lists::kAscending);
@@ -596,7 +596,7 @@ QSet<QString> imUI_Link_ToSQL::linkedIDs(const QString& ids, imModul side) const
 int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
 {
     constexpr auto kFillSource = "[imUI_Link_ToSQL.FillListboxRows]";
-    const imLinkedDataBox& box = *Main::face()->imLinkedDataBox1;
+    const imLinkedDataBox& box = *Main::face()->linkedDataBox();
     const ModuleInfo& listed = moduleInfo(side == kind.first ? kind.second : kind.first);
     imListboxLinkData& list = *box.lists[listed.module];
     const auto widths = [&] {

@@ -27,6 +27,7 @@
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/state/view_state.h"
 
 #include <algorithm>
 #include <memory>
@@ -39,22 +40,22 @@ namespace {
 
 imDataBox& dataBox()
 {
-    return *Main::face()->imDataBox1;
+    return *Main::face()->dataBox();
 }
 
 imLinkedDataBox& linkedDataBox()
 {
-    return *Main::face()->imLinkedDataBox1;
+    return *Main::face()->linkedDataBox();
 }
 
 bool linkedFoldersAreShown()
 {
-    return !Main::face()->SplitVerticalTopRight->IsDocked();
+    return !imUI::isPaneDocked(imUI::Pane::linkedTags);
 }
 
 bool linkedDataIsShown()
 {
-    return !Main::face()->SplitHorizontRight->IsDocked();
+    return !imUI::isPaneDocked(imUI::Pane::linkedData);
 }
 
 // Losing the server closes the main window, so after a false nothing of it may be touched.
@@ -536,7 +537,7 @@ void openInDataBox(imModul module, const QString& ids, bool asList)
     if (!Main::face())
         return;
 
-    Main::face()->cvCatchKey->SetFocus();
+    Main::face()->focusKeyCatcher();
     // They have been deleted; the record shown before must not pass for one of them.
     if (records->RowCount() == 0)
         return dataBox().imClearFields(module);

@@ -23,7 +23,7 @@ namespace {
 
 void showInDataBox(imModul module, bool asList)
 {
-    imDataBox& box = *Main::face()->imDataBox1;
+    imDataBox& box = *Main::face()->dataBox();
     box.imSetActiveModul(module);
     if (box.imIsListView() != asList)
         imMenuToolbarActions::imSwitchDetailAndListView();
@@ -132,7 +132,7 @@ void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedMod
     controller.SetcurID(id.toLongLong());
     controller.FillDetail(id);
 
-    Main::face()->imLinkedDataBox1->imSetActiveModul(linkedModule);
+    Main::face()->linkedDataBox()->imSetActiveModul(linkedModule);
     imSyncLinkedData(module, false);
     if (!Main::face())
         return;
@@ -142,7 +142,7 @@ void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedMod
 
 void addLinkedRecord(imModul module, const QString& source)
 {
-    const imDataBox& box = *Main::face()->imDataBox1;
+    const imDataBox& box = *Main::face()->dataBox();
     const bool wasListView = box.imIsListView();
     const RecordInfo records = imDB::moduleControllers[box.imGetActiveModul()]->DoAddNewInfoToRecords();
     const auto controller = imDB::moduleControllers[module];

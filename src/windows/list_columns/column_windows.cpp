@@ -240,11 +240,11 @@ private:
 
 void showMainListColumns()
 {
-    makeWindow<WindowMainListColumnsClass>(*Main::face()->imDataBox1)->Show(Main::face());
+    makeWindow<WindowMainListColumnsClass>(*Main::face()->dataBox())->Show(Main::face());
 }
 
 void showLinkedListColumns()
 {
     const auto main = Main::face();
-    makeWindow<WindowLinkedListColumnsClass>(main->imDataBox1->imGetActiveModul(), *main->imLinkedDataBox1)->Show(main);
+    makeWindow<WindowLinkedListColumnsClass>(main->dataBox()->imGetActiveModul(), *main->linkedDataBox())->Show(main);
 }

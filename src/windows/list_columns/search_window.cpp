@@ -123,7 +123,7 @@ void showExtendedSearch()
 {
     if (!imUI::imState->MainActionOK())
         return;
-    const imModul module = Main::face()->imDataBox1->imGetActiveModul();
+    const imModul module = Main::face()->dataBox()->imGetActiveModul();
     const auto open = existingWindow<WindowSearchClass>();
     if (open && open->imMod == module)
         return open->Show();

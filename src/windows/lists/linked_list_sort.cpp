@@ -38,7 +38,7 @@ constexpr std::pair<const char*, QString Sort::*> kTextMembers[] = {
 
 imLinkedDataBox& linkedBox()
 {
-    return *Main::face()->imLinkedDataBox1;
+    return *Main::face()->linkedDataBox();
 }
 
 QString connectionIdentity()
@@ -55,7 +55,7 @@ Sort contextFor(imModul linkedModule)
     Sort context;
     context.databaseGUID = imDB::imGlobalPrefs->DB_GUID;
     context.ServerDatabase = connectionIdentity();
-    context.mainModul = Main::face()->imDataBox1->imGetActiveModulName();
+    context.mainModul = Main::face()->dataBox()->imGetActiveModulName();
     context.linkedModul = moduleInfo(linkedModule).word;
     return context;
 }
@@ -75,7 +75,7 @@ Ref<Sort> readSort(const JSONItem& stored)
 
 QStringList imLinkedListSort::imFieldKeys(const DesktopListBox& list)
 {
-    const LinkKind& kind = linkKind(Main::face()->imDataBox1->imGetActiveModul(), linkedBox().imGetActiveModul());
+    const LinkKind& kind = linkKind(Main::face()->dataBox()->imGetActiveModul(), linkedBox().imGetActiveModul());
     QStringList keys;
     try {
         // The columns of the list, which leave out those whose fields have gone.

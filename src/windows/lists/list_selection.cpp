@@ -253,12 +253,12 @@ namespace imUI {
 
 QStringList arSelectedAddressIDs()
 {
-    return lists::selectedIds(*Main::face()->imDataBox1->lists[imModul::address]);
+    return lists::selectedIds(*Main::face()->dataBox()->lists[imModul::address]);
 }
 
 QStringList arSelectedLinkedAddressIDs()
 {
-    return lists::selectedIds(*Main::face()->imLinkedDataBox1->lists[imModul::address], &imRowTag::ID_TO);
+    return lists::selectedIds(*Main::face()->linkedDataBox()->lists[imModul::address], &imRowTag::ID_TO);
 }
 
 } // namespace imUI

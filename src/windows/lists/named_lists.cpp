@@ -18,8 +18,8 @@
 namespace imUI {
 
 imNamedLists::imNamedLists(bool linked)
-    : mLinked(linked), mDatabase(imDB::imGlobalPrefs->DB_GUID), mFrom(Main::face()->imDataBox1->imGetActiveModul()),
-      mTo(linked ? Main::face()->imLinkedDataBox1->imGetActiveModul() : mFrom)
+    : mLinked(linked), mDatabase(imDB::imGlobalPrefs->DB_GUID), mFrom(Main::face()->dataBox()->imGetActiveModul()),
+      mTo(linked ? Main::face()->linkedDataBox()->imGetActiveModul() : mFrom)
 {
     const ModuleInfo& from = moduleInfo(mFrom);
     const ModuleInfo& to = moduleInfo(mTo);

@@ -226,8 +226,8 @@ void imNamedLists::Reload() const
 {
     if (!mLinked)
         return Main::face()->reloadListColumns(mFrom);
-    const QStringList records = lists::selectedIds(*Main::face()->imDataBox1->imGetActiveListbox());
-    const auto list = Main::face()->imLinkedDataBox1->imGetActiveListbox();
+    const QStringList records = lists::selectedIds(*Main::face()->dataBox()->imGetActiveListbox());
+    const auto list = Main::face()->linkedDataBox()->imGetActiveListbox();
     const QStringList selectedLinks = lists::selectedIds(*list);
     Main::face()->fillLinkedList(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
     lists::selectIds(*list, selectedLinks);

@@ -28,6 +28,7 @@
 #include "windows/main/menus/main_menus.h"
 #include "windows/main/state_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/script/script.h"
 #include "windows/script/script_menus.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/link_box.h"
@@ -288,4 +289,25 @@ void WindowMainClass::forgetRecordsInLinkBox(imModul module, const QStringList& 
 void WindowMainClass::forgetFolderInLinkBox(imModul module, qint64 folderID)
 {
     imLink::imLinkBox_ForgetFolder(module, folderID);
+}
+
+Ref<imWindowSplitter> WindowMainClass::splitter(MainSplitter which) const
+{
+    switch (which) {
+    case MainSplitter::horizontLeft: return SplitHorizontLeft;
+    case MainSplitter::verticalLeft: return SplitVerticalLeft;
+    case MainSplitter::horizontRight: return SplitHorizontRight;
+    case MainSplitter::verticalTopRight: return SplitVerticalTopRight;
+    }
+    return nullptr;
+}
+
+void WindowMainClass::focusKeyCatcher()
+{
+    cvCatchKey->SetFocus();
+}
+
+QString WindowMainClass::runStartupScript()
+{
+    return imStartupScript->RunStoredScript();
 }

@@ -6,16 +6,20 @@
 //
 // This class owns the controls and the window's life. What the user's actions in a box mean is in handlers/, the menu
 // commands are in commands/ and menus/. The other windows reach it through its face, windows/shell/main_window_face.h,
-// which declares the boxes and the calls they make; only the start-up and this room include this header.
+// which offers its boxes and what they may ask by calls; only the start-up and this room include this header.
 #pragma once
 
 #include "core/app/main_windows.h"
+#include "platform/base/timer.h"
 #include "windows/shell/main_window_face.h"
 
 #include <memory>
 #include <vector>
 
 class DesktopCanvas;
+class imLineDrawer;
+class imMenuToolbarActions;
+class imScript;
 class DesktopControl;
 class DesktopPagePanel;
 class imSplitterCanvas;
@@ -30,6 +34,18 @@ public:
 
     // Sets the window up for the session, and shows it.
     void imMainOpen() override;
+
+    Ref<imDataBox> dataBox() const override { return imDataBox1; }
+    Ref<imLinkedDataBox> linkedDataBox() const override { return imLinkedDataBox1; }
+    Ref<imTreeBox> folderTree(int n) const override { return n == 2 ? imTreeViewBox2 : imTreeViewBox1; }
+    Ref<imLinkBox> linkBox() const override { return imLinkBox1; }
+    Ref<imStatusBar> statusBar() const override { return imStatusBar1; }
+    Ref<MainToolbar> toolbar() const override { return OSXMainToolbar; }
+    Ref<imDrawnToolbar> drawnToolbar() const override { return imDrawnToolbar1; }
+    Ref<imWindowSplitter> splitter(MainSplitter which) const override;
+    void focusKeyCatcher() override;
+    Ref<DesktopTextArea> measuringTextArea() const override { return TextAreaForNumlines; }
+    QString runStartupScript() override;
 
     // Asks the user about a record or link that is being edited, or a changed layout in layout mode, and cancels
     // that if they agree (a layout may be saved instead). True if nothing is being edited afterwards. Closing the
@@ -77,6 +93,37 @@ public:
 
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
+
+    Ref<imDataBox> imDataBox1;
+    // All folders of the module, and those of the selected records.
+    Ref<imTreeBox> imTreeViewBox1;
+    Ref<imTreeBox> imTreeViewBox2;
+    Ref<imLinkBox> imLinkBox1;
+    Ref<imLinkedDataBox> imLinkedDataBox1;
+    Ref<imStatusBar> imStatusBar1;
+    // Always hidden.
+    Ref<imDrawnToolbar> imDrawnToolbar1;
+
+    // A docked splitter has closed a box.
+    Ref<imWindowSplitter> SplitHorizontLeft;
+    Ref<imWindowSplitter> SplitVerticalLeft;
+    Ref<imWindowSplitter> SplitHorizontRight;
+    Ref<imWindowSplitter> SplitVerticalTopRight;
+
+    // Out of sight. It holds the focus when no field is to, and gives the keys to the data box.
+    Ref<DesktopCanvas> cvCatchKey;
+    // Hidden, for measuring how many lines a text takes.
+    Ref<DesktopTextArea> TextAreaForNumlines;
+    Ref<imLineDrawer> imLine;
+
+    Ref<imMenuToolbarActions> imAction;
+    // These two are nil until imMainOpen().
+    Ref<MainToolbar> OSXMainToolbar;
+    Ref<imScript> imStartupScript;
+
+    // Watches the server of a database that has one.
+    Timer TimerConnection{5000};
+    bool imAutomaticUpdateCheckIsDone = false;
 
     // Strips in the splitters' colour that the window makes as it opens for a session, from a hidden template.
     std::unique_ptr<ControlSet<imSplitterCanvas>> imSplitterCanvas1;

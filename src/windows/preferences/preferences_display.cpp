@@ -195,13 +195,13 @@ void WindowSettings::effectToggled(bool vibrancy)
         (vibrancy ? imCB_ShowVibrancy : imCB_ShowTabs3D)->Value();
     imTabBar1->Refresh();
     const MainWindowFace& main = mainWindow();
-    main.imDataBox1->imTabBar1->Refresh();
-    main.imDataBox1->imRecordBrowser->SetBackground();
-    main.imDataBox1->Refresh();
-    main.imLinkedDataBox1->imTabBar1->Refresh();
-    main.imTreeViewBox1->TreeViewsTitleBar->Refresh();
-    main.imTreeViewBox2->TreeViewsTitleBar->Refresh();
-    main.imLinkBox1->imBoxBar1->Refresh();
+    main.dataBox()->imTabBar1->Refresh();
+    main.dataBox()->imRecordBrowser->SetBackground();
+    main.dataBox()->Refresh();
+    main.linkedDataBox()->imTabBar1->Refresh();
+    main.folderTree(1)->TreeViewsTitleBar->Refresh();
+    main.folderTree(2)->TreeViewsTitleBar->Refresh();
+    main.linkBox()->imBoxBar1->Refresh();
 }
 
 void WindowSettings::stepColorScheme(int step)
@@ -234,7 +234,7 @@ void WindowSettings::typedColorScheme()
 void WindowSettings::applyColorScheme()
 {
     imUI::imToolbarColorChange();
-    mainWindow().imDrawnToolbar1->Refresh();
+    mainWindow().drawnToolbar()->Refresh();
     CanvasColorScheme->Refresh();
 }
 
@@ -282,12 +282,13 @@ void WindowSettings::redrawAfterColorChange()
 {
     MainWindowFace& main = mainWindow();
     main.Refresh();
-    main.imDataBox1->lists[imModul::address]->Refresh();
+    main.dataBox()->lists[imModul::address]->Refresh();
     for (const auto& splitter :
-         {main.SplitHorizontLeft, main.SplitHorizontRight, main.SplitVerticalLeft, main.SplitVerticalTopRight})
+         {main.splitter(MainSplitter::horizontLeft), main.splitter(MainSplitter::horizontRight),
+          main.splitter(MainSplitter::verticalLeft), main.splitter(MainSplitter::verticalTopRight)})
         splitter->Refresh();
-    main.imTreeViewBox1->applyColors();
-    main.imTreeViewBox2->applyColors();
+    main.folderTree(1)->applyColors();
+    main.folderTree(2)->applyColors();
 }
 
 void WindowSettings::imCaptureSettingsPreview()
@@ -304,7 +305,7 @@ void WindowSettings::imCaptureSettingsPreview()
     snapshot["flat"] = imDB::SUPRT->ShowFlat;
     snapshot["vibrancy"] = imDB::SUPRT->osxHasVibrancy;
     for (const char* key : kPatternKeys)
-        snapshot[key] = mainWindow().imDrawnToolbar1->Pattern;
+        snapshot[key] = mainWindow().drawnToolbar()->Pattern;
     for (int index = 0; index < kConfigColorCount; ++index)
         snapshot["color" + QString::number(index)] = imGetConfigColor(index);
 }
@@ -341,7 +342,7 @@ void WindowSettings::imRestoreSettingsPreview()
     if (!onMainWindow)
         return;
     for (const char* key : kPatternKeys)
-        restore(key, mainWindow().imDrawnToolbar1->Pattern);
+        restore(key, mainWindow().drawnToolbar()->Pattern);
     imUI::imPositionControls();
     imRefreshSettingsPreview();
 }
@@ -349,15 +350,15 @@ void WindowSettings::imRestoreSettingsPreview()
 void WindowSettings::imRefreshSettingsPreview()
 {
     MainWindowFace& main = mainWindow();
-    main.imTreeViewBox1->applyColors();
-    main.imTreeViewBox2->applyColors();
-    main.imDataBox1->imRecordBrowser->SetBackground();
-    main.imDataBox1->imTabBar1->Refresh();
-    main.imLinkedDataBox1->imTabBar1->Refresh();
+    main.folderTree(1)->applyColors();
+    main.folderTree(2)->applyColors();
+    main.dataBox()->imRecordBrowser->SetBackground();
+    main.dataBox()->imTabBar1->Refresh();
+    main.linkedDataBox()->imTabBar1->Refresh();
     main.Refresh();
-    main.imDataBox1->Refresh();
-    main.imDrawnToolbar1->Refresh();
-    main.imTreeViewBox1->TreeViewsTitleBar->Refresh();
-    main.imTreeViewBox2->TreeViewsTitleBar->Refresh();
-    main.imLinkBox1->imBoxBar1->Refresh();
+    main.dataBox()->Refresh();
+    main.drawnToolbar()->Refresh();
+    main.folderTree(1)->TreeViewsTitleBar->Refresh();
+    main.folderTree(2)->TreeViewsTitleBar->Refresh();
+    main.linkBox()->imBoxBar1->Refresh();
 }

@@ -13,13 +13,14 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/state/view_state.h"
 
 namespace imUI {
 namespace {
 
 imDataBox& dataBox()
 {
-    return *Main::face()->imDataBox1;
+    return *Main::face()->dataBox();
 }
 
 // A lost connection ends the session.
@@ -49,13 +50,13 @@ void loadSelectedRecord(imModul module)
     if (row < 0)
         return dataBox().imClearFields(module);
     const QString id = loadRow(module, row);
-    if (!id.isEmpty() && !Main::face()->SplitVerticalTopRight->IsDocked())
+    if (!id.isEmpty() && !imUI::isPaneDocked(imUI::Pane::linkedTags))
         imDB::folderViews[module]->Load_Tree_for_ID(id);
 }
 
 void releaseFocusFromFields()
 {
-    Main::face()->cvCatchKey->SetFocus();
+    Main::face()->focusKeyCatcher();
 }
 
 void returnToList(const ModuleInfo& info)
@@ -70,7 +71,7 @@ void returnToList(const ModuleInfo& info)
 void imSwitchDetailAndListView()
 {
     // Loading may end the session, which lets go of the window.
-    const Ref<imDataBox> box = Main::face()->imDataBox1;
+    const Ref<imDataBox> box = Main::face()->dataBox();
     box->SetimIsListView(!box->imIsListView());
     imSetDetailAndListButton();
 

@@ -25,22 +25,22 @@ imUI_ToSQL::imUI_ToSQL(imModul module) : pMod(module), msql(makeRef<imSQL>(modul
 
 qint64 imUI_ToSQL::curID() const
 {
-    return Main::face()->imDataBox1->currentIds[pMod];
+    return Main::face()->dataBox()->currentIds[pMod];
 }
 
 void imUI_ToSQL::SetcurID(qint64 id)
 {
-    Main::face()->imDataBox1->currentIds[pMod] = id;
+    Main::face()->dataBox()->currentIds[pMod] = id;
 }
 
 Ref<imListbox> imUI_ToSQL::pListBox() const
 {
-    return Main::face()->imDataBox1->lists[pMod];
+    return Main::face()->dataBox()->lists[pMod];
 }
 
 Ref<imListboxLinkData> imUI_ToSQL::pLinkedListBox() const
 {
-    return Main::face()->imLinkedDataBox1->imGetActiveListbox();
+    return Main::face()->linkedDataBox()->imGetActiveListbox();
 }
 
 // Nil after a failure, which is shown.
@@ -87,7 +87,7 @@ void imUI_ToSQL::forgetShownRecord()
 
 void imUI_ToSQL::showDetailPage()
 {
-    imDataBox& box = *Main::face()->imDataBox1;
+    imDataBox& box = *Main::face()->dataBox();
     box.PagePanelTop->SetSelectedPanelIndex(info().detailPage);
     box.SetimIsListView(false);
     imUI::imSetDetailAndListButton();
@@ -122,7 +122,7 @@ void imUI_ToSQL::DoPrepareInsert()
     m_shownAhead.duplicated = false;
     if (!imUI::imState->InsertingOK(imUI::imBox::dataBox))
         return;
-    Main::face()->imDataBox1->imClearFields(pMod);
+    Main::face()->dataBox()->imClearFields(pMod);
     imUI::imSwitchDataBoxToInsertMode(pMod);
     showDetailPage();
 }
@@ -134,7 +134,7 @@ void imUI_ToSQL::DuplicateRecord(const QString& id)
         return;
     // A cancel shows the original again, as it shows a selected one.
     const bool ahead = showsRecordAheadOfItsRow() && QString::number(m_shownID) == id;
-    Main::face()->imLinkedDataBox1->imClearListboxes();
+    Main::face()->linkedDataBox()->imClearListboxes();
     DoPrepareInsert();
     m_shownAhead.duplicated = ahead && imUI::imState->IsInsertMode();
     // Outside insert mode nobody would ever save or discard the copied files.

@@ -256,7 +256,7 @@ bool confirmsUntagging(const QString& folderName, qint64 count)
 // module's records would have been linked as this module's.
 QStringList linkedRecords(imModul module)
 {
-    QStringList ids = lists::selectedOrAllIds(*Main::face()->imLinkedDataBox1->lists[module], &imRowTag::ID_TO);
+    QStringList ids = lists::selectedOrAllIds(*Main::face()->linkedDataBox()->lists[module], &imRowTag::ID_TO);
     ids.removeDuplicates();
     return ids;
 }
@@ -265,7 +265,7 @@ QStringList linkedRecords(imModul module)
 
 QStringList imUI_ToSQL::targetRecords() const
 {
-    if (Main::face()->imDataBox1->imIsListView())
+    if (Main::face()->dataBox()->imIsListView())
         return lists::selectedOrAllIds(*pListBox());
     return curID() > 0 ? QStringList{QString::number(curID())} : QStringList();
 }
@@ -273,7 +273,7 @@ QStringList imUI_ToSQL::targetRecords() const
 qint64 imUI_ToSQL::DoDragDropLinking(const DroppedRecords& items)
 {
     const QStringList ids = targetRecords();
-    if (ids.isEmpty() && !Main::face()->imDataBox1->imIsListView())
+    if (ids.isEmpty() && !Main::face()->dataBox()->imIsListView())
         return -1;
     return linkAll(items, {info(), ids}, arbStrings::Show_Details(), "[imUI_ToSQL.DoDragDropLinking]");
 }

@@ -260,7 +260,7 @@ void imUI_ToSQL::selectFirstRowAsTheFill(imListbox& list)
 // as it would had the row come before it was shown. Not where a deletion's neighbour, found or gone, waits for its row.
 void imUI_ToSQL::showFirstRowOnEmptyDetail(imListbox& list)
 {
-    imDataBox& box = *Main::face()->imDataBox1;
+    imDataBox& box = *Main::face()->dataBox();
     if (m_shownID != 0 || m_shownAhead.fill == *m_fill || box.imIsListView() || box.imGetActiveModul() != pMod ||
         box.imGetActivePanelValue() != info().detailPage || !imUI::isBrowsing())
         return;
@@ -269,7 +269,7 @@ void imUI_ToSQL::showFirstRowOnEmptyDetail(imListbox& list)
         return;
     FillDetail(tag->ID);
     if (Main::face())
-        Main::face()->imDataBox1->updateRecordBrowser();
+        Main::face()->dataBox()->updateRecordBrowser();
 }
 
 bool imUI_ToSQL::selectsFirstRowAsTheFill(const imListbox& list) const

@@ -27,6 +27,7 @@
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/control_enabling.h"
+#include "windows/state/view_state.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ constexpr auto kDataBox = imUI::imBox::dataBox;
 
 imDataBox& dataBox()
 {
-    return *Main::face()->imDataBox1;
+    return *Main::face()->dataBox();
 }
 
 // Runs one of the data box's scripts. If it objects, gives what to tell the user, which may be nothing. A save whose
@@ -134,7 +135,7 @@ void imUI_ToSQL::endEditing()
     Main::face()->SetChanged(false);
     imUI::imSetEditingColor(pMod, false);
     imUI::imDisableOtherBoxesWhileEditOrInsert(kDataBox, true);
-    Main::face()->OSXMainToolbar->FocusSearchField();
+    Main::face()->toolbar()->FocusSearchField();
 }
 
 bool imUI_ToSQL::DoDetailInsert()
@@ -165,7 +166,7 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
     else
         refreshListRowOf(id);
     FillDetail(idText);
-    if (!Main::face()->SplitVerticalTopRight->IsDocked())
+    if (!imUI::isPaneDocked(imUI::Pane::linkedTags))
         imDB::folderViews[dataBox().imGetActiveModul()]->Load_Tree_for_ID(idText);
 }
 

@@ -152,7 +152,7 @@ private:
 
 void startEditingShownRecord()
 {
-    const int page = Main::face()->imDataBox1->imGetActivePanelValue();
+    const int page = Main::face()->dataBox()->imGetActivePanelValue();
     if (const ModuleInfo* shown = moduleByPage(page); shown && shown->detailPage == page)
         imUI::imSwitchDataBoxToEditmode(shown->module);
 }

@@ -1,26 +1,22 @@
-// What the other windows may reach of the main window: its boxes (the modules' lists and screens, the folders, the
-// links), its commands, toolbar and status bar, the sort of its lists and the few calls that the layout, link and
-// list windows make of it. The main window derives from this face and installs itself as its source at start-up
-// (installProgramWindows), so that a window below it includes this header and never the main window's own.
+// What the other windows may ask of the main window, by calls and never by its members: its boxes (the modules' lists
+// and screens, the folders, the links), toolbar, status bar and dividers, the sort of its lists and the few calls that
+// the layout, link and list windows make of it. The main window derives from this face and installs itself as its
+// source at start-up (installProgramWindows), so that a window below it includes this header and never the main
+// window's own; what only the main window uses (its timers, key catcher, commands' object) stays in WindowMainClass.
 #pragma once
 
 #include "controls/screens/screen_window.h"
 #include "core/modules.h"
-#include "platform/base/timer.h"
 
 #include <functional>
 
-class DesktopCanvas;
 class DesktopListBox;
 class DesktopTextArea;
 class MainToolbar;
 class imDataBox;
 class imDrawnToolbar;
-class imLineDrawer;
 class imLinkBox;
 class imLinkedDataBox;
-class imMenuToolbarActions;
-class imScript;
 class imStatusBar;
 class imTreeBox;
 class imWindowSplitter;
@@ -28,6 +24,9 @@ class imWindowSplitter;
 namespace imUI {
 class imMainListSort;
 }
+
+// The dividers of the main window, named by where they stand: the left and right rows, the left and the right column.
+enum class MainSplitter { horizontLeft, verticalLeft, horizontRight, verticalTopRight };
 
 class MainWindowFace : public ScreenWindow {
 public:
@@ -72,36 +71,26 @@ public:
     // The link box, and what it keeps for the next session, let go of a deleted folder.
     virtual void forgetFolderInLinkBox(imModul module, qint64 folderID) = 0;
 
-    Ref<imDataBox> imDataBox1;
-    // All folders of the module, and those of the selected records.
-    Ref<imTreeBox> imTreeViewBox1;
-    Ref<imTreeBox> imTreeViewBox2;
-    Ref<imLinkBox> imLinkBox1;
-    Ref<imLinkedDataBox> imLinkedDataBox1;
-    Ref<imStatusBar> imStatusBar1;
-    // Always hidden.
-    Ref<imDrawnToolbar> imDrawnToolbar1;
+    // The boxes, the status bar and the toolbar, which is nil until imMainOpen(); folderTree(1) holds all folders of
+    // the module, folderTree(2) those of the selected records.
+    virtual Ref<imDataBox> dataBox() const = 0;
+    virtual Ref<imLinkedDataBox> linkedDataBox() const = 0;
+    virtual Ref<imTreeBox> folderTree(int n) const = 0;
+    virtual Ref<imLinkBox> linkBox() const = 0;
+    virtual Ref<imStatusBar> statusBar() const = 0;
+    virtual Ref<MainToolbar> toolbar() const = 0;
+    // The drawn toolbar, always hidden, whose pattern and height the window's look sets.
+    virtual Ref<imDrawnToolbar> drawnToolbar() const = 0;
+    // The four dividers between the boxes, for the arrangement of the window and for layout mode.
+    virtual Ref<imWindowSplitter> splitter(MainSplitter which) const = 0;
 
-    // A docked splitter has closed a box.
-    Ref<imWindowSplitter> SplitHorizontLeft;
-    Ref<imWindowSplitter> SplitVerticalLeft;
-    Ref<imWindowSplitter> SplitHorizontRight;
-    Ref<imWindowSplitter> SplitVerticalTopRight;
-
-    // Out of sight. It holds the focus when no field is to, and gives the keys to the data box.
-    Ref<DesktopCanvas> cvCatchKey;
-    // Hidden, for measuring how many lines a text takes.
-    Ref<DesktopTextArea> TextAreaForNumlines;
-    Ref<imLineDrawer> imLine;
-
-    Ref<imMenuToolbarActions> imAction;
-    // These two are nil until imMainOpen().
-    Ref<MainToolbar> OSXMainToolbar;
-    Ref<imScript> imStartupScript;
-
-    // Watches the server of a database that has one.
-    Timer TimerConnection{5000};
-    bool imAutomaticUpdateCheckIsDone = false;
+    // Gives the focus to the window's key catcher, out of sight, which gives the keys to the data box: for when no
+    // field is to hold it.
+    virtual void focusKeyCatcher() = 0;
+    // A hidden text area that wraps as the text areas of the screens do, for measuring how many lines a text takes.
+    virtual Ref<DesktopTextArea> measuringTextArea() const = 0;
+    // Runs the script stored for the start of a session; what went wrong, or empty.
+    virtual QString runStartupScript() = 0;
 };
 
 namespace Main {

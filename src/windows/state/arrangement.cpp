@@ -46,16 +46,16 @@ void placeSplitters(const Arrangement& stored, const MainWindowFace& main)
     const auto placeHorizontal = [&](imWindowSplitter& splitter, const Arrangement::Place& place) {
         placeSplitter(splitter, place.top, stored.window.height, main.Height(), imUI::imSplitterHeight);
     };
-    placeVertical(*main.SplitVerticalLeft, stored.splitVerticalLeft);
+    placeVertical(*main.splitter(MainSplitter::verticalLeft), stored.splitVerticalLeft);
     // A window smaller than the stored one narrows the tree in proportion; a tree that it leaves too narrow for its
     // title is closed, where a narrow tree that the user stored stays as it was.
-    imWindowSplitter& tree = *main.SplitVerticalLeft;
+    imWindowSplitter& tree = *main.splitter(MainSplitter::verticalLeft);
     if (!tree.IsDocked() && tree.Position() < imUI::imLeastOpenTreeWidth &&
         tree.Position() < stored.splitVerticalLeft.left)
         tree.Dock(true);
-    placeVertical(*main.SplitVerticalTopRight, stored.splitVerticalTopRight);
-    placeHorizontal(*main.SplitHorizontLeft, stored.splitHorizontLeft);
-    placeHorizontal(*main.SplitHorizontRight, stored.splitHorizontRight);
+    placeVertical(*main.splitter(MainSplitter::verticalTopRight), stored.splitVerticalTopRight);
+    placeHorizontal(*main.splitter(MainSplitter::horizontLeft), stored.splitHorizontLeft);
+    placeHorizontal(*main.splitter(MainSplitter::horizontRight), stored.splitHorizontRight);
 }
 
 QRect fittedFrame(const Arrangement& stored, const MainWindowFace& main)
@@ -82,10 +82,10 @@ void applyGeometry(const Arrangement& stored, MainWindowFace& main)
 
 void applyViews(const Arrangement& stored, const MainWindowFace& main)
 {
-    imLinkedDataBox& linked = *main.imLinkedDataBox1;
+    imLinkedDataBox& linked = *main.linkedDataBox();
     linked.imSetActiveModul(linked.moduleOfTab(stored.linkedDataTab).value_or(imModul::address));
 
-    imDataBox& data = *main.imDataBox1;
+    imDataBox& data = *main.dataBox();
     data.SetimIsListView(stored.isListView);
     data.imSetActiveModul(data.moduleOfTab(stored.dataTab).value_or(imModul::address));
     data.imHandleScrollBars();
@@ -103,21 +103,21 @@ Arrangement Arrangement::current()
         .window = placeOf(main),
         .toolbarHeight = imUI::imToolbarHeight(),
         .statusBarHeight = imUI::imStatusBarHeight,
-        .treeBox1 = placeOf(*main.imTreeViewBox1),
-        .splitHorizontLeft = placeOf(*main.SplitHorizontLeft),
-        .linkBox = placeOf(*main.imLinkBox1),
-        .splitVerticalLeft = placeOf(*main.SplitVerticalLeft),
-        .dataBox = placeOf(*main.imDataBox1),
-        .splitVerticalTopRight = placeOf(*main.SplitVerticalTopRight),
-        .treeBox2 = placeOf(*main.imTreeViewBox2),
-        .splitHorizontRight = placeOf(*main.SplitHorizontRight),
-        .linkedDataBox = placeOf(*main.imLinkedDataBox1),
-        .dataPage = main.imDataBox1->imGetActivePanelValue(),
-        .dataTab = main.imDataBox1->imTabBar1->imTabsActiveIndex,
-        .isListView = main.imDataBox1->imIsListView(),
+        .treeBox1 = placeOf(*main.folderTree(1)),
+        .splitHorizontLeft = placeOf(*main.splitter(MainSplitter::horizontLeft)),
+        .linkBox = placeOf(*main.linkBox()),
+        .splitVerticalLeft = placeOf(*main.splitter(MainSplitter::verticalLeft)),
+        .dataBox = placeOf(*main.dataBox()),
+        .splitVerticalTopRight = placeOf(*main.splitter(MainSplitter::verticalTopRight)),
+        .treeBox2 = placeOf(*main.folderTree(2)),
+        .splitHorizontRight = placeOf(*main.splitter(MainSplitter::horizontRight)),
+        .linkedDataBox = placeOf(*main.linkedDataBox()),
+        .dataPage = main.dataBox()->imGetActivePanelValue(),
+        .dataTab = main.dataBox()->imTabBar1->imTabsActiveIndex,
+        .isListView = main.dataBox()->imIsListView(),
         .colorScheme = imUI::imColorSchemeIdx,
-        .linkedDataPage = main.imLinkedDataBox1->PagePanelBottom->SelectedPanelIndex(),
-        .linkedDataTab = main.imLinkedDataBox1->imTabBar1->imTabsActiveIndex,
+        .linkedDataPage = main.linkedDataBox()->PagePanelBottom->SelectedPanelIndex(),
+        .linkedDataTab = main.linkedDataBox()->imTabBar1->imTabsActiveIndex,
     };
 }
 

@@ -135,7 +135,7 @@ void savePersonalSettings()
 void imAspectSettings::Load(int slot)
 {
     MainWindowFace& window = *Main::face();
-    window.imDataBox1->scroller().setScrollPosition({});
+    window.dataBox()->scroller().setScrollPosition({});
     if (window.FullScreen())
         return window.SetFullScreen(false);
     m_viewIndex = slot;

@@ -31,15 +31,16 @@ void imToolbarColorChange()
 {
     const MainWindowFace& window = *Main::face();
     if (imColorSchemeIdx == kPlainScheme) {
-        window.imDrawnToolbar1->Pattern = nullptr;
+        window.drawnToolbar()->Pattern = nullptr;
         imSplitterColor = imOSXHighlightedONColor;
     } else if (imColorSchemeIdx >= 1 && imColorSchemeIdx < kPlainScheme) {
         const ColorScheme& scheme = kPatternedSchemes[imColorSchemeIdx - 1];
-        window.imDrawnToolbar1->Pattern = pictures::named(scheme.pattern);
+        window.drawnToolbar()->Pattern = pictures::named(scheme.pattern);
         imSplitterColor = QColor(scheme.splitterColor);
     }
     for (const auto& splitter :
-         {window.SplitVerticalLeft, window.SplitVerticalTopRight, window.SplitHorizontLeft, window.SplitHorizontRight})
+         {window.splitter(MainSplitter::verticalLeft), window.splitter(MainSplitter::verticalTopRight),
+          window.splitter(MainSplitter::horizontLeft), window.splitter(MainSplitter::horizontRight)})
         splitter->Refresh();
 }
 

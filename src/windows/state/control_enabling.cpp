@@ -151,12 +151,12 @@ void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled)
     if (box != imBox::dataBox || !main)
         return;
     const MainWindowFace& window = *main;
-    window.imTreeViewBox1->imSetEnabled(enabled);
-    window.imTreeViewBox2->imSetEnabled(enabled);
-    window.imLinkBox1->imSetEnabled(enabled);
-    window.imLinkedDataBox1->imSetEnabled(enabled);
-    window.imDataBox1->imTabBar1->SetEnabled(enabled);
-    window.imDataBox1->Refresh();
+    window.folderTree(1)->imSetEnabled(enabled);
+    window.folderTree(2)->imSetEnabled(enabled);
+    window.linkBox()->imSetEnabled(enabled);
+    window.linkedDataBox()->imSetEnabled(enabled);
+    window.dataBox()->imTabBar1->SetEnabled(enabled);
+    window.dataBox()->Refresh();
 }
 
 // Lists and file boxes are left alone, because clearing a screen of the main window does not disable them.

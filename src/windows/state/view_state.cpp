@@ -22,13 +22,13 @@ namespace {
 
 imDataBox& dataBox()
 {
-    return *Main::face()->imDataBox1;
+    return *Main::face()->dataBox();
 }
 
 void showFolderTrees(imModul module)
 {
-    Main::face()->imTreeViewBox2->imShowModul(module);
-    if (imTreeBox& folders = *Main::face()->imTreeViewBox1; !folders.trees[module]->Visible())
+    Main::face()->folderTree(2)->imShowModul(module);
+    if (imTreeBox& folders = *Main::face()->folderTree(1); !folders.trees[module]->Visible())
         folders.imShowModul(module);
 }
 
@@ -49,7 +49,7 @@ void imSetDataBoxView(int tabIndex)
         showFolderTrees(info.module);
     box.imTabBar1->Refresh();
     box.imRefreshShadow();
-    if (const auto toolbar = Main::face()->OSXMainToolbar)
+    if (const auto toolbar = Main::face()->toolbar())
         toolbar->showActiveModule();
 }
 
@@ -57,11 +57,11 @@ void imClearData(bool refreshToolbar)
 {
     const MainWindowFace& window = *Main::face();
     for (const ModuleInfo& info : modules()) {
-        window.imDataBox1->imClearFields(info.module);
-        window.imDataBox1->lists[info.module]->DeleteAllRows();
-        window.imTreeViewBox2->trees[info.module]->RemoveAllNodes();
+        window.dataBox()->imClearFields(info.module);
+        window.dataBox()->lists[info.module]->DeleteAllRows();
+        window.folderTree(2)->trees[info.module]->RemoveAllNodes();
     }
-    window.imLinkedDataBox1->imClearListboxes();
+    window.linkedDataBox()->imClearListboxes();
     if (refreshToolbar)
         imSetOSXToolbar();
 }

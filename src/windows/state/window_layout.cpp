@@ -48,8 +48,8 @@ void settleHorizontalSplitter(imWindowSplitter& splitter)
 
 void settleVerticalSplitters()
 {
-    imWindowSplitter& left = *window().SplitVerticalLeft;
-    imWindowSplitter& right = *window().SplitVerticalTopRight;
+    imWindowSplitter& left = *window().splitter(MainSplitter::verticalLeft);
+    imWindowSplitter& right = *window().splitter(MainSplitter::verticalTopRight);
     left.SetWidth(imSplitterWidth);
     right.SetWidth(imSplitterWidth);
     if (left.Left() < left.DockBeforeSize)
@@ -75,7 +75,7 @@ void moveSplitter(imWindowSplitter& splitter, int position)
 
 bool dataBoxIsTooNarrow(int minimum)
 {
-    return window().SplitVerticalTopRight->Left() - window().imDataBox1->Left() < minimum;
+    return window().splitter(MainSplitter::verticalTopRight)->Left() - window().dataBox()->Left() < minimum;
 }
 
 // Whether the screen has room for the data box's minimum beside a pane of that width.
@@ -107,11 +107,11 @@ bool widenDataBoxToTheRight()
     const int minimum = dataBoxMinWidthBesideTheTree();
     if (!dataBoxIsTooNarrow(minimum))
         return false;
-    const int wanted = window().imDataBox1->Left() + minimum;
+    const int wanted = window().dataBox()->Left() + minimum;
     const int edge = window().Width() - imSplitterWidth;
-    moveSplitter(*window().SplitVerticalTopRight, std::min(wanted, edge));
+    moveSplitter(*window().splitter(MainSplitter::verticalTopRight), std::min(wanted, edge));
     if (wanted > edge)
-        moveSplitter(*window().SplitVerticalLeft, edge - minimum - imSplitterWidth);
+        moveSplitter(*window().splitter(MainSplitter::verticalLeft), edge - minimum - imSplitterWidth);
     return true;
 }
 
@@ -124,16 +124,16 @@ bool widenDataBoxToTheLeft()
                                                       : dataBoxMinWidthBeside(imTreeView2Width);
     if (!dataBoxIsTooNarrow(minimum))
         return false;
-    const int wanted = window().SplitVerticalTopRight->Left() - minimum;
+    const int wanted = window().splitter(MainSplitter::verticalTopRight)->Left() - minimum;
     // A tree that the data box would leave as a sliver is closed, as the toolbar's button closes it.
     if (wanted < imLeastOpenTreeWidth) {
-        if (!window().SplitVerticalLeft->IsDocked())
-            window().SplitVerticalLeft->Dock(kBefore);
+        if (!window().splitter(MainSplitter::verticalLeft)->IsDocked())
+            window().splitter(MainSplitter::verticalLeft)->Dock(kBefore);
     } else {
-        moveSplitter(*window().SplitVerticalLeft, wanted);
+        moveSplitter(*window().splitter(MainSplitter::verticalLeft), wanted);
     }
     if (wanted < imSplitterWidth)
-        moveSplitter(*window().SplitVerticalTopRight, imSplitterWidth + minimum);
+        moveSplitter(*window().splitter(MainSplitter::verticalTopRight), imSplitterWidth + minimum);
     return true;
 }
 
@@ -151,7 +151,7 @@ int dataBoxMinHeightAboveTheLinkedData()
 
 bool heightenDataBox()
 {
-    imWindowSplitter& splitter = *window().SplitHorizontRight;
+    imWindowSplitter& splitter = *window().splitter(MainSplitter::horizontRight);
     const int wanted = toolbarHeight + dataBoxMinHeightAboveTheLinkedData();
     if (splitter.Top() >= wanted)
         return false;
@@ -176,7 +176,7 @@ void widenWindowTo(int width)
 
 void toggleTags()
 {
-    imWindowSplitter& splitter = *window().SplitVerticalLeft;
+    imWindowSplitter& splitter = *window().splitter(MainSplitter::verticalLeft);
     if (!splitter.IsDocked() && isPaneOpen(Pane::tags))
         return splitter.Dock(kBefore);
     widenWindowTo(imDataBoxMinWidth + imTreeView1Width);
@@ -187,7 +187,7 @@ void toggleTags()
 
 void toggleLinkedTags()
 {
-    imWindowSplitter& splitter = *window().SplitVerticalTopRight;
+    imWindowSplitter& splitter = *window().splitter(MainSplitter::verticalTopRight);
     const bool wasDocked = splitter.IsDocked();
     if (!wasDocked && isPaneOpen(Pane::linkedTags))
         return splitter.Dock(kAfter);
@@ -196,8 +196,8 @@ void toggleLinkedTags()
     openSplitter(splitter, std::min(splitter.Position(), window().Width() - imTreeView2Width));
     // The tree is not kept up to date while it is docked.
     if (wasDocked) {
-        const imModul module = window().imDataBox1->imGetActiveModul();
-        window().syncLinkedFolders(module, window().imTreeViewBox1->selectedFolderID(module));
+        const imModul module = window().dataBox()->imGetActiveModul();
+        window().syncLinkedFolders(module, window().folderTree(1)->selectedFolderID(module));
     }
 }
 
@@ -205,7 +205,7 @@ void openLinkedData()
 {
     const int needed = imDataBoxMinHeight + imLinkedDataBoxHeight;
     enlargeWindowTo({0, needed});
-    openSplitter(*window().SplitHorizontRight, window().Height() - imLinkedDataBoxHeight);
+    openSplitter(*window().splitter(MainSplitter::horizontRight), window().Height() - imLinkedDataBoxHeight);
     // On a screen too low for both, the pane that was asked for opens and the data box scrolls.
     if (imDB::SUPRT->LockHorizontalSplitter && window().Height() >= needed)
         heightenDataBox();
@@ -214,8 +214,8 @@ void openLinkedData()
 // The link box opens and closes with the linked-data box beside it.
 void toggleLinkedData()
 {
-    imWindowSplitter& splitter = *window().SplitHorizontRight;
-    imWindowSplitter& linkBoxSplitter = *window().SplitHorizontLeft;
+    imWindowSplitter& splitter = *window().splitter(MainSplitter::horizontRight);
+    imWindowSplitter& linkBoxSplitter = *window().splitter(MainSplitter::horizontLeft);
     if (splitter.IsDocked()) {
         openLinkedData();
         if (linkBoxSplitter.IsDocked())
@@ -235,32 +235,32 @@ void toggleLinkedData()
 void imPositionControls()
 {
     const MainWindowFace& main = window();
-    settleHorizontalSplitter(*main.SplitHorizontLeft);
-    settleHorizontalSplitter(*main.SplitHorizontRight);
+    settleHorizontalSplitter(*main.splitter(MainSplitter::horizontLeft));
+    settleHorizontalSplitter(*main.splitter(MainSplitter::horizontRight));
     settleVerticalSplitters();
 
     // The lines of the grid; a splitter lies between its position and the line after it.
     const int top = toolbarHeight;
     const int bottom = main.Height() - imStatusBarHeight;
     const int width = main.Width();
-    const int left = main.SplitVerticalLeft->Left();
+    const int left = main.splitter(MainSplitter::verticalLeft)->Left();
     const int afterLeft = left + imSplitterWidth;
-    const int right = main.SplitVerticalTopRight->Left();
+    const int right = main.splitter(MainSplitter::verticalTopRight)->Left();
     const int afterRight = right + imSplitterWidth;
-    const int leftRow = main.SplitHorizontLeft->Top();
+    const int leftRow = main.splitter(MainSplitter::horizontLeft)->Top();
     const int afterLeftRow = leftRow + imSplitterHeight;
-    const int rightRow = main.SplitHorizontRight->Top();
+    const int rightRow = main.splitter(MainSplitter::horizontRight)->Top();
     const int afterRightRow = rightRow + imSplitterHeight;
 
-    main.imTreeViewBox1->SetBounds(between(0, top, left, leftRow));
-    main.SplitHorizontLeft->SetBounds(between(0, leftRow, left, afterLeftRow));
-    main.imLinkBox1->SetBounds(between(0, afterLeftRow, left, bottom));
-    main.SplitVerticalLeft->SetBounds(between(left, top, afterLeft, bottom));
-    main.imDataBox1->SetBounds(between(afterLeft, top, right, rightRow));
-    main.SplitVerticalTopRight->SetBounds(between(right, top, afterRight, rightRow));
-    main.imTreeViewBox2->SetBounds(between(afterRight, top, width, rightRow));
-    main.SplitHorizontRight->SetBounds(between(afterLeft, rightRow, width, afterRightRow));
-    main.imLinkedDataBox1->SetBounds(between(afterLeft, afterRightRow, width, bottom));
+    main.folderTree(1)->SetBounds(between(0, top, left, leftRow));
+    main.splitter(MainSplitter::horizontLeft)->SetBounds(between(0, leftRow, left, afterLeftRow));
+    main.linkBox()->SetBounds(between(0, afterLeftRow, left, bottom));
+    main.splitter(MainSplitter::verticalLeft)->SetBounds(between(left, top, afterLeft, bottom));
+    main.dataBox()->SetBounds(between(afterLeft, top, right, rightRow));
+    main.splitter(MainSplitter::verticalTopRight)->SetBounds(between(right, top, afterRight, rightRow));
+    main.folderTree(2)->SetBounds(between(afterRight, top, width, rightRow));
+    main.splitter(MainSplitter::horizontRight)->SetBounds(between(afterLeft, rightRow, width, afterRightRow));
+    main.linkedDataBox()->SetBounds(between(afterLeft, afterRightRow, width, bottom));
     imSetOSXToolbar();
 }
 
@@ -286,7 +286,7 @@ void imMakeRoomForTheLinkedTags()
 {
     if (isPaneOpen(Pane::linkedTags) && isPaneOpen(Pane::tags) && !screenHoldsTheDataBoxBeside(imTreeView2Width) &&
         dataBoxIsTooNarrow(dataBoxMinWidthBeside(imTreeView2Width))) {
-        window().SplitVerticalLeft->Dock(kBefore);
+        window().splitter(MainSplitter::verticalLeft)->Dock(kBefore);
         imPositionControls();
     }
 }
@@ -295,10 +295,14 @@ bool isPaneOpen(Pane pane)
 {
     const MainWindowFace& main = window();
     switch (pane) {
-    case Pane::tags: return main.SplitVerticalLeft->Left() > main.SplitVerticalLeft->DockBeforeSize;
+    case Pane::tags:
+        return main.splitter(MainSplitter::verticalLeft)->Left() >
+               main.splitter(MainSplitter::verticalLeft)->DockBeforeSize;
     case Pane::linkedTags:
-        return main.SplitVerticalTopRight->Left() < main.Width() - main.SplitVerticalTopRight->DockBeforeSize;
-    case Pane::linkedData: return main.SplitHorizontRight->Top() < main.Height() - imSplitterHeight - imStatusBarHeight;
+        return main.splitter(MainSplitter::verticalTopRight)->Left() <
+               main.Width() - main.splitter(MainSplitter::verticalTopRight)->DockBeforeSize;
+    case Pane::linkedData:
+        return main.splitter(MainSplitter::horizontRight)->Top() < main.Height() - imSplitterHeight - imStatusBarHeight;
     }
     return false;
 }
@@ -307,9 +311,9 @@ bool isPaneDocked(Pane pane)
 {
     const MainWindowFace& main = window();
     switch (pane) {
-    case Pane::tags: return main.SplitVerticalLeft->IsDocked();
-    case Pane::linkedTags: return main.SplitVerticalTopRight->IsDocked();
-    case Pane::linkedData: return main.SplitHorizontRight->IsDocked();
+    case Pane::tags: return main.splitter(MainSplitter::verticalLeft)->IsDocked();
+    case Pane::linkedTags: return main.splitter(MainSplitter::verticalTopRight)->IsDocked();
+    case Pane::linkedData: return main.splitter(MainSplitter::horizontRight)->IsDocked();
     }
     return false;
 }
@@ -326,7 +330,7 @@ void imSetPanel(int pane)
 
 int imBoxMinimumVisibleHeight()
 {
-    return Main::face() ? window().imStatusBar1->Height() + imSplitterHeight : 0;
+    return Main::face() ? window().statusBar()->Height() + imSplitterHeight : 0;
 }
 
 int imToolbarHeight()
@@ -337,7 +341,7 @@ int imToolbarHeight()
 void SetimToolbarHeight(int height)
 {
     toolbarHeight = height;
-    window().imDrawnToolbar1->SetBarHeight(height);
+    window().drawnToolbar()->SetBarHeight(height);
 }
 
 } // namespace imUI

@@ -251,7 +251,7 @@ bool imSettingsListbox::store(imSettingsRowTag& tag, const QString& value, bool 
     // A field placed past the view from here is reached by the data box's scroll bars, as one dropped there is.
     if (text::isOneOf(tag.rField, {"X", "Y", "Width", "Height"}) && !text::same(field->WindowName, kLinkWindowName) &&
         Main::face())
-        Main::face()->imDataBox1->imHandleScrollBars();
+        Main::face()->dataBox()->imHandleScrollBars();
     tag.rValue = value;
     tag.SettingsChanged = true;
     if (text::same(tag.rField, "ScreenFieldName"))

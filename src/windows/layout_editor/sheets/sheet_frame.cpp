@@ -37,9 +37,9 @@ Ref<imSettingsListbox> propertyListOf(const QString& windowName)
 {
     if (text::same(windowName, kLinkWindowName))
         return Main::linkFace() ? Main::linkFace()->imSettingsListbox1 : nullptr;
-    if (!Main::face() || !Main::face()->imTreeViewBox2)
+    if (!Main::face() || !Main::face()->folderTree(2))
         return nullptr;
-    return Main::face()->imTreeViewBox2->imSettingsListbox1;
+    return Main::face()->folderTree(2)->imSettingsListbox1;
 }
 
 QString creationOrderTip()
@@ -114,7 +114,7 @@ void storeDatabaseDefaults(FieldControl& control, imUI::imField& field)
     if (field.DBTableName.isEmpty()) {
         const bool isLink = text::same(field.WindowName, kLinkWindowName);
         const QString table =
-            isLink ? Main::linkFace()->imLinkGetActiveModulName() : Main::face()->imDataBox1->imGetActiveTableName();
+            isLink ? Main::linkFace()->imLinkGetActiveModulName() : Main::face()->dataBox()->imGetActiveTableName();
         field.UpdateScreenFields("DBTableName", table, false);
     }
     if (field.DBFieldName.isEmpty())

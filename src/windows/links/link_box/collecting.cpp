@@ -145,7 +145,7 @@ void collectSelection(imListbox& target, const imListbox& source, imModul module
 PerModule<std::vector<CollectedRow>> recordsOfLinkBox()
 {
     PerModule<std::vector<CollectedRow>> records;
-    const imLinkBox& box = *Main::face()->imLinkBox1;
+    const imLinkBox& box = *Main::face()->linkBox();
     for (const int row : selectedOrAllRows(*box.ListboxLinkBox))
         if (const auto item = box.itemAt(row); item && !item->isFolder)
             records[item->module].push_back(
@@ -156,7 +156,7 @@ PerModule<std::vector<CollectedRow>> recordsOfLinkBox()
 PerModule<std::vector<CollectedRow>> recordsOfLinkedDataBox()
 {
     PerModule<std::vector<CollectedRow>> records;
-    const imLinkedDataBox& box = *Main::face()->imLinkedDataBox1;
+    const imLinkedDataBox& box = *Main::face()->linkedDataBox();
     const auto list = box.imGetActiveListbox();
     records[box.imGetActiveModul()] =
         recordsIn(*list, selectedOrAllRows(*list), &imRowTag::ID_TO, box.imGetActiveModul());
@@ -172,7 +172,7 @@ QString folderRowTag(imModul module)
 
 void imLinkListA_AddRows(imListbox& target)
 {
-    const imDataBox& box = *Main::face()->imDataBox1;
+    const imDataBox& box = *Main::face()->dataBox();
     const auto list = box.imGetActiveListbox();
     if (box.imIsListView())
         collectSelection(target, *list, box.imGetActiveModul());
@@ -183,7 +183,7 @@ void imLinkListA_AddRows(imListbox& target)
 
 void imLinkListA_AddRowsFromLinkedDataBox(imListbox& target)
 {
-    const imLinkedDataBox& box = *Main::face()->imLinkedDataBox1;
+    const imLinkedDataBox& box = *Main::face()->linkedDataBox();
     const auto list = box.imGetActiveListbox();
     collectRows(target, recordsIn(*list, list->selectedRows(), &imRowTag::ID_TO, box.imGetActiveModul()));
 }
@@ -220,9 +220,9 @@ void imLinkListB_AddRows_Registrations()
 
 void imLinkBox_AddFolder()
 {
-    const imTreeBox& box = *Main::face()->imTreeViewBox1;
+    const imTreeBox& box = *Main::face()->folderTree(1);
     if (const auto folder = box.trees[box.shownModule()]->selectedFolder())
-        collectRows(*Main::face()->imLinkBox1->ListboxLinkBox,
+        collectRows(*Main::face()->linkBox()->ListboxLinkBox,
                     {{QString::number(folder->id), folder->Text(), folderRowTag(box.shownModule())}});
 }
 
@@ -284,7 +284,7 @@ qsizetype rowsThatTheDropAdds(const DesktopListBox& box, const DragItem& drag)
 
 void imDoDropToLinkBox(const DragItem& drag)
 {
-    const auto box = Main::face()->imLinkBox1->ListboxLinkBox;
+    const auto box = Main::face()->linkBox()->ListboxLinkBox;
     if (const qsizetype records = rowsThatTheDropAdds(*box, drag);
         records >= kLongDropOnLinkBox && !userTakesLongDrop(records))
         return;

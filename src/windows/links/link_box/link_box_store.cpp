@@ -124,7 +124,7 @@ QStringList heldOf(const QString& tag, const QStringList& ids)
             candidates << id;
         }
     };
-    const imListbox& list = *Main::face()->imLinkBox1->ListboxLinkBox;
+    const imListbox& list = *Main::face()->linkBox()->ListboxLinkBox;
     for (int row = 0; row < list.RowCount(); ++row) {
         if (text::same(list.RowTagAt(row).toString(), tag))
             hold(list.CellTextAt(row, imLinkBox::kIdColumn));
@@ -154,7 +154,7 @@ QStringList heldOf(const QString& tag, const QStringList& ids)
 
 void forget(const QString& tag, const QStringList& ids)
 {
-    imListbox& list = *Main::face()->imLinkBox1->ListboxLinkBox;
+    imListbox& list = *Main::face()->linkBox()->ListboxLinkBox;
     for (const QString& id : heldOf(tag, ids)) {
         while (list.imRemoveFromList(id, imLinkBox::kIdColumn, tag)) {
         }
@@ -192,7 +192,7 @@ void imLinkBox_ItemsRestore()
                      ", SQL: " + query);
     }
     std::erase_if(items, std::not_fn(imLinkBox_ItemExists));
-    collectRows(*Main::face()->imLinkBox1->ListboxLinkBox, items);
+    collectRows(*Main::face()->linkBox()->ListboxLinkBox, items);
 }
 
 } // namespace imLink

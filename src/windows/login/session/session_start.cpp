@@ -106,12 +106,12 @@ void showMainWindow()
         imDB::moduleControllers[module]->setUpListColumns();
     imUI::imAspectSettings1->Load(1);
     imUI::imSetDetailAndListButton();
-    Main::face()->OSXMainToolbar->FocusSearchField();
+    Main::face()->toolbar()->FocusSearchField();
     // The status bar names the database. A screen reader drops what it is told while it still reads the flood of the
     // new window's controls, which takes it some seconds on a busy machine, and hears it after the search field that
     // has the focus.
     constexpr int kOnceTheWindowIsRead = 3000;
-    Main::face()->Announce(imStrings::imAnnounceLoggedIn().replace("{database}", Main::face()->imStatusBar1->Text1()),
+    Main::face()->Announce(imStrings::imAnnounceLoggedIn().replace("{database}", Main::face()->statusBar()->Text1()),
                            kOnceTheWindowIsRead);
 }
 
@@ -141,7 +141,7 @@ void greetUser()
         App().imAwaitingFirstSteps = true;
         implicitInstance<WindowFirstSteps>()->Show();
     } else if (!App().IsOpenImportFile) {
-        if (const QString failure = Main::face()->imStartupScript->RunStoredScript(); !failure.isEmpty())
+        if (const QString failure = Main::face()->runStartupScript(); !failure.isEmpty())
             im::imMessageBox(failure);
     }
 }

@@ -24,7 +24,7 @@ struct Rule {
 
 std::vector<Rule> rulesFor(const MainWindowFace& window)
 {
-    const imDataBox& box = *window.imDataBox1;
+    const imDataBox& box = *window.dataBox();
     const bool isEditing = imUI::isEditingRecord();
     const bool isLayouting = imUI::isLayouting();
     const bool hasSelection = box.imSelectedRecordAvailable();
@@ -87,6 +87,6 @@ void enableMainMenus(MainWindowFace& window)
     bar.find("AdminSaveLists")->SetVisible(imUserMeetsMinimumPermission(dbadmin));
     updateModuleItems(bar);
     updateScriptItems(bar);
-    listUserScripts(bar, window.imDataBox1->imGetActiveModul());
+    listUserScripts(bar, window.dataBox()->imGetActiveModul());
     window.imApplyMainDataMenuState();
 }

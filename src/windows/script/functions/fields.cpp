@@ -199,7 +199,7 @@ qint64 storedLines(const Call& call, const QString& name, qint64 id)
             return kNotMeasured;
         if (value->trimmed().isEmpty())
             return 0;
-        const auto gauge = Main::face()->TextAreaForNumlines;
+        const auto gauge = Main::face()->measuringTextArea();
         gauge->SetText(*value);
         return linesIn(*gauge);
     } catch (const NilObjectException&) {

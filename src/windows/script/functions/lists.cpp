@@ -309,8 +309,8 @@ void exportToText(const Call& call, const QString& name)
 
 Ref<imDataBox> dataBox(const Call& call)
 {
-    if (Main::face() && Main::face()->imDataBox1)
-        return Main::face()->imDataBox1;
+    if (Main::face() && Main::face()->dataBox())
+        return Main::face()->dataBox();
     // No list is named here, so the log line names none.
     call.log("NilObjectException! Listbox not found ");
     im::imMessageBox("Not found : Listbox" + im::nl2() + "NilObjectException in : " + call.caller());

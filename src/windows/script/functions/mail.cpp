@@ -144,7 +144,7 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
         if (!main || main->imWindowLinkIsVisible)
             return;
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
-        const auto& list = main->imLinkedDataBox1->lists[imModul::address];
+        const auto& list = main->linkedDataBox()->lists[imModul::address];
         // Every linked address where none is selected, also those that a list holding only a part did not hold.
         if (list && list->SelectedRowCount() == 0)
             requireWholeLinkedList(*list);

@@ -40,12 +40,12 @@ namespace {
 
 Ref<imListbox> activeList()
 {
-    return Main::face()->imDataBox1->imGetActiveListbox();
+    return Main::face()->dataBox()->imGetActiveListbox();
 }
 
 Ref<imListbox> addressList()
 {
-    return Main::face()->imDataBox1->lists[imModul::address];
+    return Main::face()->dataBox()->lists[imModul::address];
 }
 
 // The script's cells of a long selection's ids are made as the list's rows are read, with no list of them between.
@@ -70,7 +70,7 @@ ScriptTexts linkedIds(const QString& table, LinkedIds which)
     const ModuleInfo* module = moduleByTable(table);
     if (!module)
         return {};
-    const auto list = Main::face()->imLinkedDataBox1->lists[module->module];
+    const auto list = Main::face()->linkedDataBox()->lists[module->module];
     const bool all = which == LinkedIds::all || (which == LinkedIds::selectedOrAll && list->SelectedRowCount() == 0);
     if (all)
         requireWholeLinkedList(*list);
@@ -478,7 +478,7 @@ void offerRecords(WindowContext& context)
     if (!context.isMain())
         return;
 
-    context.bind("GetCurrentID", [] { return Main::face()->imDataBox1->imGetCurrentID(); });
+    context.bind("GetCurrentID", [] { return Main::face()->dataBox()->imGetCurrentID(); });
     context.bind("IDArrayOfLinkedRecords",
                  [](const QString& table) { return linkedIds(table, LinkedIds::selectedOrAll); });
     context.bind("IDArrayOfLinkedRecords", [](const QString& table, bool selectedOnly) {
@@ -487,7 +487,7 @@ void offerRecords(WindowContext& context)
     context.bind("GetDataBoxSQL", [] { return activeList()->statementForScripts(); });
     context.bind("GetLinkedDataBoxSQL", [] {
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
-        return Main::face()->imLinkedDataBox1->imGetActiveListbox()->statementForScripts();
+        return Main::face()->linkedDataBox()->imGetActiveListbox()->statementForScripts();
     });
     context.offer("GetAddressLabels", selectedLabels);
     context.bind("PrintLabel", printLabel);

@@ -46,7 +46,7 @@ QString endOfLine(const Call& call)
 
 QString activeModule()
 {
-    return Main::face() ? Main::face()->imDataBox1->imGetActiveTableName() : QString();
+    return Main::face() ? Main::face()->dataBox()->imGetActiveTableName() : QString();
 }
 
 void offerMainSession(WindowContext& context)

@@ -38,9 +38,9 @@ void pointLineAtPointer()
 void openFolder(const imLinkBox::Item& folder)
 {
     const auto window = Main::face();
-    window->imDataBox1->imSetActiveModul(folder.module);
+    window->dataBox()->imSetActiveModul(folder.module);
     installedHooks().selectFolder(folder.module, number::toInteger(folder.id));
-    window->imTreeViewBox1->imLoadRecords(folder.module);
+    window->folderTree(1)->imLoadRecords(folder.module);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ Ref<ToolbarButton> menuButton(const Ref<Picture>& image, const QString& tooltip,
 {
     const auto control = makeRef<ToolbarButton>(image, width, tooltip);
     control->Action.connect([self = control.get(), popUp] {
-        popUp(self->originOnScreen() + QPoint(0, self->Height()), Main::face()->imDataBox1->imGetActiveModul());
+        popUp(self->originOnScreen() + QPoint(0, self->Height()), Main::face()->dataBox()->imGetActiveModul());
     });
     return control;
 }
@@ -207,7 +207,7 @@ void MainToolbar::addViewControls()
     // Each segment shows its view. A click on the one that is shown changes nothing: a search shows the list before
     // its rows have come, and a click on List then turned to the detail screen.
     BtViewSwitcher = segments(Tracking::SelectOne, kNarrowSegmentWidth, views, [](int segment) {
-        if ((segment == 1) != Main::face()->imDataBox1->imIsListView())
+        if ((segment == 1) != Main::face()->dataBox()->imIsListView())
             Actions::imSwitchDetailAndListView();
         imUI::imSetDetailAndListButton();
     });
@@ -271,5 +271,5 @@ void MainToolbar::showActiveModule()
 
 void MainToolbar::labelSearchField()
 {
-    item("searchfield")->SetLabel(arbStrings::Search() + " " + Main::face()->imDataBox1->imGetActiveModulName());
+    item("searchfield")->SetLabel(arbStrings::Search() + " " + Main::face()->dataBox()->imGetActiveModulName());
 }

@@ -56,7 +56,7 @@ void addModules(DesktopMenuItem& menu)
         if (!imUI::isAvailable(info.module))
             continue;
         const auto item = menu.addItem(kModuleCaptions[info.module]());
-        item->SetHasCheckMark(info.module == Main::face()->imDataBox1->imGetActiveModul());
+        item->SetHasCheckMark(info.module == Main::face()->dataBox()->imGetActiveModul());
         item->MenuItemSelected.connect([module = info.module] {
             imMenuToolbarActions::imViewModul(module);
             return true;
@@ -132,7 +132,7 @@ void ToolbarSearchField::DoSearch()
     // A search would replace the list under an open edit.
     if (!imUI::imState->MainActionOK())
         return;
-    const auto box = Main::face()->imDataBox1;
+    const auto box = Main::face()->dataBox();
     box->SetimIsListView(true);
     imUI::imSetDetailAndListButton();
 

@@ -14,7 +14,7 @@ namespace {
 Ref<MainToolbar> toolbarOfMainWindow()
 {
     const auto window = Main::face();
-    return window ? window->OSXMainToolbar : nullptr;
+    return window ? window->toolbar() : nullptr;
 }
 
 void enableItems(MainToolbar& toolbar, bool browsing, bool hasRows)
@@ -58,7 +58,7 @@ void imUI::imSetOSXToolbar()
         return;
     const bool browsing = imState->MainActionOK();
     // A record shown ahead of its row stands for that row, of a list that has rows although none has come yet.
-    const imDataBox& box = *Main::face()->imDataBox1;
+    const imDataBox& box = *Main::face()->dataBox();
     const bool hasRows = box.imHasRecords() || box.rowShownAhead();
     enableItems(*toolbar, browsing, hasRows);
     updateEditor(*toolbar, browsing, hasRows);
@@ -68,5 +68,5 @@ void imUI::imSetOSXToolbar()
 void imUI::imSetDetailAndListButton()
 {
     if (const auto toolbar = toolbarOfMainWindow())
-        toolbar->BtViewSwitcher->setSelectedSegment(Main::face()->imDataBox1->imIsListView() ? 1 : 0);
+        toolbar->BtViewSwitcher->setSelectedSegment(Main::face()->dataBox()->imIsListView() ? 1 : 0);
 }

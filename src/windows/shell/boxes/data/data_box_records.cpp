@@ -109,7 +109,7 @@ void imDataBox::imRecordScrollerClicked(Step step)
             hooks().fillDetail(module, record->ID);
         }
         updateRecordBrowser();
-        Main::face()->cvCatchKey->SetFocus();
+        Main::face()->focusKeyCatcher();
     };
     // Taking the rest of a million rows first held the window for seconds.
     if (step == Step::last && canStep() && list->isFilling()) {
@@ -119,14 +119,14 @@ void imDataBox::imRecordScrollerClicked(Step step)
                    !DesktopApplication::ModalWindowIsShown();
         };
         list->selectLastRow(stillWanted, showSelected);
-        Main::face()->cvCatchKey->SetFocus();
+        Main::face()->focusKeyCatcher();
         return;
     }
     // From a record shown ahead of its row, as from that row selected, without waiting for the row.
     if (const bool isRelative = step == Step::previous || step == Step::next;
         isRelative && canStep() && !list->hasSelection() && rowShownAhead()) {
         hooks().stepFromRowShownAhead(module, step == Step::next ? 1 : -1);
-        Main::face()->cvCatchKey->SetFocus();
+        Main::face()->focusKeyCatcher();
         return;
     }
     const auto row = canStep() ? rowAfter(step, *list) : std::nullopt;
