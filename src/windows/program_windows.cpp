@@ -25,6 +25,7 @@
 #include "windows/main/handlers/drag_line.h"
 #include "windows/main/main_window.h"
 #include "windows/main/menus/pop_ups.h"
+#include "windows/main/window_layout.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/script/field_script_engine.h"

@@ -3,7 +3,6 @@
 #include "controls/containers/panel_box.h"
 #include "controls/containers/splitter.h"
 #include "controls/containers/tab_bar.h"
-#include "controls/containers/window_splitter.h"
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
@@ -83,47 +82,6 @@ void markPanelBoxes(const ScreenWindow& window)
 {
     for (const auto& box : window.fieldsOf<imPanelBox>())
         box->MarkTopPanelOverlays();
-}
-
-void imModifyScreenLayoutSet()
-{
-    MainWindowFace& main = *Main::face();
-    const int height = main.Height();
-    const int width = main.Width();
-    const int toolbar = imUI::imToolbarHeight();
-    const int statusBar = imUI::imStatusBarHeight;
-    const int splitterHeight = imUI::imSplitterHeight;
-    const int splitterWidth = imUI::imSplitterWidth;
-    const int column = height - toolbar - statusBar - splitterHeight;
-    const int toolbox = imUI::imLayoutToolboxWidth;
-    const int properties = imUI::imLayoutPropertiesWidthIn(width);
-
-    for (const auto& [splitter, box] :
-         {std::pair{main.splitter(MainSplitter::verticalLeft), Ref<DesktopControl>(main.folderTree(1))},
-          std::pair{main.splitter(MainSplitter::verticalTopRight), Ref<DesktopControl>(main.folderTree(2))}}) {
-        if (splitter->IsDocked()) {
-            splitter->Undock();
-            box->SetVisible(true);
-        }
-    }
-    main.splitter(MainSplitter::horizontRight)->SetTop(height - statusBar - splitterHeight);
-    main.splitter(MainSplitter::horizontLeft)->SetTop(height - statusBar - splitterHeight);
-
-    const int right = width - properties;
-    const std::pair<Ref<DesktopControl>, QRect> places[] = {
-        {main.folderTree(1), {0, toolbar, toolbox, column}},
-        {main.splitter(MainSplitter::horizontLeft), {0, column + toolbar, toolbox, splitterHeight}},
-        {main.linkBox(), {0, height - statusBar, toolbox, 0}},
-        {main.splitter(MainSplitter::verticalLeft), {toolbox, toolbar, splitterWidth, column + splitterHeight}},
-        {main.dataBox(), {splitterWidth + toolbox, toolbar, width - 2 * splitterWidth - toolbox - properties, column}},
-        {main.splitter(MainSplitter::verticalTopRight), {right - splitterWidth, toolbar, splitterWidth, column}},
-        {main.folderTree(2), {right, toolbar, properties, column}},
-        {main.splitter(MainSplitter::horizontRight),
-         {splitterWidth + toolbox, column + toolbar, width - splitterWidth - toolbox, splitterHeight}},
-        {main.linkedDataBox(), {splitterWidth + toolbox, height - statusBar, width - splitterWidth - toolbox, 0}},
-    };
-    for (const auto& [control, bounds] : places)
-        control->SetBounds(bounds);
 }
 
 // What entering layout mode set up on the main window, and leaving takes away again.
@@ -415,7 +373,7 @@ void imModifyScreenLayoutShow()
     main.Hide();
     main.Maximize();
     imUI::imState->SetIsLayoutMode(true);
-    imModifyScreenLayoutSet();
+    Main::face()->arrangeForLayoutMode();
     imUI::imSetOSXToolbar();
     main.folderTree(1)->enterLayoutMode();
     main.folderTree(2)->enterLayoutMode();

@@ -1,6 +1,5 @@
 // Keeping the linked-data box, the second folder tree, the toolbar and the record browser in step with the data box.
 #include "controls/containers/tab_bar.h"
-#include "controls/containers/window_splitter.h"
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/state/edit_state.h"
@@ -27,7 +26,6 @@
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
-#include "windows/state/view_state.h"
 
 #include <algorithm>
 #include <memory>
@@ -50,12 +48,12 @@ imLinkedDataBox& linkedDataBox()
 
 bool linkedFoldersAreShown()
 {
-    return !imUI::isPaneDocked(imUI::Pane::linkedTags);
+    return !Main::face()->isPaneDocked(imUI::Pane::linkedTags);
 }
 
 bool linkedDataIsShown()
 {
-    return !imUI::isPaneDocked(imUI::Pane::linkedData);
+    return !Main::face()->isPaneDocked(imUI::Pane::linkedData);
 }
 
 // Losing the server closes the main window, so after a false nothing of it may be touched.

@@ -27,6 +27,7 @@
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/main/menus/main_menus.h"
 #include "windows/main/state_window.h"
+#include "windows/main/window_layout.h"
 #include "windows/records/module_controller.h"
 #include "windows/script/script.h"
 #include "windows/script/script_menus.h"
@@ -300,6 +301,47 @@ Ref<imWindowSplitter> WindowMainClass::splitter(MainSplitter which) const
     case MainSplitter::verticalTopRight: return SplitVerticalTopRight;
     }
     return nullptr;
+}
+
+void WindowMainClass::positionControls()
+{
+    imUI::imPositionControls();
+}
+
+void WindowMainClass::lockDataBox(imUI::imRepositionedControl moved)
+{
+    imUI::imLockDatabox(moved);
+}
+
+bool WindowMainClass::isPaneOpen(imUI::Pane pane) const
+{
+    return imUI::isPaneOpen(pane);
+}
+
+bool WindowMainClass::isPaneDocked(imUI::Pane pane) const
+{
+    return imUI::isPaneDocked(pane);
+}
+
+void WindowMainClass::placeDividers(const DividerPlaces& stored)
+{
+    imUI::placeDividers(stored);
+}
+
+QRect WindowMainClass::dividerBounds(MainSplitter which) const
+{
+    return splitter(which)->Bounds();
+}
+
+void WindowMainClass::refreshDividers() const
+{
+    for (const auto& divider : {SplitHorizontLeft, SplitHorizontRight, SplitVerticalLeft, SplitVerticalTopRight})
+        divider->Refresh();
+}
+
+void WindowMainClass::arrangeForLayoutMode()
+{
+    imUI::arrangeForLayoutMode();
 }
 
 void WindowMainClass::focusKeyCatcher()

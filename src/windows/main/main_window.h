@@ -23,6 +23,7 @@ class imScript;
 class DesktopControl;
 class DesktopPagePanel;
 class imSplitterCanvas;
+class imWindowSplitter;
 template <class Control>
 class ControlSet;
 
@@ -42,7 +43,15 @@ public:
     Ref<imStatusBar> statusBar() const override { return imStatusBar1; }
     Ref<MainToolbar> toolbar() const override { return OSXMainToolbar; }
     Ref<imDrawnToolbar> drawnToolbar() const override { return imDrawnToolbar1; }
-    Ref<imWindowSplitter> splitter(MainSplitter which) const override;
+    Ref<imWindowSplitter> splitter(MainSplitter which) const;
+    void positionControls() override;
+    void lockDataBox(imUI::imRepositionedControl moved) override;
+    bool isPaneOpen(imUI::Pane pane) const override;
+    bool isPaneDocked(imUI::Pane pane) const override;
+    void placeDividers(const DividerPlaces& stored) override;
+    QRect dividerBounds(MainSplitter which) const override;
+    void refreshDividers() const override;
+    void arrangeForLayoutMode() override;
     void focusKeyCatcher() override;
     Ref<DesktopTextArea> measuringTextArea() const override { return TextAreaForNumlines; }
     QString runStartupScript() override;

@@ -5,7 +5,6 @@
 #include "controls/chrome/box_bar.h"
 #include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/tab_bar.h"
-#include "controls/containers/window_splitter.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/input_rules.h"
 #include "controls/fields/lists/list_field.h"
@@ -143,7 +142,7 @@ void WindowSettings::SliderSeparatorSize_ValueChanged()
     imCaptureSettingsPreview();
     imUI::imSplitterHeight = imUI::imSplitterWidth = SliderSeparatorSize->Value();
     tfSeparatorSize->SetText(QString::number(SliderSeparatorSize->Value()));
-    imUI::imPositionControls();
+    Main::face()->positionControls();
 }
 
 void WindowSettings::SliderToolbarSize_ValueChanged()
@@ -283,10 +282,7 @@ void WindowSettings::redrawAfterColorChange()
     MainWindowFace& main = mainWindow();
     main.Refresh();
     main.dataBox()->lists[imModul::address]->Refresh();
-    for (const auto& splitter :
-         {main.splitter(MainSplitter::horizontLeft), main.splitter(MainSplitter::horizontRight),
-          main.splitter(MainSplitter::verticalLeft), main.splitter(MainSplitter::verticalTopRight)})
-        splitter->Refresh();
+    main.refreshDividers();
     main.folderTree(1)->applyColors();
     main.folderTree(2)->applyColors();
 }
@@ -343,7 +339,7 @@ void WindowSettings::imRestoreSettingsPreview()
         return;
     for (const char* key : kPatternKeys)
         restore(key, mainWindow().drawnToolbar()->Pattern);
-    imUI::imPositionControls();
+    Main::face()->positionControls();
     imRefreshSettingsPreview();
 }
 

@@ -1,7 +1,6 @@
 #include "windows/records/detail_view.h"
 
 #include "controls/containers/tab_bar.h"
-#include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
@@ -13,7 +12,6 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
-#include "windows/state/view_state.h"
 
 namespace imUI {
 namespace {
@@ -50,7 +48,7 @@ void loadSelectedRecord(imModul module)
     if (row < 0)
         return dataBox().imClearFields(module);
     const QString id = loadRow(module, row);
-    if (!id.isEmpty() && !imUI::isPaneDocked(imUI::Pane::linkedTags))
+    if (!id.isEmpty() && !Main::face()->isPaneDocked(imUI::Pane::linkedTags))
         imDB::folderViews[module]->Load_Tree_for_ID(id);
 }
 

@@ -1,5 +1,4 @@
 // Saving and deleting records.
-#include "controls/containers/window_splitter.h"
 #include "controls/dialogs/choice_dialogs.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
@@ -27,7 +26,6 @@
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/control_enabling.h"
-#include "windows/state/view_state.h"
 
 #include <algorithm>
 
@@ -166,7 +164,7 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
     else
         refreshListRowOf(id);
     FillDetail(idText);
-    if (!imUI::isPaneDocked(imUI::Pane::linkedTags))
+    if (!Main::face()->isPaneDocked(imUI::Pane::linkedTags))
         imDB::folderViews[dataBox().imGetActiveModul()]->Load_Tree_for_ID(idText);
 }
 

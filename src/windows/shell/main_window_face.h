@@ -8,6 +8,9 @@
 #include "controls/screens/screen_window.h"
 #include "core/modules.h"
 
+#include <QRect>
+#include <QSize>
+
 #include <functional>
 
 class DesktopListBox;
@@ -19,7 +22,6 @@ class imLinkBox;
 class imLinkedDataBox;
 class imStatusBar;
 class imTreeBox;
-class imWindowSplitter;
 
 namespace imUI {
 class imMainListSort;
@@ -27,6 +29,22 @@ class imMainListSort;
 
 // The dividers of the main window, named by where they stand: the left and right rows, the left and the right column.
 enum class MainSplitter { horizontLeft, verticalLeft, horizontRight, verticalTopRight };
+
+// Where the dividers stood in a stored arrangement of the window, along their ways, and the size of the window then.
+struct DividerPlaces {
+    QSize window;
+    int verticalLeft = 0;
+    int verticalTopRight = 0;
+    int horizontLeft = 0;
+    int horizontRight = 0;
+};
+
+namespace imUI {
+// The divider that was moved, or the window resized, for lockDataBox.
+enum class imRepositionedControl { SplitVerticalLeft, SplitVerticalTopRight, SplitHorizontRight, Window };
+// The panes around the data box, in the order of the toolbar's segments.
+enum class Pane { tags, linkedTags, linkedData };
+} // namespace imUI
 
 class MainWindowFace : public ScreenWindow {
 public:
@@ -81,8 +99,21 @@ public:
     virtual Ref<MainToolbar> toolbar() const = 0;
     // The drawn toolbar, always hidden, whose pattern and height the window's look sets.
     virtual Ref<imDrawnToolbar> drawnToolbar() const = 0;
-    // The four dividers between the boxes, for the arrangement of the window and for layout mode.
-    virtual Ref<imWindowSplitter> splitter(MainSplitter which) const = 0;
+
+    // Where the boxes lie. Places boxes and dividers by the window's size and the dividers' positions.
+    virtual void positionControls() = 0;
+    // Moves the dividers around the data box until it has its minimum size again.
+    virtual void lockDataBox(imUI::imRepositionedControl moved) = 0;
+    // Whether the pane is wide or high enough to be of use; whether its divider is docked, at either side.
+    virtual bool isPaneOpen(imUI::Pane pane) const = 0;
+    virtual bool isPaneDocked(imUI::Pane pane) const = 0;
+    // Each divider as far along its way as it was in the stored window; at either end of the way it docks.
+    virtual void placeDividers(const DividerPlaces& stored) = 0;
+    virtual QRect dividerBounds(MainSplitter which) const = 0;
+    // Paints the dividers again, in imSplitterColor.
+    virtual void refreshDividers() const = 0;
+    // Layout mode: the toolbox on the left, the property list on the right, the data box between them.
+    virtual void arrangeForLayoutMode() = 0;
 
     // Gives the focus to the window's key catcher, out of sight, which gives the keys to the data box: for when no
     // field is to hold it.

@@ -1,7 +1,6 @@
 #include "windows/state/arrangement.h"
 
 #include "controls/containers/tab_bar.h"
-#include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
 #include "core/app/ui_constants.h"
 #include "platform/ui/window/screen_fit.h"
@@ -15,47 +14,14 @@
 
 namespace {
 
+Arrangement::Place placeOf(QRect bounds)
+{
+    return {bounds.left(), bounds.top(), bounds.width(), bounds.height()};
+}
+
 Arrangement::Place placeOf(const DesktopControl& control)
 {
     return {control.Left(), control.Top(), control.Width(), control.Height()};
-}
-
-// Puts the splitter as far along its way as it was in the stored window. At either end of the way it docks.
-void placeSplitter(imWindowSplitter& splitter, int stored, int storedExtent, int extent, int thickness)
-{
-    const int first = splitter.MinBeforeArea;
-    const int lastStored = storedExtent - splitter.MinAfterArea - thickness;
-    const int last = extent - splitter.MinAfterArea - thickness;
-    const double share = lastStored > first ? std::clamp(double(stored - first) / (lastStored - first), 0.0, 1.0) : 1;
-    const int position = first + qRound(share * (last - first));
-    if (position == first && splitter.DockBefore) {
-        splitter.Dock(true);
-    } else if (position == last && splitter.DockAfter) {
-        splitter.Dock(false);
-    } else {
-        splitter.Undock();
-        splitter.SetPosition(position);
-    }
-}
-
-void placeSplitters(const Arrangement& stored, const MainWindowFace& main)
-{
-    const auto placeVertical = [&](imWindowSplitter& splitter, const Arrangement::Place& place) {
-        placeSplitter(splitter, place.left, stored.window.width, main.Width(), imUI::imSplitterWidth);
-    };
-    const auto placeHorizontal = [&](imWindowSplitter& splitter, const Arrangement::Place& place) {
-        placeSplitter(splitter, place.top, stored.window.height, main.Height(), imUI::imSplitterHeight);
-    };
-    placeVertical(*main.splitter(MainSplitter::verticalLeft), stored.splitVerticalLeft);
-    // A window smaller than the stored one narrows the tree in proportion; a tree that it leaves too narrow for its
-    // title is closed, where a narrow tree that the user stored stays as it was.
-    imWindowSplitter& tree = *main.splitter(MainSplitter::verticalLeft);
-    if (!tree.IsDocked() && tree.Position() < imUI::imLeastOpenTreeWidth &&
-        tree.Position() < stored.splitVerticalLeft.left)
-        tree.Dock(true);
-    placeVertical(*main.splitter(MainSplitter::verticalTopRight), stored.splitVerticalTopRight);
-    placeHorizontal(*main.splitter(MainSplitter::horizontLeft), stored.splitHorizontLeft);
-    placeHorizontal(*main.splitter(MainSplitter::horizontRight), stored.splitHorizontRight);
 }
 
 QRect fittedFrame(const Arrangement& stored, const MainWindowFace& main)
@@ -73,11 +39,17 @@ void applyGeometry(const Arrangement& stored, MainWindowFace& main)
     imUI::imSplitterHeight = std::max(stored.splitHorizontLeft.height, 1);
     imUI::SetimToolbarHeight(std::max(stored.toolbarHeight, 0));
     // The first layout gives the splitters the thickness and the limits by which they are placed.
-    imUI::imPositionControls();
-    placeSplitters(stored, main);
-    imUI::imPositionControls();
+    main.positionControls();
+    main.placeDividers({
+        .window = {stored.window.width, stored.window.height},
+        .verticalLeft = stored.splitVerticalLeft.left,
+        .verticalTopRight = stored.splitVerticalTopRight.left,
+        .horizontLeft = stored.splitHorizontLeft.top,
+        .horizontRight = stored.splitHorizontRight.top,
+    });
+    main.positionControls();
     if (main.Width() < width)
-        imUI::imLockDatabox(imUI::imRepositionedControl::SplitVerticalTopRight);
+        main.lockDataBox(imUI::imRepositionedControl::SplitVerticalTopRight);
 }
 
 void applyViews(const Arrangement& stored, const MainWindowFace& main)
@@ -104,13 +76,13 @@ Arrangement Arrangement::current()
         .toolbarHeight = imUI::imToolbarHeight(),
         .statusBarHeight = imUI::imStatusBarHeight,
         .treeBox1 = placeOf(*main.folderTree(1)),
-        .splitHorizontLeft = placeOf(*main.splitter(MainSplitter::horizontLeft)),
+        .splitHorizontLeft = placeOf(main.dividerBounds(MainSplitter::horizontLeft)),
         .linkBox = placeOf(*main.linkBox()),
-        .splitVerticalLeft = placeOf(*main.splitter(MainSplitter::verticalLeft)),
+        .splitVerticalLeft = placeOf(main.dividerBounds(MainSplitter::verticalLeft)),
         .dataBox = placeOf(*main.dataBox()),
-        .splitVerticalTopRight = placeOf(*main.splitter(MainSplitter::verticalTopRight)),
+        .splitVerticalTopRight = placeOf(main.dividerBounds(MainSplitter::verticalTopRight)),
         .treeBox2 = placeOf(*main.folderTree(2)),
-        .splitHorizontRight = placeOf(*main.splitter(MainSplitter::horizontRight)),
+        .splitHorizontRight = placeOf(main.dividerBounds(MainSplitter::horizontRight)),
         .linkedDataBox = placeOf(*main.linkedDataBox()),
         .dataPage = main.dataBox()->imGetActivePanelValue(),
         .dataTab = main.dataBox()->imTabBar1->imTabsActiveIndex,

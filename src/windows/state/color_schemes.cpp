@@ -2,7 +2,6 @@
 #include "windows/state/view_state.h"
 
 #include "controls/chrome/drawn_toolbar.h"
-#include "controls/containers/window_splitter.h"
 #include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
 #include "windows/shell/main_window_face.h"
@@ -38,10 +37,7 @@ void imToolbarColorChange()
         window.drawnToolbar()->Pattern = pictures::named(scheme.pattern);
         imSplitterColor = QColor(scheme.splitterColor);
     }
-    for (const auto& splitter :
-         {window.splitter(MainSplitter::verticalLeft), window.splitter(MainSplitter::verticalTopRight),
-          window.splitter(MainSplitter::horizontLeft), window.splitter(MainSplitter::horizontRight)})
-        splitter->Refresh();
+    window.refreshDividers();
 }
 
 } // namespace imUI

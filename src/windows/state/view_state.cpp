@@ -1,8 +1,8 @@
 // The module, the view and the record that the data box shows.
 #include "windows/state/view_state.h"
 
+#include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/tab_bar.h"
-#include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/state/edit_state.h"
@@ -31,6 +31,8 @@ void showFolderTrees(imModul module)
     if (imTreeBox& folders = *Main::face()->folderTree(1); !folders.trees[module]->Visible())
         folders.imShowModul(module);
 }
+
+int toolbarHeight = 38;
 
 } // namespace
 
@@ -64,6 +66,17 @@ void imClearData(bool refreshToolbar)
     window.linkedDataBox()->imClearListboxes();
     if (refreshToolbar)
         imSetOSXToolbar();
+}
+
+int imToolbarHeight()
+{
+    return toolbarHeight;
+}
+
+void SetimToolbarHeight(int height)
+{
+    toolbarHeight = height;
+    Main::face()->drawnToolbar()->SetBarHeight(height);
 }
 
 } // namespace imUI

@@ -15,6 +15,7 @@
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
 #include "windows/main/menus/pop_ups.h"
+#include "windows/main/window_layout.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/tree_box.h"

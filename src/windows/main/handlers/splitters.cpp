@@ -9,6 +9,7 @@
 #include "platform/ui/input/keyboard.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
+#include "windows/main/window_layout.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"

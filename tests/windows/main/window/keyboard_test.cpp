@@ -5,6 +5,7 @@
 #include "core/texts/module_texts.h"
 #include "main_window_fixture.h"
 #include "platform/ui/controls/canvas.h"
+#include "windows/main/window_layout.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/shell/toolbar/search_field.h"

@@ -1,5 +1,4 @@
-// Where the boxes of the main window lie. The splitters' positions are the state; everything else follows from them.
-#include "windows/state/view_state.h"
+#include "windows/main/window_layout.h"
 
 #include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/status_bar.h"
@@ -8,12 +7,13 @@
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "platform/ui/window/screen_fit.h"
+#include "windows/main/main_window.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/state/view_state.h"
 
 #include <algorithm>
 
@@ -23,11 +23,9 @@ namespace {
 constexpr bool kBefore = true;
 constexpr bool kAfter = false;
 
-int toolbarHeight = 38;
-
-MainWindowFace& window()
+WindowMainClass& window()
 {
-    return *Main::face();
+    return *Main::WindowMain;
 }
 
 QRect between(int left, int top, int right, int bottom)
@@ -39,11 +37,11 @@ void settleHorizontalSplitter(imWindowSplitter& splitter)
 {
     // A docked splitter above this line is docked at the top.
     constexpr int kTopZone = 100;
-    splitter.MinBeforeArea = toolbarHeight;
+    splitter.MinBeforeArea = imToolbarHeight();
     splitter.MinAfterArea = imStatusBarHeight;
     splitter.SetHeight(imSplitterHeight);
     if (splitter.IsDocked() && splitter.Top() < kTopZone)
-        splitter.SetTop(toolbarHeight);
+        splitter.SetTop(imToolbarHeight());
 }
 
 void settleVerticalSplitters()
@@ -143,7 +141,7 @@ bool widenDataBoxToTheLeft()
 int dataBoxMinHeightAboveTheLinkedData()
 {
     // The linked data's usual height counts from the window's bottom edge, with the status bar and the splitter.
-    const int fixed = toolbarHeight + imLinkedDataBoxHeight;
+    const int fixed = imToolbarHeight() + imLinkedDataBoxHeight;
     if (roomOnScreen(window(), window().Bounds()).height() >= imDataBoxMinHeight + fixed)
         return imDataBoxMinHeight;
     return std::clamp(window().Height() - fixed, 0, imDataBoxMinHeight);
@@ -152,7 +150,7 @@ int dataBoxMinHeightAboveTheLinkedData()
 bool heightenDataBox()
 {
     imWindowSplitter& splitter = *window().splitter(MainSplitter::horizontRight);
-    const int wanted = toolbarHeight + dataBoxMinHeightAboveTheLinkedData();
+    const int wanted = imToolbarHeight() + dataBoxMinHeightAboveTheLinkedData();
     if (splitter.Top() >= wanted)
         return false;
     moveSplitter(splitter, std::min(wanted, window().Height() - imStatusBarHeight - imSplitterHeight));
@@ -230,17 +228,35 @@ void toggleLinkedData()
         linkBoxSplitter.Dock(kAfter);
 }
 
+// Puts the splitter as far along its way as it was in the stored window. At either end of the way it docks.
+void placeSplitter(imWindowSplitter& splitter, int stored, int storedExtent, int extent, int thickness)
+{
+    const int first = splitter.MinBeforeArea;
+    const int lastStored = storedExtent - splitter.MinAfterArea - thickness;
+    const int last = extent - splitter.MinAfterArea - thickness;
+    const double share = lastStored > first ? std::clamp(double(stored - first) / (lastStored - first), 0.0, 1.0) : 1;
+    const int position = first + qRound(share * (last - first));
+    if (position == first && splitter.DockBefore) {
+        splitter.Dock(true);
+    } else if (position == last && splitter.DockAfter) {
+        splitter.Dock(false);
+    } else {
+        splitter.Undock();
+        splitter.SetPosition(position);
+    }
+}
+
 } // namespace
 
 void imPositionControls()
 {
-    const MainWindowFace& main = window();
+    const WindowMainClass& main = window();
     settleHorizontalSplitter(*main.splitter(MainSplitter::horizontLeft));
     settleHorizontalSplitter(*main.splitter(MainSplitter::horizontRight));
     settleVerticalSplitters();
 
     // The lines of the grid; a splitter lies between its position and the line after it.
-    const int top = toolbarHeight;
+    const int top = imToolbarHeight();
     const int bottom = main.Height() - imStatusBarHeight;
     const int width = main.Width();
     const int left = main.splitter(MainSplitter::verticalLeft)->Left();
@@ -293,7 +309,7 @@ void imMakeRoomForTheLinkedTags()
 
 bool isPaneOpen(Pane pane)
 {
-    const MainWindowFace& main = window();
+    const WindowMainClass& main = window();
     switch (pane) {
     case Pane::tags:
         return main.splitter(MainSplitter::verticalLeft)->Left() >
@@ -309,7 +325,7 @@ bool isPaneOpen(Pane pane)
 
 bool isPaneDocked(Pane pane)
 {
-    const MainWindowFace& main = window();
+    const WindowMainClass& main = window();
     switch (pane) {
     case Pane::tags: return main.splitter(MainSplitter::verticalLeft)->IsDocked();
     case Pane::linkedTags: return main.splitter(MainSplitter::verticalTopRight)->IsDocked();
@@ -333,15 +349,65 @@ int imBoxMinimumVisibleHeight()
     return Main::face() ? window().statusBar()->Height() + imSplitterHeight : 0;
 }
 
-int imToolbarHeight()
+void placeDividers(const DividerPlaces& stored)
 {
-    return toolbarHeight;
+    const WindowMainClass& main = window();
+    const auto placeVertical = [&](imWindowSplitter& splitter, int position) {
+        placeSplitter(splitter, position, stored.window.width(), main.Width(), imSplitterWidth);
+    };
+    const auto placeHorizontal = [&](imWindowSplitter& splitter, int position) {
+        placeSplitter(splitter, position, stored.window.height(), main.Height(), imSplitterHeight);
+    };
+    placeVertical(*main.splitter(MainSplitter::verticalLeft), stored.verticalLeft);
+    // A window smaller than the stored one narrows the tree in proportion; a tree that it leaves too narrow for its
+    // title is closed, where a narrow tree that the user stored stays as it was.
+    imWindowSplitter& tree = *main.splitter(MainSplitter::verticalLeft);
+    if (!tree.IsDocked() && tree.Position() < imLeastOpenTreeWidth && tree.Position() < stored.verticalLeft)
+        tree.Dock(true);
+    placeVertical(*main.splitter(MainSplitter::verticalTopRight), stored.verticalTopRight);
+    placeHorizontal(*main.splitter(MainSplitter::horizontLeft), stored.horizontLeft);
+    placeHorizontal(*main.splitter(MainSplitter::horizontRight), stored.horizontRight);
 }
 
-void SetimToolbarHeight(int height)
+void arrangeForLayoutMode()
 {
-    toolbarHeight = height;
-    window().drawnToolbar()->SetBarHeight(height);
+    WindowMainClass& main = window();
+    const int height = main.Height();
+    const int width = main.Width();
+    const int toolbar = imToolbarHeight();
+    const int statusBar = imStatusBarHeight;
+    const int splitterHeight = imSplitterHeight;
+    const int splitterWidth = imSplitterWidth;
+    const int column = height - toolbar - statusBar - splitterHeight;
+    const int toolbox = imLayoutToolboxWidth;
+    const int properties = imLayoutPropertiesWidthIn(width);
+
+    for (const auto& [splitter, box] :
+         {std::pair{main.splitter(MainSplitter::verticalLeft), Ref<DesktopControl>(main.folderTree(1))},
+          std::pair{main.splitter(MainSplitter::verticalTopRight), Ref<DesktopControl>(main.folderTree(2))}}) {
+        if (splitter->IsDocked()) {
+            splitter->Undock();
+            box->SetVisible(true);
+        }
+    }
+    main.splitter(MainSplitter::horizontRight)->SetTop(height - statusBar - splitterHeight);
+    main.splitter(MainSplitter::horizontLeft)->SetTop(height - statusBar - splitterHeight);
+
+    const int right = width - properties;
+    const std::pair<Ref<DesktopControl>, QRect> places[] = {
+        {main.folderTree(1), {0, toolbar, toolbox, column}},
+        {main.splitter(MainSplitter::horizontLeft), {0, column + toolbar, toolbox, splitterHeight}},
+        {main.linkBox(), {0, height - statusBar, toolbox, 0}},
+        {main.splitter(MainSplitter::verticalLeft), {toolbox, toolbar, splitterWidth, column + splitterHeight}},
+        {main.dataBox(), {splitterWidth + toolbox, toolbar, width - 2 * splitterWidth - toolbox - properties, column}},
+        {main.splitter(MainSplitter::verticalTopRight), {right - splitterWidth, toolbar, splitterWidth, column}},
+        {main.folderTree(2), {right, toolbar, properties, column}},
+        {main.splitter(MainSplitter::horizontRight),
+         {splitterWidth + toolbox, column + toolbar, width - splitterWidth - toolbox, splitterHeight}},
+        {main.linkedDataBox(), {splitterWidth + toolbox, height - statusBar, width - splitterWidth - toolbox, 0}},
+    };
+    for (const auto& [control, bounds] : places)
+        control->SetBounds(bounds);
 }
 
 } // namespace imUI
