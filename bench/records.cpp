@@ -226,6 +226,49 @@ protected:
         return fastest;
     }
 
+    // From the last letter of `typed`, typed into the list 150 ms after the command that lists every address, while
+    // its rows come, until the row of the first record in the list's order whose first column begins with it is
+    // selected and painted; with `afterTheFill`, the same letters once every row has come. Each run begins at the
+    // first row, which the fill selects.
+    double secondsToTheTypedRow(const std::function<void()>& showAll, const QString& typed, bool afterTheFill, int runs)
+    {
+        using Clock = std::chrono::steady_clock;
+        constexpr int kAfterTheCommandMs = 150;
+        const auto selectsTheRow = [&] {
+            const int row = list()->SelectedRowIndex();
+            return row >= 0 && list()->CellTextAt(row, 0).startsWith(typed, Qt::CaseInsensitive);
+        };
+        double fastest = std::numeric_limits<double>::max();
+        for (int run = 0; run < runs; ++run) {
+            showAll();
+            list()->SetFocus();
+            if (afterTheFill) {
+                while (list()->isFilling())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                settle();
+            }
+            wait(kAfterTheCommandMs);
+            type(typed);
+            const auto start = Clock::now();
+            while (!selectsTheRow() && list()->isFilling())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            EXPECT_TRUE(waitUntil(selectsTheRow, 10'000));
+            list()->Refresh(true);
+            fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
+            while (list()->isFilling())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            settle();
+            // The first row of the whole list, in its order, that begins with the letters.
+            int first = 0;
+            while (first < list()->RowCount() && !list()->CellTextAt(first, 0).startsWith(typed, Qt::CaseInsensitive))
+                ++first;
+            EXPECT_EQ(list()->SelectedRowIndex(), first);
+            // Apart from the letters of the run before.
+            wait(QGuiApplication::styleHints()->keyboardInputInterval() + 50);
+        }
+        return fastest;
+    }
+
     // The fastest of each time that one size of the list gives over its turns.
     struct Fastest {
         static constexpr double kNone = std::numeric_limits<double>::max();
@@ -386,6 +429,12 @@ TEST_F(Records, AMillionAddresses)
     double searchOfAll = searchOfAMillion;
     Fastest many;
     takeTurn(many, showAll, search);
+    // On the million, where the first row whose name begins with the letters comes after nine tenths of the rows.
+    const double typedRow = secondsToTheTypedRow(showAll, "Name5", false, 3);
+    const double typedRowAfterTheFill = secondsToTheTypedRow(showAll, "Name5", true, 3);
+    std::printf("milliseconds from the last letter of Name5 to its row: typed while the rows come %.1f, once they "
+                "have come %.1f\n",
+                typedRow * 1000, typedRowAfterTheFill * 1000);
     for (int round = 1; round < 3; ++round) {
         ASSERT_NO_FATAL_FAILURE(turnTo("1000"));
         takeTurn(few, showAll, search);
@@ -408,6 +457,7 @@ TEST_F(Records, AMillionAddresses)
                   many.unindexedKeptSort / few.unindexedKeptSort, 1.5);
     bench::report("records_longest_wait_1000000_vs_1000", many.longestWait() / few.longestWait(), 3);
     bench::report("records_key_typed_while_rows_come_1000000_ms", many.typedKey * 1000, 100);
+    bench::report("records_row_typed_while_rows_come_1000000_ms", typedRow * 1000, 100);
     bench::report("records_search_1000000_vs_100000", searchOfAll / searchOfMany, 11);
     bench::report("records_search_1000000_vs_bare_like", searchOfAMillion / bareLike, 1.5);
     bench::report("records_list_megabytes_per_100000", megabytes / (kMillion / kManyRecords), 10);
