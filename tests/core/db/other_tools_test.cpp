@@ -6,6 +6,7 @@
 #include "platform/base/language_order.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -245,6 +246,81 @@ TEST_P(OtherTools, ManyRowsOfAnotherProgramAreKeyedBehindTheWindow)
     EXPECT_THAT(imDB::imDatabase->AddressOrder().toStdString(), Not(HasSubstr("COLLATE")));
     expectListedInLanguageOrder();
     EXPECT_EQ(rows("SELECT id, DateUpdated FROM im_addresses ORDER BY id"), stamps);
+}
+
+} // namespace
+
+namespace {
+
+class NamesOfOtherTools : public OtherTools {
+protected:
+    // Runs the statements with the first tool and checks the file after them.
+    void change(const QString& statements)
+    {
+        const auto found = tools();
+        if (found.empty())
+            GTEST_SKIP() << "sqlcipher is not installed (tools/setup installs it)";
+        EXPECT_EQ(runTool(found[0], databaseFile().NativePath(), options.key, statements + "PRAGMA integrity_check;\n"),
+                  "ok");
+    }
+    static QStringList names(const QString& table) { return rows("SELECT Linkbox FROM im_" + table + " ORDER BY id"); }
+    static qint64 triggersOf(const QString& table)
+    {
+        return count("sqlite_master WHERE type = 'trigger' AND name LIKE 'im_trg_" + table + "_texts_%'");
+    }
+};
+RUN_ON_BOTH_ENGINES(NamesOfOtherTools);
+
+// A record that another program inserts or renames is named as the program's scripts name it, while a name that a
+// script gave otherwise stays; a layout that archives a column keeps it so, and one that takes away a field of the name
+// leaves that module's rows to the other program as they are, which it still writes. The tools check the file each
+// time.
+TEST_P(NamesOfOtherTools, NameWhatTheyInsertAndRenameAsTheScriptsDo)
+{
+    execute("INSERT INTO im_addresses (LastName, FirstName, Linkbox) VALUES ('Weiß', 'Jörg', 'Weiß, Jörg'), "
+            "('Eigen', 'Eva', 'Mein Name')");
+    ASSERT_NO_FATAL_FAILURE(change("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Neumann', ' Nora ');\n"
+                                   "UPDATE im_addresses SET LastName = 'Weißenburg' WHERE LastName = 'Weiß';\n"
+                                   "UPDATE im_addresses SET FirstName = 'Eva Maria' WHERE LastName = 'Eigen';\n"
+                                   "INSERT INTO im_events (Title, StartDate) VALUES ('Drehen', '2027-03-01 10:30:00'), "
+                                   "('Brennen', '2027-02-30'), ('Glasur', NULL);\n"));
+    EXPECT_THAT(names("addresses"), ElementsAre("Weißenburg, Jörg", "Mein Name", "Neumann, Nora"));
+    EXPECT_THAT(names("events"), ElementsAre("Drehen, 2027-03-01", "Brennen", "Glasur"));
+
+    // A field removed from the layout keeps its column, archived.
+    addField("address", "Nickname");
+    ASSERT_NO_FATAL_FAILURE(applyLayout());
+    execute("UPDATE im_addresses SET Nickname = 'Jo'");
+    removeField("Nickname");
+    ASSERT_NO_FATAL_FAILURE(applyLayout());
+    const QStringList archived = columnsOf("im_addresses").filter(QRegularExpression("^kp_archive_[0-9]+_Nickname$"));
+    ASSERT_EQ(archived.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(change("INSERT INTO im_addresses (LastName, " + archived[0] +
+                                   ") VALUES ('Zett', 'Z');\n"
+                                   "UPDATE im_addresses SET " +
+                                   archived[0] +
+                                   " = 'Ev' WHERE LastName = 'Eigen';\n"
+                                   "UPDATE im_addresses SET FirstName = 'Nina' WHERE LastName = 'Neumann';\n"));
+    EXPECT_THAT(names("addresses"), ElementsAre("Weißenburg, Jörg", "Mein Name", "Neumann, Nina", "Zett"));
+    EXPECT_THAT(rows("SELECT " + archived[0] + " FROM im_addresses ORDER BY id"), ElementsAre("Jo", "Ev", "Jo", "Z"));
+
+    // Without the organisation the script's rule cannot be followed here.
+    removeField(
+        value("SELECT GUID FROM im_screen_fields WHERE ScreenFieldName = 'imTF_adr_Organisation'").StringValue());
+    ASSERT_NO_FATAL_FAILURE(applyLayout());
+    EXPECT_EQ(triggersOf("addresses"), 0);
+    EXPECT_EQ(triggersOf("events"), 2);
+    ASSERT_NO_FATAL_FAILURE(change("INSERT INTO im_addresses (LastName) VALUES ('Ypsilon');\n"
+                                   "INSERT INTO im_events (Title) VALUES ('Raku');\n"));
+    EXPECT_EQ(names("addresses").last(), "");
+    EXPECT_EQ(names("events").last(), "Raku");
+
+    // A script changed since the login names nothing that it would not name.
+    execute("UPDATE im_scripts SET ScriptCode = ScriptCode || ? WHERE ScriptName = 'Record texts'", {"\n' mine"});
+    ASSERT_NO_FATAL_FAILURE(change("INSERT INTO im_events (Title) VALUES ('Pit');\n"
+                                   "UPDATE im_events SET Title = 'Rakus' WHERE Title = 'Raku';\n"));
+    EXPECT_THAT(names("events").mid(3), ElementsAre("Raku", ""));
+    expectNothingStoredOfTheProgramsOwn();
 }
 
 } // namespace

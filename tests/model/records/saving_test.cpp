@@ -128,6 +128,90 @@ TEST_F(Saving, TheDefaultScriptsMakeTheNameAndTheLabel)
                 ElementsAre("Abt, Anna|Anna Meier\nMill Lane 3\n3011 Bern"));
 }
 
+// A record that another program inserts without a name, or renames, gets the name that the program's own scripts give
+// the same values, in each module; a name that a script gave otherwise stays.
+TEST_F(Saving, ARecordThatAnotherProgramWritesIsNamedAsTheScriptsNameIt)
+{
+    struct Case {
+        imModul module;
+        QString table;
+        std::vector<std::pair<QString, QString>> fields; // a date as YYYY-MM-DDTHH:MM:SS
+        QString renamed;                                 // a text field and its column
+        QString column;
+    };
+    const Case cases[] = {
+        {imModul::address,
+         "addresses",
+         {{"imTF_adr_LastName", "Weiß"}, {"imTF_adr_FirstName", " Jörg\u00a0"}, {"imTF_adr_Organisation", "Töpferei"}},
+         "imTF_adr_LastName",
+         "LastName"},
+        {imModul::address, "addresses", {{"imTF_adr_FirstName", "Ada"}}, "imTF_adr_Organisation", "Organisation"},
+        {imModul::event,
+         "events",
+         {{"imTF_evt_Title", "Drehen"}, {"imDC_evt_StartDate", "2027-03-01T10:30:00"}},
+         "imTF_evt_Title",
+         "Title"},
+        {imModul::event, "events", {{"imTF_evt_Title", "Glasur"}}, "imTF_evt_Title", "Title"},
+        {imModul::info,
+         "infos",
+         {{"imDC_inf_InfoDate", "2026-12-31T23:59:00"}, {"imTF_inf_Subject", "Anruf"}},
+         "imTF_inf_Subject",
+         "Subject"},
+        {imModul::item, "items", {{"imTF_itm_ItemName", "Ton"}}, "imTF_itm_ItemNumber", "ItemNumber"},
+        {imModul::finance,
+         "finances",
+         {{"imDC_fin_EntryDate", "2027-01-02T00:00:00"}, {"imTF_fin_EntryNumber", "7"}, {"imTF_fin_EntryText", "Kurs"}},
+         "imTF_fin_EntryNumber",
+         "EntryNumber"},
+        {imModul::location,
+         "locations",
+         {{"imTF_loc_LocationName", "Atelier"}, {"imTF_loc_City", "Bern"}},
+         "imTF_loc_City",
+         "City"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.fields.front().second.toStdString());
+        const QString table = "im_" + each.table;
+        const auto nameOf = [&](qint64 id) {
+            return value("SELECT Linkbox FROM " + table + " WHERE id = ?", {id}).StringValue();
+        };
+        const auto saveByProgram = [&](const std::vector<std::pair<QString, QString>>& fields) {
+            for (const auto& [field, text] : fields) {
+                if (field.startsWith("imDC_"))
+                    find<imDateControl>(field)->SetDateValue(QDateTime::fromString(text, Qt::ISODate));
+                else
+                    put(field, text);
+            }
+            save();
+        };
+        showModule(each.module);
+        imMenuToolbarActions::imEditInsert();
+        saveByProgram(each.fields);
+        const qint64 own = controller().curID();
+        ASSERT_FALSE(nameOf(own).isEmpty());
+
+        // Another program's copy of the row, without the name.
+        const QString columns =
+            rows("SELECT name FROM pragma_table_info('" + table + "') WHERE name NOT IN ('id', 'Linkbox')").join(", ");
+        execute("INSERT INTO " + table + " (" + columns + ") SELECT " + columns + " FROM " + table + " WHERE id = ?",
+                {own});
+        const qint64 copy = value("SELECT max(id) FROM " + table).IntegerValue();
+        EXPECT_EQ(nameOf(copy), nameOf(own));
+
+        const QString before = nameOf(own);
+        edit(own);
+        saveByProgram({{each.renamed, "Neu"}});
+        ASSERT_NE(nameOf(own), before);
+        execute("UPDATE " + table + " SET " + each.column + " = 'Neu' WHERE id = ?", {copy});
+        EXPECT_EQ(nameOf(copy), nameOf(own));
+
+        execute("UPDATE " + table + " SET Linkbox = 'Given' WHERE id = ?", {copy});
+        execute("UPDATE " + table + " SET " + each.column + " = 'Other' WHERE id = ?", {copy});
+        EXPECT_EQ(nameOf(copy), "Given");
+    }
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
 // While the file's scripts are off nothing names a record in link lists: the fields marked "Show in Linkbox" do, and
 // the name follows them; one that a script gave is kept.
 TEST_F(Saving, WhereNoScriptNamesARecordItsFieldsMarkedForTheLinkboxDo)

@@ -5,6 +5,7 @@
 #include "core/db/layout/layout_file.h"
 #include "core/db/layout/layout_import.h"
 #include "core/db/layout/layout_store.h"
+#include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
@@ -208,6 +209,19 @@ void openDefaultLayout(SQLiteDatabase& source)
         throw notImported("Could not connect to sqlitedb", problem);
 }
 
+// A file whose triggers for other programs' writes could not be made is still the user's: its records are named as
+// before by the program's own saves.
+void keepFileTriggers(Schema& schema)
+{
+    try {
+        for (const QString& statement : FileTriggers(schema).refresh())
+            im::logEvent(kLogSource + "File triggers : " + statement);
+    } catch (const DatabaseException& error) {
+        im::logError(kLogSource +
+                     "The file's triggers for the writes of other programs could not be made: " + error.Message);
+    }
+}
+
 void checkSchema()
 {
     const WaitCursor waiting;
@@ -236,6 +250,9 @@ void checkSchema()
         imImportTemplatesAndAppleScripts(defaults);
     } else
         bringDefaultScriptsForward(schema, defaults);
+    // After the tables and the scripts, which they follow; not on a server, whose other clients are the program too.
+    if (imDBProps->DatabaseType == isType::SQLite)
+        keepFileTriggers(schema);
     PreparationProgress(arbStrings::Checking_Indices());
     // Indexes of a former form in the language's order are made anew over columns of their own, a change of the file
     // that is backed up first, as a rebuild is.

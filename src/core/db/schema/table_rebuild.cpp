@@ -1,6 +1,7 @@
 #include "core/db/schema/table_rebuild.h"
 
 #include "core/db/schema/column_mapping.h"
+#include "core/db/schema/file_triggers.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/modules.h"
@@ -161,6 +162,10 @@ void TableRebuild::rebuild(const RecordTable& table)
         // Those that mark rows as waiting for their keys in the language's order come back with the keys' columns,
         // which the copy leaves behind, as the indexes are checked.
         if (m_schema.isOrderTrigger(trigger.name, table.name))
+            continue;
+        // The program's triggers for other programs' writes are made again after the login's check, for the new
+        // columns, which may lack what they read.
+        if (FileTriggers::isOwn(m_schema, trigger.name, table.name))
             continue;
         m_schema.run("ERROR: ALTER TABLE : Recreation of Trigger failed : " + m_schema.fullName(table.name) + ", ",
                      trigger.statement);

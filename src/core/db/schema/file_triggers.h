@@ -1,0 +1,61 @@
+// The triggers that the program keeps in a local file so that what another program writes there comes out as the
+// program's own writes would, as the name of a record that another program inserted or renamed. Each kind of them says
+// which triggers it wants on which tables now; FileTriggers makes those, and drops the kind's triggers that are no
+// longer wanted or were made otherwise. They name no collation or function of the program's, so that every engine
+// that opens the file runs them.
+//
+// They are made anew after every check of the schema at the login, so also after a rebuild of the tables, which leaves
+// them out (FileTriggers::isOwn): a trigger over a column that the layout took away would make every write fail.
+#pragma once
+
+#include "platform/base/text.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace imDB {
+
+class Schema;
+
+struct FileTrigger {
+    QString name;      // with the prefix
+    QString table;     // without the prefix
+    QString statement; // CREATE TRIGGER name ...; compared with the stored statement, so without IF NOT EXISTS
+    // Brings the rows that were written before the trigger was there up to it, once it is made. It runs without the
+    // file's triggers, so that no row is stamped as changed by it.
+    QString catchUp;
+};
+
+// A kind of the program's triggers, as the record texts: its word stands in each of its triggers' names,
+// "trg_<table>_<word>_<event>".
+struct FileTriggerKind {
+    const char* word;
+    // Those that it wants now; where it wants none on a table, the ones it made there are dropped.
+    std::vector<FileTrigger> (*wanted)(const Schema& schema);
+};
+
+class FileTriggers {
+public:
+    explicit FileTriggers(Schema& schema) : m_schema(schema) {}
+
+    // In one transaction; gives the statements that it ran. Throws DatabaseException.
+    QStringList refresh();
+
+    // The name of a trigger of the kind of that word, with the prefix.
+    static QString nameOf(const Schema& schema, const char* word, const QString& table, const QString& event);
+    // Whether the trigger is one of any kind's, which a rebuild of its table leaves for refresh to make again.
+    static bool isOwn(const Schema& schema, const QString& name, const QString& table);
+
+private:
+    Schema& m_schema;
+};
+
+// The kinds that refresh keeps.
+const std::vector<FileTriggerKind>& fileTriggerKinds();
+
+// The record texts' kind (record_text_triggers.cpp): the name of a record in link lists, as the program's own script
+// "Record texts" makes it, for a row that another program inserts without one or whose fields it changes.
+std::vector<FileTrigger> recordTextTriggers(const Schema& schema);
+
+} // namespace imDB
