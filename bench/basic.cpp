@@ -112,45 +112,76 @@ TEST(ScriptSpeed, BuildingAText)
     compare("script_text_vs_lua", scriptText(100000) + "Print Len(text)", luaText(100000) + "print(#text)");
 }
 
-/// The ordinary loop over the characters of a text of 264 kB, which must not count from the start at every step.
+/// A program that prints its result and then, last, the seconds that its work took: its result, and those seconds.
+std::pair<QString, double> resultAndSeconds(const QString& printed)
+{
+    const qsizetype space = printed.lastIndexOf(' ');
+    return {printed.left(space), printed.mid(space + 1).toDouble()};
+}
+
+/// Both must print the same result. Only the work after the text is made is counted: Lua makes its text from a table
+/// of pieces, slower than the script's appends, which would hide the work in the time of the making. Lua counts its
+/// processor's time, which is never more than the time on the clock that the script counts.
+void compareWork(const std::string& name, const QString& script, const QString& lua)
+{
+    const QString expected = resultAndSeconds(runLua(lua)).first;
+    const auto timed = [&](const QString& printed) {
+        const auto [result, seconds] = resultAndSeconds(printed);
+        EXPECT_EQ(result, expected);
+        return seconds;
+    };
+    const auto [scripted, inLua] =
+        bench::fastestInTurns([&] { return timed(runScript(script)); }, [&] { return timed(runLua(lua)); }, 5);
+    bench::report(name, scripted / inLua, 1);
+}
+
+/// The pieces of a text of 10.7 MB.
+constexpr int kLongTextPieces = 830000;
+
+/// The ordinary loop over the characters of a text of 10.7 MB, which must not count from the start at every step.
 TEST(ScriptSpeed, ScanningAText)
 {
-    compare("script_scan_vs_lua", scriptText(22000) + R"(
+    compareWork("script_scan_vs_lua", scriptText(kLongTextPieces) + R"(
+        Dim start As Double = Microseconds
         Dim count As Integer
         For i As Integer = 1 To Len(text)
             If Mid(text, i, 1) = ";" Then count = count + 1
         Next
-        Print Str(Len(text)) + " " + Str(count)
+        Print Str(Len(text)) + " " + Str(count) + " " + Str((Microseconds - start) / 1000000)
     )",
-            luaText(22000) + R"(
+                luaText(kLongTextPieces) + R"(
+        local start = os.clock()
         local count = 0
         for i = 1, #text do
             if text:sub(i, i) == ";" then count = count + 1 end
         end
-        print(#text .. " " .. count)
+        print(#text .. " " .. count .. " " .. (os.clock() - start))
     )");
 }
 
-/// Every occurrence in 2.2 MB, each search starting after the last.
+/// Every occurrence of a word in 10.7 MB, each search starting after the last. The script's InStr ignores case and
+/// Lua's plain find does not, which in this text of small letters finds the same.
 TEST(ScriptSpeed, FindingEveryOccurrence)
 {
-    compare("script_find_all_vs_lua", scriptText(170000) + R"(
+    compareWork("script_find_all_vs_lua", scriptText(kLongTextPieces) + R"(
+        Dim start As Double = Microseconds
         Dim count, position As Integer
-        position = InStr(text, ";")
+        position = InStr(text, "piece")
         While position > 0
             count = count + 1
-            position = InStr(position + 1, text, ";")
+            position = InStr(position + 1, text, "piece")
         Wend
-        Print Str(Len(text)) + " " + Str(count)
+        Print Str(Len(text)) + " " + Str(count) + " " + Str((Microseconds - start) / 1000000)
     )",
-            luaText(170000) + R"(
+                luaText(kLongTextPieces) + R"(
+        local start = os.clock()
         local count = 0
-        local position = string.find(text, ";", 1, true)
+        local position = string.find(text, "piece", 1, true)
         while position do
             count = count + 1
-            position = string.find(text, ";", position + 1, true)
+            position = string.find(text, "piece", position + 1, true)
         end
-        print(#text .. " " .. count)
+        print(#text .. " " .. count .. " " .. (os.clock() - start))
     )");
 }
 

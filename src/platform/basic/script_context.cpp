@@ -4,43 +4,14 @@
 
 #include <algorithm>
 
-qint64 ScriptText::length() const
+qsizetype ScriptText::unitWithPairs(qint64 character) const
 {
-    return m_positions.length();
+    return m_pairs->unitOf(value, character);
 }
 
-qsizetype ScriptText::unitOf(qint64 character) const
+qint64 ScriptText::characterWithPairs(qsizetype unit) const
 {
-    return m_positions.unitOf(value, character);
-}
-
-qint64 ScriptText::characterOf(qsizetype unit) const
-{
-    return m_positions.characterOf(value, unit);
-}
-
-QString ScriptText::middle(qint64 from, qint64 count) const
-{
-    const qint64 first = std::clamp<qint64>(from, 0, length());
-    const qsizetype start = unitOf(first);
-    if (count < 0)
-        return value.mid(start);
-    return value.mid(start, unitOf(first + std::min(count, length() - first)) - start);
-}
-
-qint64 ScriptCall::integer(size_t index) const
-{
-    return m_arguments[index].word.integer;
-}
-
-qint64& ScriptCall::integerByRef(size_t index) const
-{
-    return m_arguments[index].referent().word.integer;
-}
-
-double ScriptCall::real(size_t index) const
-{
-    return m_arguments[index].word.real();
+    return m_pairs->characterOf(value, unit);
 }
 
 const QString& ScriptCall::text(size_t index) const
@@ -50,10 +21,11 @@ const QString& ScriptCall::text(size_t index) const
 
 ScriptText ScriptCall::positionedText(size_t index) const
 {
-    static const basic::TextPositions kNone({});
     basic::Cell* cell = m_arguments[index].cell;
-    return cell ? ScriptText(basic::textOf(cell), static_cast<basic::Text*>(cell)->positions())
-                : ScriptText(basic::textOf(cell), kNone);
+    if (!cell)
+        return ScriptText(basic::textOf(cell), nullptr, 0);
+    const basic::TextPositions& positions = static_cast<basic::Text*>(cell)->positions();
+    return ScriptText(basic::textOf(cell), positions.hasPairs() ? &positions : nullptr, positions.length());
 }
 
 QStringList ScriptCall::texts(size_t index) const
@@ -78,7 +50,17 @@ void ScriptCall::setResult(double value)
 
 void ScriptCall::setResult(QString value)
 {
-    m_result.cell = value.isEmpty() ? nullptr : m_heap.makeText(std::move(value));
+    m_result.cell = value.size() == 1 ? m_heap.makeSharedText(value)
+                    : value.isEmpty() ? nullptr
+                                      : m_heap.makeText(std::move(value));
+}
+
+void ScriptCall::setResultPart(const QString& source, qsizetype start, qsizetype size)
+{
+    if (size == 1)
+        m_result.cell = m_heap.makeSharedText(QStringView(source).sliced(start, 1));
+    else
+        setResult(source.mid(start, size));
 }
 
 void ScriptCall::setResult(QStringList values)

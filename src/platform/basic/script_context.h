@@ -15,6 +15,8 @@
 // ScriptColor. A `qint64&` parameter is ByRef. A RuntimeException thrown by the function can be caught in the script.
 #pragma once
 
+#include "platform/basic/runtime/slot.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +37,6 @@ struct Array;
 class Heap;
 class TextPositions;
 struct LooseTexts;
-struct Slot;
 struct Type;
 } // namespace basic
 
@@ -49,21 +50,48 @@ struct ScriptAnyText {
     QString text;
 };
 
+/// A String result that is a part of a String parameter's text, made a text of its own only as the script takes it: a
+/// single character of Latin-1 then needs no memory of its own, and the whole text none beside the parameter's.
+struct ScriptTextPart {
+    const QString& source;
+    qsizetype start = 0; ///< In UTF-16 units, as `size`.
+    qsizetype size = 0;
+};
+
 /// A String parameter that knows where its characters begin, so that a position costs the same anywhere in a long
 /// text. Characters count from 0 and are clamped to the text; a pair of UTF-16 units is one character.
 class ScriptText {
 public:
-    ScriptText(const QString& value, const basic::TextPositions& positions) : value(value), m_positions(positions) {}
+    /// `pairs` holds where the characters begin in a text with pairs of units, and is null in one without.
+    ScriptText(const QString& value, const basic::TextPositions* pairs, qint64 length)
+        : value(value), m_pairs(pairs), m_length(length)
+    {}
 
     const QString& value;
 
-    qint64 length() const;
-    qsizetype unitOf(qint64 character) const;
-    qint64 characterOf(qsizetype unit) const;
-    QString middle(qint64 from, qint64 count = -1) const;
+    qint64 length() const { return m_length; }
+    qsizetype unitOf(qint64 character) const
+    {
+        return m_pairs ? unitWithPairs(character) : qsizetype(std::clamp<qint64>(character, 0, m_length));
+    }
+    qint64 characterOf(qsizetype unit) const
+    {
+        return m_pairs ? characterWithPairs(unit) : std::clamp<qsizetype>(unit, 0, value.size());
+    }
+    ScriptTextPart middle(qint64 from, qint64 count = -1) const
+    {
+        const qint64 first = std::clamp<qint64>(from, 0, length());
+        const qsizetype start = unitOf(first);
+        const qsizetype end = count < 0 ? value.size() : unitOf(first + std::min(count, length() - first));
+        return {value, start, end - start};
+    }
 
 private:
-    const basic::TextPositions& m_positions;
+    qsizetype unitWithPairs(qint64 character) const;
+    qint64 characterWithPairs(qsizetype unit) const;
+
+    const basic::TextPositions* m_pairs;
+    qint64 m_length;
 };
 
 /// An array of String as a result, as a QStringList is, or with the script's cells of its texts made beforehand by
@@ -99,9 +127,9 @@ public:
         : m_heap(heap), m_textArray(textArray), m_arguments(arguments), m_result(result)
     {}
 
-    qint64 integer(size_t index) const;
-    qint64& integerByRef(size_t index) const;
-    double real(size_t index) const;
+    qint64 integer(size_t index) const { return m_arguments[index].word.integer; }
+    qint64& integerByRef(size_t index) const { return m_arguments[index].referent().word.integer; }
+    double real(size_t index) const { return m_arguments[index].word.real(); }
     const QString& text(size_t index) const;
     ScriptText positionedText(size_t index) const;
     QStringList texts(size_t index) const;
@@ -112,10 +140,14 @@ public:
     void setResult(ScriptColor value) { setResult(qint64(value.value)); }
     void setResult(double value);
     void setResult(QString value);
+    void setResult(ScriptTextPart part) { setResultPart(part.source, part.start, part.size); }
     void setResult(QStringList values);
     void setResult(ScriptTexts texts);
 
 private:
+    /// Takes the part's fields one by one: a part passed whole went through memory, and reading it back waited for its
+    /// writes, a third of the time of a loop over a text's characters.
+    void setResultPart(const QString& source, qsizetype start, qsizetype size);
     /// The result as an array of String of `count` places that `fill` fills; should it fail, the array goes at once.
     void setTextArray(qint64 count, const std::function<void(basic::Array&)>& fill);
 
@@ -147,7 +179,8 @@ consteval ScriptType typeOf()
         return ScriptType::Integer;
     else if constexpr (std::is_same_v<Plain, double>)
         return ScriptType::Double;
-    else if constexpr (std::is_same_v<Plain, QString> || std::is_same_v<Plain, ScriptText>)
+    else if constexpr (std::is_same_v<Plain, QString> || std::is_same_v<Plain, ScriptText> ||
+                       std::is_same_v<Plain, ScriptTextPart>)
         return ScriptType::String;
     else if constexpr (std::is_same_v<Plain, QStringList> || std::is_same_v<Plain, ScriptTexts>)
         return ScriptType::StringArray;

@@ -160,9 +160,13 @@ const Node* Checker::comparison(Operator op, const Operand& left, const Operand&
         return compareWords(op, a, b);
     if (type->is(TypeKind::String) && a->isConstant() && b->isConstant())
         return compareWords(op, m_make.integer(text::compare(a->text, b->text)), m_make.integer(0));
-    if (type->is(TypeKind::String) || (isVariant(*type) && op != Operator::Is)) {
-        const Intrinsic compare = isVariant(*type) ? intrinsics::compareVariants : intrinsics::compareTexts;
-        return compareWords(op, m_make.intrinsic(compare, primitive(TypeKind::Int64), {a, b}), m_make.integer(0));
+    if (type->is(TypeKind::String)) {
+        const Node* order = m_make.operation(Op::CompareTexts, primitive(TypeKind::Int64), {a, b});
+        return compareWords(op, order, m_make.integer(0));
+    }
+    if (isVariant(*type) && op != Operator::Is) {
+        const Node* order = m_make.intrinsic(intrinsics::compareVariants, primitive(TypeKind::Int64), {a, b});
+        return compareWords(op, order, m_make.integer(0));
     }
     const Node* same = m_make.operation(Op::SameCell, primitive(TypeKind::Boolean), {a, b});
     return op == Operator::NotEqual ? m_make.negation(same) : same;

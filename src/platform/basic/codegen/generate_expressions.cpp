@@ -1,4 +1,5 @@
 #include "platform/basic/codegen/generator.h"
+#include "platform/basic/library/library.h"
 
 #include <QScopedValueRollback>
 
@@ -221,6 +222,8 @@ void Generator::call(const Node& node, int target)
         put(Op::CallDelegate, target, first, count);
     } else if (node.kind == Node::CallMethod) {
         put(Op::CallMethod, target, first, count, node.procedure->selector);
+    } else if (node.procedure->native && isTextLength(*node.procedure->native)) {
+        put(Op::TextLength, target, first);
     } else if (node.procedure->native) {
         put(Op::CallNative, target, first, count, append(m_program.natives, *node.procedure->native));
     } else {

@@ -1,5 +1,8 @@
 #include "platform/basic/library/library.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace basic {
 
 const ScriptContext& library()
@@ -12,6 +15,18 @@ const ScriptContext& library()
         }
     } kLibrary;
     return kLibrary;
+}
+
+bool isTextLength(const ScriptFunction& function)
+{
+    static const auto kLengths = [] {
+        std::vector<const ScriptFunction*> functions;
+        for (const char* key : {"len", ".len", ".length"})
+            for (const ScriptFunction& overload : library().overloads(key))
+                functions.push_back(&overload);
+        return functions;
+    }();
+    return std::find(kLengths.begin(), kLengths.end(), &function) != kLengths.end();
 }
 
 QString preludeSource()

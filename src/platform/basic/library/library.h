@@ -11,6 +11,10 @@ const ScriptContext& library();
 /// The built-in exception classes, written in the language itself.
 QString preludeSource();
 
+/// Whether the function is the library's length of a text, which the machine counts itself: a loop up to the length
+/// of a text asks for it at every round.
+bool isTextLength(const ScriptFunction& function);
+
 void bindTextFunctions(ScriptContext& library);
 void bindNumberFunctions(ScriptContext& library);
 

@@ -1,6 +1,7 @@
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/basic/library/library.h"
+#include "platform/basic/library/text_search.h"
 #include "platform/basic/runtime/heap.h"
 
 namespace basic {
@@ -27,7 +28,7 @@ void bindBoth(ScriptContext& library, const char* name, Callable callable)
 
 using Positioned = const ScriptText&;
 
-QString middle(Positioned source, qint64 from, qint64 count)
+ScriptTextPart middle(Positioned source, qint64 from, qint64 count)
 {
     return source.middle(from, std::max<qint64>(count, 0));
 }
@@ -37,20 +38,21 @@ qint64 length(Positioned source)
     return source.length();
 }
 
-QString left(Positioned source, qint64 count)
+ScriptTextPart left(Positioned source, qint64 count)
 {
-    return source.value.left(source.unitOf(count));
+    return {source.value, 0, source.unitOf(count)};
 }
 
-QString right(Positioned source, qint64 count)
+ScriptTextPart right(Positioned source, qint64 count)
 {
-    return count <= 0 ? QString() : source.middle(source.length() - std::min(count, source.length()));
+    return count <= 0 ? ScriptTextPart{source.value}
+                      : source.middle(source.length() - std::min(count, source.length()));
 }
 
 /// From 0, and -1 if `part` is absent, ignoring case.
 qint64 indexOf(Positioned source, String part, qint64 from = 0)
 {
-    const qsizetype found = source.value.indexOf(part, source.unitOf(from), Qt::CaseInsensitive);
+    const qsizetype found = findIgnoringCase(source.value, part, source.unitOf(from));
     return found < 0 ? -1 : source.characterOf(found);
 }
 

@@ -31,10 +31,9 @@ std::atomic<int> arraysBeingFreed = 0;
 
 } // namespace
 
-const TextPositions& Text::positions()
+const TextPositions& Text::findPositions()
 {
-    if (!knownPositions)
-        knownPositions = std::make_unique<TextPositions>(value);
+    knownPositions = std::make_unique<TextPositions>(value);
     return *knownPositions;
 }
 
@@ -153,6 +152,18 @@ Text* Heap::makeText(QString value)
     charge(*text, value.size(), sizeof(QChar));
     text->value = std::move(value);
     return text;
+}
+
+Cell* Heap::makeNewSharedText(QStringView value)
+{
+    if (value.isEmpty())
+        return nullptr;
+    if (value.size() != 1 || value.front().unicode() >= m_characters.size())
+        return makeText(value.toString());
+    Text*& kept = m_characters[value.front().unicode()];
+    if (!kept)
+        kept = makeText(value.toString());
+    return retain(kept);
 }
 
 void Heap::join(const std::vector<std::pair<Cell*, Cell*>>& chains, qint64 bytes)

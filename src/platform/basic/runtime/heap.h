@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/exception.h"
+#include "platform/basic/runtime/slot.h"
 #include "platform/basic/runtime/text_positions.h"
 #include "platform/basic/runtime/types.h"
 
@@ -9,6 +10,7 @@
 
 class TextsInParts;
 
+#include <array>
 #include <bit>
 #include <functional>
 #include <memory>
@@ -25,29 +27,6 @@ DECLARE_EXCEPTION(DivisionByZeroException);
 
 class Heap;
 struct Cell;
-
-/// Eight bytes whose meaning only the compiler knows.
-struct Word {
-    qint64 integer = 0;
-
-    static Word of(qint64 value) { return {value}; }
-    static Word of(quint64 value) { return {qint64(value)}; }
-    static Word of(bool value) { return {value}; }
-    static Word of(double value) { return {std::bit_cast<qint64>(value)}; }
-    static Word of(void* pointer) { return {std::bit_cast<qint64>(pointer)}; }
-    quint64 natural() const { return quint64(integer); }
-    double real() const { return std::bit_cast<double>(integer); }
-    Cell* cell() const { return std::bit_cast<Cell*>(integer); }
-};
-
-/// A register, a global or a field. `cell` is always null or counted, whatever the slot's type, so that any slot can be
-/// cleared without knowing what it held. A ByRef parameter has the address in `word` and its owner, if any, in `cell`.
-struct Slot {
-    Word word;
-    Cell* cell = nullptr;
-
-    Slot& referent() const { return *std::bit_cast<Slot*>(word.integer); }
-};
 
 struct Cell {
     virtual ~Cell() = default;
@@ -66,10 +45,13 @@ struct Cell {
 /// A String without a cell is empty. The cells of a long array of them lie side by side in blocks (text_cells.h).
 struct Text : Cell {
     /// Made on the first question about a position; whoever changes the value drops them.
-    const TextPositions& positions();
+    const TextPositions& positions() { return knownPositions ? *knownPositions : findPositions(); }
 
     QString value;
     std::unique_ptr<TextPositions> knownPositions;
+
+private:
+    const TextPositions& findPositions();
 };
 
 /// Text cells made on whichever thread before a heap takes them (Heap::adoptTexts), each with its value; those that no
@@ -152,6 +134,19 @@ public:
     }
 
     Text* makeText(QString value);
+    /// The text of `value`, which may be a cell that others hold too: the heap keeps one of each character of Latin-1
+    /// that a script asked for, so that walking a text character by character makes and frees no cell at each step.
+    /// Whoever changes a text's value in place must hold the only reference to it.
+    Cell* makeSharedText(QStringView value)
+    {
+        if (value.size() == 1 && value.front().unicode() < m_characters.size()) {
+            if (Cell* kept = m_characters[value.front().unicode()]) {
+                ++kept->references;
+                return kept;
+            }
+        }
+        return makeNewSharedText(value);
+    }
     /// A text for each value, into `items`, which has room for them all. The values are moved where `take` is true.
     void makeTexts(QStringList& values, bool take, std::span<Word> items);
     /// Takes the cells into `items`, which has room for them all, and leaves `texts` empty. Throws
@@ -186,6 +181,7 @@ public:
     int generation = 0;
 
 private:
+    Cell* makeNewSharedText(QStringView value);
     void ensureRoom(qint64 bytes) const;
     /// Chains of cells made for this heap, as its newest, with what they cost.
     void join(const std::vector<std::pair<Cell*, Cell*>>& chains, qint64 bytes);
@@ -202,6 +198,7 @@ private:
 
     qint64 m_bytesLeft;
     Cell* m_newest = nullptr;
+    std::array<Text*, 256> m_characters{}; ///< Each holds a reference of the heap's.
     std::vector<Cell*> m_unreferenced;
     std::vector<Instance*> m_doomed;
     bool m_disposing = false;

@@ -1,4 +1,5 @@
 // The machine's inner loop. It is one function on purpose: its state must stay in the processor's registers.
+#include "platform/basic/runtime/intrinsics.h"
 #include "platform/basic/runtime/machine.h"
 
 namespace basic {
@@ -29,6 +30,16 @@ namespace {
 {
     for (; begin < end; ++begin)
         replace(*begin, nullptr);
+}
+
+[[gnu::always_inline]] inline qint64 textLength(const Slot& text)
+{
+    return text.cell ? static_cast<Text*>(text.cell)->positions().length() : 0;
+}
+
+[[gnu::always_inline]] inline qint64 compareTexts(const Slot& a, const Slot& b)
+{
+    return a.cell == b.cell ? 0 : intrinsics::compareTexts(a.cell, b.cell);
 }
 
 qint64 flatIndex(const Slot* arrayAndSubscripts, int count)
@@ -139,6 +150,8 @@ void Machine::interpret()
         case Op::FlattenIndex:    r[i.a].word = Word::of(flatIndex(r + i.b, i.c)); continue;
         case Op::CountElements:   r[i.a].word = {dereference<Array>(r[i.b].cell).count()}; continue;
         case Op::SameCell:        r[i.a].word = Word::of(r[i.b].cell == r[i.c].cell); continue;
+        case Op::CompareTexts:    r[i.a].word = {compareTexts(r[i.b], r[i.c])}; continue;
+        case Op::TextLength:      r[i.a].word = {textLength(r[i.b])}; continue;
         case Op::ReferToLocal:    r[i.a].word = Word::of(r + i.b); continue;
         case Op::ReferToGlobal:   r[i.a].word = Word::of(globals + i.b); continue;
         case Op::ReferToField:    r[i.a].word = Word::of(&field(r[i.b], i.c)); copyCell(r[i.a], r[i.b]); break;

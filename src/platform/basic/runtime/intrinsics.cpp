@@ -3,6 +3,8 @@
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 
+#include <array>
+
 namespace basic::intrinsics {
 namespace {
 
@@ -104,10 +106,28 @@ Slot& handlerField(const Invocation& call)
 
 } // namespace
 
+int compareTexts(const Cell* a, const Cell* b)
+{
+    const QString& first = textOf(a);
+    const QString& second = textOf(b);
+    // A character of a text against another, as a loop over a text's characters compares them, without the general
+    // comparison's preparations: the difference of the two characters' case-folded forms, as that gives it.
+    if (first.size() == 1 && second.size() == 1 && first[0].unicode() < 256 && second[0].unicode() < 256) {
+        static const auto kFolded = [] {
+            std::array<char16_t, 256> folded{};
+            for (char16_t unit = 0; unit < folded.size(); ++unit)
+                folded[unit] = QChar::toCaseFolded(unit);
+            return folded;
+        }();
+        return int(kFolded[first[0].unicode()]) - int(kFolded[second[0].unicode()]);
+    }
+    return text::compare(first, second);
+}
+
 int compare(Word a, Word b, const Type& type)
 {
     if (type.is(TypeKind::String))
-        return text::compare(textOf(a.cell()), textOf(b.cell()));
+        return compareTexts(a.cell(), b.cell());
     if (type.is(TypeKind::Variant))
         return compareVariant(a.cell(), b.cell());
     if (type.isFloating()) // NaN sorts last, because sorting needs a total order
@@ -163,11 +183,6 @@ Slot clipText(const Invocation& call)
     while (length > 0 && length < bytes.size() && (bytes[length] & 0xC0) == 0x80) // not in the middle of a character
         --length;
     return {{}, call.heap.makeText(QString::fromUtf8(bytes.constData(), length))};
-}
-
-Slot compareTexts(const Invocation& call)
-{
-    return {{text::compare(textOf(call.arguments[0].cell), textOf(call.arguments[1].cell))}};
 }
 
 Slot compareVariants(const Invocation& call)

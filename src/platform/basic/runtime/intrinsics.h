@@ -12,7 +12,6 @@ Slot clone(const Invocation& call);
 Slot className(const Invocation& call);
 Slot clipText(const Invocation& call); ///< To a number of bytes in UTF-8.
 
-Slot compareTexts(const Invocation& call); ///< Negative, 0 or positive.
 Slot compareVariants(const Invocation& call);
 Slot addVariants(const Invocation& call);
 Slot subtractVariants(const Invocation& call);
@@ -38,6 +37,9 @@ Slot pop(const Invocation& call);
 Slot indexOf(const Invocation& call);
 Slot sort(const Invocation& call); ///< Further arrays are put into the same order.
 Slot shuffle(const Invocation& call);
+
+/// Orders two texts as `<` and `=` do, ignoring case: negative, 0 or positive.
+int compareTexts(const Cell* a, const Cell* b);
 
 /// Orders two values of a type as `<` and `=` do; objects are only equal or not.
 int compare(Word a, Word b, const Type& type);

@@ -27,7 +27,7 @@ Machine::Machine(const Program& program, qint64 byteLimit, qint64 stepLimit)
       m_stepsLeft(stepLimit)
 {
     for (const QString& text : program.texts)
-        m_texts.push_back(m_heap.makeText(text));
+        m_texts.push_back(text.size() == 1 ? m_heap.makeSharedText(text) : m_heap.makeText(text));
     m_outOfMemory = makeException("OutOfMemoryException", "The script needs more memory than it may use.", 0);
 }
 

@@ -38,6 +38,8 @@ enum class Op : quint8 {
     FlattenIndex,   ///< a = the place in array b of the c subscripts that follow b
     CountElements,
     SameCell,
+    CompareTexts, ///< a = the order of the texts b and c, ignoring case: negative, 0 or positive
+    TextLength,   ///< a = the characters of text b, as the library's Len counts them
     ReferToLocal,
     ReferToGlobal,
     ReferToField,

@@ -15,6 +15,14 @@ bool endsPair(QStringView text, qsizetype index)
 
 TextPositions::TextPositions(QStringView text)
 {
+    // Most texts have no surrogate at all, which a pass that the compiler can widen tells quickly.
+    char16_t surrogates = 0;
+    for (const QChar unit : text)
+        surrogates |= char16_t((unit.unicode() & 0xF800) == 0xD800);
+    if (!surrogates) {
+        m_length = text.size();
+        return;
+    }
     qint64 pairs = 0;
     for (qsizetype unit = 0; unit < text.size(); ++unit)
         pairs += endsPair(text, unit);
@@ -39,11 +47,9 @@ TextPositions::TextPositions(QStringView text)
     }
 }
 
-qsizetype TextPositions::unitOf(QStringView text, qint64 character) const
+qsizetype TextPositions::unitWithPairs(QStringView text, qint64 character) const
 {
     character = std::clamp<qint64>(character, 0, m_length);
-    if (m_unitOfCharacter.empty())
-        return qsizetype(character);
     if (character == m_length)
         return text.size();
     qsizetype unit = m_unitOfCharacter[size_t(character / kStride)];
@@ -52,11 +58,9 @@ qsizetype TextPositions::unitOf(QStringView text, qint64 character) const
     return unit;
 }
 
-qint64 TextPositions::characterOf(QStringView text, qsizetype unit) const
+qint64 TextPositions::characterWithPairs(QStringView text, qsizetype unit) const
 {
     unit = std::clamp<qsizetype>(unit, 0, text.size());
-    if (m_pairsBeforeUnit.empty())
-        return unit;
     const qsizetype block = unit / kStride;
     if (size_t(block) >= m_pairsBeforeUnit.size())
         return m_length;
