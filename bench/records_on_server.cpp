@@ -132,17 +132,24 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
                 wholeByCity * 1000, wholeList * 1000);
     // Against the server's own first page of each order, by the client library's loop: the statement that a user of
     // the server's client would write for it.
-    const auto firstPageStatement = [&](const QString& column) {
+    const auto firstPageStatement = [&](const QString& order) {
         return bench::clientLoop(server(), scratch().name(),
-                                 "SELECT " + kShownColumns + ",Birthday FROM im_addresses ORDER BY " + column +
-                                     ", LastName, FirstName, id LIMIT 200")
+                                 "SELECT " + kShownColumns + ",Birthday FROM im_addresses ORDER BY " + order +
+                                     " LIMIT 200")
             .seconds;
     };
-    const double cityPage = firstPageStatement("City");
-    const double birthdayPage = firstPageStatement("Birthday");
+    const double cityPage = firstPageStatement("City, LastName, FirstName, id");
+    const double birthdayPage = firstPageStatement("Birthday, LastName, FirstName, id");
     std::printf("the first page by the server's client in milliseconds: by the city %.1f, by the birthday %.1f\n",
                 cityPage * 1000, birthdayPage * 1000);
+    // And the statement that orders by the column alone, whose ties come in any order: the least that the server
+    // takes for a first page in that order without an index.
+    const double bareCityPage = firstPageStatement("City");
+    const double bareBirthdayPage = firstPageStatement("Birthday");
+    std::printf("ordered by the column alone in milliseconds: by the city %.1f, by the birthday %.1f\n",
+                bareCityPage * 1000, bareBirthdayPage * 1000);
     bench::report("server_kept_sort_by_date_first_rows_vs_by_text", byBirthday / byCity, 2);
     bench::report("server_kept_sort_by_text_first_rows_vs_its_statement", byCity / cityPage, 1.2);
     bench::report("server_kept_sort_by_date_first_rows_vs_its_statement", byBirthday / birthdayPage, 1.2);
+    bench::report("server_kept_sort_by_text_first_rows_vs_by_the_column_alone", byCity / bareCityPage, 1.5);
 }

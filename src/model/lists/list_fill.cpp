@@ -429,7 +429,8 @@ struct FillWay {
         // From a reader of its own beside the reader of the rest, which passes over that page's records once it is
         // in: where the engine sorts the first rows for a LIMIT much sooner than all of them.
         ownReader,
-        // As ownReader, of the records that `firstPageValues` name: a shorter page does not hold every row.
+        // As ownReader, of the records that `firstPageValues` name, by their ids or as those up to a value of the kept
+        // sort (`boundedFrom`): a shorter page does not hold every row.
         namedOnOwnReader,
         // The page of a kept sort that the reader makes, found by its keys before the read of every row begins
         // (KeptSortFirstPageRead).
@@ -482,6 +483,12 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         way.firstPage = walkedAtOnce;
         way.firstPageQuery = firstPage;
         way.firstPageValues = fill.values;
+    } else if (firstPageNamed && !fill.boundedFrom.isEmpty()) {
+        // A scan that sorts the few rows up to the value: not on the window's thread.
+        way.firstPage = namedOnOwnReader;
+        way.firstPageQuery =
+            select + fill.boundedFrom + completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows);
+        way.firstPageValues = fill.firstPageValues;
     } else if (firstPageNamed && !fill.namedFrom.isEmpty()) {
         way.firstPage = namedAtOnce;
         way.firstPageQuery =

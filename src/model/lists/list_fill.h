@@ -49,6 +49,10 @@ constexpr int kRowToCome = -1;
 // page is read at once beside the rest, which gives every row, and whose rows take its places where they differ.
 // `namedFrom`, where given, names the same rows as `from` among those whose ids `firstPageValues` name, where `from`
 // does not name them itself.
+// `boundedFrom`, where given, names the rows of `from` that the kept sort places up to a value of its column, the one
+// value of `firstPageValues` (rowsUpToKeptValue): rows that come first in every order that begins with the kept sort,
+// so that where at least a page of them are there, a page of them in order is the list's first page, whatever the
+// value. The engine then sorts only those for it, where it would sort every row by every term of the order.
 // Else `firstRowsFrom`, where given, names the same rows as `from` for a first page of its own, by a plan that walks
 // in the order where that of `from` would take every row first.
 // `saved` holds the records saved here while the list fills and their rows, which they keep, and `keptRecords` their
@@ -71,6 +75,7 @@ struct ListFill {
     QString firstRowsFrom = {};
     QVariantList firstPageValues = {};
     QString namedFrom = {};
+    QString boundedFrom = {};
     // " ORDER BY ..." of the rows, or empty.
     QString order = {};
     // The term of a kept sort whose keys `order` names in its place (imDB::Schema::keyedKeptOrder): a read of every

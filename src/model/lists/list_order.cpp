@@ -124,6 +124,13 @@ QString walkedWhereIndexed(Database& connection, const QString& select, const QS
     return connection.SortsEveryRow(walked, asPlanned(values)) ? select + from + order : walked;
 }
 
+QString rowsUpToKeptValue(const QString& from, const QString& term, bool descending)
+{
+    // An engine places the empty ones first in a rising order and last in a falling one.
+    const QString upTo = descending ? term + " >= ?" : "(" + term + " IS NULL OR " + term + " <= ?)";
+    return "FROM (SELECT * " + from + ") AS upToKept WHERE " + upTo + " ";
+}
+
 bool mayBeLong(Database& connection, const QString& table)
 {
     return connection.SelectValue("SELECT max(id) FROM " + table).IntegerValue() >= kEngineSortsFrom;

@@ -217,6 +217,17 @@ private:
         QByteArray ids;
     };
     std::optional<KeptFirstPage> m_keptFirstPage;
+    // The value of a kept sort's column in the last row of the first page of the last fill in that sort, by the source
+    // and the order that it came in, where the engine sorts every row for that order and no kept page stands for it:
+    // the next fill of the same rows in the same order reads its first page among the rows up to that value
+    // (lists::rowsUpToKeptValue), which the engine sorts in a fraction of the time. Where the records changed since,
+    // a page of them is still the first, and where fewer than a page are left, the rest of the fill gives the others.
+    struct KeptValue {
+        QString source;
+        QString order;
+        QString value;
+    };
+    std::optional<KeptValue> m_keptValue;
     // Whether the next fill leaves its first row unselected, as a list read again with no row selected keeps none.
     bool m_selectsNoFirstRow = false;
     QString m_listOrder;

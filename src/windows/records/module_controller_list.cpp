@@ -162,15 +162,31 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     // nothing has been written to the database since that fill began: its first rows then come in a few milliseconds
     // at a million rows, where the engine's sort for them took 130 to 200. The rest is read behind it as before. The
     // first rows of a fill are its first page once they have come, as nothing written meanwhile replaces them.
+    Database* const ownOrders = kept.isEmpty() ? nullptr : lists::fileOfOwnOrders();
     Database* const file =
-        !kept.isEmpty() && firstPageValues.isEmpty() && m_listValues.isEmpty() && !m_listNamedRowsSource.isEmpty()
-            ? lists::fileOfOwnOrders()
-            : nullptr;
+        firstPageValues.isEmpty() && m_listValues.isEmpty() && !m_listNamedRowsSource.isEmpty() ? ownOrders : nullptr;
     const auto markBefore = file ? file->WrittenMark() : std::nullopt;
     if (m_keptFirstPage && markBefore && m_keptFirstPage->mark != *markBefore)
         m_keptFirstPage.reset();
     const bool firstPageKept =
         markBefore && m_keptFirstPage && m_keptFirstPage->source == m_listSource && m_keptFirstPage->order == kept;
+    // Elsewhere, as on a server, where other sessions write at any time, a kept sort by a text reads its first page
+    // among the rows up to the value that ended the first page of the last fill in that order (KeptValue).
+    const int keptColumn = keptSort ? keptSort->column : -1;
+    const bool byText = !kept.isEmpty() && keptColumn >= 0 && keptColumn < std::ssize(*fields) &&
+                        text::same((*fields)[size_t(keptColumn)].DBFieldType, "text") &&
+                        text::same(list.ColumnTagAt(keptColumn).toString(), "TEXT");
+    const bool keepsKeptValue = byText && !ownOrders && firstPageValues.isEmpty() && m_listValues.isEmpty();
+    if (m_keptValue && (!keepsKeptValue || m_keptValue->source != m_listSource || m_keptValue->order != kept))
+        m_keptValue.reset();
+    const auto keepKeptValue = [this, &list, keepsKeptValue, source = m_listSource, kept, keptColumn,
+                                fill = std::weak_ptr(m_fill), was = *m_fill] {
+        const auto current = fill.lock();
+        if (!keepsKeptValue || !current || *current != was || list.holdsOnlyAPart ||
+            list.arrivedRowCount() < lists::kFirstPageRows)
+            return;
+        m_keptValue = KeptValue{source, kept, list.CellTextAt(lists::kFirstPageRows - 1, keptColumn)};
+    };
     const auto keepFirstPage = [this, &list, file, markBefore, source = m_listSource, kept,
                                 fill = std::weak_ptr(m_fill), was = *m_fill] {
         const auto current = fill.lock();
@@ -199,8 +215,13 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         .values = m_listValues,
         .firstRowsFrom =
             m_listFirstRowsSource.isEmpty() ? QString() : m_listFirstRowsSource.chopped(m_listOrder.size()),
-        .firstPageValues = firstPageKept ? QVariantList{m_keptFirstPage->ids} : firstPageValues,
+        .firstPageValues = firstPageKept ? QVariantList{m_keptFirstPage->ids}
+                           : m_keptValue ? QVariantList{m_keptValue->value}
+                                         : firstPageValues,
         .namedFrom = firstPageKept ? m_listNamedRowsSource.chopped(m_listOrder.size()) : QString(),
+        .boundedFrom = m_keptValue ? lists::rowsUpToKeptValue(m_listSource.chopped(m_listOrder.size()), keptTerm,
+                                                              keptSort->descending)
+                                   : QString(),
         .order = kept.isEmpty() ? m_listOrder : kept,
         .keptTerm = keptTerm,
         .textOrder = kept.isEmpty() ? m_listTextOrder : QStringList(),
@@ -209,7 +230,10 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     if (kept.isEmpty() && keptSort)
         listFill.keptHere = lists::ListFill::KeptSort{keptSort->column, keptSort->descending};
     listFill.whenFirstRows = selectFirstRow;
-    listFill.whenFirstPage = keepFirstPage;
+    listFill.whenFirstPage = [keepFirstPage, keepKeptValue] {
+        keepFirstPage();
+        keepKeptValue();
+    };
     listFill.whenWhole = [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
         progress->whole = true;
         warnWhenDone();

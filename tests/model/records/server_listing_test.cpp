@@ -293,6 +293,81 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
     EXPECT_EQ(ids, byCity);
 }
 
+// A kept sort by a text that the server gives only by a sort of every row: once a fill in that order has shown its
+// first page, the next reads its first page among the rows up to the text that ended it, whose few rows the server
+// sorts in a fraction of the time. The first page and the whole list are those of the list's statement, and the first
+// row is selected, also where records that sort first came meanwhile, where most of the rows up to that text went,
+// so that fewer than a page are left there, and in the other direction.
+TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheLastOnesEnded)
+{
+    addAddresses(kLongList);
+    const int city = 3;
+    const QString collation = imDB::imDatabase.as<imDB_MySQL>()->dialect().collation();
+    const auto inOrder = [&](bool descending) {
+        return rows(QString("SELECT id FROM im_addresses ORDER BY City COLLATE %1%2, LastName COLLATE %1, FirstName "
+                            "COLLATE %1, id")
+                        .arg(collation, descending ? " DESC" : ""));
+    };
+    listAll();
+    idsOnceFilled();
+    ASSERT_EQ(list()->HeaderAt(city), "City");
+    lists::clickHeader(list(), city);
+    EXPECT_EQ(idsOnceFilled(), inOrder(false));
+
+    const auto elsewhere = scratch().connect();
+    struct Case {
+        const char* what;
+        std::function<void(const QString& lastOfThePage)> change;
+        bool descending = false;
+        // Whether fewer than a page are left up to that text.
+        bool fewerThanAPage = false;
+    };
+    const Case cases[] = {
+        {"unchanged", [](const QString&) {}},
+        {"records that sort first added elsewhere",
+         [&](const QString&) {
+             elsewhere->ExecuteSQL("INSERT INTO im_addresses (LastName, City, Linkbox) VALUES ('Zed', 'Aa', 'Zed'), "
+                                   "('Abel', 'aa', 'Abel'), ('Ann', NULL, 'Ann')");
+         }},
+        {"most rows up to the text deleted elsewhere",
+         [&](const QString& lastOfThePage) {
+             elsewhere->ExecuteSQL(QString("DELETE FROM im_addresses WHERE (City IS NULL OR City COLLATE %1 <= ?) AND "
+                                           "id % 4 <> 0")
+                                       .arg(collation),
+                                   {lastOfThePage});
+         },
+         false, true},
+        {"descending", [&](const QString&) { lists::clickHeader(list(), city); }, true},
+    };
+    for (const Case& each : cases) {
+        const QString lastOfThePage = list()->CellTextAt(kFirstPageRows - 1, city);
+        each.change(lastOfThePage);
+        if (each.descending)
+            idsOnceFilled();
+        const QString upTo = list()->CellTextAt(kFirstPageRows - 1, city);
+        const QStringList expected = inOrder(each.descending);
+        QString firstPage;
+        imDB::connection().BeforeStatement = [&](const QString& sql) {
+            if (sql.contains(") AS upToKept WHERE ") && sql.contains("LIMIT"))
+                firstPage = sql;
+        };
+        const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+        listAll();
+        EXPECT_EQ(idsOnceFilled(), expected) << each.what;
+        EXPECT_EQ(list()->SelectedRowIndex(), 0) << each.what;
+        // The rest of the fill takes the places of rows of the first page that differ from its own: the page's
+        // statement, read again, gives the first rows of the list's statement by itself.
+        ASSERT_FALSE(firstPage.isEmpty()) << each.what;
+        const int idColumn =
+            int(firstPage.section(" FROM ", 0, 0).mid(int(qstrlen("SELECT "))).split(u',').indexOf("id"));
+        QStringList page;
+        for (const QString& row : rows(firstPage, {upTo}))
+            page << row.section(u'|', idColumn, idColumn);
+        EXPECT_EQ(page, expected.mid(0, page.size())) << each.what;
+        EXPECT_EQ(page.size() < kFirstPageRows, each.fewerThanAPage) << each.what;
+    }
+}
+
 // A record saved while a long list fills, whose row has not come yet (as a script saves another record than the one
 // shown): the save takes none of the rows still to come, and the row shows what was stored, once and in its place,
 // though the server's read gave it as it was before the save: in the list's own order, and in a kept sort whose rows
