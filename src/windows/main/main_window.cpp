@@ -344,6 +344,26 @@ void WindowMainClass::arrangeForLayoutMode()
     imUI::arrangeForLayoutMode();
 }
 
+Ref<Picture> WindowMainClass::toolbarPattern() const
+{
+    return imDrawnToolbar1->Pattern;
+}
+
+void WindowMainClass::setToolbarPattern(const Ref<Picture>& pattern)
+{
+    imDrawnToolbar1->Pattern = pattern;
+}
+
+void WindowMainClass::setToolbarBarHeight(int height)
+{
+    imDrawnToolbar1->SetBarHeight(height);
+}
+
+void WindowMainClass::refreshDrawnToolbar()
+{
+    imDrawnToolbar1->Refresh();
+}
+
 void WindowMainClass::focusKeyCatcher()
 {
     cvCatchKey->SetFocus();

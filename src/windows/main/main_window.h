@@ -17,6 +17,7 @@
 #include <vector>
 
 class DesktopCanvas;
+class imDrawnToolbar;
 class imLineDrawer;
 class imMenuToolbarActions;
 class imScript;
@@ -42,7 +43,10 @@ public:
     Ref<imLinkBox> linkBox() const override { return imLinkBox1; }
     Ref<imStatusBar> statusBar() const override { return imStatusBar1; }
     Ref<MainToolbar> toolbar() const override { return OSXMainToolbar; }
-    Ref<imDrawnToolbar> drawnToolbar() const override { return imDrawnToolbar1; }
+    Ref<Picture> toolbarPattern() const override;
+    void setToolbarPattern(const Ref<Picture>& pattern) override;
+    void setToolbarBarHeight(int height) override;
+    void refreshDrawnToolbar() override;
     Ref<imWindowSplitter> splitter(MainSplitter which) const;
     void positionControls() override;
     void lockDataBox(imUI::imRepositionedControl moved) override;

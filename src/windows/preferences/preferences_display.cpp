@@ -3,7 +3,6 @@
 #include "windows/preferences/preferences_window.h"
 
 #include "controls/chrome/box_bar.h"
-#include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/input_rules.h"
@@ -233,7 +232,7 @@ void WindowSettings::typedColorScheme()
 void WindowSettings::applyColorScheme()
 {
     imUI::imToolbarColorChange();
-    mainWindow().drawnToolbar()->Refresh();
+    mainWindow().refreshDrawnToolbar();
     CanvasColorScheme->Refresh();
 }
 
@@ -301,7 +300,7 @@ void WindowSettings::imCaptureSettingsPreview()
     snapshot["flat"] = imDB::SUPRT->ShowFlat;
     snapshot["vibrancy"] = imDB::SUPRT->osxHasVibrancy;
     for (const char* key : kPatternKeys)
-        snapshot[key] = mainWindow().drawnToolbar()->Pattern;
+        snapshot[key] = mainWindow().toolbarPattern();
     for (int index = 0; index < kConfigColorCount; ++index)
         snapshot["color" + QString::number(index)] = imGetConfigColor(index);
 }
@@ -337,8 +336,10 @@ void WindowSettings::imRestoreSettingsPreview()
         restore("color" + QString::number(index), *kConfigColors[index].color);
     if (!onMainWindow)
         return;
+    Ref<Picture> pattern = mainWindow().toolbarPattern();
     for (const char* key : kPatternKeys)
-        restore(key, mainWindow().drawnToolbar()->Pattern);
+        restore(key, pattern);
+    mainWindow().setToolbarPattern(pattern);
     Main::face()->positionControls();
     imRefreshSettingsPreview();
 }
@@ -353,7 +354,7 @@ void WindowSettings::imRefreshSettingsPreview()
     main.linkedDataBox()->imTabBar1->Refresh();
     main.Refresh();
     main.dataBox()->Refresh();
-    main.drawnToolbar()->Refresh();
+    main.refreshDrawnToolbar();
     main.folderTree(1)->TreeViewsTitleBar->Refresh();
     main.folderTree(2)->TreeViewsTitleBar->Refresh();
     main.linkBox()->imBoxBar1->Refresh();

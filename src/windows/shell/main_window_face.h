@@ -16,8 +16,8 @@
 class DesktopListBox;
 class DesktopTextArea;
 class MainToolbar;
+class Picture;
 class imDataBox;
-class imDrawnToolbar;
 class imLinkBox;
 class imLinkedDataBox;
 class imStatusBar;
@@ -97,8 +97,11 @@ public:
     virtual Ref<imLinkBox> linkBox() const = 0;
     virtual Ref<imStatusBar> statusBar() const = 0;
     virtual Ref<MainToolbar> toolbar() const = 0;
-    // The drawn toolbar, always hidden, whose pattern and height the window's look sets.
-    virtual Ref<imDrawnToolbar> drawnToolbar() const = 0;
+    // The look of the drawn toolbar, always hidden: the pattern that it paints, nil for none, and its height.
+    virtual Ref<Picture> toolbarPattern() const = 0;
+    virtual void setToolbarPattern(const Ref<Picture>& pattern) = 0;
+    virtual void setToolbarBarHeight(int height) = 0;
+    virtual void refreshDrawnToolbar() = 0;
 
     // Where the boxes lie. Places boxes and dividers by the window's size and the dividers' positions.
     virtual void positionControls() = 0;

@@ -1,7 +1,6 @@
 // The colour schemes of the drawn toolbar and the splitters.
 #include "windows/state/view_state.h"
 
-#include "controls/chrome/drawn_toolbar.h"
 #include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
 #include "windows/shell/main_window_face.h"
@@ -28,13 +27,13 @@ static_assert(std::size(kPatternedSchemes) == kPlainScheme - 1);
 
 void imToolbarColorChange()
 {
-    const MainWindowFace& window = *Main::face();
+    MainWindowFace& window = *Main::face();
     if (imColorSchemeIdx == kPlainScheme) {
-        window.drawnToolbar()->Pattern = nullptr;
+        window.setToolbarPattern(nullptr);
         imSplitterColor = imOSXHighlightedONColor;
     } else if (imColorSchemeIdx >= 1 && imColorSchemeIdx < kPlainScheme) {
         const ColorScheme& scheme = kPatternedSchemes[imColorSchemeIdx - 1];
-        window.drawnToolbar()->Pattern = pictures::named(scheme.pattern);
+        window.setToolbarPattern(pictures::named(scheme.pattern));
         imSplitterColor = QColor(scheme.splitterColor);
     }
     window.refreshDividers();

@@ -1,7 +1,6 @@
 // The module, the view and the record that the data box shows.
 #include "windows/state/view_state.h"
 
-#include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/row_tag.h"
@@ -76,7 +75,7 @@ int imToolbarHeight()
 void SetimToolbarHeight(int height)
 {
     toolbarHeight = height;
-    Main::face()->drawnToolbar()->SetBarHeight(height);
+    Main::face()->setToolbarBarHeight(height);
 }
 
 } // namespace imUI
