@@ -14,6 +14,7 @@
 #include "windows/records/module_sql.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QStyleHints>
 
 namespace {
@@ -86,6 +87,20 @@ protected:
         QByteArray m_query;
         sqlite3* m_database = nullptr;
     };
+
+    // The search's statement with the engine's own LIKE for each column, where the program looks into them all in one
+    // call of a function of its own.
+    static QString withTheEnginesLike(QString statement)
+    {
+        const QRegularExpression call(imDB::imDBProps->myDB->LikeAnyFunction() + R"(\('([^']*)', ([^)]*)\))");
+        for (auto match = call.match(statement); match.hasMatch(); match = call.match(statement)) {
+            QStringList terms;
+            for (const QString& column : match.captured(2).split(", "))
+                terms << column + " LIKE '" + match.captured(1) + "'";
+            statement.replace(match.capturedStart(), match.capturedLength(), "(" + terms.join(" OR ") + ")");
+        }
+        return statement;
+    }
 
     // The addresses in the list's order by the best plan, a scan and a sort, within a folder or all of them.
     static QString baseQuery(const QString& condition = "1 = 1")
@@ -378,7 +393,7 @@ TEST_F(Records, ListSortAndSearch)
     ASSERT_GT(list()->RowCount(), 100);
     const QString source = list()->imSQL.mid(list()->imSQL.indexOf(" FROM "));
     const auto [searching, query] = [&] {
-        const Stepping statement("SELECT " + kShownColumns + source);
+        const Stepping statement(withTheEnginesLike("SELECT " + kShownColumns + source));
         statement();
         return bench::inTurns(search, statement, 5);
     }();
@@ -421,7 +436,7 @@ TEST_F(Records, AMillionAddresses)
     QString searched = list()->imSQL.mid(list()->imSQL.indexOf(" FROM "));
     searched.truncate(searched.indexOf(" ORDER BY "));
     const auto [searchOfAMillion, bareLike] = [&] {
-        const Stepping bareLike("SELECT " + kShownColumns + searched);
+        const Stepping bareLike(withTheEnginesLike("SELECT " + kShownColumns + searched));
         bareLike();
         return bench::inTurns(untilPainted(search), bareLike);
     }();
@@ -462,6 +477,27 @@ TEST_F(Records, AMillionAddresses)
     bench::report("records_search_1000000_vs_bare_like", searchOfAMillion / bareLike, 1.5);
     bench::report("records_list_megabytes_per_100000", megabytes / (kMillion / kManyRecords), 10);
     bench::report("records_list_peak_vs_settled_1000000", peak / settled, 1.3);
+}
+
+// The search looks in every search field of the addresses, where a general browser of the file filters one column:
+// until the whole result is in and painted, against the bare LIKE of the last names stepped to its last row by the
+// engine, with its own LIKE, on a connection of its own. The first page of the result is timed as well.
+TEST_F(Records, ASearchOfAMillionAgainstABareLikeOfOneColumn)
+{
+    addRecords(kMillion);
+    const auto command = [&] { controller().FillListboxWithSearchResult("%Name123%"); };
+    const auto search = untilPainted(command);
+    search();
+    const qint64 found = count("im_addresses WHERE LastName LIKE '%Name123%'");
+    ASSERT_EQ(list()->RowCount(), found);
+    const Stepping bareLike("SELECT " + kShownColumns + " FROM im_addresses WHERE LastName LIKE '%Name123%'");
+    bareLike();
+    const auto [searching, bare] = bench::inTurns(search, bareLike, 5);
+    const double firstPage = secondsToFirstRows(command, 5);
+    settle();
+    std::printf("milliseconds: search %.1f (its first page %.1f), the bare LIKE of one column %.1f; %lld found\n",
+                searching * 1000, firstPage * 1000, bare * 1000, found);
+    bench::report("records_search_1000000_vs_bare_like_of_one_column", searching / bare, 1);
 }
 
 TEST_F(Records, PicturesCostTheListNoMoreThanTheEngine)

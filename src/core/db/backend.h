@@ -65,6 +65,15 @@ public:
     // A user's search text, made ready for SearchPredicate and for nothing else.
     virtual QString PrepareSearch(const QString& text) const = 0;
     virtual QString SearchPredicate(const QString& column, const QString& preparedPattern) const = 0;
+    // The search of several columns for one pattern, which finds a row where any of them holds it: their
+    // SearchPredicates joined by OR, or what gives the same in fewer steps of the engine.
+    virtual QString SearchPredicateOfColumns(const QStringList& columns, const QString& preparedPattern) const
+    {
+        QStringList terms;
+        for (const QString& column : columns)
+            terms << SearchPredicate(column, preparedPattern);
+        return terms.join(" OR ");
+    }
     // A text column as an ORDER BY term: in the order of the user's language where the backend has it, unless the
     // preferences keep the plain order, which puts letters with accents after Z.
     virtual QString OrderedText(const QString& column) const = 0;

@@ -48,13 +48,17 @@ std::vector<RecordField> readFields(const QString& columnIndex, const QString& r
 
 const QString kOfScreen = QStringLiteral(" WHERE a.Modul = ? COLLATE NOCASE AND a.ControlType NOT LIKE 'caption'");
 
-// Empty if the search does not fit the field.
+// Whether the field's column is searched for the pattern as it stands, as a text.
+bool searchedAsText(const RecordField& field)
+{
+    const bool isTextCombo = text::same(field.ControlType, "combobox") && text::same(field.DBFieldType, "text");
+    return isTextCombo || text::isOneOf(field.ControlType, {"text", "textarea", "popup", "filebox"});
+}
+
+// Of a field not searched as a text; empty if the search does not fit the field.
 QString searchTerm(const RecordField& field, const QString& search)
 {
     const QString column = sqlName(field.DBFieldName);
-    const bool isTextCombo = text::same(field.ControlType, "combobox") && text::same(field.DBFieldType, "text");
-    if (isTextCombo || text::isOneOf(field.ControlType, {"text", "textarea", "popup", "filebox"}))
-        return imDB::imDatabase->SearchPredicate(column, search);
     if (text::same(field.ControlType, "number")) {
         const double value = number::val(QString(search).remove(u'%'));
         return value > 0 && std::isfinite(value) ? QString(column + "=" + number::str(value)) : QString();
@@ -243,14 +247,23 @@ bool takesEveryRecord(const QString& preparedSearch)
 
 QString searchCondition(const std::vector<RecordField>& fields, const QString& preparedSearch)
 {
-    QStringList terms;
+    QStringList texts, terms;
+    bool searchable = false;
     for (const RecordField& field : fields) {
-        if (field.IsSearchField && !field.DBFieldName.isEmpty())
+        if (!field.IsSearchField || field.DBFieldName.isEmpty())
+            continue;
+        searchable = true;
+        if (searchedAsText(field))
+            texts << sqlName(field.DBFieldName);
+        else
             terms << searchTerm(field, preparedSearch);
     }
     // Without a field to look into, nothing is found.
-    if (!terms.isEmpty() && takesEveryRecord(preparedSearch))
+    if (searchable && takesEveryRecord(preparedSearch))
         return {};
+    // The text columns in one term, which the backend may look into in one step for each row.
+    if (!texts.isEmpty())
+        terms.prepend(imDB::imDatabase->SearchPredicateOfColumns(texts, preparedSearch));
     terms.removeAll(QString());
     return terms.isEmpty() ? QString("0=1") : terms.join(" OR ");
 }

@@ -180,6 +180,9 @@ public:
     // The function of one value that gives the bytes whose plain order is that collation's, as LanguageKeyFunction
     // does for the language's; empty when the connection has none.
     virtual QString ListKeyFunction() const { return {}; }
+    // The function like_any(pattern, value...), which gives what `value LIKE pattern OR ...` gives for its values, in
+    // one call; empty when the connection has none.
+    virtual QString LikeAnyFunction() const { return {}; }
     virtual Ref<PreparedSQLStatement> Prepare(const QString& sql) = 0;
 
     // `table` may name an attached database, as in "db2.scripts".

@@ -635,6 +635,11 @@ QString SQLiteDatabase::ListKeyFunction() const
     return sql::kListedKey;
 }
 
+QString SQLiteDatabase::LikeAnyFunction() const
+{
+    return sql::kLikeAny;
+}
+
 QString SQLiteDatabase::ListCollation() const
 {
     return sql::kListCollation;

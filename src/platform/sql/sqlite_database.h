@@ -100,6 +100,7 @@ public:
     QString LanguageKeyFunction() const override;
     QString ListCollation() const override;
     QString ListKeyFunction() const override;
+    QString LikeAnyFunction() const override;
     qint64 LastRowID() override;
     qint64 ChangedRowCount() override;
     // The rows that this connection has written since it was opened: the same count twice means no write between.

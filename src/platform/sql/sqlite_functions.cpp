@@ -72,48 +72,99 @@ QByteArray plainInner(QByteArrayView pattern, char32_t escape)
 
 enum class Found { yes, no, unsure };
 
+constexpr unsigned char lowerAscii(unsigned char character)
+{
+    return character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
+}
+
+// Whether any byte of the text lies outside ASCII, eight at a time.
+bool holdsOtherThanAscii(const unsigned char* at, qsizetype size)
+{
+    constexpr quint64 kHighBits = 0x8080808080808080ull;
+    qsizetype index = 0;
+    for (; index + 8 <= size; index += 8) {
+        quint64 word;
+        std::memcpy(&word, at + index, sizeof word);
+        if (word & kHighBits)
+            return true;
+    }
+    for (; index < size; ++index) {
+        if (at[index] & 0x80)
+            return true;
+    }
+    return false;
+}
+
+// The next place from `at` on where the text may hold `inner`: its first byte, in either case of a letter. Null where
+// there is none.
+const unsigned char* nextStart(const unsigned char* at, const unsigned char* last, unsigned char first)
+{
+    if (at > last)
+        return nullptr;
+    if (first < 'a' || first > 'z')
+        return static_cast<const unsigned char*>(std::memchr(at, first, size_t(last - at + 1)));
+    // Only the two cases of a letter have its bits with that of lower case set.
+    for (; at <= last; ++at) {
+        if ((*at | 0x20) == first)
+            return at;
+    }
+    return nullptr;
+}
+
 // Whether the text holds `inner` in any case of its ASCII letters; unsure when it does not and holds other characters,
 // since some of them fold to an ASCII letter.
 Found holdsPlain(QByteArrayView text, const QByteArray& inner)
 {
-    const auto lower = [](unsigned char character) {
-        return character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
-    };
-    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* wanted = reinterpret_cast<const unsigned char*>(inner.data());
     const qsizetype size = inner.size();
-    unsigned char seen = 0;
-    for (qsizetype start = 0; start < text.size(); ++start) {
-        seen |= at[start];
-        if (lower(at[start]) != wanted[0] || text.size() - start < size)
-            continue;
-        qsizetype index = 1;
-        while (index < size && lower(at[start + index]) == wanted[index])
-            ++index;
-        if (index == size)
-            return Found::yes;
+    if (text.size() >= size) {
+        const unsigned char* last = begin + (text.size() - size);
+        for (const unsigned char* at = nextStart(begin, last, wanted[0]); at; at = nextStart(at + 1, last, wanted[0])) {
+            qsizetype index = 1;
+            while (index < size && lowerAscii(at[index]) == wanted[index])
+                ++index;
+            if (index == size)
+                return Found::yes;
+        }
     }
-    return seen & 0x80 ? Found::unsure : Found::no;
+    return holdsOtherThanAscii(begin, text.size()) ? Found::unsure : Found::no;
 }
 
-// The pattern read last on this thread, which the next call mostly has too: a statement's pattern is the same for every
-// row, and for every column that it searches.
+// A pattern as a statement reads it once: the engine keeps it beside the statement for every row while the pattern
+// stays the same, as a text or a bound value does, and has it read again where it changes, as a column's does.
 struct ReadPattern {
-    QByteArray pattern;
     char32_t escape = 0;
     QByteArray plainInner;
 };
 
-const ReadPattern& read(QByteArrayView pattern, char32_t escape)
+template <const Engine& (*engine)()>
+QByteArrayView textOf(sqlite3_value* value)
 {
-    thread_local ReadPattern last;
-    if (last.escape != escape || last.pattern.size() != pattern.size() ||
-        std::memcmp(last.pattern.constData(), pattern.data(), size_t(pattern.size())) != 0) {
-        last.pattern = pattern.toByteArray();
-        last.escape = escape;
-        last.plainInner = plainInner(pattern, escape);
-    }
-    return last;
+    const Engine& e = engine();
+    const auto* text = reinterpret_cast<const char*>(e.value_text(value));
+    return {text, text ? e.value_bytes(value) : 0};
+}
+
+// The pattern of the statement's first argument, read where it is not kept yet, or null where it cannot be kept. The
+// caller has found it not NULL, unless the engine kept it from the call before.
+template <const Engine& (*engine)()>
+const ReadPattern* readPattern(sqlite3_context* context, const ReadPattern* kept, sqlite3_value* pattern,
+                               char32_t escape)
+{
+    const Engine& e = engine();
+    if (kept && kept->escape == escape)
+        return kept;
+    e.set_auxdata(context, 0, new ReadPattern{escape, plainInner(textOf<engine>(pattern), escape)},
+                  [](void* read) { delete static_cast<ReadPattern*>(read); });
+    return static_cast<const ReadPattern*>(e.get_auxdata(context, 0));
+}
+
+template <const Engine& (*engine)()>
+bool matches(const ReadPattern* read, sqlite3_value* pattern, QByteArrayView text, char32_t escape)
+{
+    const Found found = !read || read->plainInner.isEmpty() ? Found::unsure : holdsPlain(text, read->plainInner);
+    return found == Found::yes || (found == Found::unsure && matchesLike(textOf<engine>(pattern), text, escape));
 }
 
 // The engine hands both texts over as UTF-8 and wants NULL if either is NULL, as its own LIKE does.
@@ -121,28 +172,52 @@ template <const Engine& (*engine)()>
 void like(sqlite3_context* context, int count, sqlite3_value** values)
 {
     const Engine& e = engine();
-    for (int index = 0; index < count; ++index) {
-        if (e.value_type(values[index]) == SQLITE_NULL)
-            return e.result_null(context);
-    }
-    const auto view = [&](sqlite3_value* value) {
-        const auto* text = reinterpret_cast<const char*>(e.value_text(value));
-        return QByteArrayView(text, e.value_bytes(value));
-    };
+    if (e.value_type(values[1]) == SQLITE_NULL || (count == 3 && e.value_type(values[2]) == SQLITE_NULL))
+        return e.result_null(context);
+    // A pattern kept is the one of the call before, which was not NULL.
+    const auto* kept = static_cast<const ReadPattern*>(e.get_auxdata(context, 0));
+    if (!kept && e.value_type(values[0]) == SQLITE_NULL)
+        return e.result_null(context);
     char32_t escape = 0;
     if (count == 3) {
-        const QByteArrayView given = view(values[2]);
+        const QByteArrayView given = textOf<engine>(values[2]);
         const auto* at = reinterpret_cast<const unsigned char*>(given.data());
         const auto* end = at + given.size();
         escape = at == end ? 0 : next(at, end);
         if (escape == 0 || at != end)
             return e.result_error(context, "ESCAPE expression must be a single character", -1);
     }
-    const QByteArrayView pattern = view(values[0]);
-    const QByteArrayView text = view(values[1]);
-    const QByteArray& inner = read(pattern, escape).plainInner;
-    const Found found = inner.isEmpty() ? Found::unsure : holdsPlain(text, inner);
-    e.result_int(context, found == Found::yes || (found == Found::unsure && matchesLike(pattern, text, escape)));
+    const ReadPattern* read = readPattern<engine>(context, kept, values[0], escape);
+    e.result_int(context, matches<engine>(read, values[0], textOf<engine>(values[1]), escape));
+}
+
+// like_any(pattern, value...): what `value LIKE pattern OR ...` gives for each of the values, in one call for a row
+// where the engine would call LIKE for each and combine them: 1 where any is LIKE the pattern, else NULL where the
+// pattern or any value is NULL, else 0.
+template <const Engine& (*engine)()>
+void likeAny(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    if (count < 1)
+        return e.result_error(context, "like_any needs a pattern", -1);
+    const auto* kept = static_cast<const ReadPattern*>(e.get_auxdata(context, 0));
+    if (!kept && e.value_type(values[0]) == SQLITE_NULL)
+        return e.result_null(context);
+    const ReadPattern* read = nullptr;
+    bool anyNull = false;
+    for (int index = 1; index < count; ++index) {
+        if (e.value_type(values[index]) == SQLITE_NULL) {
+            anyNull = true;
+            continue;
+        }
+        if (!read)
+            read = readPattern<engine>(context, kept, values[0], 0);
+        if (matches<engine>(read, values[0], textOf<engine>(values[index]), 0))
+            return e.result_int(context, 1);
+    }
+    if (anyNull)
+        return e.result_null(context);
+    e.result_int(context, 0);
 }
 
 // Whether the comparisons of a connection whose statement is to end unread give up (collationsGiveUpWhile).
@@ -667,6 +742,12 @@ void addFunctions(const Engine& engine, sqlite3* handle)
             throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
     }
     const bool cipher = engine.key != nullptr;
+    const int anyResult =
+        engine.create_function_v2(handle, kLikeAny, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                  cipher ? &likeAny<&Engine::cipher> : &likeAny<&Engine::plain>, nullptr, nullptr,
+                                  nullptr);
+    if (anyResult != SQLITE_OK)
+        throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), anyResult);
     const struct {
         const char* name;
         int arguments;

@@ -18,8 +18,10 @@ inline constexpr char kIdList[] = "id_list";
 inline constexpr char kInIdList[] = "in_id_list";
 inline constexpr char kLanguageKey[] = "language_key";
 inline constexpr char kListedKey[] = "listed_key";
+inline constexpr char kLikeAny[] = "like_any";
 
-// And the collation LANGUAGE, the order of the user's language (text::LanguageOrder); the collation LISTED, case-folded
+// And like_any(pattern, value...), the LIKE of several values in one call (Database::LikeAnyFunction); the collation
+// LANGUAGE, the order of the user's language (text::LanguageOrder); the collation LISTED, case-folded
 // texts by their UTF-16 units (text::key); the functions list_text and list_truth, which give a stored value's text
 // and truth as a row read from the engine does (DatabaseColumn), list_format(value, pattern), its text as an amount
 // formatted by the pattern in the locale, and list_number(value) and list_number(value, pattern), the number that a

@@ -218,6 +218,22 @@ TEST_P(Statements, LikeIgnoresTheCaseOfEveryScript)
         {"aaab", "%AB", true},
         {"x\u212Aelvin", "%kel%", true},
         {"Name1234", "%name123%", true},
+        // The quick way of a plain pattern: where its first letter is met in either case, and where a text holds other
+        // characters than ASCII, which may fold to its letters.
+        {"NNNAME123", "%name123%", true},
+        {"nam Name12 ame123", "%name123%", false},
+        {"Nname123", "%NAME123%", true},
+        {"ame123", "%name123%", false},
+        {"name12", "%name123%", false},
+        {"xKelvin", "%KEL%", true},
+        {"Ünkel", "%üNK%", true},
+        {"Ü name", "%xyz%", false},
+        {"012 3123", "%123%", true},
+        {"  a@b", "%@B%", true},
+        {"a\tb", "%\tB%", true},
+        {"abc", "%[%", false},
+        {"@", "%`%", false},
+        {"[", "%{%", false},
     };
     for (const auto& [text, pattern, matches] : cases) {
         const QVariant result = db->SelectValue("SELECT ? LIKE ? ESCAPE '\\'", {text, pattern}).Value();
@@ -234,7 +250,38 @@ TEST_P(Statements, LikeIgnoresTheCaseOfEveryScript)
     EXPECT_EQ(db->SelectValue(texts + "'%kEl%' OR text LIKE '%xK%'").StringValue(),
               "Kelly|sKEL|xke|kekel|\u212Aelvin|ünkel");
     EXPECT_EQ(db->SelectValue(texts + "'%k\\_l%' ESCAPE '\\'").StringValue(), "k_l");
+    // A pattern given for each row, by a column, is read for each: no row takes the one of the row before.
+    EXPECT_EQ(db->SelectValue("WITH t(text, pattern) AS (VALUES ('Kelly', '%ELL%'), ('Kelly', '%xy%'), "
+                              "('Kelly', NULL), ('Kelly', 'k%'), ('Anna', '%NN%'), ('Anna', '%ELL%')) "
+                              "SELECT group_concat(coalesce(text LIKE pattern, 'null'), '|') FROM t")
+                  .StringValue(),
+              "1|0|null|1|1|0");
+    // The same statement with another bound pattern.
+    for (const auto& [pattern, found] : {std::pair{"%el%", "Kelly|sKEL|kekel|Kelvin|ünkel"}, {"%XK%", "xke"}})
+        EXPECT_EQ(db->SelectValue(texts + "?", {pattern}).StringValue(), found) << pattern;
     EXPECT_THROW(db->SelectValue("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), DatabaseException);
+}
+
+// A search looks into every text column of a row in one call, which must find what the LIKE of each column joined by
+// OR finds, NULL included: NULL where no column matches and one is NULL.
+TEST_P(Statements, LikeAnyGivesWhatTheLikesOfItsValuesJoinedByOr)
+{
+    db->ExecuteScript("CREATE TABLE t (a, b, c);"
+                      "INSERT INTO t VALUES ('Müller', NULL, 'x'), (NULL, NULL, NULL), ('', 'Kelly', 12), "
+                      "('Name123', 'y', NULL), (NULL, 'ünkel', ''), ('a_b', 'ab', 'AB'), (X'4B454C', 1.5, 'kel');"
+                      "CREATE TABLE patterns (p); INSERT INTO patterns VALUES ('%kel%'), ('%MÜLL%'), ('%'), (''), "
+                      "('a\\_b'), ('_'), ('%12%'), (NULL), ('%1.5'), ('%name123%')");
+    const QString function = db->LikeAnyFunction();
+    ASSERT_FALSE(function.isEmpty());
+    const QString differing = "SELECT count(*) FROM t, patterns WHERE " + function +
+                              "(p, a, b, c) IS NOT (a LIKE p OR b LIKE p OR c LIKE p)";
+    EXPECT_EQ(db->SelectValue(differing).IntegerValue(), 0);
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM t, patterns WHERE " + function + "(p, a, b, c)").IntegerValue(),
+              db->SelectValue("SELECT count(*) FROM t, patterns WHERE a LIKE p OR b LIKE p OR c LIKE p").IntegerValue());
+    EXPECT_TRUE(db->SelectValue("SELECT " + function + "('%x%', NULL, 'y')").Value().isNull());
+    EXPECT_EQ(db->SelectValue("SELECT " + function + "('%x%', NULL, 'X')").Value(), 1);
+    EXPECT_EQ(db->SelectValue("SELECT " + function + "('%x%')").Value(), 0);
+    EXPECT_THROW(db->SelectValue("SELECT " + function + "()"), DatabaseException);
 }
 
 TEST_P(Statements, TextSortsInTheUsersLanguageWhereAskedTo)

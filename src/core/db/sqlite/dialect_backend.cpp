@@ -155,3 +155,18 @@ QString SQLiteDialectBackend::SearchPredicate(const QString& column, const QStri
 {
     return column + " Like '" + preparedPattern + "'";
 }
+
+QString SQLiteDialectBackend::SearchPredicateOfColumns(const QStringList& columns,
+                                                       const QString& preparedPattern) const
+{
+    // The engine takes at most 127 arguments for a function, the pattern among them.
+    constexpr qsizetype kColumnsPerCall = 100;
+    Database* database = imDB::imDBProps ? imDB::imDBProps->myDB.get() : nullptr;
+    const QString function = database && database->IsConnected() ? database->LikeAnyFunction() : QString();
+    if (function.isEmpty() || columns.size() < 2)
+        return StatementBackend::SearchPredicateOfColumns(columns, preparedPattern);
+    QStringList calls;
+    for (qsizetype from = 0; from < columns.size(); from += kColumnsPerCall)
+        calls << function + "('" + preparedPattern + "', " + columns.mid(from, kColumnsPerCall).join(", ") + ")";
+    return calls.join(" OR ");
+}
