@@ -21,6 +21,8 @@ namespace {
 
 // The cache of a reader on another thread, which also bounds the memory in which it sorts.
 constexpr int kReaderCacheKilobytes = 8192;
+// As much of a file as a search maps; the engine reads the rest as it reads files otherwise.
+constexpr qint64 kSearchMappedBytes = qint64(2) << 30;
 
 // A new, empty file that takes the place and permissions of its target in one step, or else vanishes.
 class Replacement {
@@ -329,9 +331,14 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
     // rows would double the program's memory while they are read. Those files are not encrypted, so the sort of an
     // encrypted file stays in memory. They are closed aside, so that a reader that gives way to a write lets go of
     // the file without first handing their pages back to the system.
-    const QString settings = QString("PRAGMA cache_size = -%1; PRAGMA temp_store = %2")
-                                 .arg(kReaderCacheKilobytes)
-                                 .arg(SortsInMemory() ? "MEMORY" : "FILE");
+    QString settings = QString("PRAGMA cache_size = -%1; PRAGMA temp_store = %2")
+                           .arg(kReaderCacheKilobytes)
+                           .arg(SortsInMemory() ? "MEMORY" : "FILE");
+    // A search reads the texts of every row and keeps few: the engine reads them from the file mapped into memory,
+    // where it copied each page from the system's cache first (the engine of encrypted files maps nothing). A read
+    // that keeps its rows does not map, so that the pages it passed over do not count to the program's memory.
+    if (sql.contains(sql::kLikeAny))
+        settings += QString("; PRAGMA mmap_size = %1").arg(kSearchMappedBytes);
     auto read = sql::readInBackground({.path = path(),
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,

@@ -103,7 +103,20 @@ const unsigned char* nextStart(const unsigned char* at, const unsigned char* las
         return nullptr;
     if (first < 'a' || first > 'z')
         return static_cast<const unsigned char*>(std::memchr(at, first, size_t(last - at + 1)));
-    // Only the two cases of a letter have its bits with that of lower case set.
+    // Only the two cases of a letter have its bits with that of lower case set. Eight bytes at a time: the lowest byte
+    // that the word's test finds equal is.
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr quint64 kOnes = 0x0101010101010101ull;
+        const quint64 wanted = kOnes * first;
+        for (; last - at >= 7; at += 8) {
+            quint64 word;
+            std::memcpy(&word, at, sizeof word);
+            const quint64 differ = (word | (kOnes * 0x20)) ^ wanted;
+            const quint64 equal = (differ - kOnes) & ~differ & (kOnes * 0x80);
+            if (equal)
+                return at + std::countr_zero(equal) / 8;
+        }
+    }
     for (; at <= last; ++at) {
         if ((*at | 0x20) == first)
             return at;
@@ -138,33 +151,28 @@ struct ReadPattern {
     QByteArray plainInner;
 };
 
-template <const Engine& (*engine)()>
-QByteArrayView textOf(sqlite3_value* value)
+QByteArrayView textOf(const Engine& e, sqlite3_value* value)
 {
-    const Engine& e = engine();
     const auto* text = reinterpret_cast<const char*>(e.value_text(value));
     return {text, text ? e.value_bytes(value) : 0};
 }
 
 // The pattern of the statement's first argument, read where it is not kept yet, or null where it cannot be kept. The
 // caller has found it not NULL, unless the engine kept it from the call before.
-template <const Engine& (*engine)()>
-const ReadPattern* readPattern(sqlite3_context* context, const ReadPattern* kept, sqlite3_value* pattern,
-                               char32_t escape)
+const ReadPattern* readPattern(const Engine& e, sqlite3_context* context, const ReadPattern* kept,
+                               sqlite3_value* pattern, char32_t escape)
 {
-    const Engine& e = engine();
     if (kept && kept->escape == escape)
         return kept;
-    e.set_auxdata(context, 0, new ReadPattern{escape, plainInner(textOf<engine>(pattern), escape)},
+    e.set_auxdata(context, 0, new ReadPattern{escape, plainInner(textOf(e, pattern), escape)},
                   [](void* read) { delete static_cast<ReadPattern*>(read); });
     return static_cast<const ReadPattern*>(e.get_auxdata(context, 0));
 }
 
-template <const Engine& (*engine)()>
-bool matches(const ReadPattern* read, sqlite3_value* pattern, QByteArrayView text, char32_t escape)
+bool matches(const Engine& e, const ReadPattern* read, sqlite3_value* pattern, QByteArrayView text, char32_t escape)
 {
     const Found found = !read || read->plainInner.isEmpty() ? Found::unsure : holdsPlain(text, read->plainInner);
-    return found == Found::yes || (found == Found::unsure && matchesLike(textOf<engine>(pattern), text, escape));
+    return found == Found::yes || (found == Found::unsure && matchesLike(textOf(e, pattern), text, escape));
 }
 
 // The engine hands both texts over as UTF-8 and wants NULL if either is NULL, as its own LIKE does.
@@ -180,15 +188,15 @@ void like(sqlite3_context* context, int count, sqlite3_value** values)
         return e.result_null(context);
     char32_t escape = 0;
     if (count == 3) {
-        const QByteArrayView given = textOf<engine>(values[2]);
+        const QByteArrayView given = textOf(e, values[2]);
         const auto* at = reinterpret_cast<const unsigned char*>(given.data());
         const auto* end = at + given.size();
         escape = at == end ? 0 : next(at, end);
         if (escape == 0 || at != end)
             return e.result_error(context, "ESCAPE expression must be a single character", -1);
     }
-    const ReadPattern* read = readPattern<engine>(context, kept, values[0], escape);
-    e.result_int(context, matches<engine>(read, values[0], textOf<engine>(values[1]), escape));
+    const ReadPattern* read = readPattern(e, context, kept, values[0], escape);
+    e.result_int(context, matches(e, read, values[0], textOf(e, values[1]), escape));
 }
 
 // like_any(pattern, value...): what `value LIKE pattern OR ...` gives for each of the values, in one call for a row
@@ -206,13 +214,18 @@ void likeAny(sqlite3_context* context, int count, sqlite3_value** values)
     const ReadPattern* read = nullptr;
     bool anyNull = false;
     for (int index = 1; index < count; ++index) {
-        if (e.value_type(values[index]) == SQLITE_NULL) {
+        // The text of a value that is not NULL is never null, unless the engine ran out of memory.
+        const auto* text = reinterpret_cast<const char*>(e.value_text(values[index]));
+        if (!text) {
+            if (e.value_type(values[index]) != SQLITE_NULL)
+                return e.result_error(context, "out of memory", -1);
             anyNull = true;
             continue;
         }
+        const QByteArrayView value(text, e.value_bytes(values[index]));
         if (!read)
-            read = readPattern<engine>(context, kept, values[0], 0);
-        if (matches<engine>(read, values[0], textOf<engine>(values[index]), 0))
+            read = readPattern(e, context, kept, values[0], 0);
+        if (matches(e, read, values[0], value, 0))
             return e.result_int(context, 1);
     }
     if (anyNull)
@@ -742,10 +755,9 @@ void addFunctions(const Engine& engine, sqlite3* handle)
             throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
     }
     const bool cipher = engine.key != nullptr;
-    const int anyResult =
-        engine.create_function_v2(handle, kLikeAny, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                  cipher ? &likeAny<&Engine::cipher> : &likeAny<&Engine::plain>, nullptr, nullptr,
-                                  nullptr);
+    const int anyResult = engine.create_function_v2(handle, kLikeAny, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                    cipher ? &likeAny<&Engine::cipher> : &likeAny<&Engine::plain>,
+                                                    nullptr, nullptr, nullptr);
     if (anyResult != SQLITE_OK)
         throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), anyResult);
     const struct {

@@ -234,6 +234,11 @@ TEST_P(Statements, LikeIgnoresTheCaseOfEveryScript)
         {"abc", "%[%", false},
         {"@", "%`%", false},
         {"[", "%{%", false},
+        {"xxxxxxxxxxN@me nAME123", "%name123%", true},
+        {"Bahnhofstrasse 12 NAME", "%name%", true},
+        {"Zürich Bahnhofstrasse", "%name%", false},
+        {"abcdefghijklmnopqrstuvwxyz", "%XYZ%", true},
+        {"abcdefghijklmnopqrstuvwxy", "%XYZ%", false},
     };
     for (const auto& [text, pattern, matches] : cases) {
         const QVariant result = db->SelectValue("SELECT ? LIKE ? ESCAPE '\\'", {text, pattern}).Value();
@@ -273,11 +278,12 @@ TEST_P(Statements, LikeAnyGivesWhatTheLikesOfItsValuesJoinedByOr)
                       "('a\\_b'), ('_'), ('%12%'), (NULL), ('%1.5'), ('%name123%')");
     const QString function = db->LikeAnyFunction();
     ASSERT_FALSE(function.isEmpty());
-    const QString differing = "SELECT count(*) FROM t, patterns WHERE " + function +
-                              "(p, a, b, c) IS NOT (a LIKE p OR b LIKE p OR c LIKE p)";
+    const QString differing =
+        "SELECT count(*) FROM t, patterns WHERE " + function + "(p, a, b, c) IS NOT (a LIKE p OR b LIKE p OR c LIKE p)";
     EXPECT_EQ(db->SelectValue(differing).IntegerValue(), 0);
-    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM t, patterns WHERE " + function + "(p, a, b, c)").IntegerValue(),
-              db->SelectValue("SELECT count(*) FROM t, patterns WHERE a LIKE p OR b LIKE p OR c LIKE p").IntegerValue());
+    EXPECT_EQ(
+        db->SelectValue("SELECT count(*) FROM t, patterns WHERE " + function + "(p, a, b, c)").IntegerValue(),
+        db->SelectValue("SELECT count(*) FROM t, patterns WHERE a LIKE p OR b LIKE p OR c LIKE p").IntegerValue());
     EXPECT_TRUE(db->SelectValue("SELECT " + function + "('%x%', NULL, 'y')").Value().isNull());
     EXPECT_EQ(db->SelectValue("SELECT " + function + "('%x%', NULL, 'X')").Value(), 1);
     EXPECT_EQ(db->SelectValue("SELECT " + function + "('%x%')").Value(), 0);

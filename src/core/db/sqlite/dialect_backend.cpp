@@ -156,8 +156,7 @@ QString SQLiteDialectBackend::SearchPredicate(const QString& column, const QStri
     return column + " Like '" + preparedPattern + "'";
 }
 
-QString SQLiteDialectBackend::SearchPredicateOfColumns(const QStringList& columns,
-                                                       const QString& preparedPattern) const
+QString SQLiteDialectBackend::SearchPredicateOfColumns(const QStringList& columns, const QString& preparedPattern) const
 {
     // The engine takes at most 127 arguments for a function, the pattern among them.
     constexpr qsizetype kColumnsPerCall = 100;
