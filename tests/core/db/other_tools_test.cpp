@@ -272,9 +272,9 @@ protected:
 RUN_ON_BOTH_ENGINES(NamesOfOtherTools);
 
 // A record that another program inserts or renames is named as the program's scripts name it, while a name that a
-// script gave otherwise stays; a layout that archives a column keeps it so, and one that takes away a field of the name
-// leaves that module's rows to the other program as they are, which it still writes. The tools check the file each
-// time.
+// script gave otherwise stays; a layout that archives a column keeps it so, one that takes away a field of the name
+// names the rows without it, as the script does, and one that shows a field of the name in another form leaves that
+// module's rows to the other program as they are, which it still writes. The tools check the file each time.
 TEST_P(NamesOfOtherTools, NameWhatTheyInsertAndRenameAsTheScriptsDo)
 {
     execute("INSERT INTO im_addresses (LastName, FirstName, Linkbox) VALUES ('Weiß', 'Jörg', 'Weiß, Jörg'), "
@@ -304,13 +304,23 @@ TEST_P(NamesOfOtherTools, NameWhatTheyInsertAndRenameAsTheScriptsDo)
     EXPECT_THAT(names("addresses"), ElementsAre("Weißenburg, Jörg", "Mein Name", "Neumann, Nina", "Zett"));
     EXPECT_THAT(rows("SELECT " + archived[0] + " FROM im_addresses ORDER BY id"), ElementsAre("Jo", "Ev", "Jo", "Z"));
 
-    // Without the organisation the script's rule cannot be followed here.
-    removeField(
-        value("SELECT GUID FROM im_screen_fields WHERE ScreenFieldName = 'imTF_adr_Organisation'").StringValue());
+    // A field of the name that the layout no longer has is an empty text to the script, and so to the triggers.
+    const auto guidOf = [](const char* field) {
+        return value("SELECT GUID FROM im_screen_fields WHERE ScreenFieldName = ?", {QString(field)}).StringValue();
+    };
+    removeField(guidOf("imTF_adr_Organisation"));
+    ASSERT_NO_FATAL_FAILURE(applyLayout());
+    EXPECT_EQ(triggersOf("addresses"), 2);
+    ASSERT_NO_FATAL_FAILURE(change("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Ypsilon', 'Yara');\n"
+                                   "UPDATE im_addresses SET LastName = 'Zetter' WHERE LastName = 'Zett';\n"));
+    EXPECT_THAT(names("addresses").mid(3), ElementsAre("Zetter", "Ypsilon, Yara"));
+
+    // A field of the name in another form than the script reads it: the rule cannot be followed here.
+    ASSERT_NO_FATAL_FAILURE(editField(guidOf("imTF_adr_FirstName"), "ControlType = 'textarea'"));
     ASSERT_NO_FATAL_FAILURE(applyLayout());
     EXPECT_EQ(triggersOf("addresses"), 0);
     EXPECT_EQ(triggersOf("events"), 2);
-    ASSERT_NO_FATAL_FAILURE(change("INSERT INTO im_addresses (LastName) VALUES ('Ypsilon');\n"
+    ASSERT_NO_FATAL_FAILURE(change("INSERT INTO im_addresses (LastName) VALUES ('Xaver');\n"
                                    "INSERT INTO im_events (Title) VALUES ('Raku');\n"));
     EXPECT_EQ(names("addresses").last(), "");
     EXPECT_EQ(names("events").last(), "Raku");

@@ -6,7 +6,8 @@
 // no longer has. The triggers give the name only where no script gave one of its own: on an insert where it is empty,
 // and on a change of the fields it is made of only where the statement left it as it was and it is empty or what the
 // rule gave for the row before. They are made only while the three scripts are the program's own, as it ships them,
-// and only where the layout has every field of the rule with its column; each also runs only while the two scripts it
+// and only where the layout has each field of the rule with its column in the form the script reads it, or has it not
+// at all, which the script reads as an empty text; each also runs only while the two scripts it
 // stands for still hold the code they held when it was made, so that a script changed since, in the program or by
 // another, is never overruled before the next login drops it.
 #include "core/db/schema/file_triggers.h"
@@ -39,7 +40,8 @@ struct LayoutField {
 };
 
 // The rule's text of one row, `row` naming it ("new.", "old." or the table and a point), in SQL. A field that the
-// layout lacks, or has in another form than the script reads it, leaves the text incomplete.
+// layout lacks is an empty text, as GetText gives it; one that it has in another form than the script reads it, or in
+// another table or twice, leaves the text incomplete.
 class RuleText {
 public:
     RuleText(const TextMap<LayoutField>& fields, const TextSet& columns, QString row)
@@ -49,6 +51,8 @@ public:
     // As GetText gives a text field.
     QString text(const char* field)
     {
+        if (!m_fields.contains(field))
+            return "''";
         const LayoutField* found = require(field, "text", "text");
         return found ? "trim(COALESCE(CAST(" + value(*found) + " AS TEXT), ''), " + kWhiteSpace + ")" : QString();
     }
@@ -57,6 +61,8 @@ public:
     // show gives as 1 January 1900 unless it may stay empty.
     QString day(const char* field)
     {
+        if (!m_fields.contains(field))
+            return "''";
         const LayoutField* found = require(field, "date", "date");
         if (!found)
             return {};
@@ -178,23 +184,27 @@ QString stillHolds(const Schema& schema, const char* guid, const QString& code)
            sql::quote(code);
 }
 
+// Every field of the layout by its name; one of another table, or a name that two fields share, as a field of no form,
+// which the rule cannot read: the script would read one of them, and which is not ours to tell.
 TextMap<LayoutField> layoutFields(const Schema& schema, const QString& table)
 {
-    const auto rows = schema.run("Error reading the layout : ",
-                                 "SELECT ScreenFieldName, DBFieldName, ControlType, DBFieldType, Bool2 FROM " +
-                                     schema.quotedName("screen_fields") + " WHERE DBTableName = ? COLLATE NOCASE",
-                                 {table});
+    const auto rows =
+        schema.run("Error reading the layout : ",
+                   "SELECT ScreenFieldName, DBFieldName, ControlType, DBFieldType, Bool2, DBTableName FROM " +
+                       schema.quotedName("screen_fields"));
     TextMap<LayoutField> fields;
     TextSet twice;
     for (const RowSet& row : *rows) {
-        LayoutField field{row.StringAt(1).trimmed(), row.StringAt(2).trimmed(), row.StringAt(3).trimmed(),
-                          row.ColumnAt(4).BooleanValue()};
+        LayoutField field;
+        if (text::same(row.StringAt(5).trimmed(), table)) {
+            field = {row.StringAt(1).trimmed(), row.StringAt(2).trimmed(), row.StringAt(3).trimmed(),
+                     row.ColumnAt(4).BooleanValue()};
+        }
         if (!fields.emplace(row.StringAt(0).trimmed(), field).second)
             twice.insert(row.StringAt(0).trimmed());
     }
-    // A name that two fields share reads one of them, and which is not ours to tell.
     for (const QString& name : twice)
-        fields.erase(name);
+        fields[name] = LayoutField{};
     return fields;
 }
 
