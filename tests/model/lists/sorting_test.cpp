@@ -766,6 +766,9 @@ TEST_F(Sorting, ALinkedListKeepsItsSortUntilItIsReset)
 // that the file then refuses puts it in the order of the sort that it marks again.
 TEST_F(Sorting, ALinkedListFilledWhileARefusedResetWaitsGetsItsSortBack)
 {
+    // An unsorted linked list comes in the order of the records' names in link lists; these order the records apart
+    // from their links and from their last names, so that a fill without the sort shows as such.
+    execute("UPDATE im_addresses SET Linkbox = CASE id WHEN 1 THEN 'Kim' WHEN 3 THEN 'Lea' ELSE 'Max' END");
     const auto [linked, names] = linkedToACourse();
     ASSERT_GE(names, 0);
     linked->PressHeader(names);
@@ -778,7 +781,7 @@ TEST_F(Sorting, ALinkedListFilledWhileARefusedResetWaitsGetsItsSortBack)
         HeldFailingStatement refused(*imDB::SUPRT->SupportDB, "UPDATE settings SET");
         EXPECT_TRUE(imUI::imLinkedListSort::imClearSortSettings());
         imLink::imLinkedDataboxFillList(imModul::event, imModul::address, "1");
-        EXPECT_THAT(order(), ElementsAre("2", "1", "3")) << "the fill came in the order of the links";
+        EXPECT_THAT(order(), ElementsAre("1", "3", "2")) << "the fill came without the sort, in the order of the names";
         refused.release();
         WhileThePersonalSettingsAreCommitted::awaitWrites();
     }
