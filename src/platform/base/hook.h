@@ -108,3 +108,35 @@ public:
 private:
     Function m_call;
 };
+
+// A static call of a class whose body a room above gives at start-up. The class declares it as a constant,
+//
+//     static constexpr HookedCall<"imMenuToolbarActions::imEditSave", void()> imEditSave{};
+//
+// and its callers call it, or hand it on as a function pointer, as they would a static function of the class. It holds
+// nothing itself: its hook is kept in hooks::stored, so that start-up may set it (set()) while the program's statics
+// are made, and called unset it throws with its name.
+template <hooks::Name hookName, typename Signature>
+class HookedCall;
+
+template <hooks::Name hookName, typename Result, typename... Arguments>
+class HookedCall<hookName, Result(Arguments...)> {
+public:
+    using Installed = Hook<hookName, Result(Arguments...)>;
+    using Pointer = Result (*)(Arguments...);
+
+    Result operator()(Arguments... arguments) const { return call(std::forward<Arguments>(arguments)...); }
+    constexpr operator Pointer() const { return &call; }
+
+    template <typename Callable>
+    void set(Callable&& body) const
+    {
+        hooks::stored<Installed>() = std::forward<Callable>(body);
+    }
+
+private:
+    static Result call(Arguments... arguments)
+    {
+        return hooks::stored<Installed>()(std::forward<Arguments>(arguments)...);
+    }
+};

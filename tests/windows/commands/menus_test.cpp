@@ -170,10 +170,11 @@ TEST_F(Menus, TheCommandsThemselvesRefuseAGuestAlsoUnderTheLinkWindow)
         Actions::imWindowScriptsCloseAll();
     }
     become(Level::guest);
-    for (const auto run : {Actions::imEditInsert, Actions::imEditModify, Actions::imEditDelete,
-                           Actions::imEditDuplicate, Actions::imLinkAddInfoToRecord, Actions::imScriptsManageScript,
-                           Actions::showScriptHelp, Actions::imModifyLayout,
-                           Actions::imAdminImportScreenSettingsDatabaseRESET, Actions::imFileSendDatabaseByEmail})
+    for (const auto run : std::initializer_list<void (*)()>{
+             Actions::imEditInsert, Actions::imEditModify, Actions::imEditDelete, Actions::imEditDuplicate,
+             Actions::imLinkAddInfoToRecord, Actions::imScriptsManageScript, Actions::showScriptHelp,
+             Actions::imModifyLayout, Actions::imAdminImportScreenSettingsDatabaseRESET,
+             Actions::imFileSendDatabaseByEmail})
         run();
     EXPECT_TRUE(imUI::isBrowsing());
     EXPECT_THAT(messages(), IsEmpty());

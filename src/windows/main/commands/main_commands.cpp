@@ -2,37 +2,35 @@
 
 void MainWindowCommands::install()
 {
-    setHooks({
-        .imEditInsert = imEditInsert,
-        .imEditModify = imEditModify,
-        .imEditSave = imEditSave,
-        .imEditCancel = imEditCancel,
-        .imEditDelete = imEditDelete,
-        .imEditSaveWaits = imEditSaveWaits,
-        .imEditRegister = imEditRegister,
-        .imLinkAddInfoToRecord = imLinkAddInfoToRecord,
-        .imLinkAddFinanceToRecord = imLinkAddFinanceToRecord,
-        .imLinkAddItemToLinkbox = imLinkAddItemToLinkbox,
-        .imViewModul = imViewModul,
-        .imSwitchDetailAndListView = imSwitchDetailAndListView,
-        .imAspectSettingsLoad = imAspectSettingsLoad,
-        .imEditClearResults = imEditClearResults,
-        .imFileOpen = imFileOpen,
-        .imFileDownloadDatabase = imFileDownloadDatabase,
-        .imFileSendDatabaseByEmail = imFileSendDatabaseByEmail,
-        .imFilePrintLabel = imFilePrintLabel,
-        .imFilePrintOneLabel = imFilePrintOneLabel,
-        .imModifyLayout = imModifyLayout,
-        .imModifyLayoutCancel = imModifyLayoutCancel,
-        .imModifyLayoutSave = imModifyLayoutSave,
-        .imModifyLayoutSelect = imModifyLayoutSelect,
-        .imModifyLayoutSelectAll = imModifyLayoutSelectAll,
-        .imModifyLayoutClearSelection = imModifyLayoutClearSelection,
-        .imModifyLayoutDeleteSelected = imModifyLayoutDeleteSelected,
-        .imModifyLayoutHasSelectedControl = imModifyLayoutHasSelectedControl,
-        .imAdminExportScreenSettingsDatabase = imAdminExportScreenSettingsDatabase,
-        .imAdminImportScreenSettingsDatabase = imAdminImportScreenSettingsDatabase,
-        .imEditOptions = imEditOptions,
-        .checkForUpdates = checkForUpdates,
-    });
+    imMenuToolbarActions::imEditInsert.set(imEditInsert);
+    imMenuToolbarActions::imEditModify.set(imEditModify);
+    imMenuToolbarActions::imEditSave.set(imEditSave);
+    imMenuToolbarActions::imEditCancel.set(imEditCancel);
+    imMenuToolbarActions::imEditDelete.set(imEditDelete);
+    imMenuToolbarActions::imEditSaveWaits.set(imEditSaveWaits);
+    imMenuToolbarActions::imEditRegister.set(imEditRegister);
+    imMenuToolbarActions::imLinkAddInfoToRecord.set(imLinkAddInfoToRecord);
+    imMenuToolbarActions::imLinkAddFinanceToRecord.set(imLinkAddFinanceToRecord);
+    imMenuToolbarActions::imLinkAddItemToLinkbox.set(imLinkAddItemToLinkbox);
+    imMenuToolbarActions::imViewModul.set(imViewModul);
+    imMenuToolbarActions::imSwitchDetailAndListView.set(imSwitchDetailAndListView);
+    imMenuToolbarActions::imAspectSettingsLoad.set(imAspectSettingsLoad);
+    imMenuToolbarActions::imEditClearResults.set(imEditClearResults);
+    imMenuToolbarActions::imFileOpen.set(imFileOpen);
+    imMenuToolbarActions::imFileDownloadDatabase.set(imFileDownloadDatabase);
+    imMenuToolbarActions::imFileSendDatabaseByEmail.set(imFileSendDatabaseByEmail);
+    imMenuToolbarActions::imFilePrintLabel.set(imFilePrintLabel);
+    imMenuToolbarActions::imFilePrintOneLabel.set(imFilePrintOneLabel);
+    imMenuToolbarActions::imModifyLayout.set(imModifyLayout);
+    imMenuToolbarActions::imModifyLayoutCancel.set(imModifyLayoutCancel);
+    imMenuToolbarActions::imModifyLayoutSave.set(imModifyLayoutSave);
+    imMenuToolbarActions::imModifyLayoutSelect.set(imModifyLayoutSelect);
+    imMenuToolbarActions::imModifyLayoutSelectAll.set(imModifyLayoutSelectAll);
+    imMenuToolbarActions::imModifyLayoutClearSelection.set(imModifyLayoutClearSelection);
+    imMenuToolbarActions::imModifyLayoutDeleteSelected.set(imModifyLayoutDeleteSelected);
+    imMenuToolbarActions::imModifyLayoutHasSelectedControl.set(imModifyLayoutHasSelectedControl);
+    imMenuToolbarActions::imAdminExportScreenSettingsDatabase.set(imAdminExportScreenSettingsDatabase);
+    imMenuToolbarActions::imAdminImportScreenSettingsDatabase.set(imAdminImportScreenSettingsDatabase);
+    imMenuToolbarActions::imEditOptions.set(imEditOptions);
+    imMenuToolbarActions::checkForUpdates.set(checkForUpdates);
 }

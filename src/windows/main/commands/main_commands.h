@@ -1,5 +1,5 @@
-// The commands of the main window that rooms below it call through the hooks of imMenuToolbarActions: their bodies,
-// which install() gives the hooks at start-up.
+// The commands of the main window that rooms below it call as hooked calls of imMenuToolbarActions: their bodies,
+// which install() gives those calls at start-up.
 #pragma once
 
 #include "windows/shell/commands/actions.h"

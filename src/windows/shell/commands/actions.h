@@ -2,6 +2,8 @@
 // for itself whether it applies, and does nothing, silently, if it does not. They keep no state, so they can be called
 // through WindowMainClass::imAction or without an object. All need the main window. Most are defined in its room
 // (windows/main/commands/), the few that need no more than the open windows beside this header (window_commands.cpp).
+// Those that rooms below the main window call are hooked calls (HookedCall), whose bodies its room gives at start-up
+// (MainWindowCommands::install, from installProgramWindows); one called while its body is not given throws, naming it.
 #pragma once
 
 #include "core/modules.h"
@@ -23,115 +25,87 @@ inline qsizetype labelsSoughtPerPart = 5'000;
 
 class imMenuToolbarActions : public Object {
 public:
-    // The commands that rooms below the main window call reach its room through these hooks, which it sets at start-up
-    // (MainWindowCommands::install, from installProgramWindows). A call of one that is not set throws, naming it.
-    struct Hooks {
-        Hook<"imMenuToolbarActions::imEditInsert", void()> imEditInsert;
-        Hook<"imMenuToolbarActions::imEditModify", void()> imEditModify;
-        Hook<"imMenuToolbarActions::imEditSave", void()> imEditSave;
-        Hook<"imMenuToolbarActions::imEditCancel", void()> imEditCancel;
-        Hook<"imMenuToolbarActions::imEditDelete", void()> imEditDelete;
-        Hook<"imMenuToolbarActions::imEditSaveWaits", bool()> imEditSaveWaits;
-        Hook<"imMenuToolbarActions::imEditRegister", void()> imEditRegister;
-        Hook<"imMenuToolbarActions::imLinkAddInfoToRecord", void()> imLinkAddInfoToRecord;
-        Hook<"imMenuToolbarActions::imLinkAddFinanceToRecord", void()> imLinkAddFinanceToRecord;
-        Hook<"imMenuToolbarActions::imLinkAddItemToLinkbox", void()> imLinkAddItemToLinkbox;
-        Hook<"imMenuToolbarActions::imViewModul", void(imModul module)> imViewModul;
-        Hook<"imMenuToolbarActions::imSwitchDetailAndListView", void()> imSwitchDetailAndListView;
-        Hook<"imMenuToolbarActions::imAspectSettingsLoad", void(int arrangement)> imAspectSettingsLoad;
-        Hook<"imMenuToolbarActions::imEditClearResults", void()> imEditClearResults;
-        Hook<"imMenuToolbarActions::imFileOpen", void()> imFileOpen;
-        Hook<"imMenuToolbarActions::imFileDownloadDatabase", void()> imFileDownloadDatabase;
-        Hook<"imMenuToolbarActions::imFileSendDatabaseByEmail", void()> imFileSendDatabaseByEmail;
-        Hook<"imMenuToolbarActions::imFilePrintLabel", void(bool fromLinkedDataBox)> imFilePrintLabel;
-        Hook<"imMenuToolbarActions::imFilePrintOneLabel", void(const QString& label)> imFilePrintOneLabel;
-        Hook<"imMenuToolbarActions::imModifyLayout", void()> imModifyLayout;
-        Hook<"imMenuToolbarActions::imModifyLayoutCancel", void()> imModifyLayoutCancel;
-        Hook<"imMenuToolbarActions::imModifyLayoutSave", void()> imModifyLayoutSave;
-        Hook<"imMenuToolbarActions::imModifyLayoutSelect", void(const QString& controlName)> imModifyLayoutSelect;
-        Hook<"imMenuToolbarActions::imModifyLayoutSelectAll", void()> imModifyLayoutSelectAll;
-        Hook<"imMenuToolbarActions::imModifyLayoutClearSelection", void()> imModifyLayoutClearSelection;
-        Hook<"imMenuToolbarActions::imModifyLayoutDeleteSelected", void()> imModifyLayoutDeleteSelected;
-        Hook<"imMenuToolbarActions::imModifyLayoutHasSelectedControl", bool()> imModifyLayoutHasSelectedControl;
-        Hook<"imMenuToolbarActions::imAdminExportScreenSettingsDatabase", void()> imAdminExportScreenSettingsDatabase;
-        Hook<"imMenuToolbarActions::imAdminImportScreenSettingsDatabase", void()> imAdminImportScreenSettingsDatabase;
-        Hook<"imMenuToolbarActions::imEditOptions", void(int page)> imEditOptions;
-        Hook<"imMenuToolbarActions::checkForUpdates", void()> checkForUpdates;
-    };
-    static void setHooks(Hooks hooks);
-
     // The edit cycle of the data box. Modify and Save both store what is being edited, and else begin to edit.
-    static void imEditInsert();
-    static void imEditModify();
-    static void imEditSave();
+    static constexpr HookedCall<"imMenuToolbarActions::imEditInsert", void()> imEditInsert{};
+    static constexpr HookedCall<"imMenuToolbarActions::imEditModify", void()> imEditModify{};
+    static constexpr HookedCall<"imMenuToolbarActions::imEditSave", void()> imEditSave{};
     // An info or invoice just added to the selected records and still empty is offered for deletion.
-    static void imEditCancel();
+    static constexpr HookedCall<"imMenuToolbarActions::imEditCancel", void()> imEditCancel{};
     // As Cancel, but such a record stays as it is stored, with its links, and nothing is asked: for the end of the
     // session.
     static void imEditDiscard();
-    static void imEditDelete();
+    static constexpr HookedCall<"imMenuToolbarActions::imEditDelete", void()> imEditDelete{};
     static void imEditDuplicate();
     // Whether a save of the record on screen waits for a filing to end, with its fields held as they were at the press.
-    static bool imEditSaveWaits();
+    static constexpr HookedCall<"imMenuToolbarActions::imEditSaveWaits", bool()> imEditSaveWaits{};
 
     // Links. The first two open the link window.
-    static void imEditRegister();
+    static constexpr HookedCall<"imMenuToolbarActions::imEditRegister", void()> imEditRegister{};
     static void imEditShowRegistrations();
     // A new record that is linked to the selected ones. If its edit is cancelled, the user is offered to delete it.
-    static void imLinkAddInfoToRecord();
-    static void imLinkAddFinanceToRecord();
+    static constexpr HookedCall<"imMenuToolbarActions::imLinkAddInfoToRecord", void()> imLinkAddInfoToRecord{};
+    static constexpr HookedCall<"imMenuToolbarActions::imLinkAddFinanceToRecord", void()> imLinkAddFinanceToRecord{};
     // The selected folder if its tree has the focus, else the selected records.
-    static void imLinkAddItemToLinkbox();
+    static constexpr HookedCall<"imMenuToolbarActions::imLinkAddItemToLinkbox", void()> imLinkAddItemToLinkbox{};
 
     // What is shown.
-    static void imViewModul(imModul module);
+    static constexpr HookedCall<"imMenuToolbarActions::imViewModul", void(imModul module)> imViewModul{};
     // Also shows the module's folder tree afresh.
     static void switchWindowToModule(imModul module);
     // After the data box has turned to another tab: its detail screen, the linked views and the toolbar follow.
     static void followActiveModule();
-    static void imSwitchDetailAndListView();
+    static constexpr HookedCall<"imMenuToolbarActions::imSwitchDetailAndListView", void()> imSwitchDetailAndListView{};
     // 0 to 2.
-    static void imAspectSettingsLoad(int arrangement);
+    static constexpr HookedCall<"imMenuToolbarActions::imAspectSettingsLoad", void(int arrangement)>
+        imAspectSettingsLoad{};
     // These two open a menu at the pointer.
     static void imViewSelectListColumns();
     static void imViewSelectLinkedListColumns();
-    static void imEditClearResults();
+    static constexpr HookedCall<"imMenuToolbarActions::imEditClearResults", void()> imEditClearResults{};
     static void imEditClearResultsActiveBoxOnly(bool focusSearchField);
     // The extended search of the active module. No menu offers it yet.
     static void imEditSearchExtended();
 
     // The database as a whole.
     static void imFileNew();
-    static void imFileOpen();
+    static constexpr HookedCall<"imMenuToolbarActions::imFileOpen", void()> imFileOpen{};
     static void imFileCreateAlias();
     static void imFileShowDatabaseServerInfo();
-    static void imFileDownloadDatabase();
-    static void imFileSendDatabaseByEmail();
+    static constexpr HookedCall<"imMenuToolbarActions::imFileDownloadDatabase", void()> imFileDownloadDatabase{};
+    static constexpr HookedCall<"imMenuToolbarActions::imFileSendDatabaseByEmail", void()> imFileSendDatabaseByEmail{};
 
     // For the selected addresses of the data box, or of the linked-data box.
     static void imFileSendEmail(bool fromLinkedDataBox);
-    static void imFilePrintLabel(bool fromLinkedDataBox);
-    static void imFilePrintOneLabel(const QString& label);
+    static constexpr HookedCall<"imMenuToolbarActions::imFilePrintLabel", void(bool fromLinkedDataBox)>
+        imFilePrintLabel{};
+    static constexpr HookedCall<"imMenuToolbarActions::imFilePrintOneLabel", void(const QString& label)>
+        imFilePrintOneLabel{};
     // False if the user cancels.
     static bool imFilePrintLabelSetup();
 
     // Layout mode: for the link window's screen while that window is shown, else for the data box's.
-    static void imModifyLayout();
+    static constexpr HookedCall<"imMenuToolbarActions::imModifyLayout", void()> imModifyLayout{};
     static void imModifyLayoutLink();
     // Also closes the link window, in layout mode or not.
-    static void imModifyLayoutCancel();
-    static void imModifyLayoutSave();
-    static void imModifyLayoutSelect(const QString& controlName);
-    static void imModifyLayoutSelectAll();
-    static void imModifyLayoutClearSelection();
-    static void imModifyLayoutDeleteSelected();
-    static bool imModifyLayoutHasSelectedControl();
+    static constexpr HookedCall<"imMenuToolbarActions::imModifyLayoutCancel", void()> imModifyLayoutCancel{};
+    static constexpr HookedCall<"imMenuToolbarActions::imModifyLayoutSave", void()> imModifyLayoutSave{};
+    static constexpr HookedCall<"imMenuToolbarActions::imModifyLayoutSelect", void(const QString& controlName)>
+        imModifyLayoutSelect{};
+    static constexpr HookedCall<"imMenuToolbarActions::imModifyLayoutSelectAll", void()> imModifyLayoutSelectAll{};
+    static constexpr HookedCall<"imMenuToolbarActions::imModifyLayoutClearSelection", void()>
+        imModifyLayoutClearSelection{};
+    static constexpr HookedCall<"imMenuToolbarActions::imModifyLayoutDeleteSelected", void()>
+        imModifyLayoutDeleteSelected{};
+    static constexpr HookedCall<"imMenuToolbarActions::imModifyLayoutHasSelectedControl", bool()>
+        imModifyLayoutHasSelectedControl{};
 
     // Administration.
     enum class Folder { data, backup, downloads, scripts, templates };
     static void imAdminUnveilFolder(Folder folder);
-    static void imAdminExportScreenSettingsDatabase();
-    static void imAdminImportScreenSettingsDatabase();
+    static constexpr HookedCall<"imMenuToolbarActions::imAdminExportScreenSettingsDatabase", void()>
+        imAdminExportScreenSettingsDatabase{};
+    static constexpr HookedCall<"imMenuToolbarActions::imAdminImportScreenSettingsDatabase", void()>
+        imAdminImportScreenSettingsDatabase{};
     static void imAdminImportScreenSettingsDatabaseRESET();
     static void imAdminShowDelimiter(bool show);
 
@@ -140,7 +114,7 @@ public:
     static constexpr int kAdminPreferences = 2;
     // Shows the preferences at that page, or closes them if they are shown. A page that the user is not offered leaves
     // the window on the page it showed last.
-    static void imEditOptions(int page);
+    static constexpr HookedCall<"imMenuToolbarActions::imEditOptions", void(int page)> imEditOptions{};
     // The next four are for superusers and above.
     static bool mayManageScripts();
     static void imScriptsManageScript();
@@ -159,7 +133,7 @@ public:
 
     // Help.
     static void imHelpUpdateLog();
-    static void checkForUpdates();
+    static constexpr HookedCall<"imMenuToolbarActions::checkForUpdates", void()> checkForUpdates{};
     static void showHomePage();
     static void showAbout();
 

@@ -92,8 +92,8 @@ void saveWhatIsEdited()
 
 void pressEditor(int segment)
 {
-    constexpr std::array commands = {Actions::imEditInsert, Actions::imEditDelete, modifyOrCancel, saveWhatIsEdited,
-                                     Actions::imEditClearResults};
+    constexpr std::array<void (*)(), 5> commands = {Actions::imEditInsert, Actions::imEditDelete, modifyOrCancel,
+                                                    saveWhatIsEdited, Actions::imEditClearResults};
     at(commands, segment)();
     imUI::imSetOSXToolbar();
 }
