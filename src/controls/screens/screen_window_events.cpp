@@ -152,8 +152,11 @@ bool ScreenWindow::handleTextAreaKey(const imTextArea& area, const QString& key)
 {
     if (key != Keys::Tab || Keyboard::ShiftKey() || !imUI::isBrowsing())
         return false;
+    // The screen's next field may lie on a page that is not shown, where it cannot take the focus: Tab then goes on
+    // along the window, rather than staying in the text area.
+    const auto before = Focus();
     focusNextField(area.TabIndex);
-    return true;
+    return Focus() != before;
 }
 
 // The screen scrolls in preference to the text, unless Shift is held.

@@ -215,4 +215,22 @@ TEST_F(KeyboardAlone, ThePageTurnedToTakesTheFocus)
     EXPECT_TRUE(hasFocus("imTA_adr_Notes"));
 }
 
+// Tab in a text area of a record shown goes on to the screen's next field; from the last one of its page, whose next
+// field lies on a page not shown, it goes on along the window's round, where it stayed in the text area for good.
+TEST_F(KeyboardAlone, TabGoesOnFromTheLastTextAreaOfAPage)
+{
+    execute("INSERT INTO im_events (Title) VALUES ('Pottery')");
+    restart();
+    command(Qt::Key_2);
+    search("pottery");
+    open("Pottery");
+    const auto hasFocus = [](const char* name) { return window().find(name)->control().HasFocus(); };
+    window().find("imTA_evt_Description")->control().SetFocus();
+    ASSERT_TRUE(hasFocus("imTA_evt_Description"));
+    ASSERT_FALSE(imUI::imState->IsEditMode());
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(hasFocus("imTA_evt_Description"));
+    EXPECT_FALSE(imUI::imState->IsEditMode());
+}
+
 } // namespace
