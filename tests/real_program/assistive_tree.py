@@ -980,6 +980,47 @@ def opens():
         sys.exit(f"FAILED: of the folder '{name(folder)}': " + "; ".join(faults))
 
 
+def divider(wanted, move):
+    """F8 takes the focus, from where it is, to the dividers between the window's boxes in turn, each read as a split
+    pane by its name and its place in percent; the key `move` moves the one called `wanted`, which then tells another
+    place, and Escape gives the focus back to where it was. Exits with 1 when that does not hold."""
+    import subprocess
+    import time
+
+    def press(key):
+        subprocess.run(["xdotool", "key", key], check=True)
+        time.sleep(0.5)
+
+    def place(node):
+        try:
+            return node.queryValue().currentValue
+        except NotImplementedError:
+            return None
+
+    start, met = focused(), []
+    for _ in range(4):
+        press("F8")
+        node = focused()
+        met.append(describe(node) if node is not None else None)
+        if node is not None and role(node) == pyatspi.ROLE_SPLIT_PANE and name(node) == wanted:
+            break
+    else:
+        sys.exit(f"FAILED: F8 does not come to the split pane '{wanted}' but to {met}")
+    before = place(node)
+    if before is None or not 0 <= before <= 100:
+        sys.exit(f"FAILED: the divider '{wanted}' tells no place in percent but {before}")
+    press(move)
+    after = place(node)
+    if after == before:
+        sys.exit(f"FAILED: {move} on the divider '{wanted}' leaves its place at {before}")
+    press("Escape")
+    back = focused()
+    if id_of(back) != id_of(start):
+        sys.exit(f"FAILED: Escape on the divider gives the focus to "
+                 f"{describe(back) if back is not None else 'nothing'}, not back to {describe(start)}")
+    print(f"F8 {met}: {wanted} at {before}, {move} to {after}; Escape back to {describe(back)}")
+
+
 def heard_after(key, *kinds):
     """The events of those kinds that the tools hear in the second after the key is pressed once: each its kind, its
     detail, its node and its data."""
@@ -1563,6 +1604,8 @@ def main(args):
                      "\n  ".join(sorted(set(faults))))
     elif command == "opens":
         opens()
+    elif command == "divider":
+        divider(args[1], args[2])
     elif command == "click":
         click_at(*middle(shown_node(*args[1:4])), *args[4:6])
     elif command == "reach":

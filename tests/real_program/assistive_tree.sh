@@ -119,8 +119,10 @@ menus "$main_window"
 # The record browser's buttons step through the records when the tools press them.
 reader browse "$main_window" || faults+=("the record browser of the main window")
 stops Tab
-# The dividers between the boxes are no stops of the round.
-reader round Tab separator || faults+=("a divider stands in the main window's Tab round")
+# The dividers between the boxes are no stops of the round; F8 reaches them, the arrow keys move them, and Escape goes
+# back.
+reader round Tab 'split pane' || faults+=("a divider stands in the main window's Tab round")
+output=$(reader divider 'Divider between tags and records' Left 2>&1) || faults+=("$output")
 stops ctrl+2 1
 stops Tab
 stops ctrl+1 1

@@ -6,6 +6,4 @@
 class imWindowSplitter : public DesktopWindowSplitter {
 public:
     void onPaint(Graphics& g) override;
-    // The keys move it, so the assistive tools read it as the bar it is, by the name given where it is made.
-    AccessibleRole accessibleRole() const override { return AccessibleRole::Separator; }
 };

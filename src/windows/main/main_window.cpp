@@ -112,10 +112,13 @@ void addBoxes(WindowMainClass& w)
     w.SplitVerticalLeft->SetAccessibleName(imStrings::imSplitterTagsAndRecords());
     w.SplitHorizontRight->SetAccessibleName(imStrings::imSplitterRecordsAndLinkedRecords());
     w.SplitVerticalTopRight->SetAccessibleName(imStrings::imSplitterRecordsAndLinkedTags());
-    // Four stops between the boxes would lengthen every Tab round by what a screen reader user does not work in.
+    // Four stops between the boxes would lengthen every Tab round by what a screen reader user does not work in; F8
+    // reaches them.
     for (const auto& splitter :
-         {w.SplitHorizontLeft, w.SplitVerticalLeft, w.SplitHorizontRight, w.SplitVerticalTopRight})
+         {w.SplitHorizontLeft, w.SplitVerticalLeft, w.SplitHorizontRight, w.SplitVerticalTopRight}) {
         splitter->AllowTabStop = false;
+        splitter->SetAccessibleDescription(imStrings::imSplitterKeys());
+    }
 }
 
 // Where the focus rests while no field has it, with the keys that browse the records. Nothing of it is seen, yet it

@@ -3,6 +3,7 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/date_control.h"
 #include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
 #include "support/ui/accessibility_events.h"
@@ -672,4 +673,27 @@ TEST_F(Accessibility, AKeyOnTheRowAlreadySelectedTellsIt)
             << "key " << int(key);
         EXPECT_EQ(list->SelectedRowIndex(), 0);
     }
+}
+
+// A divider between two panes reads as a split pane, with its place between its owner's edges, which it tells anew as
+// the keys move it.
+TEST_F(Accessibility, ADividerTellsItsPlaceAsItMoves)
+{
+    const auto left = window->add<DesktopCanvas>({.bounds = {0, 0, 100, 200}});
+    const auto divider = window->add<DesktopWindowSplitter>({.bounds = {100, 0, 6, 200}});
+    divider->AddControl(left, true);
+    divider->SetAccessibleName("Divider between tags and records");
+    divider->SetFocus();
+    settle();
+    QAccessibleInterface* reader = readerOf(*divider);
+    ASSERT_EQ(reader->role(), QAccessible::Splitter);
+    QAccessibleValueInterface* place = reader->valueInterface();
+    ASSERT_TRUE(place);
+    const int width = window->Width();
+    EXPECT_EQ(place->currentValue().toInt(), qRound(100.0 * 100 / width));
+    HeardEvents events;
+    press(Qt::Key_Left);
+    EXPECT_EQ(divider->Position(), 90);
+    EXPECT_EQ(place->currentValue().toInt(), qRound(90 * 100.0 / width));
+    EXPECT_TRUE(heardInOrder(events.take(), {{divider->widget(), QAccessible::ValueChanged, -1}}));
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text_input_canvas.h"
+#include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_accessible.h"
 #include "platform/ui/viewers/html_viewer.h"
@@ -61,6 +62,31 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
 };
 
+// A bar between two panes that the keys move, read as the desktop's own panes read theirs: a split pane with its place
+// between its owner's edges in percent, which it tells anew as it moves.
+class SplitterAccessible : public ControlAccessible, public QAccessibleValueInterface {
+public:
+    explicit SplitterAccessible(QWidget* widget) : ControlAccessible(widget, QAccessible::Splitter) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return ControlAccessible::interface_cast(type);
+    }
+
+    QVariant currentValue() const override
+    {
+        const auto* bar = dynamic_cast<const DesktopWindowSplitter*>(control());
+        return bar ? bar->placeInPercent() : 0;
+    }
+    // The tools read the place; the keys move the bar, with its docking and the limits of the areas beside it.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
 bool handsFocusToAnAncestor(const QWidget& widget)
 {
     const QWidget* proxy = widget.focusProxy();
@@ -93,6 +119,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new TextInputAccessible(widget);
     if (dynamic_cast<DesktopHTMLViewer*>(control))
         return new PageAccessible(widget);
+    if (dynamic_cast<DesktopWindowSplitter*>(control))
+        return new SplitterAccessible(widget);
     if (auto* box = qobject_cast<QComboBox*>(widget);
         box && !box->isEditable() && dynamic_cast<DesktopPopupMenu*>(control))
         return new ComboAccessible(widget);

@@ -2,8 +2,10 @@
 
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"
-#include "platform/ui/window/control_host.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/window/window.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -13,6 +15,18 @@ namespace {
 // How far from its edge a splitter opens that has never been open.
 constexpr int kFirstOpening = 150;
 constexpr int kKeyStep = 10;
+
+// In the order in which they were added, those inside a box after the box.
+void collectUsableBars(const DesktopControl& parent, std::vector<DesktopWindowSplitter*>& bars)
+{
+    for (DesktopControl* child : parent.children()) {
+        if (!child->isShown() || !child->isUsable())
+            continue;
+        if (auto* bar = dynamic_cast<DesktopWindowSplitter*>(child))
+            bars.push_back(bar);
+        collectUsableBars(*child, bars);
+    }
+}
 
 } // namespace
 
@@ -133,6 +147,53 @@ void DesktopWindowSplitter::SetPosition(int position)
     rememberOpenPosition(position);
 }
 
+int DesktopWindowSplitter::placeInPercent() const
+{
+    const int extent = ownerExtent();
+    return extent > 0 ? std::clamp(int(std::lround(Position() * 100.0 / extent)), 0, 100) : 0;
+}
+
+bool DesktopWindowSplitter::focusNextIn(DesktopWindow& window, bool backwards)
+{
+    std::vector<DesktopWindowSplitter*> bars;
+    collectUsableBars(window, bars);
+    if (bars.empty())
+        return false;
+    const auto holder = window.Focus();
+    const auto at = std::find(bars.begin(), bars.end(), dynamic_cast<DesktopWindowSplitter*>(holder.get()));
+    DesktopWindowSplitter* next = backwards ? bars.back() : bars.front();
+    WeakRef<DesktopControl> cameFrom = holder;
+    if (at != bars.end()) {
+        const auto count = std::ssize(bars);
+        next = bars[((at - bars.begin()) + (backwards ? count - 1 : 1)) % count];
+        cameFrom = (*at)->m_focusCameFrom;
+    }
+    next->m_focusCameFrom = cameFrom;
+    next->SetFocus();
+    return true;
+}
+
+bool DesktopWindowSplitter::onKeyDown(const QString& key)
+{
+    if (key == Keys::Escape || key == Keys::Tab) {
+        giveFocusBack();
+        return true;
+    }
+    return DesktopControl::onKeyDown(key);
+}
+
+// To the control that had the focus before F8, while it can take it; else to the window's first stop.
+void DesktopWindowSplitter::giveFocusBack()
+{
+    const auto cameFrom = std::exchange(m_focusCameFrom, nullptr).lock();
+    if (cameFrom && !cameFrom->isClosed() && cameFrom->isShown() && cameFrom->isUsable()) {
+        cameFrom->SetFocus();
+        return;
+    }
+    if (const auto window = Window())
+        window->focusFirstField();
+}
+
 int DesktopWindowSplitter::ownerExtent() const
 {
     const auto owner = Owner();
@@ -170,6 +231,7 @@ int DesktopWindowSplitter::openPosition() const
 void DesktopWindowSplitter::moveTo(int position)
 {
     const bool horizontal = isHorizontal();
+    const int placeBefore = placeInPercent();
     horizontal ? SetTop(position) : SetLeft(position);
     const QRect bar = Bounds();
     for (const auto& [weak, before] : std::vector(m_attachments)) {
@@ -182,6 +244,10 @@ void DesktopWindowSplitter::moveTo(int position)
         else
             before ? bounds.setRight(bar.left() - 1) : bounds.setLeft(bar.right() + 1);
         control->SetBounds(bounds);
+    }
+    if (const int place = placeInPercent(); place != placeBefore && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent moved(widget(), place);
+        QAccessible::updateAccessibility(&moved);
     }
 }
 

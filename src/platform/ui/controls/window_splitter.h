@@ -1,5 +1,7 @@
 // A bar that the user drags to resize the controls on its two sides, and that can dock at either edge of its owner.
-// It is horizontal when it is wider than high. "Before" is above or to the left.
+// It is horizontal when it is wider than high. "Before" is above or to the left. The bars of a window are no stops of
+// its Tab round: F8 takes the focus to them in turn (Shift+F8 back), the arrow keys move the one that has it, and
+// Escape or Tab gives the focus back to where it was before the first F8.
 #pragma once
 
 #include "platform/ui/controls/control.h"
@@ -34,6 +36,8 @@ public:
     DoubleClickActions DoubleClickAction = DoubleClickActions::None;
 
     bool IsDocked() const { return m_dockedBefore.has_value(); }
+    // Where the bar stands between its owner's edges, from 0 to 100, as the assistive tools are told.
+    int placeInPercent() const;
     // They raise their events only when the state changes.
     void Dock(bool before);
     void Undock();
@@ -49,8 +53,13 @@ public:
     virtual void onUndocked(bool before) { Undocked(before); }
     virtual void onPaint(Graphics& g) { Paint(g); }
 
+    // F8 in the window: the focus goes to its next bar that can be used, after the one that has it or else the first;
+    // false where the window has none.
+    static bool focusNextIn(DesktopWindow& window, bool backwards);
+
 protected:
     void sizeChanged() override;
+    bool onKeyDown(const QString& key) override;
 
 private:
     friend class SplitterBar;
@@ -70,9 +79,12 @@ private:
     void setDocked(std::optional<bool> side);
     void dragTo(int position);
     void toggleDocking();
+    void giveFocusBack();
 
     std::vector<Attachment> m_attachments;
     std::optional<bool> m_dockedBefore;
     std::optional<int> m_openPosition;
     bool m_horizontal = false;
+    // Where the focus was before F8 brought it to the bars, and goes back to.
+    WeakRef<DesktopControl> m_focusCameFrom;
 };

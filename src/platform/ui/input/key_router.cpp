@@ -2,6 +2,7 @@
 
 #include "platform/ui/app/application.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse_router.h"
 #include "platform/ui/menus/menu_dispatch.h"
@@ -107,6 +108,15 @@ std::optional<Qt::KeyboardModifiers> menuKeyModifiers(const QKeyEvent& event)
     if (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)
         return Qt::NoModifier;
     return std::nullopt;
+}
+
+// F8, the desktop's key for the dividers between a window's panes, which stand in no Tab round; Shift+F8 goes back.
+bool focusesTheNextDivider(DesktopWindow& window, const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() != Qt::Key_F8 || (modifiers & ~Qt::ShiftModifier))
+        return false;
+    return DesktopWindowSplitter::focusNextIn(window, modifiers & Qt::ShiftModifier);
 }
 
 // The part of the control that its parents leave uncovered, in the window's content area.
@@ -248,6 +258,8 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
         showKeyboardMenu(window);
         return true;
     }
+    if (focusesTheNextDivider(window, event))
+        return true;
     if (key.isEmpty())
         return false;
     if (!event.isAutoRepeat())

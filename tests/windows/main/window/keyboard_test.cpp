@@ -55,16 +55,36 @@ TEST_F(KeyboardAlone, FilesTheSelectedRecordIntoTheSelectedFolder)
     EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), ElementsAre("3|2"));
 }
 
-// The dividers between the boxes are no stops of the Tab round; one that has the focus takes the arrow keys and Space.
+// The dividers between the boxes are no stops of the Tab round: F8 takes the focus to each in turn and round, Shift+F8
+// back; the arrow keys and Space move and dock the one that has it, and Escape or Tab gives the focus back.
 TEST_F(KeyboardAlone, MovesAndDocksASplitter)
 {
-    const auto splitter = window().SplitVerticalLeft;
-    const int width = window().imTreeViewBox1->Width();
-    for (const auto& divider :
-         {window().SplitHorizontLeft, splitter, window().SplitHorizontRight, window().SplitVerticalTopRight})
+    const std::vector dividers{window().SplitHorizontLeft, window().SplitVerticalLeft, window().SplitHorizontRight,
+                               window().SplitVerticalTopRight};
+    for (const auto& divider : dividers)
         EXPECT_FALSE(tabTo(divider)) << divider->Name().toStdString();
-    splitter->SetFocus();
-    ASSERT_TRUE(splitter->HasFocus());
+    click("searchfield");
+    const auto field = window().Focus();
+    ASSERT_TRUE(field);
+    for (const auto& divider : dividers) {
+        press(Qt::Key_F8);
+        EXPECT_TRUE(divider->HasFocus()) << divider->Name().toStdString();
+    }
+    press(Qt::Key_F8);
+    EXPECT_TRUE(dividers.front()->HasFocus());
+    press(Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_TRUE(dividers.back()->HasFocus());
+    const auto splitter = window().SplitVerticalLeft;
+    for (const auto key : {Qt::Key_Escape, Qt::Key_Tab}) {
+        press(Qt::Key_F8);
+        press(Qt::Key_F8);
+        ASSERT_TRUE(splitter->HasFocus());
+        press(key);
+        EXPECT_EQ(window().Focus(), field) << (key == Qt::Key_Tab ? "Tab" : "Escape");
+    }
+    const int width = window().imTreeViewBox1->Width();
+    press(Qt::Key_F8);
+    press(Qt::Key_F8);
     press(Qt::Key_Left);
     press(Qt::Key_Space);
     EXPECT_TRUE(splitter->IsDocked());
