@@ -5,6 +5,7 @@
 #include "platform/base/formats/dates.h"
 #include "platform/base/formats/json.h"
 #include "platform/base/guard.h"
+#include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "support/base/mapped_libraries.h"
 #include "support/base/paths.h"
@@ -80,6 +81,24 @@ TEST(Texts, ComeFromTheFirstAvailableLanguageExceptThoseThatAreStored)
         translations::load(SpecialFolder::Resources().Child("Languages").NativePath(), {code});
         EXPECT_EQ(imStrings::xLateCurrentLanguage(), name);
     }
+}
+
+// The words that the assistive tools are told for an empty cell or row and for a folder's level are the catalogue's.
+TEST(Texts, GiveTheAssistiveToolsTheirWordsInTheLanguageOfTheTexts)
+{
+    const ScopeExit backToEnglish([] {
+        translations::load({}, {});
+        translatePlatformWords();
+    });
+    fileWith("texts/de.json",
+             R"({"imStrings.imAccessibleBlank": "leer", "imStrings.imAccessibleLevel": "Ebene {level}"})");
+
+    translations::load(support::inHome("texts"), {"de"});
+    translatePlatformWords();
+    EXPECT_EQ(accessibility::texts().emptyCell, "leer");
+    EXPECT_EQ(accessibility::texts().emptyRow, "leer");
+    EXPECT_EQ(accessibility::describedWithLevel("", 2), "Ebene 2");
+    EXPECT_EQ(accessibility::describedWithLevel("Spring", 12), "Spring, Ebene 12");
 }
 
 // Blanks at the ends, tabs, line ends, typographic characters and placeholders are part of a text.

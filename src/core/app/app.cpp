@@ -86,6 +86,7 @@ void KalvoraApp::Event_Opening(const Options& options)
     // Deriving the key of the personal settings takes long; unless the start has begun it, it goes on meanwhile.
     imSupport::beginOpening();
     translations::load(SpecialFolder::Resources().Child("Languages").NativePath(), QLocale::system().uiLanguages());
+    translatePlatformWords();
     imLog::Start();
     imLog::Record("Sitzungsbeginn", "Info", "App.Opening");
 

@@ -1,6 +1,7 @@
 #include "core/texts/texts.h"
 
 #include "core/texts/translations.h"
+#include "platform/ui/accessibility/accessibility.h"
 
 #define KEYED_ENTRY(name, key, english)                                                                                \
     QString name()                                                                                                     \
@@ -31,3 +32,10 @@ namespace imStringsLogin {
 #include "core/texts/login.def"
 #undef KEY_PREFIX
 } // namespace imStringsLogin
+
+void translatePlatformWords()
+{
+    accessibility::texts() = {.level = imStrings::imAccessibleLevel(),
+                              .emptyRow = imStrings::imAccessibleBlank(),
+                              .emptyCell = imStrings::imAccessibleBlank()};
+}

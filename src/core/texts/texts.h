@@ -28,3 +28,7 @@ namespace imStringsLogin {
 #undef ENTRY
 #undef KEYED_ENTRY
 #undef FIXED_ENTRY
+
+// Gives the words that the platform tells the assistive tools of its own, as "blank" for an empty cell, in the language
+// of the user interface; once the translations are loaded.
+void translatePlatformWords();

@@ -143,7 +143,7 @@ QString describedWithLevel(const QString& description, int level)
 {
     if (level <= 0)
         return description;
-    const QString told = texts().level.arg(level);
+    const QString told = QString(texts().level).replace("{level}", QString::number(level));
     return description.isEmpty() ? told : description + ", " + told;
 }
 

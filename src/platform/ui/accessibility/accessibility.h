@@ -15,10 +15,10 @@ class QWidget;
 
 namespace accessibility {
 
-// For translating: how the tools are told an item's level in a tree, "%1" its level from 1; and the names of an empty
-// row of a pop-up menu's list and of an empty cell of a list, which would be read as nothing.
+// For translating: how the tools are told an item's level in a tree, "{level}" its level from 1; and the names of an
+// empty row of a pop-up menu's list and of an empty cell of a list, which would be read as nothing.
 struct Texts {
-    QString level = "level %1";
+    QString level = "level {level}";
     QString emptyRow = "blank";
     QString emptyCell = "blank";
 };
