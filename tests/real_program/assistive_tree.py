@@ -1021,6 +1021,33 @@ def divider(wanted, move):
     print(f"F8 {met}: {wanted} at {before}, {move} to {after}; Escape back to {describe(back)}")
 
 
+def across(wanted_heading, wanted_text):
+    """Right on the row of a table that has the focus moves the focus along its cells, each of which a screen reader
+    then tells with its column's heading, where it reads the row whole without them when the row changes: the cell
+    under the heading is reached and reads as wanted. Exits with 1 when that does not hold."""
+    import subprocess
+    import time
+    met = []
+    for _ in range(12):
+        subprocess.run(["xdotool", "key", "Right"], check=True)
+        time.sleep(0.5)
+        cell = focused()
+        table = cell.parent if cell is not None else None
+        if cell is None or role(cell) != pyatspi.ROLE_TABLE_CELL or table is None or role(table) != pyatspi.ROLE_TABLE:
+            sys.exit(f"FAILED: Right takes the focus to {describe(cell) if cell is not None else 'nothing'}, not "
+                     f"along the cells of a row")
+        cells = table.queryTable()
+        header = cells.getColumnHeader(cells.getColumnAtIndex(cell.getIndexInParent()))
+        heading = name(header) if header is not None else ""
+        met.append(f"{heading}: {name(cell)}")
+        if heading == wanted_heading:
+            if name(cell) != wanted_text:
+                sys.exit(f"FAILED: the cell under '{heading}' reads '{name(cell)}', not '{wanted_text}'")
+            print(f"Right along the row: {met}")
+            return
+    sys.exit(f"FAILED: Right does not come to the cell under '{wanted_heading}' but to {met}")
+
+
 def heard_after(key, *kinds):
     """The events of those kinds that the tools hear in the second after the key is pressed once: each its kind, its
     detail, its node and its data."""
@@ -1604,6 +1631,8 @@ def main(args):
                      "\n  ".join(sorted(set(faults))))
     elif command == "opens":
         opens()
+    elif command == "across":
+        across(args[1], args[2])
     elif command == "divider":
         divider(args[1], args[2])
     elif command == "click":

@@ -449,6 +449,54 @@ dialog 'Update History'
 xdotool key Escape
 eventually "the release notes are closed" in_front "$main_window"
 
+# A course, and the address registered on it with a fee due and an amount paid, as a day's work by the keys.
+registration() {
+    xdotool key ctrl+2
+    sleep 1
+    xdotool key ctrl+i
+    sleep 1
+    xdotool type Pottery
+    xdotool key ctrl+s
+    eventually "the course is stored" answers "SELECT count(*) FROM im_events" 1
+    xdotool key ctrl+1
+    sleep 1
+    opened 'REGISTRATION : .*' ctrl+r
+    xdotool type Pottery
+    # Once a search has added rows its field gives way to the buttons, which are no stops of the Tab round: the window
+    # tells the key that opens the search again after the rows, the lists tell it too, and that key does.
+    told 'Plus opens the search .*' Return
+    eventually "the course is found" reader shows 'REGISTRATION : .*' 'table cell' Pottery
+    reader node-described 'REGISTRATION : .*' table 'FROM LINKBOX : EVENTS' 'Plus opens the search .*' ||
+        faults+=("the list of the registration window does not tell how its search opens again")
+    reader reach Tab 'push button' 'Add New'
+    xdotool key space
+    eventually "the registration is being made" reader shows 'REGISTRATION : .*' 'push button' Save
+    reader reach Tab text 'Fee due'
+    xdotool type 240
+    reader reach Tab text 'Amount paid'
+    xdotool type 50
+    reader reach Tab 'push button' Save
+    # The save is told after the focus that it leaves.
+    told 'The registration was saved\.' space
+    eventually "the registration is stored" answers "SELECT count(*) FROM im_link_adr_evt WHERE Fee = 240 AND AmountPaid = 50" 1
+    reader reach Tab 'table cell' Pottery
+    reader reach plus text Search || faults+=("plus in the list of the registration window does not open its search")
+    xdotool key Escape
+    sleep 0.5
+    xdotool key alt+F4
+    eventually "the registration window is closed" in_front "$main_window"
+    # The course's registrations: Right along a row tells each cell with its column's heading, so that the fee due
+    # and the amount paid are told apart.
+    xdotool key ctrl+2
+    sleep 1
+    reader click "$main_window" 'table cell' 'Deutschmann-Oberbauer'
+    output=$(reader across 'Fee due' '240.00' 2>&1) || faults+=("$output")
+    output=$(reader across 'Amount paid' '50.00' 2>&1) || faults+=("$output")
+    xdotool key ctrl+1
+    sleep 1
+}
+registration
+
 # A login through Open Database tells the database that it opened, after the search field that takes the focus.
 opened 'Kalvora.pro - Login' ctrl+o
 told 'Logged in to SQLiteDatabase \[database\.kvadb\]\.' Return

@@ -5,6 +5,7 @@
 #include "controls/fields/field_menu.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
+#include "core/texts/texts.h"
 #include "platform/base/text.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/ui.h"
@@ -57,6 +58,9 @@ void imLinkList::addList(int page)
     list->SetGridLinesVertical(DesktopListBox::GridLines::ThinDotted);
     list->SetHasBorder(false);
     list->SetAccessibleLabel(*imLabelHeader);
+    // Its search field gives way to the buttons once a search has added rows, and the buttons are no stops of the Tab
+    // round: the keys that open the search again are told with the list.
+    list->SetAccessibleDescription(imStrings::imLinkListKeys());
 
     list->CellPressed.connect([](int, int column, int, int) { return column == kTickColumn; });
     const auto followRows = [this, page] {

@@ -106,9 +106,15 @@ void WindowLinkClass::connectList(imLinkList& list)
     });
     list.imButtonActionClicked.connect([this, &list](QPoint at) { showListActions(list, at); });
     list.searchfield->Cancelled.connect([this] { imLinkSearchCancel(); });
-    list.searchfield->Searched.connect([this] {
+    list.searchfield->Searched.connect([this, &list] {
         tickLinkedRows();
         imLinkSetButtons();
+        // The hits have closed the search field, which gave way to the buttons, no stops of the Tab round: a screen
+        // reader is told the key that opens it again, once it has read the first hit, which takes the focus later
+        // and which it would drop for what comes before.
+        constexpr int kAfterTheFirstHit = 1000;
+        if (!list.searchfield->Visible() && !isEmpty(list))
+            Announce(imStrings::imLinkListKeys(), kAfterTheFirstHit);
     });
     list.imListboxSelectionChanged.connect(
         [this, &list](imListbox& listbox, int, int) { selectionChanged(list, listbox); });

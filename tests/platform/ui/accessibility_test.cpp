@@ -675,6 +675,41 @@ TEST_F(Accessibility, AKeyOnTheRowAlreadySelectedTellsIt)
     }
 }
 
+// A screen reader reads a row whole, without the columns' headings, where the focus moves to another row; Left and
+// Right move the focus along the row's cells, which it then tells each with its heading. The column stays from row to
+// row, and what is selected stays as it was.
+TEST_F(Accessibility, LeftAndRightMoveTheFocusAlongTheCellsOfARow)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 200}});
+    list->SetColumnCount(3);
+    list->SetHasHeader(true);
+    for (int column = 0; const char* heading : {"Last name", "Fee due", "Amount paid"})
+        list->SetHeaderAt(column++, heading);
+    list->AddRow({"Zett", "240.00", "0.00"});
+    list->AddRow({"Adler", "", "50.00"});
+    list->SetFocus();
+    list->SetSelectedRowIndex(0);
+    settle();
+    QAccessibleInterface* table = readerOf(*list);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_TRUE(cells);
+    HeardEvents events;
+    const std::vector<std::tuple<Qt::Key, int, int>> steps{
+        {Qt::Key_Right, 0, 1}, {Qt::Key_Right, 0, 2}, {Qt::Key_Right, 0, 2}, {Qt::Key_Down, 1, 2},
+        {Qt::Key_Left, 1, 1},  {Qt::Key_Left, 1, 0},  {Qt::Key_Left, 1, 0}};
+    for (const auto& [key, row, column] : steps) {
+        press(key);
+        EXPECT_EQ(table->focusChild(), cells->cellAt(row, column)) << "row " << row << " column " << column;
+        EXPECT_TRUE(cells->cellAt(row, column)->state().focused) << "row " << row << " column " << column;
+        EXPECT_EQ(list->SelectedRowIndex(), row);
+    }
+    const auto focusOn = [&](int row, int column) {
+        return HeardEvents::Heard{list->widget(), QAccessible::Focus, table->indexOfChild(cells->cellAt(row, column))};
+    };
+    EXPECT_TRUE(
+        heardInOrder(events.take(), {focusOn(0, 1), focusOn(0, 2), focusOn(1, 2), focusOn(1, 1), focusOn(1, 0)}));
+}
+
 // A divider between two panes reads as a split pane, with its place between its owner's edges, which it tells anew as
 // the keys move it.
 TEST_F(Accessibility, ADividerTellsItsPlaceAsItMoves)

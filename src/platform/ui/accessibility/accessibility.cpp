@@ -203,6 +203,16 @@ int listCellChild(const DesktopListBox& box, int row, int column)
     return shown == columns.end() ? -1 : list->childIndex(row, int(shown - columns.begin()));
 }
 
+void moveListFocusCell(const DesktopListBox& box, int step)
+{
+    if (!QAccessible::isActive() || !box.HasFocus())
+        return;
+    auto* list = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(box.widget()));
+    const int row = listFocusRow(box);
+    if (list && row >= 0 && row < box.arrivedRowCount() && list->moveFocusedColumn(row, step))
+        box.announceAccessibly(AccessibleChange::Focus, list->childIndex(row, list->focusedColumn(row)));
+}
+
 void announceFocusLater(const DesktopControl& control, std::function<int(const DesktopControl&)> part)
 {
     if (!QAccessible::isActive())

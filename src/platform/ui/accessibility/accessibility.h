@@ -39,6 +39,10 @@ int listFocusRow(const DesktopListBox& box);
 // The child of a list that is a cell, or for -1 the cell of the row that the row's focus goes to; -1 where there is
 // none, and while no tool listens.
 int listCellChild(const DesktopListBox& box, int row, int column = -1);
+// Left and Right in a list whose rows do not open, which move nothing that is seen: the cell that the tools are told
+// has the focus moves along the row, so that a screen reader tells it with its column's heading, which it leaves out
+// where it reads the row whole, as when the row changes.
+void moveListFocusCell(const DesktopListBox& box, int step);
 // The focus that a control's parts take when the control gets it: after the toolkit's own word that the control has
 // the focus, which would otherwise be the last that the tools hear.
 void announceFocusLater(const DesktopControl& control, std::function<int(const DesktopControl&)> part);

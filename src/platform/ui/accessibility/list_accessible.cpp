@@ -162,11 +162,22 @@ int ListAccessible::focusedColumn(int row) const
     if (!list || row < 0 || row >= list->arrivedRowCount())
         return 0;
     const auto columns = shownColumns();
+    if (m_movedColumn >= 0 && m_movedColumn < int(columns.size()))
+        return m_movedColumn;
     for (size_t shown = 0; shown < columns.size(); ++shown)
         if (!list->CellTextAt(row, columns[shown]).isEmpty() ||
             list->effectiveCellType(row, columns[shown]) == ListCellType::CheckBox)
             return int(shown);
     return 0;
+}
+
+bool ListAccessible::moveFocusedColumn(int row, int step)
+{
+    const int to = focusedColumn(row) + step;
+    if (to < 0 || to >= int(shownColumns().size()))
+        return false;
+    m_movedColumn = to;
+    return true;
 }
 
 int ListAccessible::childIndex(int row, int shownColumn) const

@@ -17,10 +17,12 @@ public:
     // The list's columns that are shown, in order.
     std::vector<int> shownColumns() const;
     bool hasHeader() const;
-    // The shown column whose cell has the focus while its row has it: the first that tells something, by its text or
-    // its check box, so that an empty column before the names, as of a marker, is not what the tools read out; the
-    // first where none does.
+    // The shown column whose cell has the focus while its row has it: the one that Left and Right have moved to, else
+    // the first that tells something, by its text or its check box, so that an empty column before the names, as of a
+    // marker, is not what the tools read out; the first where none does.
     int focusedColumn(int row) const;
+    // Moves the focus along the row by so many cells, where the row has a cell there.
+    bool moveFocusedColumn(int row, int step);
     // The child at a row (-1 for the header) and a shown column.
     int childIndex(int row, int shownColumn) const;
 
@@ -64,6 +66,8 @@ private:
     // The cell at a row (-1 for the header) and a shown column.
     QAccessibleInterface* cell(int row, int shownColumn) const { return part(childIndex(row, shownColumn)); }
 
+    // The shown column that Left and Right have moved to, kept from row to row as in a sheet; -1 before they have.
+    int m_movedColumn = -1;
     mutable quint64 m_rowChanges = 0;
     mutable std::vector<int> m_columns;
 };

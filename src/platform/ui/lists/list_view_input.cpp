@@ -1,4 +1,5 @@
 #include "platform/base/timer.h"
+#include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
@@ -380,8 +381,13 @@ bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
         return true;
     }
     const bool sideways = event.key() == Qt::Key_Left || event.key() == Qt::Key_Right;
-    if (!sideways || current < 0 || !box.RowExpandableAt(current))
+    if (!sideways || current < 0)
         return false;
+    // The key goes on to the window as before; only the tools hear of it, by the cell of the row that it moves to.
+    if (!box.RowExpandableAt(current)) {
+        accessibility::moveListFocusCell(box, event.key() == Qt::Key_Right ? 1 : -1);
+        return false;
+    }
     box.SetRowExpandedAt(current, event.key() == Qt::Key_Right);
     return true;
 }
