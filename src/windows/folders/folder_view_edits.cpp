@@ -95,11 +95,18 @@ qint64 imFolderView::KeywordInsertNew(qint64 parentID, const QString& name)
     }
     qint64 id = kNoFolder;
     const bool stored = changeFolders("KeywordInsertNewRows", [&] {
-        if (parentID != kTopLevel)
-            existing(FolderTable(m_module), parentID);
+        // The folder is stored at its level in the tree, one below its parent, so that the next load, which reads
+        // the folders by depth, meets it after its parent.
+        qint64 depth = 1;
+        if (parentID != kTopLevel) {
+            const FolderTable folders(m_module);
+            existing(folders, parentID);
+            depth += qint64(folders.ancestry(parentID).size());
+        }
         const QString table = FolderTable::name(m_module);
-        imDB::imDatabase->ExecuteChecked("INSERT INTO " + table + " (parent_id, keyword, lang_id) VALUES (?, ?, ?)",
-                                         {parentID, name, kLanguageID});
+        imDB::imDatabase->ExecuteChecked("INSERT INTO " + table +
+                                             " (parent_id, keyword, lang_id, depth) VALUES (?, ?, ?, ?)",
+                                         {parentID, name, kLanguageID, depth});
         id = imDB::imDatabase->LastInsertID(table);
     });
     return stored ? id : kNoFolder;
