@@ -102,10 +102,14 @@ void WindowKeyword::addRenamePage()
 
 void WindowKeyword::addButtons()
 {
+    // Return presses the page's button and Escape cancels, so that the keyboard alone finishes the dialog.
     imPushButtonOK = add<DesktopButton>({"imPushButtonOK", {20, 161, 120, 22}, Lock::LT, arbStrings::ARB_OK()});
+    imPushButtonOK->SetDefault(true);
     imPushButtonOK->Pressed.connect([this] { accept(); });
-    add<DesktopButton>({"imPushButtonCancel", {317, 161, 120, 22}, Lock::LT, arbStrings::ARB_Cancel4()})
-        ->Pressed.connect([this] { Close(); });
+    const auto cancel =
+        add<DesktopButton>({"imPushButtonCancel", {317, 161, 120, 22}, Lock::LT, arbStrings::ARB_Cancel4()});
+    cancel->SetCancel(true);
+    cancel->Pressed.connect([this] { Close(); });
 }
 
 void WindowKeyword::prepare(Page page)

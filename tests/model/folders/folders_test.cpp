@@ -96,18 +96,30 @@ TEST_F(Folders, ANewFolderGoesUnderTheSelectedOneOnlyWhileAddAsChildIsTicked)
     EXPECT_EQ(rows("SELECT parent_id FROM im_keyword_adr WHERE keyword = 'Staff'"), QStringList{"0"});
 }
 
-// Neither button is the default nor the cancel button, as the dialog is designed; the keyboard finishes it by Tab.
+// Return presses the page's button, where it is enabled, and Escape cancels; Tab and Space reach the button too.
 TEST_F(Folders, TheKeyboardFinishesTheDialog)
 {
     openDialog("BOARD", "MenuKeywordAdd", [] {
-        type("imTextFieldFolderNew", "Guests\n");
+        press(Qt::Key_Return);
         EXPECT_TRUE(find("imTextFieldFolderNew")->Window()->Visible());
+        type("imTextFieldFolderNew", "Guests\n");
+    });
+    EXPECT_EQ(rows("SELECT parent_id, keyword FROM im_keyword_adr WHERE keyword = 'Guests'"), QStringList{"2|Guests"});
+
+    openDialog("Guests", "MenuKeywordRename", [] {
+        type("Visitors");
+        press(Qt::Key_Escape);
+    });
+    EXPECT_EQ(count("im_keyword_adr WHERE keyword = 'Visitors'"), 0);
+
+    openDialog("Guests", "MenuKeywordAdd", [] {
+        type("imTextFieldFolderNew", "Staff");
         press(Qt::Key_Tab);
         press(Qt::Key_Tab);
         EXPECT_TRUE(find("imPushButtonOK")->HasFocus());
         press(Qt::Key_Space);
     });
-    EXPECT_EQ(rows("SELECT keyword FROM im_keyword_adr WHERE keyword = 'Guests'"), QStringList{"Guests"});
+    EXPECT_EQ(rows("SELECT parent_id FROM im_keyword_adr WHERE keyword = 'Staff'"), QStringList{"5"});
 }
 
 TEST_F(Folders, AFolderWhoseRecordsCannotBeCountedIsKept)
@@ -236,9 +248,11 @@ TEST_F(Folders, TheSecondTreeOfARecordWithAnIdBelowOneIsEmptyNotAnError)
     }
 }
 
+// The new folder is stored at its level, so the load that shows it finds it after its parent and logs nothing.
 TEST_F(Folders, TheTreeKeepsItsOpenFoldersWhenANewOneIsAdded)
 {
     addFolders("(5, 2, 'Chair')");
+    const qsizetype before = sessionLog().size();
     openDialog("Youth", "MenuKeywordAdd", [] {
         type("imTextFieldFolderNew", "Coach");
         click("Add");
@@ -246,6 +260,8 @@ TEST_F(Folders, TheTreeKeepsItsOpenFoldersWhenANewOneIsAdded)
     EXPECT_THAT(trees::rows(folderTree()),
                 ElementsAre("BOARD", "  Chair", "MEMBERS", "  Active", "    Youth", "      Coach"));
     EXPECT_EQ(folderTree()->selectedFolder()->Text(), "Coach");
+    EXPECT_EQ(value("SELECT depth FROM im_keyword_adr WHERE keyword = 'Coach'").IntegerValue(), 4);
+    EXPECT_THAT(sessionLog().mid(before).toStdString(), testing::Not(HasSubstr("Keyword not added")));
 }
 
 // A folder added since the last load comes first and waits for its parent; one whose parent is missing is never shown.
