@@ -201,6 +201,45 @@ TEST_F(PersonalSettings, KeepTheAnswersOfAnotherProgramOnTheSameFileWhenTheListI
     }
 }
 
+// The other program may write the list in the moment between this one's reading of the row and its write: the write
+// takes in what the file holds once it has the file's lock, in passing on the settings' thread as at the end.
+TEST_F(PersonalSettings, KeepAnAnswerThatAnotherProgramWritesJustBeforeTheListIsWritten)
+{
+    for (const bool inPassing : {true, false}) {
+        const QString theirs = inPassing ? "im_TheirsInPassing" : "im_TheirsAtTheEnd";
+        const QString mine = inPassing ? "im_MineInPassing" : "im_MineAtTheEnd";
+        const auto running = loaded();
+        const auto other = loaded();
+        other->scriptTrust.setAnswer(theirs, true);
+        const QString written = other->scriptTrust.sealedOver(std::nullopt);
+        running->scriptTrust.setAnswer(mine, false);
+        // At the write's first statement, with the row already read for it, the other program writes its list.
+        std::atomic<int> begun = 0;
+        running->SupportDB->BeforeStatement = [&](const QString& sql) {
+            if (sql.startsWith("BEGIN") && begun++ == 0)
+                other->SupportDB->ExecuteScript("DELETE FROM settings WHERE keyname = 'ScriptTrust';"
+                                                "INSERT INTO settings (keyname, setting) VALUES ('ScriptTrust', '" +
+                                                written + "')");
+        };
+        if (inPassing) {
+            ASSERT_TRUE(running->SaveSetting("ScriptTrust"));
+            running->MakeWaitingWrites();
+        } else {
+            ASSERT_TRUE(running->Save());
+        }
+        running->SupportDB->BeforeStatement = nullptr;
+        ASSERT_EQ(begun, 1) << inPassing;
+        const auto next = loaded();
+        EXPECT_EQ(next->scriptTrust.answerFor(theirs), true) << inPassing;
+        EXPECT_EQ(next->scriptTrust.answerFor(mine), false) << inPassing;
+        // What the file holds is what the program holds, and the next write keeps it.
+        EXPECT_EQ(running->scriptTrust.answerFor(theirs), true) << inPassing;
+        running->scriptTrust.setAnswer(mine, true);
+        ASSERT_TRUE(running->Save());
+        EXPECT_EQ(loaded()->scriptTrust.answerFor(theirs), true) << inPassing;
+    }
+}
+
 TEST_F(PersonalSettings, ReadRowsLenientlyAndRepairAnOldColumnTable)
 {
     loaded()->SupportDB->ExecuteScript(

@@ -220,13 +220,22 @@ QString ScriptTrust::digestOf(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+namespace {
+
+void noteIn(QStringList& madeHere, const QString& digest)
+{
+    if (digest.isEmpty() || madeHere.contains(digest))
+        return;
+    madeHere << digest;
+    if (madeHere.size() > kMadeHereKept)
+        madeHere.removeFirst();
+}
+
+} // namespace
+
 void ScriptTrust::noteMadeHere(const QString& digest)
 {
-    if (digest.isEmpty() || m_madeHere.contains(digest))
-        return;
-    m_madeHere << digest;
-    if (m_madeHere.size() > kMadeHereKept)
-        m_madeHere.removeFirst();
+    noteIn(m_madeHere, digest);
 }
 
 bool ScriptTrust::isMadeHere(const QString& path) const
@@ -290,56 +299,108 @@ void ScriptTrust::take(Held held)
     m_madeHere = std::move(held.madeHere);
 }
 
+bool ScriptTrust::takeIn(Held& mine, const Held& base, const Held& theirs)
+{
+    takeChanges(mine.answers, base.answers, theirs.answers);
+    const bool contentsChanged = takeChanges(mine.contents, base.contents, theirs.contents);
+    takeChanges(mine.copies, base.copies, theirs.copies);
+    takeChanges(mine.origins, base.origins, theirs.origins);
+    for (const QString& digest : theirs.madeHere)
+        if (!base.madeHere.contains(digest))
+            noteIn(mine.madeHere, digest);
+    return contentsChanged;
+}
+
 QString ScriptTrust::sealedOver(const std::optional<QString>& stored)
 {
     // A row that nobody has written since is taken as it is: the marks of a row of an earlier version, which kept
     // none, are made anew at each reading.
-    const std::optional<Held> theirs = !stored || *stored == m_storedText ? std::nullopt : heldIn(*stored);
+    const bool unchanged = stored && *stored == m_storedText;
+    const std::optional<Held> theirs = !stored || unchanged ? std::nullopt : heldIn(*stored);
+    m_readOver = stored;
+    m_readHeld = theirs ? *theirs : unchanged ? m_asStored : Held();
     if (theirs) {
-        takeChanges(m_answers, m_asStored.answers, theirs->answers);
-        if (takeChanges(m_contents, m_asStored.contents, theirs->contents))
+        Held mine = held();
+        if (takeIn(mine, m_asStored, *theirs))
             ++m_contentsRevision;
-        takeChanges(m_copies, m_asStored.copies, theirs->copies);
-        takeChanges(m_origins, m_asStored.origins, theirs->origins);
-        for (const QString& digest : theirs->madeHere)
-            if (!m_asStored.madeHere.contains(digest))
-                noteMadeHere(digest);
+        take(std::move(mine));
     }
     m_asStored = held();
     m_storedText = sealed();
     return m_storedText;
 }
 
+std::shared_ptr<ScriptTrust::Resealing> ScriptTrust::resealing() const
+{
+    auto resealing = std::make_shared<Resealing>();
+    resealing->m_mine = m_asStored;
+    resealing->m_base = m_readHeld;
+    resealing->m_readOver = m_readOver;
+    return resealing;
+}
+
+std::optional<QString> ScriptTrust::Resealing::over(const std::optional<QString>& now)
+{
+    // A row gone or one that cannot be opened is written over, as it is where it was read so.
+    if (!now || now == m_readOver)
+        return std::nullopt;
+    const std::optional<Held> theirs = heldIn(*now);
+    if (!theirs)
+        return std::nullopt;
+    Held written = m_mine;
+    takeIn(written, m_base, *theirs);
+    m_written = written;
+    return sealedText(written);
+}
+
+void ScriptTrust::resealed(const Resealing& written)
+{
+    if (!written.m_written)
+        return;
+    Held memory = held();
+    if (takeIn(memory, written.m_mine, *written.m_written))
+        ++m_contentsRevision;
+    take(std::move(memory));
+    m_asStored = *written.m_written;
+    m_storedText = sealedText(m_asStored);
+}
+
 QString ScriptTrust::sealed() const
 {
-    if (m_answers.empty() && m_contents.empty() && m_copies.empty() && m_madeHere.isEmpty() && m_origins.empty())
+    return sealedText(held());
+}
+
+QString ScriptTrust::sealedText(const Held& held)
+{
+    if (held.answers.empty() && held.contents.empty() && held.copies.empty() && held.madeHere.isEmpty() &&
+        held.origins.empty())
         return {};
     QJsonObject answers, contents, copies, origins;
-    for (const auto& [key, held] : m_contents) {
+    for (const auto& [key, kept] : held.contents) {
         QJsonArray fingerprints;
-        for (const QString& fingerprint : held.fingerprints)
+        for (const QString& fingerprint : kept.fingerprints)
             fingerprints.append(fingerprint);
-        QJsonObject entry{{"runs", held.runs}, {"fingerprints", fingerprints}};
-        if (!held.broughtBy.isEmpty()) {
+        QJsonObject entry{{"runs", kept.runs}, {"fingerprints", fingerprints}};
+        if (!kept.broughtBy.isEmpty()) {
             QJsonArray brought;
-            for (const QString& fingerprint : held.brought)
+            for (const QString& fingerprint : kept.brought)
                 brought.append(fingerprint);
             entry.insert("brought", brought);
-            entry.insert("broughtBy", held.broughtBy);
+            entry.insert("broughtBy", kept.broughtBy);
         }
         contents.insert(key, entry);
     }
-    for (const auto& [guid, runs] : m_answers)
+    for (const auto& [guid, runs] : held.answers)
         answers.insert(guid, runs);
-    for (const auto& [copy, mark] : m_copies)
+    for (const auto& [copy, mark] : held.copies)
         copies.insert(copy, mark);
-    for (const auto& [copy, origin] : m_origins)
+    for (const auto& [copy, origin] : held.origins)
         origins.insert(copy, origin);
     const QJsonObject all{{"answers", answers},
                           {"contents", contents},
                           {"copies", copies},
                           {"origins", origins},
-                          {"madeHere", QJsonArray::fromStringList(m_madeHere)}};
+                          {"madeHere", QJsonArray::fromStringList(held.madeHere)}};
     return im::wrap(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)), kPurpose.toByteArray());
 }
 

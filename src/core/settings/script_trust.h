@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -74,6 +75,13 @@ public:
     // changed there is taken in, where this one left that as it was, so that neither loses what the other was told;
     // a text that cannot be opened, or none, is written over as before.
     QString sealedOver(const std::optional<QString>& stored);
+    class Resealing;
+    // The last text that sealedOver gave, for its write to make over what the file holds once the write has the
+    // file's lock: the other program may write the row between its reading and the write.
+    std::shared_ptr<Resealing> resealing() const;
+    // Once that write has been made: memory takes in what the other program had written meanwhile, and keeps what it
+    // changed itself since.
+    void resealed(const Resealing& written);
     // What a sealed text holds, or nothing if it cannot be opened.
     static std::optional<QString> opened(const QString& sealed);
 
@@ -94,6 +102,28 @@ private:
         std::map<QString, QString> origins;
         QStringList madeHere;
     };
+    // Takes into `mine` what `theirs` changed since `base`, where `mine` left it as it was in `base`; true where the
+    // contents changed.
+    static bool takeIn(Held& mine, const Held& base, const Held& theirs);
+    static QString sealedText(const Held& held);
+
+public:
+    class Resealing {
+    public:
+        // Made on the write's thread, with the row as the file holds it under the write's lock: the text to write
+        // instead, where another program wrote the row since it was read; nothing where the text stands.
+        std::optional<QString> over(const std::optional<QString>& now);
+
+    private:
+        friend class ScriptTrust;
+        Held m_mine;
+        // What the row held as it was read, and its text.
+        Held m_base;
+        std::optional<QString> m_readOver;
+        std::optional<Held> m_written;
+    };
+
+private:
     // Nothing where the text cannot be opened.
     static std::optional<Held> heldIn(const QString& stored);
     Held held() const;
@@ -101,6 +131,9 @@ private:
     Held m_asStored;
     // The text that it was read from or written as.
     QString m_storedText;
+    // The row that sealedOver last wrote over, and what it held.
+    std::optional<QString> m_readOver;
+    Held m_readHeld;
 
     std::map<QString, bool> m_answers;
     // By contentsKey.

@@ -45,6 +45,23 @@ std::function<void(const std::exception_ptr&)> toldAs(std::function<QString(cons
     };
 }
 
+// The row of the scripts' answers as `file` holds it now; nothing where there is none.
+std::optional<QString> trustRowIn(Database& file)
+{
+    const Ref<RowSet> rows = file.SelectSQL("SELECT setting FROM settings WHERE keyname = 'ScriptTrust'");
+    if (rows->AfterLastRow())
+        return std::nullopt;
+    return rows->Column("setting").StringValue();
+}
+
+// Inside the write's transaction, which holds the file's lock: the list of whose scripts run is written over what
+// the file holds now, as another program on the same file may have written it since it was read.
+void resealIn(Database& file, ScriptTrust::Resealing& trust, QString& text)
+{
+    if (const std::optional<QString> over = trust.over(trustRowIn(file)))
+        text = *over;
+}
+
 } // namespace
 
 imSupport::imSupport()
@@ -122,10 +139,7 @@ std::optional<QString> imSupport::storedScriptTrust() const
     if (!SupportDB)
         return std::nullopt;
     try {
-        const Ref<RowSet> rows = SupportDB->SelectSQL("SELECT setting FROM settings WHERE keyname = 'ScriptTrust'");
-        if (rows->AfterLastRow())
-            return std::nullopt;
-        return rows->Column("setting").StringValue();
+        return trustRowIn(*SupportDB);
     } catch (const DatabaseException& error) {
         im::logError("[imSupport.storedScriptTrust] " + error.Message);
         return std::nullopt;
@@ -201,12 +215,18 @@ imSupport::Write imSupport::saving(std::function<void()> failed, std::function<v
     // Every login saves, mostly what the file already holds: the file is written through to the disk only when it
     // would change. No write of the file is under way as a turn comes.
     const bool held = holdsAlready(all, texts);
+    const auto trustAt = std::ranges::find_if(keys, [](const QString& key) { return key == "ScriptTrust"; });
+    const auto trust = trustAt == keys.end() ? nullptr : scriptTrust.resealing();
+    const auto trustIndex = std::size_t(trustAt - keys.begin());
     const QString command = hlp::commandJSON(m_DoLog ? "LOGGING_ON" : "LOGGING_OFF");
     const auto failedStep = std::make_shared<QString>(arbStrings::Couldnt_clear_local_pre() + ':');
     Write write;
-    write.run = [held, keys = std::move(keys), texts = std::move(texts), command, failedStep](SQLiteDatabase& file) {
+    write.run = [held, trust, trustIndex, keys = std::move(keys), texts = std::move(texts), command,
+                 failedStep](SQLiteDatabase& file) mutable {
         if (!held) {
             Transaction transaction(file);
+            if (trust)
+                resealIn(file, *trust, texts[trustIndex]);
             file.ExecuteSQL("DELETE FROM settings");
             const auto insert = file.Prepare("INSERT INTO settings (keyname, setting) VALUES (?, ?)");
             for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -219,7 +239,7 @@ imSupport::Write imSupport::saving(std::function<void()> failed, std::function<v
         // The command's file is written through to the disk as well.
         hlp::SendComm(command);
     };
-    write.done = [this, failedStep, failed = std::move(failed),
+    write.done = [this, failedStep, trust, failed = std::move(failed),
                   stored = std::move(stored)](const std::exception_ptr& failure) {
         try {
             if (failure)
@@ -230,6 +250,8 @@ imSupport::Write imSupport::saving(std::function<void()> failed, std::function<v
                 failed();
             return;
         }
+        if (trust)
+            scriptTrust.resealed(*trust);
         imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});
         if (stored)
             stored();
@@ -263,19 +285,26 @@ bool imSupport::SaveSetting(const QString& name)
         for (const Setting& setting : settings())
             if (text::same(setting.key(), name))
                 rows.emplace_back(setting.key(), setting.storedText().value_or(QString()));
-        return {[rows = std::move(rows)](SQLiteDatabase& file) {
+        const auto trust = text::same(name, "ScriptTrust") && !rows.empty() ? scriptTrust.resealing() : nullptr;
+        const auto told = toldAs([name](const QString& error) {
+            return arbStrings::ARB_Unable_to_write() + ' ' + name + ' ' + arbStrings::ARB_settings_to_GeneralPrefe() +
+                   ' ' + error + im::nl1() + arbStrings::Settings_not_saved();
+        });
+        return {[rows = std::move(rows), trust](SQLiteDatabase& file) mutable {
                     Transaction transaction(file);
+                    if (trust)
+                        resealIn(file, *trust, rows.front().second);
                     for (const auto& [key, stored] : rows) {
                         file.ExecuteSQL("DELETE FROM settings WHERE keyname = ?", {key});
                         file.ExecuteSQL("INSERT INTO settings (keyname, setting) VALUES (?, ?)", {key, stored});
                     }
                     transaction.commit();
                 },
-                toldAs([name](const QString& error) {
-                    return arbStrings::ARB_Unable_to_write() + ' ' + name + ' ' +
-                           arbStrings::ARB_settings_to_GeneralPrefe() + ' ' + error + im::nl1() +
-                           arbStrings::Settings_not_saved();
-                })};
+                [this, trust, told](const std::exception_ptr& failure) {
+                    if (trust && !failure)
+                        scriptTrust.resealed(*trust);
+                    told(failure);
+                }};
     });
     return true;
 }
