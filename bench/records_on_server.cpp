@@ -91,12 +91,14 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     double longestTurn = 0;
     // And the fastest of three until every row is in.
     double wholeList = 0;
-    const auto firstRowsKeptBy = [&](int column) {
+    const auto firstRowsKeptBy = [&](int column, bool descending = false) {
         longestTurn = 0;
         listAll();
         untilFilled();
-        lists::clickHeader(list(), column);
-        untilFilled();
+        for (int click = 0; click < (descending ? 2 : 1); ++click) {
+            lists::clickHeader(list(), column);
+            untilFilled();
+        }
         double fastest = std::numeric_limits<double>::max();
         wholeList = std::numeric_limits<double>::max();
         for (int run = 0; run < 3; ++run) {
@@ -118,6 +120,8 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
             wholeList = std::min(wholeList, secondsSince(start));
             settle();
             EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
+            // The empty ones come first where it rises.
+            EXPECT_EQ(list()->CellTextAt(0, column).isEmpty(), column == kBirthday && !descending);
         }
         imDB::SUPRT->MainListSortSettings.clear();
         return fastest;
@@ -126,10 +130,14 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     const double longestByCity = longestTurn;
     const double wholeByCity = wholeList;
     const double byBirthday = firstRowsKeptBy(kBirthday);
+    const double longestByBirthday = longestTurn;
+    const double wholeByBirthday = wholeList;
+    // Falling, where the first page ends at a date rather than among the empty ones.
+    const double byBirthdayDescending = firstRowsKeptBy(kBirthday, true);
     std::printf("first rows of %d addresses in milliseconds: kept by the city %.1f, by the birthday %.1f; the longest "
                 "waits of the window %.1f and %.1f; every row in %.1f and %.1f\n",
-                kRecordsOfAKeptSort, byCity * 1000, byBirthday * 1000, longestByCity * 1000, longestTurn * 1000,
-                wholeByCity * 1000, wholeList * 1000);
+                kRecordsOfAKeptSort, byCity * 1000, byBirthday * 1000, longestByCity * 1000, longestByBirthday * 1000,
+                wholeByCity * 1000, wholeByBirthday * 1000);
     // Against the server's own first page of each order, by the client library's loop: the statement that a user of
     // the server's client would write for it.
     const auto firstPageStatement = [&](const QString& order) {
@@ -146,10 +154,15 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     // takes for a first page in that order without an index.
     const double bareCityPage = firstPageStatement("City");
     const double bareBirthdayPage = firstPageStatement("Birthday");
-    std::printf("ordered by the column alone in milliseconds: by the city %.1f, by the birthday %.1f\n",
-                bareCityPage * 1000, bareBirthdayPage * 1000);
+    const double bareBirthdayDescendingPage = firstPageStatement("Birthday DESC");
+    std::printf("ordered by the column alone in milliseconds: by the city %.1f, by the birthday %.1f, falling %.1f\n",
+                bareCityPage * 1000, bareBirthdayPage * 1000, bareBirthdayDescendingPage * 1000);
+    std::printf("first rows kept by the birthday falling in milliseconds: %.1f\n", byBirthdayDescending * 1000);
     bench::report("server_kept_sort_by_date_first_rows_vs_by_text", byBirthday / byCity, 2);
     bench::report("server_kept_sort_by_text_first_rows_vs_its_statement", byCity / cityPage, 1.2);
     bench::report("server_kept_sort_by_date_first_rows_vs_its_statement", byBirthday / birthdayPage, 1.2);
     bench::report("server_kept_sort_by_text_first_rows_vs_by_the_column_alone", byCity / bareCityPage, 1.5);
+    bench::report("server_kept_sort_by_date_first_rows_vs_by_the_column_alone", byBirthday / bareBirthdayPage, 1.5);
+    bench::report("server_kept_sort_by_date_falling_first_rows_vs_by_the_column_alone",
+                  byBirthdayDescending / bareBirthdayDescendingPage, 1.5);
 }

@@ -415,6 +415,13 @@ readKeptFirstPage(Database& connection, KeptSortFirstPage finder, const QString&
                                                    readPage);
 }
 
+// " ORDER BY ..." of a read whose rows the reader puts in the order of a kept sort: rows that tie in that sort keep
+// the order in which they are read, which the id gives where the statement has none.
+QString arrangedOrder(const Database& connection, const ListFill& fill)
+{
+    return fill.order.isEmpty() ? QString(" ORDER BY id") : completeOrder(fill.order, &connection, fill.keptTerm);
+}
+
 // How a fill reads its first page and the rest of its rows, chosen once from the engine and the fill.
 struct FillWay {
     enum class FirstPage {
@@ -475,8 +482,21 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
     if (way.arranged) {
         // Its statements name no value (only a file's do).
         if (keptColumn >= 0 && sortedHere.isEmpty() && !fill.fields[size_t(keptColumn)].DBFieldName.isEmpty() &&
-            fill.values.isEmpty())
+            fill.values.isEmpty()) {
             way.firstPage = keptSortKeys;
+            // A kept sort whose column the server orders as the list does (a date): the few rows up to the value
+            // in its order, ties in the statement's, on a reader of their own, where the keys of every row are read
+            // first otherwise.
+            if (firstPageNamed && !fill.boundedFrom.isEmpty()) {
+                way.firstPage = namedOnOwnReader;
+                way.firstPageQuery = select + fill.boundedFrom + " ORDER BY " +
+                                     records::sqlName(fill.fields[size_t(keptColumn)].DBFieldName) +
+                                     (fill.keptHere->descending ? " DESC, " : ", ") +
+                                     arrangedOrder(connection, fill).section(" BY ", 1) +
+                                     QString(" LIMIT %1").arg(kFirstPageRows);
+                way.firstPageValues = fill.firstPageValues;
+            }
+        }
         return way;
     }
     if (!mayBe || (!fill.searches && !connection.SortsEveryRow(firstPage, asPlanned(fill.values)))) {
@@ -564,10 +584,7 @@ bool addRows(imListbox& list, const ListFill& fill)
         std::shared_ptr<RowFeed> rest;
     };
     const auto reads = std::make_shared<Reads>();
-    // Rows that tie in a kept sort that the reader makes keep the order in which they are read, which the id gives
-    // where the statement has none.
-    const QString arrangedOrder =
-        fill.order.isEmpty() ? QString(" ORDER BY id") : completeOrder(fill.order, &connection, fill.keptTerm);
+    const QString arrangedOrder = lists::arrangedOrder(connection, fill);
     if (way.firstPage == keptSortKeys)
         reads->keptFirstPage = readKeptFirstPage(
             connection,

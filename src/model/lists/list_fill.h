@@ -52,7 +52,8 @@ constexpr int kRowToCome = -1;
 // `boundedFrom`, where given, names the rows of `from` that the kept sort places up to a value of its column, the one
 // value of `firstPageValues` (rowsUpToKeptValue): rows that come first in every order that begins with the kept sort,
 // so that where at least a page of them are there, a page of them in order is the list's first page, whatever the
-// value. The engine then sorts only those for it, where it would sort every row by every term of the order.
+// value. The engine then sorts only those for it, where it would sort every row by every term of the order, or, in a
+// kept sort that the reader makes, where the keys of every row would be read first.
 // Else `firstRowsFrom`, where given, names the same rows as `from` for a first page of its own, by a plan that walks
 // in the order where that of `from` would take every row first.
 // `saved` holds the records saved here while the list fills and their rows, which they keep, and `keptRecords` their

@@ -111,10 +111,11 @@ QString walking(const QString& from, const Database& connection);
 QString walkedWhereIndexed(Database& connection, const QString& select, const QString& from, const QString& order,
                            const QVariantList& values);
 
-// "FROM ..." of the rows of `from` ("FROM ... WHERE ...", without its order) that a kept sort by the text term `term`
-// places up to the value of its `?`, that value included: those before it in its order, the empty ones first where it
-// rises, and every row that ties with it. Whatever the value, they come before every other row in each order that
-// begins with that sort.
+// "FROM ..." of the rows of `from` ("FROM ... WHERE ...", without its order) that a kept sort by the term `term`, a
+// text or a date that the engine orders as the list does, places up to the value of its `?`, that value included:
+// those before it in its order, the empty ones first where it rises, and every row that ties with it. Whatever the
+// value, they come before every other row in each order that begins with that sort. A NULL value stands for the empty
+// ones: where the sort rises, only they come up to it, and where it falls none does.
 QString rowsUpToKeptValue(const QString& from, const QString& term, bool descending);
 
 // Whether the table may hold as many records as a long list; its largest id tells at once.

@@ -222,10 +222,11 @@ private:
     // the next fill of the same rows in the same order reads its first page among the rows up to that value
     // (lists::rowsUpToKeptValue), which the engine sorts in a fraction of the time. Where the records changed since,
     // a page of them is still the first, and where fewer than a page are left, the rest of the fill gives the others.
+    // `order` is the kept sort's, as the engine or the reader makes it; `value` is null for an empty date.
     struct KeptValue {
         QString source;
         QString order;
-        QString value;
+        QVariant value;
     };
     std::optional<KeptValue> m_keptValue;
     // Whether the next fill leaves its first row unselected, as a list read again with no row selected keeps none.

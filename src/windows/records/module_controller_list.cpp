@@ -171,21 +171,33 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const bool firstPageKept =
         markBefore && m_keptFirstPage && m_keptFirstPage->source == m_listSource && m_keptFirstPage->order == kept;
     // Elsewhere, as on a server, where other sessions write at any time, a kept sort by a text reads its first page
-    // among the rows up to the value that ended the first page of the last fill in that order (KeptValue).
-    const int keptColumn = keptSort ? keptSort->column : -1;
-    const bool byText = !kept.isEmpty() && keptColumn >= 0 && keptColumn < std::ssize(*fields) &&
-                        text::same((*fields)[size_t(keptColumn)].DBFieldType, "text") &&
-                        text::same(list.ColumnTagAt(keptColumn).toString(), "TEXT");
-    const bool keepsKeptValue = byText && !ownOrders && firstPageValues.isEmpty() && m_listValues.isEmpty();
-    if (m_keptValue && (!keepsKeptValue || m_keptValue->source != m_listSource || m_keptValue->order != kept))
+    // among the rows up to the value that ended the first page of the last fill in that order (KeptValue), and so
+    // does one by a date that the reader puts in the list's order: the server orders its dates as the list orders
+    // their texts, which it gives as year, month and day, the empty ones first.
+    const int keptColumn =
+        keptSort && keptSort->column >= 0 && keptSort->column < std::ssize(*fields) ? keptSort->column : -1;
+    const RecordField* const keptField = keptColumn >= 0 ? &(*fields)[size_t(keptColumn)] : nullptr;
+    const QString keptTag = keptColumn >= 0 ? list.ColumnTagAt(keptColumn).toString() : QString();
+    const bool byText =
+        !kept.isEmpty() && keptField && text::same(keptField->DBFieldType, "text") && text::same(keptTag, "TEXT");
+    const bool byDate = kept.isEmpty() && keptField && !keptField->DBFieldName.isEmpty() &&
+                        text::same(keptField->DBFieldType, "date") &&
+                        lists::ColumnKeys::kindOf(keptTag) == lists::ColumnKeys::Kind::plain &&
+                        lists::readerOrdersFor(imDB::connection());
+    const QString keptBy =
+        byDate ? records::sqlName(keptField->DBFieldName) + (keptSort->descending ? " DESC" : "") : kept;
+    const bool keepsKeptValue = (byText || byDate) && !ownOrders && firstPageValues.isEmpty() && m_listValues.isEmpty();
+    if (m_keptValue && (!keepsKeptValue || m_keptValue->source != m_listSource || m_keptValue->order != keptBy))
         m_keptValue.reset();
-    const auto keepKeptValue = [this, &list, keepsKeptValue, source = m_listSource, kept, keptColumn,
+    const auto keepKeptValue = [this, &list, keepsKeptValue, byDate, source = m_listSource, keptBy, keptColumn,
                                 fill = std::weak_ptr(m_fill), was = *m_fill] {
         const auto current = fill.lock();
         if (!keepsKeptValue || !current || *current != was || list.holdsOnlyAPart ||
             list.arrivedRowCount() < lists::kFirstPageRows)
             return;
-        m_keptValue = KeptValue{source, kept, list.CellTextAt(lists::kFirstPageRows - 1, keptColumn)};
+        const QString last = list.CellTextAt(lists::kFirstPageRows - 1, keptColumn);
+        // An empty date is none: the rows up to it are those without one, as no date compares with NULL.
+        m_keptValue = KeptValue{source, keptBy, byDate && last.isEmpty() ? QVariant() : QVariant(last)};
     };
     const auto keepFirstPage = [this, &list, file, markBefore, source = m_listSource, kept,
                                 fill = std::weak_ptr(m_fill), was = *m_fill] {
@@ -219,9 +231,11 @@ void imUI_ToSQL::FillListRows(imListbox& list)
                            : m_keptValue ? QVariantList{m_keptValue->value}
                                          : firstPageValues,
         .namedFrom = firstPageKept ? m_listNamedRowsSource.chopped(m_listOrder.size()) : QString(),
-        .boundedFrom = m_keptValue ? lists::rowsUpToKeptValue(m_listSource.chopped(m_listOrder.size()), keptTerm,
-                                                              keptSort->descending)
-                                   : QString(),
+        .boundedFrom = m_keptValue
+                           ? lists::rowsUpToKeptValue(m_listSource.chopped(m_listOrder.size()),
+                                                      byDate ? records::sqlName(keptField->DBFieldName) : keptTerm,
+                                                      keptSort->descending)
+                           : QString(),
         .order = kept.isEmpty() ? m_listOrder : kept,
         .keptTerm = keptTerm,
         .textOrder = kept.isEmpty() ? m_listTextOrder : QStringList(),

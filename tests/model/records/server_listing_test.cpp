@@ -38,6 +38,7 @@
 #include <deque>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <thread>
 
 namespace {
@@ -109,6 +110,65 @@ protected:
             return descending ? less(texts[b], texts[a]) : less(texts[a], texts[b]);
         });
         return ids;
+    }
+
+    // Lists all records again: the ids of the list once filled, and those of the first page that the fill read among
+    // the rows up to a kept value, where it read one. The rest of the fill takes the places of rows of that page that
+    // differ from its own, so the page's statement is read again with `upTo`, the value that it was given, to show
+    // which rows it gave by itself.
+    struct ListedUpTo {
+        QStringList listed;
+        std::optional<QStringList> read;
+    };
+    ListedUpTo listAllReadingTheRowsUpTo(const QVariant& upTo) const
+    {
+        QString firstPage;
+        imDB::connection().BeforeStatement = [&](const QString& sql) {
+            if (sql.contains(") AS upToKept WHERE ") && sql.contains("LIMIT"))
+                firstPage = sql;
+        };
+        const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+        listAll();
+        ListedUpTo result{idsOnceFilled(), std::nullopt};
+        if (firstPage.isEmpty())
+            return result;
+        const int idColumn =
+            int(firstPage.section(" FROM ", 0, 0).mid(int(qstrlen("SELECT "))).split(u',').indexOf("id"));
+        result.read.emplace();
+        for (const QString& row : rows(firstPage, {upTo}))
+            *result.read << row.section(u'|', idColumn, idColumn);
+        return result;
+    }
+
+    // A change between two fills in a kept sort by `column`: `change` is given the column's text in the last row of
+    // the first page; `descending` where it turns the sort (and fills the list), `fewerThanAPage` where fewer than a
+    // page are left up to that text.
+    struct KeptValueCase {
+        const char* what;
+        std::function<void(const QString& lastOfThePage)> change;
+        bool descending = false;
+        bool fewerThanAPage = false;
+    };
+    // After each change the list is read again: it holds the rows of `inOrder(descending)`, its first row is selected,
+    // and the first page that it read among the rows up to the text that ended the last page gave the first of them by
+    // itself, fewer than a page only where the case says so. An empty text is NULL where `emptyIsNull`, as a date's.
+    void expectEachFirstPageUpToTheKeptValue(int column, std::span<const KeptValueCase> cases,
+                                             const std::function<QStringList(bool descending)>& inOrder,
+                                             bool emptyIsNull) const
+    {
+        for (const KeptValueCase& each : cases) {
+            each.change(list()->CellTextAt(kFirstPageRows - 1, column));
+            if (each.descending)
+                idsOnceFilled();
+            const QString last = list()->CellTextAt(kFirstPageRows - 1, column);
+            const auto page = listAllReadingTheRowsUpTo(emptyIsNull && last.isEmpty() ? QVariant() : QVariant(last));
+            const QStringList expected = inOrder(each.descending);
+            EXPECT_EQ(page.listed, expected) << each.what;
+            EXPECT_EQ(list()->SelectedRowIndex(), 0) << each.what;
+            ASSERT_TRUE(page.read) << each.what;
+            EXPECT_EQ(*page.read, expected.mid(0, page.read->size())) << each.what;
+            EXPECT_EQ(page.read->size() < kFirstPageRows, each.fewerThanAPage) << each.what;
+        }
     }
 
     // A long list in a kept Birthday sort, whose reader reads its rows again by their ids a few pages ahead of the
@@ -315,14 +375,7 @@ TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheL
     EXPECT_EQ(idsOnceFilled(), inOrder(false));
 
     const auto elsewhere = scratch().connect();
-    struct Case {
-        const char* what;
-        std::function<void(const QString& lastOfThePage)> change;
-        bool descending = false;
-        // Whether fewer than a page are left up to that text.
-        bool fewerThanAPage = false;
-    };
-    const Case cases[] = {
+    const KeptValueCase cases[] = {
         {"unchanged", [](const QString&) {}},
         {"records that sort first added elsewhere",
          [&](const QString&) {
@@ -339,33 +392,61 @@ TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheL
          false, true},
         {"descending", [&](const QString&) { lists::clickHeader(list(), city); }, true},
     };
-    for (const Case& each : cases) {
-        const QString lastOfThePage = list()->CellTextAt(kFirstPageRows - 1, city);
-        each.change(lastOfThePage);
-        if (each.descending)
-            idsOnceFilled();
-        const QString upTo = list()->CellTextAt(kFirstPageRows - 1, city);
-        const QStringList expected = inOrder(each.descending);
-        QString firstPage;
-        imDB::connection().BeforeStatement = [&](const QString& sql) {
-            if (sql.contains(") AS upToKept WHERE ") && sql.contains("LIMIT"))
-                firstPage = sql;
-        };
-        const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
-        listAll();
-        EXPECT_EQ(idsOnceFilled(), expected) << each.what;
-        EXPECT_EQ(list()->SelectedRowIndex(), 0) << each.what;
-        // The rest of the fill takes the places of rows of the first page that differ from its own: the page's
-        // statement, read again, gives the first rows of the list's statement by itself.
-        ASSERT_FALSE(firstPage.isEmpty()) << each.what;
-        const int idColumn =
-            int(firstPage.section(" FROM ", 0, 0).mid(int(qstrlen("SELECT "))).split(u',').indexOf("id"));
-        QStringList page;
-        for (const QString& row : rows(firstPage, {upTo}))
-            page << row.section(u'|', idColumn, idColumn);
-        EXPECT_EQ(page, expected.mid(0, page.size())) << each.what;
-        EXPECT_EQ(page.size() < kFirstPageRows, each.fewerThanAPage) << each.what;
-    }
+    expectEachFirstPageUpToTheKeptValue(city, cases, inOrder, false);
+}
+
+// And so does a kept sort by a date, which the reader puts in the list's own order: the dates' texts, the empty ones
+// first, ties in the order of the statement. Where the first page holds only rows without a date, the next reads those
+// alone; where it ends at a date, those up to it, also the ones without, and in the other direction those from it on.
+TEST_F(ServerListing, AKeptSortByADateReadsItsFirstPageAmongTheRowsUpToWhereTheLastOnesEnded)
+{
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
+                                   "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
+                                   {kBirthday});
+    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    execute("INSERT INTO im_addresses (LastName, FirstName, Birthday, Linkbox) SELECT CONCAT('Name', seq * 7 % 997), "
+            "CONCAT('F', seq % 3), IF(seq % 5 = 0, NULL, DATE_ADD('2000-01-01', INTERVAL seq * 13 % 500 DAY)), "
+            "CONCAT('L', seq) FROM seq_1_to_" +
+            QString::number(kLongList));
+    imDB::imDatabase->Commit();
+    const auto byText = [](const QString& a, const QString& b) { return a < b; };
+    listAll();
+    idsOnceFilled();
+    ASSERT_EQ(list()->HeaderAt(kBirthday), "Birthday");
+    lists::clickHeader(list(), kBirthday);
+    EXPECT_EQ(idsOnceFilled(), idsOfItsStatementSortedBy("Birthday", byText, false));
+    ASSERT_EQ(list()->CellTextAt(kFirstPageRows - 1, kBirthday), "");
+
+    const auto elsewhere = scratch().connect();
+    const auto write = [&](const QString& sql) {
+        return [&elsewhere, sql](const QString&) { elsewhere->ExecuteSQL(sql); };
+    };
+    const KeptValueCase cases[] = {
+        {"a page without dates", [](const QString&) {}},
+        {"records without a date that sort first, and one before every date, added elsewhere",
+         write("INSERT INTO im_addresses (LastName, Birthday, Linkbox) VALUES ('Aa', NULL, 'Aa'), ('aa', NULL, 'aa'), "
+               "(NULL, NULL, 'None'), ('Zed', '1901-02-03', 'Zed')")},
+        {"most records without a date deleted elsewhere",
+         write("DELETE FROM im_addresses WHERE Birthday IS NULL AND id % 500 <> 0"), false, true},
+        {"a page that ends at a date", [](const QString&) {}},
+        {"a record on that date and one before it added elsewhere",
+         [&](const QString& lastOfThePage) {
+             elsewhere->ExecuteSQL("INSERT INTO im_addresses (LastName, Birthday, Linkbox) VALUES ('Aa', ?, 'Aa'), "
+                                   "('Zz', '1901-01-01', 'Zz')",
+                                   {lastOfThePage});
+         }},
+        {"descending", [&](const QString&) { lists::clickHeader(list(), kBirthday); }, true},
+        {"a record on the last date of the page and one after every date added elsewhere",
+         [&](const QString& lastOfThePage) {
+             elsewhere->ExecuteSQL("INSERT INTO im_addresses (LastName, Birthday, Linkbox) VALUES ('Aa', ?, 'Aa'), "
+                                   "('Zz', '2100-01-01', 'Zz')",
+                                   {lastOfThePage});
+         },
+         true},
+    };
+    expectEachFirstPageUpToTheKeptValue(
+        kBirthday, cases, [&](bool descending) { return idsOfItsStatementSortedBy("Birthday", byText, descending); },
+        true);
 }
 
 // A record saved while a long list fills, whose row has not come yet (as a script saves another record than the one
