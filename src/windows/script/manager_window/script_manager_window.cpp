@@ -22,6 +22,7 @@
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/graphics/fonts.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
@@ -30,6 +31,8 @@
 #include "windows/script/manager/script_records.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/menus/menu_bars.h"
+
+#include <QFontMetrics>
 
 namespace {
 
@@ -182,14 +185,28 @@ void WindowScriptClass::createScriptPage()
     tfEditedBy = field("tfEditedBy", {822 - kGuidRoom, 118, 184 + kGuidRoom, 22}, Lock::LTR, 8, true);
 
     // Narrow, the description gives up the width, and the column right of it moves left; narrower still, that
-    // column's fields give up the rest.
+    // column's labels give up what their texts leave free, and the gap to the fields narrows, so that the GUID
+    // keeps its width on a small screen at double size; narrower still, the fields give up the rest.
     constexpr NarrowShare kFromTheDescription{0, kDescriptionNarrowing};
     narrows(taDescription, {}, kFromTheDescription);
-    for (const Ref<DesktopLabel>& label : {lblWindowName, lblGUID, lblGUID1, lblEditedBy})
-        narrows(label, kFromTheDescription, kFromTheDescription);
+    const std::initializer_list<Ref<DesktopLabel>> labels{lblWindowName, lblGUID, lblGUID1, lblEditedBy};
+    int widestLabel = 0;
+    for (const Ref<DesktopLabel>& label : labels)
+        widestLabel =
+            std::max(widestLabel,
+                     QFontMetrics(Fonts::make(label->FontName(), label->FontSize())).horizontalAdvance(label->Text()));
+    const int labelRoom = std::max(0, lblGUID->Width() - widestLabel - kLabelTextSpare);
+    // The labels' texts stand at their right, so their left edges can come up to the description.
+    const NarrowShare toTheDescription{0, kDescriptionNarrowing + lblGUID->Left() - taDescription->Left() -
+                                              taDescription->Width() - kLabelFieldGap / 2};
+    const NarrowShare fromTheLabels{0, toTheDescription.upTo + labelRoom};
+    for (const Ref<DesktopLabel>& label : labels)
+        narrows(label, toTheDescription, fromTheLabels);
+    const NarrowShare fromTheGap{0, fromTheLabels.upTo + tfGUID->Left() - lblGUID->Left() - lblGUID->Width() -
+                                        kLabelFieldGap};
     for (const Ref<DesktopControl>& field : {Ref<DesktopControl>(PopupMenuWindowName), Ref<DesktopControl>(tfGUID),
                                              Ref<DesktopControl>(tfLastEdited), Ref<DesktopControl>(tfEditedBy)})
-        narrows(field, kFromTheDescription, {});
+        narrows(field, fromTheGap, {});
 }
 
 void WindowScriptClass::createBottomBar()

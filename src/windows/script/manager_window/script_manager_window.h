@@ -266,6 +266,9 @@ private:
     static constexpr int kGuidRoom = 122;
     // How much of the narrowing the description gives up, keeping 80 points; the column right of it gives the rest.
     static constexpr int kDescriptionNarrowing = 279 - kGuidRoom;
+    // Narrower, the labels of that column keep this much beside their widest text, and this gap to the fields.
+    static constexpr int kLabelTextSpare = 2;
+    static constexpr int kLabelFieldGap = 4;
 
     // script_manager_window.cpp
     void CreateControls();

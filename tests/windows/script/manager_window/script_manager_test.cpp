@@ -1170,7 +1170,8 @@ TEST_F(ScriptManager, NarrowEachPageStaysWholeAcrossAndWideItIsAsBefore)
 
     // What the room of a small screen at double size makes of the least width: 1600 pixels, 1400, and the narrowest
     // the window goes, on a screen narrower still.
-    // The GUID shows whole, in the font of its field, at the design's width and down to the least width.
+    // The GUID shows whole, in the font of its field, at the design's width and down to the window on a screen of 800
+    // points, as 1600 pixels at double size give.
     // Identifiers are random and come in either case, so the widest one of their shape is measured: each of its
     // digits the widest of the sixteen in capitals.
     ASSERT_EQ(window->tfGUID->Text().size(), 36);
@@ -1186,15 +1187,20 @@ TEST_F(ScriptManager, NarrowEachPageStaysWholeAcrossAndWideItIsAsBefore)
         if (character != '-')
             character = widest;
     const auto guidFits = [&] { return picture->Graphics().TextWidth(widestGUID) + 6 <= window->tfGUID->Width(); };
-    for (const int width : {1024, 1000}) {
+    window->SetMinimumWidth(0);
+    for (const int width : {1024, 1000, 784}) {
         window->SetBounds({window->Left(), window->Top(), width, window->Height()});
         EXPECT_TRUE(guidFits()) << width << ": " << window->tfGUID->Width() << " for "
                                 << picture->Graphics().TextWidth(widestGUID) << " of " << widestGUID.toStdString();
     }
-    window->SetMinimumWidth(0);
     for (const int width : {784, 684, 680}) {
         SCOPED_TRACE(width);
         window->SetBounds({window->Left(), window->Top(), width, window->Height()});
+        for (const auto& label : {window->lblWindowName, window->lblGUID, window->lblGUID1, window->lblEditedBy}) {
+            picture->Graphics().SetFontName(label->FontName());
+            picture->Graphics().SetFontSize(label->FontSize());
+            EXPECT_LE(picture->Graphics().TextWidth(label->Text()), label->Width()) << label->Name().toStdString();
+        }
         for (int page = 0; page < 5; ++page) {
             SCOPED_TRACE(window->imPagePanelScript->SelectedPanelIndex());
             EXPECT_EQ(overlapping(*window), designed[page]);
