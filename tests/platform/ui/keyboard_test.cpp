@@ -4,6 +4,11 @@
 #include "platform/ui/lists/tree_view.h"
 #include "support/driver_lists.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+
 class Keyboards : public BlankWindow {
 protected:
     Ref<DesktopTextField> addField(const QString& name, int tabIndex = -1)
@@ -257,6 +262,25 @@ TEST_F(Keyboards, AWindowGetsNoRepeatOfTheKeyThatClosedADialog)
     hold(Qt::Key_Return, 1);
     EXPECT_EQ(log(), (Log{"down", "down", "up"}));
     messages();
+}
+
+// A screen reader hears each key first; the bridge to it sends the key on with its scan code and no time. A key let go
+// where no window of ours had the keys, as in a menu, and pressed again is a new press, not a repeat of the first.
+TEST_F(Keyboards, AKeySentOnWithoutATimeIsNeverARepeat)
+{
+    listen(window->KeyDown, "down");
+    constexpr quint32 kScanCodeOfDown = 116;
+    QWindow nowhere;
+    const auto send = [](QWindow* to, QEvent::Type type) {
+        QKeyEvent key(type, Qt::Key_Down, Qt::NoModifier, kScanCodeOfDown, 0, 0);
+        QCoreApplication::sendEvent(to, &key);
+    };
+    Driver::activate(*window->shell());
+    send(window->shell()->windowHandle(), QEvent::KeyPress);
+    send(&nowhere, QEvent::KeyRelease);
+    send(window->shell()->windowHandle(), QEvent::KeyPress);
+    send(window->shell()->windowHandle(), QEvent::KeyRelease);
+    EXPECT_EQ(log(), (Log{"down", "down"}));
 }
 
 TEST_F(Keyboards, AHeldKeyRepeatsKeyDownButIsReleasedOnce)

@@ -40,11 +40,13 @@ quint32 identityOf(const QKeyEvent& event)
     return event.nativeScanCode() ? event.nativeScanCode() : quint32(event.key());
 }
 
-// Only a key from the keyboard has the time of the window system.
+// Only a key from the keyboard has the time of the window system. A screen reader hears each key before the program:
+// the bridge to the assistive tools holds it and sends it on with its scan code but without a time, so two keys that
+// it has sent on are never one repeat, and a press after a release that went to a menu is a press of its own.
 bool isRepeatOfSpentKey(const QKeyEvent& event)
 {
-    const bool isRepeat =
-        event.nativeScanCode() && identityOf(event) == g_spentKey.identity && event.timestamp() == g_spentKey.time;
+    const bool isRepeat = event.nativeScanCode() && event.timestamp() && identityOf(event) == g_spentKey.identity &&
+                          event.timestamp() == g_spentKey.time;
     g_spentKey = {};
     return isRepeat;
 }
