@@ -12,8 +12,8 @@
                                            there are any
     assistive_tree.py folder TITLE NAME    makes a folder of that name in the window's folder tree, as the user does, inside
                                            the folder selected, if any
-    assistive_tree.py opens                Left and Right on the open folder that has the focus close and open it, and
-                                           nothing tells of it as unchecked meanwhile
+    assistive_tree.py opens                Left and Right on the open folder that has the focus close and open it, which
+                                           the events of its state tell, and nothing tells of it as unchecked meanwhile
     assistive_tree.py checked TITLE NAME   the button of that name is checked, and the others of its kind beside it
                                            are not; exits with 1 when that does not hold
     assistive_tree.py browse TITLE         the record browser of the window reads as its four buttons and its counter,
@@ -33,8 +33,16 @@
                                            submenus too: each is named by its caption alone, without a tab or the key
                                            that runs it, which the item tells apart; exits with 1 when that does not hold
     assistive_tree.py context-menu [KEY...]
-                                           presses the keys, if any, which open a context menu, and reads the items of
-                                           the context menu that is open as above; it closes the menu
+                                           presses the keys, if any, which open a context menu, which is told as a menu
+                                           that its window holds as it opens, and reads the items of the context menu
+                                           that is open as above; it closes the menu
+    assistive_tree.py menus-told TITLE KEY the key opens the first menu of the window's bar, Right and Left go to the
+                                           next and back, and Escape leaves the menus: each menu is told as the focus
+                                           by its name as it opens, held by its title, then its item; nothing outside
+                                           the menus is told meanwhile, and leaving tells where the focus is back
+    assistive_tree.py chooses-open         with keys heard first, as a screen reader hears them, Alt+Down opens the list
+                                           of the combo box that has the focus, where Down tells the row after the one
+                                           current; Escape closes it
     assistive_tree.py erases               BackSpace in the focused text tells the letters that it rubs out
     assistive_tree.py pieces [ROLE]        the focused text, of that role if one is given, tells the character, word,
                                            sentence and line before, at and after every offset, each at once; exits
@@ -946,8 +954,8 @@ def folder_parent(title, parent):
 
 def opens():
     """Left and Right on the folder that has the focus close and open it, which it reads as collapsed and expanded
-    after each; no event tells of the folder as unchecked meanwhile, which a screen reader would say of it. (This
-    desktop's toolkit has no event for a change of open and closed.) Exits with 1 when that does not hold."""
+    after each, and an event of its state tells each, as a screen reader says it; no event tells of the folder as
+    unchecked meanwhile, which a screen reader would say of it. Exits with 1 when that does not hold."""
     import subprocess
     import time
     from gi.repository import GLib
@@ -971,11 +979,19 @@ def opens():
         subprocess.run(["xdotool", "key", keys.pop(0)], check=True)
         return True
 
+    def on_expanded(event):
+        if event.source == folder:
+            told.append(event.detail1)
+
+    told = []
     pyatspi.Registry.registerEventListener(on_change, "object:state-changed:checked")
+    pyatspi.Registry.registerEventListener(on_expanded, "object:state-changed:expanded")
     GLib.timeout_add(800, press)
     pyatspi.Registry.start()
     faults = [] if read == [False, True] else [f"closed and opened, it reads as expanded {read}"]
     faults += [f"an event tells {h}" for h in heard]
+    if told != [0, 1]:
+        faults.append(f"the events of its state tell it expanded {told}, not closed and then open")
     if faults:
         sys.exit(f"FAILED: of the folder '{name(folder)}': " + "; ".join(faults))
 
@@ -1120,14 +1136,19 @@ def level(title, wanted, expected):
                  f"holding {node.childCount}, not level {expected} in its tree")
 
 
-def pressed_hearing(steps, kinds, listener, every=600):
-    """Gives xdotool the steps, one each so many milliseconds, while the listener hears the events of those kinds."""
+def pressed_hearing(steps, kinds, listener, every=600, pressing=None):
+    """Gives xdotool the steps, one each so many milliseconds, while the listener hears the events of those kinds;
+    pressing, if given, is told the index of each step before it is taken."""
     import subprocess
     from gi.repository import GLib
     steps = list(steps)
+    taken = [0]
 
     def press():
         if steps:
+            if pressing:
+                pressing(taken[0])
+            taken[0] += 1
             subprocess.run(["xdotool"] + steps.pop(0), check=True)
             return True
         pyatspi.Registry.stop()
@@ -1316,19 +1337,108 @@ def menu_item_faults(menu, path=""):
         if item is None:
             continue
         if role(item) in MENU_ITEMS:
-            text, keys = item.name or "", key_binding(item)
+            text, binding = item.name or "", key_binding(item)
+            # The tools take the access key, the path of access keys and, third, the key that runs the item.
+            parts = binding.split(";")
+            keys = parts[2] if len(parts) == 3 else ""
             where = f"the item '{text}'{' in ' + path if path else ''}"
             if "\t" in text:
                 faults.append(f"{where} has a tab in its name")
-            elif keys and "+" in keys and text.rstrip().endswith(keys):
+            elif binding and len(parts) != 3:
+                faults.append(f"{where} tells its keys as '{binding}', where a screen reader does not find its key")
+            elif keys and text.rstrip().endswith(keys):
                 faults.append(f"{where} has its key {keys} in its name")
             elif not text.strip():
                 faults.append(f"an item without a name{' in ' + path if path else ''}")
-            keyed += "+" in keys and not keys.startswith("Alt+")
+            keyed += "+" in keys
         more, more_keyed = menu_item_faults(item, item.name if role(item) in MENU_ITEMS else path)
         faults += more
         keyed += more_keyed
     return faults, keyed
+
+
+MENU_NODES = MENU_ITEMS | {pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_MENU_BAR}
+
+
+def focus_told(steps, every=2000, keys_heard=False):
+    """The nodes told as taking the focus after each of the steps that xdotool takes, one each so many milliseconds:
+    for each step, each node as its role, its name, its parent's role and name, its index there and the name of its
+    role. With keys_heard,
+    the keys are heard first, as a screen reader hears them."""
+    told, at = [[] for _ in steps], [0]
+
+    def on_focus(event):
+        if not event.detail1:
+            return
+        try:
+            node = event.source
+            parent = node.parent
+            told[at[0]].append((node.getRole(), (node.name or "").strip(),
+                                (parent.getRole(), (parent.name or "").strip()) if parent is not None else None,
+                                node.getIndexInParent(), node.getRoleName()))
+        except Exception:
+            pass
+
+    if keys_heard:
+        pyatspi.Registry.registerKeystrokeListener(lambda event: False, mask=pyatspi.allModifiers(),
+                                                   kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
+                                                   synchronous=True, preemptive=True)
+    pressed_hearing(steps, ["object:state-changed:focused"], on_focus, every, lambda index: at.__setitem__(0, index))
+    return told
+
+
+def told_text(told):
+    return [f"{kind} '{n}'{'' if at >= 0 else ' that no parent holds'}" for _, n, _, at, kind in told]
+
+
+def menus_told(title, key):
+    bars = [n for n, _ in walk(title) if role(n) == pyatspi.ROLE_MENU_BAR]
+    if not bars or bars[0].childCount < 2:
+        sys.exit(f"FAILED: the window {title} has no menu bar of two menus for the assistive tools")
+    first, second = name(bars[0].getChildAtIndex(0)), name(bars[0].getChildAtIndex(1))
+    steps = [["key", key], ["key", "Right"], ["key", "Left"], ["key", "Escape"]]
+    told = focus_told(steps)
+    faults = []
+    for step, wanted in zip(range(3), [first, second, first]):
+        after, how = told[step], steps[step][1]
+        menus = [t for t in after if t[0] == pyatspi.ROLE_POPUP_MENU]
+        if not menus or menus[0][1] != wanted or menus[0][3] < 0:
+            faults.append(f"{how} tells no menu '{wanted}' that its title holds as it opens: {told_text(after)}")
+        elif after[-1][0] not in MENU_ITEMS or after[-1][2] != (pyatspi.ROLE_POPUP_MENU, wanted):
+            faults.append(f"{how} tells no item of the menu '{wanted}' after it: {told_text(after)}")
+    outside = [t for after in told[:3] for t in after if t[0] not in MENU_NODES]
+    if outside:
+        faults.append(f"while the menus have the keys, the focus is told at {told_text(outside)}")
+    now, last = focused(), told[3][-1] if told[3] else None
+    if now is None or last is None or last[0] in MENU_NODES or (last[0], last[1]) != (role(now), name(now)):
+        faults.append(f"Escape out of the menus tells {told_text(told[3])} where the focus is back at "
+                      f"{describe(now) if now is not None else 'nothing'}")
+    print(f"{key} Right Left Escape: {[told_text(t) for t in told]}")
+    if faults:
+        sys.exit("FAILED: the menus are not told as menus:\n  " + "\n  ".join(faults))
+
+
+def chooses_open():
+    """Alt+Down opens the list of the focused combo box and Down tells the row after the one current, while the keys are
+    heard first as a screen reader hears them; Escape closes the list. Exits with 1 when that does not hold."""
+    box = focused()
+    while box is not None and role(box) != pyatspi.ROLE_COMBO_BOX:
+        box = box.parent
+    if box is None:
+        sys.exit(f"FAILED: the focus is not in a combo box but at {describe(focused()) if focused() else 'nothing'}")
+    told = focus_told([["key", "alt+Down"], ["key", "Down"], ["key", "Escape"]], keys_heard=True)
+    lists = [box.getChildAtIndex(i) for i in range(box.childCount)]
+    names = [name(row) for rows in lists if rows is not None for row in (rows.getChildAtIndex(i)
+                                                                          for i in range(rows.childCount))
+             if row is not None]
+    opened = [t for t in told[0] if t[0] in ITEMS]
+    current = opened[-1][1] if opened else value(box)
+    moved = [t for t in told[1] if t[0] in ITEMS]
+    print(f"{describe(box)}: {[told_text(t) for t in told]}")
+    wanted = names[names.index(current) + 1] if current in names and names.index(current) + 1 < len(names) else None
+    if not moved or moved[-1][1] != wanted:
+        sys.exit(f"FAILED: Down in the open list of {describe(box)}, from '{current}', tells {told_text(told[1])} "
+                 f"where the row '{wanted}' was wanted")
 
 
 def menu_bar_faults(title):
@@ -1357,16 +1467,20 @@ def menu_bar_faults(title):
 
 
 def context_menu_faults(keys):
-    """The menu that the keys open, found by the item to which Down then moves the focus, and closed again."""
+    """The menu that the keys open, told as a menu that a window holds as it opens, found by the item to which Down
+    then moves the focus, and closed again."""
     import subprocess
+    faults = []
     if keys:
-        subprocess.run(["xdotool", "key"] + keys, check=True)
+        told = focus_told([["key"] + keys], every=1500)[0]
+        if not any(t[0] == pyatspi.ROLE_POPUP_MENU and t[3] >= 0 for t in told):
+            faults.append(f"{' '.join(keys)} tells no menu that a window holds as it opens: {told_text(told)}")
     item = stops("Down", 1)[0]
     if item is None or role(item) not in MENU_ITEMS:
         sys.exit(f"FAILED: {' '.join(keys)} opens no menu: the focus is at {describe(item) if item else 'nothing'}")
-    faults, _ = menu_item_faults(item.parent, "the context menu")
+    more, _ = menu_item_faults(item.parent, "the context menu")
     subprocess.run(["xdotool", "key", "Escape"], check=True)
-    return faults
+    return faults + more
 
 
 def is_read_only_text(node):
@@ -1667,6 +1781,10 @@ def main(args):
         if faults:
             sys.exit(f"FAILED: the assistive tools read {len(faults)} faults in the menus:\n  " +
                      "\n  ".join(sorted(set(faults))))
+    elif command == "menus-told":
+        menus_told(args[1], args[2])
+    elif command == "chooses-open":
+        chooses_open()
     elif command == "erases":
         erases()
     elif command == "chooses":

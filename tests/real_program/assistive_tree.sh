@@ -7,13 +7,14 @@
 # item, segment, choice, list or text field without a name nor one named by a mere sign, each field named by the label
 # beside or above it, the modules and pages as page tabs, the lists as tables whose rows read as their cells or as lists
 # of items whose columns tell their headings and whose empty cells read as blank, the trees' items named, the folders as
-# a tree whose folders stand side by side, each read by its own name and level, a pop-up menu by its value and each row
-# that Down chooses in it, the toolbar as a tool
+# a tree whose folders stand side by side, each read by its own name and level and told as it opens and closes, a pop-up
+# menu by its value and each row that Down chooses in it, open or closed, the toolbar as a tool
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
 # browsers' buttons and the eyes beside the passwords as buttons that the tools press, their press answered at once;
 # the letters that BackSpace rubs out of the code field told as themselves; a Tab round of the detail
 # screens, the registration window, the script manager and the login window, and the page keys of the preferences,
-# stop only where a screen reader can tell the stop; the items of the menus read by their captions, with their keys apart.
+# stop only where a screen reader can tell the stop; the items of the menus read by their captions, with their keys apart,
+# and the menus told as menus as they open.
 # A field, a password, a text area, the code field and the script help tell the character, word, sentence and line at
 # every offset at once, and a password none of them; what a field tells as it is typed in and selected holds its last
 # character.
@@ -116,6 +117,9 @@ holds "$main_window" "${everywhere[@]}" tree tool-bar radio-buttons toggle-butto
 reader checked "$main_window" 'Show Detail View' || faults+=("the detail view's button")
 reader count "$main_window"
 menus "$main_window"
+# The menus of the bar are told as menus as they open and as the keys go from one to the next, and leaving them tells
+# where the focus is back.
+output=$(reader menus-told "$main_window" alt+f 2>&1) || faults+=("$output")
 # The record browser's buttons step through the records when the tools press them.
 reader browse "$main_window" || faults+=("the record browser of the main window")
 stops Tab
@@ -211,6 +215,8 @@ reader reach Tab 'combo box' Status
 xdotool key Down
 reader chooses Down || faults+=("Down in the pop-up menu Status")
 reader chooses Down || faults+=("Down again in the pop-up menu Status")
+# Its open list tells each row that Down comes to while the keys are heard first, as a screen reader hears them.
+output=$(reader chooses-open 2>&1) || faults+=("$output")
 xdotool key Escape
 sleep 1
 xdotool key ctrl+1

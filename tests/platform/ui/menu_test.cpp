@@ -1,10 +1,13 @@
 #include "blank_window.h"
+#include "support/ui/accessibility_events.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 class Menus : public BlankWindow {
 protected:
@@ -309,7 +312,8 @@ void readItems(QAccessibleInterface& node, std::vector<std::array<std::string, 3
 } // namespace
 
 // The menus show an item's key after a tab in its text; the tools read the caption alone as its name, with the key as
-// the key that runs it. They read both as a tab and the key in the name.
+// the key that runs it, third of the keys that they take: the access key, the path of access keys, the key. They read
+// both as a tab and the key in the name, and a screen reader speaks no key that comes first.
 TEST_F(Menus, AnItemReadsToTheAssistiveToolsByItsCaptionWithItsKeyApart)
 {
     bar->find("EditMenu")->addItem("Salt & Pepper", "Salt")->SetShortcut("Cmd+Shift+K");
@@ -319,18 +323,18 @@ TEST_F(Menus, AnItemReadsToTheAssistiveToolsByItsCaptionWithItsKeyApart)
     std::vector<std::array<std::string, 3>> read;
     readItems(*reader, read);
     const std::vector<std::array<std::string, 3>> wanted = {
-        {"Edit", "", ""},
-        {"Copy", "Ctrl+C", "Ctrl+C"},
-        {"Paste", "Ctrl+V", "Ctrl+V"},
-        {"Salt & Pepper", "Ctrl+Shift+K", "Ctrl+Shift+K"},
+        {"Edit", "Alt+E;;", ""},
+        {"Copy", "Alt+C;;Ctrl+C", "Ctrl+C"},
+        {"Paste", ";;Ctrl+V", "Ctrl+V"},
+        {"Salt & Pepper", ";;Ctrl+Shift+K", "Ctrl+Shift+K"},
         {"Fish && Chips and more", "", ""},
         {"More", "", ""},
-        {"Cancel", "Ctrl+E", "Ctrl+E"},
+        {"Cancel", ";;Ctrl+E", "Ctrl+E"},
         {"Sub", "", ""},
-        {"Deep", "Alt+N", "Alt+N"},
-        {"File", "", ""},
-        {"Close", "Ctrl+W", "Ctrl+W"},
-        {"Quit", "Ctrl+Q", "Ctrl+Q"},
+        {"Deep", ";;Alt+N", "Alt+N"},
+        {"File", "Alt+F;;", ""},
+        {"Close", ";;Ctrl+W", "Ctrl+W"},
+        {"Quit", ";;Ctrl+Q", "Ctrl+Q"},
     };
     EXPECT_EQ(read, wanted);
     // Without a key, the tools tell the access key.
@@ -343,5 +347,46 @@ TEST_F(Menus, AnItemReadsToTheAssistiveToolsByItsCaptionWithItsKeyApart)
     QAccessibleInterface* item = QAccessible::queryAccessibleInterface(&own)->child(0);
     EXPECT_EQ(item->text(QAccessible::Name), "Undo");
     EXPECT_EQ(item->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
-              QStringList{"Ctrl+Z"});
+              (QStringList{"Alt+U", "", "Ctrl+Z"}));
+}
+
+// A menu reads as a menu named by the item that opens it and held by that item, or, popped up on its own, by the
+// window over which it opens, where the tools look for it; an item that opens a submenu reads as closed until it
+// shows.
+TEST_F(Menus, AMenuReadsByItsNameHeldByWhatOpensIt)
+{
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(window->shell()->findChild<QMenuBar*>());
+    ASSERT_TRUE(reader);
+    QAccessibleInterface* title = reader->child(1);
+    QAccessibleInterface* menu = title->child(0);
+    ASSERT_TRUE(menu);
+    emit static_cast<QMenu*>(menu->object())->aboutToShow();
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(nameOf(*menu), "More");
+    EXPECT_EQ(menu->parent(), title);
+    EXPECT_EQ(title->indexOfChild(menu), 0);
+    EXPECT_FALSE(title->state().expandable) << "a title of the bar would be read as expanded before each item";
+    QAccessibleInterface* sub = menu->child(1);
+    ASSERT_EQ(nameOf(*sub), "Sub");
+    EXPECT_TRUE(sub->state().expandable && sub->state().collapsed && sub->state().hasPopup);
+    EXPECT_EQ(nameOf(*sub->child(0)), "Sub");
+    EXPECT_EQ(sub->child(0)->parent(), sub);
+
+    const auto popUp = makeRef<DesktopMenuItem>("Folder");
+    popUp->addItem("New …", "New");
+    popUp->addItem("Rename …", "Rename");
+    std::string held;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(shown);
+        QAccessibleInterface* open = QAccessible::queryAccessibleInterface(shown);
+        QAccessibleInterface* holder = open->parent();
+        const int at = holder->indexOfChild(open);
+        held = nameOf(*open) + (holder->object() == window->shell() ? " in the window" : " elsewhere") +
+               (at >= 0 && holder->child(at) == open ? " that holds it, " : " that does not hold it, ") +
+               nameOf(*open->child(1));
+        shown->close();
+    });
+    popUp->PopUp(10, 10);
+    EXPECT_EQ(held, "Folder in the window that holds it, Rename …");
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/accessibility/combo_accessible.h"
 #include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/accessibility/drawn_accessible.h"
+#include "platform/ui/accessibility/event_gate.h"
 #include "platform/ui/accessibility/list_accessible.h"
 #include "platform/ui/accessibility/page_accessible.h"
 #include "platform/ui/accessibility/text_accessible.h"
@@ -41,6 +42,31 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.modal = widget()->isModal();
         return state;
+    }
+
+    // A pop-up menu open over the window is one of its children. The toolkit leaves menus out of a window's children
+    // and pop-ups out of the application's, and a screen reader takes a menu that no parent holds for one that has
+    // gone, and says nothing of it.
+    int childCount() const override
+    {
+        return QAccessibleWidget::childCount() + int(menus::popUpsOver(*widget()).size());
+    }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        if (index < own)
+            return QAccessibleWidget::child(index);
+        const QList<QMenu*> shown = menus::popUpsOver(*widget());
+        return index - own < shown.size() ? QAccessible::queryAccessibleInterface(shown[index - own]) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int own = QAccessibleWidget::indexOfChild(child);
+        const qsizetype menu =
+            own < 0 && child ? menus::popUpsOver(*widget()).indexOf(qobject_cast<QMenu*>(child->object())) : -1;
+        return menu < 0 ? own : QAccessibleWidget::childCount() + int(menu);
     }
 };
 
@@ -151,6 +177,7 @@ void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(makeInterface);
+        installEventGate();
         return true;
     }();
     (void)installed;

@@ -1,12 +1,15 @@
 #include "platform/ui/menus/menu_accessible.h"
 
 #include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStyle>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,6 +120,14 @@ public:
         state.disabled = m_action->isSeparator() || !m_action->isEnabled();
         state.checkable = m_action->isCheckable();
         state.checked = m_action->isChecked();
+        // An item that opens a submenu reads as closed or open; a title of the bar, which the tools read as the
+        // holder of the menu that it opens, does not, or a reader would say "expanded" before each of its items.
+        if (submenu() && !qobject_cast<QMenuBar*>(m_owner)) {
+            state.hasPopup = true;
+            state.expandable = true;
+            state.expanded = submenu()->isVisible();
+            state.collapsed = !state.expanded;
+        }
         return state;
     }
 
@@ -148,11 +159,13 @@ public:
             menu->setActiveAction(m_action);
     }
 
-    // The key that runs the item, as a reader speaks it after the name.
+    // The keys as the tools take them: the access key, the path of access keys, which is left empty, and the key that
+    // runs the item, which a reader speaks after its name only in that third place.
     QStringList keyBindingsForAction(const QString&) const override
     {
         const QString keys = shownTextOf(*m_action).keys;
-        return keys.isEmpty() ? QStringList() : QStringList{keys};
+        const QString access = accessKey();
+        return keys.isEmpty() && access.isEmpty() ? QStringList() : QStringList{access, QString(), keys};
     }
 
 private:
@@ -169,10 +182,69 @@ private:
     QPointer<QWidget> m_owner;
 };
 
+bool opensFromAnotherMenu(const QMenu& menu)
+{
+    const QList<QObject*> holders = menu.menuAction()->associatedObjects();
+    return std::ranges::any_of(holders, [&menu](QObject* holder) {
+        return holder != &menu && (qobject_cast<QMenu*>(holder) || qobject_cast<QMenuBar*>(holder));
+    });
+}
+
+// A menu, held by what the tools find it in: the item that opens it in a bar or another menu, or for a pop-up the
+// window over which it opens. The toolkit's own reads a menu of the bar as a child of the bar, which holds only the
+// titles, and a pop-up as a child of the application, which holds no pop-ups; a screen reader takes a menu that its
+// parent does not hold for one that has gone, and says nothing of it.
+class MenuAccessible : public QAccessibleWidget {
+public:
+    explicit MenuAccessible(QMenu& menu) : QAccessibleWidget(&menu, QAccessible::PopupMenu) {}
+
+    QAccessibleInterface* parent() const override
+    {
+        if (opensFromAnotherMenu(menu()))
+            return QAccessible::queryAccessibleInterface(menu().menuAction());
+        QWidget* over = widget()->parentWidget();
+        return QAccessible::queryAccessibleInterface(over ? static_cast<QObject*>(over->window()) : qApp);
+    }
+    int childCount() const override { return int(menu().actions().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAction*> items = menu().actions();
+        return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(menu().actions().indexOf(qobject_cast<QAction*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAction* item = menu().actionAt(menu().mapFromGlobal(QPoint(x, y)));
+        return item && !item->isSeparator() ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    }
+
+private:
+    QMenu& menu() const { return *static_cast<QMenu*>(widget()); }
+};
+
 } // namespace
+
+QList<QMenu*> menus::popUpsOver(const QWidget& window)
+{
+    QList<QMenu*> shown;
+    for (QMenu* menu : window.findChildren<QMenu*>())
+        if (menu->isVisible() && !opensFromAnotherMenu(*menu) && menu->parentWidget()->window() == &window)
+            shown.append(menu);
+    return shown;
+}
+
+QString menus::spokenCaption(const QAction& action)
+{
+    return shownTextOf(action).caption;
+}
 
 QAccessibleInterface* menus::makeItemReader(QObject* object)
 {
+    if (auto* menu = qobject_cast<QMenu*>(object))
+        return new MenuAccessible(*menu);
     auto* action = qobject_cast<QAction*>(object);
     if (!action)
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/menus/menu_accessible.h"
 #include "platform/ui/menus/menu_dispatch.h"
 
 #include <QtWidgets>
@@ -38,6 +39,12 @@ void describe(QAction& action, const DesktopMenuItem& item)
         action.setIcon(QPixmap::fromImage(item.Icon()->image()));
 }
 
+// A menu reads to the tools by the caption of the item that opens it, as they tell it when it opens.
+void nameAfterItsItem(QMenu& menu)
+{
+    menu.setAccessibleName(menus::spokenCaption(*menu.menuAction()));
+}
+
 void fill(QMenu& view, const DesktopMenuItem& menu, const Chosen& chosen)
 {
     qDeleteAll(view.findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
@@ -48,6 +55,7 @@ void fill(QMenu& view, const DesktopMenuItem& menu, const Chosen& chosen)
             auto* submenu = new QMenu(&view);
             fill(*submenu, *item, chosen);
             describe(*view.addMenu(submenu), *item);
+            nameAfterItsItem(*submenu);
         } else {
             QAction* action = view.addAction(QString());
             describe(*action, *item);
@@ -81,6 +89,7 @@ void MenuBarView::showTitles()
         const auto known = std::find_if(previous.begin(), previous.end(), [&](auto& old) { return old.item == item; });
         m_titles.push_back({item, known == previous.end() ? makeMenu(item) : std::exchange(known->menu, nullptr)});
         describe(*m_titles.back().menu->menuAction(), *item);
+        nameAfterItsItem(*m_titles.back().menu);
     }
     for (const Title& gone : previous) {
         if (gone.menu) {
@@ -115,12 +124,17 @@ void MenuBarView::choose(const Ref<DesktopMenuItem>& item)
 Ref<DesktopMenuItem> menus::askForItem(const DesktopMenuItem& menu, QPoint screenPoint)
 {
     Ref<DesktopMenuItem> choice;
-    QMenu view;
-    fill(view, menu, [&choice](const Ref<DesktopMenuItem>& item) { choice = item; });
-    if (!view.isEmpty()) {
-        widgets::keepAbove(view, widgets::frontWidget());
-        view.exec(screenPoint);
+    // A child of the window in front, where the assistive tools look for it, which may close while it is open.
+    QWidget* front = widgets::frontWidget();
+    const QPointer<QMenu> view = new QMenu(front);
+    fill(*view, menu, [&choice](const Ref<DesktopMenuItem>& item) { choice = item; });
+    describe(*view->menuAction(), menu);
+    nameAfterItsItem(*view);
+    if (!view->isEmpty()) {
+        widgets::keepAbove(*view, front);
+        view->exec(screenPoint);
     }
+    delete view.data();
     DesktopControl::suppressContextualMenu();
     return choice;
 }

@@ -1,0 +1,210 @@
+#include "platform/ui/accessibility/event_gate.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// Time for a screen reader to take the focus of a menu that opens before the focus of its first item comes, which it
+// would otherwise take instead.
+constexpr int kItemAfterMenuMilliseconds = 250;
+
+// The connection, the paths and the interface by which the toolkit's bridge speaks to the tools on their bus.
+constexpr char kBridgeConnection[] = "a11y";
+constexpr char kObjectPath[] = "/org/a11y/atspi/accessible/";
+constexpr char kRootPath[] = "/org/a11y/atspi/accessible/root";
+constexpr char kObjectEvents[] = "org.a11y.atspi.Event.Object";
+
+QAccessible::UpdateHandler g_next = nullptr;
+// The menu told as opened in this turn of the event loop, and the item that it made current, which is told later.
+QPointer<QMenu> g_opening;
+struct HeldItem {
+    QPointer<QMenu> menu;
+    int child = -1;
+};
+HeldItem g_held;
+
+void gate(QAccessibleEvent* event);
+void tellWhereTheKeysAre();
+
+// The menu bar whose title was the last focus told. Escape out of its menus gives the keys back to the window without
+// moving the window's focus, and the toolkit tells the bar's title last, which a screen reader would go on reading
+// as where the keys are. The bar is drawn again whenever its highlight changes.
+class BarWatch : public QObject {
+public:
+    void watch(QMenuBar* bar)
+    {
+        if (m_bar == bar)
+            return;
+        stop();
+        m_bar = bar;
+        if (bar)
+            bar->installEventFilter(this);
+    }
+    void stop()
+    {
+        if (m_bar)
+            m_bar->removeEventFilter(this);
+        m_bar = nullptr;
+    }
+    // The bar has let the keys go once it highlights no title and no menu is open.
+    bool letGo() const { return m_bar && !m_bar->activeAction() && !QApplication::activePopupWidget(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] {
+                if (letGo()) {
+                    stop();
+                    tellWhereTheKeysAre();
+                }
+            });
+        return false;
+    }
+
+private:
+    QPointer<QMenuBar> m_bar;
+};
+BarWatch& barWatch()
+{
+    static auto* watch = new BarWatch;
+    return *watch;
+}
+
+void pass(QAccessibleEvent* event)
+{
+    if (g_next)
+        return g_next(event);
+    // With no handler installed the toolkit hands the event to its bridge.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(gate);
+}
+
+// An item of a menu, a menu, the menu bar or anything in a pop-up window, as a combo box's list.
+bool belongsToMenus(QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return true;
+    if (qobject_cast<QMenuBar*>(widget))
+        return true;
+    const QWidget* window = widget->window();
+    return window && window->windowType() == Qt::Popup;
+}
+
+void tellHeldItem()
+{
+    const HeldItem held = std::exchange(g_held, {});
+    if (!held.menu || !held.menu->isVisible())
+        return;
+    QAccessibleEvent focus(held.menu.data(), QAccessible::Focus);
+    focus.setChild(held.child);
+    pass(&focus);
+}
+
+// The menu by its name, before its first item.
+void tellOpened(QMenu& menu)
+{
+    g_opening = &menu;
+    g_held = {};
+    QTimer::singleShot(0, &menu, [] { g_opening = nullptr; });
+    QAccessibleEvent focus(&menu, QAccessible::Focus);
+    pass(&focus);
+}
+
+// Returns false where the focus is not told.
+bool tellFocus(QAccessibleEvent& event)
+{
+    if (QApplication::activePopupWidget() && !belongsToMenus(event.object()))
+        return false;
+    auto* menu = qobject_cast<QMenu*>(event.object());
+    if (menu && menu == g_opening && event.child() >= 0) {
+        g_held = {menu, event.child()};
+        QTimer::singleShot(kItemAfterMenuMilliseconds, menu, tellHeldItem);
+        return false;
+    }
+    g_held = {};
+    barWatch().watch(qobject_cast<QMenuBar*>(event.object()));
+    return true;
+}
+
+// The control that has the keys, or its part that has the focus, as a list's row.
+void tellWhereTheKeysAre()
+{
+    QWidget* focus = QApplication::focusWidget();
+    QAccessibleInterface* control = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+    QAccessibleInterface* part = control ? control->focusChild() : nullptr;
+    if (QAccessibleInterface* told = part ? part : control) {
+        QAccessibleEvent back(told, QAccessible::Focus);
+        pass(&back);
+    }
+}
+
+// A reference to a node on the tools' bus: the bridge's name there and the node's path.
+QVariant reference(const QDBusConnection& bus, const QString& path)
+{
+    QDBusArgument argument;
+    argument.beginStructure();
+    argument << bus.baseService() << QDBusObjectPath(path);
+    argument.endStructure();
+    return QVariant::fromValue(argument);
+}
+
+// As the bridge tells a change of state: the state's name, whether it is on, and the node, from this application.
+void tellExpanded(QAccessibleInterface* node)
+{
+    QDBusConnection bus(QString::fromLatin1(kBridgeConnection));
+    if (!node || !bus.isConnected())
+        return;
+    const QString path = QString::fromLatin1(kObjectPath) + QString::number(QAccessible::uniqueId(node));
+    QDBusMessage signal = QDBusMessage::createSignal(path, QString::fromLatin1(kObjectEvents), "StateChanged");
+    signal.setArguments({QStringLiteral("expanded"), int(node->state().expanded), 0,
+                         QVariant::fromValue(QDBusVariant(reference(bus, path))),
+                         reference(bus, QString::fromLatin1(kRootPath))});
+    bus.send(signal);
+}
+
+void gate(QAccessibleEvent* event)
+{
+    switch (event->type()) {
+    case QAccessible::Focus:
+        if (tellFocus(*event))
+            pass(event);
+        return;
+    case QAccessible::PopupMenuStart:
+        pass(event);
+        if (auto* menu = qobject_cast<QMenu*>(event->object()))
+            tellOpened(*menu);
+        return;
+    case QAccessible::StateChanged: {
+        pass(event);
+        const QAccessible::State changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+        if (changed.expanded || changed.collapsed)
+            tellExpanded(event->accessibleInterface());
+        return;
+    }
+    default: pass(event);
+    }
+}
+
+} // namespace
+
+void accessibility::installEventGate()
+{
+    static const bool installed = [] {
+        g_next = QAccessible::installUpdateHandler(gate);
+        return true;
+    }();
+    (void)installed;
+}
