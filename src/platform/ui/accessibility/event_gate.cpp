@@ -123,6 +123,21 @@ void tellOpened(QMenu& menu)
     pass(&focus);
 }
 
+// A submenu closed by Left leaves the keys on the item that opened it, of which the toolkit tells nothing. Looked at
+// once the event loop turns, when a choice or Escape that closes all the menus has closed the holder too.
+void tellClosed(QMenu& menu)
+{
+    QTimer::singleShot(
+        0, &menu, [submenu = &menu, holder = QPointer<QMenu>(qobject_cast<QMenu*>(menu.parentWidget()))] {
+            QAction* opener = holder && QApplication::activePopupWidget() == holder ? holder->activeAction() : nullptr;
+            if (!opener || opener->menu() != submenu)
+                return;
+            QAccessibleEvent focus(holder.data(), QAccessible::Focus);
+            focus.setChild(int(holder->actions().indexOf(opener)));
+            pass(&focus);
+        });
+}
+
 // Returns false where the focus is not told.
 bool tellFocus(QAccessibleEvent& event)
 {
@@ -186,6 +201,11 @@ void gate(QAccessibleEvent* event)
         pass(event);
         if (auto* menu = qobject_cast<QMenu*>(event->object()))
             tellOpened(*menu);
+        return;
+    case QAccessible::PopupMenuEnd:
+        pass(event);
+        if (auto* menu = qobject_cast<QMenu*>(event->object()))
+            tellClosed(*menu);
         return;
     case QAccessible::StateChanged: {
         pass(event);

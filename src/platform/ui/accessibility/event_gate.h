@@ -2,7 +2,8 @@
 // tells wrongly or not at all of menus and of what opens and closes is mended once, for every control:
 // - a menu that opens, of the menu bar, a submenu or a pop-up, is told as the focus by its name before the item that
 //   the toolkit makes current with it, which follows a moment later: a screen reader that hears two focus events at
-//   once speaks only the last, and would never say which menu is open;
+//   once speaks only the last, and would never say which menu is open; a submenu that closes gives the focus back to
+//   the item that opened it;
 // - while a menu has the keys, no control outside it is told as having the focus: the toolkit gives the focus back to
 //   the window's field each time the keys go from one menu of the bar to the next, and tells the tools so, though the
 //   keys stay in the menus; and once the menus let the keys go, where they are is told;
