@@ -102,9 +102,8 @@ void WindowKeyword::addRenamePage()
 
 void WindowKeyword::addButtons()
 {
-    // Return presses the page's button and Escape cancels, so that the keyboard alone finishes the dialog.
+    // Escape cancels, and Return adds or renames (see prepare), so that the keyboard alone finishes the dialog.
     imPushButtonOK = add<DesktopButton>({"imPushButtonOK", {20, 161, 120, 22}, Lock::LT, arbStrings::ARB_OK()});
-    imPushButtonOK->SetDefault(true);
     imPushButtonOK->Pressed.connect([this] { accept(); });
     const auto cancel =
         add<DesktopButton>({"imPushButtonCancel", {317, 161, 120, 22}, Lock::LT, arbStrings::ARB_Cancel4()});
@@ -116,6 +115,8 @@ void WindowKeyword::prepare(Page page)
 {
     imPagePanel1->SetSelectedPanelIndex(int(page));
     imPushButtonOK->SetEnabled(page != Page::add && m_folder);
+    // A folder is deleted only by a press of Delete itself, never by a Return meant for something else.
+    imPushButtonOK->SetDefault(page == Page::add || page == Page::rename);
     if (page == Page::add) {
         imPushButtonOK->SetCaption(imStrings::imDB_KeywordButtonCaptionAdd());
     } else if (page == Page::rename) {

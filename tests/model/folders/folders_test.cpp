@@ -120,6 +120,13 @@ TEST_F(Folders, TheKeyboardFinishesTheDialog)
         press(Qt::Key_Space);
     });
     EXPECT_EQ(rows("SELECT parent_id FROM im_keyword_adr WHERE keyword = 'Staff'"), QStringList{"5"});
+
+    openDialog("Staff", "MenuKeywordDelete", [] {
+        press(Qt::Key_Return);
+        EXPECT_TRUE(find("imPushButtonOK")->Window()->Visible()) << "Return deleted the folder";
+        press(Qt::Key_Escape);
+    });
+    EXPECT_EQ(count("im_keyword_adr WHERE keyword = 'Staff'"), 1);
 }
 
 TEST_F(Folders, AFolderWhoseRecordsCannotBeCountedIsKept)
