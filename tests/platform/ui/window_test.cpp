@@ -235,6 +235,43 @@ TEST_F(Windows, TheWindowManagerIsToldOfTheMinimiseAndZoomButtonsThatAWindowHas)
     }
 }
 
+// Some window managers draw a minimise button on every dialog all the same. A minimise from the window system (as
+// that button sends it) is undone for a window made without the button, and kept for one that has it; the program's
+// own Minimize is kept for both.
+TEST_F(Windows, AWindowWithoutAMinimiseButtonComesBackWhenTheWindowSystemMinimisesIt)
+{
+    using Design = DesktopWindow::Design;
+    using Types = DesktopWindow::Types;
+    struct Case {
+        const char* name;
+        Design design;
+        bool staysMinimised;
+    };
+    const Case cases[] = {
+        {"document", Design{}, true},
+        {"document without it", Design{.hasMinimizeButton = false}, false},
+        {"sheet", Design{.type = Types::Sheet}, false},
+        {"modal dialog", Design{.type = Types::MovableModal}, false},
+    };
+    for (const auto& [name, design, staysMinimised] : cases) {
+        SCOPED_TRACE(name);
+        const auto shown = makeWindow<DesktopWindow>(design);
+        shown->Show();
+        settle();
+        // By the native window, which reports the new state back as the window system does.
+        shown->shell()->windowHandle()->setWindowState(Qt::WindowMinimized);
+        settle();
+        EXPECT_EQ(shown->IsMinimized(), staysMinimised);
+        EXPECT_EQ(shown->shell()->isMinimized(), staysMinimised);
+
+        shown->Restore();
+        shown->Minimize();
+        settle();
+        EXPECT_TRUE(shown->IsMinimized());
+        shown->closeWithoutAsking();
+    }
+}
+
 // Showing waits for the window system to expose the window, which paints it whole; it is not painted a second time.
 // The start hands over how to make its icon, which is made once, as the next window is shown, and carried from then on.
 TEST_F(Windows, AnIconThatIsMadeLaterIsMadeOnceAsTheNextWindowIsShown)

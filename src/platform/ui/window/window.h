@@ -228,6 +228,8 @@ private:
     // without end, the kept windows shown again above each in turn and so hardly ever on the screen.
     void takeKeptWindowsAbove();
     void noteState(Qt::WindowStates state);
+    // Whether the window manager was asked for a minimise button.
+    bool hasMinimizeButton() const;
     void noteFrame(const QRect& frame);
     void moveFocusTo(DesktopControl* control, Qt::FocusReason reason);
     void noteFocus(DesktopControl* control);
@@ -252,6 +254,7 @@ private:
     bool m_wasShown = false;
     bool m_askingToClose = false;
     bool m_keptAboveDocuments = false;
+    bool m_minimizing = false;
     // Shown again above another document window just now: the keyboard, if the window system gives it, goes back.
     QDeadlineTimer m_reshownAbove;
 };

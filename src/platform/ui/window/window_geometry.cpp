@@ -125,7 +125,13 @@ void DesktopWindow::SetMaximumHeight(int height)
 
 void DesktopWindow::Minimize()
 {
+    const QScopedValueRollback asked(m_minimizing, true);
     m_shell->minimize();
+}
+
+bool DesktopWindow::hasMinimizeButton() const
+{
+    return m_design.type == Types::Document && m_design.hasMinimizeButton;
 }
 
 // The window manager answers later, and for a hidden window not at all, so the size is worked out here.
@@ -159,6 +165,18 @@ void DesktopWindow::noteState(Qt::WindowStates state)
     const Qt::WindowStates previous = std::exchange(m_state, state);
     if (previous == state)
         return;
+    // Some window managers draw a minimise button on every dialog, whatever the window asks for, and a modal one
+    // minimised takes the windows beneath it along: the program would vanish from a desktop without a task bar. A
+    // window made without the button comes straight back; the program itself may still minimise it.
+    if ((state & Qt::WindowMinimized) && !(previous & Qt::WindowMinimized) && !hasMinimizeButton() && !m_minimizing) {
+        QMetaObject::invokeMethod(
+            m_shell,
+            [alive = refTo(this), previous] {
+                if (!alive->isClosed() && alive->IsMinimized())
+                    alive->m_shell->setWindowState(previous);
+            },
+            Qt::QueuedConnection);
+    }
     if (state == Qt::WindowNoState && m_normalFrame.isValid())
         setFrame(std::exchange(m_normalFrame, {}));
     deliver([&] {
