@@ -240,6 +240,36 @@ TEST_F(PersonalSettings, KeepAnAnswerThatAnotherProgramWritesJustBeforeTheListIs
     }
 }
 
+// A write of the list that fails leaves the file as it was, and memory takes that as stored: the next write finds
+// nobody else's change there and keeps what the user answered since.
+TEST_F(PersonalSettings, KeepAnAnswerWhoseWriteFailedForTheNextWrite)
+{
+    for (const bool inPassing : {true, false}) {
+        const QString mine = inPassing ? "im_MineInPassing" : "im_MineAtTheEnd";
+        const auto running = loaded();
+        running->scriptTrust.setAnswer("im_Kept", true);
+        ASSERT_TRUE(running->Save());
+        running->scriptTrust.setAnswer(mine, true);
+        {
+            const FailingStatement failure(*running->SupportDB, FailingStatement::kEvery, "INSERT");
+            if (inPassing) {
+                ASSERT_TRUE(running->SaveSetting("ScriptTrust"));
+                running->MakeWaitingWrites();
+            } else {
+                EXPECT_FALSE(running->Save());
+            }
+        }
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Settings not saved"))) << inPassing;
+        EXPECT_EQ(loaded()->scriptTrust.answerFor(mine), std::nullopt) << inPassing;
+
+        ASSERT_TRUE(running->Save());
+        EXPECT_EQ(running->scriptTrust.answerFor(mine), true) << inPassing;
+        const auto next = loaded();
+        EXPECT_EQ(next->scriptTrust.answerFor(mine), true) << inPassing;
+        EXPECT_EQ(next->scriptTrust.answerFor("im_Kept"), true) << inPassing;
+    }
+}
+
 TEST_F(PersonalSettings, ReadRowsLenientlyAndRepairAnOldColumnTable)
 {
     loaded()->SupportDB->ExecuteScript(

@@ -365,6 +365,12 @@ void ScriptTrust::resealed(const Resealing& written)
     m_storedText = sealedText(m_asStored);
 }
 
+void ScriptTrust::notResealed(const Resealing& attempted)
+{
+    m_asStored = attempted.m_base;
+    m_storedText = attempted.m_readOver.value_or(QString());
+}
+
 QString ScriptTrust::sealed() const
 {
     return sealedText(held());

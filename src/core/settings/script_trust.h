@@ -82,6 +82,10 @@ public:
     // Once that write has been made: memory takes in what the other program had written meanwhile, and keeps what it
     // changed itself since.
     void resealed(const Resealing& written);
+    // Once that write has failed: the file still holds the row that it was to write over, and memory takes that as
+    // stored again. Held as written, the next write would read the row as another program's and undo with it what
+    // memory changed since.
+    void notResealed(const Resealing& attempted);
     // What a sealed text holds, or nothing if it cannot be opened.
     static std::optional<QString> opened(const QString& sealed);
 

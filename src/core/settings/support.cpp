@@ -246,6 +246,8 @@ imSupport::Write imSupport::saving(std::function<void()> failed, std::function<v
                 std::rethrow_exception(failure);
         } catch (const RuntimeException& error) {
             im::imMessageBox(*failedStep + ' ' + error.Message + im::nl1() + arbStrings::Settings_not_saved());
+            if (trust)
+                scriptTrust.notResealed(*trust);
             if (failed)
                 failed();
             return;
@@ -303,6 +305,8 @@ bool imSupport::SaveSetting(const QString& name)
                 [this, trust, told](const std::exception_ptr& failure) {
                     if (trust && !failure)
                         scriptTrust.resealed(*trust);
+                    else if (trust)
+                        scriptTrust.notResealed(*trust);
                     told(failure);
                 }};
     });
