@@ -9,6 +9,8 @@
 #include "platform/base/language_order.h"
 #include "platform/sql/database.h"
 
+#include <QRegularExpression>
+
 namespace lists {
 namespace {
 
@@ -59,8 +61,20 @@ QString completeOrder(const QString& order, const Database* scanning, const QStr
 {
     if (order.isEmpty())
         return {};
-    QStringList terms = termsOf(order);
-    terms << "id";
+    // A term that repeats an earlier one orders nothing more, as where a header's column is already among the terms
+    // or the order already ends in the id that settles equal rows: each is asked once.
+    static const QRegularExpression kDirection("\\s+(ASC|DESC)$", QRegularExpression::CaseInsensitiveOption);
+    QStringList asked = termsOf(order);
+    asked << "id";
+    QStringList terms;
+    QStringList expressions;
+    for (const QString& term : asked) {
+        const QString expression = term.trimmed().remove(kDirection);
+        if (!expressions.contains(expression, Qt::CaseInsensitive)) {
+            expressions << expression;
+            terms << term;
+        }
+    }
     // A read by a scan and a sort orders the names by the collation rather than by their keys: it is read again
     // after another program's write, whose rows wait for their keys until the next fill.
     for (QString& term : terms)

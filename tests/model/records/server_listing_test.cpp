@@ -358,6 +358,35 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
 // sorts in a fraction of the time. The first page and the whole list are those of the list's statement, and the first
 // row is selected, also where records that sort first came meanwhile, where most of the rows up to that text went,
 // so that fewer than a page are left there, and in the other direction.
+// Each statement of a long list, the window's and its reader's, asks for the order of its rows once by each term: the
+// id that settles equal names comes last, and only once, and a header click on the column of the first name term
+// puts it first but not twice.
+TEST_F(ServerListing, ALongListsStatementsOrderByTheIdOnce)
+{
+    addAddresses(kLongList);
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    settle();
+    QStringList orders;
+    {
+        const StatementsNoted noted(scratch().connect());
+        listAll();
+        idsOnceFilled();
+        lists::clickHeader(list(), 0);
+        idsOnceFilled();
+        orders = rows("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE CONVERT(argument USING "
+                      "utf8mb4) LIKE '%FROM im_addresses%ORDER BY%' AND CONVERT(argument USING utf8mb4) NOT LIKE "
+                      "'%general_log%'");
+    }
+    ASSERT_FALSE(orders.isEmpty());
+    for (const QString& statement : orders) {
+        const QString order = statement.section(" ORDER BY ", -1).section(" LIMIT ", 0, 0).trimmed();
+        QStringList terms = order.split(", ");
+        EXPECT_EQ(terms.last(), "id") << statement.toStdString();
+        terms.removeDuplicates();
+        EXPECT_EQ(terms.join(", "), order) << statement.toStdString();
+    }
+}
+
 TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheLastOnesEnded)
 {
     addAddresses(kLongList);
