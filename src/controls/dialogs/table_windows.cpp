@@ -52,7 +52,11 @@ void imLoadInfoRows(DesktopListBox& list)
 } // namespace
 
 WindowRecordsetViewer::WindowRecordsetViewer(const Ref<RowSet>& rows)
-    : DesktopWindow({.title = "Recordset", .size = {954, 438}, .type = Types::Sheet, .resizeable = true})
+    : DesktopWindow({.title = "Recordset",
+                     .size = {954, 438},
+                     .type = Types::Sheet,
+                     .resizeable = true,
+                     .hasMinimizeButton = true})
 {
     lbRecordset = addTable(*this, "lbRecordset", {20, 52, 914, 334}, rows ? rows->ColumnNames() : QStringList());
     lbRecordset->AllowResizableColumns = true;
@@ -76,7 +80,8 @@ WindowInfo::WindowInfo()
                      .size = {733, 628},
                      .type = Types::Sheet,
                      .resizeable = true,
-                     .minimumSize = {630, 330}})
+                     .minimumSize = {630, 330},
+                     .hasMinimizeButton = true})
 {
     addConnectionFields();
     const auto list = addTable(*this, "lbInfo", {20, 72, 693, 510}, {"key", "value"});

@@ -142,7 +142,8 @@ WindowWeb::WindowWeb()
                      .size = {kDesignWidth, kDesignHeight},
                      .type = Types::Sheet,
                      .resizeable = true,
-                     .minimumSize = {kDesignWidth, kDesignHeight}})
+                     .minimumSize = {kDesignWidth, kDesignHeight},
+                     .hasMinimizeButton = true})
 {
     SetBackgroundColor(Qt::white);
     CreateControls();

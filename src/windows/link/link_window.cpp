@@ -79,6 +79,7 @@ WindowLinkClass::WindowLinkClass()
                                   .type = Types::Sheet,
                                   .resizeable = true,
                                   .minimumSize = {100, 100},
+                                  .hasMinimizeButton = true,
                                   .name = kLinkWindowName,
                                   .minimumGivesWay = true})
 {

@@ -75,6 +75,7 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
                      .type = Types::Sheet,
                      .resizeable = true,
                      .minimumSize = {630, 470},
+                     .hasMinimizeButton = true,
                      .name = name,
                      .minimumWidthGivesWay = true,
                      .narrowestWidth = kNarrowestWidth}),

@@ -23,6 +23,7 @@ WindowSendMailBCCClass::WindowSendMailBCCClass()
                      .type = Types::Sheet,
                      .resizeable = true,
                      .minimumSize = {kLeastWidth, 200},
+                     .hasMinimizeButton = true,
                      .name = "WindowSendMailBCCClass"})
 {
     lbBCC = add<DesktopListBox>({"lbBCC", {20, 51, 502, 193}, Lock::All, {}, {}, 0, {}, true, true, 0});

@@ -81,6 +81,7 @@ WindowSendMailClass::WindowSendMailClass()
                      .type = Types::MovableModal,
                      .resizeable = true,
                      .minimumSize = {kLeastWidth, 400},
+                     .hasMinimizeButton = true,
                      .name = "WindowSendMailClass",
                      .minimumWidthGivesWay = true,
                      .narrowestWidth = kNarrowestWidth}),

@@ -38,6 +38,7 @@ WindowSettings::WindowSettings()
     : DesktopWindow({.title = arbStrings::ARB_kalvora_pro_preferences(),
                      .size = kDesignSize,
                      .type = Types::Sheet,
+                     .hasMinimizeButton = true,
                      .name = "WindowSettings"}),
       imTmMailProbe(std::make_unique<Timer>(100))
 {

@@ -115,7 +115,8 @@ WindowUpdateLog::WindowUpdateLog()
                      .size = {700, 500},
                      .type = Types::Sheet,
                      .resizeable = true,
-                     .minimumSize = {500, 400}})
+                     .minimumSize = {500, 400},
+                     .hasMinimizeButton = true})
 {
     const auto close = addCloseButton(*this, {"PushButtonClose", {600, 460, 80, 20}, Lock::RB, arbStrings::Close()});
     const auto viewer = add<DesktopHTMLViewer>({"HTMLViewerUpdateLog", {0, 0, 700, 448}, Lock::All});

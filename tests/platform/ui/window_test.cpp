@@ -204,7 +204,7 @@ TEST_F(Windows, AHiddenWindowKnowsItsMaximizedSizeAndNeverFlashes)
 }
 
 // The window manager is told which of its buttons a window has: a document window may do without minimise and zoom;
-// a sheet, a modal dialog or a palette has neither.
+// a sheet or a modal dialog has a minimise button only where it asks for one, and never zoom; a palette has neither.
 TEST_F(Windows, TheWindowManagerIsToldOfTheMinimiseAndZoomButtonsThatAWindowHas)
 {
     using Design = DesktopWindow::Design;
@@ -221,8 +221,11 @@ TEST_F(Windows, TheWindowManagerIsToldOfTheMinimiseAndZoomButtonsThatAWindowHas)
         {"resizeable document without them",
          Design{.resizeable = true, .hasMinimizeButton = false, .hasZoomButton = false}, false, false},
         {"resizeable sheet", Design{.type = Types::Sheet, .resizeable = true}, false, false},
+        {"sheet with a minimise button", Design{.type = Types::Sheet, .hasMinimizeButton = true}, true, false},
         {"modal dialog", Design{.type = Types::MovableModal}, false, false},
-        {"palette", Design{.type = Types::Floating, .resizeable = true}, false, false},
+        {"modal dialog with a minimise button", Design{.type = Types::MovableModal, .hasMinimizeButton = true}, true,
+         false},
+        {"palette", Design{.type = Types::Floating, .hasMinimizeButton = true}, false, false},
     };
     for (const auto& [name, design, minimise, zoom] : cases) {
         SCOPED_TRACE(name);
@@ -251,6 +254,7 @@ TEST_F(Windows, AWindowWithoutAMinimiseButtonComesBackWhenTheWindowSystemMinimis
         {"document", Design{}, true},
         {"document without it", Design{.hasMinimizeButton = false}, false},
         {"sheet", Design{.type = Types::Sheet}, false},
+        {"sheet with it", Design{.type = Types::Sheet, .hasMinimizeButton = true}, true},
         {"modal dialog", Design{.type = Types::MovableModal}, false},
     };
     for (const auto& [name, design, staysMinimised] : cases) {

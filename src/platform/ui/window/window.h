@@ -42,9 +42,10 @@ public:
         QSize minimumSize = {64, 64};
         QSize maximumSize = {32000, 32000};
         bool hasCloseButton = true;
-        // A document window's buttons of the window manager: minimise, and zoom where it is resizeable. Other kinds
-        // of window have neither.
-        bool hasMinimizeButton = true;
+        // The buttons of the window manager: minimise, which a document window has unless it says otherwise and a
+        // sheet or a modal dialog only where it says so; and zoom, for a resizeable document window. Other kinds of
+        // window have neither.
+        std::optional<bool> hasMinimizeButton = {};
         bool hasZoomButton = true;
         QString name = {};
         // For a resizeable window whose boxes scroll by themselves: on a screen smaller than its minimum it shrinks
@@ -58,6 +59,13 @@ public:
         int narrowestWidth = 0;
         // Without it a floating window is a bare pop-up: no frame, no title, no buttons of the window manager.
         bool hasTitleBar = true;
+
+        bool minimizes() const
+        {
+            return type == Types::Document || type == Types::Sheet || type == Types::MovableModal
+                       ? hasMinimizeButton.value_or(type == Types::Document)
+                       : false;
+        }
     };
 
     // Hidden, and centred on the main screen.
@@ -228,8 +236,6 @@ private:
     // without end, the kept windows shown again above each in turn and so hardly ever on the screen.
     void takeKeptWindowsAbove();
     void noteState(Qt::WindowStates state);
-    // Whether the window manager was asked for a minimise button.
-    bool hasMinimizeButton() const;
     void noteFrame(const QRect& frame);
     void moveFocusTo(DesktopControl* control, Qt::FocusReason reason);
     void noteFocus(DesktopControl* control);

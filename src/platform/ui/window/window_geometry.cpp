@@ -129,11 +129,6 @@ void DesktopWindow::Minimize()
     m_shell->minimize();
 }
 
-bool DesktopWindow::hasMinimizeButton() const
-{
-    return m_design.type == Types::Document && m_design.hasMinimizeButton;
-}
-
 // The window manager answers later, and for a hidden window not at all, so the size is worked out here.
 void DesktopWindow::Maximize()
 {
@@ -168,7 +163,7 @@ void DesktopWindow::noteState(Qt::WindowStates state)
     // Some window managers draw a minimise button on every dialog, whatever the window asks for, and a modal one
     // minimised takes the windows beneath it along: the program would vanish from a desktop without a task bar. A
     // window made without the button comes straight back; the program itself may still minimise it.
-    if ((state & Qt::WindowMinimized) && !(previous & Qt::WindowMinimized) && !hasMinimizeButton() && !m_minimizing) {
+    if ((state & Qt::WindowMinimized) && !(previous & Qt::WindowMinimized) && !m_design.minimizes() && !m_minimizing) {
         QMetaObject::invokeMethod(
             m_shell,
             [alive = refTo(this), previous] {

@@ -19,10 +19,10 @@ Qt::WindowFlags flagsFor(const DesktopWindow::Design& design)
 {
     Qt::WindowFlags frame = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     frame.setFlag(Qt::WindowCloseButtonHint, design.hasCloseButton);
+    frame.setFlag(Qt::WindowMinimizeButtonHint, design.minimizes());
     switch (design.type) {
     case DesktopWindow::Types::Document:
         frame.setFlag(Qt::WindowMaximizeButtonHint, design.resizeable && design.hasZoomButton);
-        frame.setFlag(Qt::WindowMinimizeButtonHint, design.hasMinimizeButton);
         return Qt::Window | frame;
     case DesktopWindow::Types::MovableModal:
     case DesktopWindow::Types::Sheet: return Qt::Dialog | frame;
