@@ -205,6 +205,8 @@ TEST_F(Windows, AHiddenWindowKnowsItsMaximizedSizeAndNeverFlashes)
 
 // The window manager is told which of its buttons a window has: a document window may do without minimise and zoom;
 // a sheet or a modal dialog has a minimise button only where it asks for one, and never zoom; a palette has neither.
+// Some window managers draw a minimise button on every dialog all the same: a minimise from the window system, as that
+// button sends it, is undone for a window without the button. The program's own Minimize holds for every window.
 TEST_F(Windows, TheWindowManagerIsToldOfTheMinimiseAndZoomButtonsThatAWindowHas)
 {
     using Design = DesktopWindow::Design;
@@ -234,40 +236,14 @@ TEST_F(Windows, TheWindowManagerIsToldOfTheMinimiseAndZoomButtonsThatAWindowHas)
         EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), minimise);
         EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), zoom);
         EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-        shown->closeWithoutAsking();
-    }
-}
 
-// Some window managers draw a minimise button on every dialog all the same. A minimise from the window system (as
-// that button sends it) is undone for a window made without the button, and kept for one that has it; the program's
-// own Minimize is kept for both.
-TEST_F(Windows, AWindowWithoutAMinimiseButtonComesBackWhenTheWindowSystemMinimisesIt)
-{
-    using Design = DesktopWindow::Design;
-    using Types = DesktopWindow::Types;
-    struct Case {
-        const char* name;
-        Design design;
-        bool staysMinimised;
-    };
-    const Case cases[] = {
-        {"document", Design{}, true},
-        {"document without it", Design{.hasMinimizeButton = false}, false},
-        {"sheet", Design{.type = Types::Sheet}, false},
-        {"sheet with it", Design{.type = Types::Sheet, .hasMinimizeButton = true}, true},
-        {"modal dialog", Design{.type = Types::MovableModal}, false},
-    };
-    for (const auto& [name, design, staysMinimised] : cases) {
-        SCOPED_TRACE(name);
-        const auto shown = makeWindow<DesktopWindow>(design);
         shown->Show();
         settle();
         // By the native window, which reports the new state back as the window system does.
         shown->shell()->windowHandle()->setWindowState(Qt::WindowMinimized);
         settle();
-        EXPECT_EQ(shown->IsMinimized(), staysMinimised);
-        EXPECT_EQ(shown->shell()->isMinimized(), staysMinimised);
-
+        EXPECT_EQ(shown->IsMinimized(), minimise);
+        EXPECT_EQ(shown->shell()->isMinimized(), minimise);
         shown->Restore();
         shown->Minimize();
         settle();
