@@ -141,6 +141,16 @@ public:
     virtual bool SwitchAccountProcedures() = 0;
 };
 
+// A backend that keeps triggers of the program's own for what other clients write there, as the names of the records
+// that they insert or rename: made anew where the layout or the scripts that they follow have changed, and left as they
+// are where the login may not make triggers. Failures are logged, and leave the error state as it was.
+class IDBOwnTriggers {
+public:
+    virtual ~IDBOwnTriggers() = default;
+    // The statements that it ran.
+    virtual QStringList KeepOwnTriggers() = 0;
+};
+
 // A backend that opens and prepares its session by itself, in place of the schema check at login.
 class IDBManagedSession {
 public:

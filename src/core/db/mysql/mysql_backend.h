@@ -24,7 +24,8 @@ class imDB_MySQL : public StatementBackend,
                    public KeywordBatch,
                    public IDBDatabaseDownload,
                    public IDBLayoutMigration,
-                   public IDBGroupAccounts {
+                   public IDBGroupAccounts,
+                   public IDBOwnTriggers {
 public:
     imDB_MySQL();
     ~imDB_MySQL() override;
@@ -129,6 +130,10 @@ public:
     bool imCreateTriggers() override;
     // Only adds: `remove` is refused.
     bool imCreateIndexes(bool remove) override;
+    // The names of the records that other clients insert or rename, as the program's scripts make them: triggers on
+    // a MariaDB server, made by an account that may make triggers, after the login's own steps and after each change
+    // of the layout or of those scripts (mysql_record_texts.cpp).
+    QStringList KeepOwnTriggers() override;
     // Makes the whole schema in an empty database, for an account that may, with the default layout.
     bool CreateInitialSchema();
     // Copies the default rows from the layout template in one transaction: the screen fields alone, or all else with
@@ -346,6 +351,12 @@ private:
     QString ColumnSpec(const RowSet& field, const QString& columnName);
     bool SchemaIndex(const QString& table, const QString& index, const QString& columns, bool unique);
     bool SchemaTrigger(const QString& table, const QString& event, const QString& body);
+    // Whether the login may make and drop triggers on this server.
+    bool MayMakeTriggers();
+    // The statements that drop the record texts' triggers that name a column of the changes, each table's (without
+    // the prefix) statements, before a layout change runs them: it may take the column away. Throws
+    // DatabaseException.
+    QStringList RecordTextTriggersOn(const TextMap<QStringList>& changes);
     bool OpenDefaults(SQLiteDatabase& source);
     bool CopyDefaults(SQLiteDatabase& source, const QString& table, const QString& databaseGuid);
     // Whether the other connection reaches this server and this database.

@@ -418,10 +418,14 @@ bool imDB_MySQL::ApplyLayout(SQLiteDatabase& source, const QString& moduleName, 
 {
     MySQLDatabase& database = APIConnection();
     QStringList forward, undo, modules;
+    TextMap<QStringList> changes;
     for (const QString& module : SchemaModules()) {
         modules << SchemaLiteral(module);
+        const qsizetype planned = forward.size();
         if (!PlanLayout(module, forward, undo, isImport))
             return false;
+        if (forward.size() > planned)
+            changes[SchemaTarget(module)] = forward.mid(planned);
     }
     if (database
             .SelectSQL("SELECT 1 FROM " + kStage +
@@ -451,6 +455,10 @@ bool imDB_MySQL::ApplyLayout(SQLiteDatabase& source, const QString& moduleName, 
     qsizetype executed = 0;
     bool journaled = false, begun = false, committing = false;
     try {
+        // A trigger of the names that reads a column that changes goes first, as the change may take the column away;
+        // it is made anew after the change, from the layout that is then in place.
+        for (const QString& drop : RecordTextTriggersOn(changes))
+            database.ExecuteSQL(drop);
         journal.open(forward, undo);
         journaled = true;
         while (executed < forward.size()) {
@@ -568,6 +576,9 @@ bool imDB_MySQL::MigrateLayout(SQLiteDatabase& source, const QString& moduleName
         }
     };
     tidy(staged, "DROP TEMPORARY TABLE " + kStage);
+    // Under the lock, so that no other change of the layout comes between; also after a failure, which may have
+    // dropped them.
+    KeepOwnTriggers();
     tidy(locked, "DO RELEASE_LOCK(" + lock + u')');
     if (succeeded)
         ResetAPIError();

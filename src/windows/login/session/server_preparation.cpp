@@ -98,6 +98,8 @@ Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, cons
         }
         if (!isEmpty)
             offerAccountProcedures(*backend, properties->DatabaseName, splash);
+        // After the layout and the scripts are as this login leaves them.
+        backend->KeepOwnTriggers();
     } catch (const DatabaseException& error) {
         throw LoginFailure(error.Message);
     }

@@ -1,6 +1,7 @@
 #include "windows/script/manager/script_records.h"
 
 #include "core/db/backend.h"
+#include "core/db/schema/record_texts.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/db/session/stored_files.h"
@@ -51,6 +52,15 @@ void write(const QString& sql, const QVariantList& values)
     Transaction transaction(imDB::connection());
     imDB::imDatabase->ExecuteChecked(sql, values);
     transaction.commit();
+}
+
+// The names that a server gives the records that other clients write follow the scripts that make them.
+void keepOwnTriggersAfter(const QString& guid)
+{
+    if (!imDB::isNamingScript(guid))
+        return;
+    if (const auto triggers = imDB::imDatabase.as<IDBOwnTriggers>())
+        triggers->KeepOwnTriggers();
 }
 
 imScriptProperties scriptOfRow(const RowSet& row)
@@ -193,6 +203,7 @@ SaveResult ScriptRecords::save(const imScriptProperties& script)
     }
     try {
         write(sql, values);
+        keepOwnTriggersAfter(script.GUID);
         // A script saved here is this installation's own: it asks nothing before it runs.
         if (result != SaveResult::deleted)
             imDB::noteOwnStoredCode(
@@ -223,6 +234,7 @@ bool ScriptRecords::remove(const QString& guid)
     const QString sql = "DELETE FROM " + table() + " WHERE GUID = ?";
     try {
         write(sql, {guid});
+        keepOwnTriggersAfter(guid);
         return true;
     } catch (const DatabaseException& error) {
         logFailure("imScriptDelete", error.Message, "WindowScript.PushButtonScriptDelete.Action : ", sql);
