@@ -284,6 +284,30 @@ protected:
         return fastest;
     }
 
+    // From the letters `typed` to the engine's answer of the row they find, looked up 150 ms after the command that
+    // lists every address, while its rows come, from the first row on.
+    double secondsToLookUpTheTypedRow(const std::function<void()>& showAll, const QString& typed, int runs)
+    {
+        using Clock = std::chrono::steady_clock;
+        double fastest = std::numeric_limits<double>::max();
+        for (int run = 0; run < runs; ++run) {
+            showAll();
+            wait(150);
+            EXPECT_TRUE(list()->isFilling());
+            const auto start = Clock::now();
+            const auto ahead = list()->rowAhead(typed, 1);
+            fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
+            EXPECT_EQ(ahead.answer, DesktopListBox::RowAhead::Answer::found);
+            while (list()->isFilling())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            settle();
+            EXPECT_TRUE(list()->CellTextAt(ahead.place, 0).startsWith(typed, Qt::CaseInsensitive));
+            EXPECT_TRUE(ahead.place == 0 ||
+                        !list()->CellTextAt(ahead.place - 1, 0).startsWith(typed, Qt::CaseInsensitive));
+        }
+        return fastest;
+    }
+
     // The fastest of each time that one size of the list gives over its turns.
     struct Fastest {
         static constexpr double kNone = std::numeric_limits<double>::max();
@@ -447,9 +471,10 @@ TEST_F(Records, AMillionAddresses)
     // On the million, where the first row whose name begins with the letters comes after nine tenths of the rows.
     const double typedRow = secondsToTheTypedRow(showAll, "Name5", false, 3);
     const double typedRowAfterTheFill = secondsToTheTypedRow(showAll, "Name5", true, 3);
+    const double typedRowLookedUp = secondsToLookUpTheTypedRow(showAll, "Name5", 3);
     std::printf("milliseconds from the last letter of Name5 to its row: typed while the rows come %.1f, once they "
-                "have come %.1f\n",
-                typedRow * 1000, typedRowAfterTheFill * 1000);
+                "have come %.1f; the engine's answer while they come %.1f\n",
+                typedRow * 1000, typedRowAfterTheFill * 1000, typedRowLookedUp * 1000);
     for (int round = 1; round < 3; ++round) {
         ASSERT_NO_FATAL_FAILURE(turnTo("1000"));
         takeTurn(few, showAll, search);

@@ -2,14 +2,18 @@
 
 #include "controls/fields/lists/list_field.h"
 #include "core/db/backend.h"
+#include "core/db/schema/schema.h"
 #include "core/db/session/session.h"
+#include "core/util/logging.h"
 #include "model/lists/kept_sort_first_page.h"
 #include "model/lists/list_columns.h"
 #include "model/lists/list_order.h"
 #include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
+#include "platform/base/language_order.h"
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
+#include "platform/ui/lists/row_keys.h"
 
 #include <deque>
 #include <map>
@@ -57,6 +61,8 @@ public:
     }
 
     const QString& select() const { return m_select; }
+    // The cells of a row of select(), as the list is given them.
+    QStringList cells(const RowSet& row) const { return cellsOf(row); }
     // Of the record's id in the rows of select().
     int idColumn() const { return columnCount(); }
     // The row of one record, whose id the query takes as its value.
@@ -304,6 +310,186 @@ private:
     // The first row in view before rows in view went, and where the list showed them once they had gone.
     int m_scrolledTo = -1;
     int m_scrolledFrom = 0;
+};
+
+// Letters typed into a list while its rows come find their row in the engine, where it lies among rows still to come:
+// in a list in the language's order of an ordered index's keys (imDB::Schema::keyedOrder), whose first shown column
+// is the column of the first key, the rows whose text begins with the letters, case ignored, are those whose first key
+// lies from the key of the letters to that of the letters and U+FFFF, which sorts after every letter, or, where the
+// column is blank or begins with blanks, those keyed as blanks alone, which sort before every letter. Those rows are
+// walked in the list's order and each is tried as the list tries its own rows (findsTypedRow), by the cells that the
+// fill gives it; accents tell rows apart that the keys do not, so a row of the range that differs only in them is
+// passed over. The first that is found gets its place by counting the index's keys before it. Not where a language has
+// rules of its own, whose letter groups may begin inside a key's range or outside it, nor where a search, a kept sort
+// or rows that wait for their keys make the order or the rows other than the index's.
+class TypedRowLookup {
+public:
+    static DesktopListBox::RowAheadFinder of(imListbox& list, const ListFill& fill, Database& connection)
+    {
+        if (fill.searches || !fill.values.isEmpty() || !fill.keptTerm.isEmpty() || fill.keptHere ||
+            connection.LanguageKeyFunction().isEmpty() || text::LanguageOrder::user().hasOwnRules() ||
+            fill.from.trimmed() != "FROM " + fill.table)
+            return {};
+        QStringList keys;
+        for (const QString& term : fill.order.section(" BY ", 1).split(u',')) {
+            const QString name = term.trimmed();
+            if (!name.startsWith(u'`') || !name.endsWith(u'`') || !imDB::isOrderKeyColumn(name.mid(1).chopped(1)))
+                return {};
+            keys << name;
+        }
+        if (keys.isEmpty())
+            return {};
+        const QString keyedColumn = keys[0].mid(1).chopped(1).section(u'_', 1);
+        const auto field = std::ranges::find_if(
+            fill.fields, [&](const RecordField& each) { return text::same(each.DBFieldName, keyedColumn); });
+        if (field == fill.fields.end())
+            return {};
+        auto lookup = std::make_shared<TypedRowLookup>(list, fill, int(field - fill.fields.begin()), keys);
+        return [lookup](const QString& typed, int from) { return lookup->find(typed, from); };
+    }
+
+    TypedRowLookup(imListbox& list, const ListFill& fill, int keyedField, QStringList keys)
+        : m_list(list), m_reader(list, fill.fields), m_table(fill.table), m_keyedField(keyedField),
+          m_keys(std::move(keys))
+    {}
+
+    DesktopListBox::RowAhead find(const QString& typed, int from) const
+    {
+        if (typed.isEmpty() || firstShownColumn() != m_keyedField)
+            return {};
+        try {
+            return lookUp(typed, from);
+        } catch (const DatabaseException& error) {
+            im::logError("[lists.TypedRowLookup] " + error.Message);
+        } catch (const OutOfBoundsException&) {
+            // a row that a script added
+        }
+        return {};
+    }
+
+private:
+    // As many rows as the walk tries before it leaves the letters to the rows as they come.
+    static constexpr int kWalkedRows = 2'000;
+
+    DesktopListBox::RowAhead lookUp(const QString& typed, int from) const
+    {
+        using Answer = DesktopListBox::RowAhead::Answer;
+        Database& connection = imDB::connection();
+        const QString table = " FROM " + m_table;
+        if (connection.SelectSQL("SELECT 1" + table + " WHERE " + m_keys[0] + " IS NULL LIMIT 1")->RowCount() > 0)
+            return {};
+        // The walk goes on after the row before `from`, in the list's order.
+        std::optional<QVariantList> after;
+        if (from > 0) {
+            const qint64 id = m_list.CellTextAt(from - 1, columnCount()).toLongLong();
+            const auto row = connection.SelectSQL("SELECT " + m_keys.join(", ") + table + " WHERE id = ?", {id});
+            if (row->RowCount() != 1)
+                return {};
+            after = QVariantList();
+            for (int key = 0; key < m_keys.size(); ++key)
+                *after << row->ColumnAt(key).BlobValue();
+            *after << id;
+        }
+        const text::LanguageOrder& order = text::LanguageOrder::user();
+        const QByteArray lowest = order.key(typed);
+        const QByteArray highest = order.key(typed + QChar(0xFFFF));
+        std::vector<std::pair<QByteArray, QByteArray>> ranges{{QByteArray(""), blanksEnd()}, {lowest, highest}};
+        if (ranges[0].second >= lowest)
+            ranges = {{QByteArray(""), highest}};
+        const QString select = m_reader.select() + ", " + m_keys.join(", ") + table + " WHERE ";
+        const QString inOrder = " ORDER BY " + m_keys.join(", ") + ", id LIMIT " + QString::number(kWalkedRows);
+        for (const auto& [first, end] : ranges) {
+            const QByteArray start = after ? std::max(first, after->at(0).toByteArray()) : first;
+            if (start >= end)
+                continue;
+            QString condition = m_keys[0] + " >= ? AND " + m_keys[0] + " < ?";
+            QVariantList values{start, end};
+            if (after) {
+                condition += " AND " + beyond();
+                for (const QVariant& value : *after)
+                    values << value << value;
+                values.removeLast();
+            }
+            const auto rows = connection.SelectSQL(select + condition + inOrder, values);
+            for (const RowSet& row : *rows) {
+                const QStringList cells = m_reader.cells(row);
+                const QString text = typedRowText(
+                    columnCount(), [&](int column) { return m_list.ColumnWidthActual(column) > 0; },
+                    [&](int column) { return cells[column]; });
+                if (!findsTypedRow(text, typed))
+                    continue;
+                const int place = placeOf(connection, row);
+                if (place < from)
+                    return {};
+                return {Answer::found, place, cells};
+            }
+            if (rows->RowCount() >= kWalkedRows)
+                return {};
+        }
+        return {Answer::none};
+    }
+
+    int columnCount() const { return m_reader.idColumn(); }
+
+    int firstShownColumn() const
+    {
+        for (int column = 0; column < columnCount(); ++column)
+            if (m_list.ColumnWidthActual(column) > 0)
+                return column;
+        return -1;
+    }
+
+    // The end of the keys of texts of blanks alone, or that begin with blanks: the highest of each blank and U+FFFF.
+    static QByteArray blanksEnd()
+    {
+        static const QByteArray end = [] {
+            QByteArray highest;
+            for (char16_t unit = 1; unit < 0xFFFF; ++unit)
+                if (QChar(unit).isSpace())
+                    highest = std::max(highest, text::LanguageOrder::user().key(QString(QChar(unit)) + QChar(0xFFFF)));
+            return highest;
+        }();
+        return end;
+    }
+
+    // Rows after the one whose keys and id are the values, in the list's order.
+    QString beyond() const
+    {
+        QString condition = "id > ?";
+        for (qsizetype key = m_keys.size() - 1; key >= 0; --key)
+            condition = m_keys[key] + " > ? OR (" + m_keys[key] + " = ? AND (" + condition + "))";
+        return "(" + condition + ")";
+    }
+
+    // The row's place in the list's order: the rows before it, counted by the index's keys in parts, as a count of
+    // one condition over every part would not walk the index's range alone.
+    int placeOf(Database& connection, const RowSet& row) const
+    {
+        const int firstKey = columnCount() + 2;
+        qint64 before = 0;
+        QString same;
+        QVariantList sameValues;
+        for (int key = 0; key <= m_keys.size(); ++key) {
+            const bool byId = key == m_keys.size();
+            const QString term = byId ? QString("id") : m_keys[key];
+            const QVariant value = byId ? QVariant(row.ColumnAt(columnCount()).IntegerValue())
+                                        : QVariant(row.ColumnAt(firstKey + key).BlobValue());
+            before += connection
+                          .SelectSQL("SELECT count(*) FROM " + m_table + " WHERE " + same + term + " < ?",
+                                     sameValues + QVariantList{value})
+                          ->ColumnAt(0)
+                          .IntegerValue();
+            same += term + " = ? AND ";
+            sameValues << value;
+        }
+        return int(before);
+    }
+
+    imListbox& m_list;
+    RowReader m_reader;
+    QString m_table;
+    int m_keyedField;
+    QStringList m_keys;
 };
 
 // The first page of a long list with a kept sort that the reader of a server's list makes (KeptSortFirstPage),
@@ -668,6 +854,7 @@ bool addRows(imListbox& list, const ListFill& fill)
             return false;
         }
     });
+    list.findRowsAheadBy(TypedRowLookup::of(list, fill, connection));
     return way.arranged && keptColumn >= 0;
 }
 

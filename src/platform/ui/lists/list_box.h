@@ -110,7 +110,22 @@ public:
     // first rows have come as well). Until then whoever reads that selection (selectedRows, SelectedRowCount) takes the
     // rest first, behind the wait cursor, and so gets every row. Removing all rows ends the pages.
     using PageSource = std::function<bool(bool all)>;
+    // A row still to come that letters typed into the list find, as the source of the pages looks it up ahead of the
+    // rows before it: the first row from the row `from` on whose text begins with `typed` (typedRowText and
+    // findsTypedRow), its place among all rows and its cells as the pages will add them; or none from `from` on; or
+    // unknown, where the source cannot tell. `from` is at most arrivedRowCount().
+    struct RowAhead {
+        enum class Answer { unknown, found, none };
+        Answer answer = Answer::unknown;
+        int place = -1;
+        QStringList cells = {};
+    };
+    using RowAheadFinder = std::function<RowAhead(const QString& typed, int from)>;
     void AddRowsInPages(PageSource addPage);
+    // Looks up rows among those of the pages that come now, until they end or the rows go.
+    void findRowsAheadBy(RowAheadFinder find);
+    // What the finder of the pages answers, or unknown where they have none or have ended.
+    RowAhead rowAhead(const QString& typed, int from) const;
     bool isFilling() const { return bool(m_pages); }
     // The rows that are there, without waiting for pages that are still to come.
     int arrivedRowCount() const;
@@ -452,6 +467,7 @@ private:
 
     std::unique_ptr<ListRows> m_rows;
     PageSource m_pages;
+    RowAheadFinder m_findAhead;
     // While a page is added, the number of rows that the list shows, as the page began.
     int m_rowsInSight = 0;
     // Select All came while the rows came: the rows of later pages come selected.

@@ -51,11 +51,25 @@ void DesktopListBox::AddRowsInPages(PageSource addPage)
 {
     m_sortBehind.reset();
     m_pages = std::move(addPage);
+    m_findAhead = {};
     ++m_pageSource;
     m_selectingArrivals = m_arrivalsSelected = m_selectingAll = false;
     view().dropEndToCome();
     if (takePage(false))
         view().waitForPages(true);
+}
+
+void DesktopListBox::findRowsAheadBy(RowAheadFinder find)
+{
+    m_findAhead = m_pages ? std::move(find) : RowAheadFinder();
+}
+
+DesktopListBox::RowAhead DesktopListBox::rowAhead(const QString& typed, int from) const
+{
+    if (!m_pages || !m_findAhead || from < 0 || from > arrivedRowCount())
+        return {};
+    const RowAheadFinder find = m_findAhead; // a handler of the lookup's may end the pages
+    return find(typed, from);
 }
 
 bool DesktopListBox::takePage(bool all)
@@ -85,6 +99,7 @@ bool DesktopListBox::takePage(bool all)
         return bool(m_pages);
     }
     m_pages = {};
+    m_findAhead = {};
     view().waitForPages(false);
     // Also where no row came after a Select All, as when every row had come but the read had yet to end, or it failed:
     // the handlers that wait for its last row hear of it.
@@ -161,6 +176,7 @@ void DesktopListBox::RemoveAllRows()
 {
     m_sortBehind.reset();
     endEditing();
+    m_findAhead = {};
     if (std::exchange(m_pages, {})) {
         ++m_pageSource;
         view().waitForPages(false);

@@ -40,14 +40,11 @@ bool findsARow(const QKeyEvent& event)
     return typed.isLetterOrNumber() || typed == u'_';
 }
 
-// The text by which a row is found: that of its first shown column that has any.
 QString rowText(const DesktopListBox& box, int row)
 {
-    for (int column = 0; column < box.ColumnCount(); ++column)
-        if (box.ColumnWidthActual(column) > 0)
-            if (QString text = box.CellTextAt(row, column).trimmed(); !text.isEmpty())
-                return text;
-    return {};
+    return typedRowText(
+        box.ColumnCount(), [&](int column) { return box.ColumnWidthActual(column) > 0; },
+        [&](int column) { return box.CellTextAt(row, column); });
 }
 
 } // namespace
@@ -317,7 +314,7 @@ namespace {
 
 bool begins(const DesktopListBox& box, int row, const QString& typed)
 {
-    return rowText(box, row).startsWith(typed, Qt::CaseInsensitive);
+    return findsTypedRow(rowText(box, row), typed);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The keys that move the selection through the rows of a list or a tree.
+// The keys that move the selection through the rows of a list or a tree, and the letters that find a row.
 #pragma once
 
+#include <QString>
 #include <Qt>
 
 #include <algorithm>
@@ -19,4 +20,22 @@ inline std::optional<int> rowForKey(int key, int current, int rowCount, int rows
     case Qt::Key_End: return last;
     default: return {};
     }
+}
+
+// The text by which letters typed into a list find a row: that of its first shown column that has any, trimmed.
+// `shown(column)` tells whether the column is shown, `text(column)` gives the row's text there.
+template <class Shown, class Text>
+QString typedRowText(int columnCount, const Shown& shown, const Text& text)
+{
+    for (int column = 0; column < columnCount; ++column)
+        if (shown(column))
+            if (QString cell = text(column).trimmed(); !cell.isEmpty())
+                return cell;
+    return {};
+}
+
+// Whether the letters find the row of that text: case ignored, accents apart.
+inline bool findsTypedRow(const QString& rowText, const QString& typed)
+{
+    return rowText.startsWith(typed, Qt::CaseInsensitive);
 }
