@@ -164,3 +164,45 @@ TEST_F(ServerNames, FollowTheScriptsAndTheLayoutAndAreLeftAloneByMembers)
     asAnotherClient("UPDATE im_addresses SET FirstName='Kira' WHERE LastName='Kahn'");
     EXPECT_EQ(nameOf("addresses", "LastName='Kahn'"), "Kahn, Kira");
 }
+
+// A trigger runs with its maker's own rights, without its roles: a member of the admin group, who holds the right to
+// make triggers through the group's role only, makes none, nor do its layout changes leave one that names a column
+// they took away. Every write goes on.
+TEST_F(ServerNames, AreNotMadeByAMemberWhoseRightsComeFromTheGroup)
+{
+    admin.KeepOwnTriggers();
+    ASSERT_EQ(namingTriggers(), 12);
+    const QString member = "a_" + scratch().name().right(8);
+    const auto dropMember = qScopeGuard(
+        [&] { server().connect()->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(member) + "@'%'"); });
+    ASSERT_EQ(admin.UserCreateWithPassword(member, "pw-" + member), "");
+    ASSERT_TRUE(admin.UserAddToGroup(member, scratch().name() + "_admin")) << admin.ErrorMessage().toStdString();
+    imDB_MySQL administrator;
+    administrator.TablePrefix = "im_";
+    ASSERT_TRUE(administrator.OpenSession(serverSettings(server(), scratch().name(), member, "pw-" + member)))
+        << administrator.ErrorMessage().toStdString();
+    ASSERT_EQ(administrator.imPermissionLevel(), imPermissions::level::dbadmin);
+    admin.ExecuteChecked(QString("UPDATE im_scripts SET ScriptCode=CONCAT(ScriptCode, ' ') WHERE GUID='") +
+                         imDB::kRecordTextsScript + "'");
+    EXPECT_EQ(administrator.KeepOwnTriggers(), QStringList());
+    EXPECT_FALSE(administrator.Error());
+    EXPECT_EQ(namingTriggers(), 12);
+    admin.ExecuteChecked(QString("UPDATE im_scripts SET ScriptCode=LEFT(ScriptCode, CHAR_LENGTH(ScriptCode)-1) "
+                                 "WHERE GUID='") +
+                         imDB::kRecordTextsScript + "'");
+
+    auto working = workingLayoutOf(administrator);
+    working->ExecuteSQL("DELETE FROM screen_fields WHERE ScreenFieldName='imTF_adr_Organisation'");
+    ASSERT_TRUE(administrator.MigrateLayout(*working, {}, {}, false)) << administrator.ErrorMessage().toStdString();
+    EXPECT_EQ(namingTriggers(), 10);
+    asAnotherClient("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Roth', 'Rita')");
+    administrator.ExecuteChecked(
+        "INSERT INTO im_addresses (LastName, FirstName, Linkbox) VALUES ('Rau', 'Ria', 'Rau')");
+    administrator.ExecuteChecked("INSERT INTO im_events (Title) VALUES ('Raku')");
+    EXPECT_EQ(nameOf("events", "Title='Raku'"), "Raku");
+    administrator.Close();
+    // The next login of one who may makes them anew, and names what was written meanwhile.
+    admin.KeepOwnTriggers();
+    EXPECT_EQ(namingTriggers(), 12);
+    EXPECT_EQ(nameOf("addresses", "LastName='Roth'"), "Roth, Rita");
+}

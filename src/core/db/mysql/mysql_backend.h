@@ -286,8 +286,9 @@ private:
     // Triggers stop working when the account that made them is renamed or removed.
     bool refuseTriggerDefiner(const QString& name, const QString& host);
     // The privileges of the login on `database` (the current one when empty), in upper case, "@GRANT" for a global
-    // grant option; those granted on *.* also in `global`. Nothing on failure.
-    std::optional<TextSet> EffectiveAccountPrivileges(TextSet& global, const QString& database);
+    // grant option; those granted on *.* also in `global`; without `withRoles` only those granted to the account
+    // itself. Nothing on failure.
+    std::optional<TextSet> EffectiveAccountPrivileges(TextSet& global, const QString& database, bool withRoles = true);
     bool GrantMatchesDatabase(const QString& scope, const QString& database, bool literal);
 
     // Layout migration. GUIDs of imported fields by those of the stored fields whose place they take.
@@ -351,7 +352,7 @@ private:
     QString ColumnSpec(const RowSet& field, const QString& columnName);
     bool SchemaIndex(const QString& table, const QString& index, const QString& columns, bool unique);
     bool SchemaTrigger(const QString& table, const QString& event, const QString& body);
-    // Whether the login may make and drop triggers on this server.
+    // Whether the login may make triggers on this server that run for every writer.
     bool MayMakeTriggers();
     // The statements that drop the record texts' triggers that name a column of the changes, each table's (without
     // the prefix) statements, before a layout change runs them: it may take the column away. Throws

@@ -290,7 +290,7 @@ bool imDB_MySQL::GrantMatchesDatabase(const QString& scope, const QString& datab
 }
 
 // The grant lines hold password hashes: they are read here and never logged or shown.
-std::optional<TextSet> imDB_MySQL::EffectiveAccountPrivileges(TextSet& global, const QString& database)
+std::optional<TextSet> imDB_MySQL::EffectiveAccountPrivileges(TextSet& global, const QString& database, bool withRoles)
 {
     const bool mariaDB = dialect().isMariaDB();
     try {
@@ -300,8 +300,8 @@ std::optional<TextSet> imDB_MySQL::EffectiveAccountPrivileges(TextSet& global, c
         const QString roles = state->StringAt(1);
         const bool literal = state->ColumnAt(2).BooleanValue();
         // MariaDB's plain SHOW GRANTS holds those of the active role; naming the account would leave them out.
-        QString show = mariaDB ? "SHOW GRANTS" : "SHOW GRANTS FOR CURRENT_USER()";
-        if (!mariaDB && !roles.isEmpty() && roles != u"NONE")
+        QString show = mariaDB && withRoles ? "SHOW GRANTS" : "SHOW GRANTS FOR CURRENT_USER()";
+        if (!mariaDB && withRoles && !roles.isEmpty() && roles != u"NONE")
             show += " USING " + roles;
         QStringList lines;
         const auto grants = m_connection->SelectSQL(show);

@@ -196,11 +196,15 @@ struct StoredTrigger {
 
 } // namespace
 
+// A trigger runs with the rights of the account that made it, and on MariaDB without that account's roles: one made
+// by a member who holds the right to make it only through the admin group's role would fail every write of the table.
+// So the account must hold what the trigger needs itself: the right to the trigger, and to read and set the columns.
 bool imDB_MySQL::MayMakeTriggers()
 {
     TextSet global;
-    const auto privileges = EffectiveAccountPrivileges(global, {});
-    if (!privileges || !privileges->contains("TRIGGER"))
+    const auto privileges = EffectiveAccountPrivileges(global, {}, false);
+    if (!privileges || !privileges->contains("TRIGGER") || !privileges->contains("SELECT") ||
+        !privileges->contains("UPDATE"))
         return false;
     // With the binary log on, the server lets only those make triggers whom it trusts with what they run.
     if (APIConnection().SelectValue("SELECT @@log_bin AND NOT @@log_bin_trust_function_creators").BooleanValue())
