@@ -82,6 +82,13 @@ TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
     imDB::imDatabase->ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
     imDB::imDatabase->Commit();
     EXPECT_EQ(scratch().connect()->SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
+    // The administrator's login gave the server the triggers that name what another client writes.
+    const auto another = scratch().connect();
+    another->ExecuteSQL("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Neumann', 'Nora')");
+    another->ExecuteSQL("UPDATE im_addresses SET LastName='Neumann-Vogt' WHERE LastName='Neumann'");
+    EXPECT_EQ(
+        another->SelectValue("SELECT GROUP_CONCAT(Linkbox ORDER BY id SEPARATOR '|') FROM im_addresses").StringValue(),
+        "Meier|Neumann-Vogt, Nora");
 
     // A copy of the database arrives in the download folder as a local database file, and nothing else does.
     imMenuToolbarActions::imFileDownloadDatabase();
