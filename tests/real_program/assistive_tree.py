@@ -1419,26 +1419,71 @@ def menus_told(title, key):
 
 
 def chooses_open():
-    """Alt+Down opens the list of the focused combo box and Down tells the row after the one current, while the keys are
-    heard first as a screen reader hears them; Escape closes the list. Exits with 1 when that does not hold."""
+    """Alt+Down opens the list of the focused combo box and tells the row that it opens on after the list, Down tells
+    the row after that one, and Return chooses it and tells the combo box last, with that row as its value; the keys
+    are heard first, as a screen reader hears them. Exits with 1 when that does not hold."""
     box = focused()
     while box is not None and role(box) != pyatspi.ROLE_COMBO_BOX:
         box = box.parent
     if box is None:
         sys.exit(f"FAILED: the focus is not in a combo box but at {describe(focused()) if focused() else 'nothing'}")
-    told = focus_told([["key", "alt+Down"], ["key", "Down"], ["key", "Escape"]], keys_heard=True)
+    told = focus_told([["key", "alt+Down"], ["key", "Down"], ["key", "Return"]], keys_heard=True)
     lists = [box.getChildAtIndex(i) for i in range(box.childCount)]
     names = [name(row) for rows in lists if rows is not None for row in (rows.getChildAtIndex(i)
                                                                           for i in range(rows.childCount))
              if row is not None]
+    print(f"{describe(box)}: {[told_text(t) for t in told]}")
+    faults = []
+    # A screen reader that hears the list after its row speaks only the list.
+    if not told[0] or told[0][-1][0] not in ITEMS:
+        faults.append(f"Alt+Down tells {told_text(told[0])}, the row that the list opens on not last")
     opened = [t for t in told[0] if t[0] in ITEMS]
     current = opened[-1][1] if opened else value(box)
     moved = [t for t in told[1] if t[0] in ITEMS]
-    print(f"{describe(box)}: {[told_text(t) for t in told]}")
     wanted = names[names.index(current) + 1] if current in names and names.index(current) + 1 < len(names) else None
     if not moved or moved[-1][1] != wanted:
-        sys.exit(f"FAILED: Down in the open list of {describe(box)}, from '{current}', tells {told_text(told[1])} "
-                 f"where the row '{wanted}' was wanted")
+        faults.append(f"Down in the open list, from '{current}', tells {told_text(told[1])} where the row '{wanted}' "
+                      f"was wanted")
+    # A row told after the box, which a reader has just heard, is passed over, and the box with it.
+    if not told[2] or (told[2][-1][0], told[2][-1][1]) != (role(box), name(box)) or value(box) != wanted:
+        faults.append(f"Return tells {told_text(told[2])} where {describe(box)} with its value '{wanted}' was "
+                      f"wanted last; it reads '{value(box)}'")
+    if faults:
+        sys.exit(f"FAILED: in the open list of {describe(box)}:\n  " + "\n  ".join(faults))
+
+
+def leaves(key, wanted):
+    """The key takes the focus from the text that has it, which then shows another text, as an amount with its
+    decimals: the text that the tools read then matches the pattern, and is the one that the changes told to them make
+    of what they read before. Exits with 1 when that does not hold."""
+    node = focused()
+    if node is None or role(node) != pyatspi.ROLE_TEXT:
+        sys.exit(f"FAILED: the focus is not in a text but at {describe(node) if node is not None else 'nothing'}")
+    text = node.queryText()
+    before = text.getText(0, -1)
+    told = [before]
+
+    def on_change(event):
+        try:
+            if event.source != node:
+                return
+            at, piece = event.detail1, str(event.any_data)
+            if event.type.endswith("delete"):
+                told[0] = told[0][:at] + told[0][at + len(piece):]
+            else:
+                told[0] = told[0][:at] + piece + told[0][at:]
+        except Exception:
+            pass
+
+    pressed_hearing([["key", key]], ["object:text-changed:insert", "object:text-changed:delete"], on_change,
+                    every=1000)
+    now = text.getText(0, -1)
+    print(f"{key} from {describe(node)}: '{before}', told '{told[0]}', reads '{now}'")
+    if not re.fullmatch(wanted, now):
+        sys.exit(f"FAILED: {describe(node)} reads '{now}' after {key}, not as '{wanted}'")
+    if told[0] != now:
+        sys.exit(f"FAILED: {describe(node)} reads '{now}' after {key}, but what the tools were told makes "
+                 f"'{told[0]}' of '{before}'")
 
 
 def menu_bar_faults(title):
@@ -1785,6 +1830,8 @@ def main(args):
         menus_told(args[1], args[2])
     elif command == "chooses-open":
         chooses_open()
+    elif command == "leaves":
+        leaves(args[1], args[2])
     elif command == "erases":
         erases()
     elif command == "chooses":

@@ -8,7 +8,8 @@
 # beside or above it, the modules and pages as page tabs, the lists as tables whose rows read as their cells or as lists
 # of items whose columns tell their headings and whose empty cells read as blank, the trees' items named, the folders as
 # a tree whose folders stand side by side, each read by its own name and level and told as it opens and closes, a pop-up
-# menu by its value and each row that Down chooses in it, open or closed, the toolbar as a tool
+# menu by its value and each row that Down chooses in it, open or closed, and by its value again once the list closes,
+# an amount by the text that it shows, the toolbar as a tool
 # bar whose buttons that stay pressed in tell it, the radio buttons as radio buttons of their group, and the record
 # browsers' buttons and the eyes beside the passwords as buttons that the tools press, their press answered at once;
 # the letters that BackSpace rubs out of the code field told as themselves; a Tab round of the detail
@@ -215,8 +216,13 @@ reader reach Tab 'combo box' Status
 xdotool key Down
 reader chooses Down || faults+=("Down in the pop-up menu Status")
 reader chooses Down || faults+=("Down again in the pop-up menu Status")
-# Its open list tells each row that Down comes to while the keys are heard first, as a screen reader hears them.
+# Its open list tells the row that it opens on and each row that Down comes to, and the box its value after Return,
+# while the keys are heard first, as a screen reader hears them.
 output=$(reader chooses-open 2>&1) || faults+=("$output")
+# An amount reads with its decimals, as it shows them, once the focus leaves it.
+reader reach Tab text Fee
+xdotool type 240
+output=$(reader leaves Tab '240\.00' 2>&1) || faults+=("$output")
 xdotool key Escape
 sleep 1
 xdotool key ctrl+1

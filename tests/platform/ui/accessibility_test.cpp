@@ -732,3 +732,59 @@ TEST_F(Accessibility, ADividerTellsItsPlaceAsItMoves)
     EXPECT_EQ(place->currentValue().toInt(), qRound(90 * 100.0 / width));
     EXPECT_TRUE(heardInOrder(events.take(), {{divider->widget(), QAccessible::ValueChanged, -1}}));
 }
+
+// An amount reads to the tools as it shows: with its decimals while it has no focus, as it is typed while it has it;
+// and what the tools are told as the focus comes and goes makes the text that it shows then.
+TEST_F(Accessibility, AnAmountReadsAsItShowsWithAndWithoutTheFocus)
+{
+    const auto fee = window->add<DesktopTextField>({.bounds = {0, 0, 200, 22}, .text = "240"});
+    const auto other = window->add<DesktopTextField>({.bounds = {0, 30, 200, 22}});
+    fee->SetFormat("#,##0.00");
+    settle();
+    QAccessibleInterface* reader = readerOf(*fee);
+    QAccessibleTextInterface* text = reader->textInterface();
+    const auto reads = [&] { return text->text(0, text->characterCount()).toStdString(); };
+    EXPECT_EQ(reads(), "240.00");
+    EXPECT_EQ(reader->text(QAccessible::Value), "240.00");
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), "240.00");
+
+    // The changes told, applied to the text as the tools had it.
+    HeardEvents events;
+    std::string told = reads();
+    const auto follow = [&] {
+        for (const HeardEvents::Heard& heard : events.take()) {
+            const bool removed = heard.type == QAccessible::TextRemoved;
+            if (heard.object != objectOf(*fee) || (!removed && heard.type != QAccessible::TextInserted))
+                continue;
+            const std::size_t space = heard.change.find(' ');
+            const std::size_t at = std::stoul(heard.change.substr(0, space));
+            const std::string piece = heard.change.substr(space + 3, heard.change.size() - space - 4);
+            if (removed)
+                told.erase(at, piece.size());
+            else
+                told.insert(at, piece);
+        }
+        return told;
+    };
+    fee->SetFocus();
+    settle();
+    EXPECT_EQ(reads(), "240");
+    EXPECT_EQ(follow(), "240");
+    press(Qt::Key_End);
+    type("5");
+    settle();
+    EXPECT_EQ(reads(), "2405");
+    EXPECT_EQ(follow(), "2405");
+    other->SetFocus();
+    settle();
+    EXPECT_EQ(reads(), "2,405.00");
+    EXPECT_EQ(follow(), "2,405.00");
+    EXPECT_EQ(text->cursorPosition(), 4);
+
+    // A text that is no number reads as it is.
+    fee->SetText("n/a");
+    settle();
+    EXPECT_EQ(reads(), "n/a");
+}

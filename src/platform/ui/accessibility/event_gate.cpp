@@ -1,5 +1,8 @@
 #include "platform/ui/accessibility/event_gate.h"
 
+#include "platform/ui/accessibility/text_accessible.h"
+
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusArgument>
@@ -14,8 +17,8 @@
 
 namespace {
 
-// Time for a screen reader to take the focus of a menu that opens before the focus of its first item comes, which it
-// would otherwise take instead.
+// Time for a screen reader to take the focus of a menu or a list that opens before the focus of its first item or its
+// current row comes, which it would otherwise take instead.
 constexpr int kItemAfterMenuMilliseconds = 250;
 
 // The connection, the paths and the interface by which the toolkit's bridge speaks to the tools on their bus.
@@ -25,11 +28,13 @@ constexpr char kRootPath[] = "/org/a11y/atspi/accessible/root";
 constexpr char kObjectEvents[] = "org.a11y.atspi.Event.Object";
 
 QAccessible::UpdateHandler g_next = nullptr;
-// The menu told as opened in this turn of the event loop, and the item that it made current, which is told later.
+// The menu told as opened in this turn of the event loop, and the item that it made current, which is told later; or
+// the open list of a combo box, told as the focus, whose current row is told later.
 QPointer<QMenu> g_opening;
 struct HeldItem {
     QPointer<QMenu> menu;
     int child = -1;
+    QPointer<QAbstractItemView> list;
 };
 HeldItem g_held;
 
@@ -106,6 +111,14 @@ bool belongsToMenus(QObject* object)
 void tellHeldItem()
 {
     const HeldItem held = std::exchange(g_held, {});
+    if (held.list && held.list->isVisible()) {
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(held.list.data());
+        if (QAccessibleInterface* current = rows ? rows->focusChild() : nullptr) {
+            QAccessibleEvent focus(current, QAccessible::Focus);
+            pass(&focus);
+        }
+        return;
+    }
     if (!held.menu || !held.menu->isVisible())
         return;
     QAccessibleEvent focus(held.menu.data(), QAccessible::Focus);
@@ -138,6 +151,22 @@ void tellClosed(QMenu& menu)
         });
 }
 
+// The list of a pop-up, as a combo box's, that takes the focus as it opens, after the toolkit told its current row,
+// which a screen reader would skip for the list; null for any other focus.
+QAbstractItemView* openedList(const QAccessibleEvent& event)
+{
+    auto* widget = qobject_cast<QWidget*>(event.object());
+    auto* list = qobject_cast<QAbstractItemView*>(widget);
+    if (!list && widget)
+        if (auto* holder = qobject_cast<QAbstractItemView*>(widget->parentWidget());
+            holder && holder->viewport() == widget)
+            list = holder;
+    if (!list || event.child() >= 0 || !list->currentIndex().isValid())
+        return nullptr;
+    const QWidget* window = list->window();
+    return window && window->windowType() == Qt::Popup ? list : nullptr;
+}
+
 // Returns false where the focus is not told.
 bool tellFocus(QAccessibleEvent& event)
 {
@@ -151,6 +180,10 @@ bool tellFocus(QAccessibleEvent& event)
     }
     g_held = {};
     barWatch().watch(qobject_cast<QMenuBar*>(event.object()));
+    if (QAbstractItemView* list = openedList(event)) {
+        g_held = {.list = list};
+        QTimer::singleShot(kItemAfterMenuMilliseconds, list, tellHeldItem);
+    }
     return true;
 }
 
@@ -214,6 +247,10 @@ void gate(QAccessibleEvent* event)
             tellExpanded(event->accessibleInterface());
         return;
     }
+    case QAccessible::TextUpdated:
+        if (!accessibility::tellPaintedTextChange(*static_cast<QAccessibleTextUpdateEvent*>(event)))
+            pass(event);
+        return;
     default: pass(event);
     }
 }

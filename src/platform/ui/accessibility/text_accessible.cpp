@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
+#include <QStyle>
 #include <QWidget>
 
 namespace {
@@ -191,6 +192,18 @@ QLineEdit* LineEditAccessible::field() const
     return static_cast<QLineEdit*>(widget());
 }
 
+const PaintsItsOwnText* LineEditAccessible::painter() const
+{
+    return dynamic_cast<const PaintsItsOwnText*>(field());
+}
+
+QString LineEditAccessible::shown() const
+{
+    const QString own = field()->text();
+    const PaintsItsOwnText* painting = painter();
+    return painting ? painting->paintedInPlaceOf(own).value_or(own) : own;
+}
+
 bool LineEditAccessible::keepsTextBack() const
 {
     return field()->echoMode() != QLineEdit::Normal;
@@ -200,7 +213,7 @@ QString LineEditAccessible::text(QAccessible::Text t) const
 {
     QString told;
     if (t == QAccessible::Value && !keepsTextBack())
-        told = field()->text();
+        told = shown();
     else if (t == QAccessible::Value && field()->echoMode() != QLineEdit::NoEcho)
         told = field()->displayText();
     if (told.isEmpty())
@@ -233,7 +246,8 @@ std::pair<int, int> LineEditAccessible::selectedRange() const
 {
     if (!field()->hasSelectedText())
         return {0, 0};
-    return {field()->selectionStart(), field()->selectionEnd()};
+    const int length = characterCount();
+    return {std::min(field()->selectionStart(), length), std::min(field()->selectionEnd(), length)};
 }
 
 void LineEditAccessible::selectRange(int anchor, int caret)
@@ -243,7 +257,7 @@ void LineEditAccessible::selectRange(int anchor, int caret)
 
 int LineEditAccessible::cursorPosition() const
 {
-    return field()->cursorPosition();
+    return std::min(field()->cursorPosition(), characterCount());
 }
 
 void LineEditAccessible::setCursorPosition(int position)
@@ -258,21 +272,33 @@ QString LineEditAccessible::text(int startOffset, int endOffset) const
     const int length = characterCount();
     const int start = std::clamp(startOffset, 0, length);
     const int end = std::clamp(endOffset < 0 ? length : endOffset, 0, length);
-    return end > start ? field()->text().mid(start, end - start) : QString();
+    return end > start ? shown().mid(start, end - start) : QString();
 }
 
 int LineEditAccessible::characterCount() const
 {
-    return int(field()->text().size());
+    return int(shown().size());
 }
 
 QRect LineEditAccessible::characterRect(int offset) const
 {
+    const QFontMetrics metrics = field()->fontMetrics();
+    if (const PaintsItsOwnText* painting = painter(); painting && painting->paintedInPlaceOf(field()->text())) {
+        // Where the field lays out the text that it paints, by the widths of the characters before.
+        const QString painted = this->shown();
+        if (offset < 0 || offset >= painted.size())
+            return {};
+        const QRect line =
+            QStyle::alignedRect(field()->layoutDirection(), field()->alignment(),
+                                {metrics.horizontalAdvance(painted), metrics.height()}, painting->paintedTextArea());
+        const QRect local(line.left() + metrics.horizontalAdvance(painted.left(offset)), line.top(),
+                          std::max(metrics.horizontalAdvance(painted.mid(offset, 1)), 1), line.height());
+        return {field()->mapToGlobal(local.topLeft()), local.size()};
+    }
     // From the caret, which the field places with its scrolling, by the widths of what is shown between.
     const QString shown = field()->displayText();
     if (offset < 0 || offset >= shown.size())
         return {};
-    const QFontMetrics metrics = field()->fontMetrics();
     const QRect caret = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const int caretAt = field()->cursorPosition();
     const int left =
@@ -284,7 +310,7 @@ QRect LineEditAccessible::characterRect(int offset) const
 int LineEditAccessible::offsetAtPoint(const QPoint& point) const
 {
     const QPoint local = field()->mapFromGlobal(point);
-    return field()->rect().contains(local) ? field()->cursorPositionAt(local) : -1;
+    return field()->rect().contains(local) ? std::min(field()->cursorPositionAt(local), characterCount()) : -1;
 }
 
 void LineEditAccessible::scrollToSubstring(int startIndex, int endIndex)
@@ -358,19 +384,8 @@ void tellWhatChanged(DesktopTextInputCanvas& canvas)
     }
     const TextSeen was = *before;
     remember(canvas, now);
-    if (was.text != now.text) {
-        // A removal and an insertion each go in an event of their own: the bridge to the tools tells the text
-        // that an update removed as so many spaces, and a reader would say "space" for the letter rubbed out.
-        const Difference change = differenceOf(was.text, now.text);
-        if (!change.removed.isEmpty()) {
-            QAccessibleTextRemoveEvent event(widget, int(change.start), change.removed);
-            QAccessible::updateAccessibility(&event);
-        }
-        if (!change.inserted.isEmpty()) {
-            QAccessibleTextInsertEvent event(widget, int(change.start), change.inserted);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
+    if (was.text != now.text)
+        accessibility::tellTextReplaced(widget, was.text, now.text);
     if (was.selection != now.selection) {
         if (now.selection.Length > 0 || was.selection.Length > 0) {
             QAccessibleTextSelectionEvent event(widget, int(now.selection.Location), int(now.selection.EndLocation()));
@@ -384,6 +399,32 @@ void tellWhatChanged(DesktopTextInputCanvas& canvas)
 } // namespace
 
 namespace accessibility {
+
+void tellTextReplaced(QWidget* widget, const QString& before, const QString& after)
+{
+    // A removal and an insertion each go in an event of their own: the bridge to the tools tells the text that an
+    // update removed as so many spaces, and a reader would say "space" for the letter rubbed out.
+    const Difference change = differenceOf(before, after);
+    if (!change.removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(widget, int(change.start), change.removed);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (!change.inserted.isEmpty()) {
+        QAccessibleTextInsertEvent event(widget, int(change.start), change.inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool tellPaintedTextChange(const QAccessibleTextUpdateEvent& change)
+{
+    auto* widget = qobject_cast<QWidget*>(change.object());
+    const auto* painter = dynamic_cast<const PaintsItsOwnText*>(widget);
+    const auto after = painter ? painter->paintedInPlaceOf(change.textInserted()) : std::nullopt;
+    if (!after)
+        return false;
+    tellTextReplaced(widget, painter->paintedInPlaceOf(change.textRemoved()).value_or(change.textRemoved()), *after);
+    return true;
+}
 
 void announceTextInput(DesktopTextInputCanvas& canvas)
 {

@@ -7,9 +7,23 @@
 #include "platform/ui/accessibility/document_text.h"
 #include "platform/ui/accessibility/text_pieces.h"
 
+#include <optional>
+
 class DesktopTextInputCanvas;
 class QLineEdit;
 class QPlainTextEdit;
+
+// A one-line field that paints a text of its own in place of its text, as an amount with its decimals while the field
+// has no focus: the tools read what it paints, as a sighted user reads it.
+class PaintsItsOwnText {
+public:
+    virtual ~PaintsItsOwnText() = default;
+    // The text painted now in place of `text`, the field's text now or a moment ago; nothing while the field paints its
+    // text itself.
+    virtual std::optional<QString> paintedInPlaceOf(const QString& text) const = 0;
+    // The rectangle, in the field, in which the text painted in place of its own is laid out.
+    virtual QRect paintedTextArea() const = 0;
+};
 
 // An editable text of ours deletes and inserts by replacing.
 class ReplacingText : public QAccessibleEditableTextInterface {
@@ -74,6 +88,9 @@ protected:
 
 private:
     QLineEdit* field() const;
+    // The text that the field shows, its own or the one painted in place of it.
+    QString shown() const;
+    const PaintsItsOwnText* painter() const;
 };
 
 // A text area, as the tools read it, in place of the toolkit's own, which told the pieces before and after an offset
@@ -97,5 +114,11 @@ namespace accessibility {
 
 // Compares the text, caret and selection with what the tools were last told, and tells them what changed.
 void announceTextInput(DesktopTextInputCanvas& canvas);
+// Tells the tools that the text shown in the widget went from `before` to `after`, the stretch that differs as a
+// removal and an insertion.
+void tellTextReplaced(QWidget* widget, const QString& before, const QString& after);
+// A change of a field's whole text, as the toolkit tells it, in the texts that the field paints in place of its own;
+// false where the field paints its own text, and the change is told as it is.
+bool tellPaintedTextChange(const QAccessibleTextUpdateEvent& change);
 
 } // namespace accessibility

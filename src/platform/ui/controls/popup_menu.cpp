@@ -22,6 +22,18 @@ public:
         view()->setMinimumWidth(std::min(view()->sizeHintForColumn(0) + scrollBar, kWidestList));
         QComboBox::showPopup();
     }
+
+    // A row chosen in the list closes it first; the box that takes the focus back then tells the row as its value.
+    void hidePopup() override
+    {
+        m_closing = true;
+        QTimer::singleShot(0, this, [this] { m_closing = false; });
+        QComboBox::hidePopup();
+    }
+    bool isClosingItsList() const { return m_closing; }
+
+private:
+    bool m_closing = false;
 };
 
 } // namespace
@@ -163,7 +175,7 @@ void DesktopPopupMenu::noteSelection(int index)
     if (std::exchange(m_selected, index) == index)
         return;
     changeRows([] {});
-    if (!box()->isEditable())
+    if (!box()->isEditable() && !static_cast<BoxWidget*>(box())->isClosingItsList())
         accessibility::announceChosenRow(*this);
     rowChosen();
     if (!isClosed())

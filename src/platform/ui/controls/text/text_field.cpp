@@ -1,5 +1,7 @@
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
+#include "platform/ui/accessibility/accessibility.h"
+#include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/controls/widget_support.h"
 
@@ -69,10 +71,24 @@ public:
     }
 };
 
-// Paints a formatted number in place of the text, which so never changes.
-class FieldWidget : public QLineEdit {
+constexpr int kTextInset = 4;
+
+// Paints a formatted number in place of the text, which so never changes, while it has no focus.
+class FieldWidget : public QLineEdit, public PaintsItsOwnText {
 public:
-    QString format;
+    // Tells the tools of the text painted in place of the field's own as it comes and goes.
+    void setFormat(const QString& newFormat)
+    {
+        const QString before = shown();
+        format = newFormat;
+        tellShownChange(before);
+    }
+
+    std::optional<QString> paintedInPlaceOf(const QString& text) const override
+    {
+        return hasFocus() ? std::nullopt : formatted(text);
+    }
+    QRect paintedTextArea() const override { return rect().adjusted(kTextInset, 0, -kTextInset, 0); }
 
     // A field typed into all day, as the toolbar's search, would keep every edit for Undo: after that many its history
     // starts again, from the text, the caret and the selection as they are.
@@ -92,28 +108,52 @@ public:
     }
 
 private:
-    // A stored number has a decimal point, also where the locale groups digits with a point.
-    std::optional<double> numberShown() const
+    // The number that the text holds in the field's format; nothing for a text that is no number, and for a field
+    // without a format or one that masks what is typed. A stored number has a decimal point, also where the locale
+    // groups digits with a point.
+    std::optional<QString> formatted(const QString& text) const
     {
-        const auto stored = number::parse(text(), QLocale::c());
-        return stored ? stored : number::parse(text());
+        if (format.isEmpty() || echoMode() != Normal)
+            return std::nullopt;
+        auto value = number::parse(text, QLocale::c());
+        if (!value)
+            value = number::parse(text);
+        return value ? std::optional(number::format(*value, format)) : std::nullopt;
+    }
+    QString shown() const { return paintedInPlaceOf(text()).value_or(text()); }
+
+    void tellShownChange(const QString& before)
+    {
+        if (const QString after = shown(); after != before && accessibility::listening())
+            accessibility::tellTextReplaced(this, before, after);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const QString before = formatted(text()).value_or(text());
+        QLineEdit::focusInEvent(event);
+        tellShownChange(before);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        const QString before = text();
+        QLineEdit::focusOutEvent(event);
+        tellShownChange(before);
     }
 
     void paintEvent(QPaintEvent* event) override
     {
-        constexpr int kTextInset = 4;
-        const bool formats = !format.isEmpty() && !hasFocus() && echoMode() == Normal;
-        const auto value = formats ? numberShown() : std::nullopt;
-        if (!value)
+        const auto painted = paintedInPlaceOf(text());
+        if (!painted)
             return QLineEdit::paintEvent(event);
         QStylePainter painter(this);
         QStyleOptionFrame panel;
         initStyleOption(&panel);
         painter.drawPrimitive(QStyle::PE_PanelLineEdit, panel);
-        painter.drawItemText(rect().adjusted(kTextInset, 0, -kTextInset, 0), alignment(), palette(), isEnabled(),
-                             number::format(*value, format), QPalette::Text);
+        painter.drawItemText(paintedTextArea(), alignment(), palette(), isEnabled(), *painted, QPalette::Text);
     }
 
+    QString format;
     int m_edits = 0;
 };
 
@@ -191,7 +231,7 @@ void DesktopTextField::showText()
 
 void DesktopTextField::showLook(const Look& look)
 {
-    static_cast<FieldWidget*>(widget())->format = look.format;
+    static_cast<FieldWidget*>(widget())->setFormat(look.format);
     field()->setReadOnly(look.readOnly);
     field()->setFrame(look.hasBorder);
     field()->setPlaceholderText(look.hint);
