@@ -345,7 +345,7 @@ public:
         if (field == fill.fields.end())
             return {};
         auto lookup = std::make_shared<TypedRowLookup>(list, fill, int(field - fill.fields.begin()), keys);
-        return [lookup](const QString& typed, int from) { return lookup->find(typed, from); };
+        return [lookup](const QString& typed, int from, bool placed) { return lookup->find(typed, from, placed); };
     }
 
     TypedRowLookup(imListbox& list, const ListFill& fill, int keyedField, QStringList keys)
@@ -353,12 +353,12 @@ public:
           m_keys(std::move(keys))
     {}
 
-    DesktopListBox::RowAhead find(const QString& typed, int from) const
+    DesktopListBox::RowAhead find(const QString& typed, int from, bool placed) const
     {
         if (typed.isEmpty() || firstShownColumn() != m_keyedField)
             return {};
         try {
-            return lookUp(typed, from);
+            return lookUp(typed, from, placed);
         } catch (const DatabaseException& error) {
             im::logError("[lists.TypedRowLookup] " + error.Message);
         } catch (const OutOfBoundsException&) {
@@ -371,7 +371,7 @@ private:
     // As many rows as the walk tries before it leaves the letters to the rows as they come.
     static constexpr int kWalkedRows = 2'000;
 
-    DesktopListBox::RowAhead lookUp(const QString& typed, int from) const
+    DesktopListBox::RowAhead lookUp(const QString& typed, int from, bool placed) const
     {
         using Answer = DesktopListBox::RowAhead::Answer;
         Database& connection = imDB::connection();
@@ -418,8 +418,8 @@ private:
                     [&](int column) { return cells[column]; });
                 if (!findsTypedRow(text, typed))
                     continue;
-                const int place = placeOf(connection, row);
-                if (place < from)
+                const int place = placed ? placeOf(connection, row) : -1;
+                if (placed && place < from)
                     return {};
                 return {Answer::found, place, cells};
             }

@@ -1,5 +1,6 @@
 #include "platform/ui/lists/row_keys.h"
 #include "support/records_fixture.h"
+#include "support/stepped_feed_clock.h"
 
 #include <QtWidgets/QApplication>
 
@@ -99,10 +100,12 @@ TEST_F(TypedRows, TheEngineFindsTheRowThatTheListFindsOnceItsRowsHaveCome)
     listAllWhileTheRowsCome();
     const int columns = list()->ColumnCount();
     std::vector<RowAhead> found;
+    std::vector<RowAhead> unplaced;
     std::vector<QString> rowBefore;
     for (const auto& [typed, from] : cases) {
         ASSERT_LE(from, list()->arrivedRowCount());
         found.push_back(list()->rowAhead(typed, from));
+        unplaced.push_back(list()->rowAhead(typed, from, false));
         rowBefore.push_back(from > 0 ? idAt(from - 1) : QString());
     }
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 20'000));
@@ -113,6 +116,8 @@ TEST_F(TypedRows, TheEngineFindsTheRowThatTheListFindsOnceItsRowsHaveCome)
         ASSERT_EQ(from > 0 ? idAt(from - 1) : QString(), rowBefore[at]) << "the fill kept its first rows";
         const int row = typedOnceAllHaveCome(typed, from);
         const RowAhead& ahead = found[at];
+        EXPECT_EQ(unplaced[at].answer, ahead.answer) << "asked without the place";
+        EXPECT_EQ(unplaced[at].cells, ahead.cells);
         if (row < 0) {
             EXPECT_EQ(ahead.answer, RowAhead::Answer::none);
             continue;
@@ -145,4 +150,24 @@ TEST_F(TypedRows, TheEngineLeavesTheRowToTheListWhereItsOrderOrColumnsAreNotTheI
 
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 20'000));
     EXPECT_EQ(list()->rowAhead("Nord", 0).answer, RowAhead::Answer::unknown) << "every row has come";
+}
+
+// Letters that only rows before the current one begin with find the first of them while the rows still come, as they
+// would once the last had come, where they waited for the last; and letters that no row begins with are answered
+// then, the current row kept.
+TEST_F(TypedRows, LettersThatNoRowToComeBeginsWithFindTheirRowWhileTheRowsCome)
+{
+    // A slice takes as many rows however loaded the machine: the rows come for longer than the letters take.
+    const SteppedFeedClock clock(std::chrono::milliseconds(3));
+    listAllWhileTheRowsCome();
+    const QString name = list()->CellTextAt(10, 0);
+    for (const auto& [typed, found] : {std::pair{"_u", 4}, {"Qqq", 10}}) {
+        SCOPED_TRACE(typed);
+        // A click begins a new text.
+        lists::clickCell(list(), 10);
+        type(typed);
+        ASSERT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->SelectedRowIndex(), found);
+    }
+    EXPECT_EQ(list()->CellTextAt(10, 0), name);
 }

@@ -27,6 +27,7 @@
 #include <numeric>
 #include <random>
 #include <thread>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
@@ -144,6 +145,15 @@ protected:
         list->AllRowsAdded.connect([this] { ++completions; });
         window->Show();
         settle();
+    }
+
+    // Waits for the pages still to come, and then for what follows their end between events.
+    bool theRestHasCome()
+    {
+        for (int tries = 0; tries < 500 && list->isFilling(); ++tries)
+            wait(10);
+        wait(20);
+        return !list->isFilling();
     }
 
     // Pages of `pageRows` rows up to `total`, named by their number.
@@ -816,11 +826,54 @@ TEST_F(LongList, TypingWhileTheRowsComeFindsItsRowAsTheRowsCome)
         if (clickedAfter >= 0)
             lists::clickCell(list, clickedAfter);
         rest = true;
-        for (int tries = 0; tries < 500 && list->isFilling(); ++tries)
-            wait(10);
-        ASSERT_FALSE(list->isFilling());
-        wait(20);
+        ASSERT_TRUE(theRestHasCome());
         EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(found));
+    }
+}
+
+// Where the source of the rows tells that none still to come begins with the letters, they are sought from the top at
+// once, as they would be once the last had come: the row before the current one that they find, or a beep and the
+// row current before them. Where it finds one ahead, or cannot tell, the letters wait for the rows as before. The
+// source is asked from the rows that have come on, without the place of what it finds.
+TEST_F(LongList, LettersThatNoRowToComeBeginsWithAreSoughtFromTheTopAtOnce)
+{
+    using Answer = DesktopListBox::RowAhead::Answer;
+    const struct {
+        const char* typed;
+        Answer ahead;
+        int atOnce;
+        int found;
+    } cases[] = {
+        {"0", Answer::none, 0, 0},
+        {"x", Answer::none, 10, 10},
+        {"0", Answer::unknown, 10, 0},
+        {"4999", Answer::found, 10, 4999},
+    };
+    for (const auto& [typed, ahead, atOnce, found] : cases) {
+        SCOPED_TRACE(std::string(typed) + (ahead == Answer::none ? " none ahead" : " not none"));
+        list->RemoveAllRows();
+        next = 0;
+        bool rest = false;
+        const auto later = pages(5000, 100);
+        list->AddRowsInPages([&](bool all) { return all || rest || next == 0 ? later(all) : true; });
+        std::vector<std::tuple<QString, int, bool>> asked;
+        list->findRowsAheadBy([&, ahead](const QString& text, int from, bool placed) {
+            asked.emplace_back(text, from, placed);
+            return DesktopListBox::RowAhead{ahead};
+        });
+        lists::clickCell(list, 10);
+        // Apart from the keys of the case before.
+        wait(QApplication::keyboardInputInterval() + 50);
+        for (const QChar key : QString(typed))
+            press(Qt::Key(key.unicode()));
+        EXPECT_TRUE(list->isFilling());
+        EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(atOnce));
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), std::tuple(QString(typed), 100, false));
+        rest = true;
+        ASSERT_TRUE(theRestHasCome());
+        EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(found));
+        EXPECT_EQ(list->rowAhead(typed, 0).answer, Answer::unknown) << "the pages have ended";
     }
 }
 
@@ -856,10 +909,7 @@ TEST_F(LongList, KeysTypedInOneGoWhileTheRowsComeSeekOneText)
         EXPECT_TRUE(list->isFilling());
         EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(1));
         rest = true;
-        for (int tries = 0; tries < 500 && list->isFilling(); ++tries)
-            wait(10);
-        ASSERT_FALSE(list->isFilling());
-        wait(20);
+        ASSERT_TRUE(theRestHasCome());
         EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(4999));
         list->SelectionChanged.disconnect(told);
     }

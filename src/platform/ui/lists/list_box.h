@@ -112,20 +112,20 @@ public:
     using PageSource = std::function<bool(bool all)>;
     // A row still to come that letters typed into the list find, as the source of the pages looks it up ahead of the
     // rows before it: the first row from the row `from` on whose text begins with `typed` (typedRowText and
-    // findsTypedRow), its place among all rows and its cells as the pages will add them; or none from `from` on; or
-    // unknown, where the source cannot tell. `from` is at most arrivedRowCount().
+    // findsTypedRow), with `placed` its place among all rows, and its cells as the pages will add them; or none from
+    // `from` on; or unknown, where the source cannot tell. `from` is at most arrivedRowCount().
     struct RowAhead {
         enum class Answer { unknown, found, none };
         Answer answer = Answer::unknown;
         int place = -1;
         QStringList cells = {};
     };
-    using RowAheadFinder = std::function<RowAhead(const QString& typed, int from)>;
+    using RowAheadFinder = std::function<RowAhead(const QString& typed, int from, bool placed)>;
     void AddRowsInPages(PageSource addPage);
     // Looks up rows among those of the pages that come now, until they end or the rows go.
     void findRowsAheadBy(RowAheadFinder find);
     // What the finder of the pages answers, or unknown where they have none or have ended.
-    RowAhead rowAhead(const QString& typed, int from) const;
+    RowAhead rowAhead(const QString& typed, int from, bool placed = true) const;
     bool isFilling() const { return bool(m_pages); }
     // The rows that are there, without waiting for pages that are still to come.
     int arrivedRowCount() const;

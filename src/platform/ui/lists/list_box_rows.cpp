@@ -64,12 +64,12 @@ void DesktopListBox::findRowsAheadBy(RowAheadFinder find)
     m_findAhead = m_pages ? std::move(find) : RowAheadFinder();
 }
 
-DesktopListBox::RowAhead DesktopListBox::rowAhead(const QString& typed, int from) const
+DesktopListBox::RowAhead DesktopListBox::rowAhead(const QString& typed, int from, bool placed) const
 {
     if (!m_pages || !m_findAhead || from < 0 || from > arrivedRowCount())
         return {};
     const RowAheadFinder find = m_findAhead; // a handler of the lookup's may end the pages
-    return find(typed, from);
+    return find(typed, from, placed);
 }
 
 bool DesktopListBox::takePage(bool all)

@@ -301,11 +301,21 @@ void ListView::seekTyped(DesktopListBox& box)
     }
     // Until a row that begins with the whole text comes, the row current before its first letter is selected again,
     // not left on one that only its first letters found.
-    const int before = m_typing.before;
-    if (before >= 0 && before < box.arrivedRowCount() && currentRow(box) != before) {
-        box.scrollToRow(before);
-        moveCurrentRow(box, before, false);
+    const auto selectBefore = [&] {
+        const int before = m_typing.before;
+        if (before >= 0 && before < box.arrivedRowCount() && currentRow(box) != before) {
+            box.scrollToRow(before);
+            moveCurrentRow(box, before, false);
+        }
+    };
+    // Where the source of the rows tells that none of those still to come begins with the text, it is sought from the
+    // top at once, as it would be once the last had come.
+    if (box.rowAhead(typed.text, box.arrivedRowCount(), false).answer == DesktopListBox::RowAhead::Answer::none) {
+        if (!findTyped(box, typed, true))
+            selectBefore();
+        return;
     }
+    selectBefore();
     typed.changes = box.rowChangeCount();
     m_typedToCome = std::move(typed);
 }
