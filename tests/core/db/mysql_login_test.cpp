@@ -160,6 +160,39 @@ TEST_F(MySQLLogin, MakesTheSchemaOnlyInAnEmptyDatabaseAndOnlyOnce)
     EXPECT_EQ(count("im_globalsettings"), 7);
 }
 
+// The server runs a trigger with the rights of the account that made it, without that account's roles. A member of the
+// admin group of a database made anew (its groups outlive it) would leave triggers that fail every write, for everyone.
+TEST_F(MySQLLogin, AMemberWhoseRightsComeFromTheGroupMakesNoSchema)
+{
+    const QString name = scratch().name();
+    const QString member = "a_" + name.right(8);
+    const auto root = server().connect();
+    const auto dropMember =
+        qScopeGuard([&] { root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(member) + "@'%'"); });
+    ASSERT_EQ(admin.UserCreateWithPassword(member, "pw-" + member), "");
+    ASSERT_TRUE(admin.UserAddToGroup(member, name + "_admin")) << admin.ErrorMessage().toStdString();
+    admin.Close();
+    root->ExecuteSQL("DROP DATABASE " + imDB_MySQL::SchemaName(name));
+    root->ExecuteSQL("CREATE DATABASE " + imDB_MySQL::SchemaName(name));
+
+    imDB_MySQL administrator;
+    administrator.TablePrefix = "im_";
+    ASSERT_TRUE(administrator.OpenSession(serverSettings(server(), name, member, "pw-" + member)))
+        << administrator.ErrorMessage().toStdString();
+    ASSERT_EQ(administrator.imPermissionLevel(), imPermissions::level::dbadmin);
+    EXPECT_FALSE(administrator.PrepareLogin(true));
+    EXPECT_EQ(administrator.ErrorMessage(), imStrings::imDBUISetupPrivilegesMissing());
+    administrator.Close();
+    EXPECT_EQ(
+        root->SelectValue("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=?", {name}).IntegerValue(),
+        0);
+    // So the server's administrator can still make it, with triggers that let every write through.
+    ASSERT_TRUE(open(admin));
+    ASSERT_TRUE(admin.PrepareLogin(true)) << admin.ErrorMessage().toStdString();
+    root->ExecuteSQL("INSERT INTO " + imDB_MySQL::SchemaName(name) + ".im_addresses (LastName) VALUES ('Roth')");
+    EXPECT_EQ(count("im_addresses WHERE DateCreated IS NOT NULL"), 1);
+}
+
 TEST_F(MySQLLogin, MakesNewDatabasesWithCheckedNames)
 {
     const QString name = scratch().name() + "_new";

@@ -105,6 +105,17 @@ bool imDB_MySQL::CreateInitialSchema()
         const auto level = imPermissionLevel();
         if (level != imPermissions::level::dbadmin && level != imPermissions::level::admin)
             return Fail(kFoundByBackend, imStrings::imDBUISetupPrivilegesMissing());
+        // The server runs a trigger with its maker's own rights, without the maker's roles: the schema's triggers, made
+        // by one whose rights come from a role (a member of the admin group), would fail every write, for everyone.
+        {
+            TextSet global;
+            const auto own = EffectiveAccountPrivileges(global, {}, false);
+            if (!own)
+                return false;
+            for (const char* needed : {"TRIGGER", "SELECT", "UPDATE", "DELETE"})
+                if (!own->contains(needed))
+                    return Fail(kFoundByBackend, imStrings::imDBUISetupPrivilegesMissing());
+        }
         if (database.SelectValue("SELECT @@log_bin AND NOT @@log_bin_trust_function_creators").BooleanValue()) {
             TextSet global;
             const auto privileges = EffectiveAccountPrivileges(global, {});
