@@ -65,9 +65,10 @@ public:
     // A user's search text, made ready for SearchPredicate and for nothing else.
     virtual QString PrepareSearch(const QString& text) const = 0;
     virtual QString SearchPredicate(const QString& column, const QString& preparedPattern) const = 0;
-    // The search of several columns for one pattern, which finds a row where any of them holds it: their
-    // SearchPredicates joined by OR, or what gives the same in fewer steps of the engine.
-    virtual QString SearchPredicateOfColumns(const QStringList& columns, const QString& preparedPattern) const
+    // The search of several columns of a record table (without the prefix) for one pattern, which finds a row where
+    // any of them holds it: their SearchPredicates joined by OR, or what gives the same in fewer steps of the engine.
+    virtual QString SearchPredicateOfColumns(const QString& /*table*/, const QStringList& columns,
+                                             const QString& preparedPattern) const
     {
         QStringList terms;
         for (const QString& column : columns)

@@ -36,7 +36,7 @@ QString imLinkListSQL::searchboxStatement(const QString& pattern) const
     if (!fields)
         return {};
     imDBInterface& database = *imDB::imDatabase;
-    const QString condition = records::searchCondition(*fields, database.PrepareSearch(pattern));
+    const QString condition = records::searchCondition(m_module.table, *fields, database.PrepareSearch(pattern));
     const QString statement = "SELECT id,Linkbox FROM " + imDB::prefix() + m_module.table +
                               (condition.isEmpty() ? QString() : " WHERE " + condition) + database.LinkOrder();
     records::logStatement("[imLinkListSQL.SelectListRows_Searchbox] Modul: " + m_module.word, statement);

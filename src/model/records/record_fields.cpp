@@ -4,6 +4,7 @@
 #include "controls/screens/screen_window.h"
 #include "core/db/backend.h"
 #include "core/db/schema/field_column.h"
+#include "core/db/schema/search_index.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/modules.h"
@@ -51,8 +52,7 @@ const QString kOfScreen = QStringLiteral(" WHERE a.Modul = ? COLLATE NOCASE AND 
 // Whether the field's column is searched for the pattern as it stands, as a text.
 bool searchedAsText(const RecordField& field)
 {
-    const bool isTextCombo = text::same(field.ControlType, "combobox") && text::same(field.DBFieldType, "text");
-    return isTextCombo || text::isOneOf(field.ControlType, {"text", "textarea", "popup", "filebox"});
+    return imDB::isSearchedAsText(field.ControlType, field.DBFieldType);
 }
 
 // Of a field not searched as a text; empty if the search does not fit the field.
@@ -245,7 +245,7 @@ bool takesEveryRecord(const QString& preparedSearch)
     return !preparedSearch.isEmpty() && QString(preparedSearch).remove(u'%').isEmpty();
 }
 
-QString searchCondition(const std::vector<RecordField>& fields, const QString& preparedSearch)
+QString searchCondition(const QString& table, const std::vector<RecordField>& fields, const QString& preparedSearch)
 {
     QStringList texts, terms;
     bool searchable = false;
@@ -263,7 +263,7 @@ QString searchCondition(const std::vector<RecordField>& fields, const QString& p
         return {};
     // The text columns in one term, which the backend may look into in one step for each row.
     if (!texts.isEmpty())
-        terms.prepend(imDB::imDatabase->SearchPredicateOfColumns(texts, preparedSearch));
+        terms.prepend(imDB::imDatabase->SearchPredicateOfColumns(table, texts, preparedSearch));
     terms.removeAll(QString());
     return terms.isEmpty() ? QString("0=1") : terms.join(" OR ");
 }

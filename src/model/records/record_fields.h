@@ -62,9 +62,9 @@ QString sqlName(const QString& name);
 // Whether a text from the backend's PrepareSearch is nothing but "%", which takes every record: also one whose searched
 // fields are all NULL, which no LIKE matches.
 bool takesEveryRecord(const QString& preparedSearch);
-// The condition, without "WHERE", that one of the search fields matches a text from the backend's PrepareSearch; empty
-// where it takes every record, which needs none, as long as there is a search field.
-QString searchCondition(const std::vector<RecordField>& fields, const QString& preparedSearch);
+// The condition, without "WHERE", that one of the search fields of the table (without the prefix) matches a text from
+// the backend's PrepareSearch; empty where it takes every record, which needs none, as long as there is a search field.
+QString searchCondition(const QString& table, const std::vector<RecordField>& fields, const QString& preparedSearch);
 
 // The screen names of the visible and editable fields of a table in tab order; empty if there is none, or after a
 // failure, which is logged.

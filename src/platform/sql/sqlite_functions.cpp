@@ -17,19 +17,23 @@
 namespace sql {
 namespace {
 
-// Reads one character of UTF-8 and moves past it. A malformed byte stands for itself, as in the engine.
+// Reads one character of UTF-8 and moves past it, as the engine and its full-text index read it: a lead byte takes
+// every continuation byte after it, a lone continuation byte stands for itself, and a character written in more bytes
+// than it needs, a surrogate or a non-character is U+FFFD, so that no ASCII letter hides in other bytes.
 char32_t next(const unsigned char*& at, const unsigned char* end)
 {
     const unsigned char lead = *at++;
     if (lead < 0xC0)
         return lead;
-    const int following = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t character = lead & (0x3F >> following);
-    for (int index = 0; index < following; ++index) {
-        if (at == end || (*at & 0xC0) != 0x80)
-            return lead;
-        character = (character << 6) | (*at++ & 0x3F);
-    }
+    char32_t character = lead < 0xE0   ? lead & 0x1F
+                         : lead < 0xF0 ? lead & 0x0F
+                         : lead < 0xF8 ? lead & 0x07
+                         : lead < 0xFC ? lead & 0x03
+                                       : char32_t(lead == 0xFD);
+    while (at != end && (*at & 0xC0) == 0x80)
+        character = (character << 6) + (*at++ & 0x3F);
+    if (character < 0x80 || (character & 0xFFFFF800) == 0xD800 || (character & 0xFFFFFFFE) == 0xFFFE)
+        return 0xFFFD;
     return character;
 }
 

@@ -255,7 +255,7 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
     const auto searched = records::retrieveFields(records::FieldList::search, m_info.word);
     if (!searched)
         return std::nullopt;
-    ListQuery query = listWhere(*fields, records::searchCondition(*searched, preparedSearch));
+    ListQuery query = listWhere(*fields, records::searchCondition(m_info.table, *searched, preparedSearch));
     // Every record's first rows the index gives at once.
     query.searches = !records::takesEveryRecord(preparedSearch);
     return query;

@@ -4,6 +4,7 @@
 
 #include "core/db/schema/schema.h"
 #include "platform/base/language_order.h"
+#include "platform/sql/quoting.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -334,3 +335,101 @@ TEST_P(NamesOfOtherTools, NameWhatTheyInsertAndRenameAsTheScriptsDo)
 }
 
 } // namespace
+
+// The search of a plain file asks the search index for the records that may hold the searched text, and looks into
+// those alone; it finds exactly what a look into every record finds, whoever wrote them. An encrypted file has no
+// such index and looks into every record.
+class SearchesOfOtherTools : public OtherTools {
+protected:
+    static QString searchTerm(const QString& pattern)
+    {
+        return imDB::imDatabase->SearchPredicateOfColumns("addresses", kColumns,
+                                                          imDB::imDatabase->PrepareSearch(pattern));
+    }
+    static QStringList found(const QString& condition)
+    {
+        return rows("SELECT id FROM im_addresses WHERE " + condition + " ORDER BY id");
+    }
+    // What the program's LIKE gives for each record.
+    static QStringList scanned(const QString& pattern)
+    {
+        return found(imDB::connection().LikeAnyFunction() + "(" + sql::quote(pattern) + ", " + kColumns.join(", ") +
+                     ")");
+    }
+    bool usesTheIndex() const { return options.key.isEmpty(); }
+
+    inline static const QStringList kColumns = {"LastName", "FirstName", "City", "Linkbox"};
+};
+RUN_ON_BOTH_ENGINES(SearchesOfOtherTools);
+
+TEST_P(SearchesOfOtherTools, FindWhatALookIntoEveryRecordFinds)
+{
+    // Letters whose case the engine and the program fold apart, or that fold to ASCII, and texts that are not
+    // texts: a "k" written in two bytes, which no encoder gives, and a blob.
+    execute("INSERT INTO im_addresses (LastName, FirstName, City) VALUES "
+            "('\u212Aelvin', 'ſtraße', 'İstanbul'), ('KELVIN', 'STRASSE', 'ıspanak'), ('Müller', 'MÜLLER', NULL), "
+            "('ΩΜΈΓΑ', 'ωμέγα', 'ǅemal'), ('O''Brien', 'say \"quo\"', 'x_y%z'), ('ab', NULL, 'Name123'), "
+            "('Seven', 'whom the tools delete', NULL), (CAST(x'C1AB656C' AS TEXT), x'4E616D65313233', 'NAME1234'), "
+            "('name12', '   ', 'Strasse')");
+    const auto found = tools();
+    if (found.empty())
+        GTEST_SKIP() << "sqlcipher is not installed (tools/setup installs it)";
+    for (const Tool& tool : found) {
+        SCOPED_TRACE(tool.name.toStdString());
+        ASSERT_EQ(runTool(tool, databaseFile().NativePath(), options.key, toolScript(300)), "ok\nok\nok");
+    }
+    // Each with whether the index can tell: three characters of ASCII or more, without a wildcard inside.
+    const std::pair<QString, bool> searches[] = {
+        {"%kel%", true},      {"%KELVIN%", true}, {"%elvin%", true},    {"%str%", true},    {"%STRA%", true},
+        {"%ss%", false},      {"%ist%", true},    {"%İst%", false},     {"%ısp%", false},   {"%müll%", false},
+        {"%ωμέ%", false},     {"%o'b%", true},    {"%\"quo%", true},    {"%ab%", false},    {"%a%", false},
+        {"%x_y%", false},     {"%y%z%", false},   {"%name123%", true},  {"name12%", true},  {"%1234", true},
+        {"Name123", true},    {"%   %", true},    {"%abel0001%", true}, {"%ZANDER%", true}, {"%luard1%", true},
+        {"%ärger00%", false}, {"%, Jo%", true},   {"%r00011%", true},   {"%abel00%", true},
+    };
+    for (const auto& [pattern, fits] : searches) {
+        SCOPED_TRACE(pattern.toStdString());
+        const QString term = searchTerm(pattern);
+        EXPECT_EQ(SearchesOfOtherTools::found(term), scanned(pattern));
+        EXPECT_EQ(term.contains("rowid IN"), usesTheIndex() && fits) << term.toStdString();
+    }
+    // What the tools wrote is found: inserted, renamed and not deleted.
+    EXPECT_GT(scanned("%abel00%").size(), 50);
+    EXPECT_GT(scanned("%luard1%").size(), 5);
+    if (usesTheIndex())
+        execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+    else
+        EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_search_%'"), 0);
+}
+
+// The next login brings the index up to the records where it could not follow them: after the record texts named what
+// another program wrote while their trigger was gone, which they do without the file's triggers, and after another
+// program dropped the index. Until then a search looks into every record.
+TEST_P(SearchesOfOtherTools, TheNextLoginBringsTheIndexUpToTheRecords)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    const auto found = tools();
+    ASSERT_FALSE(found.empty());
+    ASSERT_EQ(runTool(found[0], databaseFile().NativePath(), {},
+                      "DROP TRIGGER im_trg_addresses_texts_insert;\n"
+                      "INSERT INTO im_addresses (LastName, FirstName) VALUES ('Neumann', 'Nora');\n"
+                      "PRAGMA integrity_check;\n"),
+              "ok");
+    ASSERT_TRUE(reopen());
+    const QString named = "%n, Nor%";
+    ASSERT_EQ(rows("SELECT Linkbox FROM im_addresses"), QStringList{"Neumann, Nora"});
+    EXPECT_THAT(searchTerm(named).toStdString(), HasSubstr("rowid IN"));
+    EXPECT_EQ(SearchesOfOtherTools::found(searchTerm(named)), QStringList{"1"});
+
+    ASSERT_EQ(runTool(found[0], databaseFile().NativePath(), {},
+                      "DROP TABLE im_search_addresses;\nPRAGMA integrity_check;\n"),
+              "ok");
+    EXPECT_THAT(searchTerm(named).toStdString(), Not(HasSubstr("rowid IN")));
+    ASSERT_TRUE(reopen());
+    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Nolte', 'Nils')");
+    EXPECT_THAT(searchTerm("%nolte%").toStdString(), HasSubstr("rowid IN"));
+    EXPECT_EQ(SearchesOfOtherTools::found(searchTerm("%NOLTE%")), QStringList{"2"});
+    EXPECT_EQ(SearchesOfOtherTools::found(searchTerm(named)), QStringList{"1"});
+    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+}

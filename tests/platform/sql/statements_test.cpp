@@ -245,6 +245,20 @@ TEST_P(Statements, LikeIgnoresTheCaseOfEveryScript)
         EXPECT_EQ(result.toLongLong(), matches ? 1 : 0) << text << " " << pattern;
     }
     EXPECT_EQ(db->SelectValue("SELECT 'Äb' LIKE 'äB'").Value(), 1);
+    // Bytes that are not UTF-8 read as the engine reads them: a lead byte takes every continuation byte after it, and
+    // a letter written in more bytes than it needs is none.
+    for (const auto& [bytes, pattern, matches] : {std::tuple{"C1AB656C", "%kel%", 0},
+                                                  {"E284AA656C", "%kel%", 1},
+                                                  {"61C5BF80", "%as%", 0},
+                                                  {"61C5BF", "%AS%", 1},
+                                                  {"C36162", "%ab%", 1},
+                                                  {"C3", "%\u00e3%", 0},
+                                                  {"80", "\u0080", 1}})
+        EXPECT_EQ(db->SelectValue("SELECT CAST(x'" + QString(bytes) + "' AS TEXT) LIKE ?", {QString(pattern)})
+                      .Value()
+                      .toInt(),
+                  matches)
+            << bytes << " " << pattern;
     EXPECT_TRUE(db->SelectValue("SELECT NULL LIKE '%'").Value().isNull());
 
     // A statement reads its pattern once for all rows; a text of other characters than ASCII is still folded.

@@ -75,8 +75,12 @@ TEST_F(DatabaseTools, EncryptAndDecryptTheOpenFileInPlace)
     EXPECT_EQ(imDB::imDBProps->EncryptionKey, "Sesame");
     EXPECT_EQ(addressesUnder("Sesame"), 200);
     EXPECT_EQ(addressesUnder(""), -1);
-    // The session goes on with the same connection.
+    // The session goes on with the same connection, which writes to the file as before.
     EXPECT_EQ(count("im_addresses"), 200);
+    execute("UPDATE im_addresses SET LastName = 'Meyer' WHERE id = 1");
+    execute("DELETE FROM im_addresses WHERE id = 2");
+    execute("INSERT INTO im_addresses (LastName) VALUES ('Maier')");
+    EXPECT_EQ(addressesUnder("Sesame"), 200);
 
     // Any text in the field decrypts.
     type("TextFieldEncryptKey", "whatever");

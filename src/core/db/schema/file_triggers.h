@@ -24,7 +24,12 @@ struct FileTrigger {
     QString statement; // CREATE TRIGGER name ...; compared with the stored statement, so without IF NOT EXISTS
     // Brings the rows that were written before the trigger was there up to it, once it is made. It runs without the
     // file's triggers, so that no row is stamped as changed by it.
-    QString catchUp;
+    QStringList catchUp;
+    // Whether its catch-up runs again after those of other kinds on its table, whose writes it does not see.
+    bool followsOtherCatchUps = false;
+    // Whether the rows are behind it though it is there, as when what its catch-up made was dropped by another
+    // program: it is then made anew and catches up.
+    bool behind = false;
 };
 
 // A kind of the program's triggers, as the record texts: its word stands in each of its triggers' names,
@@ -33,14 +38,19 @@ struct FileTriggerKind {
     const char* word;
     // Those that it wants now; where it wants none on a table, the ones it made there are dropped.
     std::vector<FileTrigger> (*wanted)(const Schema& schema);
+    // What drops the tables that the kind keeps beside its triggers where it wants them no longer; may be null.
+    QStringList (*leftOver)(const Schema& schema, const std::vector<FileTrigger>& wanted) = nullptr;
+    // Whether it needs the engine's full-text module, which an encrypted file's engine lacks: it then wants nothing.
+    bool fullText = false;
 };
 
 class FileTriggers {
 public:
     explicit FileTriggers(Schema& schema) : m_schema(schema) {}
 
-    // In one transaction; gives the statements that it ran. Throws DatabaseException.
-    QStringList refresh();
+    // In one transaction; gives the statements that it ran. Throws DatabaseException. Without `fullText`, as before
+    // the file is encrypted, the kinds that need the full-text module want nothing.
+    QStringList refresh(bool fullText = true);
 
     // The name of a trigger of the kind of that word, with the prefix.
     static QString nameOf(const Schema& schema, const char* word, const QString& table, const QString& event);
@@ -57,5 +67,10 @@ const std::vector<FileTriggerKind>& fileTriggerKinds();
 // The record texts' kind (record_text_triggers.cpp): the name of a record in link lists, as the program's own script
 // "Record texts" makes it, for a row that another program inserts without one or whose fields it changes.
 std::vector<FileTrigger> recordTextTriggers(const Schema& schema);
+
+// The search index's kind (search_index_triggers.cpp): a table of the search fields' texts of each module, which a
+// search asks for the records that may hold the searched text before it looks into them.
+std::vector<FileTrigger> searchIndexTriggers(const Schema& schema);
+QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted);
 
 } // namespace imDB

@@ -99,8 +99,8 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTextNaming
          create("insert") + "INSERT ON " + table + " FOR EACH ROW WHEN COALESCE(new." + name + ", '') = '' AND " +
              madeNew + " <> '' AND " + scriptsOf + " AND " +
              stillHolds(schema, kScriptBeforeInsert, scripts.at(kScriptBeforeInsert)) + setName,
-         "UPDATE " + table + " SET " + name + " = " + madeStored + " WHERE " + unnamed + " AND " + madeStored +
-             " <> ''"},
+         {"UPDATE " + table + " SET " + name + " = " + madeStored + " WHERE " + unnamed + " AND " + madeStored +
+          " <> ''"}},
         {FileTriggers::nameOf(schema, kRecordTextsWord, naming.module->table, "update"),
          naming.module->table,
          create("update") + "UPDATE OF " + naming.read.join(", ") + " ON " + table + " FOR EACH ROW WHEN new." + name +

@@ -1,6 +1,7 @@
 #include "core/db/sqlite/dialect_backend.h"
 
 #include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
@@ -156,16 +157,29 @@ QString SQLiteDialectBackend::SearchPredicate(const QString& column, const QStri
     return column + " Like '" + preparedPattern + "'";
 }
 
-QString SQLiteDialectBackend::SearchPredicateOfColumns(const QStringList& columns, const QString& preparedPattern) const
+QString SQLiteDialectBackend::SearchPredicateOfColumns(const QString& table, const QStringList& columns,
+                                                       const QString& preparedPattern) const
 {
     // The engine takes at most 127 arguments for a function, the pattern among them.
     constexpr qsizetype kColumnsPerCall = 100;
     Database* database = imDB::imDBProps ? imDB::imDBProps->myDB.get() : nullptr;
     const QString function = database && database->IsConnected() ? database->LikeAnyFunction() : QString();
     if (function.isEmpty() || columns.size() < 2)
-        return StatementBackend::SearchPredicateOfColumns(columns, preparedPattern);
+        return StatementBackend::SearchPredicateOfColumns(table, columns, preparedPattern);
     QStringList calls;
     for (qsizetype from = 0; from < columns.size(); from += kColumnsPerCall)
         calls << function + "('" + preparedPattern + "', " + columns.mid(from, kColumnsPerCall).join(", ") + ")";
-    return calls.join(" OR ");
+    QString candidates;
+    if (!table.isEmpty()) {
+        try {
+            candidates = imDB::searchIndexCandidates(imDB::Schema(*database, imDB::prefix()), table, columns,
+                                                     QString(preparedPattern).replace(u"''"_qs, u"'"_qs));
+        } catch (const DatabaseException& error) {
+            // Every record is looked into.
+            im::logError("[" + m_className + ".SearchPredicateOfColumns] " + error.Message);
+        }
+    }
+    if (candidates.isEmpty())
+        return calls.join(" OR ");
+    return "(" + candidates + " AND (" + calls.join(" OR ") + "))";
 }

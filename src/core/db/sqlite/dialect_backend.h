@@ -34,8 +34,10 @@ public:
     QString PrepareSearch(const QString& text) const override;
     QString SearchPredicate(const QString& column, const QString& preparedPattern) const override;
     // One call of the connection's like_any for each row, where it has that function; the engine's steps for each
-    // column's LIKE took more than half of a search's time.
-    QString SearchPredicateOfColumns(const QStringList& columns, const QString& preparedPattern) const override;
+    // column's LIKE took more than half of a search's time. Where the file's search index can tell which records may
+    // hold the pattern, only those are looked into.
+    QString SearchPredicateOfColumns(const QString& table, const QStringList& columns,
+                                     const QString& preparedPattern) const override;
     QString OrderedText(const QString& column) const override;
     QString OrderedTexts(const QString& table, const QStringList& columns) const override;
     bool LeavesLanguageOrderToTheCaller() const override;

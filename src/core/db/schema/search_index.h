@@ -1,0 +1,27 @@
+// The search index of a local file: for each module, a full-text table of the texts of its search fields split into
+// every run of three characters, which the file's triggers keep (search_index_triggers.cpp). A search asks it for the
+// records that hold every run of three characters of the searched text, and looks into those alone, with the LIKE
+// that decides as before: the index only leaves out records that could not match.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace imDB {
+
+class Schema;
+
+// Whether a field of the layout is searched as a text, by its control and column types.
+bool isSearchedAsText(const QString& controlType, const QString& columnType);
+
+// The index's table for a record table, with the prefix.
+QString searchIndexName(const Schema& schema, const QString& table);
+
+// The term "rowid IN (...)" that gives the records of the table whose `columns` may hold the LIKE pattern, a text
+// that is not made ready for SQL. Empty where the index cannot tell: the file has none for the table, or not for
+// every one of the columns, or the pattern has wildcards inside, fewer than three characters or one outside ASCII,
+// whose cases the index may fold otherwise than the LIKE does. Throws DatabaseException.
+QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
+                              const QString& pattern);
+
+} // namespace imDB

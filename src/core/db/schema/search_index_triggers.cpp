@@ -1,0 +1,195 @@
+// The search index's triggers and table (search_index.h). The table keeps its own copy of the texts, so that a record
+// leaves it by its rowid alone, and each trigger writes the row as the record table holds it once the statement's
+// other triggers have run, as the record texts' trigger naming an inserted record: the index never holds other texts
+// than the record's, whichever trigger runs first.
+#include "core/db/schema/file_triggers.h"
+#include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
+#include "platform/sql/quoting.h"
+
+#include <set>
+
+namespace imDB {
+namespace {
+
+constexpr char kWord[] = "search";
+// Every run of three characters, case folded, with only the records that hold each of them: the runs' places in the
+// texts are left out, which would make the table four times the size.
+constexpr char kModuleArguments[] = "tokenize='trigram', detail=none, columnsize=0";
+constexpr int kRun = 3;
+
+bool exists(const Schema& schema, const char* type, const QString& name)
+{
+    return schema
+               .run("Error reading the tables : ",
+                    "SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE",
+                    {QString(type), name})
+               ->ColumnAt(0)
+               .IntegerValue() > 0;
+}
+
+// The columns of a table as the engine declares them, or none where there is no such table.
+QStringList columnsOf(const Schema& schema, const QString& fullName)
+{
+    const auto rows = schema.run("Error reading the columns : ", "SELECT name FROM pragma_table_info(?)", {fullName});
+    QStringList columns;
+    for (const RowSet& row : *rows)
+        columns << row.StringAt(0);
+    return columns;
+}
+
+// The columns of the module's search fields that are searched as texts, each once, in the layout's order.
+QStringList searchedColumns(const Schema& schema, const RecordTable& table)
+{
+    const QStringList present = columnsOf(schema, schema.fullName(table.name));
+    if (present.isEmpty() || columnsOf(schema, schema.fullName("screen_fields")).isEmpty())
+        return {};
+    const auto rows =
+        schema.run("Error reading the layout : ",
+                   "SELECT DBFieldName, ControlType, DBFieldType FROM " + schema.quotedName("screen_fields") +
+                       " WHERE Modul = ? COLLATE NOCASE AND IsSearchField = 1 AND ControlType NOT LIKE "
+                       "'caption' ORDER BY id",
+                   {table.modul});
+    QStringList columns;
+    for (const RowSet& row : *rows) {
+        const QString column = row.StringAt(0).trimmed();
+        if (!isSearchedAsText(row.StringAt(1).trimmed(), row.StringAt(2).trimmed()))
+            continue;
+        const auto found = std::ranges::find_if(present, [&](const QString& each) { return text::same(each, column); });
+        if (found != present.end() && !columns.contains(*found, Qt::CaseInsensitive))
+            columns << *found;
+    }
+    return columns;
+}
+
+QString quotedList(const QStringList& columns, const QString& row = {})
+{
+    QStringList quoted;
+    for (const QString& column : columns)
+        quoted << row + sql::identifier(column);
+    return quoted.join(", ");
+}
+
+std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& table)
+{
+    const QStringList columns = searchedColumns(schema, table);
+    if (columns.isEmpty())
+        return {};
+    const QString index = sql::identifier(searchIndexName(schema, table.name));
+    const QString records = schema.quotedName(table.name);
+    const QString listed = quotedList(columns);
+    const QString write = "INSERT OR REPLACE INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed +
+                          " FROM " + records + " WHERE rowid = new.rowid; ";
+    const QString leave = "DELETE FROM " + index + " WHERE rowid = old.rowid; ";
+    const QStringList catchUp = {
+        "DROP TABLE IF EXISTS " + index,
+        "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
+        "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " + records,
+    };
+    // The table was dropped, or made with other columns, by another program.
+    const QStringList made = columnsOf(schema, searchIndexName(schema, table.name));
+    const bool behind = made.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) != 0;
+    const auto trigger = [&](const char* event, const QString& when, const QString& body) {
+        const QString name = FileTriggers::nameOf(schema, kWord, table.name, event);
+        return FileTrigger{name,
+                           table.name,
+                           "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
+                               " FOR EACH ROW BEGIN " + body + "END",
+                           catchUp,
+                           true,
+                           behind};
+    };
+    return {
+        trigger("insert", "INSERT", write),
+        trigger("update", "UPDATE OF id, " + listed, leave + write),
+        trigger("delete", "DELETE", leave),
+    };
+}
+
+// The runs of three characters of a text, once each, quoted as the index's query reads them.
+QStringList runsOf(const QString& inner)
+{
+    std::set<QString> runs;
+    for (qsizetype from = 0; from + kRun <= inner.size(); ++from)
+        runs.insert(u'"' + inner.mid(from, kRun).replace(u'"', u"\"\""_qs) + u'"');
+    return {runs.begin(), runs.end()};
+}
+
+// A column's name as a statement names it, plainly or quoted by sql::identifier.
+QString unquoted(const QString& name)
+{
+    if (name.size() >= 2 && name.startsWith(u'`') && name.endsWith(u'`'))
+        return name.mid(1, name.size() - 2).replace(u"``"_qs, u"`"_qs);
+    return name;
+}
+
+} // namespace
+
+bool isSearchedAsText(const QString& controlType, const QString& columnType)
+{
+    const bool isTextCombo = text::same(controlType, "combobox") && text::same(columnType, "text");
+    return isTextCombo || text::isOneOf(controlType, {"text", "textarea", "popup", "filebox"});
+}
+
+QString searchIndexName(const Schema& schema, const QString& table)
+{
+    return schema.fullName("search_" + table);
+}
+
+std::vector<FileTrigger> searchIndexTriggers(const Schema& schema)
+{
+    std::vector<FileTrigger> triggers;
+    for (const RecordTable& table : recordTables()) {
+        for (FileTrigger& trigger : triggersOf(schema, table))
+            triggers.push_back(std::move(trigger));
+    }
+    return triggers;
+}
+
+QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted)
+{
+    QStringList drops;
+    for (const RecordTable& table : recordTables()) {
+        const bool kept =
+            std::ranges::any_of(wanted, [&](const FileTrigger& each) { return text::same(each.table, table.name); });
+        const QString index = searchIndexName(schema, table.name);
+        if (!kept && exists(schema, "table", index))
+            drops << "DROP TABLE " + sql::identifier(index);
+    }
+    return drops;
+}
+
+QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
+                              const QString& pattern)
+{
+    qsizetype from = 0, to = pattern.size();
+    while (from < to && pattern[from] == u'%')
+        ++from;
+    while (to > from && pattern[to - 1] == u'%')
+        --to;
+    const QString inner = pattern.mid(from, to - from).toLower();
+    // Every character of ASCII is one unit, and the index folds the case of each as the LIKE does, also of the
+    // characters outside ASCII that fold to one of them.
+    const bool fits = inner.size() >= kRun && std::ranges::all_of(inner, [](QChar character) {
+                          return character.unicode() < 0x80 && character != u'%' && character != u'_';
+                      });
+    if (!fits)
+        return {};
+    const QString index = searchIndexName(schema, table);
+    const QStringList indexed = columnsOf(schema, index);
+    const bool covers = !indexed.isEmpty() && std::ranges::all_of(columns, [&](const QString& column) {
+        return indexed.contains(unquoted(column), Qt::CaseInsensitive);
+    });
+    if (!covers)
+        return {};
+    // Its triggers keep it up to date; where another program dropped one, it is not.
+    for (const char* event : {"insert", "update", "delete"}) {
+        if (!exists(schema, "trigger", FileTriggers::nameOf(schema, kWord, table, event)))
+            return {};
+    }
+    const QString quoted = sql::identifier(index);
+    return "rowid IN (SELECT rowid FROM " + quoted + " WHERE " + quoted + " MATCH " +
+           sql::quote(runsOf(inner).join(" AND ")) + ")";
+}
+
+} // namespace imDB
