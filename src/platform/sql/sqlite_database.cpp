@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -81,6 +82,55 @@ void replaceByCopyUnderKey(sql::Connection::Options file, const QString& newKey)
     source.run("COMMIT");
     source.run("DETACH DATABASE converted");
     replacement.commit();
+}
+
+// The cipher's engine copies a virtual table as it stands: one of a module that it lacks, as the full-text module,
+// would fail every write to the tables whose triggers write into it. Those tables, which the plain engine can drop,
+// are dropped with the triggers that name them before a plain file is encrypted.
+void dropTablesOfModulesTheCipherLacks(sql::Connection& plain)
+{
+    static const QRegularExpression module(R"(\bUSING\s+(\w+))", QRegularExpression::CaseInsensitiveOption);
+    std::optional<sql::Connection> cipher;
+    // Its build may list no modules, so each is tried.
+    const auto lacks = [&](const QString& name) {
+        if (!cipher)
+            cipher.emplace(sql::Connection::Options{.forceCipherEngine = true});
+        try {
+            cipher->run("CREATE VIRTUAL TABLE temp.tried USING " + name + "(a)");
+            cipher->run("DROP TABLE temp.tried");
+            return false;
+        } catch (const DatabaseException& error) {
+            return error.Message.contains("no such module");
+        }
+    };
+    QStringList tables;
+    const auto virtualTables =
+        plain.run("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'");
+    for (const RowSet& row : *virtualTables) {
+        const QString name = module.match(row.StringAt(1)).captured(1);
+        if (!name.isEmpty() && lacks(name))
+            tables << row.StringAt(0);
+    }
+    if (tables.isEmpty())
+        return;
+    QStringList drops;
+    const auto triggers = plain.run("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'");
+    for (const RowSet& row : *triggers) {
+        if (std::ranges::any_of(
+                tables, [&](const QString& table) { return row.StringAt(1).contains(table, Qt::CaseInsensitive); }))
+            drops << "DROP TRIGGER " + sql::identifier(row.StringAt(0));
+    }
+    for (const QString& table : tables)
+        drops << "DROP TABLE " + sql::identifier(table);
+    plain.run("BEGIN IMMEDIATE");
+    try {
+        for (const QString& drop : drops)
+            plain.run(drop);
+        plain.run("COMMIT");
+    } catch (const DatabaseException&) {
+        plain.run("ROLLBACK");
+        throw;
+    }
 }
 
 // A transaction that takes the write lock as it begins.
@@ -746,6 +796,8 @@ void SQLiteDatabase::Encrypt(const QString& key)
     if (!QFileInfo(path()).isWritable())
         throw DatabaseException("attempt to write a readonly database", kReadOnly);
 
+    if (EncryptionKey.isEmpty())
+        dropTablesOfModulesTheCipherLacks(connection());
     // A reader that gave way would come back to the file as it is replaced, under the key that it had.
     sql::letReadersReadToTheirEnd(path());
     letBackgroundReadsEnd().reset();

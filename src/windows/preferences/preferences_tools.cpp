@@ -7,8 +7,6 @@
 #include "controls/fields/text_fields.h"
 #include "core/app/helper_link.h"
 #include "core/db/backend.h"
-#include "core/db/schema/file_triggers.h"
-#include "core/db/schema/schema.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
@@ -114,17 +112,10 @@ void WindowSettings::PushButtonEncrypt_Pressed()
     // status always follows what the file now is: never "encrypted" over a plain file.
     const bool decrypting = !connection.EncryptionKey.isEmpty();
     try {
-        if (decrypting) {
+        if (decrypting)
             file->Decrypt();
-        } else {
-            // The search index needs a module that the engine of an encrypted file lacks, which would then fail every
-            // write to the records; the search looks into every record without it, and the next login on a plain
-            // file makes it again.
-            imDB::Schema schema(*file, imDB::prefix());
-            for (const QString& statement : imDB::FileTriggers(schema).refresh(false))
-                im::logEvent("[WindowSettings.PushButtonEncrypt.Pressed] " + statement);
+        else
             file->Encrypt(key);
-        }
     } catch (const DatabaseException& error) {
         im::logError("[WindowSettings.PushButtonEncrypt.Pressed] " + error.Message);
         imDBIsEncrypted = !file->EncryptionKey.isEmpty();

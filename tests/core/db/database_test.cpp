@@ -5,7 +5,9 @@
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 void DatabaseTest::addField(const QString& modul, const QString& column, const QString& type,
                             const QString& assignments)
@@ -82,8 +84,11 @@ QStringList DatabaseTest::stateOf(const QString& table, Database& database)
     };
     database.ForEachRow("SELECT name, sql FROM sqlite_master WHERE tbl_name = ? ORDER BY name", {table}, append);
     database.ForEachRow("SELECT * FROM sqlite_sequence WHERE name = ?", {table}, append);
-    database.ForEachRow("SELECT * FROM " + table + " ORDER BY rowid", {}, append);
-    return state;
+    // The rows sorted, since some tables have no rowid, as those of the search index.
+    const QStringList described = std::exchange(state, {});
+    database.ForEachRow("SELECT * FROM " + table, {}, append);
+    std::ranges::sort(state);
+    return described + state;
 }
 
 QStringList DatabaseTest::stateOfDatabase(Database& database)

@@ -378,6 +378,8 @@ TEST_P(SearchesOfOtherTools, FindWhatALookIntoEveryRecordFinds)
         SCOPED_TRACE(tool.name.toStdString());
         ASSERT_EQ(runTool(tool, databaseFile().NativePath(), options.key, toolScript(300)), "ok\nok\nok");
     }
+    // A record that moves to another rowid.
+    execute("UPDATE im_addresses SET id = 100000 WHERE id = 1");
     // Each with whether the index can tell: three characters of ASCII or more, without a wildcard inside.
     const std::pair<QString, bool> searches[] = {
         {"%kel%", true},      {"%KELVIN%", true}, {"%elvin%", true},    {"%str%", true},    {"%STRA%", true},
@@ -396,10 +398,12 @@ TEST_P(SearchesOfOtherTools, FindWhatALookIntoEveryRecordFinds)
     // What the tools wrote is found: inserted, renamed and not deleted.
     EXPECT_GT(scanned("%abel00%").size(), 50);
     EXPECT_GT(scanned("%luard1%").size(), 5);
-    if (usesTheIndex())
+    if (usesTheIndex()) {
         execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
-    else
+        EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
+    } else {
         EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_search_%'"), 0);
+    }
 }
 
 // The next login brings the index up to the records where it could not follow them: after the record texts named what

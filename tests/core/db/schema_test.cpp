@@ -38,8 +38,9 @@ TEST_P(Schema, ANewDatabaseHasEverythingOfTheDefaultLayout)
     EXPECT_THAT(rows("SELECT DISTINCT DB_GUID FROM im_listcolumns"), ElementsAre(imDB::imGlobalPrefs->DB_GUID));
     EXPECT_EQ(count("sqlite_master WHERE type = 'table' AND name LIKE 'im_link%'"), 21);
     // Beside the standard triggers, the two of each table in the language's order that mark rows waiting for keys, and
-    // the two of each module that name what another program inserts or renames.
-    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 77 + 4 + 12);
+    // the two of each module that name what another program inserts or renames; in a plain file, the three of each
+    // module that keep its search index.
+    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 77 + 4 + 12 + (options.key.isEmpty() ? 18 : 0));
     EXPECT_THAT(columnsOf("im_link_adr_evt"), IsSupersetOf({"id", "id_adr", "id_evt", "LastEditedBy"}));
     EXPECT_TRUE(imDB::IsNewDataBase);
     EXPECT_EQ(databaseFile().readAll().startsWith("SQLite format 3"), options.key.isEmpty());
@@ -132,7 +133,7 @@ TEST_P(Schema, TwoPrefixesShareAFileWithoutMeeting)
     EXPECT_EQ(count("club_addresses"), 0);
     EXPECT_EQ(count("club_scripts"), count("im_scripts"));
     EXPECT_EQ(count("im_addresses"), 1);
-    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 2 * (77 + 4 + 12));
+    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 2 * (77 + 4 + 12 + (options.key.isEmpty() ? 18 : 0)));
 }
 
 TEST_P(Schema, EachTriggerAndIndexItMakesIsLoggedWithItsStatement)

@@ -142,7 +142,8 @@ TEST_F(LinkWindowTest, ALongSearchThatFailsAfterItsFirstHitsAddsNothing)
     const auto shown = std::make_shared<int>(0);
     listB()->imRowsAdded.connect([shown] { ++*shown; });
 
-    type("+Many\n");
+    // Two letters, which the search index cannot serve: the engine reads in the order's index.
+    type("+ny\n");
     ASSERT_TRUE(waitUntil([] { return !listB()->isFilling(); }));
     EXPECT_GT(*shown, 0);
     EXPECT_THAT(names(listB()), ElementsAre("Meier"));

@@ -57,7 +57,7 @@ bool hasFullText(const Schema& schema)
     }
 }
 
-QStringList FileTriggers::refresh(bool fullText)
+QStringList FileTriggers::refresh()
 {
     const auto rows = m_schema.run("Error retrieving list of triggers : ",
                                    "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'");
@@ -67,7 +67,7 @@ QStringList FileTriggers::refresh(bool fullText)
 
     std::map<QString, FileTrigger, text::Less> wanted;
     QStringList leftOvers;
-    fullText = fullText && hasFullText(m_schema);
+    const bool fullText = hasFullText(m_schema);
     for (const FileTriggerKind& kind : fileTriggerKinds()) {
         std::vector<FileTrigger> ofKind =
             kind.fullText && !fullText ? std::vector<FileTrigger>() : kind.wanted(m_schema);

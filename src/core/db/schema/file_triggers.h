@@ -48,9 +48,8 @@ class FileTriggers {
 public:
     explicit FileTriggers(Schema& schema) : m_schema(schema) {}
 
-    // In one transaction; gives the statements that it ran. Throws DatabaseException. Without `fullText`, as before
-    // the file is encrypted, the kinds that need the full-text module want nothing.
-    QStringList refresh(bool fullText = true);
+    // In one transaction; gives the statements that it ran. Throws DatabaseException.
+    QStringList refresh();
 
     // The name of a trigger of the kind of that word, with the prefix.
     static QString nameOf(const Schema& schema, const char* word, const QString& table, const QString& event);

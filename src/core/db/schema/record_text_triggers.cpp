@@ -95,7 +95,8 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTextNaming
 
     const QString unnamed = "COALESCE(" + name + ", '') = ''";
     return {
-        {FileTriggers::nameOf(schema, kRecordTextsWord, naming.module->table, "insert"), naming.module->table,
+        {FileTriggers::nameOf(schema, kRecordTextsWord, naming.module->table, "insert"),
+         naming.module->table,
          create("insert") + "INSERT ON " + table + " FOR EACH ROW WHEN COALESCE(new." + name + ", '') = '' AND " +
              madeNew + " <> '' AND " + scriptsOf + " AND " +
              stillHolds(schema, kScriptBeforeInsert, scripts.at(kScriptBeforeInsert)) + setName,

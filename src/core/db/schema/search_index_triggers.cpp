@@ -28,14 +28,13 @@ bool exists(const Schema& schema, const char* type, const QString& name)
                .IntegerValue() > 0;
 }
 
-// The columns of a table as the engine declares them, or none where there is no such table.
+// The columns of a table, or none where there is no such table.
 QStringList columnsOf(const Schema& schema, const QString& fullName)
 {
-    const auto rows = schema.run("Error reading the columns : ", "SELECT name FROM pragma_table_info(?)", {fullName});
-    QStringList columns;
-    for (const RowSet& row : *rows)
-        columns << row.StringAt(0);
-    return columns;
+    if (!exists(schema, "table", fullName))
+        return {};
+    return schema.run("Error reading the columns : ", "SELECT * FROM " + sql::identifier(fullName) + " LIMIT 0")
+        ->ColumnNames();
 }
 
 // The columns of the module's search fields that are searched as texts, each once, in the layout's order.
@@ -81,6 +80,8 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     const QString write = "INSERT OR REPLACE INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed +
                           " FROM " + records + " WHERE rowid = new.rowid; ";
     const QString leave = "DELETE FROM " + index + " WHERE rowid = old.rowid; ";
+    // A record that keeps its rowid is replaced by the write alone.
+    const QString moved = "DELETE FROM " + index + " WHERE rowid = old.rowid AND old.rowid IS NOT new.rowid; ";
     const QStringList catchUp = {
         "DROP TABLE IF EXISTS " + index,
         "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
@@ -101,7 +102,7 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     };
     return {
         trigger("insert", "INSERT", write),
-        trigger("update", "UPDATE OF id, " + listed, leave + write),
+        trigger("update", "UPDATE OF id, " + listed, moved + write),
         trigger("delete", "DELETE", leave),
     };
 }
