@@ -126,6 +126,28 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
         imDB::SUPRT->MainListSortSettings.clear();
         return fastest;
     };
+    // The first fill in a sort, as a header click on a list of every address without one gives: no earlier fill in
+    // that order has shown where its first page ends. The fastest of three, from the click until the first rows are in.
+    const auto firstRowsOfAClickOn = [&](int column) {
+        double fastest = std::numeric_limits<double>::max();
+        for (int run = 0; run < 3; ++run) {
+            imDB::SUPRT->MainListSortSettings.clear();
+            listAll();
+            untilFilled();
+            const auto start = Clock::now();
+            lists::clickHeader(list(), column);
+            while (list()->arrivedRowCount() == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            list()->Refresh(true);
+            fastest = std::min(fastest, secondsSince(start));
+            untilFilled();
+            EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
+        }
+        imDB::SUPRT->MainListSortSettings.clear();
+        return fastest;
+    };
+    const double clickOnCity = firstRowsOfAClickOn(kCity);
+    const double clickOnBirthday = firstRowsOfAClickOn(kBirthday);
     const double byCity = firstRowsKeptBy(kCity);
     const double longestByCity = longestTurn;
     const double wholeByCity = wholeList;
@@ -158,6 +180,8 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     std::printf("ordered by the column alone in milliseconds: by the city %.1f, by the birthday %.1f, falling %.1f\n",
                 bareCityPage * 1000, bareBirthdayPage * 1000, bareBirthdayDescendingPage * 1000);
     std::printf("first rows kept by the birthday falling in milliseconds: %.1f\n", byBirthdayDescending * 1000);
+    std::printf("first rows of a click on the header in milliseconds: the city's %.1f, the birthday's %.1f\n",
+                clickOnCity * 1000, clickOnBirthday * 1000);
     bench::report("server_kept_sort_by_date_first_rows_vs_by_text", byBirthday / byCity, 2);
     bench::report("server_kept_sort_by_text_first_rows_vs_its_statement", byCity / cityPage, 1.2);
     bench::report("server_kept_sort_by_date_first_rows_vs_its_statement", byBirthday / birthdayPage, 1.2);
@@ -165,4 +189,7 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     bench::report("server_kept_sort_by_date_first_rows_vs_by_the_column_alone", byBirthday / bareBirthdayPage, 1.5);
     bench::report("server_kept_sort_by_date_falling_first_rows_vs_by_the_column_alone",
                   byBirthdayDescending / bareBirthdayDescendingPage, 1.5);
+    bench::report("server_header_click_by_text_first_rows_vs_by_the_column_alone", clickOnCity / bareCityPage, 1.5);
+    bench::report("server_header_click_by_date_first_rows_vs_by_the_column_alone", clickOnBirthday / bareBirthdayPage,
+                  1.5);
 }

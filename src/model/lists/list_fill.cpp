@@ -637,6 +637,9 @@ struct FillWay {
     // The statement of the first page where it is read on its own, and the values of its `?`.
     QString firstPageQuery = {};
     QVariantList firstPageValues = {};
+    // Where given, the statement of the first page read again where that of firstPageQuery came short of a page, as
+    // one of firstRowsByLeadingTerms does where the ties of its last value reach into the page; with the same values.
+    QString firstPageAgainQuery = {};
 
     // Whether the first rows come from another thread.
     bool firstRowsToCome() const { return firstPage != FirstPage::walkedAtOnce && firstPage != FirstPage::namedAtOnce; }
@@ -670,17 +673,16 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         if (keptColumn >= 0 && sortedHere.isEmpty() && !fill.fields[size_t(keptColumn)].DBFieldName.isEmpty() &&
             fill.values.isEmpty()) {
             way.firstPage = keptSortKeys;
-            // A kept sort whose column the server orders as the list does (a date): the few rows up to the value
-            // in its order, ties in the statement's, on a reader of their own, where the keys of every row are read
-            // first otherwise.
-            if (firstPageNamed && !fill.boundedFrom.isEmpty()) {
-                way.firstPage = namedOnOwnReader;
-                way.firstPageQuery = select + fill.boundedFrom + " ORDER BY " +
-                                     records::sqlName(fill.fields[size_t(keptColumn)].DBFieldName) +
-                                     (fill.keptHere->descending ? " DESC, " : ", ") +
-                                     arrangedOrder(connection, fill).section(" BY ", 1) +
-                                     QString(" LIMIT %1").arg(kFirstPageRows);
-                way.firstPageValues = fill.firstPageValues;
+            // A kept sort whose column the server orders as the list does (a date): found by that column first, in
+            // its order, ties in the statement's, on a reader of its own, where the keys of every row are read first
+            // otherwise.
+            if (!firstPageNamed && fill.sortedByKeptSortFirst) {
+                const QString keptFirst = " ORDER BY " + records::sqlName(fill.fields[size_t(keptColumn)].DBFieldName) +
+                                          (fill.keptHere->descending ? " DESC, " : ", ") +
+                                          arrangedOrder(connection, fill).section(" BY ", 1);
+                way.firstPage = ownReader;
+                way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, keptFirst, false);
+                way.firstPageAgainQuery = select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows);
             }
         }
         return way;
@@ -695,6 +697,11 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         way.firstPageQuery =
             select + fill.boundedFrom + completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows);
         way.firstPageValues = fill.firstPageValues;
+    } else if (!firstPageNamed && fill.sortedByKeptSortFirst) {
+        way.firstPage = ownReader;
+        way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, completeOrder(fill.order), true);
+        way.firstPageAgainQuery = firstPage;
+        way.firstPageValues = fill.values;
     } else if (firstPageNamed && !fill.namedFrom.isEmpty()) {
         way.firstPage = namedAtOnce;
         way.firstPageQuery =
@@ -743,13 +750,22 @@ bool addRows(imListbox& list, const ListFill& fill)
         fill.whenWhole();
         return false;
     }
-    std::shared_ptr<RowFeed> firstPageFeed;
-    if (way.firstPage == ownReader || way.firstPage == namedOnOwnReader) {
-        firstPageFeed = std::make_shared<RowFeed>(
-            connection.SelectRecordsInBackground(way.firstPageQuery, reader->idColumn(), {}, way.firstPageValues));
-        reader->follow(*firstPageFeed);
-    }
-    const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
+    const auto readFirstPage = [reader, values = way.firstPageValues](const QString& query) {
+        auto feed = std::make_shared<RowFeed>(
+            imDB::connection().SelectRecordsInBackground(query, reader->idColumn(), {}, values));
+        reader->follow(*feed);
+        return feed;
+    };
+    // The read of the first page where it has one of its own, and the statement that reads it again where it comes
+    // short.
+    struct FirstPageRead {
+        std::shared_ptr<RowFeed> feed;
+        QString again;
+    };
+    const auto firstPage = std::make_shared<FirstPageRead>();
+    if (way.firstPage == ownReader || way.firstPage == namedOnOwnReader)
+        *firstPage = {readFirstPage(way.firstPageQuery), way.firstPageAgainQuery};
+    const auto firstPageTaken = std::make_shared<bool>(!firstPage->feed);
     const int keptColumn = keptShownColumn(fill);
     const QString keptName = keptColumn >= 0 ? fill.fields[size_t(keptColumn)].DBFieldName : QString();
     const QString keptType = keptColumn >= 0 ? fill.fields[size_t(keptColumn)].DBFieldType : QString();
@@ -798,11 +814,11 @@ bool addRows(imListbox& list, const ListFill& fill)
         else
             reader->addSlice(feed);
     };
-    list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageNamed = way.firstPage == namedOnOwnReader,
-                         firstPageTaken, reads, readArranged, keptColumn, idColumn = int(fill.fields.size()),
-                         firstRowsToCome = way.firstRowsToCome(), whenFirstRows = fill.whenFirstRows,
-                         whenFirstPage = fill.whenFirstPage, firstPageCame = std::make_shared<bool>(false),
-                         whenWhole = fill.whenWhole](bool all) {
+    list.AddRowsInPages([&list, reader, add, firstPage, readFirstPage,
+                         firstPageNamed = way.firstPage == namedOnOwnReader, firstPageTaken, reads, readArranged,
+                         keptColumn, idColumn = int(fill.fields.size()), firstRowsToCome = way.firstRowsToCome(),
+                         whenFirstRows = fill.whenFirstRows, whenFirstPage = fill.whenFirstPage,
+                         firstPageCame = std::make_shared<bool>(false), whenWhole = fill.whenWhole](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;
             bool more = true;
@@ -822,14 +838,19 @@ bool addRows(imListbox& list, const ListFill& fill)
                     reads->rest = readArranged();
                 more = more && reads->rest;
             }
-            if (!*firstPageTaken) {
-                add(*firstPageFeed, all);
-                if (firstPageFeed->AtEnd()) {
-                    *firstPageTaken = true;
-                    reader->cut(*firstPageFeed);
-                    // A shorter first page holds every row, unless it names its records.
-                    more = firstPageNamed || list.arrivedRowCount() >= kFirstPageRows;
+            while (!*firstPageTaken) {
+                add(*firstPage->feed, all);
+                if (!firstPage->feed->AtEnd())
+                    break;
+                reader->cut(*firstPage->feed);
+                // Its rows are the list's first ones, which the page read again gives first as well.
+                if (list.arrivedRowCount() < kFirstPageRows && !firstPage->again.isEmpty() && imDB::imDatabase) {
+                    firstPage->feed = readFirstPage(std::exchange(firstPage->again, {}));
+                    continue;
                 }
+                *firstPageTaken = true;
+                // A shorter first page holds every row, unless it names its records.
+                more = firstPageNamed || list.arrivedRowCount() >= kFirstPageRows;
             }
             if (*firstPageTaken && more) {
                 add(*reads->rest, all);

@@ -52,8 +52,11 @@ constexpr int kRowToCome = -1;
 // `boundedFrom`, where given, names the rows of `from` that the kept sort places up to a value of its column, the one
 // value of `firstPageValues` (rowsUpToKeptValue): rows that come first in every order that begins with the kept sort,
 // so that where at least a page of them are there, a page of them in order is the list's first page, whatever the
-// value. The engine then sorts only those for it, where it would sort every row by every term of the order, or, in a
-// kept sort that the reader makes, where the keys of every row would be read first.
+// value. The engine then sorts only those for it, where it would sort every row by every term of the order.
+// Else, where `sortedByKeptSortFirst`, the engine orders the kept sort as the list does, also one that the reader
+// makes, and its first page is found by the kept sort first (firstRowsByLeadingTerms), which spares the engine a sort
+// of every row by every term, or, where the reader makes it, the read of the keys of every row; where the rows of the
+// last value found reach into the page, which then comes short, the first page is read again as the engine sorts it.
 // Else `firstRowsFrom`, where given, names the same rows as `from` for a first page of its own, by a plan that walks
 // in the order where that of `from` would take every row first.
 // `saved` holds the records saved here while the list fills and their rows, which they keep, and `keptRecords` their
@@ -77,6 +80,7 @@ struct ListFill {
     QVariantList firstPageValues = {};
     QString namedFrom = {};
     QString boundedFrom = {};
+    bool sortedByKeptSortFirst = false;
     // " ORDER BY ..." of the rows, or empty.
     QString order = {};
     // The term of a kept sort whose keys `order` names in its place (imDB::Schema::keyedKeptOrder): a read of every

@@ -145,6 +145,33 @@ QString rowsUpToKeptValue(const QString& from, const QString& term, bool descend
     return "FROM (SELECT * " + from + ") AS upToKept WHERE " + upTo + " ";
 }
 
+QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts)
+{
+    const QStringList terms = termsOf(order);
+    // A term, and the term that orders the other way.
+    const auto reversed = [](const QString& term) {
+        return term.endsWith(" DESC", Qt::CaseInsensitive) ? term.chopped(5) : term + " DESC";
+    };
+    const QString first = terms.first().trimmed();
+    QString leading = first;
+    QString leadingReversed = reversed(first);
+    // The empty ones come first where it rises: among them the next term orders too. An empty value is one class of
+    // the first term's equal values, so that ordering them further orders the rows as the whole order does.
+    if (!first.endsWith(" DESC", Qt::CaseInsensitive) && terms.size() > 1) {
+        const QString next = terms[1].trimmed();
+        const bool nextFalls = next.endsWith(" DESC", Qt::CaseInsensitive);
+        const QString empty = first + " IS NULL" + (emptyTexts ? " OR " + first + " = ''" : QString());
+        const QString amongEmpty = "CASE WHEN " + empty + " THEN " + (nextFalls ? next.chopped(5) : next) + " END";
+        leading += ", " + amongEmpty + (nextFalls ? " DESC" : "");
+        leadingReversed += ", " + amongEmpty + (nextFalls ? "" : " DESC");
+    }
+    const QString sortedAlone = QString::number(kRowsSortedAlone);
+    return select + "FROM (SELECT *, RANK() OVER (ORDER BY " + leadingReversed +
+           ") AS fromTheLastValue, COUNT(*) OVER () AS sortedAlone FROM (SELECT * " + from.trimmed() + " ORDER BY " +
+           leading + " LIMIT " + sortedAlone + ") AS byLeadingTerms) AS ranked WHERE fromTheLastValue > 1 OR " +
+           "sortedAlone < " + sortedAlone + order + QString(" LIMIT %1").arg(kFirstPageRows);
+}
+
 bool mayBeLong(Database& connection, const QString& table)
 {
     return connection.SelectValue("SELECT max(id) FROM " + table).IntegerValue() >= kEngineSortsFrom;

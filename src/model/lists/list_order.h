@@ -112,11 +112,23 @@ QString walkedWhereIndexed(Database& connection, const QString& select, const QS
                            const QVariantList& values);
 
 // "FROM ..." of the rows of `from` ("FROM ... WHERE ...", without its order) that a kept sort by the term `term`, a
-// text or a date that the engine orders as the list does, places up to the value of its `?`, that value included:
+// text that the engine orders as the list does, places up to the value of its `?`, that value included:
 // those before it in its order, the empty ones first where it rises, and every row that ties with it. Whatever the
 // value, they come before every other row in each order that begins with that sort. A NULL value stands for the empty
 // ones: where the sort rises, only they come up to it, and where it falls none does.
 QString rowsUpToKeptValue(const QString& from, const QString& term, bool descending);
+
+// The statement of the first page of `from` in `order` (" ORDER BY ...", complete), for an engine that makes the key of
+// every term of every row before it keeps the first rows of a sort, and the key of its first term far sooner than those
+// of all, as a server does for texts in a collation. It sorts by the first term alone, and where that rises, the empty
+// ones (NULL, and with `emptyTexts` the empty text) also by the second, as the rows without a date or a town are often
+// many and come first; it keeps only kRowsSortedAlone rows, and puts only those in the whole order. Every row before
+// the last value of those terms among them comes before every row left out, and so do the rows that tie with it; the
+// rows of that last value, whose ties may lie among those left out, are left out too, unless fewer than
+// kRowsSortedAlone came, which were every row. So the statement gives the list's first rows: a page of them, unless
+// the rows of that last value reach into the page, where it gives fewer.
+QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts);
+constexpr int kRowsSortedAlone = 1000;
 
 // Whether the table may hold as many records as a long list; its largest id tells at once.
 bool mayBeLong(Database& connection, const QString& table);

@@ -222,7 +222,7 @@ private:
     // the next fill of the same rows in the same order reads its first page among the rows up to that value
     // (lists::rowsUpToKeptValue), which the engine sorts in a fraction of the time. Where the records changed since,
     // a page of them is still the first, and where fewer than a page are left, the rest of the fill gives the others.
-    // `order` is the kept sort's, as the engine or the reader makes it; `value` is null for an empty date.
+    // `order` is the kept sort's, as the engine makes it.
     struct KeptValue {
         QString source;
         QString order;

@@ -171,9 +171,10 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const bool firstPageKept =
         markBefore && m_keptFirstPage && m_keptFirstPage->source == m_listSource && m_keptFirstPage->order == kept;
     // Elsewhere, as on a server, where other sessions write at any time, a kept sort by a text reads its first page
-    // among the rows up to the value that ended the first page of the last fill in that order (KeptValue), and so
-    // does one by a date that the reader puts in the list's order: the server orders its dates as the list orders
-    // their texts, which it gives as year, month and day, the empty ones first.
+    // among the rows up to the value that ended the first page of the last fill in that order (KeptValue). The first
+    // fill in that order, and every fill of one by a date that the reader puts in the list's order, finds its first
+    // page by the kept sort's column first, which the server sorts far sooner than by every column of the order: it
+    // orders its dates as the list orders their texts, which it gives as year, month and day, the empty ones first.
     const int keptColumn =
         keptSort && keptSort->column >= 0 && keptSort->column < std::ssize(*fields) ? keptSort->column : -1;
     const RecordField* const keptField = keptColumn >= 0 ? &(*fields)[size_t(keptColumn)] : nullptr;
@@ -184,20 +185,18 @@ void imUI_ToSQL::FillListRows(imListbox& list)
                         text::same(keptField->DBFieldType, "date") &&
                         lists::ColumnKeys::kindOf(keptTag) == lists::ColumnKeys::Kind::plain &&
                         lists::readerOrdersFor(imDB::connection());
-    const QString keptBy =
-        byDate ? records::sqlName(keptField->DBFieldName) + (keptSort->descending ? " DESC" : "") : kept;
-    const bool keepsKeptValue = (byText || byDate) && !ownOrders && firstPageValues.isEmpty() && m_listValues.isEmpty();
-    if (m_keptValue && (!keepsKeptValue || m_keptValue->source != m_listSource || m_keptValue->order != keptBy))
+    const bool sortedByKeptSortFirst =
+        (byText || byDate) && !ownOrders && firstPageValues.isEmpty() && m_listValues.isEmpty();
+    const bool keepsKeptValue = byText && sortedByKeptSortFirst;
+    if (m_keptValue && (!keepsKeptValue || m_keptValue->source != m_listSource || m_keptValue->order != kept))
         m_keptValue.reset();
-    const auto keepKeptValue = [this, &list, keepsKeptValue, byDate, source = m_listSource, keptBy, keptColumn,
+    const auto keepKeptValue = [this, &list, keepsKeptValue, source = m_listSource, kept, keptColumn,
                                 fill = std::weak_ptr(m_fill), was = *m_fill] {
         const auto current = fill.lock();
         if (!keepsKeptValue || !current || *current != was || list.holdsOnlyAPart ||
             list.arrivedRowCount() < lists::kFirstPageRows)
             return;
-        const QString last = list.CellTextAt(lists::kFirstPageRows - 1, keptColumn);
-        // An empty date is none: the rows up to it are those without one, as no date compares with NULL.
-        m_keptValue = KeptValue{source, keptBy, byDate && last.isEmpty() ? QVariant() : QVariant(last)};
+        m_keptValue = KeptValue{source, kept, list.CellTextAt(lists::kFirstPageRows - 1, keptColumn)};
     };
     const auto keepFirstPage = [this, &list, file, markBefore, source = m_listSource, kept,
                                 fill = std::weak_ptr(m_fill), was = *m_fill] {
@@ -231,11 +230,10 @@ void imUI_ToSQL::FillListRows(imListbox& list)
                            : m_keptValue ? QVariantList{m_keptValue->value}
                                          : firstPageValues,
         .namedFrom = firstPageKept ? m_listNamedRowsSource.chopped(m_listOrder.size()) : QString(),
-        .boundedFrom = m_keptValue
-                           ? lists::rowsUpToKeptValue(m_listSource.chopped(m_listOrder.size()),
-                                                      byDate ? records::sqlName(keptField->DBFieldName) : keptTerm,
-                                                      keptSort->descending)
-                           : QString(),
+        .boundedFrom = m_keptValue ? lists::rowsUpToKeptValue(m_listSource.chopped(m_listOrder.size()), keptTerm,
+                                                              keptSort->descending)
+                                   : QString(),
+        .sortedByKeptSortFirst = sortedByKeptSortFirst,
         .order = kept.isEmpty() ? m_listOrder : kept,
         .keptTerm = keptTerm,
         .textOrder = kept.isEmpty() ? m_listTextOrder : QStringList(),

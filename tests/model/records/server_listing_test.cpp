@@ -81,6 +81,15 @@ protected:
         imDB::imDatabase->Commit();
     }
 
+    // The ids of the addresses in the list's order of a kept sort by their towns, as the server gives it.
+    static QStringList idsByCity(bool descending)
+    {
+        const QString collation = imDB::imDatabase.as<imDB_MySQL>()->dialect().collation();
+        return rows(QString("SELECT id FROM im_addresses ORDER BY City COLLATE %1%2, LastName COLLATE %1, FirstName "
+                            "COLLATE %1, id")
+                        .arg(collation, descending ? " DESC" : ""));
+    }
+
     // The ids of the list's rows once every row is in.
     QStringList idsOnceFilled() const
     {
@@ -112,6 +121,16 @@ protected:
         return ids;
     }
 
+    // The ids of the rows that a statement of the list's rows gives, read again with `values`.
+    static QStringList idsOfRowsOf(const QString& sql, const QVariantList& values = {})
+    {
+        const int idColumn = int(sql.section(" FROM ", 0, 0).mid(int(qstrlen("SELECT "))).split(u',').indexOf("id"));
+        QStringList ids;
+        for (const QString& row : rows(sql, values))
+            ids << row.section(u'|', idColumn, idColumn);
+        return ids;
+    }
+
     // Lists all records again: the ids of the list once filled, and those of the first page that the fill read among
     // the rows up to a kept value, where it read one. The rest of the fill takes the places of rows of that page that
     // differ from its own, so the page's statement is read again with `upTo`, the value that it was given, to show
@@ -132,11 +151,7 @@ protected:
         ListedUpTo result{idsOnceFilled(), std::nullopt};
         if (firstPage.isEmpty())
             return result;
-        const int idColumn =
-            int(firstPage.section(" FROM ", 0, 0).mid(int(qstrlen("SELECT "))).split(u',').indexOf("id"));
-        result.read.emplace();
-        for (const QString& row : rows(firstPage, {upTo}))
-            *result.read << row.section(u'|', idColumn, idColumn);
+        result.read = idsOfRowsOf(firstPage, {upTo});
         return result;
     }
 
@@ -151,17 +166,16 @@ protected:
     };
     // After each change the list is read again: it holds the rows of `inOrder(descending)`, its first row is selected,
     // and the first page that it read among the rows up to the text that ended the last page gave the first of them by
-    // itself, fewer than a page only where the case says so. An empty text is NULL where `emptyIsNull`, as a date's.
+    // itself, fewer than a page only where the case says so.
     void expectEachFirstPageUpToTheKeptValue(int column, std::span<const KeptValueCase> cases,
-                                             const std::function<QStringList(bool descending)>& inOrder,
-                                             bool emptyIsNull) const
+                                             const std::function<QStringList(bool descending)>& inOrder) const
     {
         for (const KeptValueCase& each : cases) {
             each.change(list()->CellTextAt(kFirstPageRows - 1, column));
             if (each.descending)
                 idsOnceFilled();
             const QString last = list()->CellTextAt(kFirstPageRows - 1, column);
-            const auto page = listAllReadingTheRowsUpTo(emptyIsNull && last.isEmpty() ? QVariant() : QVariant(last));
+            const auto page = listAllReadingTheRowsUpTo(last);
             const QStringList expected = inOrder(each.descending);
             EXPECT_EQ(page.listed, expected) << each.what;
             EXPECT_EQ(list()->SelectedRowIndex(), 0) << each.what;
@@ -344,13 +358,7 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
     ASSERT_EQ(list()->HeaderAt(city), "City");
     lists::clickHeader(list(), city);
     EXPECT_TRUE(list()->isFilling());
-    ids = idsOnceFilled();
-    const QString collation = imDB::imDatabase.as<imDB_MySQL>()->dialect().collation();
-    const QStringList byCity =
-        rows(QString("SELECT id FROM im_addresses ORDER BY City COLLATE %1, LastName COLLATE %1, FirstName COLLATE "
-                     "%1, id")
-                 .arg(collation));
-    EXPECT_EQ(ids, byCity);
+    EXPECT_EQ(idsOnceFilled(), idsByCity(false));
 }
 
 // A kept sort by a text that the server gives only by a sort of every row: once a fill in that order has shown its
@@ -392,11 +400,7 @@ TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheL
     addAddresses(kLongList);
     const int city = 3;
     const QString collation = imDB::imDatabase.as<imDB_MySQL>()->dialect().collation();
-    const auto inOrder = [&](bool descending) {
-        return rows(QString("SELECT id FROM im_addresses ORDER BY City COLLATE %1%2, LastName COLLATE %1, FirstName "
-                            "COLLATE %1, id")
-                        .arg(collation, descending ? " DESC" : ""));
-    };
+    const auto inOrder = idsByCity;
     listAll();
     idsOnceFilled();
     ASSERT_EQ(list()->HeaderAt(city), "City");
@@ -421,61 +425,103 @@ TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheL
          false, true},
         {"descending", [&](const QString&) { lists::clickHeader(list(), city); }, true},
     };
-    expectEachFirstPageUpToTheKeptValue(city, cases, inOrder, false);
+    expectEachFirstPageUpToTheKeptValue(city, cases, inOrder);
 }
 
-// And so does a kept sort by a date, which the reader puts in the list's own order: the dates' texts, the empty ones
-// first, ties in the order of the statement. Where the first page holds only rows without a date, the next reads those
-// alone; where it ends at a date, those up to it, also the ones without, and in the other direction those from it on.
-TEST_F(ServerListing, AKeptSortByADateReadsItsFirstPageAmongTheRowsUpToWhereTheLastOnesEnded)
+// The first fill in a kept sort that the server gives only by a sort of every row, as a header click's on a long
+// list, which no earlier fill tells where its first page ends: the server finds the rows that come first by the
+// column alone, among the empty ones where it rises also by the last name, and orders only those by the whole order.
+// The list holds the rows in the order of the server's statement of the whole, its first row selected, and the page
+// of that statement read again by itself gives the first of them: a whole page, also where a town or a date is empty
+// in many records, and fewer where more records share the value of the page's last than are sorted alone, which the
+// page read again by the whole order then gives.
+TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
 {
     imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
                                    "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
                                    {kBirthday});
     imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
-    execute("INSERT INTO im_addresses (LastName, FirstName, Birthday, Linkbox) SELECT CONCAT('Name', seq * 7 % 997), "
-            "CONCAT('F', seq % 3), IF(seq % 5 = 0, NULL, DATE_ADD('2000-01-01', INTERVAL seq * 13 % 500 DAY)), "
-            "CONCAT('L', seq) FROM seq_1_to_" +
+    execute("INSERT INTO im_addresses (LastName, FirstName, City, Birthday, Linkbox) SELECT CONCAT('Name', seq * 7 % "
+            "997), CONCAT('F', seq % 3), CONCAT('Town', seq * 31 % 401), IF(seq % 5 = 0, NULL, DATE_ADD('2000-01-01', "
+            "INTERVAL seq * 13 % 500 DAY)), CONCAT('L', seq) FROM seq_1_to_" +
             QString::number(kLongList));
     imDB::imDatabase->Commit();
+    const int city = 3;
     const auto byText = [](const QString& a, const QString& b) { return a < b; };
-    listAll();
-    idsOnceFilled();
-    ASSERT_EQ(list()->HeaderAt(kBirthday), "Birthday");
-    lists::clickHeader(list(), kBirthday);
-    EXPECT_EQ(idsOnceFilled(), idsOfItsStatementSortedBy("Birthday", byText, false));
-    ASSERT_EQ(list()->CellTextAt(kFirstPageRows - 1, kBirthday), "");
-
-    const auto elsewhere = scratch().connect();
-    const auto write = [&](const QString& sql) {
-        return [&elsewhere, sql](const QString&) { elsewhere->ExecuteSQL(sql); };
+    const auto byBirthday = [&](bool descending) { return idsOfItsStatementSortedBy("Birthday", byText, descending); };
+    struct Case {
+        const char* what;
+        QStringList changes;
+        int column;
+        bool descending;
+        // Whether the page found by the column first is a whole one.
+        bool wholePage;
+        // Whether the list is filled again in the order that it has, where it is otherwise listed without one and
+        // the header clicked.
+        bool refilled = false;
     };
-    const KeptValueCase cases[] = {
-        {"a page without dates", [](const QString&) {}},
-        {"records without a date that sort first, and one before every date, added elsewhere",
-         write("INSERT INTO im_addresses (LastName, Birthday, Linkbox) VALUES ('Aa', NULL, 'Aa'), ('aa', NULL, 'aa'), "
-               "(NULL, NULL, 'None'), ('Zed', '1901-02-03', 'Zed')")},
-        {"most records without a date deleted elsewhere",
-         write("DELETE FROM im_addresses WHERE Birthday IS NULL AND id % 500 <> 0"), false, true},
-        {"a page that ends at a date", [](const QString&) {}},
-        {"a record on that date and one before it added elsewhere",
-         [&](const QString& lastOfThePage) {
-             elsewhere->ExecuteSQL("INSERT INTO im_addresses (LastName, Birthday, Linkbox) VALUES ('Aa', ?, 'Aa'), "
-                                   "('Zz', '1901-01-01', 'Zz')",
-                                   {lastOfThePage});
-         }},
-        {"descending", [&](const QString&) { lists::clickHeader(list(), kBirthday); }, true},
-        {"a record on the last date of the page and one after every date added elsewhere",
-         [&](const QString& lastOfThePage) {
-             elsewhere->ExecuteSQL("INSERT INTO im_addresses (LastName, Birthday, Linkbox) VALUES ('Aa', ?, 'Aa'), "
-                                   "('Zz', '2100-01-01', 'Zz')",
-                                   {lastOfThePage});
-         },
+    const Case cases[] = {
+        {"by the town", {}, city, false, true},
+        {"by the town, falling", {}, city, true, true},
+        {"by the town, many of them empty or none",
+         {"UPDATE im_addresses SET City = IF(id % 500 = 0, NULL, '') WHERE id % 10 < 2"},
+         city,
+         false,
+         true},
+        {"by the town, where more share the first than are sorted alone",
+         {"UPDATE im_addresses SET City = IF(id > 1500, CONCAT('Town', id * 31 % 401), IF(id % 2 = 0, 'aa', 'AA')), "
+          "LastName = IF(id > 1500, LastName, 'Same')"},
+         city,
+         false,
+         false},
+        {"by the birthday, a fifth without one", {}, kBirthday, false, true},
+        {"by the birthday, falling", {}, kBirthday, true, true},
+        {"by the birthday, falling, filled again once the latest were deleted and others without one added",
+         {"DELETE FROM im_addresses WHERE Birthday >= '2001-01-01'",
+          "INSERT INTO im_addresses (LastName, Linkbox) VALUES ('Aa', 'Aa'), ('Zz', 'Zz')"},
+         kBirthday,
+         true,
+         true,
          true},
     };
-    expectEachFirstPageUpToTheKeptValue(
-        kBirthday, cases, [&](bool descending) { return idsOfItsStatementSortedBy("Birthday", byText, descending); },
-        true);
+    for (const Case& each : cases) {
+        for (const QString& change : each.changes)
+            execute(change);
+        imDB::imDatabase->Commit();
+        if (!each.refilled) {
+            imDB::SUPRT->MainListSortSettings.clear();
+            listAll();
+            idsOnceFilled();
+        }
+        QStringList pages;
+        imDB::connection().BeforeStatement = [&](const QString& sql) {
+            if (sql.startsWith("SELECT ") && sql.endsWith(QString(" LIMIT %1").arg(kFirstPageRows)))
+                pages << sql;
+        };
+        const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+        for (int click = 0; click < (each.descending ? 2 : 1) && !each.refilled; ++click) {
+            if (click > 0)
+                idsOnceFilled();
+            pages.clear();
+            lists::clickHeader(list(), each.column);
+        }
+        if (each.refilled)
+            listAll();
+        const QStringList listed = idsOnceFilled();
+        imDB::connection().BeforeStatement = nullptr;
+        const QStringList expected = each.column == city ? idsByCity(each.descending) : byBirthday(each.descending);
+        EXPECT_EQ(listed, expected) << each.what;
+        EXPECT_EQ(list()->SelectedRowIndex(), 0) << each.what;
+        ASSERT_FALSE(pages.isEmpty()) << each.what;
+        ASSERT_TRUE(pages.first().contains(" AS byLeadingTerms")) << each.what << ": " << pages.first().toStdString();
+        // The page read by itself, and where it came short, the page read again.
+        EXPECT_EQ(pages.size(), each.wholePage ? 1 : 2) << each.what;
+        for (qsizetype at = 0; at < pages.size(); ++at) {
+            const QStringList read = idsOfRowsOf(pages[at]);
+            EXPECT_EQ(read, expected.mid(0, read.size())) << each.what;
+            EXPECT_EQ(read.size() == kFirstPageRows, each.wholePage || at > 0) << each.what;
+        }
+    }
 }
 
 // A record saved while a long list fills, whose row has not come yet (as a script saves another record than the one
@@ -926,13 +972,15 @@ TEST_F(ServerListing, WhatComesOnceTheSessionHasClosedItsDatabaseSaysNothingMore
 // of each, in both directions, gives the rows of the list's own stable sort of the rows of its statement (by the keys
 // of lists::ColumnKeys, in the order of the cells that the list shows), the whole list and ties included. The first
 // page comes before the read of every row begins: it is found from each record's key, whose ties are named by ids or,
-// beyond ten thousand, by the server's texts of their values.
+// beyond ten thousand, by the server's texts of their values; that of a column of dates, which the server orders as
+// the list does, is found by that column first, and the read of every row begins beside it, as it gives no keys.
 class ServerKeptSorts : public ServerListing {
 protected:
     struct Column {
         const char* field;
         int index;
         const char* sortType;
+        bool ofDates = false;
     };
 
     static void toList(const Column& column)
@@ -974,8 +1022,11 @@ protected:
 
                 int rowsBeforeTheRest = -1;
                 bool pageByKeys = false;
+                QString pageByTheColumnFirst;
                 imDB::connection().BeforeStatement = [&](const QString& sql) {
                     pageByKeys = pageByKeys || sql.contains(") AS listed WHERE ");
+                    if (sql.contains(" AS byLeadingTerms"))
+                        pageByTheColumnFirst = sql;
                     if (sql.contains(",id,Linkbox FROM im_") && !sql.contains("LIMIT") && rowsBeforeTheRest < 0)
                         rowsBeforeTheRest = list()->arrivedRowCount();
                 };
@@ -983,10 +1034,17 @@ protected:
                 lists::clickHeader(list(), column.index);
                 const QStringList ids = idsOnceFilled();
                 settle();
+                imDB::connection().BeforeStatement = nullptr;
                 messages(); // the warning of cells that show no number, once in a run
                 const auto which = QString("%1 %2").arg(column.field, descending ? "descending" : "ascending");
-                EXPECT_TRUE(pageByKeys) << which.toStdString();
-                EXPECT_EQ(rowsBeforeTheRest, 200) << which.toStdString();
+                EXPECT_EQ(pageByKeys, !column.ofDates) << which.toStdString();
+                EXPECT_EQ(!pageByTheColumnFirst.isEmpty(), column.ofDates) << which.toStdString();
+                if (column.ofDates) {
+                    const QStringList page = idsOfRowsOf(pageByTheColumnFirst);
+                    EXPECT_EQ(page, expected.mid(0, page.size())) << which.toStdString();
+                } else {
+                    EXPECT_EQ(rowsBeforeTheRest, 200) << which.toStdString();
+                }
                 EXPECT_EQ(ids.size(), kLongList) << which.toStdString();
                 EXPECT_TRUE(ids == expected) << which.toStdString() << ": first differs at "
                                              << std::ranges::mismatch(ids, expected).in1 - ids.begin();
@@ -1002,7 +1060,7 @@ TEST_F(ServerKeptSorts, OfAddressesAreTheListsOwn)
 {
     expectEachInTheListsOwnOrder(
         {
-            {"imDC_adr_Birthday", 6, "DATE"},
+            {"imDC_adr_Birthday", 6, "DATE", true},
             {"imCB_adr_WantsNewsletter", 7, "TEXT"},
             {"imTF_adr_Postcode", 8, "NUMBER"},
             {"imCO_adr_Occupation", 9, "DATE"},
@@ -1019,7 +1077,7 @@ TEST_F(ServerKeptSorts, OfAddressesAreTheListsOwn)
 TEST_F(ServerKeptSorts, OfFinancesAreTheListsOwn)
 {
     showModule(imModul::finance);
-    expectEachInTheListsOwnOrder({{"imTF_fin_Amount", 4, "NUMBER"}, {"imDC_fin_EntryDate", 0, "DATE"}},
+    expectEachInTheListsOwnOrder({{"imTF_fin_Amount", 4, "NUMBER"}, {"imDC_fin_EntryDate", 0, "DATE", true}},
                                  "INSERT INTO im_finances (Amount, EntryDate, Linkbox) SELECT ELT(seq % 10 + 1, NULL, "
                                  "0, 0.004, -0.004, 0.001, 1.005, 2.675, 0.015, 1e300, 12345678.9), IF(seq % 3 < 2, "
                                  "NULL, DATE_ADD('2026-01-01', INTERVAL seq % 9 DAY)), CONCAT('Payment ', seq) FROM "
