@@ -263,8 +263,10 @@ protected:
                 settle();
             }
             wait(kAfterTheCommandMs);
-            type(typed);
+            // The clock starts before the last letter is handled, as whatever its handling takes is part of the wait.
+            type(typed.chopped(1));
             const auto start = Clock::now();
+            type(typed.right(1));
             while (!selectsTheRow() && list()->isFilling())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             EXPECT_TRUE(waitUntil(selectsTheRow, 10'000));
