@@ -163,6 +163,9 @@ void addUtilityControls(WindowMainClass& w)
     w.cvCatchKey = w.add<KeyCatcher>({"cvCatchKey", {-71, -93, 35, 22}}, *w.imDataBox1);
     w.cvCatchKey->SetAllowFocus(true);
     w.cvCatchKey->SetAllowFocusRing(false);
+    // Out of the Tab round: Tab on it goes into the record shown, so that a round through it would never come back
+    // to the toolbar and the folder tree that follow it and the record's boxes.
+    w.cvCatchKey->AllowTabStop = false;
     w.TextAreaForNumlines =
         w.add<DesktopTextArea>({.name = "TextAreaForNumlines", .bounds = {20, -231, 400, 74}, .visible = false});
     w.imLine = w.add<imLineDrawer>({.name = "imLineDrawer1", .visible = false});

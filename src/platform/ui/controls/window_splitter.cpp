@@ -176,10 +176,19 @@ bool DesktopWindowSplitter::focusNextIn(DesktopWindow& window, bool backwards)
 bool DesktopWindowSplitter::onKeyDown(const QString& key)
 {
     if (key == Keys::Escape || key == Keys::Tab) {
-        giveFocusBack();
+        m_leaving = true;
         return true;
     }
     return DesktopControl::onKeyDown(key);
+}
+
+// The key goes back with the focus only as it is let go: let go where the focus has gone, it would act there too, as
+// Escape in a record shown, which goes to the list.
+void DesktopWindowSplitter::onKeyUp(const QString& key)
+{
+    DesktopControl::onKeyUp(key);
+    if ((key == Keys::Escape || key == Keys::Tab) && std::exchange(m_leaving, false))
+        giveFocusBack();
 }
 
 // To the control that had the focus before F8, while it can take it; else to the window's first stop.

@@ -60,6 +60,7 @@ public:
 protected:
     void sizeChanged() override;
     bool onKeyDown(const QString& key) override;
+    void onKeyUp(const QString& key) override;
 
 private:
     friend class SplitterBar;
@@ -87,4 +88,6 @@ private:
     bool m_horizontal = false;
     // Where the focus was before F8 brought it to the bars, and goes back to.
     WeakRef<DesktopControl> m_focusCameFrom;
+    // Escape or Tab was pressed here: the focus goes back as it is let go.
+    bool m_leaving = false;
 };

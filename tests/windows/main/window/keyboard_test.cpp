@@ -130,6 +130,49 @@ TEST_F(KeyboardAlone, TabGoesOnFromADetailViewWithoutARecord)
     EXPECT_TRUE(tabTo(window().OSXMainToolbar->item("open")->View()));
 }
 
+// The Tab round from inside a record shown goes on along the window, past the key catcher that sends Tab into the
+// record, round to the toolbar and the folder tree, also where the tree holds no folder yet.
+TEST_F(KeyboardAlone, TheTabRoundOfARecordShownComesRoundToTheToolbarAndTheFolders)
+{
+    execute("DELETE FROM im_keyword_adr");
+    restart();
+    search("meier");
+    select("Meier");
+    press(Qt::Key_Return);
+    ASSERT_FALSE(dataBox().imIsListView());
+    window().cvCatchKey->SetFocus();
+    press(Qt::Key_Tab);
+    ASSERT_FALSE(window().cvCatchKey->HasFocus());
+    const auto reaches = [](const Ref<DesktopControl>& control) {
+        for (int step = 0; step < 100 && !control->HasFocus(); ++step)
+            press(Qt::Key_Tab);
+        return control->HasFocus();
+    };
+    EXPECT_TRUE(reaches(window().OSXMainToolbar->item("open")->View()));
+    EXPECT_TRUE(reaches(folders()));
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(dataBox().imIsListView());
+}
+
+// Escape and Tab on a divider give the focus back to the field of the record shown that had it, and do nothing there:
+// Escape let go in the record would go to the list.
+TEST_F(KeyboardAlone, EscapeOrTabOnADividerGoesBackToTheRecordShown)
+{
+    select("Meier");
+    press(Qt::Key_Return);
+    window().cvCatchKey->SetFocus();
+    press(Qt::Key_Tab);
+    const auto field = window().Focus();
+    ASSERT_TRUE(field && field != window().cvCatchKey);
+    for (const auto key : {Qt::Key_Escape, Qt::Key_Tab}) {
+        press(Qt::Key_F8);
+        ASSERT_NE(window().Focus(), field);
+        press(key);
+        EXPECT_EQ(window().Focus(), field) << (key == Qt::Key_Tab ? "Tab" : "Escape");
+        EXPECT_FALSE(dataBox().imIsListView()) << (key == Qt::Key_Tab ? "Tab" : "Escape");
+    }
+}
+
 // A module's list takes the keys from the list that a switch of modules hides, by a key or by its tab, so that Down
 // goes on through that module's records; a search being typed keeps them. The detail view gives them to the window.
 TEST_F(KeyboardAlone, AModuleSwitchInTheListViewHandsTheKeysToThatModulesList)
