@@ -1713,20 +1713,36 @@ def whole():
         sys.exit(f"FAILED: in {describe(node)} " + "; ".join(faults))
 
 
-def announced(wanted, keys, seconds=20):
+# A screen reader drops a notification that comes while it still has the flood of a window that opened or of a page
+# built to read: what waits for the flood comes after half a second with hardly an event.
+QUIET_SECONDS, QUIET_EVENTS = 0.5, 10
+
+
+def announced(wanted, keys, seconds=20, settled=False):
     """The notifications that the program shows to the tools while the keys are pressed, and until one reads as wanted.
-    A screen reader speaks a notification when it is shown, whether or not it is on the screen."""
+    A screen reader speaks a notification when it is shown, whether or not it is on the screen. Settled: the wanted
+    one comes only once the events before it have died down."""
     import subprocess
     import time
     from gi.repository import GLib
     pattern, heard, steps = re.compile(wanted), [], list(keys)
     deadline = [None]
+    # The times of the events that came, and how many came just before each notification.
+    times, before = [], {}
+
+    def on_event(event):
+        times.append(time.monotonic())
 
     def on_showing(event):
         # A window that closes meanwhile, as the login window, takes its nodes with it.
         try:
             if event.detail1 and event.source is not None and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
-                heard.append((event.source.name or "").strip())
+                name = (event.source.name or "").strip()
+                heard.append(name)
+                # Its own change of name comes just before it; one told before the last key is not counted.
+                now = time.monotonic()
+                if not steps:
+                    before[name] = sum(1 for t in times if now - QUIET_SECONDS <= t < now) - 1
         except Exception:
             pass
 
@@ -1744,12 +1760,21 @@ def announced(wanted, keys, seconds=20):
             pyatspi.Registry.stop()
             raise
 
+    if settled:
+        pyatspi.Registry.registerEventListener(on_event, "object", "window")
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     GLib.timeout_add(400, press)
     pyatspi.Registry.start()
     if not any(pattern.fullmatch(h) for h in heard):
         sys.exit(f"FAILED: {' '.join(keys)} tells the tools {heard or 'nothing'} where '{wanted}' was wanted; the "
                  f"focus is at {describe(focused()) if focused() is not None else 'nothing'}")
+    if settled:
+        if not any(pattern.fullmatch(h) for h in before):
+            sys.exit(f"FAILED: the tools are told {heard} before {' '.join(keys)}, where '{wanted}' was wanted after")
+        crowded = {h: n for h, n in before.items() if pattern.fullmatch(h) and n > QUIET_EVENTS}
+        if crowded:
+            sys.exit(f"FAILED: {' '.join(keys)} tells the tools {list(crowded)} in a flood, {list(crowded.values())} "
+                     f"events in the {QUIET_SECONDS} s before it, which a screen reader drops")
     print(f"{' '.join(keys)}: {heard}")
 
 
@@ -1866,6 +1891,9 @@ def main(args):
         folder_parent(args[1], args[2])
     elif command == "announced":
         announced(args[1], args[2:])
+    elif command == "announced-settled":
+        # Without keys it listens while the program starts, which takes longer.
+        announced(args[1], args[2:], seconds=20 if args[2:] else 60, settled=True)
     elif command == "follow":
         follow(args[1], args[2])
     elif command == "pieces":

@@ -86,7 +86,19 @@ pieces() {
 
 # The first steps, which the first start shows before the main window: their guide is named by the window's title.
 first_steps() { if [[ $(xdotool getwindowname "$1") == 'First Steps' ]]; then holds 'First Steps' window named controls; fi; }
-first_start first_steps
+# told_once_read PATTERN KEY...: as told below, and only once the events before it have died down, as a screen reader
+# drops what comes in the flood of a window that opens.
+told_once_read() {
+    local output
+    output=$(reader announced-settled "$@" 2>&1) || faults+=("$output")
+}
+launch
+await 'First Steps'
+first_steps "$(xdotool getactivewindow)"
+# The login is told once the first steps, read for a while, are closed and the main window is in front.
+sleep 3
+told_once_read 'Logged in to SQLiteDatabase \[database\.kvadb\]\.' Return
+await "$main_window"
 xdotool key ctrl+i
 xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'
 pieces text
@@ -443,8 +455,11 @@ reader checked 'Kalvora Pro Preferences' Launch || faults+=("the helper service'
 told '(LOGINS|DISPLAY) page' ctrl+Next
 xdotool key Escape
 eventually "the preferences are closed" in_front "$main_window"
-# Return saves the preferences, which the main window then tells.
+# Opened anew, the window builds each page as it is first turned to, and tells the page once what the page's new
+# controls told is read; then Return saves the preferences, which the main window then tells.
 opened 'Kalvora Pro Preferences' ctrl+comma
+told_once_read 'ADMIN page' ctrl+Next
+told_once_read '(LOGINS|DISPLAY) page' ctrl+Next
 told 'The preferences were saved\.' Return
 eventually "the preferences are closed" in_front "$main_window"
 
@@ -511,7 +526,7 @@ registration
 
 # A login through Open Database tells the database that it opened, after the search field that takes the focus.
 opened 'Kalvora.pro - Login' ctrl+o
-told 'Logged in to SQLiteDatabase \[database\.kvadb\]\.' Return
+told_once_read 'Logged in to SQLiteDatabase \[database\.kvadb\]\.' Return
 eventually "the main window is back" in_front "$main_window"
 opened 'Kalvora.pro - Login' ctrl+o
 stops Tab
@@ -536,6 +551,15 @@ menus 'Kalvora.pro - Login'
 xdotool key Escape
 eventually "the program has ended" has_ended
 wait "$running" || fail "the program ended with status $?"
+
+# Started again, the program tells the login once its window has been read.
+reader announced-settled 'Logged in to SQLiteDatabase \[database\.kvadb\]\.' >"$scratch/restart" 2>&1 &
+listening=$!
+sleep 2
+launch
+await "$main_window"
+wait "$listening" || faults+=("after a restart: $(<"$scratch/restart")")
+quit
 
 if ((${#faults[@]})); then
     printf '%s\n' "${faults[@]}" >&2

@@ -128,7 +128,7 @@ bool imTabBar::turnPage(const QString& key)
 void imTabBar::announceTurnedPage() const
 {
     if (const auto window = Window(); window && imTabsActiveIndex >= 0 && imTabsActiveIndex < imTabs.size())
-        window->Announce(imStrings::imAnnouncePage().replace("{page}", imTabs[imTabsActiveIndex]));
+        window->AnnounceOnceRead(imStrings::imAnnouncePage().replace("{page}", imTabs[imTabsActiveIndex]));
 }
 
 std::vector<AccessiblePart> imTabBar::accessibleParts() const

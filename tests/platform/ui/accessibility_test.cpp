@@ -1,4 +1,5 @@
 #include "blank_window.h"
+#include "platform/ui/accessibility/event_gate.h"
 #include "platform/ui/accessibility/text_pieces.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/date_control.h"
@@ -9,6 +10,8 @@
 #include "support/ui/accessibility_events.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 
@@ -604,6 +607,45 @@ TEST_F(Accessibility, AWindowTellsWhatHappenedAfterTheFocusByANotification)
         }
     }
     EXPECT_EQ(told, (std::vector<std::string>{"The record was saved.", "The record was saved."}));
+}
+
+// What is told once read waits while the events come thick, as a window's new page tells its controls, and is told
+// once they have died down; of two that wait, only the later.
+TEST_F(Accessibility, WhatIsToldOnceReadWaitsUntilTheEventsHaveDiedDown)
+{
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    settle();
+    window->shell()->activateWindow();
+    settle();
+    ASSERT_TRUE(window->shell()->isActiveWindow());
+    HeardEvents events;
+    accessibility::installEventGate();
+    const auto told = [&] {
+        std::vector<std::string> names;
+        for (const auto& one : events.take()) {
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(one.object);
+            if (one.type == QAccessible::ObjectShow && reader && reader->role() == QAccessible::Notification)
+                names.push_back(nameOf(*reader));
+        }
+        return names;
+    };
+    window->AnnounceOnceRead("ADMIN page");
+    window->AnnounceOnceRead("DISPLAY page");
+    QElapsedTimer flood;
+    flood.start();
+    std::vector<std::string> heard;
+    while (flood.elapsed() < 1000) {
+        QAccessibleEvent named(field->widget(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        QTest::qWait(10);
+        std::ranges::copy(told(), std::back_inserter(heard));
+    }
+    EXPECT_THAT(heard, testing::IsEmpty()) << "told during the flood";
+    for (int wait = 0; wait < 100 && heard.empty(); ++wait) {
+        QTest::qWait(50);
+        std::ranges::copy(told(), std::back_inserter(heard));
+    }
+    EXPECT_THAT(heard, testing::ElementsAre("DISPLAY page"));
 }
 
 // A date field tells the form in which a date is typed after its description, before a wrong entry shows it.

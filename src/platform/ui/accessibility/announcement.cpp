@@ -1,12 +1,23 @@
 #include "platform/ui/accessibility/announcement.h"
 
+#include "platform/ui/accessibility/event_gate.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
+
+// How often a waiting announcement looks whether it can be heard, and how long it waits at most for the events to
+// die down once its window is in front: a window that never stops telling would otherwise keep it for good.
+constexpr int kLookEveryMilliseconds = 50;
+constexpr int kLongestWaitMilliseconds = 10000;
 
 // Hidden, so that it takes no room, no click and no focus, and a walk over what is shown passes it by.
 class Notification : public QWidget {
@@ -20,6 +31,11 @@ public:
     }
 
     QString text;
+    // What waits until it can be heard, and what looks whether it can.
+    QString waiting;
+    QTimer* look = nullptr;
+    // Since when the window has been in front while it waits.
+    QElapsedTimer inFront;
 };
 
 class NotificationReader : public QAccessibleWidget {
@@ -40,6 +56,20 @@ Notification* notificationOf(QWidget* window)
     return new Notification(window);
 }
 
+void tell(Notification* notification, const QString& text)
+{
+    notification->text = text;
+    QAccessibleEvent named(notification, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleEvent shown(notification, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+bool inFront(const QWidget* window)
+{
+    return window->isActiveWindow() && !QApplication::activePopupWidget();
+}
+
 } // namespace
 
 namespace accessibility {
@@ -51,13 +81,35 @@ void announce(QWidget* window, const QString& text, int delay)
     QTimer::singleShot(delay, window, [window = QPointer<QWidget>(window->window()), text] {
         if (!window)
             return;
-        Notification* notification = notificationOf(window);
-        notification->text = text;
-        QAccessibleEvent named(notification, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&named);
-        QAccessibleEvent shown(notification, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
+        tell(notificationOf(window), text);
     });
+}
+
+void announceOnceRead(QWidget* window, const QString& text)
+{
+    if (!window || text.isEmpty() || !QAccessible::isActive())
+        return;
+    Notification* notification = notificationOf(window->window());
+    notification->waiting = text;
+    if (!notification->look) {
+        notification->look = new QTimer(notification);
+        notification->look->setInterval(kLookEveryMilliseconds);
+        QObject::connect(notification->look, &QTimer::timeout, notification, [notification] {
+            if (!inFront(notification->window())) {
+                notification->inFront.invalidate();
+                return;
+            }
+            if (!notification->inFront.isValid())
+                notification->inFront.start();
+            if (!accessibility::eventsHaveSettled() && !notification->inFront.hasExpired(kLongestWaitMilliseconds))
+                return;
+            notification->look->stop();
+            tell(notification, std::exchange(notification->waiting, QString()));
+        });
+    }
+    // Looked at first after the events of this turn of the event loop, which come before it.
+    notification->inFront.invalidate();
+    notification->look->start();
 }
 
 QAccessibleInterface* makeAnnouncementReader(QWidget* widget)

@@ -13,6 +13,10 @@ namespace accessibility {
 // Told after whatever the events of this turn of the event loop tell, as the focus that a save hands to another
 // control, so that it is the last that the tools hear, or that many milliseconds later. Nothing while no tool listens.
 void announce(QWidget* window, const QString& text, int delay = 0);
+// Told once the window is the active one and a screen reader has read most of what came before: the flood of a window
+// that has just opened, or of a page built as it is first shown, during which a reader drops what it is told. Of two
+// such texts of a window waiting at once, only the later is told.
+void announceOnceRead(QWidget* window, const QString& text);
 // The interface of a window's notification; null for any other widget.
 QAccessibleInterface* makeAnnouncementReader(QWidget* widget);
 

@@ -10,10 +10,13 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+
+#include <deque>
 
 namespace {
 
@@ -26,6 +29,12 @@ constexpr char kBridgeConnection[] = "a11y";
 constexpr char kObjectPath[] = "/org/a11y/atspi/accessible/";
 constexpr char kRootPath[] = "/org/a11y/atspi/accessible/root";
 constexpr char kObjectEvents[] = "org.a11y.atspi.Event.Object";
+
+// A screen reader that had stopped asking took in the rest of its queue within a second on a busy machine (with its
+// debug log), and drops announcements while it holds more than 100: it has read enough once hardly an event or a
+// question has come for three quarters of a second. A steady trickle, as of a clock, is no flood.
+constexpr int kQuietMilliseconds = 750;
+constexpr int kTrickle = 5;
 
 QAccessible::UpdateHandler g_next = nullptr;
 // The menu told as opened in this turn of the event loop, and the item that it made current, which is told later; or
@@ -86,8 +95,62 @@ BarWatch& barWatch()
     return *watch;
 }
 
+// The times of the events passed within the quiet time before the last.
+class RecentEvents {
+public:
+    void add()
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        m_times.push_back(m_clock.elapsed());
+        forgetOld();
+    }
+    bool settled()
+    {
+        forgetOld();
+        return std::ssize(m_times) <= kTrickle;
+    }
+
+private:
+    void forgetOld()
+    {
+        const qint64 now = m_clock.isValid() ? m_clock.elapsed() : 0;
+        while (!m_times.empty() && m_times.front() < now - kQuietMilliseconds)
+            m_times.pop_front();
+    }
+
+    QElapsedTimer m_clock;
+    std::deque<qint64> m_times;
+};
+RecentEvents g_recent;
+
+// A screen reader reads the events that came in a flood long after they were sent, and asks the program of each
+// control that it reads: its questions, which reach the toolkit's bridge to the tools on the main thread, count as
+// events too, so that the flood is over only once the reader has stopped asking.
+class Questions : public QObject {
+public:
+    static void watch()
+    {
+        static auto* watching = [] {
+            auto* questions = new Questions;
+            qApp->installEventFilter(questions);
+            return questions;
+        }();
+        (void)watching;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall && receiver->inherits("QDBusVirtualObject"))
+            g_recent.add();
+        return false;
+    }
+};
+
 void pass(QAccessibleEvent* event)
 {
+    g_recent.add();
     if (g_next)
         return g_next(event);
     // With no handler installed the toolkit hands the event to its bridge.
@@ -257,11 +320,14 @@ void gate(QAccessibleEvent* event)
 
 } // namespace
 
+bool accessibility::eventsHaveSettled()
+{
+    Questions::watch();
+    return g_recent.settled();
+}
+
 void accessibility::installEventGate()
 {
-    static const bool installed = [] {
-        g_next = QAccessible::installUpdateHandler(gate);
-        return true;
-    }();
-    (void)installed;
+    if (const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(gate); previous != gate)
+        g_next = previous;
 }

@@ -10,11 +10,17 @@
 // - a field that paints another text in place of its own, as an amount, tells the tools of that text as it changes;
 // - an item that opens or closes, a folder of a tree or a combo box's list, is told so on the bus, which the bridge in
 //   this toolkit leaves out of the changes of state that it tells.
+// It also keeps the times of the events that it passed lately and of the questions that the tools asked.
 #pragma once
 
 namespace accessibility {
 
-// Installs the gate; once is enough, and more does nothing.
+// Installs the gate before whatever handles the events now, unless it is installed already.
 void installEventGate();
+// Whether the events passed to the tools have died down: a screen reader reads the flood of a window that opens, or
+// of a page built as it is first shown, long after it was sent, asking the program of each control meanwhile, and
+// while its queue is long it drops what a control that has no focus announces. Hardly an event has come and hardly a
+// question has been asked for a while.
+bool eventsHaveSettled();
 
 } // namespace accessibility

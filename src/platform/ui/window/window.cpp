@@ -87,6 +87,12 @@ void DesktopWindow::Announce(const QString& text, int delay) const
         accessibility::announce(m_shell, text, delay);
 }
 
+void DesktopWindow::AnnounceOnceRead(const QString& text) const
+{
+    if (!isClosed())
+        accessibility::announceOnceRead(m_shell, text);
+}
+
 DesktopWindow* DesktopWindow::containing(const QWidget* widget)
 {
     const auto* shell = widget ? dynamic_cast<const WindowShell*>(widget->window()) : nullptr;

@@ -131,6 +131,9 @@ public:
     // Tells the desktop's assistive tools what happened, as that work was saved, after what the focus tells, or that
     // many milliseconds later.
     void Announce(const QString& text, int delay = 0) const;
+    // The same, once this window is in front and a screen reader has read what its opening, or a page that it has
+    // just built, told before.
+    void AnnounceOnceRead(const QString& text) const;
     void Hide() { SetVisible(false); }
     // Takes effect from the event loop, so a window that is hidden again before then never flashes.
     void SetVisible(bool visible) override;

@@ -108,11 +108,9 @@ void showMainWindow()
     imUI::imSetDetailAndListButton();
     Main::face()->toolbar()->FocusSearchField();
     // The status bar names the database. A screen reader drops what it is told while it still reads the flood of the
-    // new window's controls, which takes it some seconds on a busy machine, and hears it after the search field that
-    // has the focus.
-    constexpr int kOnceTheWindowIsRead = 3000;
-    Main::face()->Announce(imStrings::imAnnounceLoggedIn().replace("{database}", Main::face()->statusBar()->Text1()),
-                           kOnceTheWindowIsRead);
+    // new window's controls, and at a first start the first steps are in front of the window until they are closed.
+    Main::face()->AnnounceOnceRead(
+        imStrings::imAnnounceLoggedIn().replace("{database}", Main::face()->statusBar()->Text1()));
 }
 
 } // namespace
