@@ -122,6 +122,46 @@ TEST_F(ServerNames, NameWhatAnotherClientInsertsAndRenamesAsTheScriptsDo)
     }
 }
 
+// Rows written before the triggers are named a range of ids at a time, each range a statement of its own: one statement
+// over a long table held every row it had read until its end, and another client's write of any of them waited for it,
+// on a table of a million rows until the server refused the write.
+TEST_F(ServerNames, NameWhatWasWrittenBeforeARangeOfRowsAtATime)
+{
+    admin.ExecuteChecked("INSERT INTO im_addresses (LastName, FirstName) SELECT CONCAT('N', seq), 'Nia' FROM "
+                         "seq_1_to_12000");
+    admin.ExecuteChecked("INSERT INTO im_addresses (id, LastName, FirstName) VALUES (900000000000, 'Far', 'Fay')");
+    const auto root = server().connect();
+    const QString output = root->SelectValue("SELECT @@GLOBAL.log_output").StringValue();
+    root->ExecuteSQL("SET GLOBAL log_output = 'TABLE'");
+    root->ExecuteSQL("TRUNCATE TABLE mysql.general_log");
+    root->ExecuteSQL("SET GLOBAL general_log = 1");
+    const auto unnoted = qScopeGuard([&] {
+        root->ExecuteSQL("SET GLOBAL general_log = 0");
+        root->ExecuteSQL("SET GLOBAL log_output = '" + output + "'");
+        root->ExecuteSQL("TRUNCATE TABLE mysql.general_log");
+    });
+    admin.KeepOwnTriggers();
+    root->ExecuteSQL("SET GLOBAL general_log = 0");
+    const qint64 session = admin.SelectChecked("SELECT CONNECTION_ID()")->ColumnAt(0).IntegerValue();
+    const auto logged =
+        root->SelectSQL("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE "
+                        "thread_id=? AND CONVERT(argument USING utf8mb4) LIKE 'UPDATE `im\\_addresses`%'",
+                        {session});
+    QStringList catchUps;
+    for (const RowSet& row : *logged)
+        catchUps << row.StringAt(0);
+    // Ranges of 5,000 rows, each ending where the next begins, the last one open, however far apart the ids.
+    ASSERT_EQ(catchUps.size(), 3) << catchUps.join(u'\n').toStdString();
+    for (qsizetype i = 0; i + 1 < catchUps.size(); ++i)
+        EXPECT_THAT(
+            catchUps[i].toStdString(),
+            testing::EndsWith(" AND id<" + catchUps[i + 1].section(" AND id>=", -1).section(u' ', 0, 0).toStdString()));
+    EXPECT_EQ(
+        admin.SelectChecked("SELECT COUNT(*) FROM im_addresses WHERE Linkbox IS NULL")->ColumnAt(0).IntegerValue(), 0);
+    EXPECT_EQ(nameOf("addresses", "LastName='N5001'"), "N5001, Nia");
+    EXPECT_EQ(nameOf("addresses", "LastName='Far'"), "Far, Fay");
+}
+
 TEST_F(ServerNames, FollowTheScriptsAndTheLayoutAndAreLeftAloneByMembers)
 {
     admin.KeepOwnTriggers();

@@ -21,10 +21,13 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <optional>
 
 namespace {
 
 constexpr const char* kEvents[] = {"insert", "update"};
+// The rows that one statement of the catch-up reads, and so holds until it ends.
+constexpr qint64 kCatchUpRows = 5000;
 // Where a text column holds fewer characters than this, a name is cut to its length, so that a name longer than the
 // column fails no other client's write.
 constexpr qint64 kLongestCutName = 16777215;
@@ -296,9 +299,30 @@ QStringList imDB_MySQL::KeepOwnTriggers()
                 continue;
             run("CREATE OR REPLACE TRIGGER " + SchemaName(name) + " BEFORE " + trigger.event + " ON " +
                 SchemaName(trigger.table) + " FOR EACH ROW " + trigger.body);
-            // Rows written without a name before get theirs.
-            if (!trigger.catchUp.isEmpty())
-                run(trigger.catchUp);
+            // Rows written without a name before get theirs, a range of ids at a time: one statement over the whole
+            // table would hold every row it read until its end, and another client's write of any of them would wait
+            // for it, on a long table until the server gave up and refused the write.
+            if (!trigger.catchUp.isEmpty()) {
+                ran << trigger.catchUp;
+                im::logEvent("[imDB_MySQL.KeepOwnTriggers] " + trigger.catchUp);
+                // Each range ends where the next one begins, so that ids far apart make no more statements.
+                const QString table = SchemaName(trigger.table);
+                const auto first = m_connection->SelectSQL("SELECT MIN(id) FROM " + table)->ColumnAt(0);
+                std::optional<qint64> from;
+                if (!first.IsNull())
+                    from = first.IntegerValue();
+                while (from) {
+                    const QString start = QString::number(*from);
+                    const auto next =
+                        m_connection->SelectSQL("SELECT id FROM " + table + " WHERE id>=" + start +
+                                                " ORDER BY id LIMIT 1 OFFSET " + QString::number(kCatchUpRows));
+                    from.reset();
+                    if (next->RowCount() > 0)
+                        from = next->ColumnAt(0).IntegerValue();
+                    m_connection->ExecuteSQL(trigger.catchUp + " AND id>=" + start +
+                                             (from ? " AND id<" + QString::number(*from) : QString()));
+                }
+            }
         }
     } catch (const DatabaseException& error) {
         im::logError(
