@@ -424,6 +424,33 @@ TEST_F(Accessibility, APopupMenuTellsTheRowChosenAsItsValue)
     EXPECT_EQ(value->textAtOffset(2, QAccessible::CharBoundary, &start, &end), "a");
 }
 
+// A box that the user types into reads by its label too, not by what is typed: the text is its value and its field's.
+TEST_F(Accessibility, AComboBoxThatTakesTypingReadsByItsLabelWithItsTextAsItsValue)
+{
+    const auto combo = window->add<DesktopComboBox>({"", {0, 0, 140, 22}});
+    combo->AddAllRows({"Ms", "Mr"});
+    combo->SetAccessibleName("Salutation");
+    combo->SetSelectedRowIndex(0);
+    settle();
+    QAccessibleInterface* box = readerOf(*combo);
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    EXPECT_EQ(nameOf(*box), "Salutation");
+    EXPECT_EQ(box->text(QAccessible::Value), "Ms");
+    EXPECT_TRUE(box->state().editable);
+    ASSERT_EQ(box->childCount(), 2);
+    QAccessibleInterface* field = box->child(1);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->parent(), box);
+    EXPECT_EQ(box->indexOfChild(field), 1);
+    ASSERT_TRUE(field->textInterface());
+    EXPECT_EQ(field->textInterface()->text(0, -1), "Ms");
+    EXPECT_EQ(box->child(0)->tableInterface()->rowCount(), 2);
+
+    combo->SetSelectedRowIndex(1);
+    EXPECT_EQ(nameOf(*box), "Salutation");
+    EXPECT_EQ(box->text(QAccessible::Value), "Mr");
+}
+
 // A text area that has the focus is what the tools read as focused, with its name and text: none of the parts inside
 // it claims the focus too, or the tools, which read the innermost node that has it, would read an unnamed filler.
 TEST_F(Accessibility, AFocusedTextAreaIsTheNodeThatHasTheFocus)

@@ -147,8 +147,7 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new PageAccessible(widget);
     if (dynamic_cast<DesktopWindowSplitter*>(control))
         return new SplitterAccessible(widget);
-    if (auto* box = qobject_cast<QComboBox*>(widget);
-        box && !box->isEditable() && dynamic_cast<DesktopPopupMenu*>(control))
+    if (qobject_cast<QComboBox*>(widget) && dynamic_cast<DesktopPopupMenu*>(control))
         return new ComboAccessible(widget);
     if (control->accessibleRole() == AccessibleRole::Default)
         return menus::makeItemReader(object);

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 
 QComboBox* ComboAccessible::box() const
 {
@@ -15,6 +16,12 @@ QAccessibleInterface* ComboAccessible::list() const
 {
     QComboBox* shown = box();
     return shown ? QAccessible::queryAccessibleInterface(shown->view()) : nullptr;
+}
+
+QAccessibleInterface* ComboAccessible::field() const
+{
+    QComboBox* shown = box();
+    return shown && shown->lineEdit() ? QAccessible::queryAccessibleInterface(shown->lineEdit()) : nullptr;
 }
 
 QString ComboAccessible::value() const
@@ -38,29 +45,36 @@ QAccessible::State ComboAccessible::state() const
     state.expandable = true;
     state.expanded = box() && box()->view()->isVisible();
     state.collapsed = !state.expanded;
+    state.editable = field() != nullptr;
     return state;
 }
 
 void* ComboAccessible::interface_cast(QAccessible::InterfaceType type)
 {
-    if (type == QAccessible::TextInterface)
+    if (type == QAccessible::TextInterface && !field())
         return static_cast<QAccessibleTextInterface*>(this);
     return ControlAccessible::interface_cast(type);
 }
 
 int ComboAccessible::childCount() const
 {
-    return list() ? 1 : 0;
+    return list() ? (field() ? 2 : 1) : 0;
 }
 
 QAccessibleInterface* ComboAccessible::child(int index) const
 {
-    return index == 0 ? list() : nullptr;
+    if (index == 0)
+        return list();
+    return index == 1 && list() ? field() : nullptr;
 }
 
 int ComboAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    return child && child == list() ? 0 : -1;
+    if (!child)
+        return -1;
+    if (child == list())
+        return 0;
+    return child == field() ? 1 : -1;
 }
 
 // While the list is open, the row that the keys are on has the focus.

@@ -2,7 +2,7 @@
 // chosen, read as its text, with the list of its rows inside it. The bridge to the tools in this toolkit tells them no
 // value of a combo box and no row of its list as chosen, so a reader would read only "Status, combo box"; a row chosen
 // while the list is closed, as Down does, is told as the focus of that row, as the tools hear a row chosen in an open
-// list. A combo box that the user types into keeps the toolkit's own interface, whose value is its field's text.
+// list. One that the user types into has its field as a second child, which carries the text; its value is that text.
 #pragma once
 
 #include "platform/ui/accessibility/control_accessible.h"
@@ -28,7 +28,7 @@ public:
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
 
-    // The value, read only, as a text.
+    // The value, read only, as a text, where the box has no field that carries it.
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
     QString text(int startOffset, int endOffset) const override;
@@ -46,6 +46,8 @@ protected:
 private:
     QComboBox* box() const;
     QAccessibleInterface* list() const;
+    // The field of one that the user types into, else none.
+    QAccessibleInterface* field() const;
     QString value() const;
 };
 
