@@ -424,6 +424,43 @@ TEST_F(Accessibility, APopupMenuTellsTheRowChosenAsItsValue)
     EXPECT_EQ(value->textAtOffset(2, QAccessible::CharBoundary, &start, &end), "a");
 }
 
+// Only the row of the box that has the focus says it is focused: chosen in the open list or by Down in the closed
+// one; once the user has gone on to another control, no row of the box claims the focus.
+TEST_F(Accessibility, OnlyTheRowOfTheFocusedBoxSaysItIsFocused)
+{
+    const auto menu = window->add<DesktopPopupMenu>({.bounds = {0, 0, 150, 24}, .text = "\nPlanned\nOpen"});
+    menu->SetAccessibleName("Status");
+    const auto next = window->add<DesktopTextField>({.bounds = {0, 40, 150, 24}});
+    menu->SetSelectedRowIndex(0);
+    QAccessibleTableInterface* rows = readerOf(*menu)->child(0)->tableInterface();
+    ASSERT_TRUE(rows);
+    const auto focusedRows = [&] {
+        std::vector<int> focused;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->cellAt(row, 0)->state().focused)
+                focused.push_back(row);
+        return focused;
+    };
+    menu->SetFocus();
+    settle();
+    const HeardEvents listening;
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRows(), std::vector<int>{1}) << "the row chosen by Down in the closed list";
+
+    press(Qt::Key_Down, Qt::AltModifier);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(menu->SelectedRowText(), "Open");
+    EXPECT_EQ(focusedRows(), std::vector<int>{2}) << "the row chosen in the open list, back in the box";
+
+    next->SetFocus();
+    settle();
+    EXPECT_EQ(focusedRows(), std::vector<int>{}) << "after Tab to the next control";
+    menu->SetSelectedRowIndex(1);
+    EXPECT_EQ(focusedRows(), std::vector<int>{}) << "a row chosen from code while the box is left";
+}
+
 // A box that the user types into reads by its label too, not by what is typed: the text is its value and its field's.
 TEST_F(Accessibility, AComboBoxThatTakesTypingReadsByItsLabelWithItsTextAsItsValue)
 {

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 
 QComboBox* ComboAccessible::box() const
@@ -124,6 +125,9 @@ void announceChosenRow(const DesktopPopupMenu& menu)
     QAccessibleInterface* chosen = table->cellAt(menu.SelectedRowIndex(), 0);
     if (!chosen)
         return;
+    // The tools read a row as focused while it is the list's current one.
+    box->view()->selectionModel()->setCurrentIndex(box->model()->index(menu.SelectedRowIndex(), box->modelColumn()),
+                                                   QItemSelectionModel::NoUpdate);
     QAccessibleEvent focus(chosen, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
 }

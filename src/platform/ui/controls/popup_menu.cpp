@@ -32,6 +32,23 @@ public:
     }
     bool isClosingItsList() const { return m_closing; }
 
+    // The list's current row is what the tools read as the focused one, and it stays the current row after the list
+    // has closed: it is let go while neither the box nor its open list has the focus, so that no row of a box the
+    // user has left says it is focused.
+    void forgetCurrentRowUnlessFocused()
+    {
+        if (!hasFocus() && !view()->isVisible())
+            view()->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QComboBox::focusOutEvent(event);
+        if (event->reason() != Qt::PopupFocusReason)
+            forgetCurrentRowUnlessFocused();
+    }
+
 private:
     bool m_closing = false;
 };
@@ -70,6 +87,7 @@ void DesktopPopupMenu::changeRows(const std::function<void()>& change)
     change();
     if (box()->currentIndex() != m_selected)
         box()->setCurrentIndex(m_selected);
+    static_cast<BoxWidget*>(box())->forgetCurrentRowUnlessFocused();
     if (field && field->text() != text) {
         field->setText(text);
         field->setCursorPosition(cursor);
