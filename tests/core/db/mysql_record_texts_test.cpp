@@ -35,6 +35,8 @@ protected:
         if (IsSkipped())
             return;
         admin.Close();
+        for (const QString& member : members)
+            server().connect()->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(member) + "@'%'");
         dropGroupRoles(server(), scratch().name());
         OnMySQLServer::TearDown();
     }
@@ -69,7 +71,29 @@ protected:
             .IntegerValue();
     }
 
+    // Logs `session` in as a new account of the database's group `group` ("superuser", "admin"), which the fixture
+    // drops at its end.
+    void memberOf(const QString& group, imDB_MySQL& session)
+    {
+        const QString member = group.left(1) + "_" + scratch().name().right(8);
+        members << member;
+        ASSERT_EQ(admin.UserCreateWithPassword(member, "pw-" + member), "");
+        ASSERT_TRUE(admin.UserAddToGroup(member, scratch().name() + "_" + group)) << admin.ErrorMessage().toStdString();
+        session.TablePrefix = "im_";
+        ASSERT_TRUE(session.OpenSession(serverSettings(server(), scratch().name(), member, "pw-" + member)))
+            << session.ErrorMessage().toStdString();
+    }
+
+    // Changes the script that makes the records' names by a space at its end, or takes that space away again.
+    static void changeNamingScript(imDB_MySQL& session, bool back = false)
+    {
+        session.ExecuteChecked(QString("UPDATE im_scripts SET ScriptCode=") +
+                               (back ? "LEFT(ScriptCode, CHAR_LENGTH(ScriptCode)-1)" : "CONCAT(ScriptCode, ' ')") +
+                               " WHERE GUID='" + imDB::kRecordTextsScript + "'");
+    }
+
     imDB_MySQL admin;
+    QStringList members;
 };
 
 } // namespace
@@ -168,28 +192,18 @@ TEST_F(ServerNames, FollowTheScriptsAndTheLayoutAndAreLeftAloneByMembers)
     ASSERT_EQ(namingTriggers(), 12);
 
     // A member without the right to make triggers leaves them as they are, and is told nothing.
-    const QString member = "m_" + scratch().name().right(8);
-    const auto dropMember = qScopeGuard(
-        [&] { server().connect()->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(member) + "@'%'"); });
-    ASSERT_EQ(admin.UserCreateWithPassword(member, "pw-" + member), "");
-    ASSERT_TRUE(admin.UserAddToGroup(member, scratch().name() + "_superuser")) << admin.ErrorMessage().toStdString();
     imDB_MySQL superuser;
-    superuser.TablePrefix = "im_";
-    ASSERT_TRUE(superuser.OpenSession(serverSettings(server(), scratch().name(), member, "pw-" + member)))
-        << superuser.ErrorMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(memberOf("superuser", superuser));
     EXPECT_EQ(superuser.KeepOwnTriggers(), QStringList());
     EXPECT_FALSE(superuser.Error());
 
     // A naming script changed by that member stops them at once; the next administrator's login drops them.
-    superuser.ExecuteChecked(QString("UPDATE im_scripts SET ScriptCode=CONCAT(ScriptCode, ' ') WHERE GUID='") +
-                             imDB::kRecordTextsScript + "'");
+    changeNamingScript(superuser);
     asAnotherClient("INSERT INTO im_addresses (LastName) VALUES ('Later')");
     EXPECT_EQ(nameOf("addresses", "LastName='Later'"), "NULL");
     admin.KeepOwnTriggers();
     EXPECT_EQ(namingTriggers(), 0);
-    superuser.ExecuteChecked(QString("UPDATE im_scripts SET ScriptCode=LEFT(ScriptCode, CHAR_LENGTH(ScriptCode)-1) "
-                                     "WHERE GUID='") +
-                             imDB::kRecordTextsScript + "'");
+    changeNamingScript(superuser, true);
     superuser.Close();
     admin.KeepOwnTriggers();
     EXPECT_EQ(nameOf("addresses", "LastName='Later'"), "Later");
@@ -212,24 +226,14 @@ TEST_F(ServerNames, AreNotMadeByAMemberWhoseRightsComeFromTheGroup)
 {
     admin.KeepOwnTriggers();
     ASSERT_EQ(namingTriggers(), 12);
-    const QString member = "a_" + scratch().name().right(8);
-    const auto dropMember = qScopeGuard(
-        [&] { server().connect()->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(member) + "@'%'"); });
-    ASSERT_EQ(admin.UserCreateWithPassword(member, "pw-" + member), "");
-    ASSERT_TRUE(admin.UserAddToGroup(member, scratch().name() + "_admin")) << admin.ErrorMessage().toStdString();
     imDB_MySQL administrator;
-    administrator.TablePrefix = "im_";
-    ASSERT_TRUE(administrator.OpenSession(serverSettings(server(), scratch().name(), member, "pw-" + member)))
-        << administrator.ErrorMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(memberOf("admin", administrator));
     ASSERT_EQ(administrator.imPermissionLevel(), imPermissions::level::dbadmin);
-    admin.ExecuteChecked(QString("UPDATE im_scripts SET ScriptCode=CONCAT(ScriptCode, ' ') WHERE GUID='") +
-                         imDB::kRecordTextsScript + "'");
+    changeNamingScript(admin);
     EXPECT_EQ(administrator.KeepOwnTriggers(), QStringList());
     EXPECT_FALSE(administrator.Error());
     EXPECT_EQ(namingTriggers(), 12);
-    admin.ExecuteChecked(QString("UPDATE im_scripts SET ScriptCode=LEFT(ScriptCode, CHAR_LENGTH(ScriptCode)-1) "
-                                 "WHERE GUID='") +
-                         imDB::kRecordTextsScript + "'");
+    changeNamingScript(admin, true);
 
     auto working = workingLayoutOf(administrator);
     working->ExecuteSQL("DELETE FROM screen_fields WHERE ScreenFieldName='imTF_adr_Organisation'");
