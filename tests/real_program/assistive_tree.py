@@ -833,18 +833,37 @@ def stop_fault(node):
 
 def switched(title, way, wanted):
     """A switch of modules, by a key or by the tools' press of the module's page tab, tells a screen reader the module
-    that it comes to: the focus goes to a stop of that name, or stays on one that takes that name."""
+    that it comes to: the focus goes to a stop of that name, or where it stays, the module's page is told. A reader
+    does not say that the control it is on took another name."""
     import subprocess
+    import time
     from gi.repository import GLib
     told = []
+    began = [None]
 
     def on_focus(event):
         if event.detail1:
             told.append(event.source)
 
-    def on_name(event):
-        if event.source.getState().contains(pyatspi.STATE_FOCUSED):
-            told.append(event.source)
+    def on_showing(event):
+        try:
+            if event.detail1 and event.source is not None and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                told.append(event.source)
+        except Exception:
+            pass
+
+    def page_told():
+        return any(node.getRole() == pyatspi.ROLE_NOTIFICATION and (node.name or "").strip() == f"{wanted} page"
+                   for node in told)
+
+    def wait():
+        waited = time.monotonic() - began[0]
+        # What is told once read comes once the events of the switch have died down.
+        if page_told() or waited > 12 or (waited > 1.5 and told and told[-1].getRole() != pyatspi.ROLE_NOTIFICATION
+                                          and (told[-1].name or "").strip() == wanted):
+            pyatspi.Registry.stop()
+            return False
+        return True
 
     def switch():
         try:
@@ -853,14 +872,19 @@ def switched(title, way, wanted):
             else:
                 subprocess.run(["xdotool", "key", way], check=True)
         finally:
-            GLib.timeout_add(1500, pyatspi.Registry.stop)
+            began[0] = time.monotonic()
+            GLib.timeout_add(100, wait)
         return False
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     GLib.timeout_add(300, switch)
     pyatspi.Registry.start()
     how = f"the press of the page tab {wanted}" if way == "tab" else way
+    if page_told():
+        print(f"{how}: notification '{wanted} page', the focus on {describe(focused())}")
+        return
+    told = [node for node in told if node.getRole() != pyatspi.ROLE_NOTIFICATION]
     if not told:
         sys.exit(f"FAILED: {how} tells a screen reader nothing; the focus stays on {describe(focused())}")
     node = told[-1]

@@ -153,6 +153,8 @@ reader reach Tab 'push button' Open || faults+=("Tab from the events without a r
 switched ctrl+1 ADDRESSES
 switched tab EVENTS
 switched tab ADDRESSES
+# Ctrl+Shift+Tab ends in the search field, which does not say which linked records it comes to: their tab is told.
+told 'LINKED [A-Z ]+ page' ctrl+shift+Tab
 # A page of the record turned to by a click on its tab or by Ctrl+Page Down takes the focus from the field of the page
 # that goes; Tab from where the keys rest afterwards goes into the page shown, where the field last worked in is hidden.
 turned() {

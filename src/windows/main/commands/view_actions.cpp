@@ -1,6 +1,7 @@
 // The commands that change what the main window shows, and no record.
 #include "windows/main/commands/main_commands.h"
 
+#include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
 #include "core/app/app.h"
@@ -114,6 +115,7 @@ void imMenuToolbarActions::switchWindowToModule(imModul module)
 void imMenuToolbarActions::followActiveModule()
 {
     const auto box = WindowMain->imDataBox1;
+    const bool wasOnTheRecord = WindowMain->cvCatchKey->HasFocus();
     box->LastSelectedID.clear();
     WindowMain->imLinkedDataBox1->imClearListboxes();
     WindowMain->OSXMainToolbar->clearSearchText();
@@ -130,6 +132,10 @@ void imMenuToolbarActions::followActiveModule()
         box->imGetActiveListbox()->SetFocus();
     else if (!isSearching)
         WindowMain->cvCatchKey->SetFocus();
+    // Where the focus stays, in the search field or on the record shown, what it is on takes the module's name, which a
+    // screen reader does not say of the control that it is on: the module's page is told.
+    if (isSearching || (wasOnTheRecord && WindowMain->cvCatchKey->HasFocus()))
+        box->imTabBar1->announceTurnedPage();
     imLink::imSyncLinkedData(box->imGetActiveModul(), true);
 }
 

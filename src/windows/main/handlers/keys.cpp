@@ -1,4 +1,5 @@
 // The keyboard outside the menus. Commands run when a key is released, so that holding it does not repeat them.
+#include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
 #include "core/app/ui_constants.h"
@@ -73,7 +74,8 @@ void showNextTab(TabBox& box)
     box.TabClick(box.tabOf(next).value());
 }
 
-// The desktop takes Alt+Tab for itself, so Ctrl+Shift+Tab stands for it.
+// The desktop takes Alt+Tab for itself, so Ctrl+Shift+Tab stands for it. The focus ends in the search field, which
+// does not say which linked records are shown now: the tab is told.
 void switchModule(WindowMainClass& window)
 {
     if (Keyboard::ControlKey() && !Keyboard::ShiftKey())
@@ -82,6 +84,7 @@ void switchModule(WindowMainClass& window)
         showNextTab(*window.imLinkedDataBox1);
         window.imLinkedDataBox1->imGetActiveListbox()->SetFocus();
         window.OSXMainToolbar->FocusSearchField();
+        window.imLinkedDataBox1->imTabBar1->announceTurnedPage();
     }
 }
 

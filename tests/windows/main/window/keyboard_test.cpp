@@ -1,10 +1,12 @@
 // What is done by dragging or on a header can be done without the mouse too.
 #include "controls/containers/panel_box.h"
+#include "controls/containers/tab_bar.h"
 #include "controls/containers/window_splitter.h"
 #include "controls/state/edit_state.h"
 #include "core/texts/module_texts.h"
 #include "main_window_fixture.h"
 #include "platform/ui/controls/canvas.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/main/window_layout.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/toolbar/main_toolbar.h"
@@ -194,6 +196,45 @@ TEST_F(KeyboardAlone, AModuleSwitchInTheListViewHandsTheKeysToThatModulesList)
     window().cvCatchKey->SetFocus();
     command(Qt::Key_1);
     EXPECT_TRUE(window().cvCatchKey->HasFocus());
+}
+
+// A switch of modules that leaves the focus where it is, on the record shown or in the search field, renames what it is
+// on, which a screen reader does not say: the module's page is told. Ctrl+Shift+Tab, which ends in the search field,
+// tells the linked records' tab.
+TEST_F(KeyboardAlone, ASwitchThatLeavesTheFocusInPlaceTellsThePageItComesTo)
+{
+    select("Meier");
+    press(Qt::Key_Return);
+    ASSERT_FALSE(dataBox().imIsListView());
+    window().cvCatchKey->SetFocus();
+    settle();
+    HeardEvents events;
+    const auto told = [&events] {
+        std::vector<std::string> names;
+        // What is told once read waits until the events of the switch have died down.
+        waitUntil(
+            [&] {
+                for (const auto& one : events.take())
+                    if (QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(one.object);
+                        one.type == QAccessible::ObjectShow && reader && reader->role() == QAccessible::Notification)
+                        names.push_back(nameOf(*reader));
+                return !names.empty();
+            },
+            15000);
+        return names;
+    };
+    const auto tabShown = [](const imTabBar& tabs) { return tabs.imTabs[tabs.imTabsActiveIndex].toStdString(); };
+    command(Qt::Key_2);
+    ASSERT_TRUE(window().cvCatchKey->HasFocus());
+    EXPECT_THAT(told(), ElementsAre("EVENTS page"));
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_THAT(told(), ElementsAre(tabShown(*dataBox().imTabBar1) + " page"));
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(window().OSXMainToolbar->SearchField->HasFocus());
+    EXPECT_THAT(told(), ElementsAre(tabShown(*window().imLinkedDataBox1->imTabBar1) + " page"));
+    command(Qt::Key_1);
+    ASSERT_TRUE(window().OSXMainToolbar->SearchField->HasFocus());
+    EXPECT_THAT(told(), ElementsAre("ADDRESSES page"));
 }
 
 // In the detail view the record that a switch of modules brings up takes the keys from wherever they were: a field of
