@@ -147,6 +147,8 @@ public:
     // has done is rolled back; so does a failure, which is not reported. False where the connection cannot, or not now.
     // The file's triggers do not fire for them.
     virtual bool ExecuteInBackground(const QStringList& /*statements*/) { return false; }
+    // Whether what ExecuteInBackground began is still running.
+    virtual bool WritesInBackground() const { return false; }
     // Whether the file's triggers fire for the statements that this connection prepares from now on: off for upkeep
     // that changes no record, as the keys of an order, which the triggers would stamp as changed.
     virtual void FireTriggers(bool /*fire*/) {}

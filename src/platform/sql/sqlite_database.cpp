@@ -427,6 +427,11 @@ bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
     return true;
 }
 
+bool SQLiteDatabase::WritesInBackground() const
+{
+    return std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); });
+}
+
 std::function<void()> SQLiteDatabase::OwnCommitUnderway() const
 {
     for (const auto& write : m_backgroundWrites)

@@ -63,8 +63,9 @@ public:
     // the file. Tests shorten it.
     static inline int KeptSortIndexDelayMs = 3000;
     // After the login, which leaves them to be made behind the window for a long table: has the indexes in the order
-    // of the user's language that the table lacks made once the window has rested as long, unless the list was filled
-    // meanwhile, whose rest then sees to them.
+    // of the user's language that the table lacks made once the window has rested as long, and then the file's
+    // triggers that the login left (imDB::FileTriggers::catchUpBehindTheWindow), as the search index's, unless the
+    // list was filled meanwhile, whose rest then sees to them.
     void keepIndexesWhenIdle();
     // The same records and selection with the columns that are chosen now.
     void ReloadListColumns();

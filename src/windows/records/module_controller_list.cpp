@@ -4,7 +4,9 @@
 #include "controls/fields/lists/row_tag.h"
 #include "controls/state/edit_state.h"
 #include "core/db/backend.h"
+#include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
@@ -112,6 +114,39 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<void(
     });
 }
 
+// Has what the login left of the file's triggers on the table to be made behind the window, as the search index of a
+// long table with its triggers, made once the list has rested as its fill `was` left it, and looks again after each
+// rest until it is there: a write of the program's, a read behind the window and the file's close stop that work and
+// roll it back, and it begins anew once no other work of the program's writes behind the window. A fill that comes
+// meanwhile sees to it after its own rest. Until then a search looks into every record.
+void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, int was, const QString& table, int begun = 0)
+{
+    // A rest shortened to nothing, as tests have it, would ask again at every event while the work lasts.
+    constexpr int kLeastRestMs = 50;
+    // Work that every rest begins anew without ever being committed, as where the disk is full, would keep the
+    // computer busy for as long as the session lasts; the next login tries again.
+    constexpr int kMostBegun = 10;
+    // A server's other clients are the program too, and it keeps no such triggers.
+    if (!imDB::imDBProps || imDB::imDBProps->DatabaseType != imDB::isType::SQLite)
+        return;
+    const auto see = [fill, was, table, begun](Database& file) {
+        using State = imDB::FileTriggers::BehindTheWindow;
+        try {
+            imDB::Schema schema(file, imDB::prefix());
+            const State state =
+                file.WritesInBackground() ? State::refused : imDB::FileTriggers(schema).catchUpBehindTheWindow(table);
+            const int begunNow = begun + (state == State::begun ? 1 : 0);
+            if (state != State::nothingLeft && begunNow < kMostBegun)
+                catchUpTriggersWhenIdle(fill, was, table, begunNow);
+        } catch (const DatabaseException& error) {
+            // A search looks into every record without it.
+            im::logError("[imUI_ToSQL.catchUpTriggersWhenIdle] The file's triggers on " + table +
+                         " are left for the next login: " + error.Message);
+        }
+    };
+    afterListRests(fill, was, see, std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs));
+}
+
 } // namespace
 
 void imUI_ToSQL::keepIndexesWhenIdle()
@@ -125,6 +160,7 @@ void imUI_ToSQL::keepIndexesWhenIdle()
                          error.Message);
         }
     });
+    catchUpTriggersWhenIdle(m_fill, *m_fill, info().table);
 }
 
 void imUI_ToSQL::setUpListColumns()
@@ -255,6 +291,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         afterListRests(fill, *current, [table, keptTerm, kept](Database& file) {
             lists::keepIndexesOfList(file, table, keptTerm, kept);
         });
+        catchUpTriggersWhenIdle(fill, *current, table);
     };
     listFill.whenReplaced = [this](int from, const std::function<void()>& replace) {
         keepSelectionWhileRowsGo(from, replace);

@@ -2,9 +2,12 @@
 // function of the program's; the program lists what they wrote in the order of the user's language once it has seen it.
 #include "database_test.h"
 
+#include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
+#include "platform/base/guard.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_connection.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -436,4 +439,81 @@ TEST_P(SearchesOfOtherTools, TheNextLoginBringsTheIndexUpToTheRecords)
     EXPECT_EQ(SearchesOfOtherTools::found(searchTerm("%NOLTE%")), QStringList{"2"});
     EXPECT_EQ(SearchesOfOtherTools::found(searchTerm(named)), QStringList{"1"});
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+}
+
+// A long table gets its search index behind the window: the login leaves the index and its triggers out, so that a
+// search looks into every record meanwhile, and one write makes both, so that another program's write comes before or
+// after all of it and is in the index. A close stops that write, which leaves nothing, and the next login leaves it
+// out again; a write of the program's stops it too, and it is begun anew. An encrypted file gets none.
+TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
+{
+    using imDB::FileTriggers;
+    const ScopeExit restore([longTable = FileTriggers::LongTableRows] { FileTriggers::LongTableRows = longTable; });
+    FileTriggers::LongTableRows = 100;
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+            "INSERT INTO im_addresses (LastName, FirstName) SELECT 'abel' || printf('%05d', i), 'Jo' FROM n");
+    // As in a file from before the index.
+    for (const char* event : {"insert", "update", "delete"})
+        execute(QString("DROP TRIGGER IF EXISTS im_trg_addresses_search_%1").arg(event));
+    execute("DROP TABLE IF EXISTS im_search_addresses");
+    const auto indexAndTriggers = [] {
+        return count("sqlite_master WHERE name = 'im_search_addresses' OR name LIKE 'im_trg_addresses_search_%'");
+    };
+    const auto begin = [] {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        return FileTriggers(schema).catchUpBehindTheWindow("addresses");
+    };
+    const auto expectFoundAsByALookIntoEveryRecord = [](bool byTheIndex) {
+        for (const QString pattern : {"%abel004%", "%abel09%", "%bel0001%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            const QString term = searchTerm(pattern);
+            EXPECT_EQ(term.contains("rowid IN"), byTheIndex) << term.toStdString();
+            EXPECT_EQ(found(term), scanned(pattern));
+        }
+    };
+
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(indexAndTriggers(), 0);
+    EXPECT_EQ(scanned("%abel004%").size(), 100);
+    expectFoundAsByALookIntoEveryRecord(false);
+    if (!usesTheIndex()) {
+        EXPECT_EQ(begin(), FileTriggers::BehindTheWindow::nothingLeft);
+        EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_search_%'"), 0);
+        return;
+    }
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    // Another program holds the file's write lock, which the write behind the window waits for.
+    sql::Connection other({.path = databaseFile().NativePath(), .busyTimeoutMs = 10'000});
+    other.run("BEGIN IMMEDIATE");
+    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::begun);
+    EXPECT_TRUE(file.WritesInBackground());
+    file.Close();
+    other.run("ROLLBACK");
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(indexAndTriggers(), 0);
+
+    other.run("BEGIN IMMEDIATE");
+    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::begun);
+    other.run("INSERT INTO im_addresses (LastName) VALUES ('abel09001')");
+    other.run("COMMIT");
+    ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+    EXPECT_EQ(indexAndTriggers(), 4);
+    other.run("INSERT INTO im_addresses (LastName) VALUES ('abel09002')");
+    other.run("UPDATE im_addresses SET FirstName = 'abel09003' WHERE LastName = 'abel00001'");
+    expectFoundAsByALookIntoEveryRecord(true);
+    EXPECT_EQ(scanned("%abel09%").size(), 3);
+
+    // Made anew as the layout leaves it; the program's write stops it, before or after its commit.
+    execute("DROP TRIGGER im_trg_addresses_search_update");
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"), 0);
+    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::begun);
+    execute("INSERT INTO im_addresses (LastName) VALUES ('abel09004')");
+    while (begin() != FileTriggers::BehindTheWindow::nothingLeft)
+        dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites();
+    expectFoundAsByALookIntoEveryRecord(true);
+    EXPECT_EQ(scanned("%abel09%").size(), 4);
+    EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
+    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+    EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
 }

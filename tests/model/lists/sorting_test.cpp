@@ -1,5 +1,6 @@
 #include "core/app/app.h"
 #include "core/db/backend.h"
+#include "core/db/schema/file_triggers.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -1225,6 +1226,36 @@ TEST_F(Sorting, ALongTablesIndexInTheLanguagesOrderIsMadeBehindTheListAfterTheLo
     const std::string plan = rows("EXPLAIN QUERY PLAN " + *firstPage).join(' ').toStdString();
     EXPECT_THAT(plan, HasSubstr(made[0].toStdString()));
     EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE FOR ORDER BY")));
+}
+
+// The login leaves a long table's search index to be made behind the window, with its triggers: a search looks into
+// every record meanwhile, and once the list has rested the index is made, and the next search asks it.
+TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListAfterTheLogin)
+{
+    const ScopeExit restore([rows = imDB::FileTriggers::LongTableRows] { imDB::FileTriggers::LongTableRows = rows; });
+    imDB::FileTriggers::LongTableRows = 3;
+    const auto triggers = [] { return count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"); };
+    ASSERT_EQ(triggers(), 3);
+    execute("DROP TRIGGER im_trg_addresses_search_update");
+    imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
+    restart();
+    EXPECT_EQ(triggers(), 0);
+    recordStatements();
+    const auto searchedByTheIndex = [&] {
+        recorded.clear();
+        controller().FillListboxWithSearchResult("zug");
+        EXPECT_TRUE(allIn());
+        EXPECT_THAT(column(0), ElementsAre("A"));
+        return recorded.filter("im_search_addresses` MATCH").size() > 0;
+    };
+    EXPECT_FALSE(searchedByTheIndex());
+
+    imUI_ToSQL::KeptSortIndexDelayMs = 0;
+    listAll();
+    ASSERT_TRUE(allIn());
+    ASSERT_TRUE(waitUntil([&] { return triggers() == 3 && !imDB::connection().WritesInBackground(); }));
+    EXPECT_EQ(count("im_search_addresses"), 3);
+    EXPECT_TRUE(searchedByTheIndex());
 }
 
 // The commit of an index made behind the window keeps every reader from the file while it lasts: a fill asked for

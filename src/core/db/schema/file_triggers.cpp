@@ -24,7 +24,7 @@ const std::vector<FileTriggerKind>& fileTriggerKinds()
     // The search index after the record texts, whose names it holds.
     static const std::vector<FileTriggerKind> kinds = {
         {"texts", recordTextTriggers},
-        {"search", searchIndexTriggers, searchIndexLeftOver, true},
+        {"search", searchIndexTriggers, searchIndexLeftOver, true, true},
     };
     return kinds;
 }
@@ -45,6 +45,8 @@ bool FileTriggers::isOwn(const Schema& schema, const QString& name, const QStrin
     return false;
 }
 
+namespace {
+
 // Whether the connection's engine has the full-text module; an encrypted file's has not.
 bool hasFullText(const Schema& schema)
 {
@@ -57,7 +59,22 @@ bool hasFullText(const Schema& schema)
     }
 }
 
+// Whether the table holds rows up to LongTableRows or further.
+bool isLong(const Schema& schema, const QString& table)
+{
+    return schema.run("Error reading the tables : ", "SELECT max(rowid) FROM " + schema.quotedName(table))
+               ->ColumnAt(0)
+               .IntegerValue() >= FileTriggers::LongTableRows;
+}
+
+} // namespace
+
 QStringList FileTriggers::refresh()
+{
+    return run(plan());
+}
+
+FileTriggerPlan FileTriggers::plan() const
 {
     const auto rows = m_schema.run("Error retrieving list of triggers : ",
                                    "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'");
@@ -66,6 +83,7 @@ QStringList FileTriggers::refresh()
         stored.emplace(row.StringAt(0), Stored{row.StringAt(1), row.StringAt(2)});
 
     std::map<QString, FileTrigger, text::Less> wanted;
+    TextSet waiting; // the triggers of the kinds whose long tables wait for the window
     QStringList leftOvers;
     const bool fullText = hasFullText(m_schema);
     for (const FileTriggerKind& kind : fileTriggerKinds()) {
@@ -73,64 +91,106 @@ QStringList FileTriggers::refresh()
             kind.fullText && !fullText ? std::vector<FileTrigger>() : kind.wanted(m_schema);
         if (kind.leftOver)
             leftOvers << kind.leftOver(m_schema, ofKind);
-        for (FileTrigger& trigger : ofKind)
+        for (FileTrigger& trigger : ofKind) {
+            if (kind.longTablesBehindTheWindow)
+                waiting.insert(trigger.name);
             wanted.emplace(trigger.name, std::move(trigger));
+        }
     }
     const auto isKept = [&](const QString& name, const FileTrigger& trigger) {
         const auto found = stored.find(name);
         return found != stored.end() && found->second.statement == trigger.statement && !trigger.behind;
     };
+    // A catch-up writes without the triggers, so those that follow the others' catch-ups on a table run after them.
+    TextSet caughtUpTables;
+    for (const auto& [name, trigger] : wanted) {
+        if (!isKept(name, trigger) && !trigger.catchUp.isEmpty() && !trigger.followsOtherCatchUps)
+            caughtUpTables.insert(trigger.table);
+    }
+    const auto catchesUp = [&](const QString& name, const FileTrigger& trigger) {
+        return !isKept(name, trigger) || (trigger.followsOtherCatchUps && caughtUpTables.contains(trigger.table));
+    };
+    // The long tables where a kind that waits for the window has anything to make or to catch up: all of that kind's
+    // triggers there are dropped now and made behind the window, with the whole catch-up.
+    TextSet behind;
+    for (const auto& [name, trigger] : wanted) {
+        if (waiting.contains(name) && !behind.contains(trigger.table) && catchesUp(name, trigger) &&
+            isLong(m_schema, trigger.table))
+            behind.insert(trigger.table);
+    }
+    const auto waitsForTheWindow = [&](const QString& name, const FileTrigger& trigger) {
+        return waiting.contains(name) && behind.contains(trigger.table);
+    };
 
-    QStringList statements;
-    const auto drop = [&](const QString& name) { statements << "DROP TRIGGER IF EXISTS " + sql::identifier(name); };
+    FileTriggerPlan plan;
+    const auto drop = [](const QString& name) { return "DROP TRIGGER IF EXISTS " + sql::identifier(name); };
     for (const auto& [name, trigger] : stored) {
         const bool own = std::ranges::any_of(recordTables(), [&](const RecordTable& table) {
             return text::same(m_schema.fullName(table.name), trigger.table) && isOwn(m_schema, name, table.name);
         });
         const auto kept = wanted.find(name);
-        if (own && (kept == wanted.end() || !isKept(name, kept->second)))
-            drop(name);
+        if (own && (kept == wanted.end() || !isKept(name, kept->second) || waitsForTheWindow(name, kept->second)))
+            plan.statements << drop(name);
     }
-    // A catch-up writes without the triggers, so those that follow the others' catch-ups on a table run after them.
-    QStringList catchUps, following;
-    TextSet caughtUpTables;
-    const auto add = [](QStringList& to, const FileTrigger& trigger) {
-        for (const QString& statement : trigger.catchUp) {
+    QStringList following;
+    const auto add = [](QStringList& to, const QStringList& statements) {
+        for (const QString& statement : statements) {
             if (!to.contains(statement))
                 to << statement;
         }
     };
     for (const auto& [name, trigger] : wanted) {
-        if (isKept(name, trigger))
+        if (waitsForTheWindow(name, trigger)) {
+            QStringList& later = plan.behindTheWindow[m_schema.fullName(trigger.table)];
+            add(later, trigger.catchUp);
             continue;
+        }
+        if (isKept(name, trigger)) {
+            if (catchesUp(name, trigger))
+                add(following, trigger.catchUp);
+            continue;
+        }
         const auto found = stored.find(name);
         if (found != stored.end() && !text::same(found->second.table, m_schema.fullName(trigger.table)))
-            drop(name); // a trigger of ours on another table, as after a rename
-        statements << trigger.statement;
-        add(trigger.followsOtherCatchUps ? following : catchUps, trigger);
-        if (!trigger.catchUp.isEmpty() && !trigger.followsOtherCatchUps)
-            caughtUpTables.insert(trigger.table);
+            plan.statements << drop(name); // a trigger of ours on another table, as after a rename
+        plan.statements << trigger.statement;
+        add(trigger.followsOtherCatchUps ? following : plan.catchUps, trigger.catchUp);
     }
+    // Each write behind the window makes the table's triggers once it has caught up.
     for (const auto& [name, trigger] : wanted) {
-        if (trigger.followsOtherCatchUps && caughtUpTables.contains(trigger.table))
-            add(following, trigger);
+        if (waitsForTheWindow(name, trigger))
+            plan.behindTheWindow[m_schema.fullName(trigger.table)] << drop(name) << trigger.statement;
     }
-    catchUps << following;
-    statements << leftOvers;
-    if (statements.isEmpty() && catchUps.isEmpty())
+    plan.catchUps << following;
+    plan.statements << leftOvers;
+    return plan;
+}
+
+QStringList FileTriggers::run(const FileTriggerPlan& plan)
+{
+    if (plan.statements.isEmpty() && plan.catchUps.isEmpty())
         return {};
     Database& database = m_schema.database();
     Transaction transaction(database);
-    for (const QString& statement : statements)
+    for (const QString& statement : plan.statements)
         m_schema.run("Making the file's triggers failed: ", statement);
     {
         database.FireTriggers(false);
         const ScopeExit fire([&] { database.FireTriggers(true); });
-        for (const QString& statement : catchUps)
+        for (const QString& statement : plan.catchUps)
             m_schema.run("Bringing the rows up to the file's triggers failed: ", statement);
     }
     transaction.commit();
-    return statements + catchUps;
+    return plan.statements + plan.catchUps;
+}
+
+FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString& table)
+{
+    const FileTriggerPlan now = plan();
+    const auto found = now.behindTheWindow.find(m_schema.fullName(table));
+    if (found == now.behindTheWindow.end())
+        return BehindTheWindow::nothingLeft;
+    return m_schema.database().ExecuteInBackground(found->second) ? BehindTheWindow::begun : BehindTheWindow::refused;
 }
 
 } // namespace imDB

@@ -5,13 +5,17 @@
 // that opens the file runs them.
 //
 // They are made anew after every check of the schema at the login, so also after a rebuild of the tables, which leaves
-// them out (FileTriggers::isOwn): a trigger over a column that the layout took away would make every write fail.
+// them out (FileTriggers::isOwn): a trigger over a column that the layout took away would make every write fail. A kind
+// whose catch-up of a long table would hold the login for seconds, as the search index of a million records, leaves
+// that table's triggers to be made behind the window (FileTriggers::catchUpBehindTheWindow), with its catch-up in the
+// same write, so that no write of anybody's comes between the two.
 #pragma once
 
 #include "platform/base/text.h"
 
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace imDB {
@@ -42,14 +46,40 @@ struct FileTriggerKind {
     QStringList (*leftOver)(const Schema& schema, const std::vector<FileTrigger>& wanted) = nullptr;
     // Whether it needs the engine's full-text module, which an encrypted file's engine lacks: it then wants nothing.
     bool fullText = false;
+    // Whether its triggers on a long table are made behind the window, with their catch-up: until then, where the
+    // kind keeps a table that its triggers keep up to date, as the search index, that table is not used.
+    bool longTablesBehindTheWindow = false;
+};
+
+// What FileTriggers::refresh runs, in its order, and what it leaves to be run behind the window.
+struct FileTriggerPlan {
+    QStringList statements; // the triggers dropped and made, and the tables no longer wanted
+    QStringList catchUps;   // without the file's triggers
+    // For each long table, with the prefix, the statements that bring it up to its triggers and make them, to run in
+    // one transaction without the file's triggers; the login drops those of its triggers that were there.
+    std::map<QString, QStringList, text::Less> behindTheWindow;
 };
 
 class FileTriggers {
 public:
     explicit FileTriggers(Schema& schema) : m_schema(schema) {}
 
+    // A table that holds rows up to this rowid or further is a long one. Tests shorten it.
+    static inline qint64 LongTableRows = 20'000;
+
     // In one transaction; gives the statements that it ran. Throws DatabaseException.
     QStringList refresh();
+    // What refresh would run; reads the file only. Throws DatabaseException.
+    FileTriggerPlan plan() const;
+    // Throws DatabaseException.
+    QStringList run(const FileTriggerPlan& plan);
+
+    enum class BehindTheWindow { nothingLeft, begun, refused };
+    // Begins what the login left of the table's triggers to be made behind the window, on a connection of its own
+    // (Database::ExecuteInBackground), where anything is left; refused where the connection cannot now. What it
+    // runs is stopped and rolled back by the connection's writes, reads in the background and close, and only a
+    // later call begins it anew. Throws DatabaseException.
+    BehindTheWindow catchUpBehindTheWindow(const QString& table);
 
     // The name of a trigger of the kind of that word, with the prefix.
     static QString nameOf(const Schema& schema, const char* word, const QString& table, const QString& event);
