@@ -384,10 +384,12 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
     QString settings = QString("PRAGMA cache_size = -%1; PRAGMA temp_store = %2")
                            .arg(kReaderCacheKilobytes)
                            .arg(SortsInMemory() ? "MEMORY" : "FILE");
-    // A search reads the texts of every row and keeps few: the engine reads them from the file mapped into memory,
-    // where it copied each page from the system's cache first (the engine of encrypted files maps nothing). A read
-    // that keeps its rows does not map, so that the pages it passed over do not count to the program's memory.
-    if (sql.contains(sql::kLikeAny))
+    // A search that scans reads the texts of every row and keeps few: the engine reads them from the file mapped into
+    // memory, where it copied each page from the system's cache first (the engine of encrypted files maps nothing). A
+    // read that keeps its rows does not map, so that the pages it passed over do not count to the program's memory;
+    // nor does a search that looks only into the rows that a list gives, as a full-text index's: its pages lie
+    // scattered over the file, and mapped they cost a fault each and the unmapping at the end.
+    if (sql.contains(sql::kLikeAny) && scansATable(sql, values))
         settings += QString("; PRAGMA mmap_size = %1").arg(kSearchMappedBytes);
     auto read = sql::readInBackground({.path = path(),
                                        .key = EncryptionKey,
@@ -622,6 +624,17 @@ bool SQLiteDatabase::SortsEveryRow(const QString& query, const QVariantList& val
     for (const RowSet& step : *plan) {
         // A sort of the right part only orders the rows of each value of an index, which the first rows need few of.
         if (step.StringAt(3).contains("TEMP B-TREE FOR ORDER BY"))
+            return true;
+    }
+    return false;
+}
+
+bool SQLiteDatabase::scansATable(const QString& query, const QVariantList& values)
+{
+    const auto plan = SelectSQL("EXPLAIN QUERY PLAN " + query, values);
+    for (const RowSet& step : *plan) {
+        const QString detail = step.StringAt(3);
+        if (detail.startsWith("SCAN ") && !detail.contains("VIRTUAL TABLE"))
             return true;
     }
     return false;

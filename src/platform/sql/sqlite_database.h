@@ -151,6 +151,8 @@ private:
     Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
                                    std::shared_ptr<RowArrangement> arrangement = nullptr, int idColumn = -1);
     QString path() const;
+    // Whether the plan of the query reads every row of a table, or of an index of one.
+    bool scansATable(const QString& query, const QVariantList& values);
     // A commit that has written, or a write outside a transaction, cannot replace the file while another connection
     // reads it. The program's own reads in the background are bound to end, so it waits for them rather than letting
     // the engine's busy timeout fail the write, and keeps new ones out while the statement runs.

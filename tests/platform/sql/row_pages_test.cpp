@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -213,6 +214,40 @@ TEST_P(PagesInBackground, AScannedOrderSortsEvenWhereAnIndexGivesIt)
     const QStringList names = namesOf(pages->TakeRest());
     ASSERT_EQ(names.size(), 5001);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+// A search that scans looks into every row in the file mapped into memory; one that looks only into the rows that a
+// full-text index names reads just their pages, unmapped, where each would cost a fault and the unmapping its end.
+TEST_P(PagesInBackground, ASearchMapsTheFileOnlyWhereItScans)
+{
+    if (!key.isEmpty())
+        GTEST_SKIP() << "the engine of an encrypted file maps nothing and has no full-text index";
+    addPeople(*db, 100'000);
+    db->ExecuteSQL("CREATE VIRTUAL TABLE words USING fts5(name, content = people, content_rowid = id)");
+    db->ExecuteSQL("INSERT INTO words (words) VALUES ('rebuild')");
+    const QString path = QFileInfo(file.NativePath()).canonicalFilePath();
+    const auto mapped = [&] {
+        QFile maps("/proc/self/maps");
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(path.toUtf8());
+    };
+    const QString like = db->LikeAnyFunction() + "('%person 1%', name)";
+    const std::pair<QString, bool> searches[] = {
+        {"FROM people WHERE " + like, true},
+        {"FROM people WHERE " + like + " ORDER BY name", true}, // walked in the order of an index
+        {"FROM people WHERE rowid IN (SELECT rowid FROM words WHERE words MATCH 'person') AND " + like, false},
+    };
+    for (const auto& [from, maps] : searches) {
+        SCOPED_TRACE(from.toStdString());
+        ASSERT_FALSE(mapped());
+        const auto pages = db->SelectInBackground("SELECT id, name " + from);
+        // The reader waits a few pages ahead, with the file open.
+        std::vector<Ref<RowSet>> taken = pages->TakeNext();
+        EXPECT_EQ(mapped(), maps);
+        const auto rest = pages->TakeRest();
+        taken.insert(taken.end(), rest.begin(), rest.end());
+        EXPECT_EQ(namesOf(taken).size(),
+                  db->SelectValue("SELECT count(*) FROM people WHERE name LIKE '%person 1%'").IntegerValue());
+    }
 }
 
 // Read by ids, the engine sorts the ids alone, and each id's row comes in their order, also where readers beside the

@@ -622,6 +622,23 @@ TEST_F(ListBox, HandlersPaintCellsAndTheEmptyRowsBelow)
     EXPECT_EQ(colorAt(1, 0), QColor(Qt::white));
 }
 
+// A refresh at once paints each cell once, there and then: a list into which thousands of rows have just come shows
+// them no later for a second painting.
+TEST_F(ListBox, ARefreshAtOncePaintsEachCellOnce)
+{
+    int paints = 0;
+    list->PaintCellBackground.connect([&](Graphics&, int row, int column) {
+        paints += row == 0 && column == 0;
+        return false;
+    });
+    for (const char* text : {"Mayer", "Someone with a far longer name"}) {
+        list->SetCellTextAt(0, 0, text);
+        paints = 0;
+        list->Refresh(true);
+        EXPECT_EQ(paints, 1) << text;
+    }
+}
+
 // The grid lines of the older list control lie along the bottom and the right edge of each cell. The last column
 // reaches the list's edge, where the focus ring lies, so a third column keeps the two looked at inside.
 TEST_F(ListBox, DrawsGridLinesAlongTheBottomAndRightEdgeOfEveryCell)

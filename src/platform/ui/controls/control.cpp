@@ -394,10 +394,13 @@ void DesktopControl::Refresh(const QRect& area, bool immediately)
     const bool shown = window && window->awaitExposure(&painted);
     if (painted)
         return;
-    if (shown)
+    // The repaint paints the children in the area as well, the child in which a scrolling widget paints among them:
+    // painting that again would paint the rows of a long list twice.
+    if (shown) {
         m_widget->repaint(area);
-    else
-        m_widget->update(area);
+        return;
+    }
+    m_widget->update(area);
     // Scrolling widgets paint in a child.
     if (const auto* scroller = qobject_cast<QAbstractScrollArea*>(m_widget))
         window ? scroller->viewport()->repaint() : scroller->viewport()->update();
