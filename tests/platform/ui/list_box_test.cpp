@@ -184,6 +184,45 @@ TEST_F(ListBox, ShowsItsFocusAndFindsARowByWhatIsTyped)
     }
 }
 
+// Typed letters find a row by its first shown column's text, trimmed, case ignored and accents apart, also where the
+// text begins with a blank, is a number, repeats an earlier row's, or has a character that folds to an ASCII letter.
+TEST_F(ListBox, TypedLettersFindTheRowByItsTrimmedTextCaseIgnored)
+{
+    list->SetHasHeader(false);
+    list->RemoveAllRows();
+    for (const QString& name :
+         {QString("  Zander"), QString(),
+          QString::fromUtf8("\xE2\x84\xAA"
+                            "elvin"),
+          QString::fromUtf8("\xC3\x96lz"), QString("12345"), QString("012"), QString("Kurz_Bern"), QString("Kurz_Bern"),
+          QString("\tTab"), QString::fromUtf8("\xC2\xA0Nbsp"), QString("Ab"), QString("ABCD")})
+        list->AddRow({name, name.isEmpty() ? "Nordwest" : "Bern"});
+    list->SetFocus();
+    const struct {
+        const char* typed;
+        int row;
+    } cases[] = {{"z", 0},    {"nord", 1}, {"ke", 2},     {"\xC3\xB6l", 3}, {"ol", -1},
+                 {"123", 4},  {"01", 5},   {"kurz_b", 6}, {"tab", 8},       {"nbsp", 9},
+                 {"abc", 11}, {"ab", 10},  {"12345", 4},  {"123456", 4},    {"bern", -1}};
+    for (const auto& test : cases) {
+        list->SetSelectedRowIndex(DesktopListBox::NoSelection);
+        wait(QApplication::keyboardInputInterval() + 50);
+        type(QString::fromUtf8(test.typed));
+        EXPECT_EQ(list->SelectedRowIndex(), test.row) << test.typed;
+    }
+    // The repeated text, from the row of the first.
+    list->SetSelectedRowIndex(6);
+    wait(QApplication::keyboardInputInterval() + 50);
+    type("kurz_b");
+    EXPECT_EQ(list->SelectedRowIndex(), 7);
+    // With the first column hidden, by the second.
+    list->SetColumnWidths("0,*");
+    list->SetSelectedRowIndex(DesktopListBox::NoSelection);
+    wait(QApplication::keyboardInputInterval() + 50);
+    type("bern");
+    EXPECT_EQ(list->SelectedRowIndex(), 0);
+}
+
 TEST_F(ListBox, CellPressedComesFirstAndMayRefuseOrEmptyTheList)
 {
     list->SetColumnTypeAt(1, ListCellType::CheckBox);

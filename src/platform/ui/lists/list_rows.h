@@ -72,6 +72,11 @@ public:
     // The text's number where it is a whole number of up to 18 digits without a leading zero, as such texts are
     // stored, read without making the text; nothing for any other text.
     std::optional<quint64> wholeNumberAt(Place place, int index) const;
+    // Whether the text begins with `lowered`, ASCII letters, digits or underscores in lower case, case ignored, read
+    // from its bytes without making the text; nothing where the bytes cannot tell: an empty text, one that begins
+    // with a blank or any character beyond ASCII, or one with such a character among the first, which may fold to an
+    // ASCII letter.
+    std::optional<bool> beginsWithAscii(Place place, int index, QLatin1StringView lowered) const;
     QStringList all(Place place) const;
     // Where the texts of the column lie for rows of these places.
     ColumnTexts column(int index, std::vector<quint32> places) const;
@@ -172,6 +177,10 @@ public:
     std::optional<quint64> wholeNumber(int row, int column) const
     {
         return m_texts.wholeNumberAt((*this)[row].texts, column);
+    }
+    std::optional<bool> beginsWithAscii(int row, int column, QLatin1StringView lowered) const
+    {
+        return m_texts.beginsWithAscii((*this)[row].texts, column, lowered);
     }
     QStringList texts(int row) const { return m_texts.all((*this)[row].texts); }
     // The texts of a column of every row, read where they lie (ColumnTexts).

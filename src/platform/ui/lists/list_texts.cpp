@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -468,6 +469,47 @@ std::optional<quint64> ListTexts::wholeNumberAt(Place place, int index) const
     if ((lead & ((1 << kKindBits) - 1)) != kWhole)
         return std::nullopt;
     return lead >> kKindBits;
+}
+
+namespace {
+
+std::optional<bool> bytesBeginWith(const char* in, size_t length, QLatin1StringView lowered)
+{
+    const auto first = length > 0 ? quint8(in[0]) : 0;
+    // A blank is trimmed away, as the list's typing reads the text (QChar::isSpace of ASCII).
+    if (first == 0 || first >= 0x80 || first == ' ' || (first >= '\t' && first <= '\r'))
+        return std::nullopt;
+    for (qsizetype index = 0; index < lowered.size(); ++index) {
+        if (size_t(index) >= length)
+            return false;
+        const auto byte = quint8(in[index]);
+        if (byte >= 0x80)
+            return std::nullopt;
+        if (char(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte) != lowered[index])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<bool> ListTexts::beginsWithAscii(Place place, int index, QLatin1StringView lowered) const
+{
+    const char* in = m_blocks.empty() ? nullptr : textOfRow(begin(place), index);
+    if (!in)
+        return std::nullopt;
+    quint64 lead = readLength(in);
+    if ((lead & ((1 << kKindBits) - 1)) == kKept) {
+        in = m_columns[size_t(index)].kept[size_t(lead >> kKindBits)];
+        lead = readLength(in);
+    }
+    if ((lead & ((1 << kKindBits) - 1)) == kWhole) {
+        char digits[24];
+        const int written =
+            std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(lead >> kKindBits));
+        return bytesBeginWith(digits, size_t(written), lowered);
+    }
+    return bytesBeginWith(in, size_t(lead >> kKindBits), lowered);
 }
 
 QString ListTexts::at(Place place, int index) const

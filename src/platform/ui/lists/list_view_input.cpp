@@ -322,10 +322,37 @@ void ListView::seekTyped(DesktopListBox& box)
 
 namespace {
 
-bool begins(const DesktopListBox& box, int row, const QString& typed)
-{
-    return findsTypedRow(rowText(box, row), typed);
-}
+// Whether a row's text begins with the typed letters. Letters of ASCII are mostly told from the bytes of the first
+// shown column as they lie, without making its text: making the texts of a million rows for each letter held the
+// window for a fifth of a second. A row that those bytes cannot tell of is read as a whole.
+class TypedTest {
+public:
+    TypedTest(const DesktopListBox& box, const ListRows& rows, const QString& typed)
+        : m_box(box), m_rows(rows), m_typed(typed)
+    {
+        for (int column = 0; column < box.ColumnCount() && m_firstShown < 0; ++column)
+            if (box.ColumnWidthActual(column) > 0)
+                m_firstShown = column;
+        const bool ascii = std::ranges::all_of(typed, [](QChar typed) { return typed.unicode() < 0x80; });
+        if (ascii && !typed.isEmpty())
+            m_lowered = typed.toLower().toLatin1();
+    }
+
+    bool begins(int row) const
+    {
+        if (m_firstShown >= 0 && !m_lowered.isEmpty())
+            if (const auto told = m_rows.beginsWithAscii(row, m_firstShown, QLatin1StringView(m_lowered)))
+                return *told;
+        return findsTypedRow(rowText(m_box, row), m_typed);
+    }
+
+private:
+    const DesktopListBox& m_box;
+    const ListRows& m_rows;
+    const QString& m_typed;
+    int m_firstShown = -1;
+    QByteArray m_lowered;
+};
 
 } // namespace
 
@@ -337,13 +364,14 @@ bool ListView::findTyped(DesktopListBox& box, TypedToCome& typed, bool whole)
         return true;
     };
     const int arrived = box.arrivedRowCount();
+    const TypedTest test(box, *box.m_rows, typed.text);
     for (; typed.looked < arrived; ++typed.looked)
-        if (begins(box, typed.looked, typed.text))
+        if (test.begins(typed.looked))
             return select(typed.looked);
     if (!whole)
         return false;
     for (int row = 0; row < std::min(typed.first, arrived); ++row)
-        if (begins(box, row, typed.text))
+        if (test.begins(row))
             return select(row);
     System::Beep();
     return false;
