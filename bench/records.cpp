@@ -500,6 +500,7 @@ TEST_F(Records, AMillionAddresses)
     bench::report("records_longest_wait_1000000_vs_1000", many.longestWait() / few.longestWait(), 3);
     bench::report("records_key_typed_while_rows_come_1000000_ms", many.typedKey * 1000, 100);
     bench::report("records_row_typed_while_rows_come_1000000_ms", typedRow * 1000, 100);
+    bench::report("records_row_typed_after_the_fill_1000000_ms", typedRowAfterTheFill * 1000, 100);
     bench::report("records_search_1000000_vs_100000", searchOfAll / searchOfMany, 11);
     bench::report("records_search_1000000_vs_bare_like", searchOfAMillion / bareLike, 1.5);
     bench::report("records_list_megabytes_per_100000", megabytes / (kMillion / kManyRecords), 10);

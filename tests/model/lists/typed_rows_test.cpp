@@ -171,3 +171,46 @@ TEST_F(TypedRows, LettersThatNoRowToComeBeginsWithFindTheirRowWhileTheRowsCome)
     }
     EXPECT_EQ(list()->CellTextAt(10, 0), name);
 }
+
+// Letters whose row lies among the rows still to come select it at once at its place, the record that the whole list
+// selects there, and it stays selected as its row comes, without another SelectionChanged; a header click meanwhile
+// keeps that record selected in the new order.
+TEST_F(TypedRows, TheRowThatLettersFindAheadIsSelectedAtOnceAsTheWholeListSelectsIt)
+{
+    const SteppedFeedClock clock(std::chrono::milliseconds(3));
+    std::vector<QString> told;
+    list()->SelectionChanged.connect([&] { told.push_back(idAt(list()->SelectedRowIndex())); });
+    for (const char* typed : {"Name5", "Nordm", "Zu"}) {
+        SCOPED_TRACE(typed);
+        listAllWhileTheRowsCome();
+        lists::clickCell(list(), 10);
+        wait(QApplication::keyboardInputInterval() + 50);
+        told.clear();
+        type(typed);
+        ASSERT_TRUE(list()->isFilling());
+        const int held = list()->SelectedRowIndex();
+        EXPECT_GT(held, list()->arrivedRowCount());
+        const QString id = idAt(held);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), id);
+        told.clear();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 20'000));
+        settle();
+        EXPECT_TRUE(told.empty());
+        EXPECT_THAT(list()->selectedRows(), testing::ElementsAre(held));
+        EXPECT_EQ(idAt(held), id);
+        EXPECT_EQ(typedOnceAllHaveCome(typed, 11), held);
+    }
+
+    listAllWhileTheRowsCome();
+    lists::clickCell(list(), 10);
+    wait(QApplication::keyboardInputInterval() + 50);
+    type("Name5");
+    ASSERT_TRUE(list()->isFilling());
+    const QString id = idAt(list()->SelectedRowIndex());
+    list()->PressHeader(1);
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 20'000));
+    settle();
+    ASSERT_EQ(list()->SelectedRowCount(), 1);
+    EXPECT_EQ(idAt(list()->SelectedRowIndex()), id);
+}

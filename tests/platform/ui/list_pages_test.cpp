@@ -833,8 +833,8 @@ TEST_F(LongList, TypingWhileTheRowsComeFindsItsRowAsTheRowsCome)
 
 // Where the source of the rows tells that none still to come begins with the letters, they are sought from the top at
 // once, as they would be once the last had come: the row before the current one that they find, or a beep and the
-// row current before them. Where it finds one ahead, or cannot tell, the letters wait for the rows as before. The
-// source is asked from the rows that have come on, without the place of what it finds.
+// row current before them. Where it cannot tell, the letters wait for the rows as before. The source is asked from the
+// rows that have come on, with the place of what it finds.
 TEST_F(LongList, LettersThatNoRowToComeBeginsWithAreSoughtFromTheTopAtOnce)
 {
     using Answer = DesktopListBox::RowAhead::Answer;
@@ -847,10 +847,9 @@ TEST_F(LongList, LettersThatNoRowToComeBeginsWithAreSoughtFromTheTopAtOnce)
         {"0", Answer::none, 0, 0},
         {"x", Answer::none, 10, 10},
         {"0", Answer::unknown, 10, 0},
-        {"4999", Answer::found, 10, 4999},
     };
     for (const auto& [typed, ahead, atOnce, found] : cases) {
-        SCOPED_TRACE(std::string(typed) + (ahead == Answer::none ? " none ahead" : " not none"));
+        SCOPED_TRACE(std::string(typed) + (ahead == Answer::none ? " none ahead" : " unknown"));
         list->RemoveAllRows();
         next = 0;
         bool rest = false;
@@ -869,12 +868,142 @@ TEST_F(LongList, LettersThatNoRowToComeBeginsWithAreSoughtFromTheTopAtOnce)
         EXPECT_TRUE(list->isFilling());
         EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(atOnce));
         ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked.back(), std::tuple(QString(typed), 100, false));
+        EXPECT_EQ(asked.back(), std::tuple(QString(typed), 100, true));
         rest = true;
         ASSERT_TRUE(theRestHasCome());
         EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(found));
         EXPECT_EQ(list->rowAhead(typed, 0).answer, Answer::unknown) << "the pages have ended";
     }
+}
+
+// The row that letters typed while the rows come find ahead of them is selected at once at its place, before the rows
+// before it have come, and every reader of the selection reads that row, without taking the rows up to it. When its
+// row comes it stays selected, without another SelectionChanged. A key or a click ends the hold, and a key that goes
+// from the held row takes the rows up to it first; a header click sorts with that row selected, and a new fill drops
+// it. Each ends as the same acts give on the whole list. A finder that found a row that then comes otherwise, as after
+// another program's write, leaves the letters to the rows as they come.
+TEST_F(LongList, TheRowThatLettersFindAheadIsHeldSelectedAtItsPlaceUntilItComes)
+{
+    constexpr int kTotal = 6000;
+    const auto cellsOf = [](int row) { return QStringList{QString::number(row), "row", QString::number(row)}; };
+    bool rest = false;
+    const auto fill = [&] {
+        list->RemoveAllRows();
+        next = 0;
+        rest = false;
+        list->AddRowsInPages([&](bool all) {
+            const int page = all ? kTotal : rest || next == 0 ? 100 : 0;
+            for (int added = 0; next < kTotal && added < page; ++added, ++next)
+                list->AddRow(cellsOf(next));
+            return next < kTotal;
+        });
+    };
+    // The row that the whole list finds, at its place or `stale` rows before it, as a finder that read the rows before
+    // a write.
+    int stale = 0;
+    const auto finder = [&](const QString& typed, int from, bool placed) {
+        for (int row = from; row < kTotal; ++row)
+            if (QString::number(row).startsWith(typed))
+                return DesktopListBox::RowAhead{DesktopListBox::RowAhead::Answer::found, placed ? row - stale : -1,
+                                                cellsOf(row)};
+        return DesktopListBox::RowAhead{DesktopListBox::RowAhead::Answer::none};
+    };
+    int selections = 0;
+    list->SelectionChanged.connect([&] { ++selections; });
+    const auto typeWhileTheRowsCome = [&](const QString& typed) {
+        fill();
+        list->findRowsAheadBy(finder);
+        lists::clickCell(list, 10);
+        wait(QApplication::keyboardInputInterval() + 50);
+        selections = 0;
+        for (const QChar key : typed)
+            press(Qt::Key(key.unicode()));
+        settle();
+    };
+
+    typeWhileTheRowsCome("4999");
+    ASSERT_TRUE(list->isFilling());
+    EXPECT_EQ(list->arrivedRowCount(), 100);
+    EXPECT_EQ(list->SelectedRowIndex(), 4999);
+    EXPECT_EQ(list->SelectedRowCount(), 1);
+    EXPECT_TRUE(list->RowSelectedAt(4999));
+    EXPECT_FALSE(list->RowSelectedAt(10));
+    EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(4999));
+    EXPECT_THAT(list->selectedRows(), ElementsAre(4999));
+    EXPECT_EQ(list->SelectedRowText(), "4999");
+    EXPECT_EQ(list->CellTextAt(4999, 1), "row");
+    EXPECT_EQ(list->RowTagAt(4999).toString(), "tag 4999");
+    EXPECT_EQ(list->currentRow(), 4999);
+    PositiveBounds bounds;
+    EXPECT_THAT(list->arrivedSelectedWholeNumbers(2, {}, &bounds), ElementsAre(4999));
+    EXPECT_EQ(bounds.highest, 4999);
+    // In view at its place, painted as it will be once it has come, with the rows before it as still to come.
+    const QRect held = list->cellBounds(4999, 0).united(list->cellBounds(4999, 1));
+    ASSERT_TRUE(QRect({}, list->Bounds().size()).contains(held)) << list->ScrollPosition();
+    const QImage heldShot = screenshot(list);
+    ASSERT_TRUE(list->isFilling()) << "nothing read took the rows up to it";
+    selections = 0;
+    rest = true;
+    ASSERT_TRUE(theRestHasCome());
+    EXPECT_EQ(selections, 0) << "the row that came took the selection as it stood";
+    EXPECT_THAT(list->selectedRows(), ElementsAre(4999));
+    EXPECT_EQ(list->currentRow(), 4999);
+    const QImage cameShot = screenshot(list);
+    const qreal ratio = cameShot.devicePixelRatio();
+    const QRect pixels(held.topLeft() * ratio, held.size() * ratio);
+    EXPECT_EQ(heldShot.copy(pixels), cameShot.copy(pixels));
+    const QRect before = list->cellBounds(4998, 0);
+    EXPECT_NE(heldShot.copy(QRect(before.topLeft() * ratio, before.size() * ratio)),
+              cameShot.copy(QRect(before.topLeft() * ratio, before.size() * ratio)));
+    // Letters from the row that came go on from it, as on the whole list.
+    wait(QApplication::keyboardInputInterval() + 50);
+    type("5");
+    EXPECT_EQ(list->SelectedRowIndex(), 5000);
+
+    // What ends the hold, and the selection that it leaves, as on the whole list: rows whose first cell reads so.
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::vector<QString> selected;
+        bool rowsTaken;
+    } ends[] = {
+        {"Down", [&] { press(Qt::Key_Down); }, {"5000"}, true},
+        {"Up", [&] { press(Qt::Key_Up); }, {"4998"}, true},
+        {"Home", [&] { press(Qt::Key_Home); }, {"0"}, false},
+        {"a click on a row that has come", [&] { lists::clickCell(list, 20); }, {"20"}, false},
+        {"a click on the held row", [&] { lists::clickCell(list, 4999); }, {"4999"}, true},
+        {"a header click", [&] { list->PressHeader(0); }, {"4999"}, true},
+        {"letters that find a row further on", [&] { type("59"); }, {"5900"}, false},
+        {"a new fill", [&] { fill(); }, {}, false},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        typeWhileTheRowsCome("4999");
+        ASSERT_EQ(list->SelectedRowIndex(), 4999);
+        wait(QApplication::keyboardInputInterval() + 50);
+        end.act();
+        settle();
+        EXPECT_EQ(list->isFilling(), !end.rowsTaken);
+        rest = true;
+        ASSERT_TRUE(theRestHasCome());
+        std::vector<QString> selected;
+        for (const int row : list->selectedRows())
+            selected.push_back(list->CellTextAt(row, 0));
+        EXPECT_EQ(selected, end.selected);
+        if (!selected.empty()) {
+            EXPECT_EQ(list->CellTextAt(list->currentRow(), 0), selected.front());
+        }
+    }
+    list->SetSortingColumn(-1);
+
+    // A finder that placed the row one before its place: the row that comes there is another, and the letters' row is
+    // selected as it comes.
+    stale = 1;
+    typeWhileTheRowsCome("4999");
+    EXPECT_EQ(list->SelectedRowIndex(), 4998);
+    rest = true;
+    ASSERT_TRUE(theRestHasCome());
+    EXPECT_THAT(list->selectedRows(), ElementsAre(4999));
 }
 
 // Keys typed in one go while the window takes the rows are one text, also where the window takes them further apart

@@ -188,7 +188,7 @@ void DesktopListBox::SetScrollPosition(int row)
 void DesktopListBox::scrollToRow(int row)
 {
     // Waits for the rest only for a row that has not come yet.
-    checkIndex(row, row < arrivedRowCount() ? arrivedRowCount() : RowCount());
+    checkIndex(row, row < shownRowCount() ? shownRowCount() : RowCount());
     SetScrollPosition(std::clamp(ScrollPosition(), row - view().rowsPerPage() + 1, row));
 }
 

@@ -127,6 +127,15 @@ public:
     // What the finder of the pages answers, or unknown where they have none or have ended.
     RowAhead rowAhead(const QString& typed, int from, bool placed = true) const;
     bool isFilling() const { return bool(m_pages); }
+    // Letters typed while the rows come select the row that the finder of the pages finds ahead of the rows before it,
+    // at its place, before it has come: the list shows the rows before it as still to come and that row selected, and
+    // to a caller the selection is that row alone, read from the cells that the pages will give it (SelectedRowIndex,
+    // RowSelectedAt, CellTextAt, RowTagAt and the selected rows' numbers); whatever else reads that row by its index
+    // takes the rows up to it first. When the row comes with those cells it is selected as it was, without another
+    // SelectionChanged; another selection, a new fill, emptying the list or rows that go before it end the hold.
+    bool holdsRowAhead() const { return bool(m_held); }
+    // The rows that the list shows: those that have come, and up to the held row.
+    int shownRowCount() const;
     // The rows that are there, without waiting for pages that are still to come.
     int arrivedRowCount() const;
     // Whether rows have come, without waiting for those still to come: the first rows of a long search or sort may
@@ -427,6 +436,14 @@ private:
     ListView& view() const;
     // Answers whether more pages are to come.
     bool takePage(bool all);
+    // Selects the row found ahead alone, at its place, with one SelectionChanged.
+    void holdRowAhead(const RowAhead& found);
+    // Ends the hold; answers whether there was one.
+    bool dropHeldRow();
+    // The held row has come: with the cells it was held by, it keeps the selection as it stands; otherwise the hold
+    // ends.
+    void takeOverHeldRow();
+    bool isHeld(int row) const { return m_held && row == m_held->place; }
     // A row asked for by its index that has not come yet takes the rest first, as if all rows were there.
     int reach(int row) const;
     // A Select All whose rows are still to come takes them, for a reader of the whole selection.
@@ -468,6 +485,12 @@ private:
     std::unique_ptr<ListRows> m_rows;
     PageSource m_pages;
     RowAheadFinder m_findAhead;
+    // The row held selected ahead of the rows before it (holdsRowAhead).
+    struct HeldRow {
+        int place = -1;
+        QStringList cells;
+    };
+    std::optional<HeldRow> m_held;
     // While a page is added, the number of rows that the list shows, as the page began.
     int m_rowsInSight = 0;
     // Select All came while the rows came: the rows of later pages come selected.

@@ -8,6 +8,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 ListRow& DesktopListBox::rowWithCell(int row, int column) const
 {
     ListRow& data = rowAt(row);
@@ -30,6 +32,10 @@ void DesktopListBox::setInCell(int row, int column, T ListCell::*member, const T
 
 QString DesktopListBox::CellTextAt(int row, int column) const
 {
+    if (isHeld(row) && row >= arrivedRowCount()) {
+        checkIndex(column, std::max(ColumnCount(), int(m_held->cells.size())));
+        return m_held->cells.value(column);
+    }
     if (row != AllRows && column != AllColumns) {
         rowWithCell(row, column);
         return m_rows->text(row, column);
@@ -49,6 +55,13 @@ ColumnTexts DesktopListBox::columnTexts(int column) const
 
 std::optional<quint64> DesktopListBox::CellWholeNumberAt(int row, int column) const
 {
+    if (isHeld(row) && row >= arrivedRowCount()) {
+        // As the row's texts will keep it: up to 18 digits, without a leading zero.
+        const QString text = CellTextAt(row, column);
+        const bool digits = !text.isEmpty() && text.size() <= 18 && (text.size() == 1 || text.front() != u'0') &&
+                            std::ranges::all_of(text, [](QChar digit) { return digit >= u'0' && digit <= u'9'; });
+        return digits ? std::optional(text.toULongLong()) : std::nullopt;
+    }
     rowWithCell(row, column);
     return m_rows->wholeNumber(row, column);
 }

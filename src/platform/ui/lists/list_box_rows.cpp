@@ -1,4 +1,5 @@
 #include "platform/base/exception.h"
+#include "platform/base/number_bounds.h"
 #include "platform/base/text.h"
 #include "platform/base/timer.h"
 #include "platform/ui/accessibility/accessibility.h"
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
 
 int DesktopListBox::RowCount() const
 {
@@ -23,6 +25,11 @@ int DesktopListBox::RowCount() const
 int DesktopListBox::arrivedRowCount() const
 {
     return m_rows->count();
+}
+
+int DesktopListBox::shownRowCount() const
+{
+    return m_held ? std::max(arrivedRowCount(), m_held->place + 1) : arrivedRowCount();
 }
 
 quint64 DesktopListBox::rowChangeCount() const
@@ -49,6 +56,8 @@ void DesktopListBox::callBeforeRowsChange(std::function<void()> call)
 
 void DesktopListBox::AddRowsInPages(PageSource addPage)
 {
+    if (dropHeldRow())
+        selectionChanged();
     m_sortBehind.reset();
     m_pages = std::move(addPage);
     m_findAhead = {};
@@ -66,7 +75,8 @@ void DesktopListBox::findRowsAheadBy(RowAheadFinder find)
 
 DesktopListBox::RowAhead DesktopListBox::rowAhead(const QString& typed, int from, bool placed) const
 {
-    if (!m_pages || !m_findAhead || from < 0 || from > arrivedRowCount())
+    // Also from the row after the held one, which the finder reads as it reads a row that has come.
+    if (!m_pages || !m_findAhead || from < 0 || (from > arrivedRowCount() && !isHeld(from - 1)))
         return {};
     const RowAheadFinder find = m_findAhead; // a handler of the lookup's may end the pages
     return find(typed, from, placed);
@@ -88,6 +98,8 @@ bool DesktopListBox::takePage(bool all)
     }
     if (source != m_pageSource || !m_pages)
         return bool(m_pages);
+    if (m_held && arrivedRowCount() > m_held->place)
+        takeOverHeldRow();
     if (more && !all) {
         // A Select All before the first row had come: the handlers learn that rows are selected once the first come,
         // and of the whole once the last has come.
@@ -101,6 +113,9 @@ bool DesktopListBox::takePage(bool all)
     m_pages = {};
     m_findAhead = {};
     view().waitForPages(false);
+    // Fewer rows came than the finder had found before the held one.
+    if (dropHeldRow())
+        selectionChanged();
     // Also where no row came after a Select All, as when every row had come but the read had yet to end, or it failed:
     // the handlers that wait for its last row hear of it.
     const bool selectedAll = std::exchange(m_selectingArrivals, false);
@@ -113,6 +128,45 @@ bool DesktopListBox::takePage(bool all)
     view().goToEndLater(endToCome);
     view().findTypedLater(std::move(typedToCome));
     return false;
+}
+
+void DesktopListBox::holdRowAhead(const RowAhead& found)
+{
+    m_held.reset();
+    m_selectingArrivals = false;
+    m_rows->selectOnly(std::vector<int>());
+    m_held = HeldRow{found.place, found.cells};
+    view().invalidate();
+    view().setCurrentRow(found.place);
+    scrollToRow(found.place);
+    selectionChanged();
+}
+
+bool DesktopListBox::dropHeldRow()
+{
+    if (!m_held)
+        return false;
+    m_held.reset();
+    view().viewport()->update();
+    view().invalidate();
+    return true;
+}
+
+void DesktopListBox::takeOverHeldRow()
+{
+    const HeldRow held = *std::exchange(m_held, std::nullopt);
+    bool same = m_rows->selectedCount() == 0;
+    for (int column = 0; column < held.cells.size() && same; ++column)
+        same = m_rows->text(held.place, column) == held.cells[column];
+    view().invalidate();
+    if (!same) {
+        // Another write came between the finder's read and the pages': the letters are sought among the rows.
+        selectionChanged();
+        return;
+    }
+    m_rows->setSelected(held.place, true);
+    view().heldRowCame();
+    view().viewport()->update();
 }
 
 void DesktopListBox::AddRow(const QStringList& cells)
@@ -139,6 +193,9 @@ void DesktopListBox::insertRow(int row, const QStringList& cells, int depth)
     if (row < RowCount())
         endEditing();
     m_rows->insert(row, cells, depth);
+    // A row put before the held one, as a script may while the rows come, moves it on.
+    if (m_held && row < arrivedRowCount() - 1)
+        ++m_held->place;
     // Also the rows of a page that came while the handlers of a Select All let the events run, as while they wait for
     // a commit behind the window: they already read the selection as taking the rows to come.
     if ((m_selectingArrivals || m_selectingAll) && m_addingPage && row == arrivedRowCount() - 1 && depth == 0) {
@@ -170,6 +227,9 @@ void DesktopListBox::RemoveArrivedRowsFrom(int row)
     endEditing();
     m_lastAddedRow = std::min(m_lastAddedRow, row - 1);
     removeRows(row, arrived - row);
+    // The rows that come in their places may put the held one elsewhere.
+    if (dropHeldRow())
+        selectionChanged();
 }
 
 void DesktopListBox::RemoveAllRows()
@@ -184,8 +244,11 @@ void DesktopListBox::RemoveAllRows()
     m_selectingArrivals = m_arrivalsSelected = m_selectingAll = false;
     view().dropEndToCome();
     m_lastAddedRow = -1;
+    const bool held = dropHeldRow();
     view().verticalScrollBar()->setValue(0);
     removeRows(0, RowCount());
+    if (held)
+        selectionChanged();
 }
 
 void DesktopListBox::removeRows(int first, int count)
@@ -199,6 +262,8 @@ void DesktopListBox::removeRows(int first, int count)
         m_sortIsVoid = true;
     const int selectedBefore = m_rows->selectedCount();
     m_rows->remove(first, count, bool(m_sortBehind));
+    if (m_held && first < m_held->place)
+        m_held->place -= std::min(count, m_held->place - first);
     contentChanged();
     if (m_rows->selectedCount() != selectedBefore)
         selectionChanged();
@@ -231,12 +296,16 @@ void DesktopListBox::SetRowImageAt(int row, const Ref<Picture>& picture)
 }
 QVariant DesktopListBox::RowTagAt(int row) const
 {
+    if (isHeld(row) && row >= arrivedRowCount())
+        return madeRowTag(row);
     rowAt(row);
     const QVariant& own = m_rows->tag(row);
     return own.isValid() ? own : madeRowTag(row);
 }
 bool DesktopListBox::hasOwnRowTag(int row) const
 {
+    if (isHeld(row) && row >= arrivedRowCount())
+        return false;
     rowAt(row);
     return m_rows->tag(row).isValid();
 }
@@ -317,43 +386,56 @@ void DesktopListBox::moveSelectedRows(int gap)
     contentChanged();
 }
 
+// While a row is held ahead, no row that has come is selected.
 int DesktopListBox::SelectedRowIndex() const
 {
-    return m_rows->firstSelected();
+    return m_held ? m_held->place : m_rows->firstSelected();
 }
 int DesktopListBox::SelectedRowCount() const
 {
     takeRestOfSelection();
-    return m_rows->selectedCount();
+    return m_held ? 1 : m_rows->selectedCount();
 }
 bool DesktopListBox::hasSelection() const
 {
-    return m_rows->selectedCount() > 0;
+    return m_held || m_rows->selectedCount() > 0;
 }
 int DesktopListBox::selectedRowCountUpTo(int most) const
 {
+    if (m_held)
+        return std::min(1, most);
     if (m_rows->selectedCount() < most)
         takeRestOfSelection();
     return std::min(m_rows->selectedCount(), most);
 }
 std::vector<int> DesktopListBox::selectedRows() const
 {
+    if (m_held)
+        return {m_held->place};
     takeRestOfSelection();
     return m_rows->selected();
 }
 std::vector<int> DesktopListBox::arrivedSelectedRows() const
 {
-    return m_rows->selected();
+    return m_held ? std::vector<int>{m_held->place} : m_rows->selected();
 }
 int DesktopListBox::arrivedSelectedRowCount() const
 {
-    return m_rows->selectedCount();
+    return m_held ? 1 : m_rows->selectedCount();
 }
 std::vector<qint64> DesktopListBox::arrivedSelectedWholeNumbers(int column,
                                                                 const std::function<qint64(int row)>& ofRowWithTag,
                                                                 PositiveBounds* bounds) const
 {
-    return m_rows->selectedWholeNumbers(column, ofRowWithTag, bounds);
+    if (!m_held)
+        return m_rows->selectedWholeNumbers(column, ofRowWithTag, bounds);
+    const auto number = CellWholeNumberAt(m_held->place, column);
+    const qint64 held = number && *number <= quint64(std::numeric_limits<qint64>::max()) ? qint64(*number) : 0;
+    if (bounds) {
+        *bounds = {};
+        bounds->add(held);
+    }
+    return {held};
 }
 void DesktopListBox::arrivedWholeNumbers(int column, const std::function<qint64(int row)>& ofRowWithTag,
                                          char* out) const
@@ -363,6 +445,9 @@ void DesktopListBox::arrivedWholeNumbers(int column, const std::function<qint64(
 void DesktopListBox::selectedTextsAt(int column, const std::function<QString(int row)>& ofOtherRow,
                                      TextsInParts& into) const
 {
+    // The held row is read where it has come.
+    if (m_held)
+        RowCount();
     takeRestOfSelection();
     m_rows->tellTexts(column, true, ofOtherRow, into);
 }
@@ -384,7 +469,7 @@ void DesktopListBox::takeRestOfSelection() const
 }
 bool DesktopListBox::RowSelectedAt(int row) const
 {
-    return m_rows->has(row) && (*m_rows)[row].selected;
+    return isHeld(row) || (m_rows->has(row) && (*m_rows)[row].selected);
 }
 
 QString DesktopListBox::SelectedRowText() const
@@ -425,6 +510,14 @@ void DesktopListBox::SetRowSelectedAt(int row, bool selected)
         return;
     }
     dropEndToCome();
+    if (isHeld(row)) {
+        if (!selected && dropHeldRow())
+            selectionChanged();
+        return;
+    }
+    // Another row joins the held one once that has come.
+    if (m_held && selected)
+        RowCount();
     if (m_rows->setSelected(reach(row), selected))
         selectionChanged();
 }
@@ -435,7 +528,8 @@ void DesktopListBox::selectRows(const std::vector<int>& rows)
         reach(std::ranges::max(rows));
     m_selectingArrivals = false;
     dropEndToCome();
-    if (m_rows->selectOnly(rows))
+    const bool held = dropHeldRow();
+    if (m_rows->selectOnly(rows) || held)
         selectionChanged();
 }
 
@@ -444,7 +538,8 @@ void DesktopListBox::selectRowRange(int first, int last)
     reach(std::max(first, last));
     m_selectingArrivals = false;
     dropEndToCome();
-    if (m_rows->selectOnly(first, last)) {
+    const bool held = dropHeldRow();
+    if (m_rows->selectOnly(first, last) || held) {
         selectionChanged();
         return;
     }

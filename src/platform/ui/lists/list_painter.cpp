@@ -85,7 +85,34 @@ void ListPainter::paintCell(int row, int column, const QRect& cell)
     const QColor textColor = paintBackground(row, column, cell);
     if (exists(row, column))
         paintContent(row, column, cell, textColor);
+    else if (row < m_box.shownRowCount() && column < m_box.ColumnCount() && !m_box.isClosed())
+        paintAhead(row, column, cell, textColor);
     paintGridLines(row, column, cell);
+}
+
+// The row held ahead of the rows before it shows its texts, and each row before it that is still to come an ellipsis
+// in its first shown column. Neither is asked of the paint handlers, which would read the row by its index.
+void ListPainter::paintAhead(int row, int column, const QRect& cell, const QColor& textColor)
+{
+    Graphics g(m_painter, QRectF(cell));
+    useListFont(g);
+    if (!m_box.isHeld(row)) {
+        const auto& edges = m_view.columnEdges();
+        const auto firstShown = std::ranges::adjacent_find(edges, std::less<int>());
+        if (firstShown == edges.end() || int(firstShown - edges.begin()) != column)
+            return;
+        g.SetDrawingColor(m_palette.color(QPalette::Disabled, QPalette::Text));
+        g.DrawText(QString(QChar(0x2026)), kPadding, baseLine(g), g.Width() - kPadding, true);
+        return;
+    }
+    const QString text = firstCharacters(m_box.CellTextAt(row, column));
+    if (text.isEmpty())
+        return;
+    g.SetDrawingColor(textColor);
+    const double x = std::max<double>(kPadding, alignedLeft(g, text, m_box.ColumnAlignmentAt(column), kPadding,
+                                                            m_box.ColumnAlignmentOffsetAt(column)));
+    if (x < g.Width())
+        g.DrawText(text, x, baseLine(g), g.Width() - x, true);
 }
 
 // Answers the text colour that is legible on the background, be that the theme's or a handler's.

@@ -19,6 +19,7 @@ private:
     void paintCell(int row, int column, const QRect& cell);
     QColor paintBackground(int row, int column, const QRect& cell);
     void paintContent(int row, int column, const QRect& cell, const QColor& textColor);
+    void paintAhead(int row, int column, const QRect& cell, const QColor& textColor);
     void paintCheckBox(int row, int column, const QRect& area);
     void paintText(Graphics& g, int row, int column, int left);
     void paintGridLines(int row, int column, const QRect& cell);

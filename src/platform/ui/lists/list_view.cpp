@@ -101,13 +101,13 @@ void ListView::layOut()
         m_contentSize = inside - QSize(vertical, horizontal) * barWidth;
         m_edges = box->m_columns->edges(m_contentSize.width());
         const bool always = !box->m_autoHideScrollbars;
-        vertical = box->m_hasVerticalScrollbar && (always || box->arrivedRowCount() > rowsPerPage());
+        vertical = box->m_hasVerticalScrollbar && (always || box->shownRowCount() > rowsPerPage());
         horizontal = box->m_hasHorizontalScrollbar && (always || m_edges.back() > m_contentSize.width());
     }
 
     setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setRange(0, std::max(0, box->arrivedRowCount() - rowsPerPage()));
+    verticalScrollBar()->setRange(0, std::max(0, box->shownRowCount() - rowsPerPage()));
     verticalScrollBar()->setPageStep(rowsPerPage());
     horizontalScrollBar()->setRange(
         0, box->m_hasHorizontalScrollbar ? std::max(0, m_edges.back() - m_contentSize.width()) : 0);

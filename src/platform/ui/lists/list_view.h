@@ -2,6 +2,8 @@
 // ones are ever looked at, so nothing here depends on their number.
 #pragma once
 
+#include "platform/ui/lists/list_box.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -104,6 +106,8 @@ public:
         quint64 changes = 0;
     };
     std::optional<TypedToCome> takeTypedToCome() { return std::exchange(m_typedToCome, std::nullopt); }
+    // The row that the letters found ahead has come and is selected: they are sought no further.
+    void heldRowCame() { m_typedToCome.reset(); }
     void findTypedLater(std::optional<TypedToCome> typed);
 
 protected:
@@ -133,6 +137,8 @@ private:
     int dividerAt(QPoint point);
 
     bool press(DesktopListBox& box, const QMouseEvent& event);
+    // A press on the held row or on a row before it that is still to come takes the rows up to it first.
+    void takeRowsPressedAhead(DesktopListBox& box, QPoint point);
     void pressHeader(DesktopListBox& box, const QMouseEvent& event);
     bool pressCell(DesktopListBox& box, int row, int column, const QMouseEvent& event);
     void selectByPress(DesktopListBox& box, int row, const QMouseEvent& event);
@@ -143,6 +149,7 @@ private:
     bool selectByTyping(DesktopListBox& box, const QKeyEvent& event);
     // Seeks what has been typed so far, from the row that its first letter began at.
     void seekTyped(DesktopListBox& box);
+    void holdTyped(DesktopListBox& box, TypedToCome typed, const DesktopListBox::RowAhead& found);
     // Looks through the rows that have come from `typed.looked` on, and with `whole` then through those before
     // `typed.first`, beeping where none begins with its text; whether it selected one.
     bool findTyped(DesktopListBox& box, TypedToCome& typed, bool whole);

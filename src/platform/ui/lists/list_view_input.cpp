@@ -1,6 +1,7 @@
 #include "platform/base/timer.h"
 #include "platform/ui/accessibility/accessibility.h"
 #include "platform/ui/drag/drag_item.h"
+#include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_columns.h"
@@ -88,6 +89,7 @@ bool ListView::press(DesktopListBox& box, const QMouseEvent& event)
         pressHeader(box, event);
         return false;
     }
+    takeRowsPressedAhead(box, event.pos());
 
     const int row = rowAt(event.pos());
     if (row >= 0)
@@ -95,6 +97,17 @@ bool ListView::press(DesktopListBox& box, const QMouseEvent& event)
     if (!box.RequiresSelection && event.button() == Qt::LeftButton && !(event.modifiers() & kSelectionModifiers))
         box.SetSelectedRowIndex(DesktopListBox::NoSelection);
     return false;
+}
+
+void ListView::takeRowsPressedAhead(DesktopListBox& box, QPoint point)
+{
+    if (!box.holdsRowAhead() || !QRect({}, contentSize()).contains(point))
+        return;
+    const int row = verticalScrollBar()->value() + (point.y() - box.HeaderHeight()) / box.RowHeight();
+    if (row >= box.arrivedRowCount() && row < box.shownRowCount()) {
+        const WaitCursor waiting;
+        box.RowCount();
+    }
 }
 
 void ListView::pressHeader(DesktopListBox& box, const QMouseEvent& event)
@@ -299,6 +312,29 @@ void ListView::seekTyped(DesktopListBox& box)
         findTyped(box, typed, true);
         return;
     }
+    // From the held row on the finder looks further ahead; where it finds no row there, the rows up to the held one
+    // are taken, and the letters sought among all of them. Letters that follow those that found the held row find
+    // that row again, or one after it: no row between where they began and it begins with the letters before them.
+    if (typed.first > box.arrivedRowCount()) {
+        int from = typed.first;
+        if (box.holdsRowAhead() && box.SelectedRowIndex() >= from) {
+            if (findsTypedRow(rowText(box, box.SelectedRowIndex()), typed.text)) {
+                typed.changes = box.rowChangeCount();
+                m_typedToCome = std::move(typed);
+                return;
+            }
+            from = box.SelectedRowIndex() + 1;
+        }
+        if (const auto ahead = box.rowAhead(typed.text, from);
+            ahead.answer == DesktopListBox::RowAhead::Answer::found) {
+            holdTyped(box, std::move(typed), ahead);
+            return;
+        }
+        const WaitCursor waiting;
+        box.RowCount();
+        findTyped(box, typed, true);
+        return;
+    }
     // Until a row that begins with the whole text comes, the row current before its first letter is selected again,
     // not left on one that only its first letters found.
     const auto selectBefore = [&] {
@@ -309,13 +345,28 @@ void ListView::seekTyped(DesktopListBox& box)
         }
     };
     // Where the source of the rows tells that none of those still to come begins with the text, it is sought from the
-    // top at once, as it would be once the last had come.
-    if (box.rowAhead(typed.text, box.arrivedRowCount(), false).answer == DesktopListBox::RowAhead::Answer::none) {
+    // top at once, as it would be once the last had come; the row that it finds among them is held selected at its
+    // place until it comes.
+    const auto ahead = box.rowAhead(typed.text, box.arrivedRowCount());
+    if (ahead.answer == DesktopListBox::RowAhead::Answer::none) {
         if (!findTyped(box, typed, true))
             selectBefore();
         return;
     }
+    if (ahead.answer == DesktopListBox::RowAhead::Answer::found) {
+        holdTyped(box, std::move(typed), ahead);
+        return;
+    }
     selectBefore();
+    typed.changes = box.rowChangeCount();
+    m_typedToCome = std::move(typed);
+}
+
+// The rows still to come are looked through as they come as well, in case the row that comes at the held place is
+// another one, as after another program's write.
+void ListView::holdTyped(DesktopListBox& box, TypedToCome typed, const DesktopListBox::RowAhead& found)
+{
+    box.holdRowAhead(found);
     typed.changes = box.rowChangeCount();
     m_typedToCome = std::move(typed);
 }
@@ -408,6 +459,11 @@ bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
     if (event.key() == Qt::Key_End && box.isFilling()) {
         goToEndToCome(box, {.extend = bool(event.modifiers() & Qt::ShiftModifier)});
         return true;
+    }
+    // A key that goes from the held row to the rows around it takes the rows up to it first; Home needs none of them.
+    if (box.holdsRowAhead() && event.key() != Qt::Key_Home && rowForKey(event.key(), 0, 1, 1)) {
+        const WaitCursor waiting;
+        box.RowCount();
     }
     const int current = currentRow(box);
     if (const auto row = rowForKey(event.key(), current, box.arrivedRowCount(), rowsPerPage())) {

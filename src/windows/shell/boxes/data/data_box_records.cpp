@@ -80,12 +80,14 @@ void imDataBox::updateRecordBrowser()
 {
     const auto list = imGetActiveListbox();
     // The rows that have come: a long list that still fills would otherwise hold the window until the last came.
-    // A record shown ahead of its row counts as that row, which is at least the last to have come.
+    // A record shown ahead of its row counts as that row, which is at least the last to have come, as does a row
+    // held selected ahead of the rows before it (DesktopListBox::holdsRowAhead).
     const auto ahead = rowShownAhead();
     if (canStep() && ahead && !list->hasSelection())
         imRecordBrowser->Set(*ahead + 1, std::max(*ahead + 1, list->arrivedRowCount()), list->holdsOnlyAPart);
     else if (canStep())
-        imRecordBrowser->Set(list->SelectedRowIndex() + 1, list->arrivedRowCount(), list->holdsOnlyAPart);
+        imRecordBrowser->Set(list->SelectedRowIndex() + 1,
+                             std::max(list->SelectedRowIndex() + 1, list->arrivedRowCount()), list->holdsOnlyAPart);
     else
         hideRecordBrowser();
     // Beside the folders on a small screen the last tabs would lie under it, out of reach.
