@@ -528,6 +528,57 @@ TEST_F(Records, ASearchOfAMillionAgainstABareLikeOfOneColumn)
     bench::report("records_search_1000000_vs_bare_like_of_one_column", searching / bare, 1);
 }
 
+// Another program that writes one row in each statement, as python's sqlite3 does, into a million addresses: with the
+// search index's triggers against the same inserts without them, each run in one transaction on a connection of its
+// own, rolled back after it.
+TEST_F(Records, RowsWrittenOneByOneIntoAMillionWithTheSearchIndex)
+{
+    addRecords(kMillion);
+    ASSERT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"), 3);
+    const QByteArray path = imDB::imDBProps->imDBFile.NativePath().toUtf8();
+    const auto inserting = [&](bool withTheIndex) {
+        return [&path, withTheIndex] {
+            constexpr int kRows = 20'000;
+            const sql::Engine& engine = sql::Engine::plain();
+            sqlite3* database = nullptr;
+            EXPECT_EQ(engine.open_v2(path, &database, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto run = [&](const char* statement) {
+                EXPECT_EQ(engine.exec(database, statement, nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+            };
+            run("BEGIN");
+            if (!withTheIndex) {
+                for (const char* event : {"insert", "update", "delete"})
+                    run(QByteArray("DROP TRIGGER im_trg_addresses_search_") + event);
+            }
+            sqlite3_stmt* insert = nullptr;
+            EXPECT_EQ(engine.prepare_v2(database,
+                                        "INSERT INTO im_addresses (LastName, FirstName, City, Linkbox) VALUES (?, ?, "
+                                        "?, ?)",
+                                        -1, &insert, nullptr),
+                      SQLITE_OK);
+            const auto start = std::chrono::steady_clock::now();
+            for (int row = 0; row < kRows; ++row) {
+                const QByteArray name = "Py" + QByteArray::number(row);
+                const QByteArray values[] = {name, "Thon", "Town" + QByteArray::number(row % 4001), name + ", Thon"};
+                for (int value = 0; value < 4; ++value)
+                    engine.bind_text64(insert, value + 1, values[value].constData(), values[value].size(),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+                EXPECT_EQ(engine.step(insert), SQLITE_DONE);
+                engine.reset(insert);
+            }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            engine.finalize(insert);
+            run("ROLLBACK");
+            engine.close_v2(database);
+            return seconds;
+        };
+    };
+    const auto [with, without] = bench::fastestInTurns(inserting(true), inserting(false));
+    std::printf("milliseconds for 20,000 inserts of a row each: %.1f with the search index, %.1f without\n",
+                with * 1000, without * 1000);
+    bench::report("records_rows_inserted_one_by_one_1000000_with_vs_without_search_index", with / without, 2);
+}
+
 TEST_F(Records, PicturesCostTheListNoMoreThanTheEngine)
 {
     addRecords(10'000, 50'000);

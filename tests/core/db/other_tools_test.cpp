@@ -517,3 +517,44 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
     EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
 }
+
+// The index merges the parts that each statement's write leaves only once many of a size have come, which keeps the
+// writes of a program that writes one row in each statement about as fast as without it; an index made before merges
+// so after the next login, as it is. A search still finds what a look into every record finds.
+TEST_P(SearchesOfOtherTools, FindWhatOneRowAtATimeWroteWhileItsPartsAreMergedRarely)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    const auto merging = [] {
+        return rows("SELECT k || '=' || v FROM im_search_addresses_config WHERE k IN ('automerge', 'crisismerge') "
+                    "ORDER BY k");
+    };
+    EXPECT_THAT(merging(), ElementsAre("automerge=0", "crisismerge=64"));
+    execute("DELETE FROM im_search_addresses_config WHERE k IN ('automerge', 'crisismerge')");
+    const QString made = "SELECT rootpage FROM sqlite_master WHERE name = 'im_search_addresses_data'";
+    const QStringList before = rows(made);
+    ASSERT_TRUE(reopen());
+    EXPECT_THAT(merging(), ElementsAre("automerge=0", "crisismerge=64"));
+    EXPECT_EQ(rows(made), before);
+
+    // Python's sqlite3 runs each statement alone, here in one transaction: more than two merges of the parts of a size.
+    QString statements = "BEGIN;\n";
+    for (int row = 1; row <= 150; ++row)
+        statements += QString("INSERT INTO im_addresses (LastName, FirstName) VALUES ('abel%1', 'Jo');\n"
+                              "UPDATE im_addresses SET FirstName = 'Zander%1' WHERE id = %2;\n")
+                          .arg(row, 5, 10, QChar('0'))
+                          .arg((row + 1) / 2);
+    statements += "DELETE FROM im_addresses WHERE id % 7 = 0;\nCOMMIT;\nPRAGMA integrity_check;\n";
+    const auto found = tools();
+    ASSERT_EQ(found[1].name, "python");
+    ASSERT_EQ(runTool(found[1], databaseFile().NativePath(), {}, statements), "ok");
+    for (const QString pattern : {"%abel001%", "%ander0005%", "%bel00149%", "%, Jo%"}) {
+        SCOPED_TRACE(pattern.toStdString());
+        const QString term = searchTerm(pattern);
+        EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(SearchesOfOtherTools::found(term), scanned(pattern));
+        EXPECT_FALSE(scanned(pattern).isEmpty());
+    }
+    EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
+    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+}

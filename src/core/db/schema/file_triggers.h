@@ -42,7 +42,8 @@ struct FileTriggerKind {
     const char* word;
     // Those that it wants now; where it wants none on a table, the ones it made there are dropped.
     std::vector<FileTrigger> (*wanted)(const Schema& schema);
-    // What drops the tables that the kind keeps beside its triggers where it wants them no longer; may be null.
+    // What drops the tables that the kind keeps beside its triggers where it wants them no longer, and sets those it
+    // keeps as they are made now; may be null.
     QStringList (*leftOver)(const Schema& schema, const std::vector<FileTrigger>& wanted) = nullptr;
     // Whether it needs the engine's full-text module, which an encrypted file's engine lacks: it then wants nothing.
     bool fullText = false;

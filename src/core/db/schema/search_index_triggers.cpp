@@ -7,6 +7,7 @@
 #include "core/db/schema/search_index.h"
 #include "platform/sql/quoting.h"
 
+#include <map>
 #include <set>
 
 namespace imDB {
@@ -17,6 +18,14 @@ constexpr char kWord[] = "search";
 // texts are left out, which would make the table four times the size.
 constexpr char kModuleArguments[] = "tokenize='trigram', detail=none, columnsize=0";
 constexpr int kRun = 3;
+// How the index merges the parts that its writes leave. A trigger's write into it leaves a part of its own in the file
+// at the end of each statement, which no setting avoids: another program that writes one row in each statement, as
+// python's sqlite3 does, leaves a part for each row. By the engine's default every four parts of a size are merged into
+// one of the next size, up to the largest, which hold most of the index, so that such writes into a million records
+// took about three times as long as without the index; merged once 64 parts of a size have come, about twice as long.
+// A search looks into each part meanwhile. Set once the index holds the records, whose parts are merged as by default,
+// into few.
+constexpr std::pair<const char*, int> kMerging[] = {{"automerge", 0}, {"crisismerge", 64}};
 
 bool exists(const Schema& schema, const char* type, const QString& name)
 {
@@ -61,6 +70,29 @@ QStringList searchedColumns(const Schema& schema, const RecordTable& table)
     return columns;
 }
 
+// The statements that give the index its way of merging, where it has another; all of them for an index to make.
+QStringList mergingOf(const Schema& schema, const QString& index, bool made)
+{
+    std::map<QString, QString> stored;
+    // An index whose settings another program dropped is not written any more, by any program, until it is made anew.
+    if (made && !exists(schema, "table", index + "_config"))
+        return {};
+    if (made) {
+        const auto rows =
+            schema.run("Error reading the search index : ", "SELECT k, v FROM " + sql::identifier(index + "_config"));
+        for (const RowSet& row : *rows)
+            stored.emplace(row.StringAt(0), row.StringAt(1));
+    }
+    QStringList statements;
+    for (const auto& [option, value] : kMerging) {
+        const auto found = stored.find(option);
+        if (found == stored.end() || found->second != QString::number(value))
+            statements << "INSERT INTO " + sql::identifier(index) + " (" + sql::identifier(index) + ", rank) VALUES (" +
+                              sql::quote(option) + ", " + QString::number(value) + ")";
+    }
+    return statements;
+}
+
 QString quotedList(const QStringList& columns, const QString& row = {})
 {
     QStringList quoted;
@@ -82,11 +114,13 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     const QString leave = "DELETE FROM " + index + " WHERE rowid = old.rowid; ";
     // A record that keeps its rowid is replaced by the write alone.
     const QString moved = "DELETE FROM " + index + " WHERE rowid = old.rowid AND old.rowid IS NOT new.rowid; ";
-    const QStringList catchUp = {
-        "DROP TABLE IF EXISTS " + index,
-        "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
-        "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " + records,
-    };
+    const QStringList catchUp =
+        QStringList{
+            "DROP TABLE IF EXISTS " + index,
+            "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
+            "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " + records,
+        } +
+        mergingOf(schema, searchIndexName(schema, table.name), false);
     // The table was dropped, or made with other columns, by another program.
     const QStringList made = columnsOf(schema, searchIndexName(schema, table.name));
     const bool behind = made.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) != 0;
@@ -149,15 +183,19 @@ std::vector<FileTrigger> searchIndexTriggers(const Schema& schema)
 
 QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted)
 {
-    QStringList drops;
+    QStringList statements;
     for (const RecordTable& table : recordTables()) {
-        const bool kept =
-            std::ranges::any_of(wanted, [&](const FileTrigger& each) { return text::same(each.table, table.name); });
+        const auto kept =
+            std::ranges::find_if(wanted, [&](const FileTrigger& each) { return text::same(each.table, table.name); });
         const QString index = searchIndexName(schema, table.name);
-        if (!kept && exists(schema, "table", index))
-            drops << "DROP TABLE " + sql::identifier(index);
+        if (!exists(schema, "table", index))
+            continue;
+        if (kept == wanted.end())
+            statements << "DROP TABLE " + sql::identifier(index);
+        else if (!kept->behind) // an index of an earlier form merges as this one does from now on
+            statements << mergingOf(schema, index, true);
     }
-    return drops;
+    return statements;
 }
 
 QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
