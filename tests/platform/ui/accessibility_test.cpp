@@ -781,6 +781,39 @@ TEST_F(Accessibility, AKeyOnTheRowAlreadySelectedTellsIt)
     }
 }
 
+// The row that letters typed while the rows come hold selected ahead of the rows before it is none of the rows that the
+// tools read until it has come; then it is told selected, and takes the focus.
+TEST_F(Accessibility, ARowHeldAheadIsToldOnceItHasCome)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 200}});
+    int next = 0;
+    list->AddRowsInPages([&](bool all) {
+        for (; next < 500 && (all || next < 20); ++next)
+            list->AddRow(QString::number(next));
+        return next < 500;
+    });
+    list->findRowsAheadBy([](const QString& typed, int, bool) {
+        return DesktopListBox::RowAhead{DesktopListBox::RowAhead::Answer::found, 399, {typed}};
+    });
+    list->SetFocus();
+    settle();
+    QAccessibleInterface* table = readerOf(*list);
+    HeardEvents events;
+    type("399");
+    ASSERT_EQ(list->SelectedRowIndex(), 399);
+    ASSERT_TRUE(list->isFilling());
+    EXPECT_EQ(table->tableInterface()->rowCount(), 20);
+    EXPECT_EQ(table->tableInterface()->selectedRowCount(), 0);
+    EXPECT_TRUE(table->tableInterface()->selectedCells().isEmpty());
+    events.take();
+    list->RowCount();
+    QAccessibleInterface* held = table->tableInterface()->cellAt(399, 0);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(heardInOrder(events.take(), {{list->widget(), QAccessible::Selection, table->indexOfChild(held)},
+                                             {list->widget(), QAccessible::Focus, table->indexOfChild(held)}}));
+    EXPECT_EQ(table->tableInterface()->selectedRows(), QList<int>{399});
+}
+
 // A screen reader reads a row whole, without the columns' headings, where the focus moves to another row; Left and
 // Right move the focus along the row's cells, which it then tells each with its heading. The column stays from row to
 // row, and what is selected stays as it was.

@@ -286,7 +286,9 @@ int ListAccessible::rowCount() const
 int ListAccessible::selectedRowCount() const
 {
     const DesktopListBox* list = box();
-    return list ? list->arrivedSelectedRowCount() : 0;
+    // A row held selected ahead of the rows before it is none of the rows that the tools read (rowCount) until it has
+    // come.
+    return list ? list->arrivedSelectedRowCount() - int(list->holdsRowAhead()) : 0;
 }
 
 QList<int> ListAccessible::selectedRows() const
@@ -294,7 +296,7 @@ QList<int> ListAccessible::selectedRows() const
     QList<int> rows;
     if (const DesktopListBox* list = box())
         for (const int row : list->arrivedSelectedRows()) {
-            if (rows.size() == kMostSelectedCells)
+            if (rows.size() == kMostSelectedCells || row >= list->arrivedRowCount())
                 break;
             rows.append(row);
         }

@@ -463,6 +463,8 @@ private:
     void contentChanged();
     void selectionChanged();
     void announceSelectionLater();
+    // Tells the tools that the row is selected and has the focus.
+    void tellSelectedRow(int row);
     // The user's End pressed while the rows come moves to the last row once it has come, unless the selection changes
     // or the rows are sorted first.
     void dropEndToCome();

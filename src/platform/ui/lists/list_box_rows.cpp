@@ -167,6 +167,9 @@ void DesktopListBox::takeOverHeldRow()
     m_rows->setSelected(held.place, true);
     view().heldRowCame();
     view().viewport()->update();
+    // The tools, which read only the rows that have come, hear of it now.
+    if (HasFocus())
+        tellSelectedRow(held.place);
 }
 
 void DesktopListBox::AddRow(const QStringList& cells)
@@ -619,11 +622,16 @@ void DesktopListBox::selectionChanged()
         if (m_toldSelectedRow != row && !RowSelectedAt(m_toldSelectedRow))
             if (const int before = accessibility::listCellChild(*this, m_toldSelectedRow); before >= 0)
                 announceAccessibly(AccessibleChange::Selection, before);
-        if (const int cell = accessibility::listCellChild(*this, row); cell >= 0) {
-            announceAccessibly(AccessibleChange::Selection, cell);
-            announceAccessibly(AccessibleChange::Focus, cell);
-            m_toldSelectedRow = row;
-        }
+        tellSelectedRow(row);
     }
     onSelectionChanged();
+}
+
+void DesktopListBox::tellSelectedRow(int row)
+{
+    if (const int cell = accessibility::listCellChild(*this, row); cell >= 0) {
+        announceAccessibly(AccessibleChange::Selection, cell);
+        announceAccessibly(AccessibleChange::Focus, cell);
+        m_toldSelectedRow = row;
+    }
 }
