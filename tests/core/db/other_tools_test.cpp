@@ -513,6 +513,20 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
         dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites();
     expectFoundAsByALookIntoEveryRecord(true);
     EXPECT_EQ(scanned("%abel09%").size(), 4);
+
+    // The login names what another program wrote while the names' trigger was gone, without the file's triggers, which
+    // the index would miss: it is made anew behind the window too, and a search looks into every record until then.
+    other.run("DROP TRIGGER im_trg_addresses_texts_insert");
+    other.run("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Neumann', 'Nora')");
+    ASSERT_TRUE(reopen());
+    const QString named = "%n, Nor%";
+    ASSERT_EQ(scanned(named).size(), 1);
+    EXPECT_THAT(searchTerm(named).toStdString(), Not(HasSubstr("rowid IN")));
+    EXPECT_EQ(found(searchTerm(named)), scanned(named));
+    while (begin() != FileTriggers::BehindTheWindow::nothingLeft)
+        dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites();
+    EXPECT_THAT(searchTerm(named).toStdString(), HasSubstr("rowid IN"));
+    EXPECT_EQ(found(searchTerm(named)), scanned(named));
     EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
     EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
