@@ -637,9 +637,10 @@ struct FillWay {
     // The statement of the first page where it is read on its own, and the values of its `?`.
     QString firstPageQuery = {};
     QVariantList firstPageValues = {};
-    // Where given, the statement of the first page read again where that of firstPageQuery came short of a page, as
-    // one of firstRowsByLeadingTerms does where the ties of its last value reach into the page; with the same values.
-    QString firstPageAgainQuery = {};
+    // The statements of the first page read again, one after the other, where the one before came short of a page, as
+    // one of firstRowsByLeadingTerms does where the ties of its last value reach into the page, and one of
+    // firstEmptyRowsByWalkedTerm where fewer empty ones lie along its walk; with the same values.
+    QStringList firstPageAgainQueries = {};
 
     // Whether the first rows come from another thread.
     bool firstRowsToCome() const { return firstPage != FirstPage::walkedAtOnce && firstPage != FirstPage::namedAtOnce; }
@@ -681,8 +682,19 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
                                           (fill.keptHere->descending ? " DESC, " : ", ") +
                                           arrangedOrder(connection, fill).section(" BY ", 1);
                 way.firstPage = ownReader;
-                way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, keptFirst, false);
-                way.firstPageAgainQuery = select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows);
+                way.firstPageQuery =
+                    firstRowsByLeadingTerms(select, fill.from, keptFirst, false, kDatesSortedAloneFirst);
+                way.firstPageAgainQueries = {
+                    firstRowsByLeadingTerms(select, fill.from, keptFirst, false, kDatesSortedAloneAgain),
+                    select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows)};
+                // Where the dates rise, the empty ones come first, and their page is that of the names of the
+                // order's next term, which an index of that column walks, where the server would make the key of
+                // each of them in the order's collation.
+                const QString walk = walkToTheBoundOfEmptyRows(fill.table, keptFirst);
+                if (!walk.isEmpty() && !connection.SortsEveryRow(walk)) {
+                    way.firstPageAgainQueries.prepend(way.firstPageQuery);
+                    way.firstPageQuery = firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, keptFirst, false);
+                }
             }
         }
         return way;
@@ -699,8 +711,9 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         way.firstPageValues = fill.firstPageValues;
     } else if (!firstPageNamed && fill.sortedByKeptSortFirst) {
         way.firstPage = ownReader;
-        way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, completeOrder(fill.order), true);
-        way.firstPageAgainQuery = firstPage;
+        way.firstPageQuery =
+            firstRowsByLeadingTerms(select, fill.from, completeOrder(fill.order), true, kRowsSortedAlone);
+        way.firstPageAgainQueries = {firstPage};
         way.firstPageValues = fill.values;
     } else if (firstPageNamed && !fill.namedFrom.isEmpty()) {
         way.firstPage = namedAtOnce;
@@ -756,15 +769,15 @@ bool addRows(imListbox& list, const ListFill& fill)
         reader->follow(*feed);
         return feed;
     };
-    // The read of the first page where it has one of its own, and the statement that reads it again where it comes
-    // short.
+    // The read of the first page where it has one of its own, and the statements that read it again, one after the
+    // other, where it comes short.
     struct FirstPageRead {
         std::shared_ptr<RowFeed> feed;
-        QString again;
+        QStringList again;
     };
     const auto firstPage = std::make_shared<FirstPageRead>();
     if (way.firstPage == ownReader || way.firstPage == namedOnOwnReader)
-        *firstPage = {readFirstPage(way.firstPageQuery), way.firstPageAgainQuery};
+        *firstPage = {readFirstPage(way.firstPageQuery), way.firstPageAgainQueries};
     const auto firstPageTaken = std::make_shared<bool>(!firstPage->feed);
     const int keptColumn = keptShownColumn(fill);
     const QString keptName = keptColumn >= 0 ? fill.fields[size_t(keptColumn)].DBFieldName : QString();
@@ -845,7 +858,7 @@ bool addRows(imListbox& list, const ListFill& fill)
                 reader->cut(*firstPage->feed);
                 // Its rows are the list's first ones, which the page read again gives first as well.
                 if (list.arrivedRowCount() < kFirstPageRows && !firstPage->again.isEmpty() && imDB::imDatabase) {
-                    firstPage->feed = readFirstPage(std::exchange(firstPage->again, {}));
+                    firstPage->feed = readFirstPage(firstPage->again.takeFirst());
                     continue;
                 }
                 *firstPageTaken = true;

@@ -57,6 +57,8 @@ constexpr int kRowToCome = -1;
 // makes, and its first page is found by the kept sort first (firstRowsByLeadingTerms), which spares the engine a sort
 // of every row by every term, or, where the reader makes it, the read of the keys of every row; where the rows of the
 // last value found reach into the page, which then comes short, the first page is read again as the engine sorts it.
+// Where such a sort by a date rises, the rows without one come first, and their page is found before that by an index
+// of the order's next column, as the last names (firstEmptyRowsByWalkedTerm).
 // Else `firstRowsFrom`, where given, names the same rows as `from` for a first page of its own, by a plan that walks
 // in the order where that of `from` would take every row first.
 // `saved` holds the records saved here while the list fills and their rows, which they keep, and `keptRecords` their

@@ -36,6 +36,44 @@ QStringList termsOf(const QString& order)
     return terms;
 }
 
+// The column that a term of an order orders alone, as "LastName COLLATE ... DESC", the collation that it names for it
+// and whether it falls; none where it orders by an expression.
+struct OrderedColumn {
+    QString column;
+    QString collation;
+    bool falls;
+};
+std::optional<OrderedColumn> orderedColumnOf(const QString& term)
+{
+    static const QRegularExpression kColumn("^(\\w+|`[^`]+`)(?: COLLATE (\\w+))?( DESC)?$",
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = kColumn.match(term.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return OrderedColumn{match.captured(1), match.captured(2), match.hasCaptured(3)};
+}
+
+// The column of the second term of an order whose first and second terms rise, where that orders a column alone.
+std::optional<OrderedColumn> walkedTermOf(const QStringList& terms)
+{
+    if (terms.size() < 2 || terms.first().trimmed().endsWith(" DESC", Qt::CaseInsensitive))
+        return std::nullopt;
+    const auto walked = orderedColumnOf(terms[1]);
+    return walked && !walked->falls ? walked : std::nullopt;
+}
+
+// The order of a walk of a column's index, whose keys end in the id, as every order of rows does here.
+QString walkOrderOf(const QString& column)
+{
+    return text::same(column, "id") ? column : column + ", id";
+}
+
+// The condition of the empty ones of a term: NULL, and with `emptyTexts` the empty text.
+QString emptyOnesOf(const QString& term, bool emptyTexts)
+{
+    return term + " IS NULL" + (emptyTexts ? " OR " + term + " = ''" : QString());
+}
+
 } // namespace
 
 QString engineOrder(const imListbox& list, int column, const RecordField& field)
@@ -145,7 +183,8 @@ QString rowsUpToKeptValue(const QString& from, const QString& term, bool descend
     return "FROM (SELECT * " + from + ") AS upToKept WHERE " + upTo + " ";
 }
 
-QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts)
+QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts,
+                                int rowsSortedAlone)
 {
     const QStringList terms = termsOf(order);
     // A term, and the term that orders the other way.
@@ -160,16 +199,50 @@ QString firstRowsByLeadingTerms(const QString& select, const QString& from, cons
     if (!first.endsWith(" DESC", Qt::CaseInsensitive) && terms.size() > 1) {
         const QString next = terms[1].trimmed();
         const bool nextFalls = next.endsWith(" DESC", Qt::CaseInsensitive);
-        const QString empty = first + " IS NULL" + (emptyTexts ? " OR " + first + " = ''" : QString());
+        const QString empty = emptyOnesOf(first, emptyTexts);
         const QString amongEmpty = "CASE WHEN " + empty + " THEN " + (nextFalls ? next.chopped(5) : next) + " END";
         leading += ", " + amongEmpty + (nextFalls ? " DESC" : "");
         leadingReversed += ", " + amongEmpty + (nextFalls ? "" : " DESC");
     }
-    const QString sortedAlone = QString::number(kRowsSortedAlone);
+    const QString sortedAlone = QString::number(rowsSortedAlone);
     return select + "FROM (SELECT *, RANK() OVER (ORDER BY " + leadingReversed +
            ") AS fromTheLastValue, COUNT(*) OVER () AS sortedAlone FROM (SELECT * " + from.trimmed() + " ORDER BY " +
            leading + " LIMIT " + sortedAlone + ") AS byLeadingTerms) AS ranked WHERE fromTheLastValue > 1 OR " +
            "sortedAlone < " + sortedAlone + order + QString(" LIMIT %1").arg(kFirstPageRows);
+}
+
+QString walkToTheBoundOfEmptyRows(const QString& table, const QString& order)
+{
+    const auto walked = walkedTermOf(termsOf(order));
+    if (!walked)
+        return {};
+    return QString("SELECT %1 FROM %2 ORDER BY %3 LIMIT %4, 1")
+        .arg(walked->column, table, walkOrderOf(walked->column))
+        .arg(kRowsWalked - 1);
+}
+
+QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, const QString& from,
+                                   const QString& order, bool emptyTexts)
+{
+    const QStringList terms = termsOf(order);
+    const auto walked = walkedTermOf(terms);
+    if (!walked)
+        return {};
+    const QString& column = walked->column;
+    const QString empty = emptyOnesOf(terms.first().trimmed(), emptyTexts);
+    // The index orders the column in its own collation: where that is not the one of the order, nothing is walked.
+    const QString sameOrder =
+        walked->collation.isEmpty() ? QString() : " AND COLLATION(" + column + ") = '" + walked->collation + "'";
+    const QString firstOnes = "SELECT " + (text::same(column, "id") ? QString("id") : "id, " + column) +
+                              " FROM (SELECT * " + from.trimmed() + ") AS walked WHERE (" + empty + ")" + sameOrder +
+                              " AND (" + column + " IS NULL OR " + column + " < (" +
+                              walkToTheBoundOfEmptyRows(table, order) + ")) ORDER BY " + walkOrderOf(column) +
+                              QString(" LIMIT %1").arg(kFirstPageRows);
+    return select + "FROM (SELECT id AS candidate FROM (" + firstOnes + ") AS firstOnes UNION SELECT tie.id FROM " +
+           "(SELECT MAX(" + column + ") AS walkedTo FROM (" + firstOnes + ") AS firstOnes) AS bound JOIN " + table +
+           " AS tie ON tie." + column + " <=> bound.walkedTo) AS candidates JOIN (SELECT * " + from.trimmed() +
+           ") AS pageRows ON pageRows.id = candidates.candidate WHERE " + empty + order +
+           QString(" LIMIT %1").arg(kFirstPageRows);
 }
 
 bool mayBeLong(Database& connection, const QString& table)

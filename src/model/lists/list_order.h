@@ -122,13 +122,38 @@ QString rowsUpToKeptValue(const QString& from, const QString& term, bool descend
 // every term of every row before it keeps the first rows of a sort, and the key of its first term far sooner than those
 // of all, as a server does for texts in a collation. It sorts by the first term alone, and where that rises, the empty
 // ones (NULL, and with `emptyTexts` the empty text) also by the second, as the rows without a date or a town are often
-// many and come first; it keeps only kRowsSortedAlone rows, and puts only those in the whole order. Every row before
+// many and come first; it keeps only `rowsSortedAlone` rows, and puts only those in the whole order. Every row before
 // the last value of those terms among them comes before every row left out, and so do the rows that tie with it; the
 // rows of that last value, whose ties may lie among those left out, are left out too, unless fewer than
-// kRowsSortedAlone came, which were every row. So the statement gives the list's first rows: a page of them, unless
+// `rowsSortedAlone` came, which were every row. So the statement gives the list's first rows: a page of them, unless
 // the rows of that last value reach into the page, where it gives fewer.
-QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts);
+QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts,
+                                int rowsSortedAlone);
+// The rows that it sorts alone: for a text, as a town, whose keys take the server long, as many as the ties of a town
+// at the page's end seldom reach; for a date, whose keys are short, so that keeping the rows takes a good part of the
+// time, fewer at first, and many where those came short.
 constexpr int kRowsSortedAlone = 1000;
+constexpr int kDatesSortedAloneFirst = 400;
+constexpr int kDatesSortedAloneAgain = 5000;
+
+// The first page of `from` in `order` where that rises and begins with a term whose empty ones (NULL, and with
+// `emptyTexts` the empty text) are often many, as the rows without a date, and come first: found among them by the
+// order's next term where that orders a column of `table` alone, as the names of addresses, and an index walks that
+// column in the term's collation; else empty. A server makes the key of that term in its collation for each of the
+// empty ones before it keeps their first rows, where the index has them in order. The walk takes the empty ones of
+// the first kFirstPageRows names that it passes, and every row that ties with the last of them; the server then puts
+// only those in the whole order. Every empty one before that last name comes before every one left out, and so do its
+// ties, so the statement gives the list's first rows: a page of them, unless fewer empty ones lie among the first
+// kRowsWalked rows of the index, or the index's collation is not the term's, where it gives fewer or none. In the
+// dialect of a server of the MySQL family, whose reader alone makes the order of a kept sort by a date.
+QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, const QString& from,
+                                   const QString& order, bool emptyTexts);
+// The statement that walks the index of the column of firstEmptyRowsByWalkedTerm to the last row that it passes,
+// whose plan tells whether an index walks it (Database::SortsEveryRow); empty where the order has no such column.
+QString walkToTheBoundOfEmptyRows(const QString& table, const QString& order);
+// The rows of the index that the walk passes at the most: it reads the row of each, as the index holds only the
+// column, which keeps it short where few of them are empty ones.
+constexpr int kRowsWalked = 5000;
 
 // Whether the table may hold as many records as a long list; its largest id tells at once.
 bool mayBeLong(Database& connection, const QString& table);

@@ -67,14 +67,18 @@ protected:
         imDB::imDatabase->Commit();
     }
 
-    // The list's column of the birthdays that addAddressesWithBirthdays shows.
+    // The list's column of the birthdays, which showBirthdays adds.
     static constexpr int kBirthday = 6;
-    static void addAddressesWithBirthdays(int count)
+    static void showBirthdays()
     {
         imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = "
                                        "'DATE' WHERE ScreenFieldName = 'imDC_adr_Birthday'",
                                        {kBirthday});
         imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    }
+    static void addAddressesWithBirthdays(int count)
+    {
+        showBirthdays();
         execute("INSERT INTO im_addresses (LastName, Birthday, Linkbox) SELECT CONCAT('Name', seq), "
                 "DATE_ADD('2000-01-01', INTERVAL seq % 500 DAY), CONCAT('L', seq) FROM seq_1_to_" +
                 QString::number(count));
@@ -437,10 +441,7 @@ TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheL
 // page read again by the whole order then gives.
 TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
 {
-    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
-                                   "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
-                                   {kBirthday});
-    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    showBirthdays();
     execute("INSERT INTO im_addresses (LastName, FirstName, City, Birthday, Linkbox) SELECT CONCAT('Name', seq * 7 % "
             "997), CONCAT('F', seq % 3), CONCAT('Town', seq * 31 % 401), IF(seq % 5 = 0, NULL, DATE_ADD('2000-01-01', "
             "INTERVAL seq * 13 % 500 DAY)), CONCAT('L', seq) FROM seq_1_to_" +
@@ -449,39 +450,70 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
     const int city = 3;
     const auto byText = [](const QString& a, const QString& b) { return a < b; };
     const auto byBirthday = [&](bool descending) { return idsOfItsStatementSortedBy("Birthday", byText, descending); };
+    // The reads of the first page, each where the one before came short: among the empty ones by their names, by the
+    // column first, and in the whole order.
+    enum class Read { emptyOnesByName, columnFirst, wholeOrder };
+    const auto readOf = [](const QString& sql) {
+        return sql.contains(" AS firstOnes")        ? Read::emptyOnesByName
+               : sql.contains(" AS byLeadingTerms") ? Read::columnFirst
+                                                    : Read::wholeOrder;
+    };
+    using enum Read;
     struct Case {
         const char* what;
         QStringList changes;
         int column;
         bool descending;
-        // Whether the page found by the column first is a whole one.
-        bool wholePage;
+        std::vector<Read> reads;
         // Whether the list is filled again in the order that it has, where it is otherwise listed without one and
         // the header clicked.
         bool refilled = false;
     };
     const Case cases[] = {
-        {"by the town", {}, city, false, true},
-        {"by the town, falling", {}, city, true, true},
+        {"by the town", {}, city, false, {columnFirst}},
+        {"by the town, falling", {}, city, true, {columnFirst}},
         {"by the town, many of them empty or none",
          {"UPDATE im_addresses SET City = IF(id % 500 = 0, NULL, '') WHERE id % 10 < 2"},
          city,
          false,
-         true},
+         {columnFirst}},
         {"by the town, where more share the first than are sorted alone",
          {"UPDATE im_addresses SET City = IF(id > 1500, CONCAT('Town', id * 31 % 401), IF(id % 2 = 0, 'aa', 'AA')), "
           "LastName = IF(id > 1500, LastName, 'Same')"},
          city,
          false,
-         false},
-        {"by the birthday, a fifth without one", {}, kBirthday, false, true},
-        {"by the birthday, falling", {}, kBirthday, true, true},
+         {columnFirst, wholeOrder}},
+        {"by the birthday, a fifth without one", {}, kBirthday, false, {emptyOnesByName}},
+        // The names' index gives those of one name by their ids, the list by their first names.
+        {"by the birthday, the last name of the page shared by more than a page of those without one",
+         {"UPDATE im_addresses SET LastName = IF(id % 8 = 0, 'aa', 'AA') WHERE Birthday IS NULL AND id % 4 = 0"},
+         kBirthday,
+         false,
+         {emptyOnesByName}},
+        {"by the birthday, more than a page of those without one without a last name, empty or none",
+         {"UPDATE im_addresses SET LastName = IF(id % 2 = 0, NULL, '') WHERE Birthday IS NULL AND id <= 4000"},
+         kBirthday,
+         false,
+         {emptyOnesByName}},
+        {"by the birthday, fewer without one than a page",
+         {"UPDATE im_addresses SET Birthday = DATE_ADD('2000-01-01', INTERVAL id % 500 DAY) WHERE Birthday IS NULL "
+          "AND id > 500"},
+         kBirthday,
+         false,
+         {emptyOnesByName, columnFirst}},
+        {"by the birthday, falling", {}, kBirthday, true, {columnFirst}},
+        {"by the birthday, falling, where more share the date at the page's end than are sorted alone at first",
+         {"UPDATE im_addresses SET Birthday = '2001-07-01' WHERE id % 200 = 3",
+          "UPDATE im_addresses SET Birthday = '2001-06-01' WHERE id % 100 = 1"},
+         kBirthday,
+         true,
+         {columnFirst, columnFirst}},
         {"by the birthday, falling, filled again once the latest were deleted and others without one added",
          {"DELETE FROM im_addresses WHERE Birthday >= '2001-01-01'",
           "INSERT INTO im_addresses (LastName, Linkbox) VALUES ('Aa', 'Aa'), ('Zz', 'Zz')"},
          kBirthday,
          true,
-         true,
+         {columnFirst},
          true},
     };
     for (const Case& each : cases) {
@@ -512,14 +544,15 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
         const QStringList expected = each.column == city ? idsByCity(each.descending) : byBirthday(each.descending);
         EXPECT_EQ(listed, expected) << each.what;
         EXPECT_EQ(list()->SelectedRowIndex(), 0) << each.what;
-        ASSERT_FALSE(pages.isEmpty()) << each.what;
-        ASSERT_TRUE(pages.first().contains(" AS byLeadingTerms")) << each.what << ": " << pages.first().toStdString();
-        // The page read by itself, and where it came short, the page read again.
-        EXPECT_EQ(pages.size(), each.wholePage ? 1 : 2) << each.what;
+        std::vector<Read> reads;
+        for (const QString& page : pages)
+            reads.push_back(readOf(page));
+        EXPECT_EQ(reads, each.reads) << each.what << ": " << pages.join("\n").toStdString();
+        // Each page read by itself is the list's first rows, all but the last short of a page.
         for (qsizetype at = 0; at < pages.size(); ++at) {
             const QStringList read = idsOfRowsOf(pages[at]);
             EXPECT_EQ(read, expected.mid(0, read.size())) << each.what;
-            EXPECT_EQ(read.size() == kFirstPageRows, each.wholePage || at > 0) << each.what;
+            EXPECT_EQ(read.size() == kFirstPageRows, at + 1 == pages.size()) << each.what;
         }
     }
 }
@@ -1022,11 +1055,11 @@ protected:
 
                 int rowsBeforeTheRest = -1;
                 bool pageByKeys = false;
-                QString pageByTheColumnFirst;
+                QStringList pagesByTheColumnFirst;
                 imDB::connection().BeforeStatement = [&](const QString& sql) {
                     pageByKeys = pageByKeys || sql.contains(") AS listed WHERE ");
-                    if (sql.contains(" AS byLeadingTerms"))
-                        pageByTheColumnFirst = sql;
+                    if (sql.contains(" AS byLeadingTerms") || sql.contains(" AS firstOnes"))
+                        pagesByTheColumnFirst << sql;
                     if (sql.contains(",id,Linkbox FROM im_") && !sql.contains("LIMIT") && rowsBeforeTheRest < 0)
                         rowsBeforeTheRest = list()->arrivedRowCount();
                 };
@@ -1038,10 +1071,12 @@ protected:
                 messages(); // the warning of cells that show no number, once in a run
                 const auto which = QString("%1 %2").arg(column.field, descending ? "descending" : "ascending");
                 EXPECT_EQ(pageByKeys, !column.ofDates) << which.toStdString();
-                EXPECT_EQ(!pageByTheColumnFirst.isEmpty(), column.ofDates) << which.toStdString();
+                EXPECT_EQ(!pagesByTheColumnFirst.isEmpty(), column.ofDates) << which.toStdString();
                 if (column.ofDates) {
-                    const QStringList page = idsOfRowsOf(pageByTheColumnFirst);
-                    EXPECT_EQ(page, expected.mid(0, page.size())) << which.toStdString();
+                    for (const QString& sql : pagesByTheColumnFirst) {
+                        const QStringList page = idsOfRowsOf(sql);
+                        EXPECT_EQ(page, expected.mid(0, page.size())) << which.toStdString();
+                    }
                 } else {
                     EXPECT_EQ(rowsBeforeTheRest, 200) << which.toStdString();
                 }
@@ -1173,6 +1208,35 @@ TEST_F(ServerListingInSwedish, ALongListComesInTheOrderOfTheUsersLanguage)
     EXPECT_EQ(cities.back(), "Örebro");
     EXPECT_EQ(*std::ranges::find_if(cities, [](const std::string& c) { return c != "Arboga" && c != "Umeå"; }),
               "Zinkgruvan");
+}
+
+// Where the list is kept in the order of the birthdays, those without one come first in the order of their names in
+// the user's language, which the server's index of the last names does not give: their page is found otherwise.
+TEST_F(ServerListingInSwedish, ThoseWithoutABirthdayComeFirstInTheOrderOfTheUsersLanguage)
+{
+    showBirthdays();
+    // Elsewhere Å is an A: those names come first there.
+    QStringList names;
+    for (int each = 10; each < 40; ++each)
+        names << QString("Åb%1").arg(each) << QString("Ad%1").arg(each);
+    addNamedAddresses(names, {"Umeå"});
+    listAll();
+    idsOnceFilled();
+    QStringList pages;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        if (sql.endsWith(QString(" LIMIT %1").arg(kFirstPageRows)))
+            pages << sql;
+    };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    lists::clickHeader(list(), kBirthday);
+    const QStringList expected = idsInTheListsOwnOrder("LastName, FirstName");
+    EXPECT_EQ(idsOnceFilled(), expected);
+    EXPECT_EQ(list()->CellTextAt(0, 0), "Ad10");
+    ASSERT_FALSE(pages.isEmpty());
+    for (const QString& page : pages) {
+        const QStringList read = idsOfRowsOf(page);
+        EXPECT_EQ(read, expected.mid(0, read.size())) << page.toStdString();
+    }
 }
 
 // The server's Hungarian collation orders the doubled letter groups otherwise than the program does (CCS for CS CS):
