@@ -763,10 +763,13 @@ bool addRows(imListbox& list, const ListFill& fill)
         fill.whenWhole();
         return false;
     }
-    const auto readFirstPage = [reader, values = way.firstPageValues](const QString& query) {
+    // The list takes the last rows of a read as soon as they are in.
+    const auto pagesCome = list.PagesComeCall();
+    const auto readFirstPage = [reader, values = way.firstPageValues, pagesCome](const QString& query) {
         auto feed = std::make_shared<RowFeed>(
             imDB::connection().SelectRecordsInBackground(query, reader->idColumn(), {}, values));
         reader->follow(*feed);
+        feed->callWhenRead(pagesCome);
         return feed;
     };
     // The read of the first page where it has one of its own, and the statements that read it again, one after the
@@ -808,17 +811,19 @@ bool addRows(imListbox& list, const ListFill& fill)
     const QString rest = reader->select() + fill.from +
                          (reads->keptFirstPage ? arrangedOrder : completeOrder(fill.order, &connection, fill.keptTerm));
     const auto readArranged = [rest, values = fill.values, inListOrder, reader, keptRecords = fill.keptRecords,
-                               ofIds = reader->selectOfIds(fill.table)]() -> std::shared_ptr<RowFeed> {
+                               ofIds = reader->selectOfIds(fill.table), pagesCome]() -> std::shared_ptr<RowFeed> {
         if (!imDB::imDatabase)
             return nullptr;
         auto feed = std::make_shared<RowFeed>(imDB::connection().SelectArrangedRecordsInBackground(
             rest, inListOrder, reader->idColumn(), ofIds, values, keptRecords));
         reader->follow(*feed);
+        feed->callWhenRead(pagesCome);
         return feed;
     };
     if (!way.arranged) {
         reads->rest = std::make_shared<RowFeed>(readInOrder(connection, *reader, fill));
         reader->follow(*reads->rest);
+        reads->rest->callWhenRead(pagesCome);
     } else if (!reads->keptFirstPage)
         reads->rest = readArranged();
     const auto add = [reader](RowFeed& feed, bool all) {

@@ -49,6 +49,10 @@ public:
     virtual std::vector<Ref<RowSet>> TakeNext() = 0;
     // True once every page has been taken.
     virtual bool AtEnd() const = 0;
+    // Has `call` called once every page has come, or the read has failed, on whatever thread: a taker that looks for
+    // pages now and then may look once more at once. Pages read in full already, and readers that cannot tell, never
+    // call it.
+    virtual void CallWhenRead(std::function<void()> call) { (void)call; }
 
     // Pages that were read in full already, for connections that cannot read on another thread.
     static Ref<RowPages> ofRows(Ref<RowSet> rows);
@@ -177,6 +181,7 @@ public:
 
     // Whether every row has been handed on.
     bool AtEnd() const { return !m_page && m_pages->AtEnd(); }
+    void callWhenRead(std::function<void()> call) { m_pages->CallWhenRead(std::move(call)); }
 
     // Hands `add` every row that is still to come, each page as soon as the reader has it.
     template <class Add>

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,7 +32,11 @@ struct Shelf {
     std::deque<Ref<RowSet>> pages;
     std::exception_ptr failure;
     bool begun = false; // the reader holds its view of the file
+    // Every row is on the shelf, while the reader may still let go of the file.
+    bool rowsIn = false;
     bool done = false;
+    // Called once the rows are in, or at the end (BackgroundRead::CallWhenRead).
+    std::function<void()> whenRead;
     bool stopped = false;
     bool unbounded = false; // someone waits for the end without taking the pages
     // A reader that gives way to a write lets go of the file once `giveWay` is asked, and reads again after the write

@@ -282,6 +282,21 @@ bool openReader(std::optional<Connection>& opened, const std::shared_ptr<Shelf>&
     }
 }
 
+// Sets `state` of the shelf and tells the taker, where it asked to be told (BackgroundRead::CallWhenRead): once
+// every row is on the shelf, the taker need not wait for the reader to close its connection and hand back its memory.
+void tellRead(Shelf& shelf, bool Shelf::*state)
+{
+    std::function<void()> tell;
+    {
+        const std::lock_guard lock(shelf.mutex);
+        shelf.*state = true;
+        shelf.changed.notify_all();
+        tell = std::exchange(shelf.whenRead, {});
+    }
+    if (tell)
+        tell();
+}
+
 // Given `arranged`, the rows go there, to be handed on once the connection is closed. A reader that gives way lets go
 // of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the engine,
 // and reads again once the write is done.
@@ -401,6 +416,9 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
             if (!gaveWay) {
                 if (handedOn)
                     endRead(shelf, *handedOn, columns);
+                // Rows put in order are handed on once the connection is closed.
+                if (!arranged)
+                    tellRead(shelf, &Shelf::rowsIn);
                 return;
             }
             connection.run("COMMIT");
@@ -468,10 +486,11 @@ public:
             untaken.clear();
             // A sort of a million rows leaves the allocator with hundreds of megabytes that no one needs now.
             freeMemory::handBack();
-            const std::lock_guard lock(shelf->mutex);
-            shelf->readersTop.emplace();
-            shelf->done = true;
-            shelf->changed.notify_all();
+            {
+                const std::lock_guard lock(shelf->mutex);
+                shelf->readersTop.emplace();
+            }
+            tellRead(*shelf, &Shelf::done);
         });
         uncounted.dismiss();
     }
@@ -523,7 +542,7 @@ public:
     {
         const Awaiting awaiting(*m_shelf);
         std::unique_lock lock(m_shelf->mutex);
-        m_shelf->changed.wait(lock, [this] { return m_shelf->done || !m_shelf->pages.empty(); });
+        m_shelf->changed.wait(lock, [this] { return m_shelf->done || m_shelf->rowsIn || !m_shelf->pages.empty(); });
         return counted(take(lock));
     }
 
@@ -545,7 +564,19 @@ public:
     bool AtEnd() const override
     {
         const std::lock_guard lock(m_shelf->mutex);
-        return m_shelf->done && m_shelf->pages.empty() && !m_shelf->failure;
+        return (m_shelf->done || m_shelf->rowsIn) && m_shelf->pages.empty() && !m_shelf->failure;
+    }
+
+    void CallWhenRead(std::function<void()> call) override
+    {
+        {
+            const std::lock_guard lock(m_shelf->mutex);
+            if (!m_shelf->done && !m_shelf->rowsIn) {
+                m_shelf->whenRead = std::move(call);
+                return;
+            }
+        }
+        call();
     }
 
 private:

@@ -250,6 +250,35 @@ TEST_P(PagesInBackground, ASearchMapsTheFileOnlyWhereItScans)
     }
 }
 
+// A reader tells its taker once its rows are in: the taker takes every row and sees their end while the reader has yet
+// to let go of the file, which its closing and handing back of memory would otherwise hold up. One that asks after the
+// end is told at once.
+TEST_P(PagesInBackground, AReaderTellsItsTakerOnceItsRowsAreIn)
+{
+    addPeople(*db, 3000);
+    std::promise<void> told;
+    std::promise<void> looked;
+    const auto lookedAt = looked.get_future().share();
+    const auto pages = db->SelectInBackground("SELECT id, name FROM people ORDER BY id");
+    auto* const reader = dynamic_cast<sql::BackgroundRead*>(&*pages);
+    ASSERT_TRUE(reader);
+    pages->CallWhenRead([&] {
+        told.set_value();
+        lookedAt.wait();
+    });
+    auto letGo = qScopeGuard([&] { looked.set_value(); });
+    ASSERT_EQ(told.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(reader->hasRead());
+    EXPECT_EQ(namesOf(pages->TakeArrived()).size(), 3001);
+    EXPECT_TRUE(pages->AtEnd());
+    letGo.dismiss();
+    looked.set_value();
+    reader->waitUntilRead();
+    bool toldAtOnce = false;
+    pages->CallWhenRead([&] { toldAtOnce = true; });
+    EXPECT_TRUE(toldAtOnce);
+}
+
 // Read by ids, the engine sorts the ids alone, and each id's row comes in their order, also where readers beside the
 // first read parts of a long read; an id whose query gives no row is passed over, one whose query gives two gives both.
 // A dropped reader stops with the readers beside it, and lets go of the file.

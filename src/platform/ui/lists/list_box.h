@@ -122,6 +122,9 @@ public:
     };
     using RowAheadFinder = std::function<RowAhead(const QString& typed, int from, bool placed)>;
     void AddRowsInPages(PageSource addPage);
+    // A call for any thread, such as a reader's once its last rows are in: the list asks its pages for them between
+    // the next events, where it would only ask at its next look. Harmless once the list has gone.
+    std::function<void()> PagesComeCall() const;
     // Looks up rows among those of the pages that come now, until they end or the rows go.
     void findRowsAheadBy(RowAheadFinder find);
     // What the finder of the pages answers, or unknown where they have none or have ended.

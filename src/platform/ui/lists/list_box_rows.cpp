@@ -68,6 +68,11 @@ void DesktopListBox::AddRowsInPages(PageSource addPage)
         view().waitForPages(true);
 }
 
+std::function<void()> DesktopListBox::PagesComeCall() const
+{
+    return view().pagesComeCall();
+}
+
 void DesktopListBox::findRowsAheadBy(RowAheadFinder find)
 {
     m_findAhead = m_pages ? std::move(find) : RowAheadFinder();

@@ -11,6 +11,7 @@
 #include "platform/ui/lists/list_painter.h"
 #include "platform/ui/lists/list_rows.h"
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -216,12 +217,31 @@ void ListView::timerEvent(QTimerEvent* event)
         QAbstractScrollArea::timerEvent(event);
         return;
     }
+    askForPage();
+}
+
+void ListView::askForPage()
+{
     // A page may end the list's reading, on which the program's own handlers run: they wait as its other calls do.
-    if (callsLaterHeld())
+    if (!m_pageTimer.isActive() || callsLaterHeld())
         return;
     withList([](DesktopListBox& box) { box.takePage(false); });
     if (!list())
         m_pageTimer.stop();
+}
+
+std::function<void()> ListView::pagesComeCall() const
+{
+    return [view = const_cast<ListView*>(this), alive = std::weak_ptr<char>(m_alive)] {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application,
+                [view, alive] {
+                    if (alive.lock())
+                        view->askForPage();
+                },
+                Qt::QueuedConnection);
+    };
 }
 
 void ListView::paintEvent(QPaintEvent* event)

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
     int currentRow(const DesktopListBox& box) const;
     // Asks the list for its next page between events, as long as this is on.
     void waitForPages(bool waiting);
+    // Asks it once between the next events, while it waits for pages; callable on any thread while this lives or after.
+    std::function<void()> pagesComeCall() const;
     // End while the rows come does not wait for them: the rows that have come are shown, the view follows them as they
     // come, and once the last has come it becomes the current row, selected alone or with Shift from the anchor, as End
     // on the whole list does. The user's next press or key in the list, a scroll of the user's elsewhere, the next
@@ -156,6 +159,10 @@ private:
 
     std::unique_ptr<ListCellEditor> m_editor;
     QBasicTimer m_pageTimer;
+    // Asks the list for its next page, as each turn of the page timer does.
+    void askForPage();
+    // Lives as long as this, for the calls of other threads (pagesComeCall).
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
     std::vector<int> m_edges;
     QSize m_contentSize;
     std::optional<Press> m_press;
