@@ -6,12 +6,12 @@
 #include "mysql_fixture.h"
 #include "platform/sql/mysql_database.h"
 #include "support/base/paths.h"
+#include "support/statements_noted.h"
 
 #include <gmock/gmock.h>
 
 #include <QDir>
 #include <QProcess>
-#include <QScopeGuard>
 
 namespace {
 
@@ -155,17 +155,8 @@ TEST_F(ServerNames, NameWhatWasWrittenBeforeARangeOfRowsAtATime)
                          "seq_1_to_12000");
     admin.ExecuteChecked("INSERT INTO im_addresses (id, LastName, FirstName) VALUES (900000000000, 'Far', 'Fay')");
     const auto root = server().connect();
-    const QString output = root->SelectValue("SELECT @@GLOBAL.log_output").StringValue();
-    root->ExecuteSQL("SET GLOBAL log_output = 'TABLE'");
-    root->ExecuteSQL("TRUNCATE TABLE mysql.general_log");
-    root->ExecuteSQL("SET GLOBAL general_log = 1");
-    const auto unnoted = qScopeGuard([&] {
-        root->ExecuteSQL("SET GLOBAL general_log = 0");
-        root->ExecuteSQL("SET GLOBAL log_output = '" + output + "'");
-        root->ExecuteSQL("TRUNCATE TABLE mysql.general_log");
-    });
+    const support::StatementsNoted noted(root);
     admin.KeepOwnTriggers();
-    root->ExecuteSQL("SET GLOBAL general_log = 0");
     const qint64 session = admin.SelectChecked("SELECT CONNECTION_ID()")->ColumnAt(0).IntegerValue();
     const auto logged =
         root->SelectSQL("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE "

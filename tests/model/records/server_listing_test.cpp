@@ -17,6 +17,7 @@
 #include "support/base/silent_link.h"
 #include "support/personal_commit.h"
 #include "support/server_records_fixture.h"
+#include "support/statements_noted.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
@@ -201,7 +202,7 @@ protected:
         listAll();
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
         messages();
-        const StatementsNoted noted(scratch().connect());
+        const support::StatementsNoted noted(scratch().connect());
         lists::clickHeader(list(), kBirthday);
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
         waitUntilTheReaderWaits();
@@ -227,32 +228,6 @@ protected:
         imLog::Flush();
         EXPECT_THAT(imLog::Files().back().readText().toStdString(), error);
     }
-
-    // The server notes every statement of its sessions while this lives, so that a statement that has ended is still
-    // seen: the reads of a reader a few parts ahead take a moment, which a look at what the sessions run now misses
-    // where the reader is done before the first look, as on a busy machine.
-    class StatementsNoted {
-    public:
-        explicit StatementsNoted(Ref<MySQLDatabase> server) : m_server(std::move(server))
-        {
-            m_output = m_server->SelectValue("SELECT @@GLOBAL.log_output").StringValue();
-            m_server->ExecuteSQL("SET GLOBAL log_output = 'TABLE'");
-            m_server->ExecuteSQL("TRUNCATE TABLE mysql.general_log");
-            m_server->ExecuteSQL("SET GLOBAL general_log = 1");
-        }
-        StatementsNoted(const StatementsNoted&) = delete;
-        StatementsNoted& operator=(const StatementsNoted&) = delete;
-        ~StatementsNoted()
-        {
-            m_server->ExecuteSQL("SET GLOBAL general_log = 0");
-            m_server->ExecuteSQL("SET GLOBAL log_output = '" + m_output + "'");
-            m_server->ExecuteSQL("TRUNCATE TABLE mysql.general_log");
-        }
-
-    private:
-        Ref<MySQLDatabase> m_server;
-        QString m_output;
-    };
 
     // Waits until the reader of a long list whose rows it reads again by their ids has read its parts a few pages
     // ahead of the window, and waits for the window to take them. Its statements are those that StatementsNoted has
@@ -380,14 +355,15 @@ TEST_F(ServerListing, ALongListsStatementsOrderByTheIdOnce)
     settle();
     QStringList orders;
     {
-        const StatementsNoted noted(scratch().connect());
+        const support::StatementsNoted noted(scratch().connect());
         listAll();
         idsOnceFilled();
         lists::clickHeader(list(), 0);
         idsOnceFilled();
         orders = rows("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE CONVERT(argument USING "
                       "utf8mb4) LIKE '%FROM im_addresses%ORDER BY%' AND CONVERT(argument USING utf8mb4) NOT LIKE "
-                      "'%general_log%'");
+                      "'%general_log%' AND " +
+                      support::StatementsNoted::ofThisDatabase());
     }
     ASSERT_FALSE(orders.isEmpty());
     for (const QString& statement : orders) {
@@ -575,7 +551,7 @@ TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
             listAll();
         const QStringList order = idsOnceFilled();
         ASSERT_EQ(order.size(), kLongList);
-        std::optional<StatementsNoted> noted;
+        std::optional<support::StatementsNoted> noted;
         if (keptSort)
             noted.emplace(scratch().connect());
         listAll();
@@ -717,7 +693,7 @@ TEST_F(ServerListing, AListThatCannotBeReadToItsEndSaysThatItShowsOnlyAPart)
     ASSERT_EQ(idsOnceFilled().size(), kRecords);
     messages();
 
-    std::optional<StatementsNoted> noted(scratch().connect());
+    std::optional<support::StatementsNoted> noted(scratch().connect());
     lists::clickHeader(list(), kBirthday);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
     // The window takes no more rows until the table has gone.
@@ -760,7 +736,7 @@ TEST_F(ServerListing, ASelectAllOfAListWhoseReadFailsBeforeAnotherRowIsFollowedO
     ASSERT_TRUE(Main::WindowMain->imDataBox1->imIsListView());
     messages();
 
-    std::optional<StatementsNoted> noted(scratch().connect());
+    std::optional<support::StatementsNoted> noted(scratch().connect());
     lists::clickHeader(list(), kBirthday);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
     waitUntilTheReaderWaits();
@@ -886,7 +862,7 @@ protected:
         if (moduleListReads) {
             listAll();
             ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 60'000));
-            const StatementsNoted noted(scratch().connect());
+            const support::StatementsNoted noted(scratch().connect());
             lists::clickHeader(list(), kBirthday);
             ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 60'000));
             waitUntilTheReaderWaits();
@@ -1272,7 +1248,7 @@ TEST_F(ServerListing, AFolderWhoseListCannotBeReadToItsEndKeepsTheNumberItHad)
 
     // As a click on the folder does.
     tree->SetSelectedNode(folder);
-    std::optional<StatementsNoted> noted(scratch().connect());
+    std::optional<support::StatementsNoted> noted(scratch().connect());
     Main::WindowMain->imTreeViewBox1->imLoadRecords(imModul::address);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
     ASSERT_TRUE(list()->isFilling());
