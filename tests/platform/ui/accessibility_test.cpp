@@ -10,7 +10,10 @@
 #include "support/ui/accessibility_events.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -710,6 +713,73 @@ TEST_F(Accessibility, WhatIsToldOnceReadWaitsUntilTheEventsHaveDiedDown)
         std::ranges::copy(told(), std::back_inserter(heard));
     }
     EXPECT_THAT(heard, testing::ElementsAre("DISPLAY page"));
+}
+
+// A field filled while another has the keys, as a record's fields or a page that is built, tells nothing of its
+// caret: a screen reader that reads that event late, once the field has the keys, takes it for the focus and then
+// says nothing of the field when its focus comes. Once its focus was told, its caret is told as it moves.
+TEST_F(Accessibility, AFieldTellsItsCaretOnlyOnceItsFocusWasTold)
+{
+    const auto before = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 30, 100, 22}});
+    settle();
+    window->shell()->activateWindow();
+    settle();
+    ASSERT_TRUE(window->shell()->isActiveWindow());
+    before->SetFocus();
+    settle();
+    HeardEvents events;
+    accessibility::installEventGate();
+    field->SetText("Anna");
+    field->SetSelectionStart(2);
+    settle();
+    EXPECT_FALSE(events.heard(field->widget(), QAccessible::TextCaretMoved)) << "its caret told without the focus";
+    // The window itself holds the keys a moment, while a page that goes takes the focused field with it.
+    window->shell()->setFocus();
+    field->SetSelectionStart(1);
+    settle();
+    EXPECT_FALSE(events.heard(field->widget(), QAccessible::TextCaretMoved))
+        << "its caret told while the window has the keys";
+    field->SetFocus();
+    field->SetSelectionStart(4);
+    settle();
+    bool focusHeard = false;
+    bool caretHeard = false;
+    for (const auto& one : events.take()) {
+        focusHeard = focusHeard || (one.object == field->widget() && one.type == QAccessible::Focus);
+        if (one.object == field->widget() && one.type == QAccessible::TextCaretMoved) {
+            EXPECT_TRUE(focusHeard) << "its caret told before its focus";
+            caretHeard = true;
+        }
+    }
+    EXPECT_TRUE(focusHeard);
+    EXPECT_TRUE(caretHeard) << "its caret not told once it has the focus";
+
+    // A combo box that the user types into holds the keys for its field.
+    const auto combo = window->add<DesktopComboBox>({"", {0, 60, 140, 22}});
+    combo->AddAllRows({"Ms", "Mr"});
+    settle();
+    combo->SetFocus();
+    settle();
+    events.take();
+    QLineEdit* typed = qobject_cast<QComboBox*>(combo->widget())->lineEdit();
+    ASSERT_TRUE(typed);
+    combo->SetText("Mrs");
+    typed->setCursorPosition(1);
+    settle();
+    EXPECT_TRUE(events.heard(typed, QAccessible::TextCaretMoved)) << "the caret of a combo box's field not told";
+
+    // A menu that opens over the field is told as the focus while the keys stay in the field, and when it closes the
+    // toolkit tells no focus: the keys are back in the field, and so is what its caret tells.
+    field->SetFocus();
+    settle();
+    QMenu menu;
+    QAccessibleEvent menuTold(&menu, QAccessible::Focus);
+    QAccessible::updateAccessibility(&menuTold);
+    events.take();
+    field->SetSelectionStart(1);
+    settle();
+    EXPECT_TRUE(events.heard(field->widget(), QAccessible::TextCaretMoved)) << "its caret after a menu over it";
 }
 
 // A date field tells the form in which a date is typed after its description, before a wrong entry shows it.

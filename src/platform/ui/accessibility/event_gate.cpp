@@ -46,6 +46,9 @@ struct HeldItem {
     QPointer<QAbstractItemView> list;
 };
 HeldItem g_held;
+// The control that had the keys when a focus was last told, whether the focus told was that control, a part of it, as
+// a list's row, or a menu open over it.
+QPointer<QWidget> g_keysWhenTold;
 
 void gate(QAccessibleEvent* event);
 void tellWhereTheKeysAre();
@@ -151,6 +154,8 @@ protected:
 void pass(QAccessibleEvent* event)
 {
     g_recent.add();
+    if (event->type() == QAccessible::Focus)
+        g_keysWhenTold = QApplication::focusWidget();
     if (g_next)
         return g_next(event);
     // With no handler installed the toolkit hands the event to its bridge.
@@ -286,6 +291,31 @@ void tellExpanded(QAccessibleInterface* node)
     bus.send(signal);
 }
 
+// The control that holds the keys for the field: the field itself, a part inside it, or a control around it that
+// keeps them for it, as a combo box that the user types into does for its field; null while the keys are elsewhere,
+// or on the window itself, which holds them a moment while a page that goes takes the focused field with it.
+QWidget* keysOf(const QWidget& field)
+{
+    QWidget* keys = QApplication::focusWidget();
+    if (keys && (keys == &field || field.isAncestorOf(keys) || (!keys->isWindow() && keys->isAncestorOf(&field))))
+        return keys;
+    return nullptr;
+}
+
+// A caret moves in a field that has not the keys, as when a record's fields are filled or a page is built, and a
+// screen reader with a long queue reads that event only once the field has taken the keys: it takes the caret for
+// the news of the focus, says only the text at it, and when the focus itself comes, has nothing left to say. So the
+// caret of a field is told only while the field has the keys and a focus was told with the keys there, not between
+// the field taking the keys and its focus being told.
+bool caretIsTold(const QAccessibleEvent& event)
+{
+    const auto* field = qobject_cast<const QWidget*>(event.object());
+    if (!field)
+        return true;
+    const QWidget* keys = keysOf(*field);
+    return keys && keys == g_keysWhenTold;
+}
+
 void gate(QAccessibleEvent* event)
 {
     switch (event->type()) {
@@ -310,6 +340,10 @@ void gate(QAccessibleEvent* event)
             tellExpanded(event->accessibleInterface());
         return;
     }
+    case QAccessible::TextCaretMoved:
+        if (caretIsTold(*event))
+            pass(event);
+        return;
     case QAccessible::TextUpdated:
         if (!accessibility::tellPaintedTextChange(*static_cast<QAccessibleTextUpdateEvent*>(event)))
             pass(event);
