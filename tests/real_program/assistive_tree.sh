@@ -457,9 +457,11 @@ reader checked 'Kalvora Pro Preferences' Launch || faults+=("the helper service'
 told '(LOGINS|DISPLAY) page' ctrl+Next
 xdotool key Escape
 eventually "the preferences are closed" in_front "$main_window"
-# Opened anew, the window builds each page as it is first turned to, and tells the page once what the page's new
-# controls told is read; then Return saves the preferences, which the main window then tells.
-opened 'Kalvora Pro Preferences' ctrl+comma
+# Opened anew, the window builds each page as it is first turned to; it tells the page that it opens on, and each page
+# turned to, once what the window or the page's new controls told is read; then Return saves the preferences, which the
+# main window then tells.
+told_once_read 'USER page' ctrl+comma
+eventually "the preferences are in front" in_front 'Kalvora Pro Preferences'
 told_once_read 'ADMIN page' ctrl+Next
 told_once_read '(LOGINS|DISPLAY) page' ctrl+Next
 told 'The preferences were saved\.' Return

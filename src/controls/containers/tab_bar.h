@@ -44,8 +44,9 @@ public:
     // The bar takes no focus, so its window hands it the keys: Ctrl+Page Down and Ctrl+Page Up pick the next and the
     // previous tab, round the end, as a click on it would. False for any other key, which the window keeps.
     bool turnPage(const QString& key);
-    // Tells the desktop's assistive tools the page that the keys turned to, after the field in it that takes the
-    // focus (the page is no control that the focus passes) and after what a page built as it is first shown tells.
+    // Tells the desktop's assistive tools the page that the keys turned to, or that its window opens on, after the
+    // field in it that takes the focus (the page is no control that the focus passes) and after what the window that
+    // opens, or a page built as it is first shown, tells.
     void announceTurnedPage() const;
 
     // A plain click has made the tab the active one; a contextual click leaves that as it was, and goes on to the

@@ -69,6 +69,8 @@ void WindowSettings::open(int page)
     window->ensurePage(window->PagePanel1->SelectedPanelIndex());
     window->fitToScreen();
     window->Show(Main::face());
+    // A reader hears on which page the window opens, as it hears each page that the keys turn to.
+    window->imTabBar1->announceTurnedPage();
 }
 
 void WindowSettings::ensurePage(int page)

@@ -130,6 +130,10 @@ HeardEvents::HeardEvents()
             change = QString("%1 -'%2'").arg(removal->changePosition()).arg(removal->textRemoved()).toStdString();
         } else if (event->type() == QAccessible::TextCaretMoved) {
             change = std::to_string(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+        } else if (event->type() == QAccessible::ObjectShow) {
+            if (QAccessibleInterface* shown = event->accessibleInterface();
+                shown && shown->role() == QAccessible::Notification)
+                change = nameOf(*shown);
         }
         const auto [object, part] = partOf(*event);
         heardEvents().push_back({object, event->type(), part, change});

@@ -30,7 +30,8 @@ public:
         QAccessible::Event type;
         int child;
         // Of a change of a text: where, what went and what came, as "4 -', Ben' +' all'" of an update, "4 +','" of
-        // an insertion and "4 -','" of a removal.
+        // an insertion and "4 -','" of a removal; of a notification that shows, what it tells, read as it shows,
+        // since the window that held it may be gone when the events are looked at.
         std::string change = {};
         bool operator==(const Heard&) const = default;
     };

@@ -25,8 +25,10 @@
 #include "support/another_programs_write.h"
 #include "support/failing_statement.h"
 #include "support/personal_commit.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/state/view_state.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <algorithm>
 
@@ -680,6 +682,33 @@ TEST_F(Keyboard, CtrlAndThePageKeysTurnThePages)
     press(Qt::Key_PageDown);
     EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, WindowSettings::kDisplayPage) << "without Ctrl";
     EXPECT_TRUE(shown());
+}
+
+// A screen reader hears on which page the window opens, as it hears each page that the keys turn to, once what the
+// window that opened, or the page built as it is first shown, told before is read.
+TEST_F(Keyboard, AReaderHearsThePageThatTheWindowOpensOnAndEachPageTurnedTo)
+{
+    HeardEvents events;
+    // The pages that the notifications told, once one has.
+    const auto pagesTold = [&] {
+        std::vector<std::string> pages;
+        Driver::waitUntil(
+            [&] {
+                for (const HeardEvents::Heard& one : events.take())
+                    if (one.type == QAccessible::ObjectShow && one.change.ends_with(" page"))
+                        pages.push_back(one.change);
+                return !pages.empty();
+            },
+            6000);
+        return pages;
+    };
+    openOn(WindowSettings::kUserPage);
+    EXPECT_THAT(pagesTold(), ElementsAre("USER page")) << "as it opens";
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_THAT(pagesTold(), ElementsAre("ADMIN page"));
+    press(Qt::Key_Escape);
+    openOn(WindowSettings::kAdminPage);
+    EXPECT_THAT(pagesTold(), ElementsAre("ADMIN page")) << "opened on another page";
 }
 
 } // namespace
