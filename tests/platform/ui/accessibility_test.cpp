@@ -42,6 +42,17 @@ testing::AssertionResult heardInOrder(const std::vector<HeardEvents::Heard>& hea
     return testing::AssertionSuccess();
 }
 
+// Puts the window in front, where what it tells is told, with the keys in that control.
+void giveTheKeys(const DesktopWindow& window, DesktopControl& control)
+{
+    Driver::settle();
+    window.shell()->activateWindow();
+    Driver::settle();
+    ASSERT_TRUE(window.shell()->isActiveWindow());
+    control.SetFocus();
+    Driver::settle();
+}
+
 } // namespace
 
 using Accessibility = BlankWindow;
@@ -722,12 +733,7 @@ TEST_F(Accessibility, AFieldTellsItsCaretOnlyOnceItsFocusWasTold)
 {
     const auto before = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
     const auto field = window->add<DesktopTextField>({.bounds = {0, 30, 100, 22}});
-    settle();
-    window->shell()->activateWindow();
-    settle();
-    ASSERT_TRUE(window->shell()->isActiveWindow());
-    before->SetFocus();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *before));
     HeardEvents events;
     accessibility::installEventGate();
     field->SetText("Anna");
@@ -780,6 +786,33 @@ TEST_F(Accessibility, AFieldTellsItsCaretOnlyOnceItsFocusWasTold)
     field->SetSelectionStart(1);
     settle();
     EXPECT_TRUE(events.heard(field->widget(), QAccessible::TextCaretMoved)) << "its caret after a menu over it";
+}
+
+// A pop-up menu of the field's own that closes without a choice, as by Escape, gives the keys back to the field, of
+// which the toolkit tells nothing: the field is told again, so that a reader follows its caret on; after a choice,
+// what the choice does tells where the keys are.
+TEST_F(Accessibility, APopUpMenuClosedWithoutAChoiceTellsTheFieldThatHasTheKeysAgain)
+{
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *field));
+    HeardEvents events;
+    accessibility::installEventGate();
+    QMenu menu(window->shell());
+    QAction* copy = menu.addAction("Copy");
+    const auto fieldToldAfterClosing = [&](bool chosen) {
+        QAccessibleEvent opened(&menu, QAccessible::PopupMenuStart);
+        QAccessible::updateAccessibility(&opened);
+        settle();
+        events.take();
+        QAccessibleEvent closed(&menu, QAccessible::PopupMenuEnd);
+        QAccessible::updateAccessibility(&closed);
+        if (chosen)
+            emit menu.triggered(copy);
+        settle();
+        return events.heard(field->widget(), QAccessible::Focus);
+    };
+    EXPECT_TRUE(fieldToldAfterClosing(false)) << "closed without a choice";
+    EXPECT_FALSE(fieldToldAfterClosing(true)) << "closed by a choice";
 }
 
 // A date field tells the form in which a date is typed after its description, before a wrong entry shows it.

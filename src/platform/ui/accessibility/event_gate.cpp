@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <memory>
 
 namespace {
 
@@ -46,9 +47,13 @@ struct HeldItem {
     QPointer<QAbstractItemView> list;
 };
 HeldItem g_held;
-// The control that had the keys when a focus was last told, whether the focus told was that control, a part of it, as
-// a list's row, or a menu open over it.
-QPointer<QWidget> g_keysWhenTold;
+// The focus last told, and the control that had the keys then: the control told, the one of which a part was told, as
+// a list's row, or the one over which a menu was told.
+struct Told {
+    QPointer<QObject> focus;
+    QPointer<QWidget> keys;
+};
+Told g_told;
 
 void gate(QAccessibleEvent* event);
 void tellWhereTheKeysAre();
@@ -155,7 +160,7 @@ void pass(QAccessibleEvent* event)
 {
     g_recent.add();
     if (event->type() == QAccessible::Focus)
-        g_keysWhenTold = QApplication::focusWidget();
+        g_told = {event->object(), QApplication::focusWidget()};
     if (g_next)
         return g_next(event);
     // With no handler installed the toolkit hands the event to its bridge.
@@ -204,10 +209,35 @@ void tellOpened(QMenu& menu)
     pass(&focus);
 }
 
+// A pop-up menu of its own, as a field's or a list's, that closes without a choice gives the keys back to the control
+// that had them, of which the toolkit tells nothing: a screen reader would go on reading the menu as where the keys
+// are, and say nothing of the caret that then moves in the field. Looked at once the event loop turns; a choice tells
+// for itself where the keys go, and so does the toolkit when it gives the focus back to another control.
+void tellKeysBack(QMenu& menu)
+{
+    struct Closing {
+        bool chosen = false;
+        QMetaObject::Connection choice;
+    };
+    auto closing = std::make_shared<Closing>();
+    closing->choice = QObject::connect(&menu, &QMenu::triggered, &menu, [closing] { closing->chosen = true; });
+    QTimer::singleShot(0, qApp, [closing, keys = QPointer<QWidget>(QApplication::focusWidget())] {
+        QObject::disconnect(closing->choice);
+        if (!closing->chosen && keys && !QApplication::activePopupWidget() && QApplication::focusWidget() == keys &&
+            g_told.focus.data() != keys.data())
+            tellWhereTheKeysAre();
+    });
+}
+
 // A submenu closed by Left leaves the keys on the item that opened it, of which the toolkit tells nothing. Looked at
-// once the event loop turns, when a choice or Escape that closes all the menus has closed the holder too.
+// once the event loop turns, when a choice or Escape that closes all the menus has closed the holder too. The menus of
+// the menu bar leave the keys to the bar, whose watch tells where they are once it lets them go.
 void tellClosed(QMenu& menu)
 {
+    if (qobject_cast<QMenuBar*>(menu.parentWidget()))
+        return;
+    if (!qobject_cast<QMenu*>(menu.parentWidget()))
+        return tellKeysBack(menu);
     QTimer::singleShot(
         0, &menu, [submenu = &menu, holder = QPointer<QMenu>(qobject_cast<QMenu*>(menu.parentWidget()))] {
             QAction* opener = holder && QApplication::activePopupWidget() == holder ? holder->activeAction() : nullptr;
@@ -313,7 +343,7 @@ bool caretIsTold(const QAccessibleEvent& event)
     if (!field)
         return true;
     const QWidget* keys = keysOf(*field);
-    return keys && keys == g_keysWhenTold;
+    return keys && keys == g_told.keys;
 }
 
 void gate(QAccessibleEvent* event)

@@ -3,7 +3,8 @@
 // - a menu that opens, of the menu bar, a submenu or a pop-up, is told as the focus by its name before the item that
 //   the toolkit makes current with it, which follows a moment later: a screen reader that hears two focus events at
 //   once speaks only the last, and would never say which menu is open; a submenu that closes gives the focus back to
-//   the item that opened it; the open list of a combo box, likewise, is told before the row that it opens on;
+//   the item that opened it, and a control's own pop-up menu that closes without a choice gives it back to the
+//   control; the open list of a combo box, likewise, is told before the row that it opens on;
 // - while a menu has the keys, no control outside it is told as having the focus: the toolkit gives the focus back to
 //   the window's field each time the keys go from one menu of the bar to the next, and tells the tools so, though the
 //   keys stay in the menus; and once the menus let the keys go, where they are is told;
