@@ -295,12 +295,12 @@ xdotool key alt+F4
 eventually "the registration window is closed" in_front "$main_window"
 
 opened '#1 - Script And Templates Manager' alt+s Return
-# Tab indents in the code field, from which Ctrl+Tab goes on to Run, which the field tells; the round then comes back to
-# the code field.
+# Tab indents in the code field, from which Ctrl+Tab goes on to the next control, which the field tells; the round then
+# goes through the bar below the pages and the script's own fields above the code back into the code field.
 reader node-described '#1 - Script And Templates Manager' text Script '.*Ctrl\+Tab goes on.*' ||
     faults+=("the code field does not tell how the keys leave it")
 stops ctrl+Tab 1
-stops Tab 11
+stops Tab 19
 holds '#1 - Script And Templates Manager' "${everywhere[@]}"
 pages '#1 - Script And Templates Manager'
 reader count '#1 - Script And Templates Manager'

@@ -1,5 +1,6 @@
 #include "blank_window.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/controls/panels.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
 #include "support/driver_lists.h"
@@ -76,6 +77,41 @@ TEST_F(Keyboards, TabFollowsTabIndexAndSkipsWhatCannotBeUsedOrSeen)
     press(Qt::Key_Tab, Qt::ShiftModifier);
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(log(), (Log{"+a", "-a", "+b", "-b", "+c", "-c", "+a", "-a", "+c"}));
+}
+
+// A page panel is a parent of its own: the controls of the page shown come, in their own order, where the panel stands
+// among the window's controls, whatever the numbers of the controls beside it. A group box on the page is no parent of
+// the order.
+TEST_F(Keyboards, ThePageShownComesWhereItsPanelStandsInTheOrder)
+{
+    const auto pages = window->add<DesktopPagePanel>({.name = "pages", .bounds = {200, 0, 300, 300}, .tabIndex = 2}, 2);
+    const auto group = window->add<DesktopGroupBox>({.bounds = {0, 100, 300, 100}, .parent = pages, .tabIndex = 1});
+    const auto onPage = [&](const QString& name, const Ref<DesktopControl>& parent, int page, int tabIndex) {
+        const auto field = window->add<DesktopTextField>({.name = name,
+                                                          .bounds = {0, 30 * tabIndex, 100, 22},
+                                                          .parent = parent,
+                                                          .page = page,
+                                                          .tabIndex = tabIndex});
+        listen(field->FocusReceived, '+' + name);
+    };
+    onPage("second", pages, 0, 5);
+    onPage("first", pages, 0, 0);
+    onPage("inside", group, 0, 4);
+    onPage("other page", pages, 1, 0);
+    const auto before = addField("before", 1);
+    addField("after", 3);
+    before->SetFocus();
+    log();
+    const auto tabs = [this](int count) {
+        for (int tab = 0; tab < count; ++tab)
+            press(Qt::Key_Tab);
+        Log reached;
+        std::ranges::copy_if(log(), std::back_inserter(reached), [](const auto& entry) { return entry[0] == '+'; });
+        return reached;
+    };
+    EXPECT_EQ(tabs(5), (Log{"+first", "+inside", "+second", "+after", "+before"}));
+    pages->SetSelectedPanelIndex(1);
+    EXPECT_EQ(tabs(3), (Log{"+other page", "+after", "+before"}));
 }
 
 TEST_F(Keyboards, TheFocusIsLostAtOnceAndNeverPassedOn)

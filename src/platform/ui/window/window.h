@@ -214,6 +214,9 @@ public:
     // Gives the focus to the first shown field that takes it, else to the default or the first button, as the window
     // does when it is first shown.
     void focusFirstField();
+    // Moves the focus to the next stop of the window's round of Tab, or to the one before, as Tab and Shift+Tab do: a
+    // control that takes Tab itself is left by this.
+    bool focusNext(bool forwards);
 
 private:
     friend class DesktopControl;
@@ -246,7 +249,6 @@ private:
     void reveal(const DesktopControl& control);
     // The keyboard is used on the focus: it comes into view if none of it is.
     void revealFocusWhenOutOfView();
-    bool focusNext(bool forwards);
 
     Design m_design;
     WindowShell* m_shell;

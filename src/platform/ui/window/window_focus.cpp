@@ -1,6 +1,7 @@
 // Which control of a window has the focus. The window keeps track of that itself, because Qt reports changes only
 // while a window is active, and reports every message box as a loss.
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/panels.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_shell.h"
 
@@ -8,15 +9,22 @@
 
 namespace {
 
-// Group boxes and panels do not divide the tab order; containers do. A control without room, such as a pane that its
-// splitter has pushed shut, shows nothing of itself or of what it holds, so the focus would vanish there.
+// The tab index orders the controls of one parent. A container and a page panel are parents of their own: each is a
+// stop of its parent's order, where its own controls follow in theirs, so a window's controls beside its pages do not
+// come in among those on a page. A group box does not divide the order. A control without room, such as a pane that
+// its splitter has pushed shut, shows nothing of itself or of what it holds, so the focus would vanish there.
+bool dividesTheOrder(const DesktopControl* control)
+{
+    return dynamic_cast<const ControlHost*>(control) || dynamic_cast<const DesktopPagePanel*>(control);
+}
+
 void collectTabGroup(const DesktopControl& parent, std::vector<DesktopControl*>& group)
 {
     for (DesktopControl* child : parent.children()) {
         if (!child->isShown() || child->Width() <= 0 || child->Height() <= 0)
             continue;
         group.push_back(child);
-        if (!dynamic_cast<ControlHost*>(child))
+        if (!dividesTheOrder(child))
             collectTabGroup(*child, group);
     }
 }
@@ -28,7 +36,7 @@ void collectTabOrder(const DesktopControl& host, std::vector<DesktopControl*>& o
     std::stable_sort(group.begin(), group.end(), [](auto* a, auto* b) { return a->TabIndex < b->TabIndex; });
     for (DesktopControl* control : group) {
         order.push_back(control);
-        if (dynamic_cast<ControlHost*>(control))
+        if (dividesTheOrder(control))
             collectTabOrder(*control, order);
     }
 }

@@ -417,11 +417,8 @@ void WindowScriptClass::onOpening()
 
 bool WindowScriptClass::onKeyDown(const QString& key)
 {
-    if (key == Keys::Tab && Keyboard::ControlKey() && ScriptEditor->HasFocus()) {
-        (Keyboard::ShiftKey() ? Ref<DesktopControl>(taDescription) : Ref<DesktopControl>(PushButtonDoScript))
-            ->SetFocus();
-        return true;
-    }
+    if (key == Keys::Tab && Keyboard::ControlKey() && ScriptEditor->HasFocus())
+        return focusNext(!Keyboard::ShiftKey());
     if (!imTabBarScript->turnPage(key))
         return DesktopWindow::onKeyDown(key);
     // The tab bar takes no focus, and the control that had it is on the page left: the page turned to has it, on its

@@ -238,7 +238,8 @@ private:
     void onOpening() override;
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
-    // Tab goes into the code, so Ctrl+Tab leaves it for the Run button, and Ctrl+Shift+Tab for the description.
+    // Tab goes into the code, so Ctrl+Tab leaves it for the next stop of the round, and Ctrl+Shift+Tab for the one
+    // before.
     bool onKeyDown(const QString& key) override;
 
     // script_manager_width.cpp: narrower than its least width, as on a small screen, the window takes the difference

@@ -763,28 +763,35 @@ TEST_F(ScriptManager, AProgressWindowLeftOpenByTheScriptLeavesTheKeyboardWithThe
     EXPECT_THAT(messages(), ElementsAre("done", "again"));
 }
 
-// Tab indents the code, so Ctrl+Tab leaves it.
-TEST_F(ScriptManager, CtrlTabLeavesTheCodeForTheRunButtonOrTheDescription)
+// Ctrl+Tab leaves the code for the next stop of the round, and Tab goes on through the bar below the pages and the
+// script's own fields back into the code; Ctrl+Shift+Tab leaves it for the stop before.
+TEST_F(ScriptManager, TabGoesRoundEveryControlOfTheScriptPage)
 {
     const auto window = open();
     typeCode("\tMsgBox \"x\"");
-    EXPECT_EQ(window->Focus()->Name(), "ScriptEditor");
-    EXPECT_EQ(window->ScriptEditor->getDoc()->getText(), "\tMsgBox \"x\"");
     press(Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(window->Focus()->Name(), "PushButtonDoScript");
-    press(Qt::Key_Space);
-    EXPECT_THAT(messages(), ElementsAre("x"));
-    window->ScriptEditor->SetFocus();
+    std::vector<std::string> round{window->Focus()->Name().toStdString()};
+    for (int presses = 0; presses < 30 && round.back() != "ScriptEditor"; ++presses) {
+        press(Qt::Key_Tab);
+        round.push_back(window->Focus()->Name().toStdString());
+    }
+    EXPECT_THAT(round, ElementsAre("LineNumberCheckbox", "SoftwrapCheckbox", "PushButtonDoScript",
+                                   "PushButtonDoScriptPrecompile", "PushButtonListErrorsClear", "tfColorPicker",
+                                   "PushButtonScriptNew", "PushButtonScriptDelete", "PushButtonScriptSave",
+                                   "PushButtonScriptCancel", "coScriptName", "PopupMenuRunOn", "tfControlName",
+                                   "coControlType", "taDescription", "PopupMenuWindowName", "tfGUID", "tfLastEdited",
+                                   "tfEditedBy", "ErrorListbox", "ScriptEditor"));
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getText(), "\tMsgBox \"x\"") << "no Tab of the round was typed";
     press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(window->Focus()->Name(), "taDescription");
+    EXPECT_EQ(window->Focus()->Name(), "ErrorListbox");
 }
 
-// The code editor comes last in the order of Tab, after Close; who comes into it by Tab is told how to get out again,
-// and who clicks into it is not.
+// The code editor comes last in the order of the page, after the error list; who comes into it by Tab is told how to
+// get out again, and who clicks into it is not.
 TEST_F(ScriptManager, TabIntoTheCodeTellsThatCtrlTabLeavesIt)
 {
     const auto window = open();
-    window->PushButtonScriptCancel->SetFocus();
+    window->ErrorListbox->SetFocus();
     Tooltips::Hide();
     press(Qt::Key_Tab);
     ASSERT_EQ(window->Focus()->Name(), "ScriptEditor");
