@@ -475,6 +475,40 @@ TEST_F(Accessibility, OnlyTheRowOfTheFocusedBoxSaysItIsFocused)
     EXPECT_EQ(focusedRows(), std::vector<int>{}) << "a row chosen from code while the box is left";
 }
 
+// Each window keeps the control that had its focus, also while another window has the keys; only the focus of the
+// window in front says it is focused, a list's cell as a field, so that a reader takes nothing behind for the place
+// where the user types.
+TEST_F(Accessibility, OnlyTheFocusOfTheWindowInFrontSaysItIsFocused)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 150, 100}});
+    list->AddRow("Zett");
+    list->SetSelectedRowIndex(0);
+    const auto front = makeWindow<DesktopWindow>(DesktopWindow::Design{.title = "Front", .size = {200, 100}});
+    const auto field = front->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    const auto saysFocused = [](const DesktopControl& control) { return readerOf(control)->state().focused; };
+    const auto cellSaysFocused = [&] { return readerOf(*list)->tableInterface()->cellAt(0, 0)->state().focused; };
+    activate(*window->shell());
+    list->SetFocus();
+    settle();
+    ASSERT_TRUE(window->isActiveWindow());
+    EXPECT_TRUE(saysFocused(*list));
+    EXPECT_TRUE(cellSaysFocused());
+
+    front->Show();
+    field->SetFocus();
+    activate(*front->shell());
+    ASSERT_TRUE(front->isActiveWindow());
+    ASSERT_TRUE(list->HasFocus()) << "the window behind keeps its focus";
+    EXPECT_TRUE(saysFocused(*field));
+    EXPECT_FALSE(saysFocused(*list));
+    EXPECT_FALSE(cellSaysFocused());
+
+    activate(*window->shell());
+    EXPECT_TRUE(saysFocused(*list));
+    EXPECT_TRUE(cellSaysFocused());
+    EXPECT_FALSE(saysFocused(*field));
+}
+
 // A box that the user types into reads by its label too, not by what is typed: the text is its value and its field's.
 TEST_F(Accessibility, AComboBoxThatTakesTypingReadsByItsLabelWithItsTextAsItsValue)
 {

@@ -1,6 +1,7 @@
 #include "platform/ui/accessibility/control_accessible.h"
 
 #include "platform/ui/controls/control.h"
+#include "platform/ui/window/window.h"
 
 #include <QWidget>
 
@@ -8,6 +9,14 @@ namespace {
 
 // Fewer parts than that are kept, so that a walk down a long list does not keep an interface of every row.
 constexpr size_t kKeptParts = 4096;
+
+// Each window keeps the control that has its focus, also while another window has the keys: only the active window's
+// is focused to the tools, which take any node that says so for the place where the user types.
+bool hasTheKeys(const DesktopControl& control)
+{
+    const auto window = control.Window();
+    return control.HasFocus() && window && window->isActiveWindow();
+}
 
 } // namespace
 
@@ -70,7 +79,7 @@ QAccessible::State ControlAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     if (const DesktopControl* owner = control()) {
-        state.focused = owner->HasFocus();
+        state.focused = hasTheKeys(*owner);
         // A control may keep its widget enabled while it is not, to paint itself so.
         state.disabled = !owner->isUsable();
     }
@@ -123,7 +132,7 @@ QAccessibleInterface* ControlAccessible::childAt(int x, int y) const
 QAccessibleInterface* ControlAccessible::focusChild() const
 {
     const DesktopControl* owner = control();
-    if (!owner || !owner->HasFocus())
+    if (!owner || !hasTheKeys(*owner))
         return QAccessibleWidget::focusChild();
     const int focused = focusedPart();
     return focused >= 0 ? part(focused) : const_cast<ControlAccessible*>(this);
