@@ -220,6 +220,7 @@ void WindowTranslatorClass::connectEvents()
     lbScreenFields->PaintCellText.connect(
         [this](Graphics& g, int row, int, int, int) { return lbScreenFields_PaintCellText(g, row); });
     lbScreenFields->CellPressed.connect([this](int row, int, int, int) { return lbScreenFields_CellPressed(row); });
+    lbScreenFields->CellDescription.connect([this](int row, int) { return lbScreenFields_CellDescription(row); });
     for (const auto& fields : {m_defaultFields, m_translatedFields}) {
         for (const auto& field : fields) {
             field->KeyDown.connect([this](const QString& key) { return textField_KeyDown(key); });
@@ -354,18 +355,38 @@ bool WindowTranslatorClass::lbScreenFields_PaintCellBackground(Graphics& g, int 
     return true;
 }
 
-bool WindowTranslatorClass::lbScreenFields_PaintCellText(Graphics& g, int row)
+WindowTranslatorClass::RowMark WindowTranslatorClass::rowMark(int row) const
 {
     if (!lang)
-        return false;
-    if (const auto record = lang->recordAt(row)) {
-        const bool picked = lbScreenFields->RowSelectedAt(row);
-        if (record->HasChanges)
-            g.SetDrawingColor(picked ? kPickedChangedColor : kChangedColor);
-        else if (!record->JSON.isEmpty())
-            g.SetDrawingColor(picked ? kPickedTranslatedColor : kTranslatedColor);
+        return RowMark::none;
+    const auto record = lang->recordAt(row);
+    if (!record)
+        return RowMark::none;
+    if (record->HasChanges)
+        return RowMark::changed;
+    return record->JSON.isEmpty() ? RowMark::none : RowMark::translated;
+}
+
+bool WindowTranslatorClass::lbScreenFields_PaintCellText(Graphics& g, int row)
+{
+    const bool picked = lbScreenFields->RowSelectedAt(row);
+    switch (rowMark(row)) {
+    case RowMark::changed: g.SetDrawingColor(picked ? kPickedChangedColor : kChangedColor); break;
+    case RowMark::translated: g.SetDrawingColor(picked ? kPickedTranslatedColor : kTranslatedColor); break;
+    case RowMark::none: break;
     }
     return false;
+}
+
+// A reader hears what the row's colour shows.
+QString WindowTranslatorClass::lbScreenFields_CellDescription(int row) const
+{
+    switch (rowMark(row)) {
+    case RowMark::changed: return imStrings::xLateRowChanged();
+    case RowMark::translated: return imStrings::xLateRowTranslated();
+    case RowMark::none: break;
+    }
+    return {};
 }
 
 bool WindowTranslatorClass::textField_KeyDown(const QString& key)

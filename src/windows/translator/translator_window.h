@@ -73,6 +73,10 @@ private:
     bool lbScreenFields_CellPressed(int row);
     bool lbScreenFields_PaintCellBackground(Graphics& g, int row);
     bool lbScreenFields_PaintCellText(Graphics& g, int row);
+    // A row is marked, by its colour and to a reader, while it has changes not saved, or else stored translations.
+    enum class RowMark { none, changed, translated };
+    RowMark rowMark(int row) const;
+    QString lbScreenFields_CellDescription(int row) const;
     bool textField_KeyDown(const QString& key);
     void textField_TextChanged();
     // Undo is offered for a row with changes.

@@ -17,6 +17,7 @@
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
 #include "support/program_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
 #include "windows/shell/boxes/data/data_box.h"
@@ -25,6 +26,7 @@
 #include "windows/translator/localizer.h"
 #include "windows/translator/translator_window.h"
 
+#include <QAccessible>
 #include <QImage>
 
 using testing::Contains;
@@ -207,7 +209,8 @@ TEST_F(Translator, EditsOfTheRowOnDisplayAreNeverLost)
     EXPECT_EQ(stored("Caption", "aaa_Title"), "Grade");
 }
 
-TEST_F(Translator, TheMarksOfTranslatedAndChangedRowsCanBeReadOnThePickedRow)
+// The marks are told to a reader as well, who hears a row by its name alone.
+TEST_F(Translator, TheMarksOfTranslatedAndChangedRowsCanBeReadOnThePickedRowAndAreHeard)
 {
     store("ScreenFieldName", kTitle, "aaa_Title");
     store("ScreenFieldName", kExtraLine, "aab_ExtraLine");
@@ -229,6 +232,15 @@ TEST_F(Translator, TheMarksOfTranslatedAndChangedRowsCanBeReadOnThePickedRow)
     window->lbScreenFields->SetSelectedRowIndex(1);
     EXPECT_EQ(markOf(0), QColor(0, 128, 0));
     EXPECT_GT(markOf(1).lightness(), 150);
+    QAccessibleTableInterface* rows = readerOf(*window->lbScreenFields)->tableInterface();
+    ASSERT_TRUE(rows);
+    const auto heard = [&](int row) {
+        QAccessibleInterface* cell = rows->cellAt(row, 0);
+        return cell->text(QAccessible::Name).toStdString() + " | " + cell->text(QAccessible::Description).toStdString();
+    };
+    EXPECT_EQ(heard(0), "aaa_Title | translated");
+    EXPECT_EQ(heard(1), "aab_ExtraLine | changed, not saved");
+    EXPECT_EQ(heard(2), window->lbScreenFields->CellTextAt(2, 0).toStdString() + " | ");
     window->closeWithoutAsking();
 }
 

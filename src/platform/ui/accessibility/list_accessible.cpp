@@ -38,7 +38,7 @@ public:
         const int column = listColumn();
         switch (t) {
         case QAccessible::Name: return m_row < 0 ? box->HeaderAt(column) : cellName(*box, column);
-        case QAccessible::Description: return m_row < 0 ? QString() : box->CellTooltipAt(m_row, column);
+        case QAccessible::Description: return m_row < 0 ? QString() : description(*box, column);
         default: return {};
         }
     }
@@ -126,6 +126,12 @@ private:
             box.effectiveCellType(m_row, column) != ListCellType::CheckBox)
             text = accessibility::texts().emptyCell;
         return text;
+    }
+
+    QString description(const DesktopListBox& box, int column) const
+    {
+        const QString told = box.CellDescription(m_row, column);
+        return told.isEmpty() ? box.CellTooltipAt(m_row, column) : told;
     }
 
     const ListAccessible& m_list;

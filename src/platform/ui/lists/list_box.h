@@ -354,6 +354,9 @@ public:
     // highlight. False from PaintCellText has the text drawn in the colour and font left in `g`; y is its base line.
     Event<bool(Graphics& g, int row, int column)> PaintCellBackground;
     Event<bool(Graphics& g, int row, int column, int x, int y)> PaintCellText;
+    // What the desktop's assistive tools are told of a cell beside its text, such as what the colour that PaintCellText
+    // gives it means; empty leaves them its tooltip.
+    Event<QString(int row, int column)> CellDescription;
     // True from either keeps the list from sorting.
     Event<bool(int column)> HeaderPressed;
     Event<bool(int column)> ColumnSorted;
