@@ -88,12 +88,17 @@ protected:
             .IntegerValue();
     }
 
-    // The session on the scratch database that runs `statement`, or 0.
-    qint64 sessionThatRuns(const QString& statement) const
+    // The session on the scratch database that runs `statement`, or 0. The server shows a prepared statement as it
+    // was written, or with its values, here numbers, in the places of its `?` while it notes every statement, as it
+    // does for a test beside this one.
+    qint64 sessionThatRuns(const QString& statement, const QVariantList& values = {}) const
     {
+        QString withValues = statement;
+        for (const QVariant& value : values)
+            withValues.replace(withValues.indexOf(u'?'), 1, value.toString());
         return watching
-            ->SelectValue("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = ? AND INFO = ?",
-                          {scratch().name(), statement})
+            ->SelectValue("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = ? AND INFO IN (?, ?)",
+                          {scratch().name(), statement, withValues})
             .IntegerValue();
     }
 
@@ -204,15 +209,16 @@ TEST_F(ReaderSessions, AReadCutOffByTheNextLeavesItsSessionToIt)
         const QString statement = sending ? QString("SELECT %1, a.n FROM many a, many b").arg(read)
                                           : QString("SELECT 'cut off %1', SLEEP(60)").arg(read) +
                                                 (read % 3 == 1 ? " FROM DUAL WHERE ? = 1" : "");
-        auto pages = read % 3 == 1 ? db->SelectInBackground(statement, {1}) : db->SelectInBackground(statement);
+        const QVariantList values = read % 3 == 1 ? QVariantList{1} : QVariantList{};
+        auto pages = db->SelectInBackground(statement, values);
         if (sending) {
             ASSERT_FALSE(pages->TakeNext().empty());
         }
-        ASSERT_TRUE(waitUntil([&] { return sessionThatRuns(statement) != 0; }));
-        EXPECT_EQ(sessionThatRuns(statement), kept);
+        ASSERT_TRUE(waitUntil([&] { return sessionThatRuns(statement, values) != 0; }));
+        EXPECT_EQ(sessionThatRuns(statement, values), kept);
         pages.reset();
         EXPECT_EQ(sessionOfARead(*db, read % 2 ? QVariantList{1} : QVariantList{}), kept);
-        EXPECT_TRUE(waitUntil([&] { return sessionThatRuns(statement) == 0; }));
+        EXPECT_TRUE(waitUntil([&] { return sessionThatRuns(statement, values) == 0; }));
         // The first cut off opens the session that ends the statements: that, the window's and the readers' are open.
         if (read == 0) {
             before = logins();
