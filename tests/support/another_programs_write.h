@@ -1,5 +1,7 @@
 // Another program's write to the session's file, which holds the file's write lock until it is let go of, or its read,
-// a transaction left open after a query, which keeps every commit from the file until then.
+// a transaction left open after a query, which keeps every commit from the file until then. It runs in this process,
+// whose locks the program's work behind the window takes for its own and waits for, as they are bound to end; a read
+// of another process's, which that work gives up its commit to, is AnotherProcessesRead.
 #pragma once
 
 #include "core/db/session/connection_properties.h"

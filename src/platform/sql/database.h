@@ -71,6 +71,9 @@ public:
     // learns of it at its first statement.
     enum class KeptOutBy { nothing, anotherProgramsWrite, anotherProgramsRead };
     virtual KeptOutBy AnotherProgramKeepsWritesOut() { return KeptOutBy::nothing; }
+    // Whether another program holds a lock now that would keep a commit from the file, its read or its write, by a look
+    // that takes no lock and waits for nothing: work behind the window begun meanwhile would be given up at its commit.
+    virtual bool AnotherProgramKeepsCommitsOut() const { return false; }
     // Whether the connection may be used on another thread than the one that opened it, one thread at a time.
     virtual bool UsableFromAnyThread() const { return false; }
 
@@ -144,8 +147,9 @@ public:
     // Runs the statements in one transaction on another thread, over a connection of its own, and commits them, while
     // this one goes on: long work that the program can do without, such as an index by which a list's first rows come
     // sooner. It gives way: what this connection writes, reads in the background or closes stops it first, and what it
-    // has done is rolled back; so does a failure, which is not reported. False where the connection cannot, or not now.
-    // The file's triggers do not fire for them.
+    // has done is rolled back; so does a failure, which is not reported. Its commit gives way as well, where another
+    // program's lock keeps it from the file (AnotherProgramKeepsCommitsOut): it would keep every new reader out for as
+    // long as it waited. False where the connection cannot, or not now. The file's triggers do not fire for them.
     virtual bool ExecuteInBackground(const QStringList& /*statements*/) { return false; }
     // Whether what ExecuteInBackground began is still running.
     virtual bool WritesInBackground() const { return false; }

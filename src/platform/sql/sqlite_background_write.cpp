@@ -26,6 +26,7 @@ struct WriteState {
     // While it commits: what the program's other statements learn of the commit.
     OwnCommit* commit = nullptr;
     int busyTimeoutMs = 0;
+    QString path;
     // The writer's connection while a statement may run on it, so that stopping can interrupt the engine.
     const Connection* writing = nullptr;
     // Set with the stop: the engine sees an interruption only once the part of a sort that it holds in memory is in
@@ -35,13 +36,26 @@ struct WriteState {
 };
 
 // The engine's busy timeout would sleep on through a stop, which only interrupts a statement that runs.
+//
+// A commit kept from the file keeps every new reader out while it waits, the window's and other programs' alike. The
+// work here is upkeep that nobody asked for, which loses nothing but time when it is rolled back: where another
+// program's lock keeps its commit out, as that program's read does with a rollback journal for as long as it likes, it
+// gives up at once, to be begun again once that program has let go. A read of the program's own, as a transaction of
+// the window's, is bound to end and is waited for as before.
 int waitWhileNotStopped(void* state, int attempts)
 {
     auto& write = *static_cast<WriteState*>(state);
+    bool committing = false;
     {
         const std::lock_guard lock(write.mutex);
         if (write.stopped || attempts * kBusyStepMs >= write.busyTimeoutMs)
             return 0;
+        committing = write.committing;
+    }
+    if (committing && anotherProgramLocks(write.path))
+        return 0;
+    {
+        const std::lock_guard lock(write.mutex);
         if (write.commit)
             write.commit->keptOut();
     }
@@ -128,6 +142,7 @@ public:
                      std::shared_ptr<const std::atomic<bool>> holdsCommit)
     {
         m_state->busyTimeoutMs = file.busyTimeoutMs;
+        m_state->path = file.path;
         m_writer = std::thread([state = m_state, file, settings, statements, holdsCommit = std::move(holdsCommit)] {
             write(*state, file, settings, statements, holdsCommit.get());
             // The index that a writer sorted leaves the allocator of this thread with tens of megabytes.

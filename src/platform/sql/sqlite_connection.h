@@ -169,7 +169,8 @@ public:
 // Statements run in one transaction, and committed, on a thread of their own over a connection of its own opened with
 // `file` and set up by `settings`: long work that writes, such as building an index. Dropping it stops it, and rolls
 // back what it has done; a wait for another connection's lock ends then too. While `holdsCommit` is set it begins no
-// commit, and rolls back instead.
+// commit, and rolls back instead. Its commit gives up at once where another program's lock keeps it from the file
+// (anotherProgramLocks), and waits for a lock of this process's own as long as the busy timeout.
 class BackgroundWrite {
 public:
     virtual ~BackgroundWrite() = default;
@@ -253,6 +254,12 @@ private:
 // give way to writes, and those that have given way, too: for a change that replaces the file, to which a reader that
 // gave way could not come back.
 void letReadersReadToTheirEnd(const QString& path);
+
+// Whether a process other than this one holds a lock on the file of `path` that keeps a commit from it: with a rollback
+// journal, its read, its write or its commit. The look asks for no lock and opens nothing of the file, as the close of
+// any descriptor of it would let go of the locks that the engine holds on it in this process. With a write-ahead log,
+// reads keep no commit out, and the answer is false; so is it where the system does not tell the locks.
+bool anotherProgramLocks(const QString& path);
 
 // Readers dropped before their end stop on their own threads; these wait until every one has let go of its file, and
 // answer whether one has not yet.

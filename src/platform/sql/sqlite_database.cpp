@@ -548,6 +548,11 @@ Database::KeptOutBy SQLiteDatabase::AnotherProgramKeepsWritesOut()
     return KeptOutBy::nothing;
 }
 
+bool SQLiteDatabase::AnotherProgramKeepsCommitsOut() const
+{
+    return DatabaseFile && IsConnected() && sql::anotherProgramLocks(path());
+}
+
 bool SQLiteDatabase::getsLockFor(const char* begin)
 {
     try {

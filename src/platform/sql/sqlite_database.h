@@ -54,6 +54,7 @@ public:
     // for, and one that outlasts the wait is told at once. The program's own writer in the background does not count,
     // as a write of this connection's stops it, nor do its own readers, which let go of the file as for a write.
     KeptOutBy AnotherProgramKeepsWritesOut() override;
+    bool AnotherProgramKeepsCommitsOut() const override;
 
     // Opens an existing file and reads its schema, so that a bad file or key fails here. Creates and changes nothing.
     void Connect() override;

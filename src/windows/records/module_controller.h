@@ -237,6 +237,9 @@ private:
     bool m_listSearches = false;
     // Stands for the list's last fill, for work that follows it later and not another.
     std::shared_ptr<int> m_fill = std::make_shared<int>(0);
+    // Stands for the last of the chains of rests that see to the file's triggers behind the window, one at a time:
+    // a fill that ends begins a new one, and one that fails leaves the last to go on after its own rest.
+    std::shared_ptr<int> m_triggersCatchUp = std::make_shared<int>(0);
     qint64 m_shownID = 0;
     bool m_showsRecordBelowOne = false;
     bool m_toldWhyRecordBelowOneStays = false;

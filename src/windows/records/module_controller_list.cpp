@@ -84,18 +84,30 @@ QString keptOrder(const imListbox& list, const ModuleInfo& module, const std::ve
     return " ORDER BY " + terms;
 }
 
+// A rest shortened to nothing, as tests have it, would ask again at every event while the work or a commit lasts.
+constexpr int kLeastRestMs = 50;
+
 // Runs `see` over the file once the list has rested KeptSortIndexDelayMs as its fill `was` left it, unless it was
-// filled again meanwhile or the file is closed. What it sees to reads the file's catalogue on the window's thread, and
-// a commit of the program's own keeps every reader from the file while it lasts (Database::OwnCommitUnderway), as a
-// filing's or an index's made behind the window: the window would stand in that statement unpainted as long, for an
-// index that nobody asked for. So the rest begins again while such a commit is under way.
+// filled again meanwhile, where `followsLaterFills` has it rest again from the latest fill instead, or the file is
+// closed. What it sees to reads the file's catalogue on the window's thread, and a commit of the program's own keeps
+// every reader from the file while it lasts (Database::OwnCommitUnderway), as a filing's or an index's made behind the
+// window: the window would stand in that statement unpainted as long, for an index that nobody asked for. So the rest
+// begins again while such a commit is under way. It does too while another program holds the file as it would keep
+// that work's commit out (Database::AnotherProgramKeepsCommitsOut): begun meanwhile, the work would be given up, and
+// with it all that it had done; it begins once that program has let go.
 void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<void(Database&)> see,
-                    int rest = imUI_ToSQL::KeptSortIndexDelayMs)
+                    int rest = imUI_ToSQL::KeptSortIndexDelayMs, bool followsLaterFills = false)
 {
-    callLater(rest, [fill, was, see = std::move(see)]() mutable {
+    callLater(rest, [fill, was, see = std::move(see), followsLaterFills]() mutable {
+        const int again = std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs);
         const auto now = fill.lock();
-        if (!now || *now != was)
+        if (!now)
             return;
+        if (*now != was) {
+            if (followsLaterFills)
+                afterListRests(fill, *now, std::move(see), again, followsLaterFills);
+            return;
+        }
         Database* file = nullptr;
         try {
             file = lists::fileOfOwnOrders();
@@ -104,10 +116,8 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<void(
         }
         if (!file)
             return;
-        if (file->OwnCommitUnderway()) {
-            // A rest shortened to nothing, as tests have it, would ask again at every event while the commit lasts.
-            constexpr int kLeastRestMs = 50;
-            afterListRests(fill, was, std::move(see), std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs));
+        if (file->OwnCommitUnderway() || file->AnotherProgramKeepsCommitsOut()) {
+            afterListRests(fill, was, std::move(see), again, followsLaterFills);
             return;
         }
         see(*file);
@@ -115,36 +125,62 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<void(
 }
 
 // Has what the login left of the file's triggers on the table to be made behind the window, as the search index of a
-// long table with its triggers, made once the list has rested as its fill `was` left it, and looks again after each
+// long table with its triggers, made once the list has rested as its last fill left it, and looks again after each
 // rest until it is there: a write of the program's, a read behind the window and the file's close stop that work and
-// roll it back, and it begins anew once no other work of the program's writes behind the window. A fill that comes
-// meanwhile sees to it after its own rest. Until then a search looks into every record.
-void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, int was, const QString& table, int begun = 0)
+// roll it back, and it begins anew once no other work of the program's writes behind the window. Its rests go on over
+// later fills until one of them ends and begins a chain of its own, with its count at 0 (`chains` stands for the
+// last): a fill that fails, as a search that another program's lock kept from the file, begins none, and the work is
+// not left undone for it. Until then a search looks into every record.
+void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr<int>& chains, const QString& table)
 {
-    // A rest shortened to nothing, as tests have it, would ask again at every event while the work lasts.
-    constexpr int kLeastRestMs = 50;
     // Work that every rest begins anew without ever being committed, as where the disk is full, would keep the
-    // computer busy for as long as the session lasts; the next login tries again.
+    // computer busy for as long as the session lasts; the next fill or login tries again.
     constexpr int kMostBegun = 10;
     // A server's other clients are the program too, and it keeps no such triggers.
     if (!imDB::imDBProps || imDB::imDBProps->DatabaseType != imDB::isType::SQLite)
         return;
-    const auto see = [fill, was, table, begun](Database& file) {
-        using State = imDB::FileTriggers::BehindTheWindow;
-        try {
-            imDB::Schema schema(file, imDB::prefix());
-            const State state =
-                file.WritesInBackground() ? State::refused : imDB::FileTriggers(schema).catchUpBehindTheWindow(table);
-            const int begunNow = begun + (state == State::begun ? 1 : 0);
-            if (state != State::nothingLeft && begunNow < kMostBegun)
-                catchUpTriggersWhenIdle(fill, was, table, begunNow);
-        } catch (const DatabaseException& error) {
-            // A search looks into every record without it.
-            im::logError("[imUI_ToSQL.catchUpTriggersWhenIdle] The file's triggers on " + table +
-                         " are left for the next login: " + error.Message);
+    const auto last = chains.lock();
+    if (!last)
+        return;
+    struct Chain {
+        std::weak_ptr<int> fill;
+        std::weak_ptr<int> chains;
+        int chain = 0;
+        QString table;
+        int begun = 0;
+
+        void restThenLook() const
+        {
+            const auto now = fill.lock();
+            if (!now)
+                return;
+            afterListRests(
+                fill, *now, [chain = *this](Database& file) mutable { chain.look(file); },
+                std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs), true);
+        }
+
+        void look(Database& file)
+        {
+            const auto last = chains.lock();
+            if (!last || *last != chain)
+                return;
+            using State = imDB::FileTriggers::BehindTheWindow;
+            try {
+                imDB::Schema schema(file, imDB::prefix());
+                const State state = file.WritesInBackground()
+                                        ? State::refused
+                                        : imDB::FileTriggers(schema).catchUpBehindTheWindow(table);
+                begun += state == State::begun ? 1 : 0;
+                if (state != State::nothingLeft && begun < kMostBegun)
+                    restThenLook();
+            } catch (const DatabaseException& error) {
+                // A search looks into every record without it.
+                im::logError("[imUI_ToSQL.catchUpTriggersWhenIdle] The file's triggers on " + table +
+                             " are left for the next login: " + error.Message);
+            }
         }
     };
-    afterListRests(fill, was, see, std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs));
+    Chain{fill, chains, ++*last, table}.restThenLook();
 }
 
 } // namespace
@@ -160,7 +196,7 @@ void imUI_ToSQL::keepIndexesWhenIdle()
                          error.Message);
         }
     });
-    catchUpTriggersWhenIdle(m_fill, *m_fill, info().table);
+    catchUpTriggersWhenIdle(m_fill, m_triggersCatchUp, info().table);
 }
 
 void imUI_ToSQL::setUpListColumns()
@@ -282,7 +318,8 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         keepFirstPage();
         keepKeptValue();
     };
-    listFill.whenWhole = [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
+    listFill.whenWhole = [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill),
+                          chains = std::weak_ptr(m_triggersCatchUp)] {
         progress->whole = true;
         warnWhenDone();
         const auto current = fill.lock();
@@ -291,7 +328,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         afterListRests(fill, *current, [table, keptTerm, kept](Database& file) {
             lists::keepIndexesOfList(file, table, keptTerm, kept);
         });
-        catchUpTriggersWhenIdle(fill, *current, table);
+        catchUpTriggersWhenIdle(fill, chains, table);
     };
     listFill.whenReplaced = [this](int from, const std::function<void()>& replace) {
         keepSelectionWhileRowsGo(from, replace);

@@ -12,6 +12,7 @@
 #include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/mouse_cursor.h"
+#include "support/another_process_read.h"
 #include "support/failing_statement.h"
 #include "support/personal_commit.h"
 #include "support/records_fixture.h"
@@ -81,6 +82,28 @@ protected:
             if (makesKeptIndex(sql))
                 throw DatabaseException("refused");
         };
+    }
+
+    // The login leaves the addresses' search index to be made behind the window, as where another program dropped one
+    // of its triggers, with the table counted long from 3 rows on until `restore` is gone; the list does not rest
+    // until a test shortens its rest.
+    [[nodiscard]] auto leaveTheSearchIndexBehindTheWindow()
+    {
+        const qint64 rows = std::exchange(imDB::FileTriggers::LongTableRows, 3);
+        execute("DROP TRIGGER im_trg_addresses_search_update");
+        imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
+        restart();
+        return ScopeExit([rows] { imDB::FileTriggers::LongTableRows = rows; });
+    }
+    static qint64 searchTriggers() { return count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"); }
+    // Searches for "zug", finds the one address, and tells whether the search asked the index.
+    bool searchedByTheIndex()
+    {
+        recorded.clear();
+        controller().FillListboxWithSearchResult("zug");
+        EXPECT_TRUE(allIn());
+        EXPECT_THAT(column(0), ElementsAre("A"));
+        return recorded.filter("im_search_addresses` MATCH").size() > 0;
     }
 
     Ref<imListboxLinkData> linkedAddresses()
@@ -1232,30 +1255,51 @@ TEST_F(Sorting, ALongTablesIndexInTheLanguagesOrderIsMadeBehindTheListAfterTheLo
 // every record meanwhile, and once the list has rested the index is made, and the next search asks it.
 TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListAfterTheLogin)
 {
-    const ScopeExit restore([rows = imDB::FileTriggers::LongTableRows] { imDB::FileTriggers::LongTableRows = rows; });
-    imDB::FileTriggers::LongTableRows = 3;
-    const auto triggers = [] { return count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"); };
-    ASSERT_EQ(triggers(), 3);
-    execute("DROP TRIGGER im_trg_addresses_search_update");
-    imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
-    restart();
-    EXPECT_EQ(triggers(), 0);
+    ASSERT_EQ(searchTriggers(), 3);
+    const auto restore = leaveTheSearchIndexBehindTheWindow();
+    EXPECT_EQ(searchTriggers(), 0);
     recordStatements();
-    const auto searchedByTheIndex = [&] {
-        recorded.clear();
-        controller().FillListboxWithSearchResult("zug");
-        EXPECT_TRUE(allIn());
-        EXPECT_THAT(column(0), ElementsAre("A"));
-        return recorded.filter("im_search_addresses` MATCH").size() > 0;
-    };
     EXPECT_FALSE(searchedByTheIndex());
 
     imUI_ToSQL::KeptSortIndexDelayMs = 0;
     listAll();
     ASSERT_TRUE(allIn());
-    ASSERT_TRUE(waitUntil([&] { return triggers() == 3 && !imDB::connection().WritesInBackground(); }));
+    ASSERT_TRUE(waitUntil([&] { return searchTriggers() == 3 && !imDB::connection().WritesInBackground(); }));
     EXPECT_EQ(count("im_search_addresses"), 3);
     EXPECT_TRUE(searchedByTheIndex());
+}
+
+// Another program's read keeps every commit from the file for as long as it lasts, and a commit kept out keeps every
+// new reader out. So the index that the login leaves to a rest of the list is not begun while that program reads: a
+// search meanwhile looks into every record and says nothing of it, where it met the index's commit waiting for that
+// program and told that the file was in use. Once that program has let go, the index is made at a rest, without the
+// user doing anything, where the builds begun meanwhile were each given up and their chain of rests ran out.
+TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListOnceAnotherProgramsReadHasEnded)
+{
+    const auto restore = leaveTheSearchIndexBehindTheWindow();
+    ASSERT_EQ(searchTriggers(), 0);
+    recordStatements();
+    // Many rests pass while the other program reads.
+    const auto restsPass = [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    AnotherProcessesRead read(imDB::imDBProps->imDBFile.NativePath());
+    ASSERT_TRUE(read.held()) << read.said().toStdString();
+    imUI_ToSQL::KeptSortIndexDelayMs = 0;
+    listAll();
+    ASSERT_TRUE(allIn());
+    restsPass();
+    EXPECT_FALSE(searchedByTheIndex());
+    EXPECT_THAT(messages(), IsEmpty());
+    restsPass();
+    EXPECT_EQ(searchTriggers(), 0);
+    read.letGo();
+    ASSERT_TRUE(waitUntil([&] { return searchTriggers() == 3 && !imDB::connection().WritesInBackground(); }));
+    EXPECT_EQ(count("im_search_addresses"), 3);
+    EXPECT_TRUE(searchedByTheIndex());
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 // The commit of an index made behind the window keeps every reader from the file while it lasts: a fill asked for

@@ -2,6 +2,7 @@
 #include "platform/base/thread.h"
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/transaction.h"
+#include "support/another_process_read.h"
 
 #include <QScopeGuard>
 
@@ -189,6 +190,50 @@ TEST_P(Files, AReadOfTheWindowsGivesUpOnAnotherProgramThatKeepsACommitOfTheProgr
     EXPECT_THAT(failure, NamesTheFileAndTheReason("people.db", "try again in a moment"));
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 2);
     EXPECT_FALSE(sql::ownCommitsOn(file.NativePath()).underWay);
+}
+
+// Work behind the window is upkeep that nobody asked for, and its commit keeps every new reader from the file while it
+// waits for the file. Another program's read, which keeps that commit out for as long as it lasts, has it given up at
+// once and rolled back, and the window's read meanwhile gets through; once that program has let go, the same work is
+// committed. A read of a connection of the program's own, bound to end, is waited for, and the work committed after it.
+TEST_P(Files, WorkBehindTheWindowGivesUpItsCommitToAnotherProgramsReadAndWaitsForOneOfItsOwn)
+{
+    db->BusyTimeoutMs = 60'000;
+    db->WindowBusyTimeoutMs = 2'000;
+    const QStringList work = {"CREATE INDEX people_by_length ON people (length(name))"};
+    const auto indexed = [&] {
+        return db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'people_by_length'").IntegerValue();
+    };
+    EXPECT_FALSE(db->AnotherProgramKeepsCommitsOut());
+    {
+        AnotherProcessesRead read(file.NativePath(), key.isEmpty());
+        ASSERT_TRUE(read.held()) << read.said().toStdString();
+        EXPECT_TRUE(db->AnotherProgramKeepsCommitsOut());
+        ASSERT_TRUE(db->ExecuteInBackground(work));
+        EXPECT_TRUE(comesWithinTenSeconds([&] { return !db->WritesInBackground(); }))
+            << "the commit waited for the other program";
+        qint64 counted = 0;
+        EXPECT_NO_THROW(counted = db->SelectValue("SELECT count(*) FROM people").IntegerValue());
+        EXPECT_EQ(counted, 1);
+        read.letGo();
+        EXPECT_FALSE(db->AwaitBackgroundWrites());
+        EXPECT_EQ(indexed(), 0);
+        EXPECT_FALSE(db->AnotherProgramKeepsCommitsOut());
+    }
+    ASSERT_TRUE(db->ExecuteInBackground(work));
+    EXPECT_TRUE(db->AwaitBackgroundWrites());
+    EXPECT_EQ(indexed(), 1);
+
+    db->ExecuteSQL("DROP INDEX people_by_length");
+    const auto own = connectTo(file, key);
+    own->ExecuteSQL("BEGIN");
+    ASSERT_EQ(own->SelectValue("SELECT count(*) FROM people").IntegerValue(), 1);
+    EXPECT_FALSE(db->AnotherProgramKeepsCommitsOut());
+    ASSERT_TRUE(db->ExecuteInBackground(work));
+    ASSERT_TRUE(comesWithinTenSeconds([&] { return sql::ownCommitsOn(file.NativePath()).keptOutSince.has_value(); }));
+    own->ExecuteSQL("ROLLBACK");
+    EXPECT_TRUE(db->AwaitBackgroundWrites());
+    EXPECT_EQ(indexed(), 1);
 }
 
 // A lock that has outlasted the window's whole wait is waited for only briefly by the clicks after it, until a

@@ -5,6 +5,7 @@
 #include "core/util/file_helpers.h"
 #include "platform/sql/sqlite_database.h"
 #include "script_runs.h"
+#include "support/another_process_read.h"
 #include "support/another_programs_write.h"
 #include "support/driver.h"
 #include "support/failing_statement.h"
@@ -28,23 +29,23 @@ TEST_F(ScriptData, SelectGivesOneTextForEachRowOrTheError)
               "O'Neil,Bern;Zorn,|O'Neil<>Bern|-1|ERROR : no such column: x\r\rSELECT x");
 }
 
-// The commit of an index that the program makes behind the window keeps every reader from the file while it lasts.
-// Where another program's read keeps that commit from the file, as a transaction it left open does, that program keeps
-// a script's query out as well: the query says so once the window's wait for another's lock has run out, where it stood
-// until the commit gave up after ten seconds. The other program lets go only once the query has ended, and the index is
-// made then. How long the commit itself may take is waited for (the tests of the files).
-TEST_F(ScriptData, AQueryMeetingTheCommitOfAnIndexMadeBehindTheWindowThatAnotherProgramKeepsOutSaysSo)
+// The commit of an index that the program makes behind the window keeps every reader from the file while it waits for
+// the file. Where another program's read keeps that commit out, as a transaction it left open does, the commit gives up
+// at once, and a script's query meanwhile reads, where it waited for the commit and then said that the file was in
+// use; the index is left for later.
+TEST_F(ScriptData, AQueryMeetingTheCommitOfAnIndexMadeBehindTheWindowThatAnotherProgramKeepsOutReads)
 {
     execute("INSERT INTO im_addresses (LastName) VALUES ('Adler'), ('Berger')");
     auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
-    AnotherProgramsWrite read(AnotherProgramsWrite::read);
-    ASSERT_TRUE(read.holdsTheCommitOfAnIndexMadeBehindTheWindow(file));
+    AnotherProcessesRead read(file.DatabaseFile.NativePath());
+    ASSERT_TRUE(read.held()) << read.said().toStdString();
+    ASSERT_TRUE(file.ExecuteInBackground({"CREATE INDEX addresses_by_length ON im_addresses (length(LastName))"}));
+    EXPECT_TRUE(waitUntil([&] { return !file.WritesInBackground(); })) << "the commit waited for the other program";
     const QString answer = printed(R"(Print Join(SQLSelect("SELECT count(*) FROM " + GetPrefix + "addresses"), ";"))");
-    EXPECT_TRUE(file.OwnCommitUnderway()) << "the query waited for the commit to give up";
     read.letGo();
-    EXPECT_THAT(answer.toStdString(), HasSubstr("in use by another program or connection; try again in a moment"));
-    EXPECT_TRUE(file.AwaitBackgroundWrites()) << "the commit ended, the index made";
-    EXPECT_EQ(count("sqlite_master WHERE name = 'addresses_by_length'"), 1);
+    EXPECT_EQ(answer, "2");
+    EXPECT_FALSE(file.AwaitBackgroundWrites());
+    EXPECT_EQ(count("sqlite_master WHERE name = 'addresses_by_length'"), 0);
 }
 
 // A transaction of the window's own that has read keeps the commit of an index made behind the window from the file
