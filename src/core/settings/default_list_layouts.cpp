@@ -208,6 +208,9 @@ void imGlobalPreferences::DefaultColumnList_Save() const
 {
     if (!canCopy(DB_GUID))
         return;
+    // The file is read as the lists show it: a first login's copy of the defaults, still on its way to the file on a
+    // busy disk, would else be read as no columns at all, and the database's defaults replaced by nothing.
+    imDB::SUPRT->MakeWaitingWrites();
     const Ref<RowSet> columns = readRows(personalStore(), kColumns, DB_GUID, kColumns.cannotReadPersonal());
     const Ref<RowSet> widths =
         columns ? readRows(personalStore(), kWidths, DB_GUID, kWidths.cannotReadPersonal()) : nullptr;

@@ -26,7 +26,8 @@ public:
     // the file now holds. The session shows the main lists' columns at once, as they are being written.
     void DefaultColumnList_Load(std::function<void()> written = {}) const;
     void DefaultColumnWidths_Load(std::function<void()> written = {}) const;
-    // The user's list columns and their widths become the database's defaults.
+    // The user's list columns and their widths become the database's defaults, as the file holds them once the writes
+    // asked for before have been made.
     void DefaultColumnList_Save() const;
 
     QString DB_GUID;

@@ -795,16 +795,18 @@ TEST_F(Login, WhatIsTypedWhileARefusedHistoryDeletionWaitsIsKept)
 }
 
 // A user's first login to a database copies its default list columns into the personal file beside the window's
-// events, and the main window reads them back once the file holds them. A session that has ended by then, as while
-// the message of a lost connection is on screen, is left alone: nothing reads from it or tells of it, and the file
-// holds the columns for the next login, unless the write failed, which is only logged then. A quit waits for the write.
+// events, and the main window reads them back once the file holds them. A save of the defaults meanwhile waits for the
+// copy, so that the database keeps them. A session that has ended by then, as while the message of a lost connection
+// is on screen, is left alone: nothing reads from it or tells of it, and the file holds the columns for the next login,
+// unless the write failed, which is only logged then. A quit waits for the write.
 TEST_F(Login, TheFirstLoginsCopyOfTheDefaultColumnsEndingAfterItsSessionTouchesNothingOfIt)
 {
     click("PushButtonConnect");
     ASSERT_TRUE(App().imSessionReady);
     const QString guid = imDB::imGlobalPrefs->DB_GUID;
     imDB::imGlobalPrefs->DefaultColumnList_Save();
-    ASSERT_GT(count("im_listcolumns"), 0) << "the database has default columns";
+    const qint64 defaults = count("im_listcolumns");
+    ASSERT_GT(defaults, 0) << "the database has default columns";
     logOff();
     const auto personalColumns = [&] {
         return imDB::SUPRT->SupportDB->SelectValue("SELECT count(*) FROM listcolumns WHERE DB_GUID = ?", {guid})
@@ -813,6 +815,8 @@ TEST_F(Login, TheFirstLoginsCopyOfTheDefaultColumnsEndingAfterItsSessionTouchesN
     // A first login again, whose copy's write waits until it is released, and then fails where asked.
     std::atomic<bool> released = false;
     const auto firstLogin = [&](bool writeFails) {
+        // The file holds what the sessions before asked of it before the test takes the columns out of it.
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
         SQLiteDatabase& personal = *imDB::SUPRT->SupportDB;
         personal.ExecuteSQL("DELETE FROM listcolumns WHERE DB_GUID = ?", {guid});
         released = false;
@@ -828,6 +832,20 @@ TEST_F(Login, TheFirstLoginsCopyOfTheDefaultColumnsEndingAfterItsSessionTouchesN
         click("PushButtonConnect");
         ASSERT_TRUE(App().imSessionReady && imDB::SUPRT->WritesWaiting());
     };
+
+    {
+        ASSERT_NO_FATAL_FAILURE(firstLogin(false));
+        std::thread releasing([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released = true;
+        });
+        imDB::imGlobalPrefs->DefaultColumnList_Save();
+        releasing.join();
+        EXPECT_EQ(count("im_listcolumns"), defaults) << "the defaults were saved before the copy had come";
+        EXPECT_EQ(personalColumns(), defaults);
+        imDB::SUPRT->SupportDB->BeforeStatement = nullptr;
+        logOff();
+    }
 
     for (const bool writeFails : {false, true}) {
         ASSERT_NO_FATAL_FAILURE(firstLogin(writeFails));
