@@ -2,6 +2,8 @@
 #include "bench/support/figures.h"
 #include "controls/fields/text_fields.h"
 #include "core/app/app.h"
+#include "core/db/schema/file_triggers.h"
+#include "core/db/schema/schema.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -46,6 +48,12 @@ protected:
             "'Trade' || (i % 60), hex(zeroblob(? / 2)) FROM n",
             {number, pictureBytes});
         execute("INSERT OR IGNORE INTO im_key_adr (adr_id, key_id) SELECT id, 50 FROM im_addresses");
+        // The search index takes the records that the triggers noted, as the program has it do behind the window once
+        // the list has rested after a write, here before anything is timed.
+        for (const QString& statement :
+             imDB::searchIndexUpkeep(imDB::Schema(imDB::connection(), imDB::prefix()), "addresses"))
+            execute(statement);
+        ASSERT_EQ(count("im_search_addresses_changed"), 0);
     }
 
     // Steps through the rows with the engine's own interface, on a connection of its own that lives as long as it.

@@ -360,6 +360,19 @@ protected:
                      ")");
     }
     bool usesTheIndex() const { return options.key.isEmpty(); }
+    // What the program does behind the window once the list has rested: the index takes what its triggers noted.
+    static void takeWhatWasNoted()
+    {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        for (int tries = 0; tries < 10; ++tries) {
+            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
+                imDB::FileTriggers::BehindTheWindow::nothingLeft)
+                return;
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        }
+        FAIL() << "the index did not take what was noted";
+    }
+    static qint64 noted() { return count("im_search_addresses_changed"); }
 
     inline static const QStringList kColumns = {"LastName", "FirstName", "City", "Linkbox"};
 };
@@ -392,11 +405,29 @@ TEST_P(SearchesOfOtherTools, FindWhatALookIntoEveryRecordFinds)
         {"Name123", true},    {"%   %", true},    {"%abel0001%", true}, {"%ZANDER%", true}, {"%luard1%", true},
         {"%ärger00%", false}, {"%, Jo%", true},   {"%r00011%", true},   {"%abel00%", true},
     };
-    for (const auto& [pattern, fits] : searches) {
-        SCOPED_TRACE(pattern.toStdString());
-        const QString term = searchTerm(pattern);
-        EXPECT_EQ(SearchesOfOtherTools::found(term), scanned(pattern));
-        EXPECT_EQ(term.contains("rowid IN"), usesTheIndex() && fits) << term.toStdString();
+    // While the index has not taken what the tools wrote, and once it has.
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken" : "noted");
+        if (taken) {
+            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        }
+        if (usesTheIndex()) {
+            EXPECT_EQ(noted() == 0, taken);
+        }
+        for (const auto& [pattern, fits] : searches) {
+            SCOPED_TRACE(pattern.toStdString());
+            const QString term = searchTerm(pattern);
+            EXPECT_EQ(SearchesOfOtherTools::found(term), scanned(pattern));
+            EXPECT_EQ(term.contains("rowid IN"), usesTheIndex() && fits) << term.toStdString();
+            // It reads only the records that the index and the notes name: a table read whole would also have the
+            // search's reader map the file, as for a look into every record.
+            if (term.contains("rowid IN")) {
+                for (const QString& step : rows("EXPLAIN QUERY PLAN SELECT id FROM im_addresses WHERE " + term)) {
+                    const QString detail = step.section(u'|', 3);
+                    EXPECT_FALSE(detail.startsWith("SCAN ") && !detail.contains("VIRTUAL TABLE")) << step.toStdString();
+                }
+            }
+        }
     }
     // What the tools wrote is found: inserted, renamed and not deleted.
     EXPECT_GT(scanned("%abel00%").size(), 50);
@@ -404,6 +435,7 @@ TEST_P(SearchesOfOtherTools, FindWhatALookIntoEveryRecordFinds)
     if (usesTheIndex()) {
         execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
         EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
+        EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
     } else {
         EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_search_%'"), 0);
     }
@@ -532,9 +564,9 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
     EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
 }
 
-// The index merges the parts that each statement's write leaves only once many of a size have come, which keeps the
-// writes of a program that writes one row in each statement about as fast as without it; an index made before merges
-// so after the next login, as it is. A search still finds what a look into every record finds.
+// The index merges the parts that its writes leave only once many of a size have come; an index made before merges so
+// after the next login, as it is. What a program that writes one row in each statement wrote is found as a look into
+// every record finds it, before the index has taken it and after.
 TEST_P(SearchesOfOtherTools, FindWhatOneRowAtATimeWroteWhileItsPartsAreMergedRarely)
 {
     if (!usesTheIndex())
@@ -562,13 +594,79 @@ TEST_P(SearchesOfOtherTools, FindWhatOneRowAtATimeWroteWhileItsPartsAreMergedRar
     const auto found = tools();
     ASSERT_EQ(found[1].name, "python");
     ASSERT_EQ(runTool(found[1], databaseFile().NativePath(), {}, statements), "ok");
-    for (const QString pattern : {"%abel001%", "%ander0005%", "%bel00149%", "%, Jo%"}) {
+    for (const bool taken : {false, true}) {
+        if (taken) {
+            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        }
+        for (const QString pattern : {"%abel001%", "%ander0005%", "%bel00149%", "%, Jo%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            const QString term = searchTerm(pattern);
+            EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+            EXPECT_EQ(SearchesOfOtherTools::found(term), scanned(pattern));
+            EXPECT_FALSE(scanned(pattern).isEmpty());
+        }
+    }
+    EXPECT_EQ(noted(), 0);
+    EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
+    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+}
+
+// The triggers of an earlier form wrote each record into the index themselves, which left it holding the records as
+// they are: the next login keeps it as it is, also on a long table, where a search asks it from then on.
+TEST_P(SearchesOfOtherTools, AnIndexThatEarlierTriggersKeptIsKeptAtTheNextLogin)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    using imDB::FileTriggers;
+    const ScopeExit restore([longTable = FileTriggers::LongTableRows] { FileTriggers::LongTableRows = longTable; });
+    FileTriggers::LongTableRows = 3;
+    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('abel00001', 'Jo'), ('abel00002', 'Jo')");
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    QStringList columns;
+    for (const QString& column : columnsOf("im_search_addresses"))
+        columns << "`" + column + "`";
+    const QString listed = columns.join(", ");
+    const QString write = "INSERT OR REPLACE INTO `im_search_addresses` (rowid, " + listed + ") SELECT rowid, " +
+                          listed + " FROM `im_addresses` WHERE rowid = new.rowid; ";
+    const std::pair<const char*, QString> earlier[] = {
+        {"insert", "INSERT"},
+        {"update", "UPDATE OF id, " + listed},
+        {"delete", "DELETE"},
+    };
+    const QString bodies[] = {
+        write,
+        "DELETE FROM `im_search_addresses` WHERE rowid = old.rowid AND old.rowid IS NOT new.rowid; " + write,
+        "DELETE FROM `im_search_addresses` WHERE rowid = old.rowid; ",
+    };
+    execute("DROP TABLE im_search_addresses_changed");
+    for (int each = 0; each < 3; ++each) {
+        const QString name = QString("im_trg_addresses_search_") + earlier[each].first;
+        execute("DROP TRIGGER " + name);
+        execute("CREATE TRIGGER `" + name + "` AFTER " + earlier[each].second +
+                " ON `im_addresses` FOR EACH ROW BEGIN " + bodies[each] + "END");
+    }
+    // What another program writes through them.
+    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('abel00003', 'Jo')");
+    execute("UPDATE im_addresses SET LastName = 'Zander' WHERE LastName = 'abel00001'");
+    ASSERT_EQ(count("im_search_addresses"), 3);
+    const QString made = "SELECT rootpage FROM sqlite_master WHERE name = 'im_search_addresses_data'";
+    const QStringList before = rows(made);
+
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(rows(made), before);
+    EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%' AND sql LIKE "
+                    "'%im_search_addresses_changed%'"),
+              3);
+    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('abel00004', 'Jo')");
+    EXPECT_GT(noted(), 0);
+    for (const QString pattern : {"%abel0000%", "%zand%", "%abel00001%"}) {
         SCOPED_TRACE(pattern.toStdString());
         const QString term = searchTerm(pattern);
         EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
-        EXPECT_EQ(SearchesOfOtherTools::found(term), scanned(pattern));
-        EXPECT_FALSE(scanned(pattern).isEmpty());
+        EXPECT_EQ(found(term), scanned(pattern));
     }
-    EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
+    EXPECT_EQ(scanned("%abel0000%").size(), 3);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    EXPECT_EQ(count("im_search_addresses"), 4);
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
 }

@@ -24,7 +24,7 @@ const std::vector<FileTriggerKind>& fileTriggerKinds()
     // The search index after the record texts, whose names it holds.
     static const std::vector<FileTriggerKind> kinds = {
         {"texts", recordTextTriggers},
-        {"search", searchIndexTriggers, searchIndexLeftOver, true, true},
+        {"search", searchIndexTriggers, searchIndexLeftOver, true, true, searchIndexUpkeep},
     };
     return kinds;
 }
@@ -110,12 +110,15 @@ FileTriggerPlan FileTriggers::plan() const
     const auto catchesUp = [&](const QString& name, const FileTrigger& trigger) {
         return !isKept(name, trigger) || (trigger.followsOtherCatchUps && caughtUpTables.contains(trigger.table));
     };
+    const auto upgrades = [&](const QString& name, const FileTrigger& trigger) {
+        return !isKept(name, trigger) && !trigger.upgrade.isEmpty() && !caughtUpTables.contains(trigger.table);
+    };
     // The long tables where a kind that waits for the window has anything to make or to catch up: all of that kind's
     // triggers there are dropped now and made behind the window, with the whole catch-up.
     TextSet behind;
     for (const auto& [name, trigger] : wanted) {
         if (waiting.contains(name) && !behind.contains(trigger.table) && catchesUp(name, trigger) &&
-            isLong(m_schema, trigger.table))
+            !upgrades(name, trigger) && isLong(m_schema, trigger.table))
             behind.insert(trigger.table);
     }
     const auto waitsForTheWindow = [&](const QString& name, const FileTrigger& trigger) {
@@ -154,7 +157,8 @@ FileTriggerPlan FileTriggers::plan() const
         if (found != stored.end() && !text::same(found->second.table, m_schema.fullName(trigger.table)))
             plan.statements << drop(name); // a trigger of ours on another table, as after a rename
         plan.statements << trigger.statement;
-        add(trigger.followsOtherCatchUps ? following : plan.catchUps, trigger.catchUp);
+        add(trigger.followsOtherCatchUps ? following : plan.catchUps,
+            upgrades(name, trigger) ? trigger.upgrade : trigger.catchUp);
     }
     // Each write behind the window makes the table's triggers once it has caught up.
     for (const auto& [name, trigger] : wanted) {
@@ -188,9 +192,19 @@ FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString
 {
     const FileTriggerPlan now = plan();
     const auto found = now.behindTheWindow.find(m_schema.fullName(table));
-    if (found == now.behindTheWindow.end())
+    QStringList statements;
+    if (found != now.behindTheWindow.end()) {
+        statements = found->second;
+    } else {
+        const bool fullText = hasFullText(m_schema);
+        for (const FileTriggerKind& kind : fileTriggerKinds()) {
+            if (kind.upkeep && (fullText || !kind.fullText))
+                statements << kind.upkeep(m_schema, table);
+        }
+    }
+    if (statements.isEmpty())
         return BehindTheWindow::nothingLeft;
-    return m_schema.database().ExecuteInBackground(found->second) ? BehindTheWindow::begun : BehindTheWindow::refused;
+    return m_schema.database().ExecuteInBackground(statements) ? BehindTheWindow::begun : BehindTheWindow::refused;
 }
 
 } // namespace imDB

@@ -34,6 +34,9 @@ struct FileTrigger {
     // Whether the rows are behind it though it is there, as when what its catch-up made was dropped by another
     // program: it is then made anew and catches up.
     bool behind = false;
+    // Where not empty, what brings the rows up to it from the trigger of an earlier form that the file holds, in place
+    // of the catch-up: quick, so made at the login on a long table too, unless another kind catches up there.
+    QStringList upgrade;
 };
 
 // A kind of the program's triggers, as the record texts: its word stands in each of its triggers' names,
@@ -50,6 +53,9 @@ struct FileTriggerKind {
     // Whether its triggers on a long table are made behind the window, with their catch-up: until then, where the
     // kind keeps a table that its triggers keep up to date, as the search index, that table is not used.
     bool longTablesBehindTheWindow = false;
+    // What brings the tables that the kind keeps beside a record table up to what its triggers noted there, run behind
+    // the window once the list has rested; none where nothing waits. May be null.
+    QStringList (*upkeep)(const Schema& schema, const QString& table) = nullptr;
 };
 
 // What FileTriggers::refresh runs, in its order, and what it leaves to be run behind the window.
@@ -77,9 +83,9 @@ public:
 
     enum class BehindTheWindow { nothingLeft, begun, refused };
     // Begins what the login left of the table's triggers to be made behind the window, on a connection of its own
-    // (Database::ExecuteInBackground), where anything is left; refused where the connection cannot now. What it
-    // runs is stopped and rolled back by the connection's writes, reads in the background and close, and only a
-    // later call begins it anew. Throws DatabaseException.
+    // (Database::ExecuteInBackground), where anything is left, and else the kinds' upkeep of the table; refused where
+    // the connection cannot now. What it runs is stopped and rolled back by the connection's writes, reads in the
+    // background and close, and only a later call begins it anew. Throws DatabaseException.
     BehindTheWindow catchUpBehindTheWindow(const QString& table);
 
     // The name of a trigger of the kind of that word, with the prefix.
@@ -102,5 +108,6 @@ std::vector<FileTrigger> recordTextTriggers(const Schema& schema);
 // search asks for the records that may hold the searched text before it looks into them.
 std::vector<FileTrigger> searchIndexTriggers(const Schema& schema);
 QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted);
+QStringList searchIndexUpkeep(const Schema& schema, const QString& table);
 
 } // namespace imDB

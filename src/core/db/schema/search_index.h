@@ -1,7 +1,8 @@
 // The search index of a local file: for each module, a full-text table of the texts of its search fields split into
-// every run of three characters, which the file's triggers keep (search_index_triggers.cpp). A search asks it for the
-// records that hold every run of three characters of the searched text, and looks into those alone, with the LIKE
-// that decides as before: the index only leaves out records that could not match.
+// every run of three characters, which takes the records whose rowids the file's triggers noted behind the window
+// (search_index_triggers.cpp). A search asks it for the records that hold every run of three characters of the
+// searched text, adds the noted ones, and looks into those alone, with the LIKE that decides as before: the index only
+// leaves out records that could not match.
 #pragma once
 
 #include <QString>

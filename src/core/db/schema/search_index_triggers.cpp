@@ -1,7 +1,11 @@
-// The search index's triggers and table (search_index.h). The table keeps its own copy of the texts, so that a record
-// leaves it by its rowid alone, and each trigger writes the row as the record table holds it once the statement's
-// other triggers have run, as the record texts' trigger naming an inserted record: the index never holds other texts
-// than the record's, whichever trigger runs first.
+// The search index's triggers and tables (search_index.h). The triggers write no texts: each notes the rowids that a
+// statement inserted, changed or deleted in a small table beside the index, which costs a write a few microseconds,
+// where a write into the index leaves a part of its own in the file at the end of each statement, which no setting
+// avoids: another program that writes one row in each statement, as python's sqlite3 does, wrote about five times as
+// slowly with it. The index is brought up to the records of the noted rowids behind the window, once the list has
+// rested, in one write, and a search asks the index and the noted rowids both, so that it finds at every moment what
+// a look into every record finds, whoever wrote the records. The index keeps its own copy of the texts, so that a
+// record leaves it by its rowid alone, and takes each record as the record table holds it then, after every trigger.
 #include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
 #include "core/db/schema/search_index.h"
@@ -18,13 +22,11 @@ constexpr char kWord[] = "search";
 // texts are left out, which would make the table four times the size.
 constexpr char kModuleArguments[] = "tokenize='trigram', detail=none, columnsize=0";
 constexpr int kRun = 3;
-// How the index merges the parts that its writes leave. A trigger's write into it leaves a part of its own in the file
-// at the end of each statement, which no setting avoids: another program that writes one row in each statement, as
-// python's sqlite3 does, leaves a part for each row. By the engine's default every four parts of a size are merged into
-// one of the next size, up to the largest, which hold most of the index, so that such writes into a million records
-// took about three times as long as without the index; merged once 64 parts of a size have come, about twice as long.
-// A search looks into each part meanwhile. Set once the index holds the records, whose parts are merged as by default,
-// into few.
+// How the index merges the parts that its writes leave, one for each write that brings it up to the noted records. By
+// the engine's default every four parts of a size are merged into one of the next size, up to the largest, which hold
+// most of the index, so that many small writes rewrite most of it again and again; merged once 64 parts of a size
+// have come, seldom. A search looks into each part meanwhile. Set once the index holds the records, whose parts are
+// merged as by default, into few.
 constexpr std::pair<const char*, int> kMerging[] = {{"automerge", 0}, {"crisismerge", 64}};
 
 bool exists(const Schema& schema, const char* type, const QString& name)
@@ -101,44 +103,86 @@ QString quotedList(const QStringList& columns, const QString& row = {})
     return quoted.join(", ");
 }
 
+// The table of the rowids whose records the index may not hold as they are, with the prefix. It has no key, so that
+// a trigger's write into it never meets a conflict, whatever the statement that fired the trigger asks on one.
+QString changedName(const Schema& schema, const QString& table)
+{
+    return searchIndexName(schema, table) + "_changed";
+}
+
+// The statement of each trigger by its event, as the file holds it.
+std::map<QString, QString> storedTriggers(const Schema& schema, const QString& table)
+{
+    std::map<QString, QString> stored;
+    for (const char* event : {"insert", "update", "delete"}) {
+        const auto rows = schema.run("Error retrieving list of triggers : ",
+                                     "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE",
+                                     {FileTriggers::nameOf(schema, kWord, table, event)});
+        for (const RowSet& row : *rows)
+            stored.emplace(event, row.StringAt(0));
+    }
+    return stored;
+}
+
 std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& table)
 {
     const QStringList columns = searchedColumns(schema, table);
     if (columns.isEmpty())
         return {};
-    const QString index = sql::identifier(searchIndexName(schema, table.name));
+    const QString indexName = searchIndexName(schema, table.name);
+    const QString index = sql::identifier(indexName);
+    const QString changed = sql::identifier(changedName(schema, table.name));
     const QString records = schema.quotedName(table.name);
     const QString listed = quotedList(columns);
-    const QString write = "INSERT OR REPLACE INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed +
-                          " FROM " + records + " WHERE rowid = new.rowid; ";
-    const QString leave = "DELETE FROM " + index + " WHERE rowid = old.rowid; ";
-    // A record that keeps its rowid is replaced by the write alone.
-    const QString moved = "DELETE FROM " + index + " WHERE rowid = old.rowid AND old.rowid IS NOT new.rowid; ";
+    const QString makeChanged = "CREATE TABLE " + changed + " (record INTEGER)";
     const QStringList catchUp =
         QStringList{
             "DROP TABLE IF EXISTS " + index,
             "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
             "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " + records,
+            "DROP TABLE IF EXISTS " + changed,
+            makeChanged,
         } +
-        mergingOf(schema, searchIndexName(schema, table.name), false);
-    // The table was dropped, or made with other columns, by another program.
-    const QStringList made = columnsOf(schema, searchIndexName(schema, table.name));
-    const bool behind = made.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) != 0;
-    const auto trigger = [&](const char* event, const QString& when, const QString& body) {
+        mergingOf(schema, indexName, false);
+    // The table was dropped, or made with other columns, by another program; or the rowids that it has not taken yet
+    // were dropped.
+    const QStringList made = columnsOf(schema, indexName);
+    const bool madeAsNow = made.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0;
+    const bool behind = !madeAsNow || !exists(schema, "table", changedName(schema, table.name));
+    const auto statementOf = [&](const char* event, const QString& when, const QString& body) {
         const QString name = FileTriggers::nameOf(schema, kWord, table.name, event);
-        return FileTrigger{name,
-                           table.name,
-                           "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
-                               " FOR EACH ROW BEGIN " + body + "END",
-                           catchUp,
-                           true,
-                           behind};
+        return "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
+               " FOR EACH ROW BEGIN " + body + "END";
     };
-    return {
-        trigger("insert", "INSERT", write),
-        trigger("update", "UPDATE OF id, " + listed, moved + write),
-        trigger("delete", "DELETE", leave),
+    const QString note = "INSERT INTO " + changed + " (record) ";
+    const std::pair<const char*, QString> events[] = {
+        {"insert", statementOf("insert", "INSERT", note + "VALUES (new.rowid); ")},
+        // A record that moves to another rowid leaves the old one.
+        {"update",
+         statementOf("update", "UPDATE OF id, " + listed, note + "SELECT new.rowid UNION SELECT old.rowid; ")},
+        {"delete", statementOf("delete", "DELETE", note + "VALUES (old.rowid); ")},
     };
+    // The index of the earlier triggers, which wrote each record into it themselves, holds the records as they are:
+    // the table of rowids is all that it lacks, made at the login, also on a long table.
+    const QString write = "INSERT OR REPLACE INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed +
+                          " FROM " + records + " WHERE rowid = new.rowid; ";
+    const std::map<QString, QString> earlier = {
+        {"insert", statementOf("insert", "INSERT", write)},
+        {"update",
+         statementOf("update", "UPDATE OF id, " + listed,
+                     "DELETE FROM " + index + " WHERE rowid = old.rowid AND old.rowid IS NOT new.rowid; " + write)},
+        {"delete", statementOf("delete", "DELETE", "DELETE FROM " + index + " WHERE rowid = old.rowid; ")},
+    };
+    const bool earlierForm = madeAsNow && storedTriggers(schema, table.name) == earlier &&
+                             !exists(schema, "table", changedName(schema, table.name));
+    std::vector<FileTrigger> triggers;
+    for (const auto& [event, statement] : events) {
+        triggers.push_back(FileTrigger{FileTriggers::nameOf(schema, kWord, table.name, event), table.name, statement,
+                                       catchUp, true, behind && !earlierForm});
+        if (earlierForm)
+            triggers.back().upgrade = {makeChanged};
+    }
+    return triggers;
 }
 
 // The runs of three characters of a text, once each, quoted as the index's query reads them.
@@ -156,6 +200,22 @@ QString unquoted(const QString& name)
     if (name.size() >= 2 && name.startsWith(u'`') && name.endsWith(u'`'))
         return name.mid(1, name.size() - 2).replace(u"``"_qs, u"`"_qs);
     return name;
+}
+
+// Whether the index and what its triggers write are there with all three triggers, which note every write of the
+// records since the index took them; where another program dropped one, they are not.
+bool isKeptUp(const Schema& schema, const QString& table)
+{
+    QStringList names;
+    for (const char* event : {"insert", "update", "delete"})
+        names << FileTriggers::nameOf(schema, kWord, table, event);
+    return schema
+               .run("Error reading the tables : ",
+                    "SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND name COLLATE NOCASE IN (?, ?, ?)) "
+                    "OR (type = 'table' AND name COLLATE NOCASE IN (?, ?))",
+                    {names[0], names[1], names[2], searchIndexName(schema, table), changedName(schema, table)})
+               ->ColumnAt(0)
+               .IntegerValue() == 5;
 }
 
 } // namespace
@@ -188,6 +248,8 @@ QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrig
         const auto kept =
             std::ranges::find_if(wanted, [&](const FileTrigger& each) { return text::same(each.table, table.name); });
         const QString index = searchIndexName(schema, table.name);
+        if (kept == wanted.end() && exists(schema, "table", changedName(schema, table.name)))
+            statements << "DROP TABLE " + sql::identifier(changedName(schema, table.name));
         if (!exists(schema, "table", index))
             continue;
         if (kept == wanted.end())
@@ -196,6 +258,27 @@ QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrig
             statements << mergingOf(schema, index, true);
     }
     return statements;
+}
+
+QStringList searchIndexUpkeep(const Schema& schema, const QString& table)
+{
+    if (!isKeptUp(schema, table))
+        return {};
+    const QString changed = sql::identifier(changedName(schema, table));
+    if (schema.run("Error reading the search index : ", "SELECT EXISTS (SELECT 1 FROM " + changed + ")")
+            ->ColumnAt(0)
+            .IntegerValue() == 0)
+        return {};
+    const QStringList columns = columnsOf(schema, searchIndexName(schema, table));
+    const QString index = sql::identifier(searchIndexName(schema, table));
+    const QString listed = quotedList(columns);
+    const QString noted = "rowid IN (SELECT record FROM " + changed + ")";
+    return {
+        "DELETE FROM " + index + " WHERE " + noted,
+        "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " +
+            schema.quotedName(table) + " WHERE " + noted,
+        "DELETE FROM " + changed,
+    };
 }
 
 QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
@@ -221,14 +304,15 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
     });
     if (!covers)
         return {};
-    // Its triggers keep it up to date; where another program dropped one, it is not.
-    for (const char* event : {"insert", "update", "delete"}) {
-        if (!exists(schema, "trigger", FileTriggers::nameOf(schema, kWord, table, event)))
-            return {};
-    }
+    if (!isKeptUp(schema, table))
+        return {};
+    // The records of the rowids noted since the index last took them may hold the text though the index says not.
+    // The notes are read by their own rowids, which the engine gives from 1 up: read whole, their table would be a
+    // scan in the statement's plan, for which the search's reader maps the file as for a look into every record.
     const QString quoted = sql::identifier(index);
     return "rowid IN (SELECT rowid FROM " + quoted + " WHERE " + quoted + " MATCH " +
-           sql::quote(runsOf(inner).join(" AND ")) + ")";
+           sql::quote(runsOf(inner).join(" AND ")) + " UNION ALL SELECT record FROM " +
+           sql::identifier(changedName(schema, table)) + " WHERE rowid > 0)";
 }
 
 } // namespace imDB
