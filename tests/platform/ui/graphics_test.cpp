@@ -249,6 +249,98 @@ TEST_F(Drawing, TheWidthOfATextIsThatOfItsOwnFaceHoweverFacesAlternate)
         }
 }
 
+// A text looks as the painter draws it, the first time and each time after, when the glyphs of its lines are kept: in
+// every face and script, whole or cut short, from starts between the pixels and left of the area, at every scale.
+TEST_F(Drawing, ATextDrawnAgainAndAgainLooksAsThePainterDrawsIt)
+{
+    struct Face {
+        bool bold = false, italic = false, underline = false;
+        int spacing = 0;
+        double size = 15;
+    };
+    const Face faces[] = {{}, {.bold = true}, {.italic = true}, {.underline = true}, {.spacing = 20}, {.size = 11}};
+    const QString texts[] = {u"Meier"_qs,
+                             u"1'234.50"_qs,
+                             u"trailing spaces   "_qs,
+                             u"   leading"_qs,
+                             u"office affluent \uFB01"_qs,
+                             u"Ünïcödé e\u0301"_qs,
+                             u"\u05E9\u05DC\u05D5\u05DD abc"_qs,
+                             u"\u05E9\u05DC\u05D5\u05DD  "_qs,
+                             u"\u0645\u0631\u062D\u0628\u0627 12"_qs,
+                             u"Tokyo \u6771\u4EAC"_qs,
+                             u"two\u2028lines"_qs,
+                             u"a text that is far too long for the width that it is given here"_qs};
+    constexpr QRectF kArea(3, 2, 240, 28);
+    constexpr double kWidth = 150;
+    int drawn = 0;
+    for (const double scale : {1.0, 1.5, 2.0})
+        for (const Face& face : faces)
+            for (const double x : {4.0, 15.7421875, 10.0 / 3, -2.7421875}) {
+                QFont font = Fonts::make({}, face.size, face.bold, face.italic, face.underline);
+                if (face.spacing != 0)
+                    font.setLetterSpacing(QFont::AbsoluteSpacing, font.pixelSize() * face.spacing / 100.0);
+                for (const QString& written : texts) {
+                    // Each text is new here, so that its first drawing is the first.
+                    const QString text = written + QString::number(++drawn);
+                    const auto image = [&](const std::function<void(QPainter&)>& draw) {
+                        QImage image(QSize(250, 32) * scale, QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(scale);
+                        image.fill(Qt::white);
+                        QPainter painter(&image);
+                        draw(painter);
+                        return image;
+                    };
+                    const QImage expected = image([&](QPainter& painter) {
+                        painter.setClipRect(kArea);
+                        painter.translate(kArea.topLeft());
+                        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                        painter.setPen(Qt::darkBlue);
+                        painter.setFont(font);
+                        painter.setLayoutDirection(Qt::LayoutDirectionAuto);
+                        painter.drawText(QPointF(x, 20), QFontMetricsF(font).elidedText(text, Qt::ElideRight, kWidth));
+                    });
+                    for (int time = 1; time <= 3; ++time)
+                        EXPECT_EQ(image([&](QPainter& painter) {
+                                      Graphics g(painter, kArea);
+                                      g.SetFontSize(face.size);
+                                      g.SetBold(face.bold);
+                                      g.SetItalic(face.italic);
+                                      g.SetUnderline(face.underline);
+                                      g.SetCharacterSpacing(face.spacing);
+                                      g.SetDrawingColor(Qt::darkBlue);
+                                      g.DrawText(text, x, 20, kWidth, true);
+                                  }),
+                                  expected)
+                            << text.toStdString() << " at " << x << ", scale " << scale << ", time " << time
+                            << (face.bold ? ", bold" : "") << (face.italic ? ", italic" : "")
+                            << (face.underline ? ", underlined" : "") << ", spaced " << face.spacing << ", size "
+                            << face.size;
+                }
+            }
+}
+
+// A face named by its size alone, or by nothing, follows the program's font, which the program sets as it starts.
+TEST_F(Drawing, AFaceWithoutANameFollowsTheProgramsFont)
+{
+    const QFont before = QGuiApplication::font();
+    const ScopeExit restore([&] { QGuiApplication::setFont(before); });
+    for (const int pixels : {13, 21}) {
+        QFont font = before;
+        font.setPixelSize(pixels);
+        QGuiApplication::setFont(font);
+        const auto picture = makeRef<Picture>(10, 10);
+        for (const double size : {0.0, 17.0}) {
+            picture->Graphics().SetFontSize(size);
+            const QFontMetricsF metrics(Fonts::make({}, size));
+            EXPECT_EQ(picture->Graphics().TextWidth("Wolfgang Meier"), metrics.horizontalAdvance("Wolfgang Meier"))
+                << pixels << " pixels, size " << size;
+            EXPECT_EQ(picture->Graphics().TextHeight(), std::ceil(metrics.height()))
+                << pixels << " pixels, size " << size;
+        }
+    }
+}
+
 TEST_F(Drawing, AMaskIsOpaqueWhereBlackAndHoldsForLaterDrawing)
 {
     const auto picture = makeRef<Picture>(3, 1, 32);

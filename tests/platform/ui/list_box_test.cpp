@@ -1,12 +1,14 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/driver_lists.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <atomic>
 #include <numeric>
@@ -703,6 +705,125 @@ TEST_F(ListBox, DrawsGridLinesAlongTheBottomAndRightEdgeOfEveryCell)
         EXPECT_EQ(colorAt(right - QPoint(2, 0)), grey) << column;
     }
     EXPECT_EQ(colorAt(list->cellBounds(2, 1).topRight() + QPoint(0, 3)), QColor(Qt::red));
+}
+
+// Every kind of cell that a list paints: each alignment, a text cut short, texts of other scripts, check boxes with and
+// without a text, a row's picture, a parent row and its child, cells that the paint handlers colour and give a face of
+// their own (bold, italic, underlined, spaced, larger), dotted grid lines of the list's colour and of a cell's own,
+// rows of an odd height, selected rows.
+class PaintedCells : public WindowTest {
+protected:
+    PaintedCells()
+    {
+        list->SetHasBorder(false);
+        list->SetHasHeader(true);
+        list->SetDefaultRowHeight(19);
+        list->SetGridLinesHorizontal(DesktopListBox::GridLines::ThinDotted);
+        list->SetGridLinesVertical(DesktopListBox::GridLines::ThinDotted);
+        list->SetColumnCount(6);
+        list->SetColumnWidths("110,70,70,70,60,*");
+        list->SetColumnAlignmentAt(1, DesktopListBox::Alignments::Right);
+        list->SetColumnAlignmentAt(2, DesktopListBox::Alignments::Center);
+        list->SetColumnAlignmentAt(3, DesktopListBox::Alignments::Decimal);
+        list->SetColumnTypeAt(4, DesktopListBox::CellTypes::CheckBox);
+        for (int column = 0; column < list->ColumnCount(); ++column)
+            list->SetHeaderAt(column, QStringList{"Name", "Number", "Middle", "Amount", "Tick", "Note"}[column]);
+        list->SetHeadingIndex(1);
+        list->SetColumnSortDirectionAt(1, DesktopListBox::SortDirections::Descending);
+        list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+        list->AddExpandableRow("Meier");
+        const QStringList names{
+            "Abel",       "\u05E9\u05DC\u05D5\u05DD 12", "Tokyo \u6771\u4EAC", "Ünïcödé ñ affluent", "  leading",
+            "trailing   "};
+        for (int row = 0; row < 12; ++row)
+            list->AddRow(
+                {names[row % names.size()] + QString::number(row), QString::number(row * 37),
+                 u"mid"_qs + QString::number(row), QString::number(row * 3.25, 'f', row % 3),
+                 row % 2 ? u"yes"_qs : QString(),
+                 u"A note far too long for its cell, which is cut short by an ellipsis "_qs + QString::number(row)});
+        for (int row = 0; row < list->RowCount(); ++row)
+            list->SetCellCheckBoxStateAt(row, 4, DesktopListBox::CheckStates(row % 3));
+        list->SetRowImageAt(2, filled(12, 12, Qt::darkGreen));
+        list->SetRowImageAt(5, filled(30, 40, Qt::red));
+        list->SetCellAlignmentAt(6, 0, DesktopListBox::Alignments::Right);
+        list->SetCellAlignmentOffsetAt(7, 1, -9);
+        list->SetCellBorderColorAt(3, 1, Qt::red);
+        list->SetCellBorderColorAt(4, 1, Qt::red);
+        list->SetCellBorderColorAt(8, 2, Qt::blue);
+        list->PaintCellBackground.connect([](Graphics& g, int row, int column) {
+            if (row % 4 == 1)
+                return false;
+            g.SetDrawingColor(row % 4 == 3 && column == 2 ? QColor(255, 240, 200) : QColor(245, 245, 250 - row));
+            g.FillRectangle(0, 0, g.Width(), g.Height());
+            return false;
+        });
+        list->PaintCellText.connect([](Graphics& g, int row, int column, int, int) {
+            const int kind = (row + column) % 7;
+            g.SetBold(kind == 1);
+            g.SetItalic(kind == 2);
+            g.SetUnderline(kind == 3);
+            g.SetCharacterSpacing(kind == 4 ? 20 : 0);
+            g.SetFontSize(kind == 5 ? 17 : 0);
+            if (kind == 6)
+                g.SetDrawingColor(Qt::darkMagenta);
+            return false;
+        });
+        list->selectRows({1, 4});
+        window->Show();
+        settle();
+    }
+
+    static Ref<Picture> filled(int width, int height, const QColor& color)
+    {
+        const auto picture = makeRef<Picture>(width, height);
+        picture->Graphics().SetDrawingColor(color);
+        picture->Graphics().FillOval(0, 0, width, height);
+        return picture;
+    }
+
+    // The list painted into an image at a scale: whole, or one cell at a time with the header and what lies beyond the
+    // cells after them.
+    QImage painted(double scale, bool cellByCell)
+    {
+        QWidget* widget = list->widget();
+        QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        if (!cellByCell) {
+            widget->render(&image);
+            return image;
+        }
+        QRegion rest(widget->rect());
+        const auto paint = [&](const QRegion& area) {
+            widget->render(&image, area.boundingRect().topLeft(), area);
+            rest -= area;
+        };
+        paint(QRect(0, 0, widget->width(), list->HeaderHeight()));
+        for (int row = 0; list->cellBounds(row, 0).top() < widget->height(); ++row)
+            for (int column = 0; column < list->ColumnCount(); ++column)
+                paint(list->cellBounds(row, column));
+        paint(rest);
+        return image;
+    }
+
+    Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {520, 340}});
+    Ref<DesktopListBox> list = window->add<DesktopListBox>({"list", {10, 10, 500, 320}});
+};
+
+// A list paints its rows whole as each cell paints alone, with the lines along their edges, at a plain and a double
+// scale, and again the same once its texts have been drawn before.
+TEST_F(PaintedCells, AListPaintedWholeLooksAsEachCellPaintedAlone)
+{
+    for (const bool focused : {false, true}) {
+        if (focused)
+            list->SetFocus();
+        for (const double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (focused ? ", focused" : ""));
+            const QImage alone = painted(scale, true);
+            EXPECT_EQ(painted(scale, false), alone);
+            EXPECT_EQ(painted(scale, false), alone);
+        }
+    }
 }
 
 TEST_F(ListBox, SurvivesBeingClosedByItsOwnHandlers)

@@ -6,11 +6,15 @@
 #include "platform/ui/graphics/picture.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -39,30 +43,79 @@ QStringList wrapped(const QString& paragraph, const QFont& font, double width)
     return lines;
 }
 
-// The widths of the lines measured last on this thread, by face. A list measures the text of every cell it paints, to
-// know whether to cut it short, and paints the same cells again and again (a selection, a scroll by a row): shaping
-// each text anew was about half of what a repaint cost.
-class MeasuredWidths {
+// The lines measured and drawn last on this thread, by face. A list measures the text of every cell it paints, to know
+// whether to cut it short, and paints the same cells again and again (a selection, a scroll by a row, the next search
+// for the same letters): shaping each text anew, for its width, its cut and its glyphs, was most of what a cell cost.
+class KeptLines {
 public:
-    double of(const QString& face, const QString& line, const QFontMetricsF& metrics)
+    struct Line {
+        double width = 0;
+        // The texts shown where the line is cut short, by the width that it is cut to.
+        std::vector<std::pair<double, QString>> cuts;
+        // The glyphs as the painter places them from the start of the base line, made once the line is drawn a second
+        // time at a device's resolution and density (most lines are drawn once, and laying one out costs more than
+        // drawing its text); where glyphs would not look the same, the painter draws the text itself.
+        std::pair<int, double> resolution;
+        int draws = 0;
+        bool drawnAsGlyphs = false;
+        QList<QGlyphRun> glyphs;
+    };
+
+    // The reference holds until the next call.
+    Line& of(quint64 face, const QString& line, const QFontMetricsF& metrics)
     {
-        auto& widths = m_faces[face];
-        if (const auto known = widths.constFind(line); known != widths.cend())
+        auto& lines = m_faces[face];
+        if (const auto known = lines.find(line); known != lines.end())
             return *known;
         if (++m_count > kKept) {
             m_faces.clear();
             m_count = 1;
-            return *m_faces[face].insert(line, metrics.horizontalAdvance(line));
+            return *m_faces[face].insert(line, {metrics.horizontalAdvance(line)});
         }
-        return *widths.insert(line, metrics.horizontalAdvance(line));
+        return *lines.insert(line, {metrics.horizontalAdvance(line)});
     }
 
 private:
-    // A few screens of cells, in well under a megabyte.
+    // A few screens of cells, in about a megabyte with their glyphs.
     static constexpr int kKept = 4096;
-    QHash<QString, QHash<QString, double>> m_faces;
+    QHash<quint64, QHash<QString, Line>> m_faces;
     int m_count = 0;
 };
+
+thread_local KeptLines keptLines;
+
+// The glyphs of one line as the painter would place them drawing the text from (0, 0) on its base line, in the
+// direction of its first letter; none where a glyph run would look otherwise: an underline is drawn a pixel lower and
+// longer, and a line or paragraph separator breaks the line.
+std::optional<QList<QGlyphRun>> glyphsOf(const QString& line, const QFont& font, const QPaintDevice* device)
+{
+    if (font.underline())
+        return std::nullopt;
+    QTextLayout layout(line, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (first.isValid())
+        first.setNumColumns(int(line.size()));
+    const bool whole = !first.isValid() || first.textLength() == line.size();
+    layout.endLayout();
+    if (!whole)
+        return std::nullopt;
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const double ascent = first.isValid() ? first.ascent() : 0;
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position.ry() -= ascent;
+        run.setPositions(positions);
+    }
+    return runs;
+}
 
 QPainterPath roundRectangle(const QRectF& rectangle, double arcWidth, double arcHeight)
 {
@@ -284,36 +337,79 @@ void Graphics::DrawPicture(const Ref<Picture>& picture, double x, double y, doub
     });
 }
 
-QFont Graphics::font() const
+struct Graphics::Face {
+    bool isOf(const State& s) const
+    {
+        return name == s.fontName && size == s.fontSize && bold == s.bold && italic == s.italic &&
+               underline == s.underline && characterSpacing == s.characterSpacing;
+    }
+
+    // What it is made of: the state's part, the device and the application's font, from which a face takes its
+    // family and its size where the state names none.
+    QString name;
+    double size = 0;
+    bool bold = false, italic = false, underline = false;
+    int characterSpacing = 0;
+    bool printed = false;
+    QFont applicationFont;
+
+    quint64 serial = 0;
+    QFont font;
+    QFontMetricsF metrics;
+    double height = 0;
+    double ascent = 0;
+};
+
+const Graphics::Face& Graphics::face() const
 {
-    metrics();
-    return m_face.font;
+    const State& s = m_state;
+    if (m_face && m_face->isOf(s))
+        return *m_face;
+    // Printed, as to a PDF file, what the font lacks comes from fonts of outlines.
+    const bool printed = m_painter && m_painter->device() && m_painter->device()->devType() == QInternal::Printer;
+    const QFont application = QGuiApplication::font();
+    // The faces asked for last on this thread, the latest first.
+    constexpr size_t kKeptFaces = 8;
+    thread_local std::vector<std::shared_ptr<const Face>> kept;
+    const auto known = std::ranges::find_if(kept, [&](const auto& face) {
+        return face->isOf(s) && face->printed == printed && face->applicationFont == application;
+    });
+    if (known != kept.end()) {
+        std::rotate(kept.begin(), known, known + 1);
+        m_face = kept.front();
+        return *m_face;
+    }
+    QFont font = Fonts::make(s.fontName, s.fontSize, s.bold, s.italic, s.underline);
+    if (printed)
+        pdf_fonts::addOutlineFallbacks(font);
+    if (s.characterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, font.pixelSize() * s.characterSpacing / 100.0);
+    static std::atomic<quint64> faces;
+    const QFontMetricsF metrics(font);
+    const auto made = std::make_shared<const Face>(Face{s.fontName, s.fontSize, s.bold, s.italic, s.underline,
+                                                        s.characterSpacing, printed, application, ++faces, font,
+                                                        metrics, std::ceil(metrics.height()), metrics.ascent()});
+    kept.insert(kept.begin(), made);
+    if (kept.size() > kKeptFaces)
+        kept.pop_back();
+    m_face = made;
+    return *m_face;
+}
+
+const QFont& Graphics::font() const
+{
+    return face().font;
 }
 
 const QFontMetricsF& Graphics::metrics() const
 {
-    const State& s = m_state;
-    Face& face = m_face;
-    if (face.metrics && face.name == s.fontName && face.size == s.fontSize && face.bold == s.bold &&
-        face.italic == s.italic && face.underline == s.underline && face.characterSpacing == s.characterSpacing)
-        return *face.metrics;
-    face = Face{s.fontName, s.fontSize, s.bold, s.italic, s.underline, s.characterSpacing, {}, {}};
-    face.font = Fonts::make(s.fontName, s.fontSize, s.bold, s.italic, s.underline);
-    // Printed, as to a PDF file, what the font lacks comes from fonts of outlines.
-    if (m_painter && m_painter->device() && m_painter->device()->devType() == QInternal::Printer)
-        pdf_fonts::addOutlineFallbacks(face.font);
-    if (s.characterSpacing != 0)
-        face.font.setLetterSpacing(QFont::AbsoluteSpacing, face.font.pixelSize() * s.characterSpacing / 100.0);
-    face.key = face.font.key();
-    face.metrics.emplace(face.font);
-    return *face.metrics;
+    return face().metrics;
 }
 
 double Graphics::advanceOf(const QString& line) const
 {
-    thread_local MeasuredWidths measured;
-    const QFontMetricsF& faceMetrics = metrics();
-    return measured.of(m_face.key, line, faceMetrics);
+    const Face& kind = face();
+    return keptLines.of(kind.serial, line, kind.metrics).width;
 }
 
 QStringList Graphics::layOut(const QString& text, double wrapWidth, bool condense) const
@@ -327,11 +423,20 @@ QStringList Graphics::layOut(const QString& text, double wrapWidth, bool condens
         if (advanceOf(paragraph) <= wrapWidth)
             lines << paragraph;
         else if (condense)
-            lines << metrics().elidedText(paragraph, Qt::ElideRight, wrapWidth);
+            lines << cutShort(paragraph, wrapWidth);
         else
             lines << wrapped(paragraph, font(), wrapWidth);
     }
     return lines;
+}
+
+QString Graphics::cutShort(const QString& paragraph, double width) const
+{
+    const Face& kind = face();
+    auto& cuts = keptLines.of(kind.serial, paragraph, kind.metrics).cuts;
+    if (const auto known = std::ranges::find(cuts, width, &std::pair<double, QString>::first); known != cuts.end())
+        return known->second;
+    return cuts.emplace_back(width, kind.metrics.elidedText(paragraph, Qt::ElideRight, width)).second;
 }
 
 void Graphics::DrawText(const QString& text, double x, double y, double wrapWidth, bool condense)
@@ -339,6 +444,34 @@ void Graphics::DrawText(const QString& text, double x, double y, double wrapWidt
     const auto lines = layOut(text, wrapWidth, condense);
     const double lineHeight = TextHeight();
     withPainter([&](QPainter& painter) {
+        // Kept glyphs are placed as the painter places those of a text on a raster device, from the same start in
+        // its fixed point; a device that keeps the characters, as a PDF file, or a turned line gets the text itself.
+        if (painter.paintEngine()->type() == QPaintEngine::Raster &&
+            painter.deviceTransform().type() <= QTransform::TxScale) {
+            const Face& kind = face();
+            const std::pair resolution(painter.device()->logicalDpiY(), painter.device()->devicePixelRatio());
+            QPointF start(std::trunc(x * 64) / 64, y);
+            for (const auto& line : lines) {
+                auto& kept = keptLines.of(kind.serial, line, kind.metrics);
+                if (kept.resolution != resolution)
+                    kept = {kept.width, std::move(kept.cuts), resolution};
+                if (++kept.draws == 2) {
+                    auto glyphs = glyphsOf(line, kind.font, painter.device());
+                    kept.drawnAsGlyphs = glyphs.has_value();
+                    kept.glyphs = glyphs.value_or(QList<QGlyphRun>());
+                }
+                if (kept.drawnAsGlyphs) {
+                    for (const QGlyphRun& run : kept.glyphs)
+                        painter.drawGlyphRun(start, run);
+                } else {
+                    painter.setFont(kind.font);
+                    painter.setLayoutDirection(Qt::LayoutDirectionAuto);
+                    painter.drawText(start, line);
+                }
+                start.ry() += lineHeight;
+            }
+            return;
+        }
         painter.setFont(font());
         // Each line reads in the direction of its own first letter, as a text field shows it: in a program laid out
         // right to left, a phone number "044 355" would otherwise read "355 044", and "Meier." ".Meier".
@@ -371,7 +504,7 @@ double Graphics::TextWidth(const QString& text) const
 
 double Graphics::TextHeight() const
 {
-    return std::ceil(metrics().height());
+    return face().height;
 }
 
 double Graphics::TextHeight(const QString& text, double wrapWidth) const
@@ -381,5 +514,5 @@ double Graphics::TextHeight(const QString& text, double wrapWidth) const
 
 double Graphics::FontAscent() const
 {
-    return metrics().ascent();
+    return face().ascent;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -130,10 +131,15 @@ private:
         std::vector<QPolygonF> clips;
     };
 
-    QFont font() const;
+    struct Face;
+    // The face of the state, kept across contexts: making a font, its key and its metrics costs more than measuring
+    // with them, and a list paints each of its cells in a context of its own.
+    const Face& face() const;
+    const QFont& font() const;
     const QFontMetricsF& metrics() const;
     double advanceOf(const QString& line) const;
     QStringList layOut(const QString& text, double wrapWidth, bool condense) const;
+    QString cutShort(const QString& paragraph, double width) const;
     void prepare(QPainter& painter) const;
     QRectF insidePen(double x, double y, double width, double height) const;
 
@@ -142,17 +148,6 @@ private:
     QRectF m_area;
     QColor m_backdrop;
     State m_state;
-    // Text is measured many times in a row in one face, and making the font and its metrics costs more than
-    // measuring: they are kept for the face last asked for.
-    struct Face {
-        QString name;
-        double size = 0;
-        bool bold = false, italic = false, underline = false;
-        int characterSpacing = 0;
-        QFont font;
-        QString key;
-        std::optional<QFontMetricsF> metrics;
-    };
-    mutable Face m_face;
+    mutable std::shared_ptr<const Face> m_face;
     std::vector<State> m_savedStates;
 };
