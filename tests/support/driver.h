@@ -83,6 +83,9 @@ public:
     static void type(const Target& target, const QString& text);
     // Such as press(Qt::Key_Escape) or press(Qt::Key_S, Qt::ControlModifier).
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    // As the bridge to a screen reader hands a key on once the reader has heard it: a copy without a time, come after
+    // the toolkit has seen Ctrl, Shift and Alt let go.
+    static void pressSentOn(Qt::Key key, Qt::KeyboardModifiers modifiers);
     static void keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     static void keyUp(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     // An input method's event for the focused widget: text being composed (shown, not yet final), and text that it

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
 #include <QWindow>
@@ -283,6 +284,21 @@ void Driver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     keyDown(key, modifiers);
     keyUp(key, modifiers);
     releaseModifiers();
+}
+
+void Driver::pressSentOn(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    settle();
+    releaseModifiers();
+    if (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier))
+        key = Qt::Key_Backtab;
+    QWidget& window = keyboardWindow();
+    activate(window);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, modifiers, 0, 0, 0, textOf(key, modifiers));
+        QCoreApplication::sendEvent(window.windowHandle(), &event);
+        settle();
+    }
 }
 
 void Driver::hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers)

@@ -5,8 +5,13 @@
 #include "platform/ui/lists/tree_view.h"
 #include "support/driver_lists.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -317,6 +322,56 @@ TEST_F(Keyboards, AKeySentOnWithoutATimeIsNeverARepeat)
     send(window->shell()->windowHandle(), QEvent::KeyPress);
     send(window->shell()->windowHandle(), QEvent::KeyRelease);
     EXPECT_EQ(log(), (Log{"down", "down"}));
+}
+
+// A screen reader hears each key first and the bridge to it sends the key on later, by when Ctrl may have been let go:
+// a handler sees the modifiers that the key was pressed with, not those the toolkit last heard of.
+TEST_F(Keyboards, AKeySentOnLaterCarriesItsOwnModifiers)
+{
+    std::vector<std::pair<bool, bool>> seen;
+    window->KeyDown.connect(
+        [&](const QString&) { return seen.emplace_back(Keyboard::ControlKey(), Keyboard::ShiftKey()), true; });
+    Driver::activate(*window->shell());
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier, Qt::KeyboardModifiers()})
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_PageDown})
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, modifiers, 0, 0, 0);
+                QCoreApplication::sendEvent(window->shell()->windowHandle(), &event);
+            }
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    using Seen = std::pair<bool, bool>;
+    EXPECT_EQ(seen, (std::vector<Seen>{
+                        {true, false}, {true, false}, {true, true}, {true, true}, {false, false}, {false, false}}));
+}
+
+// The key's own modifiers answer only while its handler asks what the key came with: "is it down now" is asked of the
+// keyboard, and a menu that the key opens, chosen from with the mouse, is carried out with what was held at the click.
+TEST_F(Keyboards, AMenuOpenedByAKeyIsCarriedOutWithTheModifiersOfItsChoice)
+{
+    const auto held = [](const char* when) {
+        return QString(when) + (Keyboard::ControlKey() ? " ctrl" : "") + (Keyboard::ShiftKey() ? " shift" : "") +
+               (Keyboard::AsyncControlKey() ? " down" : "");
+    };
+    const auto menu = makeRef<DesktopMenuItem>("Menu");
+    menu->addItem("First", "First");
+    window->AddMenuHandler("First", [&] { return note(held("chosen")), true; });
+    window->KeyDown.connect([&](const QString&) {
+        note(held("key"));
+        QTimer::singleShot(0, [] {
+            auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(shown);
+            const QPoint at = shown->actionGeometry(shown->actions().front()).center();
+            QTest::mouseClick(shown->windowHandle(), Qt::LeftButton, Qt::ShiftModifier, at);
+        });
+        menu->PopUp(10, 10);
+        note(held("after"));
+        return true;
+    });
+    Driver::activate(*window->shell());
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier, 0, 0, 0);
+    QCoreApplication::sendEvent(window->shell()->windowHandle(), &event);
+    EXPECT_EQ(log(), (Log{"key ctrl", "chosen shift", "after shift"}));
 }
 
 TEST_F(Keyboards, AHeldKeyRepeatsKeyDownButIsReleasedOnce)

@@ -177,6 +177,10 @@ TEST_F(OnAWindow, TheSearchFieldSearchesOnlyWhenConfirmedOrCancelledAndOffersRec
     press(Qt::Key_Down, Qt::AltModifier);
     EXPECT_THAT(lastMenu(), ElementsAre("Contains", "Clear", "-", "[Recent]", "b", "c"));
     EXPECT_THAT(events, ElementsAre("a", "b", "c", "", "b", "c"));
+    // Also as the bridge to a screen reader hands the key on, after Alt has been let go.
+    answerMenu("b");
+    pressSentOn(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_THAT(events, ElementsAre("a", "b", "c", "", "b", "c", "b"));
 }
 
 TEST_F(OnAWindow, TheHtmlViewerFollowsLocalLinksAndHandsOnWebLinks)

@@ -1,3 +1,4 @@
+#include "controls/containers/tab_bar.h"
 #include "controls/dialogs/notices/first_steps.h"
 #include "controls/dialogs/notices/splash_screen.h"
 #include "core/app/app.h"
@@ -235,6 +236,17 @@ TEST_F(Login, ALoginSaysWhatItDoes)
     const QString size = QLocale().toString(dataFolder().Child("database.kvadb").Length());
     EXPECT_THAT(find<DesktopTextArea>("imTADescription")->Text().toStdString(),
                 HasSubstr(("\rSize     : " + size + "Bytes\r\rLocation : \r").toStdString()));
+}
+
+// The window manager keeps Alt+Tab, so Ctrl+Tab steps through the tabs, also as the bridge to a screen reader hands it
+// on after Ctrl has been let go.
+TEST_F(Login, CtrlTabStepsThroughTheTabsAlsoWhenAScreenReaderHandsItOn)
+{
+    Main::WindowLogin->showTab(Tab::Recent);
+    pressSentOn(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Main::WindowLogin->imTabBar1->imTabsActiveIndex, int(Tab::Existing));
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Main::WindowLogin->imTabBar1->imTabsActiveIndex, int(Tab::Details));
 }
 
 TEST_F(Login, ANewDatabaseOpensAtOnceAndKeepsNothingOfTheLast)

@@ -745,6 +745,20 @@ TEST_F(MailWindow, CanBeFinishedByKeyboardAlone)
     EXPECT_TRUE(window->isClosed());
 }
 
+// While a screen reader listens, its bridge hands each key on after the reader has heard it, by when Ctrl may have
+// been let go: Ctrl+Tab still leaves the text, which keeps what was typed, and Ctrl+Page Down turns the page.
+TEST_F(MailWindow, CtrlKeysHandedOnByAScreenReaderKeepTheirCtrl)
+{
+    const auto window = open();
+    window->mailContent->SetFocus();
+    type("Dear Anna");
+    pressSentOn(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window->Focus()->Name(), "cbCopyToSender");
+    EXPECT_EQ(window->mailContent->Text(), "Dear Anna");
+    pressSentOn(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window->imPagePanel1->SelectedPanelIndex(), 1);
+}
+
 TEST_F(MailWindow, TheRecipientListShrinksToItsMinimumWithItsButtonsApart)
 {
     const auto window = open();

@@ -158,6 +158,12 @@ bool isAccessKey(const QKeyEvent& event)
            !event.text().isEmpty() && event.text().front().isPrint();
 }
 
+bool isInput(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::MouseButtonPress ||
+           type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+}
+
 bool giveToWidget(QWindow& native, QKeyEvent& event, bool isTab)
 {
     const ScopedValue tabbing(g_tabbing, isTab);
@@ -218,6 +224,8 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
 {
     if (event->type() == QEvent::ApplicationDeactivate && !QApplication::activeWindow())
         g_heldKeys.clear();
+    if (isInput(event->type()))
+        Keyboard::HeldModifiers::noteInput();
     if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !receiver->isWindowType())
         return false;
     auto& keyEvent = *static_cast<QKeyEvent*>(event);
@@ -242,6 +250,9 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
 {
     if (qobject_cast<QMenuBar*>(window.shell()->focusWidget()))
         return false;
+    // A screen reader hears each key first, and the bridge to it sends the key on only when it has answered: by then
+    // the toolkit may already have seen Ctrl let go. What the handlers ask of the modifiers is what this key came with.
+    const Keyboard::HeldModifiers asPressed(event.modifiers(), Keyboard::HeldModifiers::Covers::TheKey);
     const auto holder = window.Focus();
     const QString key = textOf(event);
     // What is typed is seen where it goes; shortcuts and Tab, which moves the focus and shows it, leave the view.
@@ -256,7 +267,7 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
     if (menus::runShortcut(window, event) || (!event.isAutoRepeat() && runQuitOfTheApplicationsMenu(event)))
         return true;
     if (const auto modifiers = menuKeyModifiers(event)) {
-        const Keyboard::HeldModifiers held(*modifiers);
+        const Keyboard::HeldModifiers held(*modifiers, Keyboard::HeldModifiers::Covers::TheKey);
         showKeyboardMenu(window);
         return true;
     }
@@ -306,7 +317,7 @@ void KeyRouter::release(const Ref<DesktopWindow>& window, const QKeyEvent& event
     // Ctrl+Tab is acted on here, and a quick hand lets go of Ctrl first.
     std::optional<Keyboard::HeldModifiers> asPressed;
     if (held.text == Keys::Tab)
-        asPressed.emplace(held.modifiers);
+        asPressed.emplace(held.modifiers, Keyboard::HeldModifiers::Covers::TheKey);
     for (const auto& control : focusChain(*window))
         control->deliver([&] { control->onKeyUp(held.text); });
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/input/key_router.h"
 
 #include <QGuiApplication>
+#include <QThread>
 
 namespace Keys {
 
@@ -23,12 +24,17 @@ namespace Keyboard {
 
 namespace {
 
-const HeldModifiers* g_held = nullptr;
+HeldModifiers* g_held = nullptr;
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
 
 } // namespace
 
-HeldModifiers::HeldModifiers(Qt::KeyboardModifiers modifiers)
-    : m_outer(std::exchange(g_held, this)), m_modifiers(modifiers)
+HeldModifiers::HeldModifiers(Qt::KeyboardModifiers modifiers, Covers covers)
+    : m_outer(std::exchange(g_held, this)), m_modifiers(modifiers), m_covers(covers), m_loopLevel(loopLevel())
 {}
 
 HeldModifiers::~HeldModifiers()
@@ -36,17 +42,29 @@ HeldModifiers::~HeldModifiers()
     g_held = m_outer;
 }
 
-LiveModifiers::LiveModifiers() : m_outer(std::exchange(g_held, nullptr)) {}
-
-LiveModifiers::~LiveModifiers()
+void HeldModifiers::noteInput()
 {
-    g_held = m_outer;
+    const int level = loopLevel();
+    for (HeldModifiers* held = g_held; held; held = held->m_outer)
+        if (held->m_covers == Covers::TheKey && held->m_loopLevel < level)
+            held->m_spent = true;
+}
+
+bool HeldModifiers::answers(bool live) const
+{
+    return m_covers == Covers::Everything || (!live && !m_spent && m_loopLevel == loopLevel());
+}
+
+LiveModifiers::LiveModifiers() : m_barrier(Qt::NoModifier)
+{
+    m_barrier.m_barrier = true;
 }
 
 Qt::KeyboardModifiers modifiers(bool live)
 {
-    if (g_held)
-        return g_held->m_modifiers;
+    for (const HeldModifiers* held = g_held; held && !held->m_barrier; held = held->m_outer)
+        if (held->answers(live))
+            return held->m_modifiers;
     return live && qGuiApp ? QGuiApplication::queryKeyboardModifiers() : QGuiApplication::keyboardModifiers();
 }
 

@@ -47,16 +47,31 @@ inline bool AsyncOptionKey()
 bool AsyncKeyDown(Qt::Key key);
 
 // Makes all of the above report `modifiers` for as long as it lives: a drop is handled after its keys were let go.
+// The hold of a key, with what the key was pressed with, covers only the forms "as of the event" while the key is
+// handled: the Async ones still tell what is down now. Once a loop of its own, such as a menu that the key opened, has
+// handled a key or a click, the hold is over: the choice made in the menu is carried out with what was held then.
 class HeldModifiers {
 public:
-    explicit HeldModifiers(Qt::KeyboardModifiers modifiers);
+    enum class Covers { Everything, TheKey };
+    explicit HeldModifiers(Qt::KeyboardModifiers modifiers, Covers covers = Covers::Everything);
     HeldModifiers(const HeldModifiers&) = delete;
     ~HeldModifiers();
 
+    // A key or a click is being handled: the holds of the keys outside the loop that handles it are over.
+    static void noteInput();
+
 private:
-    const HeldModifiers* m_outer;
+    bool answers(bool live) const;
+
+    HeldModifiers* m_outer;
     Qt::KeyboardModifiers m_modifiers;
+    Covers m_covers;
+    int m_loopLevel;
+    // Set by LiveModifiers: the holds outside stop answering here, though a loop inside still ends those of keys.
+    bool m_barrier = false;
+    bool m_spent = false;
     friend Qt::KeyboardModifiers modifiers(bool live);
+    friend class LiveModifiers;
 };
 
 // A loop of its own, such as a modal window's opened from the menu key, reads the keys pressed in it, whatever was
@@ -65,10 +80,9 @@ class LiveModifiers {
 public:
     LiveModifiers();
     LiveModifiers(const LiveModifiers&) = delete;
-    ~LiveModifiers();
 
 private:
-    const HeldModifiers* m_outer;
+    HeldModifiers m_barrier;
 };
 
 Qt::KeyboardModifiers modifiers(bool live);

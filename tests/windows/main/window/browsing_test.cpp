@@ -269,6 +269,28 @@ TEST_F(Browsing, ControlTabCountsWhenControlIsLetGoFirst)
     EXPECT_EQ(dataBox().imGetActiveModul(), imModul::event);
 }
 
+// While a screen reader listens, its bridge hands each key on after the reader has heard it, by when Ctrl may have
+// been let go: Ctrl+Tab on the record shown still switches the module, without going into the record first.
+TEST_F(Browsing, ControlTabHandedOnByAScreenReaderKeepsItsCtrl)
+{
+    open("Meier");
+    window().cvCatchKey->SetFocus();
+    std::vector<std::string> focused;
+    std::vector<std::function<void()>> disconnect;
+    for (const auto& field : window().fields("address")) {
+        auto& received = field->control().FocusReceived;
+        const auto connection =
+            received.connect([&focused, name = field->imName.toStdString()] { focused.push_back(name); });
+        disconnect.push_back([&received, connection] { received.disconnect(connection); });
+    }
+    pressSentOn(Qt::Key_Tab, Qt::ControlModifier);
+    for (const auto& each : disconnect)
+        each();
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::event);
+    EXPECT_TRUE(window().cvCatchKey->HasFocus()) << "the keys stay on the record shown";
+    EXPECT_THAT(focused, testing::IsEmpty()) << "nothing of the record took the focus on the way";
+}
+
 TEST_F(Browsing, ATabInTheDetailViewShowsThatModulesSelectedRecord)
 {
     clickTab(dataBox(), imModul::event);

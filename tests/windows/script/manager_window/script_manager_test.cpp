@@ -786,6 +786,22 @@ TEST_F(ScriptManager, TabGoesRoundEveryControlOfTheScriptPage)
     EXPECT_EQ(window->Focus()->Name(), "ErrorListbox");
 }
 
+// While a screen reader listens, its bridge hands each key on after the reader has heard it, by when Ctrl may have
+// been let go: Ctrl+Tab and Ctrl+Shift+Tab still leave the code, typing nothing, and Ctrl+Page Down turns the page.
+TEST_F(ScriptManager, CtrlKeysHandedOnByAScreenReaderKeepTheirCtrl)
+{
+    const auto window = open();
+    typeCode("a");
+    pressSentOn(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window->Focus()->Name(), "LineNumberCheckbox");
+    window->ScriptEditor->SetFocus();
+    pressSentOn(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->Focus()->Name(), "ErrorListbox");
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getText(), "a");
+    pressSentOn(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::properties);
+}
+
 // The code editor comes last in the order of the page, after the error list; who comes into it by Tab is told how to
 // get out again, and who clicks into it is not.
 TEST_F(ScriptManager, TabIntoTheCodeTellsThatCtrlTabLeavesIt)
