@@ -149,6 +149,8 @@ public:
     virtual void linkDragLeft(DragItem&, int /*action*/) {}
     virtual bool dropLink(DragItem&, int /*action*/) { return false; }
 
+    // Ctrl+Page Up and Ctrl+Page Down from a field beside the pages of a screen, as below them, turn those pages.
+    bool onKeyDown(const QString& key) override;
     // In layout mode the keyboard's menu key opens the menu of a selected field.
     Ref<DesktopControl> contextualMenuControl() const override;
     // In layout mode Undo and Redo step through the layout's history, unless the control with the focus takes them.

@@ -1,4 +1,5 @@
 // How the fields of a window react together: starting an edit, marking the window, keys and the wheel.
+#include "controls/containers/panel_box.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/date_field.h"
@@ -146,6 +147,24 @@ void ScreenWindow::connectMainWindowEvents(FieldControl& field)
             return false;
         });
     }
+}
+
+bool ScreenWindow::onKeyDown(const QString& key)
+{
+    // A field inside the pages has turned them already; one beside them turns the outermost pages of its screen.
+    const auto focus = Focus();
+    if (!focus || !Keyboard::ControlKey() || (key != Keys::PageUp && key != Keys::PageDown))
+        return DesktopWindow::onKeyDown(key);
+    const int screen = pageOf(*focus);
+    const auto outermost = [](const imPanelBox& box) {
+        const auto enclosing = box.withAncestors();
+        return std::none_of(enclosing.begin() + 1, enclosing.end(),
+                            [](const Ref<DesktopControl>& each) { return bool(each.as<imPanelBox>()); });
+    };
+    for (const auto& box : fieldsOf<imPanelBox>())
+        if (screen >= 0 && box->isShown() && pageOf(*box) == screen && outermost(*box))
+            return box->deliver([&] { return box->onKeyDown(key); });
+    return DesktopWindow::onKeyDown(key);
 }
 
 bool ScreenWindow::handleTextAreaKey(const imTextArea& area, const QString& key) const

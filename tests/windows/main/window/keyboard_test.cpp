@@ -319,6 +319,47 @@ TEST_F(KeyboardAlone, ThePageTurnedToTakesTheFocus)
     EXPECT_TRUE(hasFocus("imTA_adr_Notes"));
 }
 
+// The last page, Files, has no field that takes the focus, which goes on to "Shown as" below the pages: Ctrl+Page Down
+// and Ctrl+Page Up turn the pages from there as from a field on a page, where they did nothing.
+TEST_F(KeyboardAlone, CtrlPageDownTurnsThePagesFromTheFieldsBelowThem)
+{
+    open("Meier");
+    const auto pages = window().find<imPanelBox>("imPanelBox_adr_Pages");
+    const auto shownAs = window().find("imTF_adr_Linkbox");
+    ASSERT_TRUE(pages && shownAs);
+    const int last = pages->PagePanel1->PanelCount() - 1;
+    click("imTF_adr_LastName");
+    for (int page = 1; page <= last; ++page)
+        command(Qt::Key_PageDown);
+    ASSERT_EQ(pages->PagePanel1->SelectedPanelIndex(), last);
+    ASSERT_TRUE(shownAs->control().HasFocus());
+    command(Qt::Key_PageDown);
+    EXPECT_EQ(pages->PagePanel1->SelectedPanelIndex(), 0);
+    pages->SetPanelTab(0);
+    shownAs->control().SetFocus();
+    command(Qt::Key_PageUp);
+    EXPECT_EQ(pages->PagePanel1->SelectedPanelIndex(), last);
+
+    // From every field that takes the focus, on each page and below them.
+    int tried = 0;
+    for (const auto& field : window().fields("address")) {
+        DesktopControl& control = field->control();
+        int page = 0;
+        for (const auto& enclosing : control.withAncestors())
+            if (enclosing->Parent() == pages->PagePanel1)
+                page = enclosing->PanelIndex();
+        pages->SetPanelTab(page);
+        control.SetFocus();
+        if (!control.HasFocus())
+            continue;
+        ++tried;
+        command(Qt::Key_PageDown);
+        EXPECT_EQ(pages->PagePanel1->SelectedPanelIndex(), (page + 1) % (last + 1)) << field->imName.toStdString();
+    }
+    EXPECT_GT(tried, 10);
+    press(Qt::Key_Escape);
+}
+
 // Tab in a text area of a record shown goes on to the screen's next field; from the last one of its page, whose next
 // field lies on a page not shown, it goes on along the window's round, where it stayed in the text area for good.
 TEST_F(KeyboardAlone, TabGoesOnFromTheLastTextAreaOfAPage)
