@@ -550,6 +550,15 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
     // the index would miss: it is made anew behind the window too, and a search looks into every record until then.
     other.run("DROP TRIGGER im_trg_addresses_texts_insert");
     other.run("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Neumann', 'Nora')");
+    // Until then, at a rest of this session, the index that its triggers kept is kept as it is: it takes what they
+    // noted, and nothing else is left.
+    const QString made = "SELECT rootpage FROM sqlite_master WHERE name = 'im_search_addresses_data'";
+    const QStringList kept = rows(made);
+    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::begun);
+    ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+    EXPECT_EQ(begin(), FileTriggers::BehindTheWindow::nothingLeft);
+    EXPECT_EQ(rows(made), kept);
+    EXPECT_EQ(noted(), 0);
     ASSERT_TRUE(reopen());
     const QString named = "%n, Nor%";
     ASSERT_EQ(scanned(named).size(), 1);

@@ -74,7 +74,7 @@ QStringList FileTriggers::refresh()
     return run(plan());
 }
 
-FileTriggerPlan FileTriggers::plan() const
+FileTriggerPlan FileTriggers::plan(bool atTheLogin) const
 {
     const auto rows = m_schema.run("Error retrieving list of triggers : ",
                                    "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'");
@@ -104,7 +104,7 @@ FileTriggerPlan FileTriggers::plan() const
     // A catch-up writes without the triggers, so those that follow the others' catch-ups on a table run after them.
     TextSet caughtUpTables;
     for (const auto& [name, trigger] : wanted) {
-        if (!isKept(name, trigger) && !trigger.catchUp.isEmpty() && !trigger.followsOtherCatchUps)
+        if (atTheLogin && !isKept(name, trigger) && !trigger.catchUp.isEmpty() && !trigger.followsOtherCatchUps)
             caughtUpTables.insert(trigger.table);
     }
     const auto catchesUp = [&](const QString& name, const FileTrigger& trigger) {
@@ -190,7 +190,7 @@ QStringList FileTriggers::run(const FileTriggerPlan& plan)
 
 FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString& table)
 {
-    const FileTriggerPlan now = plan();
+    const FileTriggerPlan now = plan(false);
     const auto found = now.behindTheWindow.find(m_schema.fullName(table));
     QStringList statements;
     if (found != now.behindTheWindow.end()) {

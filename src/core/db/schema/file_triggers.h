@@ -76,8 +76,10 @@ public:
 
     // In one transaction; gives the statements that it ran. Throws DatabaseException.
     QStringList refresh();
-    // What refresh would run; reads the file only. Throws DatabaseException.
-    FileTriggerPlan plan() const;
+    // What refresh would run at the login; reads the file only. At a rest of the session no kind catches up but those
+    // left to the window, so none is followed there: a trigger of another kind that another program dropped meanwhile
+    // is made at the next login, and what follows its catch-up then. Throws DatabaseException.
+    FileTriggerPlan plan(bool atTheLogin = true) const;
     // Throws DatabaseException.
     QStringList run(const FileTriggerPlan& plan);
 
