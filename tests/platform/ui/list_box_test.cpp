@@ -735,7 +735,7 @@ protected:
         const QStringList names{
             "Abel",       "\u05E9\u05DC\u05D5\u05DD 12", "Tokyo \u6771\u4EAC", "Ünïcödé ñ affluent", "  leading",
             "trailing   "};
-        for (int row = 0; row < 12; ++row)
+        for (int row = 0; row < 20; ++row)
             list->AddRow(
                 {names[row % names.size()] + QString::number(row), QString::number(row * 37),
                  u"mid"_qs + QString::number(row), QString::number(row * 3.25, 'f', row % 3),
@@ -747,9 +747,12 @@ protected:
         list->SetRowImageAt(5, filled(30, 40, Qt::red));
         list->SetCellAlignmentAt(6, 0, DesktopListBox::Alignments::Right);
         list->SetCellAlignmentOffsetAt(7, 1, -9);
-        list->SetCellBorderColorAt(3, 1, Qt::red);
-        list->SetCellBorderColorAt(4, 1, Qt::red);
+        list->SetCellBorderColorAt(3, 3, Qt::red);
+        list->SetCellBorderColorAt(4, 3, Qt::red);
         list->SetCellBorderColorAt(8, 2, Qt::blue);
+        // A colour of their own down to the last row shown, right below the rows in the list's colour.
+        for (int row = 14; row < list->RowCount(); ++row)
+            list->SetCellBorderColorAt(row, 1, Qt::red);
         list->PaintCellBackground.connect([](Graphics& g, int row, int column) {
             if (row % 4 == 1)
                 return false;
@@ -793,9 +796,11 @@ protected:
             widget->render(&image);
             return image;
         }
+        // An empty area would paint the whole list.
         QRegion rest(widget->rect());
         const auto paint = [&](const QRegion& area) {
-            widget->render(&image, area.boundingRect().topLeft(), area);
+            if (!area.isEmpty())
+                widget->render(&image, area.boundingRect().topLeft(), area);
             rest -= area;
         };
         paint(QRect(0, 0, widget->width(), list->HeaderHeight()));

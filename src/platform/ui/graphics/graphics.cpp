@@ -235,7 +235,24 @@ void Graphics::FillRectangle(double x, double y, double width, double height)
     if (width <= 0 || height <= 0)
         return;
     const QRectF rectangle(x, y, width, height);
-    withPainter([&](QPainter& painter) { painter.fillRect(rectangle, m_state.color); });
+    // Where the part of the rectangle inside the area covers whole pixels of the device, filling that part is all that
+    // the clip leaves of filling the rectangle, smoothed or not: a list fills each of its cells so, and making the
+    // painter ready for each fill and putting it back was a tenth of what painting the list cost.
+    const QRectF part = rectangle.translated(m_area.topLeft()) & m_area;
+    const QTransform device = m_painter ? m_painter->deviceTransform() : QTransform();
+    const QRectF pixels = device.mapRect(part);
+    const auto whole = [](double value) { return value == std::floor(value); };
+    if (m_painter && m_state.clips.empty() && m_state.transform.isIdentity() && device.type() <= QTransform::TxScale &&
+        whole(pixels.left()) && whole(pixels.top()) && whole(pixels.right()) && whole(pixels.bottom())) {
+        if (!part.isEmpty()) {
+            const double opacity = m_painter->opacity();
+            m_painter->setOpacity(1 - std::clamp(m_state.transparency, 0.0, 100.0) / 100);
+            m_painter->fillRect(part, m_state.color);
+            m_painter->setOpacity(opacity);
+        }
+    } else {
+        withPainter([&](QPainter& painter) { painter.fillRect(rectangle, m_state.color); });
+    }
     if (m_state.color.alpha() == 255 && m_state.transparency == 0 && rectangle.contains(Width() / 2.0, Height() / 2.0))
         m_backdrop = m_state.color;
 }

@@ -12,6 +12,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <numeric>
+#include <tuple>
+
 namespace {
 
 constexpr int kPadding = ListView::kPadding;
@@ -57,10 +60,22 @@ void ListPainter::paint(const QRect& dirty)
     m_painter.fillRect(dirty, m_palette.base());
     const int firstRow = m_box.ScrollPosition();
     const int lastRow = firstRow + m_view.rowsPerPage();
+    // A check box lies inside a cell at least as high and as wide as the box.
+    const QTransform device = m_painter.deviceTransform();
+    const auto& edges = m_view.columnEdges();
+    const bool apart = m_box.RowHeight() >= ListView::kCheckBoxSize &&
+                       std::ranges::adjacent_find(edges, [](int left, int right) {
+                           return left < right && right - left < ListView::kCheckBoxSize;
+                       }) == edges.end();
+    if (apart && device.type() <= QTransform::TxScale && device.m11() == device.m22() &&
+        device.m11() == std::floor(device.m11()) && device.dx() == std::floor(device.dx()) &&
+        device.dy() == std::floor(device.dy()))
+        m_wholeScale = int(device.m11());
     for (int row = firstRow; row <= lastRow; ++row)
         for (int column = 0; column < m_box.ColumnCount() && !m_box.isClosed(); ++column)
             if (const QRect cell = m_view.cellRect(row, column); cell.width() > 0 && cell.intersects(dirty))
                 paintCell(row, column, cell);
+    paintDots();
     if (m_box.HasHeader())
         paintHeader();
     paintReorderGap();
@@ -187,6 +202,10 @@ void ListPainter::paintGridLines(int row, int column, const QRect& cell)
     const auto draw = [&](GridLines lines, QPoint from, QPoint along, QPoint inwards, int length) {
         if (lines < GridLines::ThinDotted)
             return;
+        if (lines == GridLines::ThinDotted && m_wholeScale > 0 && color.alpha() == 255) {
+            m_dots.push_back({from, along.y() != 0, length, color.rgba()});
+            return;
+        }
         if (lines == GridLines::ThinDotted) {
             for (int step = 0; step < length; step += 2)
                 m_painter.fillRect(QRect(from + step * along, QSize(1, 1)), color);
@@ -201,6 +220,55 @@ void ListPainter::paintGridLines(int row, int column, const QRect& cell)
     draw(m_box.m_horizontalLines, cell.bottomLeft(), {1, 0}, {0, -1}, cell.width());
     draw(m_box.m_verticalLines, cell.topRight(), {0, 1}, {-1, 0}, cell.height());
     m_painter.restore();
+}
+
+// Each cell's dots begin at its own corner, one in every second pixel; a run of cells one after the other along a
+// column or a row in one colour is drawn as one picture of their dots, in the device's pixels. The pictures of runs
+// alike are made once.
+void ListPainter::paintDots()
+{
+    if (m_dots.empty())
+        return;
+    std::ranges::stable_sort(m_dots, [](const Dots& a, const Dots& b) {
+        const auto line = [](const Dots& dots) {
+            return std::tuple(dots.down, dots.down ? dots.from.x() : dots.from.y(), dots.color);
+        };
+        return line(a) < line(b);
+    });
+    const int scale = m_wholeScale;
+    // A run by its direction, its colour and the lengths of its cells.
+    using Run = std::tuple<bool, QRgb, std::vector<int>>;
+    std::vector<std::pair<Run, QImage>> made;
+    for (auto first = m_dots.begin(); first != m_dots.end();) {
+        Run run{first->down, first->color, {first->length}};
+        auto& lengths = std::get<2>(run);
+        const QPoint along = first->down ? QPoint(0, 1) : QPoint(1, 0);
+        auto next = first + 1;
+        for (QPoint end = first->from + first->length * along;
+             next != m_dots.end() && next->down == first->down && next->color == first->color && next->from == end;
+             end += next++->length * along)
+            lengths.push_back(next->length);
+        auto known = std::ranges::find(made, run, &std::pair<Run, QImage>::first);
+        if (known == made.end()) {
+            const int total = std::accumulate(lengths.begin(), lengths.end(), 0);
+            QImage dots(first->down ? QSize(scale, total * scale) : QSize(total * scale, scale),
+                        QImage::Format_ARGB32_Premultiplied);
+            dots.fill(Qt::transparent);
+            QPainter painter(&dots);
+            int at = 0;
+            for (const int length : lengths) {
+                for (int step = 0; step < length; step += 2)
+                    painter.fillRect(QRect((at + step) * scale * along, QSize(scale, scale)),
+                                     QColor::fromRgba(first->color));
+                at += length;
+            }
+            painter.end();
+            dots.setDevicePixelRatio(scale);
+            known = made.insert(made.end(), {std::move(run), std::move(dots)});
+        }
+        m_painter.drawImage(first->from, known->second);
+        first = next;
+    }
 }
 
 void ListPainter::paintHeader()

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <vector>
+
 class DesktopListBox;
 class Graphics;
 class ListView;
@@ -23,6 +25,7 @@ private:
     void paintCheckBox(int row, int column, const QRect& area);
     void paintText(Graphics& g, int row, int column, int left);
     void paintGridLines(int row, int column, const QRect& cell);
+    void paintDots();
     void paintHeader();
     void paintHeading(int column);
     void paintReorderGap();
@@ -33,4 +36,15 @@ private:
     ListView& m_view;
     QPainter m_painter;
     QPalette m_palette;
+    // The dotted lines of the cells, drawn in runs along a column or a row once every cell is painted, where the device
+    // has whole pixels for each of the list's and nothing of a cell reaches into another (0 where they are drawn in
+    // place).
+    int m_wholeScale = 0;
+    struct Dots {
+        QPoint from;
+        bool down = false;
+        int length = 0;
+        QRgb color = 0;
+    };
+    std::vector<Dots> m_dots;
 };

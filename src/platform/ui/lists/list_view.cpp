@@ -31,6 +31,9 @@ ListView::ListView() : m_editor(std::make_unique<ListCellEditor>(*this))
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setSingleStep(kSidewaysStep);
     viewport()->setMouseTracking(true);
+    // The painter fills whatever it paints over with the list's background first, so the toolkit need not.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // The user's own scrolling, by the wheel or the scroll bar, away from the rows that End follows as they come.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
         if (m_endToCome && verticalScrollBar()->sliderPosition() != m_followedTo)
