@@ -7,6 +7,7 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_functions.h"
+#include "platform/sql/sqlite_readers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -183,6 +185,15 @@ void SQLiteDatabase::Connect()
     Close();
     m_connection = waitingAsTheWindowMay(std::make_shared<sql::Connection>(sql::Connection::Options{
         .path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs, .create = !DatabaseFile}));
+    keepReadersConnections();
+}
+
+void SQLiteDatabase::keepReadersConnections()
+{
+    if (!DatabaseFile)
+        return;
+    m_readersKeptFor = path();
+    sql::fileReads::KeptConnections::all().opened(m_readersKeptFor);
 }
 
 void SQLiteDatabase::CreateDatabase()
@@ -192,6 +203,7 @@ void SQLiteDatabase::CreateDatabase()
         sql::Connection::Options{.path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs, .create = true});
     writeHeaderIfEmpty(*created, path());
     m_connection = waitingAsTheWindowMay(std::move(created));
+    keepReadersConnections();
 }
 
 void SQLiteDatabase::Close()
@@ -199,6 +211,8 @@ void SQLiteDatabase::Close()
     awaitWorkBesideEvents();
     stopBackgroundWrites();
     sql::awaitStoppedReads();
+    if (!m_readersKeptFor.isEmpty())
+        sql::fileReads::KeptConnections::all().closed(std::exchange(m_readersKeptFor, {}));
     // The engine keeps a handle, and with it the locks of its transaction, until its last statement is gone.
     if (SQLiteDatabase::InTransaction())
         m_connection->engine().exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -172,10 +172,14 @@ private:
     // Begins a transaction with `begin` and rolls it back; false if another's lock kept it from beginning.
     bool getsLockFor(const char* begin);
     std::shared_ptr<sql::Connection> waitingAsTheWindowMay(std::shared_ptr<sql::Connection> connection);
+    // The readers of the open file may keep their connections for the next (sql::fileReads::KeptConnections), until
+    // Close.
+    void keepReadersConnections();
     void requireNoTransaction(const QString& action) const;
     Ref<RowSet> tablePragma(const QString& pragma, const QString& table);
 
     std::shared_ptr<sql::Connection> m_connection;
+    QString m_readersKeptFor; // the file, while its readers may keep their connections
     std::vector<std::weak_ptr<sql::BackgroundRead>> m_backgroundReads;
     std::vector<std::unique_ptr<sql::BackgroundWrite>> m_backgroundWrites;
     std::shared_ptr<std::atomic<bool>> m_ownWritesExpected = std::make_shared<std::atomic<bool>>(false);

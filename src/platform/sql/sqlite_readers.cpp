@@ -3,6 +3,11 @@
 #include "platform/sql/sqlite_readers.h"
 #include "platform/sql/sqlite_connection.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -99,6 +104,102 @@ Readers::Clock::time_point Readers::lastWriteTo(const QString& path) const
             return when;
     return {};
 }
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+KeptConnections& KeptConnections::all()
+{
+    // Never destroyed: a database that closes as the program ends still finds it, and the system closes the
+    // connections, which hold no lock, with the process.
+    static auto* const kept = new KeptConnections;
+    return *kept;
+}
+
+const KeptConnections::Open* KeptConnections::openOf(const QString& path) const
+{
+    const auto found = std::ranges::find(m_open, path, &Open::path);
+    return found == m_open.end() ? nullptr : &*found;
+}
+
+void KeptConnections::opened(const QString& path)
+{
+    const std::lock_guard lock(m_mutex);
+    auto found = std::ranges::find(m_open, path, &Open::path);
+    if (found == m_open.end())
+        found = m_open.insert(m_open.end(), {path, 0, 0});
+    ++found->times;
+    found->opening = ++m_openings;
+}
+
+void KeptConnections::closed(const QString& path)
+{
+    std::vector<Kept> closing;
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = std::ranges::find(m_open, path, &Open::path);
+        if (found != m_open.end()) {
+            // Those that read for another opening of the file that is still open are not kept either.
+            if (--found->times > 0)
+                found->opening = ++m_openings;
+            else
+                m_open.erase(found);
+        }
+        for (auto each = m_kept.begin(); each != m_kept.end();) {
+            if (each->path == path) {
+                closing.push_back(std::move(*each));
+                each = m_kept.erase(each);
+            } else {
+                ++each;
+            }
+        }
+    }
+}
+
+quint64 KeptConnections::opening(const QString& path) const
+{
+    const std::lock_guard lock(m_mutex);
+    const Open* open = openOf(path);
+    return open ? open->opening : 0;
+}
+
+std::optional<ReaderConnection> KeptConnections::take(const QString& path)
+{
+    for (;;) {
+        std::optional<ReaderConnection> taken;
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto last = std::ranges::find(m_kept.rbegin(), m_kept.rend(), path, &Kept::path);
+            if (last == m_kept.rend())
+                return std::nullopt;
+            taken = std::move(last->reader);
+            m_kept.erase(std::next(last).base());
+        }
+        // Closed here, outside the lock, where another file has taken the path's place.
+        if (identityOf(path) == taken->file)
+            return taken;
+    }
+}
+
+void KeptConnections::keep(const QString& path, ReaderConnection reader)
+{
+    std::optional<Kept> closing;
+    const std::lock_guard lock(m_mutex);
+    const Open* open = openOf(path);
+    if (!reader.file || !open || open->opening != reader.opening)
+        return;
+    if (std::ranges::count(m_kept, path, &Kept::path) >= kKeptPerFile) {
+        const auto first = std::ranges::find(m_kept, path, &Kept::path);
+        closing = std::move(*first);
+        m_kept.erase(first);
+    }
+    m_kept.push_back({path, std::move(reader)});
+}
+
 bool ownWriteUnderWay(const QString& path)
 {
     Readers& readers = Readers::all();

@@ -112,6 +112,70 @@ private:
     std::vector<std::pair<QString, Clock::time_point>> lastWrites;
 };
 
+// The file that a path names, told apart from another file put in its place under the same name.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const QString& path);
+
+// A reader's connection, with what it needs to be kept for the next reader of its file (KeptConnections).
+struct ReaderConnection {
+    std::unique_ptr<Connection> connection;
+    // The file it has open, where it may be kept: unknown where another took the path's place while it opened.
+    std::optional<FileIdentity> file;
+    // The opening of the file in the program that it was opened in (KeptConnections::opening).
+    quint64 opening = 0;
+};
+
+// Connections with which readers of a plain file have read to their end, kept for the next reader of the same file
+// while the program has the file open: the engine reads the schema anew on a new connection, and its first statement
+// meets an empty cache, which at a million rows cost a search a third more than on a connection that had read before.
+// One is kept only once its transaction has ended and it has unmapped the file. In the rollback journal's modes an idle
+// connection holds no lock on the file, so other programs write, replace and delete the file as before; one in the
+// write-ahead log's mode holds a lock as long as it is open, and is not kept, nor is one of an encrypted file, which
+// holds its key. Before one reads again, its path must still name the file that it has open: one renamed over it, as
+// a restore or another program's copy may be, or one deleted, drops it, and the reader opens a new connection.
+class KeptConnections {
+public:
+    static KeptConnections& all();
+
+    // The program has opened the file, or closed it: at every close the connections kept for it are closed too.
+    void opened(const QString& path);
+    void closed(const QString& path);
+
+    // The file's current opening in the program, which a connection opened now belongs to; 0 while it is not open.
+    quint64 opening(const QString& path) const;
+
+    // One kept for the file that the path still names, or none.
+    std::optional<ReaderConnection> take(const QString& path);
+
+    // For the next reader, where it may be kept, else closed. Its transaction has ended, and no statement is left.
+    void keep(const QString& path, ReaderConnection reader);
+
+private:
+    // A search may read its first page on a reader of its own, beside the one that reads every row.
+    static constexpr int kKeptPerFile = 2;
+
+    struct Open {
+        QString path;
+        int times = 0;
+        quint64 opening = 0;
+    };
+    struct Kept {
+        QString path;
+        ReaderConnection reader;
+    };
+
+    const Open* openOf(const QString& path) const;
+
+    mutable std::mutex m_mutex;
+    std::vector<Open> m_open;
+    std::vector<Kept> m_kept; // the last kept last
+    quint64 m_openings = 0;
+};
+
 // Whether a transaction of the program's has written to the file and not yet ended (OwnWriteUnderWay): the engine's
 // lock that keeps a reader out is then that transaction's, since no other connection can write beside it.
 bool ownWriteUnderWay(const QString& path);

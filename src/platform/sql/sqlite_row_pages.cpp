@@ -245,17 +245,36 @@ void endRead(Shelf& shelf, HandedOn& handedOn, const QStringList& columns)
     shelf.changed.notify_all();
 }
 
-// Opens the reader's connection, which reads the file: the program's own transaction may keep it out, as it may keep
-// out its first view (takeView): the connection, once opened, waits for that transaction's end and reads again, where
-// a new one at every try cost an encrypted file's key each time. False where the reader was stopped meanwhile.
-bool openReader(std::optional<Connection>& opened, const std::shared_ptr<Shelf>& shelved,
-                const Connection::Options& file)
+// Whether a reader's connection to the file may be kept for the next reader (KeptConnections): one of a plain file.
+bool keepsConnections(const Connection::Options& file)
 {
+    return file.key.isEmpty() && !file.forceCipherEngine && !file.path.isEmpty();
+}
+
+// Opens the reader's connection, which reads the file, or takes one kept for it: the program's own transaction may keep
+// it out, as it may keep out its first view (takeView): the connection, once opened, waits for that transaction's end
+// and reads again, where a new one at every try cost an encrypted file's key each time. False where the reader was
+// stopped meanwhile.
+bool openReader(ReaderConnection& reader, const std::shared_ptr<Shelf>& shelved, const Connection::Options& file)
+{
+    const bool keeps = keepsConnections(file);
+    if (keeps) {
+        if (auto kept = KeptConnections::all().take(file.path)) {
+            reader = std::move(*kept);
+            reader.connection->engine().busy_timeout(reader.connection->handle(), file.busyTimeoutMs);
+            return true;
+        }
+        reader.opening = KeptConnections::all().opening(file.path);
+    }
+    const auto before = keeps ? identityOf(file.path) : std::nullopt;
     Connection::Options atOnce = file;
     atOnce.busyTimeoutMs = 0;
     atOnce.readsFirstLater = true;
-    opened.emplace(atOnce);
-    Connection& connection = *opened;
+    reader.connection = std::make_unique<Connection>(atOnce);
+    // The engine has the file open: the path named it before and after, so it is the one that the connection reads.
+    if (before && identityOf(file.path) == before)
+        reader.file = before;
+    Connection& connection = *reader.connection;
     const auto waitAgain = [&] { connection.engine().busy_timeout(connection.handle(), file.busyTimeoutMs); };
     KeptOutByOwnWrite keptOut(file);
     for (;;) {
@@ -282,6 +301,29 @@ bool openReader(std::optional<Connection>& opened, const std::shared_ptr<Shelf>&
     }
 }
 
+// A reader that has read to its end keeps its connection for the next reader of the file where it may
+// (KeptConnections): it ends its transaction, and with it lets go of every lock, and unmaps the file, which the next
+// read maps again where it needs to. Else the connection is closed.
+void keepForTheNext(const Connection::Options& file, ReaderConnection& reader)
+{
+    static const std::atomic<bool> neverGivesUp = false;
+    if (!keepsConnections(file) || !reader.file)
+        return;
+    try {
+        Connection& connection = *reader.connection;
+        if (!connection.engine().get_autocommit(connection.handle()))
+            connection.run("COMMIT");
+        if (readsWriteAheadLog(connection))
+            return;
+        connection.runScript("PRAGMA mmap_size = 0");
+        // The shelf that its comparisons looked at goes with this reader.
+        collationsGiveUpWhile(connection.engine(), connection.handle(), neverGivesUp);
+    } catch (const DatabaseException&) {
+        return;
+    }
+    KeptConnections::all().keep(file.path, std::move(reader));
+}
+
 // Sets `state` of the shelf and tells the taker, where it asked to be told (BackgroundRead::CallWhenRead): once
 // every row is on the shelf, the taker need not wait for the reader to close its connection and hand back its memory.
 void tellRead(Shelf& shelf, bool Shelf::*state)
@@ -297,9 +339,9 @@ void tellRead(Shelf& shelf, bool Shelf::*state)
         tell();
 }
 
-// Given `arranged`, the rows go there, to be handed on once the connection is closed. A reader that gives way lets go
-// of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the engine,
-// and reads again once the write is done.
+// Given `arranged`, the rows go there, to be handed on once the reader has let go of the file. A reader that gives way
+// lets go of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the
+// engine, and reads again once the write is done.
 void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file, const QString& settings,
           const Query& query, ArrangedPages* arranged)
 {
@@ -309,10 +351,10 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
         handedOn.emplace();
     QStringList columns; // of the pages, for the page that says that the last rows handed on are gone
     try {
-        std::optional<Connection> opened;
-        if (!openReader(opened, shelved, file))
+        ReaderConnection reader;
+        if (!openReader(reader, shelved, file))
             return;
-        Connection& connection = *opened;
+        Connection& connection = *reader.connection;
         // A write asks the reader to give way during a sort of every row, whose part in memory the engine puts in
         // order before it sees the interruption: tens of milliseconds that the write would wait for.
         collationsGiveUpWhile(connection.engine(), connection.handle(), shelf.givingUp);
@@ -416,9 +458,10 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
             if (!gaveWay) {
                 if (handedOn)
                     endRead(shelf, *handedOn, columns);
-                // Rows put in order are handed on once the connection is closed.
+                // Rows put in order are handed on once the reader has let go of the file.
                 if (!arranged)
                     tellRead(shelf, &Shelf::rowsIn);
+                keepForTheNext(file, reader);
                 return;
             }
             connection.run("COMMIT");
@@ -471,7 +514,7 @@ public:
             if (query.arrangement)
                 arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
             read(shelf, file, settings, query, arranged ? &*arranged : nullptr);
-            // The connection is closed: the file is let go.
+            // The connection is closed, or kept without a lock: the file is let go.
             Readers::all().leave(shelf);
             if (arranged)
                 handOn(*shelf, *arranged);

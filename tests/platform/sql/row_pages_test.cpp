@@ -7,21 +7,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 ON_BOTH_ENGINES(PagesInBackground);
 
@@ -127,22 +132,35 @@ bool anyReplaces(const std::vector<Ref<RowSet>>& pages)
     return std::ranges::any_of(pages, [](const Ref<RowSet>& page) { return page->ReplacesFrom() >= 0; });
 }
 
+// What the descriptors of the process name, one for each.
+std::vector<std::string> openFiles()
+{
+    std::vector<std::string> names;
+    for (const QString& descriptor :
+         QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        std::array<char, 4096> target{};
+        const QByteArray link = QFile::encodeName("/proc/self/fd/" + descriptor);
+        if (readlink(link.constData(), target.data(), target.size() - 1) > 0)
+            names.emplace_back(target.data());
+    }
+    return names;
+}
+
 // The temporary files of the engine's that the process holds open, which are deleted as they are made, by the names
 // they had.
 std::set<std::string> openTempFiles()
 {
     std::set<std::string> names;
-    for (const QString& descriptor :
-         QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        std::array<char, 4096> target{};
-        const QByteArray link = QFile::encodeName("/proc/self/fd/" + descriptor);
-        if (readlink(link.constData(), target.data(), target.size() - 1) <= 0)
-            continue;
-        const std::string name = target.data();
+    for (const std::string& name : openFiles())
         if (name.find("/etilqs_") != std::string::npos && name.ends_with(" (deleted)"))
             names.insert(name);
-    }
     return names;
+}
+
+// How many descriptors of the process's name the file.
+int descriptorsOf(const QString& path)
+{
+    return int(std::ranges::count(openFiles(), QFile::encodeName(path).toStdString()));
 }
 
 } // namespace
@@ -418,7 +436,8 @@ TEST_P(PagesInBackground, AReaderThatBeginsAfterAStatementOfATransactionTookTheF
         const int openedBefore = sql::Connection::openedSoFar();
         const auto reading = db->SelectInBackground("SELECT name FROM " + table + " ORDER BY id");
         std::this_thread::sleep_for(std::chrono::milliseconds(1'000));
-        EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, 1);
+        // The one it opened, or none where it took one that a reader before it kept.
+        EXPECT_LE(sql::Connection::openedSoFar() - openedBefore, 1);
         EXPECT_NO_THROW(transaction.commit());
         QStringList names;
         EXPECT_NO_THROW(names = namesOf(reading->TakeRest()));
@@ -439,11 +458,13 @@ TEST_P(PagesInBackground, AReaderKeptOutAtItsOpeningByATransactionEndsWithItsRol
         const int openedBefore = sql::Connection::openedSoFar();
         auto reading = db->SelectInBackground("SELECT name FROM people ORDER BY id");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, 1);
+        // The one it opened, or none where it took one that a reader before it kept.
+        const int opened = sql::Connection::openedSoFar() - openedBefore;
+        EXPECT_LE(opened, 1);
         if (listGoes) {
             reading.reset();
             sql::awaitStoppedReads();
-            EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, 1);
+            EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, opened);
             continue;
         }
         EXPECT_TRUE(transaction.rollback());
@@ -451,8 +472,68 @@ TEST_P(PagesInBackground, AReaderKeptOutAtItsOpeningByATransactionEndsWithItsRol
         EXPECT_NO_THROW(names = namesOf(reading->TakeRest()));
         EXPECT_EQ(names.size(), 60'001);
         EXPECT_TRUE(names.filter(" undone").isEmpty());
-        EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, 1);
+        EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, opened);
     }
+}
+
+// A reader that has read to its end leaves its connection to a plain file for the next reader, which then opens none;
+// an encrypted file's readers keep none, which would hold its key. Kept between reads, the connection holds no lock:
+// another program keeps the file to itself and writes it, and the next read sees what it wrote. A file put in the
+// place of the one it has open, or the file's deletion, is not read stale, and closing the database closes it. With
+// the write-ahead log, none is kept.
+TEST_P(PagesInBackground, AReadersConnectionIsKeptForTheNextReaderOfAPlainFileAndHoldsNoLock)
+{
+    addPeople(*db, 3'000);
+    const QString path = QFileInfo(file.NativePath()).canonicalFilePath();
+    const auto firstName = [&] {
+        const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY id LIMIT 1");
+        const QStringList names = namesOf(pages->TakeRest());
+        // Until it has let go of the file.
+        dynamic_cast<sql::BackgroundRead&>(*pages).waitUntilRead();
+        return names.value(0);
+    };
+    const auto sqlite3 = [](const QString& file, const QString& script) {
+        QProcess tool;
+        tool.start("sqlite3", {"-bail", "-batch", file});
+        tool.write(script.toUtf8());
+        tool.closeWriteChannel();
+        EXPECT_TRUE(tool.waitForFinished(30'000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    };
+    // Whatever was kept before goes with the close.
+    db->Connect();
+    const int openedBefore = sql::Connection::openedSoFar();
+    EXPECT_EQ(firstName(), "Anna");
+    EXPECT_EQ(firstName(), "Anna");
+    EXPECT_EQ(sql::Connection::openedSoFar() - openedBefore, key.isEmpty() ? 1 : 2);
+    EXPECT_EQ(descriptorsOf(path), key.isEmpty() ? 2 : 1);
+    db->Close();
+    EXPECT_EQ(descriptorsOf(path), 0);
+    db->Connect();
+    if (!key.isEmpty())
+        return;
+    // With the write-ahead log a connection holds a lock on the file as long as it is open.
+    db->ExecuteSQL("PRAGMA journal_mode = WAL");
+    EXPECT_EQ(firstName(), "Anna");
+    EXPECT_EQ(descriptorsOf(path), 1);
+    db->ExecuteSQL("PRAGMA journal_mode = DELETE");
+
+    EXPECT_EQ(firstName(), "Anna");
+    const int openedOnce = sql::Connection::openedSoFar();
+    sqlite3(path, "PRAGMA busy_timeout = 0; BEGIN EXCLUSIVE; UPDATE people SET name = 'Berta' WHERE id = 1; COMMIT;");
+    EXPECT_EQ(firstName(), "Berta");
+    EXPECT_EQ(sql::Connection::openedSoFar(), openedOnce);
+
+    const QString copy = path + ".copy";
+    sqlite3(path, "VACUUM INTO " + sql::quote(copy) + ";");
+    sqlite3(copy, "UPDATE people SET name = 'Carla' WHERE id = 1;");
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_EQ(firstName(), "Carla");
+    EXPECT_EQ(sql::Connection::openedSoFar(), openedOnce + 1);
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(errorOf(firstName), SQLITE_CANTOPEN);
+    EXPECT_EQ(descriptorsOf(path + " (deleted)"), 1); // the database's own connection alone
 }
 
 // The window waits for a reader while a statement of its own transaction holds the file, which the reader cannot read
