@@ -151,10 +151,10 @@ QStringList imSQL::textOrder() const
 }
 
 // In ORDER BY a caption wins over a column of the same name, unless that is qualified.
-QString imSQL::sortClauseBesideCaptions(const std::vector<RecordField>& fields, const QString& tableName) const
+QString imSQL::sortClauseBesideCaptions(QString clause, const std::vector<RecordField>& fields,
+                                        const QString& tableName)
 {
     static const QStringList sortColumns{"LastName", "FirstName", "Title", "DateUpdated", "LastEditedBy", "id"};
-    QString clause = sortClause();
     for (const QString& column : sortColumns) {
         const auto takesItsName = [&](const RecordField& field) {
             return isListed(field) && text::same(field.Caption, column) && !text::same(field.DBFieldName, column);
@@ -168,11 +168,13 @@ QString imSQL::sortClauseBesideCaptions(const std::vector<RecordField>& fields, 
 ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString& condition) const
 {
     const QString from = "FROM " + table() + (condition.isEmpty() ? QString() : " WHERE " + condition) + " ";
-    ListQuery query{"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(fields, table()),
-                    from + sortClause(), sortClause(), textOrder()};
+    // Asked once: it reads the layout and the file's indexes.
+    const QString order = sortClause();
+    ListQuery query{"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(order, fields, table()),
+                    from + order, order, textOrder()};
     if (!condition.contains(u'?'))
         query.namedRowsSource = "FROM " + table() + " WHERE " + sql::inIdList("id") +
-                                (condition.isEmpty() ? QString() : " AND (" + condition + ")") + " " + sortClause();
+                                (condition.isEmpty() ? QString() : " AND (" + condition + ")") + " " + order;
     return query;
 }
 
@@ -235,12 +237,13 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Keyword(const QString& folderId
         return std::nullopt;
     const QString record = m_info.code + "_id";
     const QString inFolders = "key_id IN (" + folderIds + ")";
+    const QString order = sortClause();
     return ListQuery{
         "SELECT DISTINCT t.id AS id, " + captionedColumns(*fields) + "FROM " + table() + " AS t ," + folderTable() +
-            " AS k WHERE k." + record + "=t.id AND k." + inFolders + sortClauseBesideCaptions(*fields, "t"),
+            " AS k WHERE k." + record + "=t.id AND k." + inFolders + sortClauseBesideCaptions(order, *fields, "t"),
         "FROM " + table() + " WHERE id IN (SELECT " + record + " FROM " + folderTable() + " WHERE " + inFolders + ")" +
-            sortClause(),
-        sortClause(),
+            order,
+        order,
         textOrder(),
     };
 }

@@ -166,7 +166,9 @@ private:
     QString folderTable() const;
     QString sortClause() const;
     QStringList textOrder() const;
-    QString sortClauseBesideCaptions(const std::vector<RecordField>& fields, const QString& tableName) const;
+    // The sort clause, whose terms the statement's columns would take, beside captions of their names.
+    static QString sortClauseBesideCaptions(QString clause, const std::vector<RecordField>& fields,
+                                            const QString& tableName);
     // Every record for an empty condition.
     ListQuery listWhere(const std::vector<RecordField>& fields, const QString& condition) const;
     // Without `withLinks`, their links have gone before.
