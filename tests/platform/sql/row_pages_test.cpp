@@ -838,6 +838,8 @@ TEST_P(PagesInBackground, AReadOfRecordsThatGaveWayAgainBeforeItComparedWhatItHa
     for (const auto& [sql, rowOfId] : {std::pair{kSlowlySortedRecords, QString()},
                                        std::pair{idsSorted, QString("SELECT name, id FROM people WHERE id = ?")}}) {
         SCOPED_TRACE(sql.toStdString());
+        // The write finds the reader part-way, where a slow taker would else find it at its end.
+        const sql::ReaderHeldPartWay heldPartWay(2'000);
         const auto pages = db->SelectRecordsInBackground(sql, 1, rowOfId);
         Listed listed;
         addPages(listed, pages->TakeNext());
