@@ -146,10 +146,12 @@ public:
     }
     // Runs the statements in one transaction on another thread, over a connection of its own, and commits them, while
     // this one goes on: long work that the program can do without, such as an index by which a list's first rows come
-    // sooner. It gives way: what this connection writes, reads in the background or closes stops it first, and what it
-    // has done is rolled back; so does a failure, which is not reported. Its commit gives way as well, where another
-    // program's lock keeps it from the file (AnotherProgramKeepsCommitsOut): it would keep every new reader out for as
-    // long as it waited. False where the connection cannot, or not now. The file's triggers do not fire for them.
+    // sooner. It gives way: what this connection writes or closes stops it first, and what it has done is rolled back;
+    // so does a failure, which is not reported. A read of this connection's in the background reads beside it, and
+    // lets go of the file for its commit as for any commit of the program's. Its commit gives way as well, where
+    // another program's lock keeps it from the file (AnotherProgramKeepsCommitsOut): it would keep every new reader out
+    // for as long as it waited. False where the connection cannot, or not now. The file's triggers do not fire for
+    // them.
     virtual bool ExecuteInBackground(const QStringList& /*statements*/) { return false; }
     // Whether what ExecuteInBackground began is still running.
     virtual bool WritesInBackground() const { return false; }

@@ -24,7 +24,7 @@ struct WriteState {
     bool committed = false;
     bool committing = false;
     // While it commits: what the program's other statements learn of the commit.
-    OwnCommit* commit = nullptr;
+    ReadersKeptOut* commit = nullptr;
     int busyTimeoutMs = 0;
     QString path;
     // The writer's connection while a statement may run on it, so that stopping can interrupt the engine.
@@ -99,9 +99,15 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
                 run(statement);
             // A commit cannot be stopped: a write of the program's that came meanwhile would wait for all of it, which
             // for an index of a long table takes hundreds of milliseconds of writing to disk.
-            if (holdsCommit && *holdsCommit)
-                throw DatabaseException("interrupted", SQLITE_INTERRUPT);
-            auto commit = std::make_unique<OwnCommit>(file.path);
+            const auto holdCommit = [&] {
+                if (holdsCommit && *holdsCommit)
+                    throw DatabaseException("interrupted", SQLITE_INTERRUPT);
+            };
+            holdCommit();
+            // The program's readers, which read beside the work, let go of the file first, as for any commit of the
+            // program's: one that gives way at once, to read on after it, any other once it has read to its end.
+            auto commit = std::make_unique<ReadersKeptOut>(file.path);
+            holdCommit();
             {
                 const std::lock_guard lock(state.mutex);
                 state.committing = true;

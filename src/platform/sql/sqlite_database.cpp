@@ -388,8 +388,6 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
                                                std::shared_ptr<RowArrangement> arrangement, int idColumn)
 {
     admit(sql);
-    // A writer's commit would wait for the reader to let go of the file, and keep this connection from it meanwhile.
-    stopBackgroundWrites();
     // The reader scans, and needs little cache for that. The engine sorts in as much memory as the cache may take and
     // writes longer sorts to temporary files in parts, which it merges; in memory, the parts of a sort of a million
     // rows would double the program's memory while they are read. Those files are not encrypted, so the sort of an

@@ -126,11 +126,11 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<void(
 
 // Has what the login left of the file's triggers on the table to be made behind the window, as the search index of a
 // long table with its triggers, made once the list has rested as its last fill left it, and looks again after each
-// rest until it is there: a write of the program's, a read behind the window and the file's close stop that work and
-// roll it back, and it begins anew once no other work of the program's writes behind the window. Its rests go on over
-// later fills until one of them ends and begins a chain of its own, with its count at 0 (`chains` stands for the
-// last): a fill that fails, as a search that another program's lock kept from the file, begins none, and the work is
-// not left undone for it. Until then a search looks into every record.
+// rest until it is there: a write of the program's and the file's close stop that work and roll it back, and it begins
+// anew once no other work of the program's writes behind the window; a read behind the window reads beside it. Its
+// rests go on over later fills until one of them ends and begins a chain of its own, with its count at 0 (`chains`
+// stands for the last): a fill that fails, as a search that another program's lock kept from the file, begins none,
+// and the work is not left undone for it. Until then a search looks into every record.
 void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr<int>& chains, const QString& table)
 {
     // Work that every rest begins anew without ever being committed, as where the disk is full, would keep the

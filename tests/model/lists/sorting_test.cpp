@@ -586,6 +586,9 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
 // rows shown are always those of a fresh fill, and so is the whole list.
 TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFillsFirstPage)
 {
+    // No work behind the window commits between two fills here, as the search index's upkeep of the records written
+    // would, beside the fill's read: that is a write too.
+    imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
     // The largest id makes the table a long one.
     execute("DELETE FROM im_addresses");
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
@@ -1121,6 +1124,10 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
         EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
         settle();
         imDB::connection().BeforeStatement = nullptr;
+        EXPECT_TRUE(sqlite()->AwaitBackgroundWrites());
+        // The index of the kept sort waits for a rest while other work behind the window commits, as the search
+        // index's upkeep of the records written.
+        wait(150);
         EXPECT_TRUE(sqlite()->AwaitBackgroundWrites());
     };
     const auto firstPageRead = [&] {

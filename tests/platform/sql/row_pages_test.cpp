@@ -1071,8 +1071,9 @@ TEST_P(PagesInBackground, AWriteDuringASortWaitsNeitherForItsFilesToCloseNorForI
 }
 
 // Statements run in the background, such as an index being made, are committed when they end. They give way to the
-// connection that started them: its write, its read in the background or its closing stops them and rolls them back
-// rather than waiting for their lock, which here it may not wait for at all, and the file stays whole.
+// connection that started them: its write or its closing stops them and rolls them back rather than waiting for their
+// lock, which here it may not wait for at all, and the file stays whole. Its read in the background reads beside them,
+// and their commit lets the read go first, as every commit of the program's does: both end whole.
 TEST_P(PagesInBackground, AWriteInTheBackgroundCommitsOrGivesWay)
 {
     addPeople(*db, 2'000);
@@ -1105,11 +1106,6 @@ TEST_P(PagesInBackground, AWriteInTheBackgroundCommitsOrGivesWay)
     };
     const std::pair<const char*, std::function<void()>> givingWay[] = {
         {"write", [&] { db->ExecuteSQL("INSERT INTO people (name) VALUES ('after')"); }},
-        {"read",
-         [&] {
-             const qint64 people = db->SelectValue("SELECT count(*) FROM people").IntegerValue();
-             EXPECT_EQ(namesOf(db->SelectInBackground("SELECT name FROM people")->TakeRest()).size(), people);
-         }},
         {"close",
          [&] {
              db->Close();
@@ -1128,6 +1124,27 @@ TEST_P(PagesInBackground, AWriteInTheBackgroundCommitsOrGivesWay)
         EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
     }
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE name = 'after'").IntegerValue(), 1);
+
+    const qint64 people = db->SelectValue("SELECT count(*) FROM people").IntegerValue();
+    ASSERT_TRUE(
+        db->ExecuteInBackground({"CREATE TABLE pairs AS SELECT count(*) AS n FROM people a, people b, people c"}));
+    ASSERT_TRUE(writerHoldsTheLock());
+    EXPECT_EQ(namesOf(db->SelectInBackground("SELECT name FROM people")->TakeRest()).size(), people);
+    EXPECT_TRUE(db->WritesInBackground()) << "the read stopped the work";
+    db->Close();
+    db->Connect();
+    const QString byIds = "SELECT name, id FROM people ORDER BY +id";
+    for (const bool givesWay : {false, true}) {
+        SCOPED_TRACE(givesWay ? "a read of records" : "a read");
+        ASSERT_TRUE(db->ExecuteInBackground({"CREATE INDEX people_by_name_length ON people (length(name), name)"}));
+        const auto pages = givesWay ? db->SelectRecordsInBackground(byIds, 1) : db->SelectInBackground(byIds);
+        Listed listed;
+        addPages(listed, pages->TakeRest());
+        EXPECT_TRUE(listed == listedBy(*db, byIds));
+        EXPECT_TRUE(db->AwaitBackgroundWrites());
+        EXPECT_EQ(indexesNamed(*db, "people_by_name_length"), 1);
+        db->ExecuteSQL("DROP INDEX people_by_name_length");
+    }
 
     // Nor does one begin while a reader of the connection still reads: its commit would wait for the reader, which
     // waits for its pages to be taken.

@@ -86,8 +86,8 @@ public:
     enum class BehindTheWindow { nothingLeft, begun, refused };
     // Begins what the login left of the table's triggers to be made behind the window, on a connection of its own
     // (Database::ExecuteInBackground), where anything is left, and else the kinds' upkeep of the table; refused where
-    // the connection cannot now. What it runs is stopped and rolled back by the connection's writes, reads in the
-    // background and close, and only a later call begins it anew. Throws DatabaseException.
+    // the connection cannot now. What it runs is stopped and rolled back by the connection's writes and close, and
+    // only a later call begins it anew. Throws DatabaseException.
     BehindTheWindow catchUpBehindTheWindow(const QString& table);
 
     // The name of a trigger of the kind of that word, with the prefix.
