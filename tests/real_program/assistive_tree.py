@@ -34,8 +34,9 @@
                                            that runs it, which the item tells apart; exits with 1 when that does not hold
     assistive_tree.py context-menu [KEY...]
                                            presses the keys, if any, which open a context menu, which is told as a menu
-                                           that its window holds as it opens, and reads the items of the context menu
-                                           that is open as above; it closes the menu
+                                           that its window holds as it opens, then its first item that can be chosen,
+                                           and reads the items of the context menu that is open as above; it closes the
+                                           menu
     assistive_tree.py menus-told TITLE KEY the key opens the first menu of the window's bar, Right and Left go to the
                                            next and back, and Escape leaves the menus: each menu is told as the focus
                                            by its name as it opens, held by its title, then its item; nothing outside
@@ -1544,6 +1545,11 @@ def context_menu_faults(keys):
         told = focus_told([["key"] + keys], every=1500)[0]
         if not any(t[0] == pyatspi.ROLE_POPUP_MENU and t[3] >= 0 for t in told):
             faults.append(f"{' '.join(keys)} tells no menu that a window holds as it opens: {told_text(told)}")
+        # Opened by the keys, it opens on its first item that can be chosen, told after the menu, so that Return
+        # straight after chooses it.
+        elif told[-1][0] not in MENU_ITEMS:
+            faults.append(f"{' '.join(keys)} opens a menu on no item, where Return would choose nothing: "
+                          f"{told_text(told)}")
     item = stops("Down", 1)[0]
     if item is None or role(item) not in MENU_ITEMS:
         sys.exit(f"FAILED: {' '.join(keys)} opens no menu: the focus is at {describe(item) if item else 'nothing'}")

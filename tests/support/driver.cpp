@@ -213,6 +213,11 @@ QPoint Driver::lastMenuAt() const
     return m_responder->lastMenuAt;
 }
 
+std::string Driver::lastMenuHighlighted() const
+{
+    return m_responder->lastMenuHighlighted;
+}
+
 std::vector<std::string> Driver::unhandledExceptions()
 {
     return std::exchange(m_responder->exceptions, {});

@@ -131,6 +131,8 @@ public:
     std::vector<std::string> lastMenu() const;
     // Where on the screen the last pop-up or contextual menu opened: its top left corner.
     QPoint lastMenuAt() const;
+    // The text of the item of the last pop-up menu that was highlighted as it showed; empty where none was.
+    std::string lastMenuHighlighted() const;
     // The exceptions that escaped handlers since the last call, as "Class: message". An application object that is
     // made after the driver takes them for itself.
     std::vector<std::string> unhandledExceptions();

@@ -439,6 +439,33 @@ TEST_F(Keyboards, TheMenuKeysOpenTheMenuOfTheFocusedControlWhereItShows)
     EXPECT_EQ(lastMenuAt(), spot->originOnScreen() + QPoint(10, 20));
 }
 
+// A menu that the keys open highlights its first item that can be chosen as it shows, so that Return straight after
+// chooses it, as a screen reader tells it; one that the mouse opens highlights nothing until the pointer moves.
+TEST_F(Keyboards, AMenuThatTheKeysOpenHighlightsItsFirstItemThatCanBeChosen)
+{
+    const auto canvas = window->add<DesktopCanvas>({.bounds = {20, 20, 200, 100}});
+    canvas->SetAllowFocus(true);
+    canvas->ConstructContextualMenu.connect([](DesktopMenuItem& base, int, int) {
+        base.addItem("Paste")->SetEnabled(false);
+        base.addSeparator();
+        base.addItem("New …");
+        base.addItem("Rename …");
+        return true;
+    });
+    canvas->SetFocus();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        answerMenu("");
+        press(key, modifiers);
+        EXPECT_EQ(lastMenu(), (Log{"[Paste]", "-", "New …", "Rename …"}));
+        EXPECT_EQ(lastMenuHighlighted(), "New …") << "key " << int(key);
+    }
+    answerMenu("");
+    rightClick(canvas, {10, 10});
+    EXPECT_EQ(lastMenu(), (Log{"[Paste]", "-", "New …", "Rename …"}));
+    EXPECT_EQ(lastMenuHighlighted(), "") << "opened by the mouse";
+}
+
 // A list's menu comes at its current row, a tree's at its selected node, while that can be seen; else in the middle.
 TEST_F(Keyboards, TheMenuKeysOpenAListsMenuAtItsCurrentRow)
 {

@@ -213,6 +213,7 @@ void DialogResponder::answerMenu(QMenu& menu)
 {
     lastMenu.clear();
     lastMenuAt = menu.pos();
+    lastMenuHighlighted = menu.activeAction() ? textOf(*menu.activeAction()).toStdString() : std::string();
     for (const QAction* action : menu.actions()) {
         const QString text = action->isEnabled() ? textOf(*action) : '[' + textOf(*action) + ']';
         if (action->isVisible())

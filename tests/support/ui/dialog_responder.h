@@ -56,8 +56,9 @@ public:
 
     std::vector<std::string> messages;
     std::vector<std::string> lastMenu;
-    // Its top left corner on the screen.
+    // Its top left corner on the screen, and the text of the item highlighted as it showed; empty where none was.
     QPoint lastMenuAt;
+    std::string lastMenuHighlighted;
     std::vector<std::string> exceptions;
 
 protected:

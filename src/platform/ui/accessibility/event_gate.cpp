@@ -199,7 +199,8 @@ void tellHeldItem()
     pass(&focus);
 }
 
-// The menu by its name, before its first item.
+// The menu by its name, before its first item; and the item that it opened on, as one that the keys open on its first
+// item, which the toolkit told before the menu.
 void tellOpened(QMenu& menu)
 {
     g_opening = &menu;
@@ -207,6 +208,10 @@ void tellOpened(QMenu& menu)
     QTimer::singleShot(0, &menu, [] { g_opening = nullptr; });
     QAccessibleEvent focus(&menu, QAccessible::Focus);
     pass(&focus);
+    if (QAction* current = menu.activeAction()) {
+        g_held = {&menu, int(menu.actions().indexOf(current))};
+        QTimer::singleShot(kItemAfterMenuMilliseconds, &menu, tellHeldItem);
+    }
 }
 
 // A pop-up menu of its own, as a field's or a list's, that closes without a choice gives the keys back to the control

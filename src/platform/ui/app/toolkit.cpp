@@ -6,6 +6,7 @@
 #include "platform/ui/drag/drag_session.h"
 #include "platform/ui/input/key_router.h"
 #include "platform/ui/input/mouse_router.h"
+#include "platform/ui/menus/menu_view.h"
 
 #include <QDBusConnection>
 #include <QtWidgets>
@@ -112,6 +113,7 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
     translateQtDialogs(*m_application);
     m_application->installEventFilter(new MouseRouter(m_application.get()));
     m_application->installEventFilter(new KeyRouter(m_application.get()));
+    menus::watchInput(*m_application);
     drags::startReceiving();
 }
 

@@ -67,6 +67,53 @@ void fill(QMenu& view, const DesktopMenuItem& menu, const Chosen& chosen)
     }
 }
 
+// Whether the input that the program handles last came from the keys or from the mouse.
+class InputWatch : public QObject {
+public:
+    static bool keysCameLast() { return s_keysCameLast; }
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: s_keysCameLast = true; break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: s_keysCameLast = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    static inline bool s_keysCameLast = false;
+};
+
+// A menu that the keys open highlights its first item that can be chosen as it shows, as a menu of the bar does, so
+// that Return chooses it at once and a screen reader tells it as the menu's current item; without, Return would only
+// highlight it, and an item came highlighted only where the pointer happened to lie over it. One that the mouse opens
+// waits for the pointer.
+class FirstItemOnShow : public QObject {
+public:
+    static void watch(QMenu& menu) { menu.installEventFilter(new FirstItemOnShow(&menu)); }
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(receiver);
+        if (event->type() != QEvent::Show || !menu || menu->activeAction())
+            return false;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        return false;
+    }
+};
+
 } // namespace
 
 MenuBarView::MenuBarView(const Ref<DesktopMenuBar>& bar, QWidget& shell)
@@ -121,6 +168,11 @@ void MenuBarView::choose(const Ref<DesktopMenuItem>& item)
         qApp, [item, window] { menus::carryOut(*item, window); }, Qt::QueuedConnection);
 }
 
+void menus::watchInput(QApplication& application)
+{
+    application.installEventFilter(new InputWatch(&application));
+}
+
 Ref<DesktopMenuItem> menus::askForItem(const DesktopMenuItem& menu, QPoint screenPoint)
 {
     Ref<DesktopMenuItem> choice;
@@ -132,6 +184,8 @@ Ref<DesktopMenuItem> menus::askForItem(const DesktopMenuItem& menu, QPoint scree
     nameAfterItsItem(*view);
     if (!view->isEmpty()) {
         widgets::keepAbove(*view, front);
+        if (InputWatch::keysCameLast())
+            FirstItemOnShow::watch(*view);
         view->exec(screenPoint);
     }
     delete view.data();

@@ -5,6 +5,8 @@
 
 #include <QMenuBar>
 
+class QApplication;
+
 // One window's view of a bar that several windows may share.
 class MenuBarView : public QMenuBar {
 public:
@@ -27,6 +29,10 @@ private:
 };
 
 namespace menus {
+
+// Watches whether the keys or the mouse came last, for the menus that they open: installed after every other filter
+// of the application's input, so that it sees each key and click before they are handled.
+void watchInput(QApplication& application);
 
 // Shows the items of `menu` and waits. Nothing is carried out; nil if nothing was chosen.
 Ref<DesktopMenuItem> askForItem(const DesktopMenuItem& menu, QPoint screenPoint);
