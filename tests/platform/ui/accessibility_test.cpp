@@ -822,6 +822,89 @@ TEST_F(Accessibility, AFieldTellsItsCaretOnlyOnceItsFocusWasTold)
     EXPECT_TRUE(events.heard(field->widget(), QAccessible::TextCaretMoved)) << "its caret after a menu over it";
 }
 
+// A field that Tab comes to selects its text, and lets the selection go as Tab leaves it: neither is told, as the
+// caret is not, while the field has not the keys or its focus is not told yet. A reader that heard them would say
+// "Text unselected" of the field left before the next one's name, or read the text as selected before the field's
+// name. What the user selects once the field's focus was told is told.
+TEST_F(Accessibility, AFieldTellsItsSelectionOnlyWhileItsFocusIsTold)
+{
+    const auto first = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}, .text = "Zett"});
+    const auto second = window->add<DesktopTextField>({.bounds = {0, 30, 100, 22}, .text = "Anna"});
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *second));
+    HeardEvents events;
+    accessibility::installEventGate();
+    // The selections told of the field, and how many of them came before its focus.
+    struct Told {
+        int selections = 0;
+        int beforeTheFocus = 0;
+    };
+    const auto told = [&](const DesktopTextField& field) {
+        Told of;
+        bool focused = false;
+        for (const auto& one : events.take()) {
+            if (one.object != field.widget())
+                continue;
+            focused = focused || one.type == QAccessible::Focus;
+            if (one.type == QAccessible::TextSelectionChanged) {
+                ++of.selections;
+                of.beforeTheFocus += !focused;
+            }
+        }
+        return of;
+    };
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(first->HasFocus());
+    ASSERT_EQ(first->SelectedText(), "Zett");
+    EXPECT_EQ(told(*first).beforeTheFocus, 0) << "the text that Tab selected told before the field's focus";
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(second->HasFocus());
+    EXPECT_EQ(told(*first).selections, 0) << "the field left told that its text was let go";
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    events.take();
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(told(*first).selections, 1) << "the user's selection not told";
+}
+
+// A screen reader does not say that the control it is on took another name, as a help page after a link was followed
+// or the record shown after a switch of modules: the new name is told. Not where the focus comes with it, which tells
+// it, nor where the window tells the change itself once read, nor of a control without the keys.
+TEST_F(Accessibility, AControlWithTheKeysThatTakesAnotherNameTellsIt)
+{
+    const auto label = window->add<DesktopLabel>({.bounds = {0, 0, 80, 22}, .text = "Functions"});
+    const auto field = window->add<DesktopTextField>({.bounds = {90, 0, 100, 22}});
+    const auto other = window->add<DesktopTextField>({.bounds = {90, 30, 100, 22}});
+    field->SetAccessibleLabel(*label);
+    HeardEvents events;
+    accessibility::installEventGate();
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *field));
+    const auto notified = [&] {
+        settle();
+        std::vector<std::string> texts;
+        for (const auto& one : events.take())
+            if (one.type == QAccessible::ObjectShow && !one.change.empty())
+                texts.push_back(one.change);
+        return texts;
+    };
+    notified();
+    label->SetText("Lists and tables");
+    EXPECT_THAT(notified(), testing::ElementsAre("Lists and tables"));
+    other->SetAccessibleName("Before");
+    EXPECT_THAT(notified(), testing::IsEmpty()) << "a control without the keys";
+    other->SetFocus();
+    other->SetAccessibleName("After");
+    EXPECT_THAT(notified(), testing::IsEmpty()) << "the focus that comes with the name tells it";
+    field->SetFocus();
+    settle();
+    window->AnnounceOnceRead("Dates page");
+    label->SetText("Dates");
+    std::vector<std::string> told;
+    for (int wait = 0; wait < 60 && told.empty(); ++wait) {
+        QTest::qWait(50);
+        told = notified();
+    }
+    EXPECT_THAT(told, testing::ElementsAre("Dates page")) << "the window tells it itself";
+}
+
 // A pop-up menu of the field's own that closes without a choice, as by Escape, gives the keys back to the field, of
 // which the toolkit tells nothing: the field is told again, so that a reader follows its caret on; after a choice,
 // what the choice does tells where the keys are.

@@ -112,6 +112,14 @@ void announceOnceRead(QWidget* window, const QString& text)
     notification->look->start();
 }
 
+bool announcementWaits(const QWidget* control)
+{
+    for (const QObject* child : control->window()->children())
+        if (const auto* kept = dynamic_cast<const Notification*>(child))
+            return !kept->waiting.isEmpty();
+    return false;
+}
+
 QAccessibleInterface* makeAnnouncementReader(QWidget* widget)
 {
     return dynamic_cast<Notification*>(widget) ? new NotificationReader(widget) : nullptr;

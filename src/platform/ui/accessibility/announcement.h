@@ -17,6 +17,8 @@ void announce(QWidget* window, const QString& text, int delay = 0);
 // that has just opened, or of a page built as it is first shown, during which a reader drops what it is told. Of two
 // such texts of a window waiting at once, only the later is told.
 void announceOnceRead(QWidget* window, const QString& text);
+// Whether a text of the control's window waits to be told once read.
+bool announcementWaits(const QWidget* control);
 // The interface of a window's notification; null for any other widget.
 QAccessibleInterface* makeAnnouncementReader(QWidget* widget);
 

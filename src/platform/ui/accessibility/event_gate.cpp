@@ -1,5 +1,6 @@
 #include "platform/ui/accessibility/event_gate.h"
 
+#include "platform/ui/accessibility/announcement.h"
 #include "platform/ui/accessibility/text_accessible.h"
 
 #include <QAbstractItemView>
@@ -52,6 +53,10 @@ HeldItem g_held;
 struct Told {
     QPointer<QObject> focus;
     QPointer<QWidget> keys;
+    int child = -1;
+    // Counts the foci told, and whether one was told in this turn of the event loop.
+    quint64 count = 0;
+    bool thisTurn = false;
 };
 Told g_told;
 
@@ -159,8 +164,13 @@ protected:
 void pass(QAccessibleEvent* event)
 {
     g_recent.add();
-    if (event->type() == QAccessible::Focus)
-        g_told = {event->object(), QApplication::focusWidget()};
+    if (event->type() == QAccessible::Focus) {
+        g_told = {event->object(), QApplication::focusWidget(), event->child(), g_told.count + 1, true};
+        QTimer::singleShot(0, qApp, [count = g_told.count] {
+            if (g_told.count == count)
+                g_told.thisTurn = false;
+        });
+    }
     if (g_next)
         return g_next(event);
     // With no handler installed the toolkit hands the event to its bridge.
@@ -302,6 +312,26 @@ void tellWhereTheKeysAre()
     }
 }
 
+// A control that has the keys and takes another name, as the page that a link shows or the module that a key switches
+// to, says nothing of it to a screen reader, which does not tell a new name of what it is on (the toolkit's bridge
+// sends it the control in place of the name): the new name is told after the events of this turn. Not where the
+// focus comes to it in the same turn, which tells the new name itself, nor where the window tells of the change
+// itself once it has been read, as a page that a key turns to.
+void tellRenamedFocus(const QAccessibleEvent& event)
+{
+    auto* control = qobject_cast<QWidget*>(event.object());
+    if (!control || event.child() >= 0 || control != QApplication::focusWidget() || control != g_told.focus ||
+        g_told.child >= 0 || g_told.thisTurn || !control->isActiveWindow())
+        return;
+    QTimer::singleShot(0, control, [control, count = g_told.count] {
+        if (g_told.count != count || control != QApplication::focusWidget() ||
+            accessibility::announcementWaits(control))
+            return;
+        if (QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control))
+            accessibility::announce(control, reader->text(QAccessible::Name));
+    });
+}
+
 // A reference to a node on the tools' bus: the bridge's name there and the node's path.
 QVariant reference(const QDBusConnection& bus, const QString& path)
 {
@@ -341,7 +371,9 @@ QWidget* keysOf(const QWidget& field)
 // screen reader with a long queue reads that event only once the field has taken the keys: it takes the caret for
 // the news of the focus, says only the text at it, and when the focus itself comes, has nothing left to say. So the
 // caret of a field is told only while the field has the keys and a focus was told with the keys there, not between
-// the field taking the keys and its focus being told.
+// the field taking the keys and its focus being told. Its selection likewise: a field that Tab leaves lets its
+// selection go once the keys have gone on, which a reader would tell as "Text unselected" before the next field's
+// name, and one that Tab comes to selects its text before its focus is told, which the focus tells anyway.
 bool caretIsTold(const QAccessibleEvent& event)
 {
     const auto* field = qobject_cast<const QWidget*>(event.object());
@@ -376,8 +408,13 @@ void gate(QAccessibleEvent* event)
         return;
     }
     case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
         if (caretIsTold(*event))
             pass(event);
+        return;
+    case QAccessible::NameChanged:
+        pass(event);
+        tellRenamedFocus(*event);
         return;
     case QAccessible::TextUpdated:
         if (!accessibility::tellPaintedTextChange(*static_cast<QAccessibleTextUpdateEvent*>(event)))

@@ -9,7 +9,10 @@
 //   the window's field each time the keys go from one menu of the bar to the next, and tells the tools so, though the
 //   keys stay in the menus; and once the menus let the keys go, where they are is told;
 // - a field that paints another text in place of its own, as an amount, tells the tools of that text as it changes;
-// - a caret that moves in a field without the keys, or before the field's focus is told, is not told;
+// - a caret that moves, or a selection that changes, in a field without the keys, or before the field's focus is
+//   told, is not told;
+// - a control with the keys that takes another name tells the new name, which a screen reader does not say of what
+//   it is on;
 // - an item that opens or closes, a folder of a tree or a combo box's list, is told so on the bus, which the bridge in
 //   this toolkit leaves out of the changes of state that it tells.
 // It also keeps the times of the events that it passed lately and of the questions that the tools asked.
