@@ -7,6 +7,7 @@
 #include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
+#include "support/driver_lists.h"
 #include "support/ui/accessibility_events.h"
 
 #include <QAccessible>
@@ -999,6 +1000,30 @@ TEST_F(Accessibility, AKeyOnTheRowAlreadySelectedTellsIt)
             << "key " << int(key);
         EXPECT_EQ(list->SelectedRowIndex(), 0);
     }
+}
+
+// A list whose only selected row is let go, as by a Ctrl+click, has the focus itself, as when it takes it without a
+// row: the key that selects the row again moves the focus to it, which a reader then tells, where it heard the focus
+// told again on the row it took for the focus and said nothing, though the row came selected.
+TEST_F(Accessibility, ARowSelectedAgainAfterTheListHadNoneTakesTheFocusAgain)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 200}});
+    list->SetColumnCount(2);
+    list->AddRow({"Zett", "Anna"});
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    list->SetSelectedRowIndex(0);
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *list));
+    QAccessibleInterface* table = readerOf(*list);
+    const int cell = table->indexOfChild(table->tableInterface()->cellAt(0, 0));
+    ASSERT_EQ(table->focusChild(), table->tableInterface()->cellAt(0, 0));
+    HeardEvents events;
+    lists::clickCell(list, 0, -1, Qt::ControlModifier);
+    EXPECT_EQ(list->SelectedRowIndex(), -1);
+    EXPECT_TRUE(heardInOrder(events.take(), {{list->widget(), QAccessible::Focus, -1}})) << "the list without a row";
+    EXPECT_FALSE(table->tableInterface()->cellAt(0, 0)->state().focused);
+    press(Qt::Key_Down);
+    EXPECT_EQ(list->SelectedRowIndex(), 0);
+    EXPECT_TRUE(heardInOrder(events.take(), {{list->widget(), QAccessible::Focus, cell}})) << "the row selected again";
 }
 
 // The row that letters typed while the rows come hold selected ahead of the rows before it is none of the rows that the

@@ -212,7 +212,7 @@ int qtRole(AccessibleRole role)
 int listFocusRow(const DesktopListBox& box)
 {
     const int current = box.currentRow();
-    return current >= 0 ? current : box.SelectedRowIndex();
+    return current >= 0 && box.RowSelectedAt(current) ? current : box.SelectedRowIndex();
 }
 
 int listCellChild(const DesktopListBox& box, int row, int column)

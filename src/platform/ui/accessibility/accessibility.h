@@ -33,8 +33,9 @@ void install();
 bool listening();
 // Qt's role for ours.
 int qtRole(AccessibleRole role);
-// The row of a list that the tools read as having the focus while the list has it: the current row, or where the keys
-// have made none current yet, the row selected, as the first hit of a search that the list shows.
+// The row of a list that the tools read as having the focus while the list has it: the current row while it is
+// selected, or else the row selected, as the first hit of a search that the list shows; none while no row is, when
+// the list itself has the focus.
 int listFocusRow(const DesktopListBox& box);
 // The child of a list that is a cell, or for -1 the cell of the row that the row's focus goes to; -1 where there is
 // none, and while no tool listens.

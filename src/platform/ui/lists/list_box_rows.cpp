@@ -627,6 +627,13 @@ void DesktopListBox::selectionChanged()
         if (m_toldSelectedRow != row && !RowSelectedAt(m_toldSelectedRow))
             if (const int before = accessibility::listCellChild(*this, m_toldSelectedRow); before >= 0)
                 announceAccessibly(AccessibleChange::Selection, before);
+        // With no row selected any more, as after a Ctrl+click on the only one, the list itself has the focus, as
+        // when it takes it without a row: a reader that went on taking the row for the focus would hear nothing of it
+        // when a key selects it again.
+        if (row < 0) {
+            announceAccessibly(AccessibleChange::Focus);
+            m_toldSelectedRow = -1;
+        }
         tellSelectedRow(row);
     }
     onSelectionChanged();
