@@ -17,33 +17,40 @@ Database* fileOfOwnOrders()
     return connection.ReadsInBackground() && !connection.ListCollation().isEmpty() ? &connection : nullptr;
 }
 
-bool makeIndexesInLanguageOrder(Database& connection, const imDB::Schema& schema, const QString& table)
+namespace {
+
+IndexWork begin(Database& connection, const QStringList& statements)
 {
-    const QStringList statements = schema.orderedIndexesToMake(table);
-    if (!statements.isEmpty())
-        connection.ExecuteInBackground(statements);
-    return !statements.isEmpty();
+    if (statements.isEmpty())
+        return IndexWork::none;
+    return connection.ExecuteInBackground(statements) ? IndexWork::begun : IndexWork::refused;
 }
 
-void keepIndexesOfList(Database& connection, const QString& table, const QString& term, const QString& order)
+} // namespace
+
+IndexWork makeIndexesInLanguageOrder(Database& connection, const imDB::Schema& schema, const QString& table)
+{
+    return begin(connection, schema.orderedIndexesToMake(table));
+}
+
+IndexWork keepIndexesOfList(Database& connection, const QString& table, const QString& term, const QString& order)
 {
     try {
         const imDB::Schema schema(connection, imDB::prefix());
-        if (makeIndexesInLanguageOrder(connection, schema, table))
-            return;
+        if (const IndexWork ordered = makeIndexesInLanguageOrder(connection, schema, table); ordered != IndexWork::none)
+            return ordered;
         if (!mayBeLong(connection, schema.fullName(table)))
-            return;
+            return IndexWork::none;
         const bool needed =
             !term.isEmpty() && connection.SortsEveryRow("SELECT id FROM " + schema.quotedName(table) + " WHERE " +
                                                         imDB::Schema::kInOrderCondition + completeOrder(order) +
                                                         QString(" LIMIT %1").arg(kFirstPageRows));
-        const QStringList changes = schema.keptIndexChanges(table, term, needed);
-        if (!changes.isEmpty())
-            connection.ExecuteInBackground(changes);
+        return begin(connection, schema.keptIndexChanges(table, term, needed));
     } catch (const DatabaseException& error) {
         // The list is whole without it.
         im::logError("[imUI_ToSQL.FillListRows] The indexes of the list's order are left as they are: " +
                      error.Message);
+        return IndexWork::none;
     }
 }
 

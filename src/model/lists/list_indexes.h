@@ -15,9 +15,17 @@ namespace lists {
 // orders (Database::ListCollation), which the indexes of those orders use; else null.
 Database* fileOfOwnOrders();
 
-// Starts making the table's missing indexes in the order of the user's language behind the window; whether it lacks
-// any.
-bool makeIndexesInLanguageOrder(Database& connection, const imDB::Schema& schema, const QString& table);
+// What a look for the indexes of a list's orders left behind the window.
+enum class IndexWork {
+    none,
+    begun,
+    // The connection took no work now, as while a read of its own is still reading or a record is edited: to be asked
+    // again after the next rest.
+    refused,
+};
+
+// Starts making the table's missing indexes in the order of the user's language behind the window.
+IndexWork makeIndexesInLanguageOrder(Database& connection, const imDB::Schema& schema, const QString& table);
 
 // Where a long list's kept sort is one that no index gives, an index in that order is made once every row has come,
 // on a connection of its own, so that the window does not wait for it (it takes seconds at a million rows): the fills
@@ -25,8 +33,9 @@ bool makeIndexesInLanguageOrder(Database& connection, const imDB::Schema& schema
 // kept in no such order any more. `term` is the engine's order of the kept column, `order` the whole of the list's.
 // The index in the order of the user's language that the login left to be made for a long table is made the same way,
 // and first: whether the kept sort needs one of its own depends on it, and is seen after a later fill.
-// It comes some seconds after the list's last row, by which time the database may have been closed.
-void keepIndexesOfList(Database& connection, const QString& table, const QString& term, const QString& order);
+// It comes some seconds after the list's last row, by which time the database may have been closed. Refused, it is
+// asked for again after the next rest.
+IndexWork keepIndexesOfList(Database& connection, const QString& table, const QString& term, const QString& order);
 
 // The ORDER BY term of a kept sort by `term`, the engine's order of the kept column: that of the keys of its index,
 // where the file has one whose keys are up to date (imDB::Schema::keyedKeptOrder), else `term`.

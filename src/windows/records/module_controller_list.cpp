@@ -94,8 +94,9 @@ constexpr int kLeastRestMs = 50;
 // window: the window would stand in that statement unpainted as long, for an index that nobody asked for. So the rest
 // begins again while such a commit is under way. It does too while another program holds the file as it would keep
 // that work's commit out (Database::AnotherProgramKeepsCommitsOut): begun meanwhile, the work would be given up, and
-// with it all that it had done; it begins once that program has let go.
-void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<void(Database&)> see,
+// with it all that it had done; it begins once that program has let go. Where `see` answers that the connection
+// refused its work, as while a read of the connection's own was still reading, it is run again after the next rest.
+void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<lists::IndexWork(Database&)> see,
                     int rest = imUI_ToSQL::KeptSortIndexDelayMs, bool followsLaterFills = false)
 {
     callLater(rest, [fill, was, see = std::move(see), followsLaterFills]() mutable {
@@ -120,7 +121,8 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<void(
             afterListRests(fill, was, std::move(see), again, followsLaterFills);
             return;
         }
-        see(*file);
+        if (see(*file) == lists::IndexWork::refused)
+            afterListRests(fill, was, std::move(see), again, followsLaterFills);
     });
 }
 
@@ -155,7 +157,12 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
             if (!now)
                 return;
             afterListRests(
-                fill, *now, [chain = *this](Database& file) mutable { chain.look(file); },
+                fill, *now,
+                [chain = *this](Database& file) mutable {
+                    // The chain rests again on its own.
+                    chain.look(file);
+                    return lists::IndexWork::none;
+                },
                 std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs), true);
         }
 
@@ -189,11 +196,12 @@ void imUI_ToSQL::keepIndexesWhenIdle()
 {
     afterListRests(m_fill, *m_fill, [table = info().table](Database& file) {
         try {
-            lists::makeIndexesInLanguageOrder(file, imDB::Schema(file, imDB::prefix()), table);
+            return lists::makeIndexesInLanguageOrder(file, imDB::Schema(file, imDB::prefix()), table);
         } catch (const DatabaseException& error) {
             // The lists read in that order without them.
             im::logError("[imUI_ToSQL.keepIndexesWhenIdle] The indexes in the language's order are left as they are: " +
                          error.Message);
+            return lists::IndexWork::none;
         }
     });
     catchUpTriggersWhenIdle(m_fill, m_triggersCatchUp, info().table);
@@ -326,7 +334,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         if (!current)
             return;
         afterListRests(fill, *current, [table, keptTerm, kept](Database& file) {
-            lists::keepIndexesOfList(file, table, keptTerm, kept);
+            return lists::keepIndexesOfList(file, table, keptTerm, kept);
         });
         catchUpTriggersWhenIdle(fill, chains, table);
     };

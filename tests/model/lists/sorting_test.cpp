@@ -1,6 +1,7 @@
 #include "core/app/app.h"
 #include "core/db/backend.h"
 #include "core/db/schema/file_triggers.h"
+#include "core/db/schema/schema.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -94,6 +95,20 @@ protected:
         imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
         restart();
         return ScopeExit([rows] { imDB::FileTriggers::LongTableRows = rows; });
+    }
+    // Shows a long table of 300 events, their fees counting up to `fees` over and over, and answers the list's column
+    // of the fee.
+    int showLongEventsByFee(int fees)
+    {
+        execute(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                        "INSERT INTO im_events (id, Title, Fee) SELECT CASE i WHEN 300 THEN 30000 ELSE i END, "
+                        "'Course', i % %1 FROM n")
+                    .arg(fees));
+        showModule(imModul::event);
+        for (const RecordField& field : records::listFields("event"))
+            if (field.DBFieldName == "Fee")
+                return field.ListColumnIdx;
+        return -1;
     }
     static qint64 searchTriggers() { return count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"); }
     // Searches for "zug", finds the one address, and tells whether the search asked the index.
@@ -1130,13 +1145,21 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
         wait(150);
         EXPECT_TRUE(sqlite()->AwaitBackgroundWrites());
     };
+    // The index is asked for after a rest, and again after the next where the connection refused it then, as while a
+    // read of its own was still reading: what it is once the work behind the window has made it so.
+    const auto keptIndexesOnce = [&](const std::function<bool(const QStringList&)>& made) {
+        EXPECT_TRUE(waitUntil([&] { return sqlite()->AwaitBackgroundWrites() && made(keptIndexes()); }, 20000));
+        return keptIndexes();
+    };
+    const auto none = [](const QStringList& made) { return made.isEmpty(); };
     const auto firstPageRead = [&] {
         const auto read = std::ranges::find_if(statements, [](const QString& sql) {
             return sql.startsWith("SELECT ") && sql.endsWith(" LIMIT 200") && !sql.contains("SELECT id FROM");
         });
         return read == statements.end() ? QString() : *read;
     };
-    const auto checkColumn = [&](int column) {
+    // `before`, the index that another column's sort got.
+    const auto checkColumn = [&](int column, const QStringList& before) {
         for (const bool descending : {false, true}) {
             SCOPED_TRACE(testing::Message() << "column " << column << (descending ? " descending" : ""));
             imDB::SUPRT->MainListSortSettings.clear();
@@ -1148,7 +1171,8 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
             ASSERT_EQ(list()->RowCount(), 900);
 
             listAllAndBuild();
-            const QStringList made = keptIndexes();
+            const QStringList made =
+                keptIndexesOnce([&](const QStringList& kept) { return kept.size() == 1 && kept != before; });
             ASSERT_EQ(made.size(), 1);
             listAllAndBuild();
             const QString read = firstPageRead();
@@ -1173,20 +1197,20 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
         }
     };
     const auto checkEngine = [&] {
-        checkColumn(fee);
+        checkColumn(fee, {});
         const QStringList byFee = keptIndexes();
         // Another column takes the table's one index; a column that an index gives, and a forgotten sort, none.
-        checkColumn(places);
+        checkColumn(places, byFee);
         EXPECT_THAT(keptIndexes(), ElementsAre(Not(byFee[0])));
         lists::clickHeader(list(), title);
         listAllAndBuild();
-        EXPECT_THAT(keptIndexes(), IsEmpty());
+        EXPECT_THAT(keptIndexesOnce(none), IsEmpty());
         lists::clickHeader(list(), fee);
         listAllAndBuild();
-        ASSERT_EQ(keptIndexes(), byFee);
+        ASSERT_EQ(keptIndexesOnce([&](const QStringList& made) { return made == byFee; }), byFee);
         imDB::SUPRT->MainListSortSettings.clear();
         listAllAndBuild();
-        EXPECT_THAT(keptIndexes(), IsEmpty());
+        EXPECT_THAT(keptIndexesOnce(none), IsEmpty());
     };
     {
         SCOPED_TRACE("plain");
@@ -1197,6 +1221,40 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
         sqlite()->Encrypt("a key");
         checkEngine();
     }
+    messages();
+}
+
+// An index of a kept sort that the file's connection refused to begin behind the window, as while a record is edited
+// or a read of its own is still reading, is asked for again after the next rest, where the list was left without it
+// until the next fill.
+TEST_F(Sorting, AKeptSortsIndexThatWasRefusedIsAskedForAgainAfterTheNextRest)
+{
+    const int fee = showLongEventsByFee(7);
+    ASSERT_GE(fee, 0);
+    const auto keptIndexes = [] {
+        return count("sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_events_kept_%'");
+    };
+    auto& sqlite = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const ScopeExit editEnds([&] { sqlite.ExpectOwnWrites(false); });
+    sqlite.ExpectOwnWrites(true);
+    listAll();
+    lists::clickHeader(list(), fee);
+    listAll();
+    ASSERT_TRUE(allIn());
+    // The look for the index once the list has rested, which the connection then refuses.
+    int looks = 0;
+    sqlite.BeforeStatement = [&](const QString& sql) {
+        looks += sql.startsWith("EXPLAIN QUERY PLAN SELECT id FROM") && sql.contains(imDB::Schema::kInOrderCondition);
+    };
+    recording = true;
+    ASSERT_TRUE(waitUntil([&] { return looks >= 2; }));
+    EXPECT_EQ(keptIndexes(), 0);
+    EXPECT_FALSE(sqlite.WritesInBackground());
+
+    sqlite.ExpectOwnWrites(false);
+    EXPECT_TRUE(waitUntil([&] { return keptIndexes() == 1 || !sqlite.AwaitBackgroundWrites(); }));
+    EXPECT_TRUE(sqlite.AwaitBackgroundWrites());
+    EXPECT_EQ(keptIndexes(), 1);
     messages();
 }
 
@@ -1362,14 +1420,7 @@ TEST_F(Sorting, AFillAskedForWhileAnIndexMadeBehindTheWindowCommitsWaitsWithNoth
 // The index of a kept sort is planned some time after the list's last row; a database closed meanwhile is left alone.
 TEST_F(Sorting, TheIndexOfAKeptSortIsNotPlannedOnceTheDatabaseIsClosed)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-            "INSERT INTO im_events (id, Title, Fee) SELECT CASE i WHEN 300 THEN 30000 ELSE i END, 'Course', i % 13 "
-            "FROM n");
-    showModule(imModul::event);
-    int fee = -1;
-    for (const RecordField& field : records::listFields("event"))
-        if (field.DBFieldName == "Fee")
-            fee = field.ListColumnIdx;
+    const int fee = showLongEventsByFee(13);
     ASSERT_GE(fee, 0);
     listAll();
     lists::clickHeader(list(), fee);
