@@ -36,6 +36,7 @@
 #include "windows/link/link_window.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
+#include "windows/records/module_controller.h"
 #include "windows/shell/boxes/box.h"
 #include "windows/shell/boxes/data/layout_guides.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
@@ -1190,6 +1191,12 @@ TEST_F(LayoutMode, ALayoutWithAFieldOutsideAnyContainerIsStillEditedButNotSaved)
 
 TEST_F(LayoutMode, ASaveThatFailsAtAnyStatementKeepsTheStoredLayoutAndLayoutMode)
 {
+    // The work that a list's rest begins reads on the window's connection too, between the events of the menu that
+    // saves: it would take the failure counted for the save, which then goes through. The lists rest longer than the
+    // test lasts from the login on.
+    const int rest = std::exchange(imUI_ToSQL::KeptSortIndexDelayMs, 3'600'000);
+    const auto restRestored = qScopeGuard([rest] { imUI_ToSQL::KeptSortIndexDelayMs = rest; });
+    restart();
     enter();
     ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
     settleHistory();
