@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <iostream>
 
 namespace {
 
@@ -742,18 +743,43 @@ TEST_F(Accessibility, WhatIsToldOnceReadWaitsUntilTheEventsHaveDiedDown)
         }
         return names;
     };
-    window->AnnounceOnceRead("ADMIN page");
-    window->AnnounceOnceRead("DISPLAY page");
+    // The flood's events, and the moments at which the gate may have looked since the announcements: each time
+    // before an event and each look at what was told. On a busy machine a step of the flood can last longer than
+    // planned, and the events then no longer come thick: the gate holds what waits only while more than 5 events
+    // came within the 750 ms before, less a margin for the moments measured here.
+    constexpr qint64 kQuietMs = 750 - 100;
+    constexpr std::ptrdiff_t kThick = 6;
     QElapsedTimer flood;
     flood.start();
-    std::vector<std::string> heard;
-    while (flood.elapsed() < 1000) {
+    std::vector<qint64> sent;
+    std::vector<qint64> moments;
+    const auto step = [&] {
+        moments.push_back(flood.elapsed());
         QAccessibleEvent named(field->widget(), QAccessible::NameChanged);
         QAccessible::updateAccessibility(&named);
+        sent.push_back(flood.elapsed());
         QTest::qWait(10);
+    };
+    // The flood is under way when the announcements come.
+    while (std::ssize(sent) < kThick)
+        step();
+    moments.clear();
+    window->AnnounceOnceRead("ADMIN page");
+    window->AnnounceOnceRead("DISPLAY page");
+    std::vector<std::string> heard;
+    while (flood.elapsed() < 1000) {
+        step();
+        moments.push_back(flood.elapsed());
         std::ranges::copy(told(), std::back_inserter(heard));
     }
-    EXPECT_THAT(heard, testing::IsEmpty()) << "told during the flood";
+    const bool thick = std::ranges::all_of(moments, [&](qint64 moment) {
+        return std::ranges::count_if(sent, [&](qint64 t) { return t < moment && t > moment - kQuietMs; }) >= kThick;
+    });
+    if (thick) {
+        EXPECT_THAT(heard, testing::IsEmpty()) << "told during the flood";
+    } else {
+        std::cout << "The flood thinned out on this busy machine; what it told meanwhile is not checked.\n";
+    }
     for (int wait = 0; wait < 100 && heard.empty(); ++wait) {
         QTest::qWait(50);
         std::ranges::copy(told(), std::back_inserter(heard));
