@@ -37,6 +37,8 @@ windows() {
 
 fail() {
     printf 'FAILED: %s\nWindows: %s\n' "$1" "$(windows)" >&2
+    # What a script found wrong before, as a reader that could not reach the program, may tell why.
+    if declare -p faults &>/dev/null; then printf '%s\n' "${faults[@]}" >&2; fi
     cat "$scratch/output" >&2
     exit 1
 }
