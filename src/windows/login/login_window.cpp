@@ -301,9 +301,10 @@ bool WindowLoginClass::onKeyDown(const QString& key)
         imDoDBConnect();
     else if (key == Keys::Escape)
         App().imQuit();
-    else if (stepsTabs)
+    else if (stepsTabs) {
         showTab(activeTab() == Tab::Details ? Tab::Recent : Tab(int(activeTab()) + 1));
-    else
+        imTabBar1->announceTurnedPage();
+    } else
         return false;
     return true;
 }

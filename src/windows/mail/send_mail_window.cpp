@@ -331,10 +331,12 @@ bool WindowSendMailClass::onKeyDown(const QString& key)
     // The tab bar takes no focus, so Ctrl+Page Up and Page Down turn the pages.
     if (Keyboard::ControlKey() && (key == Keys::PageUp || key == Keys::PageDown)) {
         const int page = key == Keys::PageDown ? 1 : 0;
-        if (imTabBar1)
+        if (imTabBar1) {
             imTabBar1->imSetPage(page);
-        else
+            imTabBar1->announceTurnedPage();
+        } else {
             imPagePanel1->SetSelectedPanelIndex(page);
+        }
         return true;
     }
     return DesktopWindow::onKeyDown(key);

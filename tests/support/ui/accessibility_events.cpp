@@ -2,6 +2,7 @@
 
 #include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/controls/control.h"
+#include "support/driver.h"
 
 #include <QMetaEnum>
 #include <QSet>
@@ -156,6 +157,20 @@ void PrintTo(const HeardEvents::Heard& heard, std::ostream* out)
 std::vector<HeardEvents::Heard> HeardEvents::take()
 {
     return std::exchange(heardEvents(), {});
+}
+
+std::vector<std::string> HeardEvents::pagesTold()
+{
+    std::vector<std::string> pages;
+    Driver::waitUntil(
+        [&] {
+            for (const Heard& one : take())
+                if (one.type == QAccessible::ObjectShow && one.change.ends_with(" page"))
+                    pages.push_back(one.change);
+            return !pages.empty();
+        },
+        6000);
+    return pages;
 }
 
 bool HeardEvents::heard(QObject* object, QAccessible::Event type) const

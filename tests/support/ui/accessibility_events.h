@@ -47,4 +47,7 @@ public:
     std::vector<Heard> take();
     // Whether an event of that type was heard of the object since the last call to take().
     bool heard(QObject* object, QAccessible::Event type) const;
+    // The pages that notifications told since the last call to take(), as "USER page", once one has, or none after a
+    // few seconds; takes what was heard meanwhile.
+    std::vector<std::string> pagesTold();
 };

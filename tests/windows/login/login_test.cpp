@@ -18,6 +18,7 @@
 #include "support/failing_statement.h"
 #include "support/personal_commit.h"
 #include "support/program_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/credentials_form.h"
 #include "windows/login/database_list.h"
@@ -247,6 +248,19 @@ TEST_F(Login, CtrlTabStepsThroughTheTabsAlsoWhenAScreenReaderHandsItOn)
     EXPECT_EQ(Main::WindowLogin->imTabBar1->imTabsActiveIndex, int(Tab::Existing));
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(Main::WindowLogin->imTabBar1->imTabsActiveIndex, int(Tab::Details));
+}
+
+// A screen reader hears each tab that Ctrl+Tab and Alt+Tab step to, round the end, as the page it shows.
+TEST_F(Login, AReaderHearsEachTabThatTheKeysStepTo)
+{
+    Main::WindowLogin->showTab(Tab::Recent);
+    HeardEvents events;
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_THAT(events.pagesTold(), ElementsAre("EXISTING page"));
+    press(Qt::Key_Tab, Qt::AltModifier);
+    EXPECT_THAT(events.pagesTold(), ElementsAre("DETAILS page"));
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_THAT(events.pagesTold(), ElementsAre("RECENT page")) << "round the end";
 }
 
 TEST_F(Login, ANewDatabaseOpensAtOnceAndKeepsNothingOfTheLast)

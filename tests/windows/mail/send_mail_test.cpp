@@ -23,6 +23,7 @@
 #include "support/base/smtp_server.h"
 #include "support/personal_commit.h"
 #include "support/screen_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/mail/recipient_list_window.h"
 #include "windows/mail/send_mail_window.h"
 #include "windows/program_windows.h"
@@ -757,6 +758,18 @@ TEST_F(MailWindow, CtrlKeysHandedOnByAScreenReaderKeepTheirCtrl)
     EXPECT_EQ(window->mailContent->Text(), "Dear Anna");
     pressSentOn(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(window->imPagePanel1->SelectedPanelIndex(), 1);
+}
+
+// A screen reader hears the page that Ctrl+Page Down and Ctrl+Page Up turn to, as in every window with pages.
+TEST_F(MailWindow, AReaderHearsThePageThatTheKeysTurnTo)
+{
+    const auto window = open();
+    window->ToEmail->SetFocus();
+    HeardEvents events;
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_THAT(events.pagesTold(), ElementsAre("SETTINGS page"));
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_THAT(events.pagesTold(), ElementsAre("MAIL page"));
 }
 
 TEST_F(MailWindow, TheRecipientListShrinksToItsMinimumWithItsButtonsApart)

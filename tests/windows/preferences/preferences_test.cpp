@@ -689,26 +689,13 @@ TEST_F(Keyboard, CtrlAndThePageKeysTurnThePages)
 TEST_F(Keyboard, AReaderHearsThePageThatTheWindowOpensOnAndEachPageTurnedTo)
 {
     HeardEvents events;
-    // The pages that the notifications told, once one has.
-    const auto pagesTold = [&] {
-        std::vector<std::string> pages;
-        Driver::waitUntil(
-            [&] {
-                for (const HeardEvents::Heard& one : events.take())
-                    if (one.type == QAccessible::ObjectShow && one.change.ends_with(" page"))
-                        pages.push_back(one.change);
-                return !pages.empty();
-            },
-            6000);
-        return pages;
-    };
     openOn(WindowSettings::kUserPage);
-    EXPECT_THAT(pagesTold(), ElementsAre("USER page")) << "as it opens";
+    EXPECT_THAT(events.pagesTold(), ElementsAre("USER page")) << "as it opens";
     press(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_THAT(pagesTold(), ElementsAre("ADMIN page"));
+    EXPECT_THAT(events.pagesTold(), ElementsAre("ADMIN page"));
     press(Qt::Key_Escape);
     openOn(WindowSettings::kAdminPage);
-    EXPECT_THAT(pagesTold(), ElementsAre("ADMIN page")) << "opened on another page";
+    EXPECT_THAT(events.pagesTold(), ElementsAre("ADMIN page")) << "opened on another page";
 }
 
 } // namespace
