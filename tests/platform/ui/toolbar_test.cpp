@@ -325,6 +325,26 @@ TEST_F(MainToolbar, TheKeyboardCustomizesTheBarAndWalksWhatItMade)
     EXPECT_EQ(panes->focusedSegment(), 2);
 }
 
+// A screen reader hears each move of an item by the keys, once, with its new place; a move past the end moves nothing
+// and tells nothing.
+TEST_F(MainToolbar, AReaderHearsWhereTheKeysMoveAnItem)
+{
+    answerWindow([] {
+        const auto list = find<DesktopListBox>("toolbarItems");
+        list->SetFocus();
+        list->SetSelectedRowIndex(lists::rowWith("toolbarItems", "Log"));
+        HeardEvents events;
+        press(Qt::Key_Up, Qt::AltModifier);
+        EXPECT_THAT(events.told(), ElementsAre("Log moved to place 4 of 5"));
+        list->SetSelectedRowIndex(0);
+        press(Qt::Key_Up, Qt::AltModifier);
+        press(Qt::Key_Down, Qt::AltModifier);
+        EXPECT_THAT(events.told(), ElementsAre("Action moved to place 2 of 5")) << "nothing told at the top";
+        press(Qt::Key_Escape);
+    });
+    toolbar->RunCustomizationDialog();
+}
+
 // The tools read the bar as a tool bar of buttons, each named by the label under it or, segment by segment, by its help
 // tag, and hear the segment that the arrows move to. Their press is made once they have their answer.
 TEST_F(MainToolbar, TheToolsReadAToolBarOfNamedButtons)

@@ -159,18 +159,18 @@ std::vector<HeardEvents::Heard> HeardEvents::take()
     return std::exchange(heardEvents(), {});
 }
 
-std::vector<std::string> HeardEvents::pagesTold()
+std::vector<std::string> HeardEvents::told(std::string_view ending)
 {
-    std::vector<std::string> pages;
+    std::vector<std::string> texts;
     Driver::waitUntil(
         [&] {
             for (const Heard& one : take())
-                if (one.type == QAccessible::ObjectShow && one.change.ends_with(" page"))
-                    pages.push_back(one.change);
-            return !pages.empty();
+                if (one.type == QAccessible::ObjectShow && !one.change.empty() && one.change.ends_with(ending))
+                    texts.push_back(one.change);
+            return !texts.empty();
         },
         6000);
-    return pages;
+    return texts;
 }
 
 bool HeardEvents::heard(QObject* object, QAccessible::Event type) const

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DesktopControl;
@@ -47,7 +48,9 @@ public:
     std::vector<Heard> take();
     // Whether an event of that type was heard of the object since the last call to take().
     bool heard(QObject* object, QAccessible::Event type) const;
-    // The pages that notifications told since the last call to take(), as "USER page", once one has, or none after a
-    // few seconds; takes what was heard meanwhile.
-    std::vector<std::string> pagesTold();
+    // What the notifications told since the last call to take() that ends so, once one has, or none after a few
+    // seconds; takes what was heard meanwhile.
+    std::vector<std::string> told(std::string_view ending = "");
+    // The pages told, as "USER page".
+    std::vector<std::string> pagesTold() { return told(" page"); }
 };

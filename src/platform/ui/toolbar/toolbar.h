@@ -80,6 +80,8 @@ public:
     struct Texts {
         QString customize = "Customize Toolbar…";
         QString instructions = "Tick the items to show, and drag them into order.";
+        // What the desktop's assistive tools are told of an item that the keys moved, at its new place counted from 1.
+        QString moved = "{item} moved to place {place} of {count}";
         QString flexibleSpace = "Flexible Space";
         QString restoreDefaults = "Restore Defaults";
         QString ok = "OK";

@@ -54,6 +54,11 @@ private:
         m_list->SetRowTagAt(to, tag);
         m_list->SetCellCheckBoxValueAt(to, 0, shown);
         m_list->SetSelectedRowIndex(to);
+        // The row that moved is the one that had the focus, so a screen reader would hear nothing of the move.
+        Announce(QString(m_toolbar->texts.moved)
+                     .replace("{item}", text)
+                     .replace("{place}", QString::number(to + 1))
+                     .replace("{count}", QString::number(m_list->RowCount())));
         return true;
     }
 
