@@ -417,7 +417,8 @@ void WindowScriptClass::onOpening()
 
 bool WindowScriptClass::onKeyDown(const QString& key)
 {
-    if (key == Keys::Tab && Keyboard::ControlKey() && ScriptEditor->HasFocus())
+    // Tab indents the code, so Ctrl+Tab and Ctrl+Shift+Tab step the round, from the code as from every other control.
+    if (key == Keys::Tab && Keyboard::ControlKey())
         return focusNext(!Keyboard::ShiftKey());
     if (!imTabBarScript->turnPage(key))
         return DesktopWindow::onKeyDown(key);

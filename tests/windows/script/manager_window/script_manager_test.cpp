@@ -784,6 +784,16 @@ TEST_F(ScriptManager, TabGoesRoundEveryControlOfTheScriptPage)
     EXPECT_EQ(window->ScriptEditor->getDoc()->getText(), "\tMsgBox \"x\"") << "no Tab of the round was typed";
     press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(window->Focus()->Name(), "ErrorListbox");
+    // Out of the code the two keys step the round as well, as the hint in the code says they do.
+    for (const auto& [forwards, to] : {std::pair{false, "tfEditedBy"},
+                                       {true, "ErrorListbox"},
+                                       {true, "ScriptEditor"},
+                                       {true, "LineNumberCheckbox"},
+                                       {false, "ScriptEditor"}}) {
+        press(Qt::Key_Tab, forwards ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(window->Focus()->Name().toStdString(), to) << (forwards ? "Ctrl+Tab" : "Ctrl+Shift+Tab");
+    }
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getText(), "\tMsgBox \"x\"");
 }
 
 // While a screen reader listens, its bridge hands each key on after the reader has heard it, by when Ctrl may have
