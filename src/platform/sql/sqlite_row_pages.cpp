@@ -1,6 +1,7 @@
 // The reading thread of RowPages for a file.
 #include "platform/base/exception.h"
 #include "platform/base/free_memory.h"
+#include "platform/sql/reader_threads.h"
 #include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_functions.h"
@@ -495,7 +496,7 @@ void handOn(Shelf& shelf, ArrangedPages& arranged)
 // Readers that were stopped before their end and wind down on their own threads: the engine leaves the statement,
 // frees its sort and cache and closes the file, which takes a millisecond or more at a million rows, and the caller
 // need not wait for that. Whoever writes to the file, or closes its connection, waits for them first.
-using Stopped = StoppedReaders<Shelf>;
+using Stopped = StoppedReaders<Shelf, ReaderThread>;
 
 class BackgroundRows : public BackgroundRead {
 public:
@@ -509,7 +510,7 @@ public:
         m_shelf->startsAgain = query.idColumn < 0 || query.arrangement;
         Readers::all().enter(file.path, m_shelf);
         auto uncounted = qScopeGuard([this] { Readers::all().leave(m_shelf); });
-        m_reader = std::thread([shelf = m_shelf, file, settings, query = std::move(query)]() mutable {
+        m_reader = ReaderThread([shelf = m_shelf, file, settings, query = std::move(query)]() mutable {
             std::optional<ArrangedPages> arranged;
             if (query.arrangement)
                 arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
@@ -638,7 +639,7 @@ private:
     qint64 m_rowsHandedOn = 0;
     // Shared with the reader's thread, which may outlive this.
     std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
-    std::thread m_reader;
+    ReaderThread m_reader;
 };
 
 } // namespace

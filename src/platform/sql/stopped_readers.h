@@ -103,7 +103,7 @@ void handOnArranged(Shelf& shelf, ArrangedPages& arranged, size_t pagesAhead, Ha
     }
 }
 
-template <class Shelf>
+template <class Shelf, class Thread = std::thread>
 class StoppedReaders {
 public:
     static StoppedReaders& all()
@@ -116,7 +116,7 @@ public:
     StoppedReaders& operator=(const StoppedReaders&) = delete;
     ~StoppedReaders() { awaitAll(); }
 
-    void add(std::thread thread, std::shared_ptr<Shelf> shelf)
+    void add(Thread thread, std::shared_ptr<Shelf> shelf)
     {
         std::vector<Reader> ended;
         {
@@ -154,7 +154,7 @@ private:
     StoppedReaders() = default;
 
     struct Reader {
-        std::thread thread;
+        Thread thread;
         std::shared_ptr<Shelf> shelf;
     };
 

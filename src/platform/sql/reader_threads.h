@@ -1,0 +1,45 @@
+// The threads that the readers of a file read on. A thread that has run its reader waits for the next, a few of them,
+// so that a search or a list does not start a thread at every read: a new one also meets the allocator and the
+// processor's caches cold, which at a million rows made the same statement slower than on a thread that had read
+// before.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace sql {
+
+// One job on a kept thread, or on a new one where none is free; like a std::thread, it is joined once, and a handle
+// that runs none is not joinable. The job's captures are destroyed before `join` returns.
+class ReaderThread {
+public:
+    ReaderThread() = default;
+    // The job may be one that can only be moved, as one that holds what it alone may own.
+    template <class Job>
+        requires(std::is_invocable_v<Job&> && !std::is_same_v<std::remove_cvref_t<Job>, ReaderThread>)
+    explicit ReaderThread(Job job) : m_ended(start([held = std::make_shared<Job>(std::move(job))] { (*held)(); }))
+    {}
+    ReaderThread(ReaderThread&&) noexcept = default;
+    ReaderThread& operator=(ReaderThread&& other) noexcept;
+    ReaderThread(const ReaderThread&) = delete;
+    ReaderThread& operator=(const ReaderThread&) = delete;
+    // Waits for the job, as a handle that was not joined would otherwise leave it running unseen.
+    ~ReaderThread();
+
+    bool joinable() const { return m_ended != nullptr; }
+    void join();
+
+    // How many threads wait for a job now.
+    static int keptThreads();
+
+    // Told by the thread once the job and what it held are gone.
+    struct Ending;
+
+private:
+    static std::shared_ptr<Ending> start(std::function<void()> job);
+
+    std::shared_ptr<Ending> m_ended;
+};
+
+} // namespace sql
