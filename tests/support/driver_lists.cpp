@@ -8,6 +8,7 @@
 #include "platform/ui/lists/tree_view.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDropEvent>
 #include <QImage>
@@ -149,6 +150,27 @@ std::vector<QColor> paintedDown(const Target& list, int row, int column, double 
     for (int y = int(std::ceil(cell.top() * scale)); y < int((cell.bottom() + 1) * scale); ++y)
         colours.push_back(image.pixelColor(int((cell.left() + 3) * scale), y));
     return colours;
+}
+
+int paintsOfRows(const Target& list, const std::function<void()>& during)
+{
+    // The rows are painted in the scrolling widget's viewport.
+    struct Paints : QObject {
+        explicit Paints(const QWidget* viewport) : viewport(viewport) { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            count += receiver == viewport && event->type() == QEvent::Paint;
+            return false;
+        }
+        const QWidget* viewport;
+        int count = 0;
+    };
+    const auto* scroller = qobject_cast<const QAbstractScrollArea*>(boxOf(list)->widget());
+    if (!scroller || !scroller->viewport()->isVisible())
+        throw InvalidArgumentException("The list is not shown.");
+    const Paints paints(scroller->viewport());
+    during();
+    return paints.count;
 }
 
 int rowWith(const Target& list, const QString& text)

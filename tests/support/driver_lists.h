@@ -41,6 +41,8 @@ std::vector<std::string> column(const Target& list, int column = 0);
 int rowWith(const Target& list, const QString& text);
 // The colours down the cell, a few pixels in from its left, as the list paints it at that scale, as 1.5.
 std::vector<QColor> paintedDown(const Target& list, int row, int column, double scale);
+// How often the list's rows were painted while `during` ran.
+int paintsOfRows(const Target& list, const std::function<void()>& during);
 
 } // namespace lists
 

@@ -411,3 +411,27 @@ TEST_F(Listing, IdsGivenAsOneValueReachTheEngineAscendingAndScriptsSeeThemAsGive
     EXPECT_EQ(read.size(), 3);
     EXPECT_EQ(read, idsRead({sql::idListValue({2, 3, 4})}));
 }
+
+// A search paints the list's rows once, whether they come before the window paints or after it: what is asked for on
+// the way (the emptied list, the sort mark, the selection, the rows) is one paint, and the linked lists of the first
+// row paint in their own place.
+TEST_F(Listing, ASearchPaintsTheListOnce)
+{
+    QStringList names;
+    for (int number = 0; number < 300; ++number)
+        names << QString("Name%1").arg(number);
+    addAddresses(names);
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    settle();
+    for (const char* searched : {"%Name1%", "%Name2%", "%Name1%"}) {
+        SCOPED_TRACE(searched);
+        const int paints = lists::paintsOfRows(list(), [&] {
+            controller().FillListboxWithSearchResult(searched);
+            ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+            settle();
+        });
+        EXPECT_EQ(list()->RowCount(), 111);
+        EXPECT_EQ(paints, 1);
+    }
+}
