@@ -74,6 +74,17 @@ QString emptyOnesOf(const QString& term, bool emptyTexts)
     return term + " IS NULL" + (emptyTexts ? " OR " + term + " = ''" : QString());
 }
 
+// The terms with each collation that heeds accents named by its form that does not. A server sorts a long text
+// column, as a town, by its letters alone, where it tells two texts that differ only in their accents apart when it
+// compares them, as a rank does: the rows that such a sort ties, 'Zürich' and 'zurich', are ranked by their letters
+// alone too, and so as the sort placed them.
+QString ignoringAccents(const QString& terms)
+{
+    static const QRegularExpression kHeedingAccents("(\\bCOLLATE\\s+\\w+)_as_ci\\b",
+                                                    QRegularExpression::CaseInsensitiveOption);
+    return QString(terms).replace(kHeedingAccents, "\\1_ai_ci");
+}
+
 } // namespace
 
 QString engineOrder(const imListbox& list, int column, const RecordField& field)
@@ -205,7 +216,7 @@ QString firstRowsByLeadingTerms(const QString& select, const QString& from, cons
         leadingReversed += ", " + amongEmpty + (nextFalls ? "" : " DESC");
     }
     const QString sortedAlone = QString::number(rowsSortedAlone);
-    return select + "FROM (SELECT *, RANK() OVER (ORDER BY " + leadingReversed +
+    return select + "FROM (SELECT *, RANK() OVER (ORDER BY " + ignoringAccents(leadingReversed) +
            ") AS fromTheLastValue, COUNT(*) OVER () AS sortedAlone FROM (SELECT * " + from.trimmed() + " ORDER BY " +
            leading + " LIMIT " + sortedAlone + ") AS byLeadingTerms) AS ranked WHERE fromTheLastValue > 1 OR " +
            "sortedAlone < " + sortedAlone + order + QString(" LIMIT %1").arg(kFirstPageRows);

@@ -124,9 +124,9 @@ QString rowsUpToKeptValue(const QString& from, const QString& term, bool descend
 // ones (NULL, and with `emptyTexts` the empty text) also by the second, as the rows without a date or a town are often
 // many and come first; it keeps only `rowsSortedAlone` rows, and puts only those in the whole order. Every row before
 // the last value of those terms among them comes before every row left out, and so do the rows that tie with it; the
-// rows of that last value, whose ties may lie among those left out, are left out too, unless fewer than
-// `rowsSortedAlone` came, which were every row. So the statement gives the list's first rows: a page of them, unless
-// the rows of that last value reach into the page, where it gives fewer.
+// rows of that last value, whose ties may lie among those left out, are left out too, those of its letters with other
+// accents among them, unless fewer than `rowsSortedAlone` came, which were every row. So the statement gives the list's
+// first rows: a page of them, unless the rows of that last value reach into the page, where it gives fewer.
 QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts,
                                 int rowsSortedAlone);
 // The rows that it sorts alone: for a text, as a town, whose keys take the server long, as many as the ties of a town

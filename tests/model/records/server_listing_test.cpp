@@ -459,6 +459,12 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
          city,
          false,
          {columnFirst, wholeOrder}},
+        // The server sorts a text column by its letters alone, where its ranks tell the accents apart.
+        {"by the town, falling, where more than are sorted alone share the first but for their accents",
+         {"UPDATE im_addresses SET City = IF(id % 2 = 0, 'Zürich', 'zurich') WHERE id <= 3000"},
+         city,
+         true,
+         {columnFirst, wholeOrder}},
         {"by the birthday, a fifth without one", {}, kBirthday, false, {emptyOnesByName}},
         // The names' index gives those of one name by their ids, the list by their first names.
         {"by the birthday, the last name of the page shared by more than a page of those without one",
