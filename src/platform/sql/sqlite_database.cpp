@@ -24,6 +24,8 @@ namespace {
 
 // The cache of a reader on another thread, which also bounds the memory in which it sorts.
 constexpr int kReaderCacheKilobytes = 8192;
+// The cache of a search that looks only into the rows that a list gives, as a full-text index's.
+constexpr int kIndexedSearchCacheKilobytes = 32768;
 // As much of a file as a search maps; the engine reads the rest as it reads files otherwise.
 constexpr qint64 kSearchMappedBytes = qint64(2) << 30;
 
@@ -400,9 +402,14 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
     // memory, where it copied each page from the system's cache first (the engine of encrypted files maps nothing). A
     // read that keeps its rows does not map, so that the pages it passed over do not count to the program's memory;
     // nor does a search that looks only into the rows that a list gives, as a full-text index's: its pages lie
-    // scattered over the file, and mapped they cost a fault each and the unmapping at the end.
-    if (sql.contains(sql::kLikeAny) && scansATable(sql, values))
-        settings += QString("; PRAGMA mmap_size = %1").arg(kSearchMappedBytes);
+    // scattered over the file, and mapped they cost a fault each and the unmapping at the end. Such a search reads
+    // the index's lists of its letters and the rows they name, some megabytes of pages, again at the next search of
+    // the same letters: its cache holds them, and stays with the connection kept for the next reader, whose own
+    // settings make it smaller again where it scans.
+    if (sql.contains(sql::kLikeAny)) {
+        settings += scansATable(sql, values) ? QString("; PRAGMA mmap_size = %1").arg(kSearchMappedBytes)
+                                             : QString("; PRAGMA cache_size = -%1").arg(kIndexedSearchCacheKilobytes);
+    }
     auto read = sql::readInBackground({.path = path(),
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,
