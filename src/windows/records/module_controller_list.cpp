@@ -96,11 +96,12 @@ constexpr int kLeastRestMs = 50;
 // that work's commit out (Database::AnotherProgramKeepsCommitsOut): begun meanwhile, the work would be given up, and
 // with it all that it had done; it begins once that program has let go. Where `see` answers that the connection
 // refused its work, as while a read of the connection's own was still reading, it is run again after the next rest.
+// Each rest after the first is as long as the first, or kLeastRestMs.
 void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<lists::IndexWork(Database&)> see,
                     int rest = imUI_ToSQL::KeptSortIndexDelayMs, bool followsLaterFills = false)
 {
-    callLater(rest, [fill, was, see = std::move(see), followsLaterFills]() mutable {
-        const int again = std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs);
+    callLater(rest, [fill, was, see = std::move(see), followsLaterFills, rest]() mutable {
+        const int again = std::max(rest, kLeastRestMs);
         const auto now = fill.lock();
         if (!now)
             return;
@@ -132,11 +133,15 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<lists
 // anew once no other work of the program's writes behind the window; a read behind the window reads beside it. Its
 // rests go on over later fills until one of them ends and begins a chain of its own, with its count at 0 (`chains`
 // stands for the last): a fill that fails, as a search that another program's lock kept from the file, begins none,
-// and the work is not left undone for it. Until then a search looks into every record.
+// and the work is not left undone for it. Until then a search looks into every record. Work that goes on in parts, as
+// the search index's upkeep of many rows, begins its next part as soon as the last is committed, without a rest
+// between them, unless the list is filled meanwhile; a write of the program's that stops a part has it begun anew
+// after the next rest.
 void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr<int>& chains, const QString& table)
 {
     // Work that every rest begins anew without ever being committed, as where the disk is full, would keep the
-    // computer busy for as long as the session lasts; the next fill or login tries again.
+    // computer busy for as long as the session lasts; the next fill or login tries again. Counted in a row: the same
+    // work begun again.
     constexpr int kMostBegun = 10;
     // A server's other clients are the program too, and it keeps no such triggers.
     if (!imDB::imDBProps || imDB::imDBProps->DatabaseType != imDB::isType::SQLite)
@@ -150,6 +155,9 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
         int chain = 0;
         QString table;
         int begun = 0;
+        QStringList lastBegun;
+        // While a part is under way, of which more waits once it is committed.
+        bool inParts = false;
 
         void restThenLook() const
         {
@@ -163,7 +171,7 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
                     chain.look(file);
                     return lists::IndexWork::none;
                 },
-                std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs), true);
+                inParts ? kLeastRestMs : std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs), true);
         }
 
         void look(Database& file)
@@ -173,11 +181,17 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
                 return;
             using State = imDB::FileTriggers::BehindTheWindow;
             try {
-                imDB::Schema schema(file, imDB::prefix());
-                const State state = file.WritesInBackground()
-                                        ? State::refused
-                                        : imDB::FileTriggers(schema).catchUpBehindTheWindow(table);
-                begun += state == State::begun ? 1 : 0;
+                State state = State::refused;
+                if (!file.WritesInBackground()) {
+                    imDB::Schema schema(file, imDB::prefix());
+                    QStringList work;
+                    state = imDB::FileTriggers(schema).catchUpBehindTheWindow(table, &work);
+                    if (state == State::begun || state == State::partBegun) {
+                        begun = work == lastBegun ? begun + 1 : 1;
+                        lastBegun = std::move(work);
+                    }
+                    inParts = state == State::partBegun;
+                }
                 if (state != State::nothingLeft && begun < kMostBegun)
                     restThenLook();
             } catch (const DatabaseException& error) {

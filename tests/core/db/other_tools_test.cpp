@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <thread>
 
 using namespace testing;
 
@@ -363,16 +364,57 @@ protected:
     // What the program does behind the window once the list has rested: the index takes what its triggers noted.
     static void takeWhatWasNoted()
     {
-        imDB::Schema schema(imDB::connection(), imDB::prefix());
         for (int tries = 0; tries < 10; ++tries) {
-            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
-                imDB::FileTriggers::BehindTheWindow::nothingLeft)
+            if (beginBehindTheWindow() == imDB::FileTriggers::BehindTheWindow::nothingLeft)
                 return;
             ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
         }
         FAIL() << "the index did not take what was noted";
     }
     static qint64 noted() { return count("im_search_addresses_changed"); }
+    // Addresses abel00001 and on.
+    static void addAddresses(int rows)
+    {
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QString::number(rows) +
+                ") INSERT INTO im_addresses (LastName, FirstName) SELECT 'abel' || printf('%05d', i), 'Jo' FROM n");
+    }
+    // As in a file from before the index.
+    static void dropTheIndex()
+    {
+        for (const char* event : {"insert", "update", "delete"})
+            execute(QString("DROP TRIGGER IF EXISTS im_trg_addresses_search_%1").arg(event));
+        execute("DROP TABLE IF EXISTS im_search_addresses");
+    }
+    static imDB::FileTriggers::BehindTheWindow beginBehindTheWindow()
+    {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        return imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses");
+    }
+    // The index's copy of the records' texts, as a whole build leaves it: of every record, in the records' order.
+    static QStringList indexed() { return rows("SELECT rowid, * FROM im_search_addresses ORDER BY rowid"); }
+    static QStringList asAWholeBuildIndexesThem()
+    {
+        QStringList columns;
+        for (const QString& column : columnsOf("im_search_addresses"))
+            columns << sql::identifier(column);
+        return rows("SELECT rowid, " + columns.join(", ") + " FROM im_addresses ORDER BY rowid");
+    }
+    // Each record is in the index as it is, or noted for it.
+    static void expectEachRecordIndexedOrNoted()
+    {
+        QStringList differs;
+        for (const QString& column : columnsOf("im_search_addresses"))
+            differs << "s." + sql::identifier(column) + " IS NOT a." + sql::identifier(column);
+        EXPECT_EQ(
+            count("im_addresses a LEFT JOIN im_search_addresses s ON s.rowid = a.rowid WHERE (s.rowid IS NULL OR " +
+                  differs.join(" OR ") + ") AND a.rowid NOT IN (SELECT record FROM im_search_addresses_changed)"),
+            0);
+    }
+    static QStringList merging()
+    {
+        return rows("SELECT k || '=' || v FROM im_search_addresses_config WHERE k IN ('automerge', 'crisismerge') "
+                    "ORDER BY k");
+    }
 
     inline static const QStringList kColumns = {"LastName", "FirstName", "City", "Linkbox"};
 };
@@ -482,19 +524,12 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
     using imDB::FileTriggers;
     const ScopeExit restore([longTable = FileTriggers::LongTableRows] { FileTriggers::LongTableRows = longTable; });
     FileTriggers::LongTableRows = 100;
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-            "INSERT INTO im_addresses (LastName, FirstName) SELECT 'abel' || printf('%05d', i), 'Jo' FROM n");
-    // As in a file from before the index.
-    for (const char* event : {"insert", "update", "delete"})
-        execute(QString("DROP TRIGGER IF EXISTS im_trg_addresses_search_%1").arg(event));
-    execute("DROP TABLE IF EXISTS im_search_addresses");
+    addAddresses(500);
+    dropTheIndex();
     const auto indexAndTriggers = [] {
         return count("sqlite_master WHERE name = 'im_search_addresses' OR name LIKE 'im_trg_addresses_search_%'");
     };
-    const auto begin = [] {
-        imDB::Schema schema(imDB::connection(), imDB::prefix());
-        return FileTriggers(schema).catchUpBehindTheWindow("addresses");
-    };
+    const auto begin = beginBehindTheWindow;
     const auto expectFoundAsByALookIntoEveryRecord = [](bool byTheIndex) {
         for (const QString pattern : {"%abel004%", "%abel09%", "%bel0001%"}) {
             SCOPED_TRACE(pattern.toStdString());
@@ -517,7 +552,7 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
     // Another program holds the file's write lock, which the write behind the window waits for.
     sql::Connection other({.path = databaseFile().NativePath(), .busyTimeoutMs = 10'000});
     other.run("BEGIN IMMEDIATE");
-    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::begun);
+    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::partBegun);
     EXPECT_TRUE(file.WritesInBackground());
     file.Close();
     other.run("ROLLBACK");
@@ -525,11 +560,13 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
     EXPECT_EQ(indexAndTriggers(), 0);
 
     other.run("BEGIN IMMEDIATE");
-    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::begun);
+    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::partBegun);
     other.run("INSERT INTO im_addresses (LastName) VALUES ('abel09001')");
     other.run("COMMIT");
     ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
     EXPECT_EQ(indexAndTriggers(), 4);
+    while (begin() != FileTriggers::BehindTheWindow::nothingLeft)
+        ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
     other.run("INSERT INTO im_addresses (LastName) VALUES ('abel09002')");
     other.run("UPDATE im_addresses SET FirstName = 'abel09003' WHERE LastName = 'abel00001'");
     expectFoundAsByALookIntoEveryRecord(true);
@@ -539,7 +576,7 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
     execute("DROP TRIGGER im_trg_addresses_search_update");
     ASSERT_TRUE(reopen());
     EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"), 0);
-    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::begun);
+    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::partBegun);
     execute("INSERT INTO im_addresses (LastName) VALUES ('abel09004')");
     while (begin() != FileTriggers::BehindTheWindow::nothingLeft)
         dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites();
@@ -573,6 +610,138 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
     EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
 }
 
+// A long table's index is made behind the window in parts, each committed on its own: the first makes the index empty
+// with its triggers and notes every record, and each next takes the records of up to PartRows notes. A write of the
+// program's stops only the part under way, and the next rest goes on from there; what anybody writes meanwhile is
+// noted, and a search finds what a look into every record finds all along. At the end the index holds every record
+// as a whole build leaves it, and merges as one does.
+TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgramsOnlyPauses)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    using imDB::FileTriggers;
+    using State = FileTriggers::BehindTheWindow;
+    const ScopeExit restore([longTable = FileTriggers::LongTableRows, part = FileTriggers::PartRows] {
+        FileTriggers::LongTableRows = longTable;
+        FileTriggers::PartRows = part;
+    });
+    FileTriggers::LongTableRows = 100;
+    FileTriggers::PartRows = 100;
+    addAddresses(450);
+    dropTheIndex();
+    ASSERT_TRUE(reopen());
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const auto begin = beginBehindTheWindow;
+    // While more than half the records wait in the notes, a search looks into every record, and else asks the index.
+    const auto expectFoundAsByALookIntoEveryRecord = [] {
+        const bool byTheIndex = noted() * 2 <= count("im_addresses");
+        for (const QString pattern : {"%abel004%", "%abel09%", "%bel0001%", "%zett%", "%bel0030%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            const QString term = searchTerm(pattern);
+            EXPECT_EQ(term.contains("rowid IN"), byTheIndex) << term.toStdString();
+            EXPECT_EQ(found(term), scanned(pattern));
+        }
+        expectEachRecordIndexedOrNoted();
+    };
+    const QString made = "SELECT rootpage FROM sqlite_master WHERE name = 'im_search_addresses_data'";
+
+    ASSERT_EQ(begin(), State::partBegun);
+    ASSERT_TRUE(file.AwaitBackgroundWrites());
+    EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"), 3);
+    EXPECT_EQ(count("im_search_addresses"), 0);
+    EXPECT_EQ(noted(), 450);
+    const QStringList madeAt = rows(made);
+    expectFoundAsByALookIntoEveryRecord();
+    ASSERT_EQ(begin(), State::partBegun);
+    ASSERT_TRUE(file.AwaitBackgroundWrites());
+    EXPECT_EQ(count("im_search_addresses"), 100);
+    EXPECT_EQ(noted(), 350);
+    // Until it holds every record it merges as by default.
+    EXPECT_THAT(merging(), ElementsAre("automerge=4"));
+    expectFoundAsByALookIntoEveryRecord();
+
+    // A save of the program's stops the next part, which is rolled back, and nothing else; another program writes too.
+    // Another connection's write lock holds the part until the save has stopped it, and is let go for the save.
+    sql::Connection other({.path = databaseFile().NativePath(), .busyTimeoutMs = 10'000});
+    other.run("BEGIN IMMEDIATE");
+    ASSERT_EQ(begin(), State::partBegun);
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.run("ROLLBACK");
+    });
+    execute("UPDATE im_addresses SET LastName = 'zett' WHERE id IN (5, 420)");
+    letGo.join();
+    EXPECT_FALSE(file.WritesInBackground());
+    EXPECT_EQ(count("im_search_addresses"), 100);
+    ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                      "INSERT INTO im_addresses (LastName) VALUES ('abel09001');\n"
+                      "DELETE FROM im_addresses WHERE id IN (7, 300);\n"
+                      "UPDATE im_addresses SET FirstName = 'zetta' WHERE id = 8;\n"
+                      "PRAGMA integrity_check;\n"),
+              "ok");
+    expectFoundAsByALookIntoEveryRecord();
+
+    // It goes on from the part that was stopped: 350 notes and the 10 written since (a write that the record texts'
+    // trigger renames is noted twice), in parts of 100 at most.
+    EXPECT_EQ(noted(), 360);
+    std::vector<qint64> taken;
+    for (State state = begin(); state != State::nothingLeft; state = begin()) {
+        const qint64 before = noted();
+        ASSERT_TRUE(file.AwaitBackgroundWrites());
+        taken.push_back(before - noted());
+        EXPECT_EQ(state, noted() > 0 ? State::partBegun : State::begun);
+        expectFoundAsByALookIntoEveryRecord();
+        ASSERT_LE(taken.size(), 10u);
+    }
+    EXPECT_THAT(taken, ElementsAre(100, 100, 100, 60));
+    EXPECT_EQ(rows(made), madeAt);
+    EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
+    EXPECT_EQ(count("im_search_addresses"), 449);
+    EXPECT_THAT(merging(), ElementsAre("automerge=0", "crisismerge=64"));
+    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+    EXPECT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA integrity_check;\n"), "ok");
+}
+
+// The notes of one write of many rows by another program are taken in parts of at most PartRows, each of which clears
+// the notes of the records that it takes into the index as they are then, and no others.
+TEST_P(SearchesOfOtherTools, TheNotesOfOneWriteOfManyRowsAreTakenInParts)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    using imDB::FileTriggers;
+    using State = FileTriggers::BehindTheWindow;
+    const ScopeExit restore([part = FileTriggers::PartRows] { FileTriggers::PartRows = part; });
+    FileTriggers::PartRows = 100;
+    addAddresses(250);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                      "UPDATE im_addresses SET FirstName = 'Zander' || id;\nPRAGMA integrity_check;\n"),
+              "ok");
+    // Each record twice, as the record texts' trigger renames it.
+    ASSERT_EQ(noted(), 500);
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    std::vector<qint64> left;
+    for (;;) {
+        const State state = beginBehindTheWindow();
+        if (state == State::nothingLeft)
+            break;
+        ASSERT_TRUE(file.AwaitBackgroundWrites());
+        left.push_back(noted());
+        EXPECT_EQ(state, noted() > 0 ? State::partBegun : State::begun);
+        // Merged as by default between the parts, and seldom again once the last is in.
+        EXPECT_THAT(merging(), ElementsAre(noted() > 0 ? "automerge=4" : "automerge=0", "crisismerge=64"));
+        expectEachRecordIndexedOrNoted();
+        for (const QString pattern : {"%zander1%", "%r25%", "%abel002%", "%, Jo%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            EXPECT_EQ(found(searchTerm(pattern)), scanned(pattern));
+        }
+        ASSERT_LE(left.size(), 10u);
+    }
+    EXPECT_THAT(left, ElementsAre(400, 300, 200, 100, 0));
+    EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
+    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+}
+
 // The index merges the parts that its writes leave only once many of a size have come; an index made before merges so
 // after the next login, as it is. What a program that writes one row in each statement wrote is found as a look into
 // every record finds it, before the index has taken it and after.
@@ -580,10 +749,6 @@ TEST_P(SearchesOfOtherTools, FindWhatOneRowAtATimeWroteWhileItsPartsAreMergedRar
 {
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
-    const auto merging = [] {
-        return rows("SELECT k || '=' || v FROM im_search_addresses_config WHERE k IN ('automerge', 'crisismerge') "
-                    "ORDER BY k");
-    };
     EXPECT_THAT(merging(), ElementsAre("automerge=0", "crisismerge=64"));
     execute("DELETE FROM im_search_addresses_config WHERE k IN ('automerge', 'crisismerge')");
     const QString made = "SELECT rootpage FROM sqlite_master WHERE name = 'im_search_addresses_data'";

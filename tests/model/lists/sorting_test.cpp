@@ -111,6 +111,12 @@ protected:
         return -1;
     }
     static qint64 searchTriggers() { return count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"); }
+    // Whether the index and its triggers are made and it has taken every record.
+    static bool searchIndexMade()
+    {
+        return searchTriggers() == 3 && count("im_search_addresses_changed") == 0 &&
+               !imDB::connection().WritesInBackground();
+    }
     // Searches for "zug", finds the one address, and tells whether the search asked the index.
     bool searchedByTheIndex()
     {
@@ -1317,11 +1323,17 @@ TEST_F(Sorting, ALongTablesIndexInTheLanguagesOrderIsMadeBehindTheListAfterTheLo
 }
 
 // The login leaves a long table's search index to be made behind the window, with its triggers: a search looks into
-// every record meanwhile, and once the list has rested the index is made, and the next search asks it.
+// every record meanwhile, and once the list has rested the index is made, and the next search asks it. It is made in
+// parts, one after the other, many more than the chain of rests begins of the same work; a save between them stops
+// only the part under way.
 TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListAfterTheLogin)
 {
     ASSERT_EQ(searchTriggers(), 3);
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 27) "
+            "INSERT INTO im_addresses (LastName) SELECT 'Filler' || i FROM n");
     const auto restore = leaveTheSearchIndexBehindTheWindow();
+    const ScopeExit parts(
+        [rows = std::exchange(imDB::FileTriggers::PartRows, 2)] { imDB::FileTriggers::PartRows = rows; });
     EXPECT_EQ(searchTriggers(), 0);
     recordStatements();
     EXPECT_FALSE(searchedByTheIndex());
@@ -1329,8 +1341,10 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListAfterTheLogin)
     imUI_ToSQL::KeptSortIndexDelayMs = 0;
     listAll();
     ASSERT_TRUE(allIn());
-    ASSERT_TRUE(waitUntil([&] { return searchTriggers() == 3 && !imDB::connection().WritesInBackground(); }));
-    EXPECT_EQ(count("im_search_addresses"), 3);
+    ASSERT_TRUE(waitUntil([] { return searchTriggers() == 3 && count("im_search_addresses_changed") < 20; }, 20'000));
+    execute("INSERT INTO im_addresses (LastName) VALUES ('Saved')");
+    ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
+    EXPECT_EQ(count("im_search_addresses"), 31);
     EXPECT_TRUE(searchedByTheIndex());
 }
 
@@ -1361,7 +1375,7 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListOnceAnotherProgramsRead
     restsPass();
     EXPECT_EQ(searchTriggers(), 0);
     read.letGo();
-    ASSERT_TRUE(waitUntil([&] { return searchTriggers() == 3 && !imDB::connection().WritesInBackground(); }));
+    ASSERT_TRUE(waitUntil(searchIndexMade));
     EXPECT_EQ(count("im_search_addresses"), 3);
     EXPECT_TRUE(searchedByTheIndex());
     EXPECT_THAT(messages(), IsEmpty());

@@ -145,7 +145,7 @@ FileTriggerPlan FileTriggers::plan(bool atTheLogin) const
     for (const auto& [name, trigger] : wanted) {
         if (waitsForTheWindow(name, trigger)) {
             QStringList& later = plan.behindTheWindow[m_schema.fullName(trigger.table)];
-            add(later, trigger.catchUp);
+            add(later, trigger.inParts.isEmpty() ? trigger.catchUp : trigger.inParts);
             continue;
         }
         if (isKept(name, trigger)) {
@@ -188,23 +188,32 @@ QStringList FileTriggers::run(const FileTriggerPlan& plan)
     return plan.statements + plan.catchUps;
 }
 
-FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString& table)
+FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString& table, QStringList* begun)
 {
     const FileTriggerPlan now = plan(false);
     const auto found = now.behindTheWindow.find(m_schema.fullName(table));
     QStringList statements;
-    if (found != now.behindTheWindow.end()) {
+    // What the triggers' making leaves, the kinds' upkeep brings up next.
+    bool moreLeft = found != now.behindTheWindow.end();
+    if (moreLeft) {
         statements = found->second;
     } else {
         const bool fullText = hasFullText(m_schema);
         for (const FileTriggerKind& kind : fileTriggerKinds()) {
-            if (kind.upkeep && (fullText || !kind.fullText))
-                statements << kind.upkeep(m_schema, table);
+            if (kind.upkeep && (fullText || !kind.fullText)) {
+                FileTriggerUpkeep part = kind.upkeep(m_schema, table);
+                statements << part.statements;
+                moreLeft = moreLeft || part.moreLeft;
+            }
         }
     }
     if (statements.isEmpty())
         return BehindTheWindow::nothingLeft;
-    return m_schema.database().ExecuteInBackground(statements) ? BehindTheWindow::begun : BehindTheWindow::refused;
+    if (!m_schema.database().ExecuteInBackground(statements))
+        return BehindTheWindow::refused;
+    if (begun)
+        *begun = statements;
+    return moreLeft ? BehindTheWindow::partBegun : BehindTheWindow::begun;
 }
 
 } // namespace imDB

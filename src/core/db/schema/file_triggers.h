@@ -8,7 +8,8 @@
 // them out (FileTriggers::isOwn): a trigger over a column that the layout took away would make every write fail. A kind
 // whose catch-up of a long table would hold the login for seconds, as the search index of a million records, leaves
 // that table's triggers to be made behind the window (FileTriggers::catchUpBehindTheWindow), with its catch-up in the
-// same write, so that no write of anybody's comes between the two.
+// same write, so that no write of anybody's comes between the two; or with what leaves the rest of it to the kind's
+// upkeep, which takes it in parts (FileTrigger::inParts).
 #pragma once
 
 #include "platform/base/text.h"
@@ -37,6 +38,16 @@ struct FileTrigger {
     // Where not empty, what brings the rows up to it from the trigger of an earlier form that the file holds, in place
     // of the catch-up: quick, so made at the login on a long table too, unless another kind catches up there.
     QStringList upgrade;
+    // Where not empty, what the catch-up of a long table behind the window runs in its place: it leaves the rows for
+    // the kind's upkeep to bring up in parts, each committed on its own, so that a write of the program's, which stops
+    // the work behind the window, loses only the part under way.
+    QStringList inParts;
+};
+
+// What a kind's upkeep runs next behind the window on a table.
+struct FileTriggerUpkeep {
+    QStringList statements; // none where nothing waits
+    bool moreLeft = false;  // whether another part waits after these
 };
 
 // A kind of the program's triggers, as the record texts: its word stands in each of its triggers' names,
@@ -54,8 +65,8 @@ struct FileTriggerKind {
     // kind keeps a table that its triggers keep up to date, as the search index, that table is not used.
     bool longTablesBehindTheWindow = false;
     // What brings the tables that the kind keeps beside a record table up to what its triggers noted there, run behind
-    // the window once the list has rested; none where nothing waits. May be null.
-    QStringList (*upkeep)(const Schema& schema, const QString& table) = nullptr;
+    // the window once the list has rested, a part of at most FileTriggers::PartRows rows at a time. May be null.
+    FileTriggerUpkeep (*upkeep)(const Schema& schema, const QString& table) = nullptr;
 };
 
 // What FileTriggers::refresh runs, in its order, and what it leaves to be run behind the window.
@@ -73,6 +84,10 @@ public:
 
     // A table that holds rows up to this rowid or further is a long one. Tests shorten it.
     static inline qint64 LongTableRows = 20'000;
+    // The most rows that one part of a kind's upkeep takes, in one write behind the window, whose changes stay in
+    // memory until it commits: for the search index's of addresses about 30 MB, where a million in one write took
+    // 200 MB. Tests shorten it.
+    static inline qint64 PartRows = 50'000;
 
     // In one transaction; gives the statements that it ran. Throws DatabaseException.
     QStringList refresh();
@@ -83,12 +98,15 @@ public:
     // Throws DatabaseException.
     QStringList run(const FileTriggerPlan& plan);
 
-    enum class BehindTheWindow { nothingLeft, begun, refused };
+    // `partBegun`: begun, and more waits once it is committed, which the next call may begin as soon as it is.
+    enum class BehindTheWindow { nothingLeft, begun, partBegun, refused };
     // Begins what the login left of the table's triggers to be made behind the window, on a connection of its own
-    // (Database::ExecuteInBackground), where anything is left, and else the kinds' upkeep of the table; refused where
-    // the connection cannot now. What it runs is stopped and rolled back by the connection's writes and close, and
-    // only a later call begins it anew. Throws DatabaseException.
-    BehindTheWindow catchUpBehindTheWindow(const QString& table);
+    // (Database::ExecuteInBackground), where anything is left, and else the next part of the kinds' upkeep of the
+    // table; refused where the connection cannot now. What it runs is stopped and rolled back by the connection's
+    // writes and close, and only a later call begins it anew; the parts committed before stay. Where `begun` is given,
+    // it is set to the statements begun, the same as the last call's where that was not committed. Throws
+    // DatabaseException.
+    BehindTheWindow catchUpBehindTheWindow(const QString& table, QStringList* begun = nullptr);
 
     // The name of a trigger of the kind of that word, with the prefix.
     static QString nameOf(const Schema& schema, const char* word, const QString& table, const QString& event);
@@ -110,6 +128,6 @@ std::vector<FileTrigger> recordTextTriggers(const Schema& schema);
 // search asks for the records that may hold the searched text before it looks into them.
 std::vector<FileTrigger> searchIndexTriggers(const Schema& schema);
 QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted);
-QStringList searchIndexUpkeep(const Schema& schema, const QString& table);
+FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table);
 
 } // namespace imDB

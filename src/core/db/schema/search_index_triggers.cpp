@@ -3,9 +3,14 @@
 // where a write into the index leaves a part of its own in the file at the end of each statement, which no setting
 // avoids: another program that writes one row in each statement, as python's sqlite3 does, wrote about five times as
 // slowly with it. The index is brought up to the records of the noted rowids behind the window, once the list has
-// rested, in one write, and a search asks the index and the noted rowids both, so that it finds at every moment what
-// a look into every record finds, whoever wrote the records. The index keeps its own copy of the texts, so that a
-// record leaves it by its rowid alone, and takes each record as the record table holds it then, after every trigger.
+// rested, in parts of a bounded size, each one write that clears its notes as it takes their records, and a search
+// asks the index and the noted rowids both, so that it finds at every moment what a look into every record finds,
+// whoever wrote the records. The index keeps its own copy of the texts, so that a record leaves it by its rowid alone,
+// and takes each record as the record table holds it then, after every trigger.
+//
+// A long table's index is made behind the window empty, with every record noted, so that it is taken in those parts
+// too: a write of the program's, which stops the work behind the window, loses only the part under way, and the next
+// rest goes on from there.
 #include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
 #include "core/db/schema/search_index.h"
@@ -13,6 +18,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 
 namespace imDB {
 namespace {
@@ -26,8 +32,12 @@ constexpr int kRun = 3;
 // the engine's default every four parts of a size are merged into one of the next size, up to the largest, which hold
 // most of the index, so that many small writes rewrite most of it again and again; merged once 64 parts of a size
 // have come, seldom. A search looks into each part meanwhile. Set once the index holds the records, whose parts are
-// merged as by default, into few.
+// merged as by default, into few, also where it took them in parts.
 constexpr std::pair<const char*, int> kMerging[] = {{"automerge", 0}, {"crisismerge", 64}};
+// While the index takes many notes in parts, they merge as by default, each a share of the work: merged only once 64
+// of a size had come, they were merged all in one part, which held most of the index in memory until it committed
+// (800,000 notes in parts of 50,000: 134 MB against 27).
+constexpr std::pair<const char*, int> kMergingInParts[] = {{"automerge", 4}};
 
 bool exists(const Schema& schema, const char* type, const QString& name)
 {
@@ -73,7 +83,8 @@ QStringList searchedColumns(const Schema& schema, const RecordTable& table)
 }
 
 // The statements that give the index its way of merging, where it has another; all of them for an index to make.
-QStringList mergingOf(const Schema& schema, const QString& index, bool made)
+QStringList mergingOf(const Schema& schema, const QString& index, bool made,
+                      std::span<const std::pair<const char*, int>> wanted = kMerging)
 {
     std::map<QString, QString> stored;
     // An index whose settings another program dropped is not written any more, by any program, until it is made anew.
@@ -86,7 +97,7 @@ QStringList mergingOf(const Schema& schema, const QString& index, bool made)
             stored.emplace(row.StringAt(0), row.StringAt(1));
     }
     QStringList statements;
-    for (const auto& [option, value] : kMerging) {
+    for (const auto& [option, value] : wanted) {
         const auto found = stored.find(option);
         if (found == stored.end() || found->second != QString::number(value))
             statements << "INSERT INTO " + sql::identifier(index) + " (" + sql::identifier(index) + ", rank) VALUES (" +
@@ -135,19 +146,22 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     const QString records = schema.quotedName(table.name);
     const QString listed = quotedList(columns);
     const QString makeChanged = "CREATE TABLE " + changed + " (record INTEGER)";
+    const QStringList made = {
+        "DROP TABLE IF EXISTS " + index,
+        "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
+        "DROP TABLE IF EXISTS " + changed,
+        makeChanged,
+    };
     const QStringList catchUp =
-        QStringList{
-            "DROP TABLE IF EXISTS " + index,
-            "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
-            "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " + records,
-            "DROP TABLE IF EXISTS " + changed,
-            makeChanged,
-        } +
+        made +
+        QStringList{"INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " + records} +
         mergingOf(schema, indexName, false);
+    // Every record noted, for the upkeep to take in parts; the index merges as by default until it holds them.
+    const QStringList inParts = made + QStringList{"INSERT INTO " + changed + " (record) SELECT rowid FROM " + records};
     // The table was dropped, or made with other columns, by another program; or the rowids that it has not taken yet
     // were dropped.
-    const QStringList made = columnsOf(schema, indexName);
-    const bool madeAsNow = made.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0;
+    const QStringList indexed = columnsOf(schema, indexName);
+    const bool madeAsNow = indexed.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0;
     const bool behind = !madeAsNow || !exists(schema, "table", changedName(schema, table.name));
     const auto statementOf = [&](const char* event, const QString& when, const QString& body) {
         const QString name = FileTriggers::nameOf(schema, kWord, table.name, event);
@@ -179,6 +193,7 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     for (const auto& [event, statement] : events) {
         triggers.push_back(FileTrigger{FileTriggers::nameOf(schema, kWord, table.name, event), table.name, statement,
                                        catchUp, true, behind && !earlierForm});
+        triggers.back().inParts = inParts;
         if (earlierForm)
             triggers.back().upgrade = {makeChanged};
     }
@@ -218,6 +233,29 @@ bool isKeptUp(const Schema& schema, const QString& table)
                .IntegerValue() == 5;
 }
 
+// Whether rowids wait in the notes for the index to take their records.
+bool notesWait(const Schema& schema, const QString& table)
+{
+    return exists(schema, "table", changedName(schema, table)) &&
+           schema.run("Error reading the search index : ",
+                      "SELECT EXISTS (SELECT 1 FROM " + sql::identifier(changedName(schema, table)) + ")")
+                   ->ColumnAt(0)
+                   .IntegerValue() != 0;
+}
+
+// Whether the notes are many and name more than half of a table's records, as while a long table's index is being
+// made: a look into every record then costs less than one into each noted record by its rowid (a million records,
+// all noted: 0.33 s against 0.53). Their rowids follow each other, as only their first ones are cleared.
+bool mostAreNoted(const Schema& schema, const QString& table)
+{
+    const auto counts =
+        schema.run("Error reading the search index : ",
+                   "SELECT (SELECT max(rowid) - min(rowid) + 1 FROM " + sql::identifier(changedName(schema, table)) +
+                       "), (SELECT max(rowid) FROM " + schema.quotedName(table) + ")");
+    const qint64 noted = counts->ColumnAt(0).IntegerValue();
+    return noted > FileTriggers::LongTableRows && noted * 2 > counts->ColumnAt(1).IntegerValue();
+}
+
 } // namespace
 
 bool isSearchedAsText(const QString& controlType, const QString& columnType)
@@ -254,31 +292,45 @@ QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrig
             continue;
         if (kept == wanted.end())
             statements << "DROP TABLE " + sql::identifier(index);
-        else if (!kept->behind) // an index of an earlier form merges as this one does from now on
-            statements << mergingOf(schema, index, true);
+        else if (!kept->behind && !notesWait(schema, table.name)) // else the upkeep's last part sets it
+            statements << mergingOf(schema, index, true); // an index of an earlier form merges as this one does now
     }
     return statements;
 }
 
-QStringList searchIndexUpkeep(const Schema& schema, const QString& table)
+FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
 {
     if (!isKeptUp(schema, table))
         return {};
     const QString changed = sql::identifier(changedName(schema, table));
-    if (schema.run("Error reading the search index : ", "SELECT EXISTS (SELECT 1 FROM " + changed + ")")
-            ->ColumnAt(0)
-            .IntegerValue() == 0)
+    // The notes are taken from the first on, up to the one PartRows further or the last: their rowids, which the
+    // engine gives from 1 up, are read by its key. Those written meanwhile come after them.
+    const QString at = "(SELECT rowid FROM " + changed + " ORDER BY rowid LIMIT 1 OFFSET ?)";
+    const auto ends = schema.run(
+        "Error reading the search index : ", "SELECT " + at + ", " + at + ", (SELECT max(rowid) FROM " + changed + ")",
+        {FileTriggers::PartRows - 1, FileTriggers::PartRows});
+    if (ends->ColumnAt(2).IsNull())
         return {};
+    const bool moreLeft = !ends->ColumnAt(1).IsNull();
+    const qint64 last = (moreLeft ? ends->ColumnAt(0) : ends->ColumnAt(2)).IntegerValue();
     const QStringList columns = columnsOf(schema, searchIndexName(schema, table));
-    const QString index = sql::identifier(searchIndexName(schema, table));
+    const QString indexName = searchIndexName(schema, table);
+    const QString index = sql::identifier(indexName);
     const QString listed = quotedList(columns);
-    const QString noted = "rowid IN (SELECT record FROM " + changed + ")";
-    return {
+    const QString upTo = "rowid <= " + QString::number(last);
+    const QString noted = "rowid IN (SELECT record FROM " + changed + " WHERE " + upTo + ")";
+    // A note is cleared only in the write that takes its record as it is then.
+    QStringList statements = {
         "DELETE FROM " + index + " WHERE " + noted,
         "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " +
             schema.quotedName(table) + " WHERE " + noted,
-        "DELETE FROM " + changed,
+        "DELETE FROM " + changed + " WHERE " + upTo,
     };
+    if (moreLeft)
+        statements = mergingOf(schema, indexName, true, kMergingInParts) + statements;
+    else
+        statements << mergingOf(schema, indexName, true);
+    return {statements, moreLeft};
 }
 
 QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
@@ -304,7 +356,7 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
     });
     if (!covers)
         return {};
-    if (!isKeptUp(schema, table))
+    if (!isKeptUp(schema, table) || mostAreNoted(schema, table))
         return {};
     // The records of the rowids noted since the index last took them may hold the text though the index says not.
     // The notes are read by their own rowids, which the engine gives from 1 up: read whole, their table would be a
