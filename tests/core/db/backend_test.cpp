@@ -13,6 +13,23 @@ namespace {
 
 class Backend : public DatabaseTest {};
 
+// The database's tables, without those that the program keeps for itself in the file, as the search index's.
+TEST_F(Backend, ListsTheTablesWithoutThoseThatTheProgramKeepsForItself)
+{
+    execute("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
+    ASSERT_GE(count("sqlite_master WHERE type = 'table' AND name LIKE 'im_search_addresses%'"), 3);
+    for (const ::Ref<RowSet>& tables : {imDatabase->Tables(), imDatabase->TablesChecked()}) {
+        ASSERT_TRUE(tables);
+        QStringList listed;
+        for (const RowSet& row : *tables)
+            listed << row.Column("TableName").StringValue();
+        EXPECT_THAT(listed, IsSupersetOf({"im_addresses", "im_events", "im_scripts", "im_screen_fields"}));
+        EXPECT_THAT(listed.filter("search"), IsEmpty());
+        EXPECT_EQ(listed.size(), count("sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name "
+                                       "NOT LIKE 'im_search_%'"));
+    }
+}
+
 TEST_F(Backend, PlainStatementsRecordAndCheckedOnesAlsoThrow)
 {
     EXPECT_FALSE(imDatabase->SelectSQL("SELECT * FROM nowhere"));

@@ -18,6 +18,11 @@ bool isSearchedAsText(const QString& controlType, const QString& columnType);
 // The index's table for a record table, with the prefix.
 QString searchIndexName(const Schema& schema, const QString& table);
 
+// Every table that the modules' indexes may keep in the file, with the prefix: each index, the tables that the engine
+// keeps beside it, and the rowids that it has not taken yet. The program keeps them for itself, so no list of the
+// file's tables shows them.
+QStringList searchIndexTables(const Schema& schema);
+
 // The term "rowid IN (...)" that gives the records of the table whose `columns` may hold the LIKE pattern, a text
 // that is not made ready for SQL. Empty where the index cannot tell: the file has none for the table, or not for
 // every one of the columns, or the pattern has wildcards inside, fewer than three characters or one outside ASCII,

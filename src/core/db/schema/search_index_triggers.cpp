@@ -269,6 +269,18 @@ QString searchIndexName(const Schema& schema, const QString& table)
     return schema.fullName("search_" + table);
 }
 
+QStringList searchIndexTables(const Schema& schema)
+{
+    QStringList tables;
+    for (const RecordTable& table : recordTables()) {
+        const QString index = searchIndexName(schema, table.name);
+        tables << index << changedName(schema, table.name);
+        for (const char* engines : {"_data", "_idx", "_content", "_docsize", "_config"})
+            tables << index + engines;
+    }
+    return tables;
+}
+
 std::vector<FileTrigger> searchIndexTriggers(const Schema& schema)
 {
     std::vector<FileTrigger> triggers;

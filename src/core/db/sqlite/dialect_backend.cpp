@@ -90,6 +90,18 @@ qint64 SQLiteDialectBackend::LastInsertID(const QString&)
     return plain([this] { return connection().LastRowID(); });
 }
 
+Ref<RowSet> SQLiteDialectBackend::TablesChecked()
+{
+    const auto all = StatementBackend::TablesChecked();
+    const QStringList own = imDB::searchIndexTables(imDB::Schema(connection(), imDB::prefix()));
+    auto tables = makeRef<RowSet>(all->ColumnNames());
+    for (const RowSet& row : *all) {
+        if (!own.contains(row.StringAt(0), Qt::CaseInsensitive))
+            tables->appendRowOf(row);
+    }
+    return tables;
+}
+
 QString SQLiteDialectBackend::SQLEscape(const QString& text) const
 {
     return sql::escape(text);

@@ -27,6 +27,8 @@ public:
     void RollbackTransaction() override;
 
     qint64 LastInsertID(const QString& table) override;
+    // Without the tables that the program keeps for itself beside the records, as the search index's.
+    Ref<RowSet> TablesChecked() override;
 
     QString SQLEscape(const QString& text) const override;
     // A bare literal must be a number, and empty text gives NULL; anything else throws DatabaseException.
