@@ -8,6 +8,7 @@
 #include "support/driver_lists.h"
 #include "support/ui/accessibility_events.h"
 
+#include <QBackingStore>
 #include <QWidget>
 
 using testing::ElementsAre;
@@ -157,6 +158,65 @@ TEST_F(MainToolbar, AnItemTurnedOffGreysItsLabelAndMovesNothing)
     toolbar->item("options")->SetEnabled(true);
     EXPECT_EQ(label(), enabled);
     EXPECT_EQ(search->Bounds(), searchBounds);
+}
+
+// The state of the bar is set anew after every change of the selection, mostly to what it was: that paints nothing, and
+// what a change paints leaves the bar on screen as a whole paint of it draws it.
+TEST_F(MainToolbar, ASetStateIsPaintedOnlyWhereItChangedAndLooksAsTheWholeBarPainted)
+{
+    toolbar->item("panes")->SetLabel("Categories  Connections Information");
+    settle();
+    QWidget* shell = window->shell();
+    const QRect bar(QPoint(), QSize(shell->width(), ToolbarStrip::kHeight));
+    // What the window shows, as the paints so far left it, against the bar painted whole now.
+    const auto shown = [&] {
+        settle();
+        const auto* window = dynamic_cast<const QImage*>(shell->backingStore()->paintDevice());
+        if (!window)
+            throw InvalidArgumentException("The window is not painted into a picture.");
+        const qreal scale = window->devicePixelRatio();
+        return window->copy(QRectF(bar.topLeft() * scale, bar.size() * scale).toRect());
+    };
+    const auto paintedWhole = [&] { return shell->grab(bar).toImage().convertToFormat(shown().format()); };
+    struct Paints : QObject {
+        Paints() { qApp->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+        int count = 0;
+    };
+    const auto paintsOf = [&](const std::function<void()>& change) {
+        const Paints paints;
+        change();
+        settle();
+        return paints.count;
+    };
+    const auto setAgain = [&] {
+        toolbar->item("panes")->SetLabel("Categories  Connections Information");
+        toolbar->item("options")->SetEnabled(true);
+        panes->setEnabledForSegment(1, true);
+        panes->setSelectedForSegment(2, false);
+        panes->setImageForSegment(0, panes->imageForSegment(0));
+    };
+    EXPECT_EQ(paintsOf(setAgain), 0);
+
+    const std::function<void()> changes[] = {
+        [&] { toolbar->item("options")->SetEnabled(false); },
+        [&] { panes->setEnabledForSegment(1, false); },
+        [&] { panes->setSelectedForSegment(2, true); },
+        [&] { panes->setImageForSegment(0, standardImage(StandardImage::Stop)); },
+        [&] { toolbar->item("options")->SetEnabled(true); },
+        [&] { panes->setEnabledForSegment(1, true); },
+    };
+    for (int change = 0; change < std::ssize(changes); ++change) {
+        const QImage before = shown();
+        EXPECT_GT(paintsOf(changes[change]), 0) << "change " << change;
+        const QImage after = shown();
+        EXPECT_NE(after, before) << "change " << change;
+        EXPECT_EQ(after, paintedWhole()) << "change " << change;
+    }
 }
 
 // A label that names each segment stands word by word under the segments, which grow to hold their words and keep that

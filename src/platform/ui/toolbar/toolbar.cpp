@@ -35,6 +35,9 @@ int ToolbarItem::preferredWidth() const
 
 void ToolbarItem::SetLabel(const QString& label)
 {
+    // The same label again moves nothing and paints nothing anew.
+    if (label == m_label)
+        return;
     m_label = label;
     if (m_view)
         m_view->SetAccessibleName(label);
@@ -54,7 +57,7 @@ void ToolbarItem::SetEnabled(bool enabled)
     m_view->SetEnabled(enabled);
     // The label takes the colour of the view's state; the items keep their places.
     if (const auto toolbar = m_toolbar.lock())
-        toolbar->repaint();
+        toolbar->repaint(*this);
 }
 
 Toolbar::Toolbar(QString identifier) : m_identifier(std::move(identifier))
@@ -108,11 +111,11 @@ void Toolbar::layOut()
         strip->layOut();
 }
 
-void Toolbar::repaint()
+void Toolbar::repaint(const ToolbarItem& item)
 {
     if (const auto strip = m_strip.lock()) {
         strip->chooseTabStop();
-        strip->Refresh();
+        strip->refreshLabelOf(item);
     }
 }
 

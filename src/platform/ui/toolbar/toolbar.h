@@ -96,7 +96,8 @@ private:
     friend class ToolbarStrip;
 
     void layOut();
-    void repaint();
+    // After a change of the item's state, which its label shows.
+    void repaint(const ToolbarItem& item);
 
     QString m_identifier;
     std::vector<Ref<ToolbarItem>> m_items;

@@ -245,10 +245,12 @@ void SegmentedControl::fitWidth()
     Refresh();
 }
 
+// The setters paint again only what they change: the state of the toolbar is set anew after every change of the
+// selection, mostly to what it was.
 void SegmentedControl::setImageForSegment(int index, const Ref<Picture>& image)
 {
-    at(m_segments, index).image = image;
-    Refresh();
+    if (std::exchange(at(m_segments, index).image, image) != image)
+        Refresh();
 }
 
 void SegmentedControl::setLabelForSegment(int index, const QString& label)
@@ -265,11 +267,12 @@ void SegmentedControl::setWidthForSegment(int index, int width)
 
 void SegmentedControl::setEnabledForSegment(int index, bool enabled)
 {
-    at(m_segments, index).enabled = enabled;
+    if (std::exchange(at(m_segments, index).enabled, enabled) == enabled)
+        return;
     Refresh();
-    // A toolbar may write the segment's name under it, in the segment's state.
+    // A toolbar may write the segment's name under it, in the segment's state, within the segment's width.
     if (const auto parent = Parent())
-        parent->Refresh();
+        parent->Refresh(QRect(Left(), 0, Width(), parent->Height()));
 }
 
 void SegmentedControl::setSelectedForSegment(int index, bool selected)
@@ -280,8 +283,10 @@ void SegmentedControl::setSelectedForSegment(int index, bool selected)
     const bool changed = std::exchange(m_segments[index].selected, selected) != selected;
     if (selected)
         m_lastSelected = index;
+    if (!changed)
+        return;
     Refresh();
-    if (changed && m_tracking != Tracking::Momentary)
+    if (m_tracking != Tracking::Momentary)
         announceAccessibly(AccessibleChange::State, segmentCount() > 1 ? index : -1);
 }
 

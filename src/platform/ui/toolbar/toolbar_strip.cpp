@@ -235,6 +235,15 @@ void ToolbarStrip::onPaint(Graphics& g)
     }
 }
 
+void ToolbarStrip::refreshLabelOf(const ToolbarItem& item)
+{
+    // A label is centred in its cell, which is as wide as the label at least; half the gap to each side takes in what
+    // the smoothing of its letters lays beside it.
+    const auto cell = std::ranges::find_if(m_cells, [&](const Cell& each) { return each.item.get() == &item; });
+    if (cell != m_cells.end())
+        Refresh(QRect(cell->left - kGap / 2, 0, cell->width + kGap, kHeight));
+}
+
 // A press beside the items is none of the window's business.
 bool ToolbarStrip::onMouseDown(int, int)
 {

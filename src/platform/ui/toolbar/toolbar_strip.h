@@ -19,6 +19,8 @@ public:
     // The bar is one stop of Tab, at the item that last had the focus there or else at the first it shows; the arrows
     // go on from item to item. After a change of what is shown or usable.
     void chooseTabStop();
+    // Paints again the place of the item and its label, if it has one on the bar.
+    void refreshLabelOf(const ToolbarItem& item);
 
     AccessibleRole accessibleRole() const override { return AccessibleRole::ToolBar; }
     void onPaint(Graphics& g) override;
