@@ -23,6 +23,9 @@ namespace {
 // Measuring and drawing both go through here, so they agree on line breaks and tabs.
 QStringList paragraphsOf(const QString& text)
 {
+    // Most texts, as those of a list's cells, are one line without tabs, and are taken as they are.
+    if (std::ranges::none_of(text, [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\t'; }))
+        return {text};
     return text::replaceLineEndings(text, "\n").replace(u'\t', u"    "_qs).split(u'\n');
 }
 
