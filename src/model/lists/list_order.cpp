@@ -76,8 +76,8 @@ QString emptyOnesOf(const QString& term, bool emptyTexts)
 
 // The terms with each collation that heeds accents named by its form that does not. A server sorts a long text
 // column, as a town, by its letters alone, where it tells two texts that differ only in their accents apart when it
-// compares them, as a rank does: the rows that such a sort ties, 'Zürich' and 'zurich', are ranked by their letters
-// alone too, and so as the sort placed them.
+// compares them, as a rank or a bound does: the rows that such a sort ties, 'Zürich' and 'zurich', are ranked and
+// bounded by their letters alone too, and so as the sort placed them.
 QString ignoringAccents(const QString& terms)
 {
     static const QRegularExpression kHeedingAccents("(\\bCOLLATE\\s+\\w+)_as_ci\\b",
@@ -189,8 +189,10 @@ QString walkedWhereIndexed(Database& connection, const QString& select, const QS
 
 QString rowsUpToKeptValue(const QString& from, const QString& term, bool descending)
 {
-    // An engine places the empty ones first in a rising order and last in a falling one.
-    const QString upTo = descending ? term + " >= ?" : "(" + term + " IS NULL OR " + term + " <= ?)";
+    // An engine places the empty ones first in a rising order and last in a falling one. The value's letters bound the
+    // rows, with whatever accents: the sort may place those that differ in their accents alone on either side of it.
+    const QString bound = ignoringAccents(term);
+    const QString upTo = descending ? bound + " >= ?" : "(" + bound + " IS NULL OR " + bound + " <= ?)";
     return "FROM (SELECT * " + from + ") AS upToKept WHERE " + upTo + " ";
 }
 

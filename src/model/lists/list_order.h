@@ -113,9 +113,10 @@ QString walkedWhereIndexed(Database& connection, const QString& select, const QS
 
 // "FROM ..." of the rows of `from` ("FROM ... WHERE ...", without its order) that a kept sort by the term `term`, a
 // text that the engine orders as the list does, places up to the value of its `?`, that value included:
-// those before it in its order, the empty ones first where it rises, and every row that ties with it. Whatever the
-// value, they come before every other row in each order that begins with that sort. A NULL value stands for the empty
-// ones: where the sort rises, only they come up to it, and where it falls none does.
+// those before it in its order, the empty ones first where it rises, and every row that ties with it, by its letters
+// whatever their accents. Whatever the value, they come before every other row in each order that begins with that
+// sort. A NULL value stands for the empty ones: where the sort rises, only they come up to it, and where it falls none
+// does.
 QString rowsUpToKeptValue(const QString& from, const QString& term, bool descending);
 
 // The statement of the first page of `from` in `order` (" ORDER BY ...", complete), for an engine that makes the key of

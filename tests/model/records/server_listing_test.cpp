@@ -404,6 +404,15 @@ TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheL
          },
          false, true},
         {"descending", [&](const QString&) { lists::clickHeader(list(), city); }, true},
+        // The server sorts a text column by its letters alone, where it compares them with their accents.
+        {"the first towns alike but for their accents, the one at the page's end with its own",
+         [&](const QString&) {
+             elsewhere->ExecuteSQL("UPDATE im_addresses SET City = 'zurich' WHERE id <= 3000");
+             elsewhere->ExecuteSQL("UPDATE im_addresses SET City = 'Zürich' WHERE id = ?",
+                                   {inOrder(true).value(kFirstPageRows - 1)});
+         },
+         true},
+        {"read again up to the town of its own accents", [](const QString&) {}, true},
     };
     expectEachFirstPageUpToTheKeptValue(city, cases, inOrder);
 }
