@@ -96,18 +96,20 @@ constexpr int kLeastRestMs = 50;
 // that work's commit out (Database::AnotherProgramKeepsCommitsOut): begun meanwhile, the work would be given up, and
 // with it all that it had done; it begins once that program has let go. Where `see` answers that the connection
 // refused its work, as while a read of the connection's own was still reading, it is run again after the next rest.
-// Each rest after the first is as long as the first, or kLeastRestMs.
+// Each rest after the first lasts KeptSortIndexDelayMs as it is then, or `shortRests` where given, as between the
+// parts of work that goes on in parts.
 void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<lists::IndexWork(Database&)> see,
-                    int rest = imUI_ToSQL::KeptSortIndexDelayMs, bool followsLaterFills = false)
+                    int rest = imUI_ToSQL::KeptSortIndexDelayMs, bool followsLaterFills = false,
+                    std::optional<int> shortRests = std::nullopt)
 {
-    callLater(rest, [fill, was, see = std::move(see), followsLaterFills, rest]() mutable {
-        const int again = std::max(rest, kLeastRestMs);
+    callLater(rest, [fill, was, see = std::move(see), followsLaterFills, shortRests]() mutable {
+        const int again = std::max(shortRests.value_or(imUI_ToSQL::KeptSortIndexDelayMs), kLeastRestMs);
         const auto now = fill.lock();
         if (!now)
             return;
         if (*now != was) {
             if (followsLaterFills)
-                afterListRests(fill, *now, std::move(see), again, followsLaterFills);
+                afterListRests(fill, *now, std::move(see), again, followsLaterFills, shortRests);
             return;
         }
         Database* file = nullptr;
@@ -119,11 +121,11 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<lists
         if (!file)
             return;
         if (file->OwnCommitUnderway() || file->AnotherProgramKeepsCommitsOut()) {
-            afterListRests(fill, was, std::move(see), again, followsLaterFills);
+            afterListRests(fill, was, std::move(see), again, followsLaterFills, shortRests);
             return;
         }
         if (see(*file) == lists::IndexWork::refused)
-            afterListRests(fill, was, std::move(see), again, followsLaterFills);
+            afterListRests(fill, was, std::move(see), again, followsLaterFills, shortRests);
     });
 }
 
@@ -171,7 +173,8 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
                     chain.look(file);
                     return lists::IndexWork::none;
                 },
-                inParts ? kLeastRestMs : std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs), true);
+                inParts ? kLeastRestMs : std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs), true,
+                inParts ? std::optional(kLeastRestMs) : std::nullopt);
         }
 
         void look(Database& file)
