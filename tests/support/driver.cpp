@@ -253,6 +253,30 @@ QRect Driver::shownBounds(const DesktopControl& control)
     return {widget->mapToGlobal(QPoint()) - window->widget()->mapToGlobal(QPoint()), widget->size()};
 }
 
+int Driver::paintsOf(const Target& target, const std::function<void()>& during)
+{
+    return paintsOf(*resolve(target)->widget(), during);
+}
+
+int Driver::paintsOf(const QWidget& widget, const std::function<void()>& during)
+{
+    struct Paints : QObject {
+        explicit Paints(const QWidget& widget) : widget(widget) { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            count += receiver == &widget && event->type() == QEvent::Paint;
+            return false;
+        }
+        const QWidget& widget;
+        int count = 0;
+    };
+    if (!widget.isVisible())
+        throw InvalidArgumentException("The control is not shown.");
+    const Paints paints(widget);
+    during();
+    return paints.count;
+}
+
 QImage Driver::screenshot(const Target& target, const QString& path)
 {
     settle();

@@ -27,6 +27,7 @@
 
 class DialogResponder;
 class QFileDialog;
+class QWidget;
 
 // A control, or its name: the Name or designedName(), else the caption of a button; "box/list" looks inside "box".
 // The front window is searched first, and shown controls win over hidden ones.
@@ -144,6 +145,9 @@ public:
 
     // The picture of a control, or of a window with its bars; saved as well if a path is given.
     static QImage screenshot(const Target& target, const QString& path = {});
+    // How often the control's widget was painted while `during` ran; it must be shown.
+    static int paintsOf(const Target& target, const std::function<void()>& during);
+    static int paintsOf(const QWidget& widget, const std::function<void()>& during);
     // Where the control's widget is shown in the content area of its window; empty while the widget is hidden.
     static QRect shownBounds(const DesktopControl& control);
 

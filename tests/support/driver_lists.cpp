@@ -155,22 +155,10 @@ std::vector<QColor> paintedDown(const Target& list, int row, int column, double 
 int paintsOfRows(const Target& list, const std::function<void()>& during)
 {
     // The rows are painted in the scrolling widget's viewport.
-    struct Paints : QObject {
-        explicit Paints(const QWidget* viewport) : viewport(viewport) { qApp->installEventFilter(this); }
-        bool eventFilter(QObject* receiver, QEvent* event) override
-        {
-            count += receiver == viewport && event->type() == QEvent::Paint;
-            return false;
-        }
-        const QWidget* viewport;
-        int count = 0;
-    };
     const auto* scroller = qobject_cast<const QAbstractScrollArea*>(boxOf(list)->widget());
     if (!scroller || !scroller->viewport()->isVisible())
         throw InvalidArgumentException("The list is not shown.");
-    const Paints paints(scroller->viewport());
-    during();
-    return paints.count;
+    return Driver::paintsOf(*scroller->viewport(), during);
 }
 
 int rowWith(const Target& list, const QString& text)

@@ -154,6 +154,16 @@ std::vector<imModul> checkedModules()
     return checked;
 }
 
+// The tabs are marked anew at every change of the selection, mostly as they were marked: those paint nothing again.
+void markTabs(std::vector<imTabBar::Mark> marks)
+{
+    imTabBar& tabs = *linkedDataBox().imTabBar1;
+    if (marks == tabs.imTabsMarked)
+        return;
+    tabs.imTabsMarked = std::move(marks);
+    tabs.Refresh();
+}
+
 // Marks the tabs, and goes to the first module with linked records if it may; whether it went. No switch passes over a
 // module that the user may not see and that has records.
 bool showRegistrations(const PerModule<bool>& hasRecords, bool maySwitch)
@@ -163,10 +173,10 @@ bool showRegistrations(const PerModule<bool>& hasRecords, bool maySwitch)
     for (const imModul module : checkedModules())
         if (hasRecords[module] && !firstWithRecords)
             firstWithRecords = module;
-    box.imTabBar1->imTabsMarked.clear();
+    std::vector<imTabBar::Mark> marks;
     for (int tab = 0; const auto module = box.moduleOfTab(tab); ++tab)
-        box.imTabBar1->imTabsMarked.push_back(hasRecords[*module] ? imTabBar::Mark::green : imTabBar::Mark::grey);
-    box.imTabBar1->Refresh();
+        marks.push_back(hasRecords[*module] ? imTabBar::Mark::green : imTabBar::Mark::grey);
+    markTabs(std::move(marks));
 
     if (!maySwitch || !imDB::SUPRT->DoAutoSwitchToLinkedDataPanel || !firstWithRecords ||
         !imUI::isAvailable(*firstWithRecords) || *firstWithRecords == box.imGetActiveModul())
@@ -227,9 +237,7 @@ void checkRegistrationsInBackground(imModul main, const QString& ids, bool maySw
     latestChecks() = checks;
     callLater(kLookEveryMs, [checks] { lookAt(checks); });
     // Until the answers come the tabs tell nothing, rather than what the records selected before have.
-    imTabBar& tabs = *linkedDataBox().imTabBar1;
-    tabs.imTabsMarked.clear();
-    tabs.Refresh();
+    markTabs({});
 }
 
 // Counts the loads of the linked views, so that a selection that they follow a step at a time learns of a newer one.
@@ -339,8 +347,7 @@ void showNoLinkedRowsUntilTheRestHasCome(imModul module)
             list.imSQLWhenAsked = {};
         }
     }
-    box.imTabBar1->imTabsMarked.clear();
-    box.imTabBar1->Refresh();
+    markTabs({});
 }
 
 // The views wait so for the selection of the list of `module`, which a catch-up then follows at once, and which no

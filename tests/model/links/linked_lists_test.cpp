@@ -149,6 +149,28 @@ TEST_F(LinkedLists, FollowTheSelection)
     EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 0);
 }
 
+// The tabs are marked anew at every change of the selection: marked as they were, they are not painted again.
+TEST_F(LinkedLists, TheirTabsArePaintedAgainOnlyWhenTheirMarksChange)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    const auto bar = Main::WindowMain->imLinkedDataBox1->imTabBar1;
+    const imTabBar& tabs = *bar;
+    const auto paintsWhile = [&](const QString& name) {
+        return paintsOf(bar, [&] {
+            select(name);
+            settle();
+        });
+    };
+    select("Zeller");
+    settle();
+    EXPECT_EQ(paintsWhile("O'Neil"), 0);
+    EXPECT_EQ(std::ranges::count(tabs.imTabsMarked, imTabBar::Mark::green), 0);
+    EXPECT_GT(paintsWhile("Arnold"), 0);
+    EXPECT_EQ(std::ranges::count(tabs.imTabsMarked, imTabBar::Mark::green), 1);
+    EXPECT_GT(paintsWhile("Brunner"), 0);
+    EXPECT_EQ(std::ranges::count(tabs.imTabsMarked, imTabBar::Mark::green), 0);
+}
+
 // A linked list is read from the links of the given records and sorted, never by walking an index over every record
 // of the listed module.
 TEST_F(LinkedLists, AreReadFromTheLinksAndSortedWithoutWalkingAnIndexOfAllRecords)
