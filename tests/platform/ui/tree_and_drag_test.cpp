@@ -6,6 +6,8 @@
 #include "platform/ui/lists/tree_view.h"
 #include "support/driver_lists.h"
 
+#include <QAbstractScrollArea>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -43,6 +45,27 @@ TEST_F(Tree, UnfoldsByMouseAndKeysAndFoldingDeselects)
     EXPECT_THAT(trees::rows(tree), ElementsAre("Clients", "  Swiss", "    Bern", "Staff"));
     clients->SetExpanded(false);
     EXPECT_THAT(events, ElementsAre("selected 1", "selected 2", "selected -1"));
+}
+
+// Emptying a tree paints it empty, and emptying it again paints nothing.
+TEST_F(Tree, IsPaintedEmptyOnceWhenEmptiedAgainAndAgain)
+{
+    trees::clickNode(tree, "Staff");
+    QWidget& rows = *qobject_cast<QAbstractScrollArea*>(tree->widget())->viewport();
+    const auto paintsOfEmptying = [&] {
+        return paintsOf(rows, [&] {
+            tree->RemoveAllNodes();
+            settle();
+        });
+    };
+    EXPECT_GT(paintsOfEmptying(), 0);
+    EXPECT_EQ(tree->SelectedIndex(), -1);
+    EXPECT_THAT(events, ElementsAre("selected 1", "selected -1"));
+    EXPECT_EQ(paintsOfEmptying(), 0);
+    tree->AppendNode(makeRef<TreeViewNode>("Guests"));
+    settle();
+    EXPECT_GT(paintsOfEmptying(), 0);
+    EXPECT_THAT(events, ElementsAre("selected 1", "selected -1"));
 }
 
 TEST_F(Tree, AClickSelectsThenReportsTheNodeThenTheRelease)

@@ -95,6 +95,10 @@ void DesktopTreeView::ExpandAll(bool expanded)
 
 void DesktopTreeView::RemoveAllNodes()
 {
+    // A tree emptied again, as the linked folders are at every change of the selection to records in none, changes
+    // nothing to paint again.
+    if (m_root->m_children.empty() && m_selection.empty())
+        return;
     for (const auto& node : std::exchange(m_root->m_children, {}))
         node->m_parent = nullptr;
     m_rows.clear();
