@@ -162,7 +162,8 @@ TEST_F(ListReadsLogged, TheFoldersOfManyRecordsInNoneAreLoggedWithTheNumberOfThe
                                   "1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,39,... (12003 records) are in "
                                   "no folder; no other statement was read, SQL : "));
     EXPECT_THAT(logged, HasSubstr(" [?1: 12003 ids]"));
-    EXPECT_THAT(logged, Not(HasSubstr("24005")));
+    // After a comma, as the ids are written: the line's time and session are digits too.
+    EXPECT_THAT(logged, Not(HasSubstr(",24005")));
 }
 
 // The toolbar that the program draws itself, where it is shown, clears its search and the list of its module so too.
