@@ -680,6 +680,11 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
                       "PRAGMA integrity_check;\n"),
               "ok");
     expectFoundAsByALookIntoEveryRecord();
+    // The next login keeps what the parts made, and leaves the rest to them.
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"), 3);
+    EXPECT_EQ(count("im_search_addresses"), 100);
+    EXPECT_THAT(merging(), ElementsAre("automerge=4"));
 
     // It goes on from the part that was stopped: 350 notes and the 10 written since (a write that the record texts'
     // trigger renames is noted twice), in parts of 100 at most.
@@ -687,7 +692,7 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
     std::vector<qint64> taken;
     for (State state = begin(); state != State::nothingLeft; state = begin()) {
         const qint64 before = noted();
-        ASSERT_TRUE(file.AwaitBackgroundWrites());
+        ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
         taken.push_back(before - noted());
         EXPECT_EQ(state, noted() > 0 ? State::partBegun : State::begun);
         expectFoundAsByALookIntoEveryRecord();
