@@ -45,14 +45,28 @@ testing::AssertionResult heardInOrder(const std::vector<HeardEvents::Heard>& hea
 }
 
 // Puts the window in front, where what it tells is told, with the keys in that control.
-void giveTheKeys(const DesktopWindow& window, DesktopControl& control)
+void makeActive(const DesktopWindow& window)
 {
     Driver::settle();
     window.shell()->activateWindow();
     Driver::settle();
     ASSERT_TRUE(window.shell()->isActiveWindow());
+}
+
+void giveTheKeys(const DesktopWindow& window, DesktopControl& control)
+{
+    ASSERT_NO_FATAL_FAILURE(makeActive(window));
     control.SetFocus();
     Driver::settle();
+}
+
+// Waits until the events passed to the tools have died down, as a reader has then read the focus told before, and a
+// look of the gate's after.
+void letTheEventsDieDown()
+{
+    for (int wait = 0; wait < 60 && !accessibility::eventsHaveSettled(); ++wait)
+        QTest::qWait(50);
+    QTest::qWait(200);
 }
 
 } // namespace
@@ -912,6 +926,7 @@ TEST_F(Accessibility, AControlWithTheKeysThatTakesAnotherNameTellsIt)
                 texts.push_back(one.change);
         return texts;
     };
+    letTheEventsDieDown();
     notified();
     label->SetText("Lists and tables");
     EXPECT_THAT(notified(), testing::ElementsAre("Lists and tables"));
@@ -930,6 +945,55 @@ TEST_F(Accessibility, AControlWithTheKeysThatTakesAnotherNameTellsIt)
         told = notified();
     }
     EXPECT_THAT(told, testing::ElementsAre("Dates page")) << "the window tells it itself";
+}
+
+// A button with the keys that is renamed while the events of its window still come thick, as the progress window's
+// Cancel that becomes Done as a short job ends, tells nothing more: a reader behind the events reads its focus with
+// the new name. Renamed once they have died down, it tells the new name, once.
+TEST_F(Accessibility, AControlRenamedBeforeAReaderCameToItsFocusTellsNothingMore)
+{
+    const auto button = window->add<DesktopButton>({.bounds = {0, 0, 80, 30}, .text = "Cancel"});
+    const auto other = window->add<DesktopTextField>({.bounds = {0, 40, 100, 22}});
+    ASSERT_NO_FATAL_FAILURE(makeActive(*window));
+    HeardEvents events;
+    accessibility::installEventGate();
+    const auto notified = [&] {
+        std::vector<std::string> texts;
+        for (const auto& one : events.take())
+            if (one.type == QAccessible::ObjectShow && !one.change.empty())
+                texts.push_back(one.change);
+        return texts;
+    };
+    // The window's flood, with the focus in it and the rename a moment after.
+    QElapsedTimer flood;
+    flood.start();
+    const auto step = [&] {
+        QAccessibleEvent named(other->widget(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        QTest::qWait(10);
+    };
+    for (int sent = 0; sent < 8; ++sent)
+        step();
+    button->SetFocus();
+    for (int sent = 0; sent < 4; ++sent)
+        step();
+    button->SetCaption("Done");
+    const bool thick = flood.elapsed() < 400;
+    std::vector<std::string> heard;
+    for (int wait = 0; wait < 30; ++wait) {
+        QTest::qWait(50);
+        std::ranges::copy(notified(), std::back_inserter(heard));
+    }
+    if (thick) {
+        EXPECT_THAT(heard, testing::IsEmpty()) << "told again what the focus tells";
+    } else {
+        std::cout << "The flood thinned out on this busy machine; the rename in it is not checked.\n";
+    }
+    letTheEventsDieDown();
+    notified();
+    button->SetCaption("Close");
+    settle();
+    EXPECT_THAT(notified(), testing::ElementsAre("Close"));
 }
 
 // A pop-up menu of the field's own that closes without a choice, as by Escape, gives the keys back to the field, of

@@ -57,6 +57,9 @@ struct Told {
     // Counts the foci told, and whether one was told in this turn of the event loop.
     quint64 count = 0;
     bool thisTurn = false;
+    // Whether the events have died down since it was told: a screen reader behind the events, as a window opens,
+    // reads the focus late, with the name that the control has by then.
+    bool read = false;
 };
 Told g_told;
 
@@ -161,6 +164,20 @@ protected:
     }
 };
 
+// Marks the focus told as read once the events have died down, unless another was told meanwhile.
+void watchFocusRead(quint64 count)
+{
+    constexpr int kLookMilliseconds = 50;
+    QTimer::singleShot(kLookMilliseconds, qApp, [count] {
+        if (g_told.count != count)
+            return;
+        if (g_recent.settled())
+            g_told.read = true;
+        else
+            watchFocusRead(count);
+    });
+}
+
 void pass(QAccessibleEvent* event)
 {
     g_recent.add();
@@ -170,6 +187,7 @@ void pass(QAccessibleEvent* event)
             if (g_told.count == count)
                 g_told.thisTurn = false;
         });
+        watchFocusRead(g_told.count);
     }
     if (g_next)
         return g_next(event);
@@ -315,15 +333,21 @@ void tellWhereTheKeysAre()
 // A control that has the keys and takes another name, as the page that a link shows or the module that a key switches
 // to, says nothing of it to a screen reader, which does not tell a new name of what it is on (the toolkit's bridge
 // sends it the control in place of the name): the new name is told after the events of this turn. Not where the
-// focus comes to it in the same turn, which tells the new name itself, nor where the window tells of the change
-// itself once it has been read, as a page that a key turns to.
+// focus comes to it in the same turn, which tells the new name itself, nor before the events since its focus have
+// died down, as the button of a window that has just opened and whose job ends at once: a reader that has not yet
+// come to that focus reads it with the new name, which a notification would tell once more. Nor where the window
+// tells of the change itself once it has been read, as a page that a key turns to. A button that takes another
+// caption is renamed twice in a turn, by its text and by its own name; the new name is told once.
 void tellRenamedFocus(const QAccessibleEvent& event)
 {
+    static QPointer<QWidget> waiting;
     auto* control = qobject_cast<QWidget*>(event.object());
     if (!control || event.child() >= 0 || control != QApplication::focusWidget() || control != g_told.focus ||
-        g_told.child >= 0 || g_told.thisTurn || !control->isActiveWindow())
+        g_told.child >= 0 || g_told.thisTurn || !g_told.read || !control->isActiveWindow() || control == waiting)
         return;
+    waiting = control;
     QTimer::singleShot(0, control, [control, count = g_told.count] {
+        waiting = nullptr;
         if (g_told.count != count || control != QApplication::focusWidget() ||
             accessibility::announcementWaits(control))
             return;
