@@ -1,4 +1,5 @@
 #include "platform/system/desktop.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/date_control.h"
 #include "platform/ui/controls/text/search_field.h"
@@ -227,6 +228,24 @@ TEST_F(OnAWindow, TheHtmlViewerReadsAsAReadOnlyTextNamedByItsPage)
     EXPECT_TRUE(events.heard(objectOf(*viewer), QAccessible::NameChanged));
     viewer->GoBack();
     EXPECT_EQ(nameOf(*page), "Script help");
+}
+
+// Back and Forward are pressed on buttons that keep the keys, where a screen reader hears no new name of the page:
+// the page reached is told by its title, and nothing where there was none to go to.
+TEST_F(OnAWindow, TheHtmlViewerTellsThePageThatBackAndForwardReach)
+{
+    const auto viewer = window->add<DesktopHTMLViewer>({"help", {0, 0, 400, 200}});
+    const auto back = window->add<DesktopButton>({.bounds = {0, 210, 80, 22}, .text = "Back"});
+    write("second.htm", "<title>Functions</title><p>Left(text, count)</p>");
+    viewer->LoadPage(write("index.htm", "<title>Script help</title><a href='second.htm'>Onwards</a>"));
+    click(viewer, {20, 12});
+    back->SetFocus();
+    HeardEvents events;
+    viewer->GoBack();
+    EXPECT_EQ(events.told(), std::vector<std::string>{"Script help"});
+    viewer->GoBack();
+    viewer->GoForward();
+    EXPECT_EQ(events.told(), std::vector<std::string>{"Functions"});
 }
 
 TEST_F(OnAWindow, ThePreviewShowsWhatItCanAndNamesTheRest)

@@ -2,6 +2,7 @@
 
 #include "platform/base/files/folder_item.h"
 #include "platform/system/desktop.h"
+#include "platform/ui/window/window.h"
 
 #include <QTextBrowser>
 
@@ -48,11 +49,26 @@ QString DesktopHTMLViewer::ownAccessibleName() const
 
 void DesktopHTMLViewer::GoBack()
 {
+    const QUrl shown = browser().source();
     browser().backward();
+    tellPageReached(shown);
 }
 void DesktopHTMLViewer::GoForward()
 {
+    const QUrl shown = browser().source();
     browser().forward();
+    tellPageReached(shown);
+}
+
+// Back and Forward are pressed on buttons beside the page, which keep the keys, and a screen reader says nothing of a
+// new name of what it is not on: the page reached is told by its title. With the keys on the page, its new name tells
+// it.
+void DesktopHTMLViewer::tellPageReached(const QUrl& shown) const
+{
+    if (browser().source() == shown || browser().hasFocus())
+        return;
+    if (const auto window = Window())
+        window->Announce(ownAccessibleName());
 }
 
 bool DesktopHTMLViewer::canEdit(EditCommand command) const

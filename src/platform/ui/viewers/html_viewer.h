@@ -6,6 +6,7 @@
 
 class FolderItem;
 class QTextBrowser;
+class QUrl;
 
 class DesktopHTMLViewer : public DesktopControl {
 public:
@@ -27,4 +28,5 @@ protected:
 
 private:
     QTextBrowser& browser() const;
+    void tellPageReached(const QUrl& shown) const;
 };
