@@ -405,6 +405,53 @@ TEST_F(MainToolbar, AReaderHearsWhereTheKeysMoveAnItem)
     toolbar->RunCustomizationDialog();
 }
 
+// The rows trade their contents, so that the tools' row stays where it was: a screen reader that found the row it was
+// on gone read the whole dialog again at each move. The row that the focus comes to has its name before, and the one
+// that it leaves takes the other name only after; a tick is told of the row.
+TEST_F(MainToolbar, TheRowsThatTheKeysMoveStayTheRowsThatTheToolsRead)
+{
+    answerWindow([] {
+        const auto list = find<DesktopListBox>("toolbarItems");
+        list->SetFocus();
+        const int log = lists::rowWith("toolbarItems", "Log");
+        list->SetSelectedRowIndex(log);
+        QAccessibleInterface* rows = readerOf(*list);
+        QAccessibleInterface* left = rows->focusChild();
+        ASSERT_NE(left, nullptr);
+        const QAccessible::Id leftId = QAccessible::uniqueId(left);
+        QAccessibleInterface* reached = rows->child(rows->indexOfChild(left) - 1);
+        ASSERT_NE(reached, nullptr);
+        const std::string above = nameOf(*reached);
+
+        HeardEvents events;
+        // The focus of the row that the list took the keys on comes once the events of this turn are over.
+        Driver::settle();
+        events.take();
+        press(Qt::Key_Up, Qt::AltModifier);
+        ASSERT_EQ(QAccessible::accessibleInterface(leftId), left) << "the row left is gone for the tools";
+        EXPECT_EQ(nameOf(*left), above);
+        EXPECT_EQ(rows->focusChild(), reached);
+        EXPECT_EQ(nameOf(*reached), "Log");
+        const int reachedChild = rows->indexOfChild(reached);
+        const int leftChild = rows->indexOfChild(left);
+        std::vector<std::string> heard;
+        for (const HeardEvents::Heard& one : events.take())
+            if (one.object == objectOf(*list) && (one.child == reachedChild || one.child == leftChild) &&
+                (one.type == QAccessible::Focus || one.type == QAccessible::NameChanged))
+                heard.push_back((one.type == QAccessible::Focus ? "focus " : "name ") +
+                                std::string(one.child == reachedChild ? "reached" : "left"));
+        EXPECT_THAT(heard, ElementsAre("name reached", "focus reached", "name left"));
+
+        const bool shown = list->CellCheckBoxValueAt(log - 1, 0);
+        press(Qt::Key_Space);
+        EXPECT_NE(list->CellCheckBoxValueAt(log - 1, 0), shown);
+        EXPECT_TRUE(reached->state().checked != shown);
+        EXPECT_TRUE(events.heard(objectOf(*list), QAccessible::StateChanged));
+        press(Qt::Key_Escape);
+    });
+    toolbar->RunCustomizationDialog();
+}
+
 // The tools read the bar as a tool bar of buttons, each named by the label under it or, segment by segment, by its help
 // tag, and hear the segment that the arrows move to. Their press is made once they have their answer.
 TEST_F(MainToolbar, TheToolsReadAToolBarOfNamedButtons)

@@ -291,6 +291,12 @@ void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
         break;
     case AccessibleChange::Name: raise<QAccessibleEvent>(m_widget, part, QAccessible::NameChanged); break;
     case AccessibleChange::Value: raise<QAccessibleValueChangeEvent>(m_widget, part, QVariant()); break;
+    case AccessibleChange::Check: {
+        QAccessible::State checked;
+        checked.checked = true;
+        raise<QAccessibleStateChangeEvent>(m_widget, part, checked);
+        break;
+    }
     case AccessibleChange::State: {
         // The bridge to the tools tells only the first state that an event names, so each goes in an event of its
         // own, and only those that the control or part has: a folder's open and closed is not told as unchecked.

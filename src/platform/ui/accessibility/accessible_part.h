@@ -57,6 +57,7 @@ enum class AccessibleChange {
     Focus,     // the focus went to the part
     Selection, // the part was selected, as a tab or a row
     State,     // it was turned on or off, opened or closed, enabled or disabled
+    Check,     // its check mark was set or cleared, as a list's check box
     Name,      // its name changed, as a row's text
     Value,     // its value changed, as a field's text
 };

@@ -339,9 +339,9 @@ void ListAccessible::checkParts() const
     if (!list)
         return;
     auto columns = shownColumns();
-    if (list->rowChangeCount() != m_rowChanges || columns != m_columns) {
+    if (list->rowMoveCount() != m_rowMoves || columns != m_columns) {
         forgetParts();
-        m_rowChanges = list->rowChangeCount();
+        m_rowMoves = list->rowMoveCount();
         m_columns = std::move(columns);
     }
 }

@@ -59,7 +59,9 @@ protected:
     int focusedPart() const override;
     int partAt(QPoint point) const override;
     bool readsWidgetsInside() const override { return false; }
-    // The cells kept hold their places, so they go whenever the rows or the columns change.
+    // The cells kept hold their places, so they go whenever rows move or go, or the columns change. A change of a
+    // row in its place keeps them, so that a row that the keys move by its contents, as in an order of items, stays
+    // the row that the tools are on; the list tells the tools what changed in the cell.
     void checkParts() const override;
 
 private:
@@ -68,6 +70,6 @@ private:
 
     // The shown column that Left and Right have moved to, kept from row to row as in a sheet; -1 before they have.
     int m_movedColumn = -1;
-    mutable quint64 m_rowChanges = 0;
+    mutable quint64 m_rowMoves = 0;
     mutable std::vector<int> m_columns;
 };

@@ -148,6 +148,8 @@ public:
     // Counts the changes of the texts, tags or order of the rows that are there, and of their going, so that whoever
     // read them can tell whether they are still as read; rows added at the end and the selection change none of them.
     quint64 rowChangeCount() const;
+    // Counts those of them that move rows or take them away, after which a row is no longer where it was.
+    quint64 rowMoveCount() const;
     // Counts the changes of the selection, so that whoever selected rows can tell whether the selection is still the
     // one it made, rather than the same rows selected again since.
     quint64 selectionChangeCount() const { return m_selectionChanges; }

@@ -162,7 +162,11 @@ void DesktopListBox::SetCellBorderColorAt(int row, int column, const QColor& col
 void DesktopListBox::SetCellCheckBoxStateAt(int row, int column, CheckStates state)
 {
     checkIndex(int(state), int(CheckStates::Indeterminate) + 1);
+    if (cell(row, column).checkState == state)
+        return;
     setInCell(row, column, &ListCell::checkState, state);
+    if (const int cell = accessibility::listCellChild(*this, row, column); cell >= 0)
+        announceAccessibly(AccessibleChange::Check, cell);
 }
 
 void DesktopListBox::SetCellCheckBoxValueAt(int row, int column, bool checked)

@@ -37,6 +37,11 @@ quint64 DesktopListBox::rowChangeCount() const
     return m_rows->changeCount();
 }
 
+quint64 DesktopListBox::rowMoveCount() const
+{
+    return m_rows->moveCount();
+}
+
 int DesktopListBox::reach(int row) const
 {
     if (row >= arrivedRowCount())

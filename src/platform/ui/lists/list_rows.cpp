@@ -131,13 +131,19 @@ void ListRows::changing()
         std::exchange(m_beforeChange, {})();
 }
 
+void ListRows::moving()
+{
+    ++m_moves;
+    changing();
+}
+
 void ListRows::insert(int row, const QStringList& texts, int depth)
 {
     checkIndex(row, count() + 1);
     if (row == count())
         shareAttributesOfLastRow();
     else
-        changing();
+        moving();
     checkIndex(depth, std::numeric_limits<qint16>::max() + 1);
     m_textsInRowOrder = m_textsInRowOrder && row == count();
     ListRow& added = m_rows.insert(size_t(row));
@@ -181,7 +187,7 @@ void ListRows::shareAttributesOfLastRow()
 
 void ListRows::remove(int first, int number, bool textsAreRead)
 {
-    changing();
+    moving();
     if (first == 0 && number == count()) {
         removeAll();
         return;
@@ -249,7 +255,7 @@ void ListRows::dropTexts(const TextsGoing& going)
 // are more than plain values stay here, because whatever they hold may belong to this thread.
 void ListRows::removeAll()
 {
-    changing();
+    moving();
     const bool plain = m_extrasArePlainValues;
     m_extrasArePlainValues = true;
     if (!plain)
@@ -274,7 +280,7 @@ void ListRows::removeAll()
 
 void ListRows::reorder(const std::vector<int>& order)
 {
-    changing();
+    moving();
     ListRowArray rows;
     rows.reserve(order.size());
     // The rows are read from all over the old order: asking for each a few rows ahead spares most waits for memory.

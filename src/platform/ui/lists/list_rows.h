@@ -232,9 +232,13 @@ public:
     void callBeforeChange(std::function<void()> call) { m_beforeChange = std::move(call); }
     // Counts those changes, so that whoever read the rows can tell that they are no longer as read.
     quint64 changeCount() const { return m_changes; }
+    // Counts those of them that move rows or take them away, after which a row is no longer where it was; a change of
+    // a row's texts, tags or cells leaves it in its place.
+    quint64 moveCount() const { return m_moves; }
 
 private:
     void changing();
+    void moving();
     void shareAttributesOfLastRow();
     void selectNone();
 
@@ -269,4 +273,5 @@ private:
     mutable int m_selectionStart = 0;
     std::function<void()> m_beforeChange;
     quint64 m_changes = 0;
+    quint64 m_moves = 0;
 };

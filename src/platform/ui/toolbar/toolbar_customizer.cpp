@@ -46,20 +46,38 @@ private:
         const int to = row + (key == Keys::Up ? -1 : 1);
         if (to < 0 || to >= m_list->RowCount())
             return true;
-        const QString text = m_list->CellTextAt(row, 0);
-        const QVariant tag = m_list->RowTagAt(row);
-        const bool shown = m_list->CellCheckBoxValueAt(row, 0);
-        m_list->RemoveRowAt(row);
-        m_list->AddRowAt(to, text);
-        m_list->SetRowTagAt(to, tag);
-        m_list->SetCellCheckBoxValueAt(to, 0, shown);
+        // The two rows trade their contents, so that each stays the row it is to the tools: a screen reader that
+        // found the row it was on gone would read the whole dialog again before the row. The place the item goes to
+        // takes it before the selection follows, and the place it leaves takes the other after, so that the row
+        // that the reader is on never takes another name.
+        const Entry moving = entryAt(row);
+        const Entry other = entryAt(to);
+        put(to, moving);
         m_list->SetSelectedRowIndex(to);
-        // The row that moved is the one that had the focus, so a screen reader would hear nothing of the move.
+        put(row, other);
+        // The row that the focus goes to reads as the one that it left, so a screen reader would hear nothing of the
+        // move.
         Announce(QString(m_toolbar->texts.moved)
-                     .replace("{item}", text)
+                     .replace("{item}", moving.text)
                      .replace("{place}", QString::number(to + 1))
                      .replace("{count}", QString::number(m_list->RowCount())));
         return true;
+    }
+
+    struct Entry {
+        QString text;
+        QVariant tag;
+        bool shown;
+    };
+    Entry entryAt(int row) const
+    {
+        return {m_list->CellTextAt(row, 0), m_list->RowTagAt(row), m_list->CellCheckBoxValueAt(row, 0)};
+    }
+    void put(int row, const Entry& entry)
+    {
+        m_list->SetCellTextAt(row, 0, entry.text);
+        m_list->SetRowTagAt(row, entry.tag);
+        m_list->SetCellCheckBoxValueAt(row, 0, entry.shown);
     }
 
     void list(const QStringList& arrangement)
