@@ -994,6 +994,20 @@ TEST_F(Accessibility, AControlRenamedBeforeAReaderCameToItsFocusTellsNothingMore
     button->SetCaption("Close");
     settle();
     EXPECT_THAT(notified(), testing::ElementsAre("Close"));
+
+    // A long job: its progress goes on telling, with no end of the events before its button is renamed, long after
+    // a reader came to the button's focus.
+    other->SetFocus();
+    button->SetFocus();
+    button->SetCaption("Cancel");
+    QElapsedTimer job;
+    job.start();
+    while (!job.hasExpired(2600))
+        step();
+    notified();
+    button->SetCaption("Done");
+    settle();
+    EXPECT_THAT(notified(), testing::ElementsAre("Done")) << "the end of a long job";
 }
 
 // A pop-up menu of the field's own that closes without a choice, as by Escape, gives the keys back to the field, of

@@ -164,17 +164,20 @@ protected:
     }
 };
 
-// Marks the focus told as read once the events have died down, unless another was told meanwhile.
-void watchFocusRead(quint64 count)
+// Marks the focus told as read once the events have died down, unless another was told meanwhile. Events that go on
+// coming past the time that a reader takes to catch up with a window's opening, as the progress of a long job, are no
+// flood that it is still behind: by then the focus counts as read.
+void watchFocusRead(quint64 count, QElapsedTimer since)
 {
     constexpr int kLookMilliseconds = 50;
-    QTimer::singleShot(kLookMilliseconds, qApp, [count] {
+    constexpr int kLongestBehindMilliseconds = 2000;
+    QTimer::singleShot(kLookMilliseconds, qApp, [count, since] {
         if (g_told.count != count)
             return;
-        if (g_recent.settled())
+        if (g_recent.settled() || since.hasExpired(kLongestBehindMilliseconds))
             g_told.read = true;
         else
-            watchFocusRead(count);
+            watchFocusRead(count, since);
     });
 }
 
@@ -187,7 +190,9 @@ void pass(QAccessibleEvent* event)
             if (g_told.count == count)
                 g_told.thisTurn = false;
         });
-        watchFocusRead(g_told.count);
+        QElapsedTimer since;
+        since.start();
+        watchFocusRead(g_told.count, since);
     }
     if (g_next)
         return g_next(event);
