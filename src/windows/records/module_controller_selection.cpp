@@ -6,6 +6,7 @@
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
+#include "platform/base/guard.h"
 #include "platform/sql/row_set.h"
 #include "windows/lists/list_selection.h"
 #include "windows/records/module_controller.h"
@@ -175,10 +176,21 @@ void imUI_ToSQL::refillKeepingSelection(const std::function<void()>& fill)
         ownFirstRow ? nullptr
                     : std::make_shared<KeptListSelection>(stillToSelect ? *m_keptSelection : keptSelectionOf(*list));
     m_keptSelection = nullptr;
-    if (fill)
-        fill();
-    else
-        FillListboxRefresh();
+    {
+        // The records kept stay the ones acted on until their rows come: the fill selects no first row of its own on
+        // the way, and the list's emptying is told to nobody, so that the linked views keep showing those records,
+        // and neither they nor a script nor a command take another record meanwhile. Their selection tells of them
+        // again, or of the first row where none of them comes.
+        const bool waitsForRecords = kept && !kept->all && kept->ids.size() > 0;
+        const ScopedValue noFirstRow(m_selectsNoFirstRow, m_selectsNoFirstRow || waitsForRecords);
+        std::optional<Silenced> untold;
+        if (waitsForRecords)
+            untold.emplace(list->SelectionChanged);
+        if (fill)
+            fill();
+        else
+            FillListboxRefresh();
+    }
     if (!kept)
         return;
     if (kept->all) {

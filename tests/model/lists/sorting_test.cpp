@@ -441,11 +441,17 @@ TEST_F(Sorting, AHeaderClickOnALongListSelectsTheRecordAgainAsItsRowComes)
         EXPECT_EQ(list()->selectedRows(), std::vector{300});
         EXPECT_EQ(list()->rowTagID(300), id);
 
-        // Descending, the record comes among the last: the first row is selected meanwhile, then the record.
+        // Descending, the record comes among the last: no other row is selected meanwhile, and the list tells of no
+        // change of its selection, which the linked views, the list's script and the commands follow, until the
+        // record is selected again.
+        int told = 0;
+        const auto counting = list()->SelectionChanged.connect([&] { ++told; });
+        const ScopeExit stopCounting([&] { list()->SelectionChanged.disconnect(counting); });
         lists::clickHeader(list(), kCity);
-        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 300; }, 20000));
         ASSERT_TRUE(list()->isFilling());
-        EXPECT_EQ(list()->SelectedRowIndex(), 0);
+        EXPECT_EQ(list()->SelectedRowIndex(), -1);
+        EXPECT_EQ(told, 0);
         lists::clickHeader(list(), kCity);
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 20000));
     }
