@@ -45,11 +45,15 @@ namespace {
 class MainWindowFacts : public imUI::imMainWindowFacts {
 public:
     bool linkWindowIsVisible() const override { return Main::WindowMain->imWindowLinkIsVisible; }
-    // A record shown on the detail screen ahead of its row stands for that row.
+    // A record shown on the detail screen ahead of its row stands for that row, and so do the records that a list read
+    // again in another order is to select again as their rows come.
     bool selectedRecordAvailable() const override
     {
         const imDataBox& box = *Main::WindowMain->imDataBox1;
-        return box.imSelectedRecordAvailable() || box.rowShownAhead();
+        if (box.imSelectedRecordAvailable() || box.rowShownAhead())
+            return true;
+        const auto controller = imDB::moduleControllers[box.imGetActiveModul()];
+        return controller && controller->waitsForKeptRecords();
     }
     int activePage() const override { return Main::WindowMain->imDataBox1->imGetActivePanelValue(); }
 

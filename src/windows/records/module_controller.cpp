@@ -97,6 +97,8 @@ void imUI_ToSQL::DoListEdit()
 {
     if (!imUI::imState->EditingOK(imUI::imBox::dataBox))
         return;
+    if (!pListBox()->hasSelection() && !selectKeptRecordsNow())
+        return;
     const QString id = pListBox()->rowTag<imRowTag>(pListBox()->SelectedRowIndex())->ID;
     // Such a record is shown, but nothing typed into it could be stored.
     const bool belowOne = number::toInteger(id) < 1;

@@ -102,6 +102,12 @@ public:
     // A step of `by` rows from the record shown ahead of its row, as from that row selected: the row stepped to is
     // selected and shown in its place once it has come.
     void stepFromRowShownAhead(int by);
+    // Where the list is read again and the records that were selected wait for their rows, with no row selected
+    // meanwhile: takes the rest of the rows now, behind the wait cursor, which selects them again, so that a command on
+    // the selection acts on them rather than on none. Whether it selected any.
+    bool selectKeptRecordsNow();
+    // Whether that is so: the records kept stand for the selection, which a command takes as above.
+    bool waitsForKeptRecords() const;
     void DoListEdit();
     void DoPrepareInsert();
     void DuplicateRecord(const QString& id);

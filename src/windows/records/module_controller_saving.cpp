@@ -347,6 +347,7 @@ bool imUI_ToSQL::showRecordAheadAgain()
 qint64 imUI_ToSQL::DoListDelete()
 {
     const auto list = pListBox();
+    selectKeptRecordsNow();
     std::vector<qint64> ids = lists::selectedNumbers(*list);
     const int firstRow = list->SelectedRowIndex();
     const int scrollPosition = list->ScrollPosition();

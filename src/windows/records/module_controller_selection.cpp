@@ -232,6 +232,22 @@ void imUI_ToSQL::selectAgainAsRowsCome(const std::shared_ptr<KeptListSelection>&
         std::move(selectsAsTheFill));
 }
 
+bool imUI_ToSQL::waitsForKeptRecords() const
+{
+    const auto list = pListBox();
+    return m_keptSelection && m_keptSelection->fill == *m_fill && list->isFilling() && list->SelectedRowIndex() < 0;
+}
+
+bool imUI_ToSQL::selectKeptRecordsNow()
+{
+    if (!waitsForKeptRecords())
+        return false;
+    // Once the last row has come, the fill's follower selects the records found, or the first row where none was.
+    const auto list = pListBox();
+    list->RowCount();
+    return list->SelectedRowIndex() >= 0;
+}
+
 void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>& replace)
 {
     const auto list = pListBox();

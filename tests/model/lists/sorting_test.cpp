@@ -1,3 +1,4 @@
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/db/backend.h"
 #include "core/db/schema/file_triggers.h"
@@ -22,8 +23,11 @@
 #include "windows/lists/linked_list_sort.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/session/session_start.h"
+#include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
+#include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/commands/actions.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -459,6 +463,57 @@ TEST_F(Sorting, AHeaderClickOnALongListSelectsTheRecordAgainAsItsRowComes)
     EXPECT_EQ(list()->ColumnSortDirectionAt(kCity), ListSortDirection::Ascending);
     EXPECT_EQ(lists::selectedIds(*list()), QStringList{id});
     EXPECT_EQ(list()->SelectedRowIndex(), 300);
+}
+
+// Until the record selected before a header click has its row again, nothing else is selected, and a command on the
+// selection acts on that record, after the rows up to it: Return opens it, Modify begins its edit, where before they
+// took the new first row that the fill had selected meanwhile.
+TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainActsOnTheRecordThatWasSelected)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, "
+            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    refuseKeptIndexes();
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const struct {
+        const char* command;
+        std::function<void()> give;
+        bool edits;
+    } cases[] = {
+        {"Return", [] { mainWindow::openSelectedRecord(*Main::WindowMain); }, false},
+        {"Modify", [] { imMenuToolbarActions::imEditModify(); }, true},
+    };
+    for (const auto& [command, give, edits] : cases) {
+        SCOPED_TRACE(command);
+        imDB::SUPRT->MainListSortSettings.clear();
+        if (!Main::WindowMain->imDataBox1->imIsListView())
+            imMenuToolbarActions::imSwitchDetailAndListView();
+        ASSERT_TRUE(Main::WindowMain->imDataBox1->imIsListView());
+        listAll();
+        ASSERT_TRUE(allIn());
+        // The first record in Ägeri, the town that comes first rising and last falling.
+        const QString id = value("SELECT min(id) FROM im_addresses WHERE City = 'Ägeri'").StringValue();
+        const int row = int(lists::allIds(*list()).indexOf(id));
+        list()->scrollToRow(row);
+        lists::clickCell(list(), row);
+        lists::clickHeader(list(), kCity);
+        ASSERT_TRUE(allIn());
+        ASSERT_EQ(lists::selectedIds(*list()), QStringList{id});
+        {
+            const SteppedFeedClock clock(std::chrono::milliseconds(1));
+            lists::clickHeader(list(), kCity);
+            ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 20000));
+            ASSERT_TRUE(list()->isFilling());
+            EXPECT_EQ(list()->SelectedRowIndex(), -1);
+            EXPECT_TRUE(imUI::imState->EditingOK(imUI::imBox::dataBox));
+            give();
+        }
+        EXPECT_EQ(lists::selectedIds(*list()), QStringList{id});
+        EXPECT_EQ(QString::number(controller().shownID()), id);
+        EXPECT_EQ(imUI::imState->IsEditMode(), edits);
+        if (edits)
+            imMenuToolbarActions::imEditCancel();
+    }
 }
 
 // The sort of an encrypted file stays in memory, where a sort of every row of a long list would take as much again as

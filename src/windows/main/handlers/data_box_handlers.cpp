@@ -72,10 +72,12 @@ void openSelectedRecord(WindowMainClass& window)
     // A lost connection is told first, whatever row is selected.
     if (!imDB::imServerIsConnected || !imDB::imHasNetworkConnection())
         return;
+    const imModul module = box.imGetActiveModul();
+    // The record selected before the list was read again in another order, whose row is still to come.
+    imDB::moduleControllers[module]->selectKeptRecordsNow();
     const QString id = selectedId(box);
     if (id.isEmpty())
         return;
-    const imModul module = box.imGetActiveModul();
     box.SetimIsListView(false);
     imUI::imSetDetailAndListButton();
     box.currentIds[module] = id.toLongLong();
