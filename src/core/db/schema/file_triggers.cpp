@@ -190,7 +190,11 @@ QStringList FileTriggers::run(const FileTriggerPlan& plan)
 
 FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString& table, QStringList* begun)
 {
-    const FileTriggerPlan now = plan(false);
+    // Only a long table's triggers are left to the window, so a short one's need not wait for the plan, which reads the
+    // catalogue of every table on the window's thread: the modules' lists that rest together would hold it as long.
+    FileTriggerPlan now;
+    if (isLong(m_schema, table))
+        now = plan(false);
     const auto found = now.behindTheWindow.find(m_schema.fullName(table));
     QStringList statements;
     // What the triggers' making leaves, the kinds' upkeep brings up next.
