@@ -87,9 +87,9 @@ TEST_F(Menus, AltWithALetterOpensItsMenuAndTypesNothingWhileAltGrTypes)
     EXPECT_EQ(openMenu(), "");
 }
 
-// Return in a menu opened by its key carries out the entry that it highlights: its first that can be chosen, which a
-// screen reader reads first too.
-TEST_F(Menus, AMenuOpenedByItsKeyHighlightsItsFirstEntryThatCanBeChosen)
+// Return in a menu opened by its key carries out its first entry, and nothing where that entry cannot be chosen: Qt
+// highlighted the entry below a disabled one, and "Cancel Layout" threw the layout work away.
+TEST_F(Menus, AMenuOpenedByItsKeyHighlightsItsFirstEntryWhateverItsState)
 {
     window->SetMenuBar(makeRef<DesktopMenuBar>(std::vector<MenuDesign>{
         {"AdminMenu", "&Admin", "", {{"Modify", "Modify Layout"}, {"Cancel", "Cancel Layout"}}}}));
@@ -102,13 +102,13 @@ TEST_F(Menus, AMenuOpenedByItsKeyHighlightsItsFirstEntryThatCanBeChosen)
         settle();
         press(Qt::Key_Return);
         settle();
-        EXPECT_EQ(log(), Log{modifies ? "modify" : "cancel"}) << modifies;
+        EXPECT_EQ(log(), modifies ? Log{"modify"} : Log{}) << modifies;
         press(Qt::Key_Escape);
     }
 }
 
-// The keys and the mouse pass over what cannot be chosen, as in the desktop's other programs; Left and Right in the bar
-// open the next menu on its first entry that can be chosen again.
+// After that first highlight the keys and the mouse pass over what cannot be chosen, as in the desktop's other
+// programs; Left and Right in the bar open the next menu on its first entry again.
 TEST_F(Menus, TheKeysAndTheMouseThenMoveOverTheEntriesThatCanBeChosenOnly)
 {
     window->SetMenuBar(makeRef<DesktopMenuBar>(
@@ -139,10 +139,10 @@ TEST_F(Menus, TheKeysAndTheMouseThenMoveOverTheEntriesThatCanBeChosenOnly)
 
     press(Qt::Key_A, Qt::AltModifier);
     settle();
-    EXPECT_EQ(highlighted(), "Reset");
+    EXPECT_EQ(highlighted(), "Modify");
     EXPECT_EQ(walk({Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}),
-              (Log{"Export", "Reset", "Export", "Reset", "Export"}));
-    EXPECT_EQ(walk({Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}), (Log{"Plain", "Plain", "Reset"}));
+              (Log{"Reset", "Export", "Reset", "Export", "Reset"}));
+    EXPECT_EQ(walk({Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}), (Log{"Zoom", "Plain", "Modify"}));
 
     // The mouse: over an entry that can be chosen, then over one that cannot.
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -178,6 +178,28 @@ TEST_F(Menus, AnEntryThatCannotBeChosenIsDrawnPale)
     };
     for (int drawing = 0; drawing < 2; ++drawing)
         EXPECT_GT(darkestIn(disabled), darkestIn(enabled) + 40) << drawing;
+    menu.close();
+}
+
+// A menu opened by its key may highlight an entry that cannot be chosen, so that one must show that it is highlighted.
+TEST_F(Menus, AHighlightedEntryThatCannotBeChosenIsSeen)
+{
+    QMenu menu;
+    QAction* disabled = menu.addAction("Modify Layout");
+    disabled->setEnabled(false);
+    QAction* other = menu.addAction("Save Layout");
+    other->setEnabled(false);
+    menu.popup({0, 0});
+    const auto groundAt = [&](QAction* action) {
+        const QImage shot = menu.grab().toImage();
+        const QPoint point = menu.actionGeometry(action).topLeft() + QPoint(4, 2);
+        return shot.pixelColor(point * shot.devicePixelRatio()).name();
+    };
+    const QString plain = groundAt(disabled);
+    menu.setActiveAction(disabled);
+    EXPECT_EQ(menu.activeAction(), disabled);
+    EXPECT_NE(groundAt(disabled), plain);
+    EXPECT_EQ(groundAt(other), plain);
     menu.close();
 }
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Set on a menu from its showing until the first key or mouse move in it.
+constexpr const char* kJustOpened = "kalvoraMenuJustOpened";
+
 QColor blend(const QColor& color, const QColor& background, float share)
 {
     const auto mix = [share](float front, float back) { return front * share + back * (1 - share); };
@@ -129,11 +132,44 @@ public:
         case SH_DialogButtonBox_ButtonsHaveIcons:
         case SH_EtchDisabledText: return false;
         case SH_Menu_Scrollable: return true;
-        // A menu opened by its key highlights its first entry that can be chosen, which Return then carries out and a
-        // screen reader reads first; the keys and the mouse move over the entries that can be chosen only.
-        case SH_Menu_AllowActiveAndDisabled: return false;
+        // A menu opened by its key highlights its first entry also where that cannot be chosen, so that Return does
+        // nothing there: otherwise the entry below a disabled one was highlighted, in layout mode "Cancel Layout". The
+        // keys and the mouse then move over the entries that can be chosen only.
+        case SH_Menu_AllowActiveAndDisabled: return widget && widget->property(kJustOpened).toBool();
         default: return QProxyStyle::styleHint(hint, option, widget, result);
         }
+    }
+
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QMenu*>(widget))
+            widget->installEventFilter(this);
+    }
+
+    void unpolish(QWidget* widget) override
+    {
+        if (qobject_cast<QMenu*>(widget)) {
+            widget->removeEventFilter(this);
+            widget->setProperty(kJustOpened, {});
+        }
+        QProxyStyle::unpolish(widget);
+    }
+
+    // A menu is shown before its first entry is highlighted; the first key or mouse move in it comes after, and is
+    // seen here before the menu moves its highlight.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show: watched->setProperty(kJustOpened, true); break;
+        case QEvent::Hide:
+        case QEvent::KeyPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel: watched->setProperty(kJustOpened, false); break;
+        default: break;
+        }
+        return QProxyStyle::eventFilter(watched, event);
     }
 
     // Fusion draws the line of a separator two rows high in its top row, right against the item above, so that the
@@ -150,10 +186,20 @@ public:
         return size;
     }
 
+    // Fusion draws no highlight on an entry that cannot be chosen, so that the keys would move through the menu out of
+    // sight there: a pale one shows where they are.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
+        constexpr int kPaleHighlight = 70;
         const DrawnWithSharedPalette shared(option, m_palettes);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuItem && item && (item->state & State_Selected) && !(item->state & State_Enabled) &&
+            item->menuItemType != QStyleOptionMenuItem::Separator) {
+            QColor pale = item->palette.color(QPalette::Active, QPalette::Highlight);
+            pale.setAlpha(kPaleHighlight);
+            painter->fillRect(item->rect, pale);
+        }
         QProxyStyle::drawControl(element, option, painter, widget);
     }
 
