@@ -4,6 +4,7 @@
 #include "platform/base/thread.h"
 #include "platform/basic/script_engine.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_rows.h"
 #include "support/base/resident_memory.h"
 #include "support/driver_lists.h"
 
@@ -1251,6 +1252,39 @@ TEST_F(LongList, RowsCutFromTheEndGiveTheirTextsBack)
         }
         EXPECT_EQ(list->CellTooltipAt(5, 1), changedBeforeTheCut ? "tip" : "");
     }
+}
+
+// A column's texts are kept once, and a row that repeats one names it in a few bytes. Its table of them grows, and
+// forgets those of rows cut from the end, by what it knows of each kept text: after a cut, other texts kept in the
+// places of those forgotten, and the table grown past them, are still found when they come again.
+TEST(ListTexts, FindsTextsKeptAfterACutOnceItsTableHasGrown)
+{
+    ListTexts texts;
+    std::vector<ListTexts::Place> places;
+    const auto add = [&](const QString& text) { places.push_back(texts.add({text}, 0)); };
+    // A row of one text takes its count, its length and its bytes; one that names a kept text, its count and the
+    // number. These rows all lie in the first block.
+    const auto bytesOfRow = [&](size_t row) { return places[row + 1].value - places[row].value; };
+    constexpr int kBefore = 100;
+    constexpr int kCut = 50;
+    for (int row = 0; row < kBefore; ++row)
+        add("f" + QString::number(row));
+    texts.dropFrom(places[kCut]);
+    places.resize(kCut);
+    for (int row = kCut; row < 3 * kBefore; ++row)
+        add("a" + QString::number(row));
+    for (int row = kCut; row < 3 * kBefore; ++row)
+        add("a" + QString::number(row));
+    add("end");
+    const size_t once = size_t(3 * kBefore - kCut);
+    for (size_t row = 0; row < once; ++row) {
+        const QString text = "a" + QString::number(kCut + int(row));
+        ASSERT_EQ(texts.at(places[size_t(kCut) + row], 0), text);
+        ASSERT_EQ(texts.at(places[size_t(kCut) + once + row], 0), text);
+        ASSERT_LE(bytesOfRow(size_t(kCut) + once + row), 4u) << text.toStdString() << " stored again";
+    }
+    for (int row = 0; row < kCut; ++row)
+        ASSERT_EQ(texts.at(places[size_t(row)], 0), "f" + QString::number(row));
 }
 
 // The rows of a page that land below those in view change the scroll bar alone: repainting the rows in view for each

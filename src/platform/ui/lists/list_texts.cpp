@@ -151,13 +151,17 @@ std::optional<quint64> wholeNumber(const QString& text)
 
 // The texts of one column that are kept once: where each lies, and a table of them by their hash, in which 0 is
 // empty and n is the text numbered n - 1, with the high bits of the text's hash above it: a text whose bits differ is
-// passed over without reading it, which lies anywhere in the blocks.
+// passed over without reading it, which lies anywhere in the blocks. The low bits of each kept text's hash, which
+// place it in the table, are kept beside it: the table grows, and forgets the texts of rows cut from the end, without
+// reading and hashing those texts again, which took about a sixth of the time that the rows of a search took to
+// be added.
 struct ListTexts::Column {
     static constexpr int kNumberBits = 20;
     static constexpr quint32 kNumberMask = (quint32(1) << kNumberBits) - 1;
     static_assert(kMostKept < kNumberMask);
 
     std::vector<const char*> kept;
+    std::vector<quint32> hashes;
     std::vector<quint32> table;
     size_t repeats = 0;
     bool closed = false;
@@ -174,6 +178,7 @@ struct ListTexts::Column {
             if (entry == 0) {
                 m_free = slot;
                 m_freeBits = bits;
+                m_freeHash = quint32(hash);
                 return -1;
             }
             if ((entry & ~kNumberMask) != bits)
@@ -188,6 +193,7 @@ struct ListTexts::Column {
     void keep(const char* at)
     {
         kept.push_back(at);
+        hashes.push_back(m_freeHash);
         table[m_free] = m_freeBits | quint32(kept.size());
     }
 
@@ -197,8 +203,10 @@ struct ListTexts::Column {
     void forgetLast(const Gone& gone)
     {
         while (!kept.empty() && gone(kept.back())) {
-            if (!table.empty())
+            if (!table.empty()) {
                 erase(slotOf(kept.size()));
+                hashes.pop_back();
+            }
             kept.pop_back();
         }
     }
@@ -211,6 +219,7 @@ struct ListTexts::Column {
         if (2 * repeats < kept.size() || kept.size() >= kMostKept) {
             closed = true;
             std::vector<quint32>().swap(table);
+            std::vector<quint32>().swap(hashes);
             kept.shrink_to_fit();
         }
     }
@@ -221,13 +230,8 @@ private:
         return quint32(hash >> (8 * sizeof(size_t) - (32 - kNumberBits))) << kNumberBits;
     }
 
-    // The hash of the kept text that the entry names.
-    size_t hashOf(quint32 entry) const
-    {
-        const char* in = kept[(entry & kNumberMask) - 1];
-        const size_t size = readLength(in) >> kKindBits;
-        return qHashBits(in, size);
-    }
+    // The low bits of the hash of the kept text that the entry names.
+    size_t hashOf(quint32 entry) const { return hashes[(entry & kNumberMask) - 1]; }
 
     void grow()
     {
@@ -270,6 +274,7 @@ private:
 
     size_t m_free = 0;
     quint32 m_freeBits = 0;
+    quint32 m_freeHash = 0;
 };
 
 ListTexts::ListTexts() = default;
