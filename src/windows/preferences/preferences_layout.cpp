@@ -227,8 +227,11 @@ void WindowSettings::addDisplayPage()
           {tfToolbarSize.get(), toolbar.get()},
           {TextFieldColorIdx.get(), scheme.get()}})
         control->SetAccessibleName(box->Caption());
-    for (const auto& arrows : {UpDownFadeDuration, UpDownArrowsColorScheme})
+    // The field beside each pair of arrows steps with Up and Down, so Tab passes the arrows by.
+    for (const auto& arrows : {UpDownFadeDuration, UpDownArrowsColorScheme}) {
         arrows->SetArrowNames(imStrings::imArrowsIncrease(), imStrings::imArrowsDecrease());
+        arrows->AllowTabStop = false;
+    }
 
     const auto colors = groupBox("GroupBox4", {160, 218, 344, 215}, arbStrings::Color_Settings());
     ListboxColorSettings = add<imListbox>(inBox("ListboxColorSettings", {172, 239, 322, 184}, colors));

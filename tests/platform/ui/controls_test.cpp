@@ -1,4 +1,5 @@
 #include "blank_window.h"
+#include "platform/ui/graphics/system_colors.h"
 
 using Controls = BlankWindow;
 
@@ -181,6 +182,32 @@ TEST_F(Controls, ArrowsTellTheirHalvesApartAndABevelButtonsMenuReplacesItsPress)
     click(button);
     EXPECT_EQ(chosen.toString(), "de");
     EXPECT_EQ(log(), Log{});
+}
+
+// Where a window keeps them in its Tab order, the arrows take the focus as one control, frame it in the highlight and
+// step with Up and Down; other keys are left to the window.
+TEST_F(Controls, ArrowsReachedByTabStepWithUpAndDownAndFrameTheirFocus)
+{
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 60, 22}});
+    const auto arrows = window->add<DesktopUpDownArrows>({"", {70, 0, 13, 23}});
+    listen(arrows->UpPressed, "up");
+    listen(arrows->DownPressed, "down");
+    field->SetFocus();
+    settle();
+    const QImage unfocused = screenshot(arrows);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window->Focus().get(), arrows.get());
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Left);
+    EXPECT_EQ(log(), (Log{"up", "down", "down"}));
+    const QImage focused = screenshot(arrows);
+    const QColor highlight = SystemColors::HighlightColor();
+    EXPECT_EQ(focused.pixelColor(0, focused.height() / 2), highlight);
+    EXPECT_NE(unfocused.pixelColor(0, unfocused.height() / 2), highlight);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(screenshot(arrows), unfocused) << "the frame goes with the focus";
 }
 
 TEST_F(Controls, AProgressBarTakesTheSizeOfALargeFile)

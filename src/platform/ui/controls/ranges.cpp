@@ -2,10 +2,46 @@
 
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/keyboard.h"
 
 #include <QtWidgets>
 
 namespace {
+
+// Two arrows in a column, which Tab reaches as one control where the window lets it. The frame that shows the focus
+// lies in a margin that the arrows give up while the focus is here, so that they do not cover it.
+class ArrowsWidget : public QWidget {
+    static constexpr int kRing = 2;
+
+public:
+    ArrowsWidget() { setFocusPolicy(Qt::TabFocus); }
+
+private:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        showRing(true);
+        QWidget::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        showRing(false);
+        QWidget::focusOutEvent(event);
+    }
+    void showRing(bool shown)
+    {
+        if (layout())
+            layout()->setContentsMargins(QMargins() + (shown ? kRing : 0));
+        update();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(SystemColors::HighlightColor(), kRing));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
 
 class WheelWidget : public QWidget {
     static constexpr int kSpokes = 12;
@@ -120,7 +156,7 @@ DesktopSlider::DesktopSlider() : RangeControl(new QSlider)
     SetAllowLiveScrolling(false);
 }
 
-DesktopUpDownArrows::DesktopUpDownArrows() : DesktopControl(new QWidget, {.usesPresses = true})
+DesktopUpDownArrows::DesktopUpDownArrows() : DesktopControl(new ArrowsWidget, {.usesPresses = true})
 {
     auto* column = new QVBoxLayout(widget());
     column->setContentsMargins({});
@@ -136,6 +172,20 @@ DesktopUpDownArrows::DesktopUpDownArrows() : DesktopControl(new QWidget, {.usesP
         onSignal(button, &QToolButton::clicked, [this, arrow] { arrow == Qt::UpArrow ? UpPressed() : DownPressed(); });
     }
     releaseOnClose(UpPressed, DownPressed);
+}
+
+// Up and Down press the arrows, as the keys step a number in a field.
+bool DesktopUpDownArrows::onKeyDown(const QString& key)
+{
+    if (DesktopControl::onKeyDown(key))
+        return true;
+    if (key == Keys::Up)
+        UpPressed();
+    else if (key == Keys::Down)
+        DownPressed();
+    else
+        return false;
+    return true;
 }
 
 void DesktopUpDownArrows::SetArrowNames(const QString& up, const QString& down)

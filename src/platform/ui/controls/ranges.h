@@ -59,6 +59,14 @@ public:
 
     Event<void()> UpPressed;
     Event<void()> DownPressed;
+
+protected:
+    bool onKeyDown(const QString& key) override;
+    // Where they are a stop of their own, the tools read them as a group of their two arrows, named by what they set.
+    AccessibleRole accessibleRole() const override
+    {
+        return AllowTabStop ? AccessibleRole::Grouping : AccessibleRole::Default;
+    }
 };
 
 class DesktopProgressBar : public DesktopControl {

@@ -181,6 +181,8 @@ WindowListColumns::WindowListColumns(const Ref<imSettingsRowTag>& tag)
     tf_Offset = add<DesktopTextField>({"tf_Offset", {143, 231, 41, 22}, Lock::LT, "0"});
     UpDownArrowsOffset = add<DesktopUpDownArrows>({"UpDownArrowsOffset", {196, 232, 13, 23}});
     UpDownArrowsOffset->SetArrowNames(imStrings::imArrowsIncrease(), imStrings::imArrowsDecrease());
+    // The offset is typed into its field; Tab passes the arrows by.
+    UpDownArrowsOffset->AllowTabStop = false;
     PushButtonCancel = add<DesktopButton>({"PushButtonCancel", {20, 282, 120, 20}, Lock::LB, arbStrings::Cancel()});
     PushButtonOK = add<DesktopButton>({"PushButtonOK", {156, 282, 120, 20}, Lock::RB, arbStrings::OK()});
 

@@ -241,8 +241,9 @@ void WindowScriptClass::createBottomBar()
     LabelFontSze->SetTextColor(kBlack);
     UpDownFont = add<DesktopUpDownArrows>(
         {"UpDownFont", {196, 801, 13, 23}, Lock::LB, {}, {}, 0, arbStrings::Set_Font_Size(), true, true, 4});
-    UpDownFont->AllowTabStop = false;
     UpDownFont->SetArrowNames(imStrings::imScriptEditorFontLarger(), imStrings::imScriptEditorFontSmaller());
+    // The arrows are a stop of their own, and a reader names them there by what they set.
+    UpDownFont->SetAccessibleName(arbStrings::Set_Font_Size());
     PushButtonDoScript = button("PushButtonDoScript", {222, 800, 120, 22}, Lock::LB, arbStrings::ARB_Run(), 5);
     PushButtonDoScriptPrecompile =
         button("PushButtonDoScriptPrecompile", {352, 791, 120, 22}, Lock::LB, arbStrings::Precompile(), 7);

@@ -413,6 +413,25 @@ TEST_F(ScriptManager, ShortLinesHaveNoSidewaysBarAtTheLeastSize)
     messages();
 }
 
+// The font size has no field to type it into: its arrows are a stop of the round, and Up and Down step the size there.
+TEST_F(ScriptManager, TheFontSizeStepsByKeysOnItsArrows)
+{
+    const auto window = open();
+    typeCode("x");
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window->Focus()->Name(), "UpDownFont");
+    EXPECT_EQ(window->UpDownFont->accessibleName(), "Set Font Size");
+    const qint64 before = window->ScriptEditor->DefaultFontSize;
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    EXPECT_EQ(window->ScriptEditor->DefaultFontSize, before + 1);
+    EXPECT_EQ(window->LabelFontSze->Text(), QString::number(before + 1));
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getText(), "x") << "nothing was typed into the code";
+}
+
 // The line-number gutter is as wide as six digits in the code's font size, whichever way the size changes.
 TEST_F(ScriptManager, TheLineNumbersFollowTheFontSize)
 {
@@ -775,7 +794,7 @@ TEST_F(ScriptManager, TabGoesRoundEveryControlOfTheScriptPage)
         press(Qt::Key_Tab);
         round.push_back(window->Focus()->Name().toStdString());
     }
-    EXPECT_THAT(round, ElementsAre("LineNumberCheckbox", "SoftwrapCheckbox", "PushButtonDoScript",
+    EXPECT_THAT(round, ElementsAre("LineNumberCheckbox", "SoftwrapCheckbox", "UpDownFont", "PushButtonDoScript",
                                    "PushButtonDoScriptPrecompile", "PushButtonListErrorsClear", "tfColorPicker",
                                    "PushButtonScriptNew", "PushButtonScriptDelete", "PushButtonScriptSave",
                                    "PushButtonScriptCancel", "coScriptName", "PopupMenuRunOn", "tfControlName",
