@@ -471,5 +471,11 @@ TEST(FlagDialog, AnswersWithTheCodeOfTheButton)
         driver.answer(button);
         EXPECT_EQ(im::imMessageBox("Go on?", flags), code) << button;
     }
+    // Escape answers a question without a Cancel button as its close box does, whichever button is the default.
+    for (const qint64 flags :
+         {qint64(im::kYesNo), qint64(im::kYesNo + im::kNoDefault), qint64(im::kAbortRetryIgnore)}) {
+        driver.answerWindow([] { Driver::press(Qt::Key_Escape); });
+        EXPECT_EQ(im::imMessageBox("Reset?", flags), im::kCancel) << flags;
+    }
     driver.messages();
 }

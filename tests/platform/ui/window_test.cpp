@@ -941,19 +941,31 @@ TEST_F(Windows, FilesHandedOverWhileHeldWaitUntilTheHoldEnds)
     EXPECT_EQ(log(), (Log{"a.kvadb", "b.txt"}));
 }
 
-TEST_F(Windows, ADialogMayLackDefaultAndEscapeAndTellsDismissalApart)
+// Without a cancel button Escape ends a question as its close box does, and tells it apart from every button: a Yes or
+// No of the flags, with neither marked, is not taken for either.
+TEST_F(Windows, ADialogMayLackDefaultAndCancelAndTellsDismissalApart)
 {
     MessageDialog dialog;
     dialog.Message = "<b>Save?</b>\rReally";
     dialog.ActionButton = {"Save & Go", true};
     dialog.CancelButton = {"Stay", true};
-    answerWindow([] {
-        press(Qt::Key_Return);
-        press(Qt::Key_Escape);
-        QApplication::activeModalWidget()->close();
-    });
-    EXPECT_EQ(dialog.ShowModal(), MessageDialog::Result::Dismissed);
-    EXPECT_EQ(messages(), Log{"<b>Save?</b>\nReally"});
+    for (const bool byEscape : {true, false}) {
+        answerWindow([byEscape] {
+            press(Qt::Key_Return);
+            if (byEscape)
+                press(Qt::Key_Escape);
+            else
+                QApplication::activeModalWidget()->close();
+        });
+        EXPECT_EQ(dialog.ShowModal(), MessageDialog::Result::Dismissed) << (byEscape ? "Escape" : "close box");
+    }
+    EXPECT_EQ(messages(), (Log{"<b>Save?</b>\nReally", "<b>Save?</b>\nReally"}));
+    MessageDialog question;
+    question.ActionButton = {"Yes", true};
+    question.AlternateActionButton = {"No", true};
+    answerWindow([] { press(Qt::Key_Escape); });
+    EXPECT_EQ(question.ShowModal(), MessageDialog::Result::Dismissed);
+    messages();
 
     dialog.CancelButton.Default = true;
     answerWindow([] { press(Qt::Key_Return); });

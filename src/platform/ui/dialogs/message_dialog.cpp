@@ -105,6 +105,9 @@ protected:
         }
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
         QPushButton* button = nullptr;
+        // Without a button to press, Escape still ends the dialog, as its close box does.
+        if (event->key() == Qt::Key_Escape && !m_cancel)
+            return reject();
         if (event->key() == Qt::Key_Escape)
             button = m_cancel;
         else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)

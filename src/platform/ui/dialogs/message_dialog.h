@@ -6,7 +6,8 @@
 struct MessageDialogButton {
     QString Caption = {};
     bool Visible = false;
-    // Return presses the default button and Escape the cancel button; a dialog need have neither.
+    // Return presses the default button and Escape the cancel button; a dialog need have neither. Without a cancel
+    // button Escape closes the dialog, as its close box does.
     bool Default = false;
     bool Cancel = false;
 };
