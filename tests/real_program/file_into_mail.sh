@@ -31,8 +31,8 @@ xdotool key alt+s Return
 eventually "the script manager is in front" in_front "$manager"
 xdotool type "EmailOpen(\"$subject\", \"Dear Anna\", \"office@example.org\", \"Office\", \"anna@example.org\", \"Anna\", \
 \"$KALVORA_TEST_SMTP_HOST\", \"$KALVORA_TEST_SMTP_USER\", \"$KALVORA_TEST_SMTP_PASSWORD\", \"\", \"\")"
-# Ctrl+Tab leaves the code for the next control, past Line Numbers and Softwrap to the Run button.
-xdotool key ctrl+Tab Tab Tab space
+# Ctrl+Tab leaves the code for the next control, past Line Numbers, Softwrap and the font size to the Run button.
+xdotool key ctrl+Tab Tab Tab Tab space
 eventually "the compose window is in front" in_front 'Send Mail'
 mail=$(xdotool getactivewindow)
 
