@@ -71,6 +71,14 @@ void WindowLinkClass::addMenuHandlers()
             return true;
         });
     }
+    // The keys of the Window menu's modules turn to a module's tab as a click on it does; the tabs take no keys.
+    for (const ModuleInfo& info : modules()) {
+        AddMenuHandler(moduleItemName(info.module), [this, module = info.module] {
+            if (m_tabModules.contains(module))
+                tabClicked(int(m_tabModules.indexOf(module)));
+            return true;
+        });
+    }
     ContextualMenuItemSelected.connect([](DesktopMenuItem& item) {
         if (item.Name() == "ModifyScreenLayoutSelectOne")
             Actions::imModifyLayoutSelect(item.Text());
@@ -84,6 +92,8 @@ void WindowLinkClass::onMenuBarSelected()
     // The shortcuts of a hidden menu are dead too.
     bar.Child("AdminMenu")->SetVisible(imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin));
     bar.find("AdminScreenFieldsExport")->SetTooltip(imStrings::imMenuMainAdminExportScreenDatabaseToolTip());
+    for (const ModuleInfo& info : modules())
+        bar.find(moduleItemName(info.module))->SetVisible(m_tabModules.contains(info.module));
     enableLayoutItems(bar);
 
     updateScriptItems(bar);

@@ -673,6 +673,9 @@ TEST_F(Menus, TheLinkBarOffersOnlyWhatTheLinkWindowAnswersAndTheLevelAllows)
         all.push_back(item->Name().toStdString());
     const Names everyone = {"FileQuit",     "EditPaste",           "EditSelectAll",
                             "HelpHomepage", "HelpCheckforUpdates", "HelpAboutkalvoraPro"};
+    // The Window menu's modules, which turn to their tabs.
+    const Names modules = {"ViewModulAddresses", "ViewModulEvents",   "ViewModulInfos",
+                           "ViewModulItems",     "ViewModulFinances", "ViewModulLocations"};
     // With the editor of the script menus, which the window adds to the Script menu.
     const Names scripts = {"ScriptManageScripts", "ScriptManageTemplates", "ScriptManageProperties", "ScriptMenuEdit"};
     const Names layout = {"AdminModifyScreenLayoutEdit", "AdminScreenFieldsExport"};
@@ -684,10 +687,10 @@ TEST_F(Menus, TheLinkBarOffersOnlyWhatTheLinkWindowAnswersAndTheLevelAllows)
         return names;
     };
     const std::vector<std::pair<Level, Names>> cases = {
-        {Level::dbadmin, offered({everyone, scripts, layout})},
-        {Level::superuser, offered({everyone, scripts})},
-        {Level::user, offered({everyone})},
-        {Level::guest, offered({everyone})},
+        {Level::dbadmin, offered({everyone, modules, scripts, layout})},
+        {Level::superuser, offered({everyone, modules, scripts})},
+        {Level::user, offered({everyone, modules})},
+        {Level::guest, offered({everyone, modules})},
     };
     for (const auto& [level, expected] : cases) {
         become(level);

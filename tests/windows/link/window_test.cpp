@@ -2,6 +2,7 @@
 
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/splitter.h"
+#include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/helpers/pop_over.h"
@@ -12,6 +13,7 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "core/texts/module_texts.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
@@ -69,6 +71,25 @@ TEST_F(LinkWindowTest, EachTabShowsItsKindOfLink)
     EXPECT_EQ(buttons(), "[Cancel] [Delete] [Edit]");
 
     clickTab(imModul::address);
+    EXPECT_EQ(notes(), "pays later");
+}
+
+// The tabs take no keys: Ctrl+1 to Ctrl+6 of the Window menu turn to them.
+TEST_F(LinkWindowTest, TheModuleKeysTurnToTheirTabs)
+{
+    open();
+    const Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6};
+    QStringList tables;
+    for (const ModuleInfo& info : modules()) {
+        press(keys[info.index], Qt::ControlModifier);
+        tables << window().imLinkGetActiveModulName();
+        EXPECT_EQ(window().imLinkListB->imGetModul(), info.module);
+        EXPECT_EQ(window().imLinkTabBar->imGetActiveTabTitle(), moduleTexts::plural(info.module));
+    }
+    EXPECT_THAT(tables, ElementsAre("link_adr_adr", "link_adr_evt", "link_adr_inf", "link_adr_itm", "link_adr_fin",
+                                    "link_adr_loc"));
+
+    press(Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(notes(), "pays later");
 }
 

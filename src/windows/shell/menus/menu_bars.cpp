@@ -436,3 +436,8 @@ void updateScriptItems(DesktopMenuItem& menuBar)
     windows->SetEnabled(windows->Count() > 0);
     menuBar.find("ViewWindowCloseAll")->SetEnabled(windows->Count() > 0);
 }
+
+QString moduleItemName(imModul module)
+{
+    return "ViewModul" + moduleInfo(module).listBox.mid(QStringLiteral("Listbox").size());
+}
