@@ -395,9 +395,8 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
     // rows would double the program's memory while they are read. Those files are not encrypted, so the sort of an
     // encrypted file stays in memory. They are closed aside, so that a reader that gives way to a write lets go of
     // the file without first handing their pages back to the system.
-    QString settings = QString("PRAGMA cache_size = -%1; PRAGMA temp_store = %2")
-                           .arg(kReaderCacheKilobytes)
-                           .arg(SortsInMemory() ? "MEMORY" : "FILE");
+    QString settings = QString("PRAGMA temp_store = %1").arg(SortsInMemory() ? "MEMORY" : "FILE");
+    int cacheKilobytes = kReaderCacheKilobytes;
     // A search that scans reads the texts of every row and keeps few: the engine reads them from the file mapped into
     // memory, where it copied each page from the system's cache first (the engine of encrypted files maps nothing). A
     // read that keeps its rows does not map, so that the pages it passed over do not count to the program's memory;
@@ -405,11 +404,15 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
     // scattered over the file, and mapped they cost a fault each and the unmapping at the end. Such a search reads
     // the index's lists of its letters and the rows they name, some megabytes of pages, again at the next search of
     // the same letters: its cache holds them, and stays with the connection kept for the next reader, whose own
-    // settings make it smaller again where it scans.
+    // settings make it smaller again where it scans. The size is set once: the engine drops the pages beyond a
+    // smaller size at once, so a smaller size set first would throw away what the last search cached.
     if (sql.contains(sql::kLikeAny)) {
-        settings += scansATable(sql, values) ? QString("; PRAGMA mmap_size = %1").arg(kSearchMappedBytes)
-                                             : QString("; PRAGMA cache_size = -%1").arg(kIndexedSearchCacheKilobytes);
+        if (scansATable(sql, values))
+            settings += QString("; PRAGMA mmap_size = %1").arg(kSearchMappedBytes);
+        else
+            cacheKilobytes = kIndexedSearchCacheKilobytes;
     }
+    settings += QString("; PRAGMA cache_size = -%1").arg(cacheKilobytes);
     auto read = sql::readInBackground({.path = path(),
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,

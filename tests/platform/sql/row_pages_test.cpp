@@ -268,6 +268,40 @@ TEST_P(PagesInBackground, ASearchMapsTheFileOnlyWhereItScans)
     }
 }
 
+// A search that a full-text index serves reads the index's lists and the rows that they name, here some 20 MB, more
+// than the cache of a reader that scans, into a larger cache, which stays with the connection kept for the next
+// reader: the same search again finds its pages there, where it read most of them from the file again.
+TEST_P(PagesInBackground, ASearchThatAnIndexServesFindsItsPagesCachedAtTheNextSearch)
+{
+    if (!key.isEmpty())
+        GTEST_SKIP() << "the engine of an encrypted file has no full-text index";
+    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                   "INSERT INTO people (name) SELECT 'person ' || i || ' ' || hex(randomblob(80)) FROM n");
+    db->ExecuteSQL("CREATE VIRTUAL TABLE words USING fts5(name, content = people, content_rowid = id)");
+    db->ExecuteSQL("INSERT INTO words (words) VALUES ('rebuild')");
+    const auto bytesRead = [] {
+        QFile io("/proc/self/io");
+        EXPECT_TRUE(io.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(-1);
+    };
+    const QString search = "SELECT id, name FROM people WHERE rowid IN (SELECT rowid FROM words WHERE words MATCH "
+                           "'person') AND " +
+                           db->LikeAnyFunction() + "('%person 1%', name)";
+    const qint64 found = db->SelectValue("SELECT count(*) FROM people WHERE name LIKE '%person 1%'").IntegerValue();
+    const auto searchOnce = [&] {
+        const qint64 before = bytesRead();
+        const auto pages = db->SelectInBackground(search);
+        EXPECT_EQ(namesOf(pages->TakeRest()).size(), found);
+        dynamic_cast<sql::BackgroundRead&>(*pages).waitUntilRead();
+        return bytesRead() - before;
+    };
+    EXPECT_GT(searchOnce(), 16 << 20);
+    EXPECT_LT(searchOnce(), 1 << 20);
+}
+
 // A reader tells its taker once its rows are in: the taker takes every row and sees their end while the reader has yet
 // to let go of the file, which its closing and handing back of memory would otherwise hold up. One that asks after the
 // end is told at once.
