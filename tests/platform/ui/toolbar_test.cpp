@@ -348,6 +348,31 @@ TEST_F(MainToolbar, TheKeyboardReachesEveryItemAsOneStopOfTab)
     EXPECT_EQ(focused(), options.get());
 }
 
+// The button of the items that the bar has no room for stands after the search field but is reached as the bar's
+// stop is: Shift+Tab from the search field goes into the bar and Tab on out of it, whichever item was used last.
+TEST_F(MainToolbar, TheButtonOfTheItemsWithoutRoomKeepsTheBarsPlaceInTheTabOrder)
+{
+    const auto field = window->add<DesktopTextField>({"field", {10, 10, 100, 22}});
+    window->SetWidth(260);
+    settle();
+    ASSERT_FALSE(toolbar->isItemVisible("panes"));
+    const auto more = find("toolbarOverflow");
+    const auto focused = [this] { return window->Focus().get(); };
+    const auto fromTheSearchField = [&](Qt::KeyboardModifiers modifiers) {
+        search->SetFocus();
+        press(Qt::Key_Tab, modifiers);
+        return focused();
+    };
+
+    EXPECT_EQ(fromTheSearchField(Qt::ShiftModifier), options.get());
+    EXPECT_EQ(fromTheSearchField(Qt::NoModifier), field.get());
+    fromTheSearchField(Qt::ShiftModifier);
+    press(Qt::Key_Left);
+    ASSERT_EQ(focused(), more.get());
+    EXPECT_EQ(fromTheSearchField(Qt::ShiftModifier), more.get());
+    EXPECT_EQ(fromTheSearchField(Qt::NoModifier), field.get());
+}
+
 // The items are chosen and ordered by the keyboard as by the mouse, and the bar they make is walked by it the same way.
 TEST_F(MainToolbar, TheKeyboardCustomizesTheBarAndWalksWhatItMade)
 {

@@ -68,6 +68,14 @@ void addOverflowEntry(DesktopMenuItem& menu, const ToolbarItem& item)
 
 ToolbarStrip::ToolbarStrip(Toolbar& toolbar) : DesktopContainer(0, kHeight), m_toolbar(weakRefTo(&toolbar))
 {
+    // Made before the items, so that it comes before them in the order of Tab as every other stop of the bar does,
+    // although it stands after the search field: the bar is entered and left at the same places whichever is its stop.
+    m_overflowButton =
+        add<ToolbarButton>({"toolbarOverflow", {0, kViewTop, kOverflowWidth, 24}}, nullptr, kOverflowWidth);
+    m_overflowButton->AllowTabStop = false;
+    m_overflowButton->setLabelForSegment(0, "»");
+    m_overflowButton->SetAccessibleName(toolbar.texts.moreItems);
+    m_overflowButton->Action.connect([this] { showOverflowMenu(); });
     for (const auto& item : toolbar.m_items) {
         if (const auto view = item->View()) {
             view->AllowTabStop = false;
@@ -77,12 +85,8 @@ ToolbarStrip::ToolbarStrip(Toolbar& toolbar) : DesktopContainer(0, kHeight), m_t
                          .enabled = view->Enabled()});
         }
     }
-    m_overflowButton =
-        add<ToolbarButton>({"toolbarOverflow", {0, kViewTop, kOverflowWidth, 24}}, nullptr, kOverflowWidth);
-    m_overflowButton->AllowTabStop = false;
-    m_overflowButton->setLabelForSegment(0, "»");
-    m_overflowButton->SetAccessibleName(toolbar.texts.moreItems);
-    m_overflowButton->Action.connect([this] { showOverflowMenu(); });
+    // Above the items and after them for the tools that read the bar, as it stands; the order of Tab stays.
+    m_overflowButton->widget()->raise();
     for (const auto& segments : controlsOf<SegmentedControl>()) {
         segments->LeftAtEnd.connect([this, control = segments.get()](bool forwards) { moveFocus(*control, forwards); });
         segments->FocusReceived.connect([this, control = segments.get()] {
