@@ -29,6 +29,12 @@ constexpr QColor kTranslatedColor{0, 128, 0};
 // The same marks on the dark gradient of the picked row, light enough to be read there.
 constexpr QColor kPickedChangedColor{255, 200, 200};
 constexpr QColor kPickedTranslatedColor{190, 255, 190};
+// Behind another window the picked row is a light grey, on which neither light marks nor the program's grey gradient
+// of a selection behind would leave a mark readable; darker shades of the two marks stand out from it by more than
+// 4.5 to 1 and keep their hue.
+constexpr QColor kPickedBehindColor{214, 214, 214};
+constexpr QColor kPickedBehindChangedColor{176, 0, 0};
+constexpr QColor kPickedBehindTranslatedColor{0, 100, 0};
 
 // The two rows of one text, in the English group and in the translated one; the default value has no labels.
 struct TextRow {
@@ -347,10 +353,14 @@ bool WindowTranslatorClass::lbScreenFields_CellPressed(int row)
 
 bool WindowTranslatorClass::lbScreenFields_PaintCellBackground(Graphics& g, int row)
 {
-    if (lbScreenFields->RowSelectedAt(row))
-        imUI::imGradient(g, lbScreenFields->Active());
-    else
+    if (!lbScreenFields->RowSelectedAt(row)) {
         imUI::fillAlternatingRow(g, row);
+    } else if (lbScreenFields->Active()) {
+        imUI::imGradient(g);
+    } else {
+        g.SetDrawingColor(kPickedBehindColor);
+        g.FillRectangle(0, 0, g.Width(), g.Height());
+    }
     // The gradient is the selection: the theme's highlight must not cover it.
     return true;
 }
@@ -369,10 +379,15 @@ WindowTranslatorClass::RowMark WindowTranslatorClass::rowMark(int row) const
 
 bool WindowTranslatorClass::lbScreenFields_PaintCellText(Graphics& g, int row)
 {
-    const bool picked = lbScreenFields->RowSelectedAt(row);
+    enum class Shade { plain, picked, pickedBehind };
+    const Shade shade = !lbScreenFields->RowSelectedAt(row) ? Shade::plain
+                        : lbScreenFields->Active()          ? Shade::picked
+                                                            : Shade::pickedBehind;
+    static constexpr QColor kChanged[] = {kChangedColor, kPickedChangedColor, kPickedBehindChangedColor};
+    static constexpr QColor kTranslated[] = {kTranslatedColor, kPickedTranslatedColor, kPickedBehindTranslatedColor};
     switch (rowMark(row)) {
-    case RowMark::changed: g.SetDrawingColor(picked ? kPickedChangedColor : kChangedColor); break;
-    case RowMark::translated: g.SetDrawingColor(picked ? kPickedTranslatedColor : kTranslatedColor); break;
+    case RowMark::changed: g.SetDrawingColor(kChanged[int(shade)]); break;
+    case RowMark::translated: g.SetDrawingColor(kTranslated[int(shade)]); break;
     case RowMark::none: break;
     }
     return false;

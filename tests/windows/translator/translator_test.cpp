@@ -29,6 +29,9 @@
 #include <QAccessible>
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -241,6 +244,61 @@ TEST_F(Translator, TheMarksOfTranslatedAndChangedRowsCanBeReadOnThePickedRowAndA
     EXPECT_EQ(heard(0), "aaa_Title | translated");
     EXPECT_EQ(heard(1), "aab_ExtraLine | changed, not saved");
     EXPECT_EQ(heard(2), window->lbScreenFields->CellTextAt(2, 0).toStdString() + " | ");
+    window->closeWithoutAsking();
+}
+
+// Behind another window, as under the question of unsaved changes, the picked row keeps its mark: its text stands out
+// from the row by as much as body text must (4.5 to 1, as the eye reads it), and a changed row still reads as red and a
+// translated one as green.
+TEST_F(Translator, BehindAnotherWindowThePickedRowAndItsMarkStayReadable)
+{
+    store("ScreenFieldName", kTitle, "aaa_Title");
+    store("ScreenFieldName", kExtraLine, "aab_ExtraLine");
+    store("JSON", "aaa_Title", "[" + kGermanEntry + "]");
+    open();
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const auto contrast = [&](const QColor& one, const QColor& other) {
+        const auto [dark, light] = std::minmax(luminance(one), luminance(other));
+        return (light + 0.05) / (dark + 0.05);
+    };
+    struct Look {
+        QColor text;
+        double contrast = 0;
+    };
+    // The text's colour and its least contrast with the rows of the cell that the letters cover.
+    const auto lookOf = [&](int row) {
+        QImage image(200, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        Graphics g(image);
+        if (!window->lbScreenFields->PaintCellBackground(g, row, 0))
+            ADD_FAILURE() << "the row's background is left to the list";
+        window->lbScreenFields->PaintCellText(g, row, 0, 0, 15);
+        Look look{g.DrawingColor(), 100};
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            look.contrast = std::min(look.contrast, contrast(look.text, image.pixelColor(image.width() / 2, y)));
+        return look;
+    };
+    window->lbScreenFields->SetSelectedRowIndex(1);
+    type("tfTranslatedCaption", "Zusatz");
+    window->lbScreenFields->SetSelectedRowIndex(0);
+    window->lbScreenFields->SetSelectedRowIndex(1);
+    ASSERT_TRUE(window->lang->recordAt(1)->HasChanges);
+    activate(*Main::WindowMain->shell());
+    ASSERT_FALSE(window->isActiveWindow());
+
+    const Look changed = lookOf(1);
+    EXPECT_GE(changed.contrast, 4.5) << changed.text.name().toStdString();
+    EXPECT_EQ(changed.text.hue(), 0) << changed.text.name().toStdString();
+    EXPECT_GT(changed.text.saturation(), 200);
+    window->lbScreenFields->SetSelectedRowIndex(0);
+    const Look translated = lookOf(0);
+    EXPECT_GE(translated.contrast, 4.5) << translated.text.name().toStdString();
+    EXPECT_EQ(translated.text.hue(), 120) << translated.text.name().toStdString();
     window->closeWithoutAsking();
 }
 
