@@ -193,11 +193,16 @@ void WindowSettings::Login_pbNewUserAdd_Pressed()
     const QString password = Login_tfPassword->Text().trimmed();
     if (group.isEmpty() || name.isEmpty())
         return;
+    // The server would let anyone log in to an account without a password, as a member of the group.
+    if (password.isEmpty()) {
+        im::imMessageBox(QString(imStrings::imSettingsNewLoginNeedsPassword()).replace("{user}", name));
+        Login_tfPassword->SetFocus();
+        return;
+    }
     // Where the backend can, the account is made in its group as one step, so that none is left outside every group.
     const auto accounts = imDB::imDatabase.as<IDBGroupAccounts>();
-    const QString reason = accounts             ? accounts->UserCreateInGroup(name, password, group)
-                           : password.isEmpty() ? backend().UserCreate(name)
-                                                : backend().UserCreateWithPassword(name, password);
+    const QString reason = accounts ? accounts->UserCreateInGroup(name, password, group)
+                                    : backend().UserCreateWithPassword(name, password);
     if (!reason.isEmpty()) {
         im::imMessageBox(name + " " + arbStrings::could_not_be_added() + im::nl2() + reason);
         return;

@@ -142,6 +142,7 @@ TEST_F(OnCubeSQL, AccountsAreAddedRenamedGivenAPasswordMovedAndRemoved)
     // What the server refuses is said, and the lists stay.
     selectRow(window->Login_lbGroups, "courses_user");
     type("Login_tfNewUserName", "anna");
+    type("Login_tfPassword", "a");
     click("Login_pbNewUserAdd");
     EXPECT_THAT(messages(), ElementsAre("anna could not be added!\n\nUser anna already exists."));
     EXPECT_EQ(window->Login_tfNewUserName->Text(), "anna");
@@ -211,6 +212,7 @@ TEST_F(OnCubeSQL, AnAccountThatCannotJoinItsGroupIsReported)
     selectRow(window->Login_lbGroups, "courses_user");
     server->refusePattern = "^ADD USER";
     type("Login_tfNewUserName", "carl");
+    type("Login_tfPassword", "c");
     click("Login_pbNewUserAdd");
     EXPECT_THAT(messages(), ElementsAre("The account carl was made, but could not be put into the group courses_user, "
                                         "so it has no rights on this database.\n\nThe server refuses the command."));

@@ -203,10 +203,27 @@ TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
         0);
 
     // The server's refusal comes with its reason, and the lists stay.
-    add(anna, "", group("user"));
-    add(anna, "", group("user"));
+    add(anna, "Pass-1234", group("user"));
+    add(anna, "Pass-1234", group("user"));
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added!\n\n"),
                                               HasSubstr("already exists"))));
+}
+
+// An account is made only with a password: anyone could log in to one without.
+TEST_F(OnMySQL, ANewAccountIsMadeOnlyWithAPassword)
+{
+    const auto window = openLogins();
+    add(anna, " ", group("user"));
+    EXPECT_THAT(messages(), ElementsAre(anna.toStdString() + " was not added: give the new login a password first, as "
+                                                             "anyone could log in to an account without one."));
+    EXPECT_FALSE(accountExists(anna));
+    EXPECT_TRUE(window->Login_tfPassword->HasFocus());
+    EXPECT_EQ(window->Login_tfNewUserName->Text(), anna);
+
+    type("Login_tfPassword", "Pass-1234");
+    click("Login_pbNewUserAdd");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(accountExists(anna));
 }
 
 // Renaming the account of the session ends the session: the user logs in again under the new name.
