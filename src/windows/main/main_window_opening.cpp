@@ -13,6 +13,7 @@
 #include "core/settings/support.h"
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/host.h"
 #include "platform/ui/app/application.h"
@@ -24,6 +25,7 @@
 #include "windows/records/module_controller.h"
 #include "windows/script/script.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/aspect_settings.h"
@@ -133,6 +135,13 @@ void showAdoptedColumns(const WeakRef<WindowMainClass>& window, const std::funct
         if (const auto& controller = imDB::moduleControllers[info.module];
             controller && columnsOf(before) != columnsOf(after))
             controller->ReloadListColumns();
+    }
+    // An empty linked list keeps the columns that it was last set up with for its pair of modules, which were none
+    // while the file held none of this database's: it is set up again for the columns that the file holds now.
+    for (const ModuleInfo& info : modules()) {
+        imListboxLinkData& linked = *main->imLinkedDataBox1->lists[info.module];
+        if (!linked.hasRows() && !linked.isFilling())
+            linked.keepLinkTags(nullptr);
     }
     imLink::imSyncLinkedData(main->imDataBox1->imGetActiveModul(), false);
 }

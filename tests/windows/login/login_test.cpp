@@ -10,6 +10,7 @@
 #include "core/settings/support.h"
 #include "core/texts/translations.h"
 #include "core/util/logging.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
@@ -23,6 +24,8 @@
 #include "windows/login/credentials_form.h"
 #include "windows/login/database_list.h"
 #include "windows/login/login_window.h"
+#include "windows/main/main_window.h"
+#include "windows/shell/boxes/linked_data_box.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -277,6 +280,41 @@ TEST_F(Login, ANewDatabaseOpensAtOnceAndKeepsNothingOfTheLast)
     EXPECT_EQ(count("im_addresses"), 0);
     EXPECT_NE(App().vFolderTemp, temp);
     EXPECT_FALSE(memory);
+}
+
+// A new database has no columns of its own in the personal file until its defaults are copied there, after its window
+// has shown the linked lists without a record. They show those columns then, as the next login to the file does, also
+// where the new database is made in a running session.
+TEST_F(Login, ANewDatabaseShowsTheLinkedListsColumnsOnceItsDefaultsAreCopied)
+{
+    const auto linkedHeaders = [] {
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+        settle();
+        const auto list = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
+        QStringList headers;
+        for (int column = 0; column < list->ColumnCount(); ++column)
+            headers << list->HeaderAt(column);
+        return QString(list->HasHeader() ? "heading: " : "no heading: ") + headers.join(',');
+    };
+    create("Course");
+    ASSERT_EQ(openFileName(), "Course.kvadb");
+    const QString afterTheFirstLogin = linkedHeaders();
+    answerWindow([] {
+        type("TextField1", "Event");
+        click("PushButtonOK");
+    });
+    WindowLoginClass::openForNewDatabase();
+    ASSERT_EQ(openFileName(), "Event.kvadb");
+    const QString inTheRunningSession = linkedHeaders();
+
+    logOff();
+    selectExisting("Event.kvadb");
+    click("PushButtonConnect");
+    ASSERT_EQ(openFileName(), "Event.kvadb");
+    const QString afterAnotherLogin = linkedHeaders();
+    EXPECT_THAT(afterAnotherLogin.toStdString(), testing::StartsWith("heading: Last name,First name"));
+    EXPECT_EQ(afterTheFirstLogin, afterAnotherLogin);
+    EXPECT_EQ(inTheRunningSession, afterAnotherLogin);
 }
 
 TEST_F(Login, AnEncryptedDatabaseOpensOnlyWithItsKey)
