@@ -21,6 +21,9 @@ struct KeptListSelection {
     qint64 anchor = 0;
     // The list's selection change count once the rows that go have gone, where they are selected again as they come.
     std::optional<quint64> leftAt;
+    // Where the list was read again whole, in a new order say, the first row that it showed as it began: the records
+    // are brought into view when they are selected again, as any selection is, unless the user has scrolled since.
+    std::optional<int> shownFrom;
 };
 
 namespace {
@@ -83,6 +86,8 @@ struct FoundRows {
         }
         if (rows.empty())
             return;
+        if (kept.shownFrom == list.ScrollPosition())
+            list.scrollToRow(current >= 0 ? current : rows.front());
         list.setCurrentRow(current, anchor);
         // A whole stretch, as many records selected one after the other mostly are, is selected without the list of
         // it.
@@ -197,6 +202,7 @@ void imUI_ToSQL::refillKeepingSelection(const std::function<void()>& fill)
         list->SelectAll();
         return;
     }
+    kept->shownFrom = list->ScrollPosition();
     selectAgainAsRowsCome(kept);
 }
 

@@ -7,6 +7,7 @@
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/lists/list_order.h"
 #include "model/lists/module_list.h"
 #include "model/records/record_fields.h"
 #include "platform/base/guard.h"
@@ -463,6 +464,39 @@ TEST_F(Sorting, AHeaderClickOnALongListSelectsTheRecordAgainAsItsRowComes)
     EXPECT_EQ(list()->ColumnSortDirectionAt(kCity), ListSortDirection::Ascending);
     EXPECT_EQ(lists::selectedIds(*list()), QStringList{id});
     EXPECT_EQ(list()->SelectedRowIndex(), 300);
+}
+
+// The record selected before a header click is in view after it, wherever its row went: where the list sorts its rows
+// at once, where it sorts them behind the window, and where it reads them again in the new order.
+TEST_F(Sorting, TheSelectedRecordIsInViewWhereverAHeaderClickTookItsRow)
+{
+    for (const int rows : {3'000, DesktopListBox::kSortsBehindFrom + 2'000, lists::kEngineSortsFrom + 10'000}) {
+        SCOPED_TRACE(rows);
+        execute("DELETE FROM im_addresses WHERE LastName LIKE 'Name%'");
+        execute(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, "
+                        "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n")
+                    .arg(rows));
+        imDB::SUPRT->MainListSortSettings.clear();
+        listAll();
+        ASSERT_TRUE(allIn());
+        // A row near the top in Zug, the town that comes last; not the first, which the fill selected itself.
+        int shown = 1;
+        while (list()->CellTextAt(shown, kCity) != "Zug")
+            ++shown;
+        const QString id = list()->rowTagID(shown);
+        lists::clickCell(list(), shown);
+        ASSERT_EQ(lists::selectedIds(*list()), QStringList{id});
+        lists::clickHeader(list(), kCity);
+        ASSERT_TRUE(allIn());
+        ASSERT_TRUE(waitUntil([&] { return !list()->isSortingBehind(); }));
+        settle();
+        ASSERT_EQ(lists::selectedIds(*list()), QStringList{id});
+        const int row = list()->SelectedRowIndex();
+        EXPECT_GT(row, rows / 2);
+        EXPECT_TRUE(QRect({}, list()->Bounds().size()).contains(list()->cellBounds(row, 0)))
+            << "row " << row << " of the list shown from " << list()->ScrollPosition();
+    }
 }
 
 // Until the record selected before a header click has its row again, nothing else is selected, and a command on the

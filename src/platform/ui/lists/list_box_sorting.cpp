@@ -296,4 +296,8 @@ void DesktopListBox::putRowsInOrder(const std::vector<int>& order)
     view().rowsReordered(order);
     dropEndToCome();
     contentChanged();
+    // The selection goes along with its rows, and the view with it, as after any selection: the row from which the
+    // keys go on stays in sight wherever the sort took it.
+    if (const int current = view().currentRow(*this); current >= 0)
+        scrollToRow(current);
 }
