@@ -104,7 +104,9 @@ public:
     void stepFromRowShownAhead(int by);
     // Where the list is read again and the records that were selected wait for their rows, with no row selected
     // meanwhile: takes the rest of the rows now, behind the wait cursor, which selects them again, so that a command on
-    // the selection acts on them rather than on none. Whether it selected any.
+    // the selection acts on them rather than on none. Whether it selected any; where none of them came, as another
+    // program deleted them, the list selects its first row as a fresh fill does, and a command that waited for them
+    // acts on nothing.
     bool selectKeptRecordsNow();
     // Whether that is so: the records kept stand for the selection, which a command takes as above.
     bool waitsForKeptRecords() const;

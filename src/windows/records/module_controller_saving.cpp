@@ -347,7 +347,8 @@ bool imUI_ToSQL::showRecordAheadAgain()
 qint64 imUI_ToSQL::DoListDelete()
 {
     const auto list = pListBox();
-    selectKeptRecordsNow();
+    if (waitsForKeptRecords() && !selectKeptRecordsNow())
+        return 0;
     std::vector<qint64> ids = lists::selectedNumbers(*list);
     const int firstRow = list->SelectedRowIndex();
     const int scrollPosition = list->ScrollPosition();

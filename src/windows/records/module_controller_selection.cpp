@@ -248,10 +248,13 @@ bool imUI_ToSQL::selectKeptRecordsNow()
 {
     if (!waitsForKeptRecords())
         return false;
-    // Once the last row has come, the fill's follower selects the records found, or the first row where none was.
+    // Once the last row has come, the fill's follower selects the records found, or the first row where none was,
+    // which stands for no record that the user chose.
+    const auto kept = m_keptSelection;
     const auto list = pListBox();
     list->RowCount();
-    return list->SelectedRowIndex() >= 0;
+    const int selected = list->SelectedRowIndex();
+    return selected >= 0 && kept->ids.contains(lists::numberAt(*list, selected));
 }
 
 void imUI_ToSQL::keepSelectionWhileRowsGo(int from, const std::function<void()>& replace)

@@ -550,6 +550,61 @@ TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainActsOnTheRecordThatWas
     }
 }
 
+// Where the record selected before a header click is gone when the list is read again, as another program deleted it,
+// the list selects its new first row once the rest has come, as a fresh fill does; a command given in the moment
+// before takes that row for none that the user chose: Return opens nothing, Modify edits nothing, Delete asks about
+// nothing and Duplicate copies nothing, where each took the new first row.
+TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainTakesNoOtherRecordForTheOneThatHasGone)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, "
+            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    refuseKeptIndexes();
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const struct {
+        const char* command;
+        std::function<void()> give;
+    } cases[] = {
+        {"Return", [] { mainWindow::openSelectedRecord(*Main::WindowMain); }},
+        {"Modify", [] { imMenuToolbarActions::imEditModify(); }},
+        {"Delete", [] { imMenuToolbarActions::imEditDelete(); }},
+        {"Duplicate", [] { imMenuToolbarActions::imEditDuplicate(); }},
+    };
+    for (const auto& [command, give] : cases) {
+        SCOPED_TRACE(command);
+        imDB::SUPRT->MainListSortSettings.clear();
+        if (!Main::WindowMain->imDataBox1->imIsListView())
+            imMenuToolbarActions::imSwitchDetailAndListView();
+        listAll();
+        ASSERT_TRUE(allIn());
+        const QString id =
+            value("SELECT min(id) FROM im_addresses WHERE City = 'Ägeri' AND LastName LIKE 'Name%'").StringValue();
+        const int row = int(lists::allIds(*list()).indexOf(id));
+        list()->scrollToRow(row);
+        lists::clickCell(list(), row);
+        const qint64 shown = controller().shownID();
+        execute("DELETE FROM im_addresses WHERE id = ?", {id});
+        const qint64 stored = count("im_addresses");
+        {
+            const SteppedFeedClock clock(std::chrono::milliseconds(1));
+            lists::clickHeader(list(), kCity);
+            ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 20000));
+            ASSERT_TRUE(list()->isFilling());
+            give();
+        }
+        ASSERT_TRUE(allIn());
+        EXPECT_EQ(list()->SelectedRowIndex(), 0) << "as a fresh fill";
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_TRUE(imUI::isBrowsing());
+        EXPECT_TRUE(Main::WindowMain->imDataBox1->imIsListView());
+        EXPECT_EQ(controller().shownID(), shown);
+        EXPECT_EQ(count("im_addresses"), stored);
+        if (!imUI::isBrowsing())
+            imMenuToolbarActions::imEditCancel();
+        messages();
+    }
+}
+
 // The sort of an encrypted file stays in memory, where a sort of every row of a long list would take as much again as
 // the list. There the list's own order walks its index, and any other order, or a search, sorts only the ids by the
 // terms of the order and reads the rows by their ids, in exactly the order of a plain file, which scans and sorts

@@ -375,7 +375,8 @@ void imMenuToolbarActions::imEditDuplicate()
         return;
     const auto list = WindowMain->imDataBox1->imGetActiveListbox();
     const auto controller = shownPage().controller;
-    controller->selectKeptRecordsNow();
+    if (controller->waitsForKeptRecords() && !controller->selectKeptRecordsNow())
+        return;
     // A record shown ahead of its row is duplicated as the selected one would be.
     if (!list->hasSelection()) {
         if (controller->showsRecordAheadOfItsRow())

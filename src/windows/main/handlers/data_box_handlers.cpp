@@ -74,7 +74,9 @@ void openSelectedRecord(WindowMainClass& window)
         return;
     const imModul module = box.imGetActiveModul();
     // The record selected before the list was read again in another order, whose row is still to come.
-    imDB::moduleControllers[module]->selectKeptRecordsNow();
+    if (const auto controller = imDB::moduleControllers[module];
+        controller->waitsForKeptRecords() && !controller->selectKeptRecordsNow())
+        return;
     const QString id = selectedId(box);
     if (id.isEmpty())
         return;
