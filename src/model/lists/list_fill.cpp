@@ -567,7 +567,9 @@ private:
 // which wait for their keys, out of their places: while any waits, the ids are sorted by what the keys stand for.
 Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const ListFill& fill)
 {
-    const QString scanned = reader.select() + fill.from + completeOrder(fill.order, &connection, fill.keptTerm);
+    // A search finds few rows, whose keys its sort compares sooner than their texts.
+    const QString order = completeOrder(fill.order, &connection, fill.keptTerm, fill.searches);
+    const QString scanned = reader.select() + fill.from + order;
     if (!connection.SortsInMemory())
         return connection.SelectRecordsInBackground(scanned, reader.idColumn(), {}, fill.values);
     const QString walked = reader.select() + walking(fill.from, connection) + completeOrder(fill.order);
@@ -578,9 +580,8 @@ Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const L
                 .IntegerValue() != 0;
     if (!fill.searches && !keysWait && !connection.SortsEveryRow(walked, asPlanned(fill.values)))
         return connection.SelectRecordsInBackground(walked, reader.idColumn(), {}, fill.values);
-    return connection.SelectRecordsInBackground("SELECT id " + fill.from +
-                                                    completeOrder(fill.order, &connection, fill.keptTerm),
-                                                reader.idColumn(), reader.selectOne(fill.table), fill.values);
+    return connection.SelectRecordsInBackground("SELECT id " + fill.from + order, reader.idColumn(),
+                                                reader.selectOne(fill.table), fill.values);
 }
 
 // The first page of a kept sort that the reader makes, read before every row (KeptSortFirstPageRead); the server's

@@ -8,6 +8,7 @@
 #include "model/records/record_fields.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/database.h"
+#include "platform/sql/quoting.h"
 
 #include <QRegularExpression>
 
@@ -106,7 +107,30 @@ QString engineOrder(const imListbox& list, int column, const RecordField& field)
     return order ? order->term() : QString();
 }
 
-QString completeOrder(const QString& order, const Database* scanning, const QString& keptTerm)
+namespace {
+
+// A term of the keys of a column in the language's order (`term`, whose collated form is `collated`), for a read of
+// every row that sorts, as those keys, and where a row waits for its keys, which another program's write leaves it
+// without until the next fill, as the key made of its column as it is read: the order of the collation, in which the
+// engine's sorter compares bytes where it compared each pair of texts by the collation. Empty for any other term.
+QString keyedTerm(const QString& term, const QString& collated, const Database& scanning)
+{
+    const QString function = scanning.LanguageKeyFunction();
+    const QString collation = " COLLATE " + scanning.LanguageCollation();
+    const qsizetype at = collated.indexOf(collation);
+    if (function.isEmpty() || collated == term || at <= 0)
+        return {};
+    const QString column = collated.left(at);
+    const QString direction = collated.sliced(at + collation.size());
+    if (column.contains(u' ') || column.contains(u'(') || !term.endsWith(direction))
+        return {};
+    return "coalesce(" + term.chopped(direction.size()) + ", " + function + "(" + sql::identifier(column) + "))" +
+           direction;
+}
+
+} // namespace
+
+QString completeOrder(const QString& order, const Database* scanning, const QString& keptTerm, bool byKeys)
 {
     if (order.isEmpty())
         return {};
@@ -124,11 +148,16 @@ QString completeOrder(const QString& order, const Database* scanning, const QStr
             terms << term;
         }
     }
-    // A read by a scan and a sort orders the names by the collation rather than by their keys: it is read again
-    // after another program's write, whose rows wait for their keys until the next fill.
-    for (QString& term : terms)
-        term = scanning ? scanning->ScannedOrderTerm(imDB::Schema::collatedTerm(term.trimmed(), *scanning, keptTerm))
-                        : term.trimmed();
+    // A read by a scan and a sort orders the names by the collation rather than by their keys alone: it is read
+    // again after another program's write, whose rows wait for their keys until the next fill.
+    for (QString& term : terms) {
+        term = term.trimmed();
+        if (!scanning)
+            continue;
+        const QString collated = imDB::Schema::collatedTerm(term, *scanning, keptTerm);
+        const QString keyed = byKeys ? keyedTerm(term, collated, *scanning) : QString();
+        term = scanning->ScannedOrderTerm(keyed.isEmpty() ? collated : keyed);
+    }
     return " ORDER BY " + terms.join(", ");
 }
 

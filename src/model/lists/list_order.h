@@ -34,8 +34,11 @@ QString engineOrder(const imListbox& list, int column, const RecordField& field)
 
 // Each term of the ORDER BY clause, and the id last, so that the rows have one order whatever the plan; for a read of
 // every row, as the engine orders them by a scan and a sort, where the terms of keys order a row that waits for its key
-// by what the key stands for (imDB::Schema::collatedTerm), `keptTerm` for those of a kept sort.
-QString completeOrder(const QString& order, const Database* scanning = nullptr, const QString& keptTerm = {});
+// by what the key stands for (imDB::Schema::collatedTerm), `keptTerm` for those of a kept sort. `byKeys`, for a read
+// of few rows, as a search's, orders by the keys of the language's order where a row has them, and by the keys made
+// as it is read where it waits for them, in place of the collation of the texts: the same order, sorted sooner.
+QString completeOrder(const QString& order, const Database* scanning = nullptr, const QString& keptTerm = {},
+                      bool byKeys = false);
 
 // The condition under which a row waits for a key that a term of the ORDER BY clause names, or empty where none does:
 // an index of those keys holds such a row out of its place.

@@ -644,13 +644,16 @@ TEST_F(Sorting, AnEncryptedFileSortsALongListByTheIdsAlone)
         return ids;
     };
     // The reads of every row in an order, of their ids or of the rows themselves.
-    // A name's order is that of its keys, where its index in the language's order has them.
+    // A name's order is that of its keys, where its index in the language's order has them; a search's read of every
+    // row sorts by them too.
     const auto reads = [&](const QString& columns, const QString& order) {
         const QString keyed = QString(order).replace("LastName", "`order_LastName`");
+        const QString searched = " ORDER BY +coalesce(" + keyed.mid(1) + ", ";
         return std::ranges::count_if(statements, [&](const QString& sql) {
             return sql.startsWith("SELECT " + columns + " FROM") &&
                    (sql.contains(" ORDER BY " + order + " COLLATE") ||
-                    (keyed != order && sql.contains(" ORDER BY " + keyed + ","))) &&
+                    (keyed != order && sql.contains(" ORDER BY " + keyed + ",")) ||
+                    (keyed != order && order.startsWith(u'+') && sql.contains(searched))) &&
                    !sql.contains("LIMIT");
         });
     };

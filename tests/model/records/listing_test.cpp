@@ -371,6 +371,43 @@ TEST_F(Listing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
     }
 }
 
+// The rest of a long search is sorted by the names' keys in the language's order: its rows are in the order of the
+// names' collation, accents, case and empty names included, and so are rows whose names another program changed just
+// before the read, which wait for their keys.
+TEST_F(Listing, ALongSearchIsInTheLanguagesOrderAlsoWhereRowsWaitForTheirKeys)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900), "
+            "names(k, name) AS (VALUES (0, 'Müller'), (1, 'muller'), (2, 'Muller'), (3, 'Mueller'), (4, NULL), "
+            "(5, ''), (6, 'Ärger'), (7, 'arger'), (8, 'Zürich'), (9, 'zurich'), (10, ' Anna')), "
+            "firsts(k, name) AS (VALUES (0, 'Anna'), (1, 'anna'), (2, 'Änne'), (3, NULL), (4, '')) "
+            "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT (SELECT name FROM names WHERE k = i % 11), "
+            "(SELECT name FROM firsts WHERE k = i % 5), CASE WHEN i % 3 > 0 THEN 'hit ' ELSE 'miss ' END || i FROM n");
+    QString pending = "UPDATE im_addresses SET LastName = CASE WHEN id % 2 = 0 THEN 'muller' ELSE NULL END, "
+                      "FirstName = 'Änne' WHERE id % 7 = 0";
+    qint64 waiting = 0;
+    QString rest;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        if (!sql.contains("ORDER BY +") || pending.isEmpty())
+            return;
+        rest = sql;
+        SQLiteDatabase other;
+        other.DatabaseFile = imDB::imDBProps->imDBFile;
+        other.Connect();
+        other.ExecuteSQL(std::exchange(pending, QString()));
+        waiting = other.SelectValue("SELECT count(*) FROM im_addresses WHERE order_LastName IS NULL").IntegerValue();
+    };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    controller().FillListboxWithSearchResult("%hit%");
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    ASSERT_TRUE(pending.isEmpty());
+    EXPECT_THAT(rest.toStdString(), testing::HasSubstr("coalesce("));
+    EXPECT_GT(waiting, 100);
+
+    EXPECT_EQ(lists::allIds(*list()),
+              rows("SELECT id FROM im_addresses WHERE Linkbox LIKE 'hit%' ORDER BY LastName COLLATE LANGUAGE, "
+                   "FirstName COLLATE LANGUAGE, id"));
+}
+
 // A fill selects its first row only where no row is selected once its rows are in, as one that a handler of the rows
 // selected is.
 TEST_F(Listing, AFillSelectsItsFirstRowOnlyWhereNoRowIsSelected)
