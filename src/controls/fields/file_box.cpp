@@ -15,6 +15,7 @@
 #include "core/util/text_helpers.h"
 #include "platform/base/text.h"
 #include "platform/sql/quoting.h"
+#include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/drag/drag_item.h"
 
@@ -32,6 +33,12 @@ void trace(const QString& step)
 qint64 encodedLength(const FolderItem& file)
 {
     return file.Exists() ? (file.Length() + 2) / 3 * 4 : 0;
+}
+
+void tellFailures(const QStringList& failures)
+{
+    if (!failures.isEmpty())
+        im::imMessageBox(arbStrings::Failed_to_save_file() + im::nl2() + failures.join(im::nl1()));
 }
 
 bool confirmsDeleting(int fileCount)
@@ -219,6 +226,17 @@ bool imFilebox::onDragEnter(DragItem& item, int action)
     return !imUI::isEditingRecordOrLink() || ListField::onDragEnter(item, action);
 }
 
+bool imFilebox::storeFile(const FolderItem& file, QStringList& failures)
+{
+    try {
+        return file && addFile(file);
+    } catch (const RuntimeException& error) {
+        im::logError("[imFilebox.DropObject] files not saved to database: " + error.Message);
+        failures << file.Name() + ": " + error.Message;
+        return false;
+    }
+}
+
 void imFilebox::onDropObject(DragItem& item, int)
 {
     if (!imUI::isEditingRecordOrLink())
@@ -226,19 +244,24 @@ void imFilebox::onDropObject(DragItem& item, int)
     QStringList failures;
     bool stored = false;
     do {
-        const FolderItem file = item.FolderItem();
-        try {
-            if (file && addFile(file))
-                stored = true;
-        } catch (const RuntimeException& error) {
-            im::logError("[imFilebox.DropObject] files not saved to database: " + error.Message);
-            failures << file.Name() + ": " + error.Message;
-        }
+        stored = storeFile(item.FolderItem(), failures) || stored;
     } while (item.NextItem());
     if (!stored)
         im::logEvent("[imFilebox.DropObject] files not saved to database");
-    if (!failures.isEmpty())
-        im::imMessageBox(arbStrings::Failed_to_save_file() + im::nl2() + failures.join(im::nl1()));
+    tellFailures(failures);
+}
+
+void imFilebox::addChosenFile()
+{
+    OpenFileDialog dialog;
+    dialog.InitialFolder = SpecialFolder::Documents();
+    const FolderItem file = dialog.ShowModal();
+    if (!file)
+        return;
+    QStringList failures;
+    if (storeFile(file, failures))
+        SetSelectedRowIndex(LastAddedRowIndex());
+    tellFailures(failures);
 }
 
 // The copy is there by the time the selection's script asks for it.
@@ -304,6 +327,8 @@ void imFilebox::removeSelectedFiles()
 
 void imFilebox::buildMenu(FieldMenu& menu)
 {
+    if (imUI::isEditingRecordOrLink())
+        menu.add("AddFiles", imStrings::imFileBoxAddFile() + "…", [this] { addChosenFile(); });
     if (SelectedRowCount() > 0) {
         menu.add("OpenFiles", arbStrings::Open_File(), [this] { openSelectedFile(); });
         menu.add("SaveFiles", arbStrings::Save_File_As() + "…", [this] { attachments::imFileSaveAs(selectedFile()); });

@@ -57,6 +57,10 @@ private:
     void imFileSave(const imFileboxData& data);
     // The row of a file just stored, which also joins imFiles.
     void addStoredRow(const imFileboxData& data);
+    // Stores the file as addFile() does; what goes wrong is logged and added to `failures`, to be told together.
+    bool storeFile(const FolderItem& file, QStringList& failures);
+    // The file that the user chooses in a dialog, for a keyboard that has no file to drop.
+    void addChosenFile();
     bool imSearchListFile(const FolderItem& file);
     FolderItem selectedFile();
     void openSelectedFile();

@@ -127,6 +127,30 @@ TEST_F(Attachments, WhatCannotBeStoredIsNamedAndTheRestIsStored)
     EXPECT_EQ(box->RowCount(), 2);
 }
 
+// Where no file can be dropped, the box's menu, which the Menu key opens, adds one that is chosen: stored as a dropped
+// one is, and named where it cannot be.
+TEST_F(Attachments, AFileChosenFromTheMenuIsStoredAsADroppedOneIs)
+{
+    const auto addChosen = [this](const QString& path) {
+        box->SetFocus();
+        answerFile(path);
+        answerMenu("AddFiles");
+        press(Qt::Key_Menu);
+    };
+    startEditing();
+    addChosen(makeFile("letter.txt").NativePath());
+    EXPECT_THAT(lastMenu(), ElementsAre("Add File…"));
+    EXPECT_THAT(storedNames(), ElementsAre("letter.txt"));
+    EXPECT_EQ(box->SelectedRowIndex(), 0);
+
+    addChosen(makeFile("empty", "").NativePath());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("empty: The file is empty.")));
+    addChosen({});
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(box->RowCount(), 1);
+    EXPECT_THAT(storedNames(), ElementsAre("letter.txt"));
+}
+
 // Each step of storing a file is in the session log, in order, with what went wrong.
 TEST_F(Attachments, StoringAFileLeavesItsStepsInTheLog)
 {
