@@ -289,3 +289,12 @@ QImage Driver::screenshot(const Target& target, const QString& path)
         throw IOException("The screenshot cannot be saved as " + path);
     return image;
 }
+
+std::vector<QColor> Driver::colorsAt(const Target& target, const std::vector<QPoint>& points)
+{
+    const QImage shot = screenshot(target);
+    std::vector<QColor> colors;
+    for (const QPoint point : points)
+        colors.push_back(shot.pixelColor(point * shot.devicePixelRatio()));
+    return colors;
+}

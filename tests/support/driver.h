@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DialogResponder;
 class QFileDialog;
@@ -145,6 +146,8 @@ public:
 
     // The picture of a control, or of a window with its bars; saved as well if a path is given.
     static QImage screenshot(const Target& target, const QString& path = {});
+    // The colours of the control's picture at those points of the control, whatever the scale.
+    static std::vector<QColor> colorsAt(const Target& target, const std::vector<QPoint>& points);
     // How often the control's widget was painted while `during` ran; it must be shown.
     static int paintsOf(const Target& target, const std::function<void()>& during);
     static int paintsOf(const QWidget& widget, const std::function<void()>& during);

@@ -2,6 +2,7 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
@@ -152,28 +153,46 @@ TEST_F(ListBox, SelectsWithMouseAndKeys)
     EXPECT_EQ(list->RowFromXY(5, list->cellBounds(103, 0).bottom()), 103);
 }
 
-// A focused list shows its focus also when no row is selected; typed letters, digits and underscores find a row.
+// A focused list shows its focus also when no row is selected: by its ring, or without one by a frame around the first
+// row in view, even in an empty list, and by the highlight of its selection; typed letters, digits and underscores
+// find a row.
 TEST_F(ListBox, ShowsItsFocusAndFindsARowByWhatIsTyped)
 {
     list->SetHasHeader(false);
     list->RemoveAllRows();
     for (const char* name : {"Meier", "7 Zwerge", "Abel", "Maurer", "12 Apostel", "Kurz_Bern", "Kurz_Wien"})
         list->AddRow(name);
-    const auto corner = [&] {
-        const QImage shot = screenshot(list);
-        return shot.pixelColor(QPoint(list->Width() / 2, 1) * shot.devicePixelRatio());
+    // The top edge of the first row, the left edge of the list below it, and the right end of the third row.
+    const auto marks = [&] {
+        return colorsAt(list, {{list->Width() / 2, 1},
+                               {1, list->Height() - 10},
+                               {list->Width() - 20, list->cellBounds(2, 0).center().y()}});
     };
     const auto other = window->add<DesktopTextField>({"other", {10, 250, 100, 22}});
     other->SetFocus();
     settle();
-    const QColor unfocused = corner();
+    const auto unfocused = marks();
     list->SetFocus();
     settle();
-    EXPECT_NE(corner(), unfocused);
+    const QColor highlight = SystemColors::HighlightColor();
+    EXPECT_THAT(marks(), ElementsAre(highlight, highlight, unfocused[2]));
+
     list->SetAllowFocusRing(false);
     list->Refresh();
-    EXPECT_EQ(corner(), unfocused);
+    EXPECT_THAT(marks(), ElementsAre(highlight, unfocused[1], unfocused[2]));
+    list->SetSelectedRowIndex(2);
+    settle();
+    EXPECT_THAT(marks(), ElementsAre(unfocused[0], unfocused[1], highlight));
+    other->SetFocus();
+    settle();
+    EXPECT_THAT(marks(), ElementsAre(unfocused[0], unfocused[1], SystemColors::InactiveHighlightColor()));
+    list->RemoveAllRows();
+    list->SetFocus();
+    settle();
+    EXPECT_EQ(marks()[0], highlight);
     list->SetAllowFocusRing(true);
+    for (const char* name : {"Meier", "7 Zwerge", "Abel", "Maurer", "12 Apostel", "Kurz_Bern", "Kurz_Wien"})
+        list->AddRow(name);
 
     const struct {
         const char* typed;

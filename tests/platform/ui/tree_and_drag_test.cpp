@@ -1,6 +1,7 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
@@ -45,6 +46,42 @@ TEST_F(Tree, UnfoldsByMouseAndKeysAndFoldingDeselects)
     EXPECT_THAT(trees::rows(tree), ElementsAre("Clients", "  Swiss", "    Bern", "Staff"));
     clients->SetExpanded(false);
     EXPECT_THAT(events, ElementsAre("selected 1", "selected 2", "selected -1"));
+}
+
+// As a list does, a focused tree shows its focus by its ring, or without one by a frame around the first row in view
+// while no node is selected, even in an empty tree, and by the selection's colour for the keys, which it keeps behind.
+TEST_F(Tree, ShowsItsFocusAlsoWithoutARingAndWithNoNodeSelected)
+{
+    tree->SetSelectionColor(QColor(0x316AC5));
+    tree->SetInactiveSelectionColor(QColor(0xCCCCCC));
+    // The top edge of the first row, the left edge of the tree below its rows, and the right end of the second row.
+    const auto marks = [&] {
+        return colorsAt(
+            tree, {{tree->Width() / 2, 1}, {1, tree->Height() - 10}, {tree->Width() - 10, tree->NodeHeight() * 3 / 2}});
+    };
+    const auto other = window->add<DesktopCanvas>({"other", {220, 10, 40, 40}});
+    other->SetFocus();
+    settle();
+    const auto unfocused = marks();
+    const QColor highlight = SystemColors::HighlightColor();
+    tree->SetFocus();
+    settle();
+    EXPECT_THAT(marks(), ElementsAre(highlight, highlight, unfocused[2]));
+
+    tree->SetAllowFocusRing(false);
+    tree->Refresh();
+    settle();
+    EXPECT_THAT(marks(), ElementsAre(highlight, unfocused[1], unfocused[2]));
+    tree->SetSelectedIndex(1);
+    settle();
+    EXPECT_THAT(marks(), ElementsAre(unfocused[0], unfocused[1], QColor(0x316AC5)));
+    other->SetFocus();
+    settle();
+    EXPECT_THAT(marks(), ElementsAre(unfocused[0], unfocused[1], QColor(0xCCCCCC)));
+    tree->RemoveAllNodes();
+    tree->SetFocus();
+    settle();
+    EXPECT_EQ(marks()[0], highlight);
 }
 
 // Emptying a tree paints it empty, and emptying it again paints nothing.

@@ -355,7 +355,7 @@ DesktopListBox::AsideOrder ListField::rowOrderAside(int column)
 
 void ListField::gradient(Graphics& g) const
 {
-    const SelectionColors& colors = Active() ? kActiveSelection : kInactiveSelection;
+    const SelectionColors& colors = ShowsSelectionActive() ? kActiveSelection : kInactiveSelection;
     const int height = g.Height();
     std::vector<QColor> lines;
     lines.reserve(size_t(std::max(height, 0)));

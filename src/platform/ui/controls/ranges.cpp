@@ -1,6 +1,7 @@
 #include "platform/ui/controls/ranges.h"
 
 #include "platform/ui/controls/widget_support.h"
+#include "platform/ui/graphics/shapes.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 
@@ -11,7 +12,7 @@ namespace {
 // Two arrows in a column, which Tab reaches as one control where the window lets it. The frame that shows the focus
 // lies in a margin that the arrows give up while the focus is here, so that they do not cover it.
 class ArrowsWidget : public QWidget {
-    static constexpr int kRing = 2;
+    static constexpr int kRing = shapes::kFocusFrameWidth;
 
 public:
     ArrowsWidget() { setFocusPolicy(Qt::TabFocus); }
@@ -38,8 +39,7 @@ private:
         if (!hasFocus())
             return;
         QPainter painter(this);
-        painter.setPen(QPen(SystemColors::HighlightColor(), kRing));
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        shapes::drawFocusFrame(painter, rect());
     }
 };
 

@@ -1,6 +1,9 @@
 #include "platform/ui/graphics/shapes.h"
 
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
+
+#include <QPainter>
 
 #include <numbers>
 
@@ -19,4 +22,14 @@ void shapes::drawChevron(Graphics& g, QPointF centre, Qt::ArrowType direction)
     g.SetPenSize(1.4);
     g.DrawPath(pointingDown);
     g.RestoreState();
+}
+
+void shapes::drawFocusFrame(QPainter& painter, const QRect& area)
+{
+    constexpr double kHalf = kFocusFrameWidth / 2.0;
+    painter.save();
+    painter.setPen(QPen(SystemColors::HighlightColor(), kFocusFrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(area).adjusted(kHalf, kHalf, -kHalf, -kHalf));
+    painter.restore();
 }

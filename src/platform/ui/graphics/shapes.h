@@ -4,10 +4,16 @@
 #include <QPointF>
 
 class Graphics;
+class QPainter;
+class QRect;
 
 namespace shapes {
 
 // An open arrow head, for expanders, sort marks and menu buttons.
 void drawChevron(Graphics& g, QPointF centre, Qt::ArrowType direction);
+
+// The frame in the highlight colour by which a control shows that it has the keys, drawn just inside the area.
+constexpr int kFocusFrameWidth = 2;
+void drawFocusFrame(QPainter& painter, const QRect& area);
 
 } // namespace shapes

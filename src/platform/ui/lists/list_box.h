@@ -235,6 +235,10 @@ public:
     QString SelectedRowText() const;
     // False for a row that does not exist.
     bool RowSelectedAt(int row) const;
+    // Whether the selected rows are drawn in the highlight of the window in front, rather than as a selection behind.
+    // A list without a focus ring tells by its selection that it has the keys, and so draws it so only while it has
+    // them; a list with a ring, while its window is in front.
+    bool ShowsSelectionActive() const { return Active() && (AllowFocusRing() || HasFocus()); }
     void SetRowSelectedAt(int row, bool selected);
     std::vector<int> selectedRows() const;
     // The selected rows among those that have come, without waiting for the rest of a Select All. SelectionChanged

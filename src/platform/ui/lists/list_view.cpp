@@ -5,6 +5,7 @@
 
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/graphics/shapes.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_cell_editor.h"
 #include "platform/ui/lists/list_columns.h"
@@ -16,12 +17,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
-
-namespace {
-
-constexpr int kFocusFrameWidth = 2;
-
-} // namespace
 
 ListView::ListView() : m_editor(std::make_unique<ListCellEditor>(*this))
 {
@@ -251,12 +246,15 @@ void ListView::paintEvent(QPaintEvent* event)
 {
     withList([&](DesktopListBox& box) {
         ListPainter(box, *this).paint(event->rect());
-        // The highlight of a selected row tells the focus only when there is one.
-        if (hasFocus() && box.AllowFocusRing()) {
-            QPainter painter(viewport());
-            painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFocusFrameWidth));
-            painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
-        }
+        if (!hasFocus())
+            return;
+        // Without a focus ring the list tells that it has the keys by the highlight of its selection, and while
+        // nothing is selected by a frame around the first row in view, where Down begins, even an empty one.
+        QPainter painter(viewport());
+        if (box.AllowFocusRing())
+            shapes::drawFocusFrame(painter, viewport()->rect());
+        else if (!box.hasSelection())
+            shapes::drawFocusFrame(painter, QRect(0, box.HeaderHeight(), contentSize().width(), box.RowHeight()));
     });
 }
 

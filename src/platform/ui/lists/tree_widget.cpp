@@ -83,6 +83,14 @@ void TreeWidget::paintEvent(QPaintEvent* event)
         const int first = (control.VerticalScrollbarValue() + event->rect().top()) / control.NodeHeight();
         for (int row = first; row < std::ssize(control.rows()) && rowRect(row).top() <= event->rect().bottom(); ++row)
             paintRow(control, painter, row);
+        // As a list does: by a frame with a focus ring, else by the selection's highlight, and while nothing is
+        // selected by a frame around the first row in view, where Down begins, even in an empty tree.
+        if (!hasFocus())
+            return;
+        if (control.AllowFocusRing())
+            shapes::drawFocusFrame(painter, viewport()->rect());
+        else if (control.SelectedIndex() < 0)
+            shapes::drawFocusFrame(painter, QRect(0, 0, contentSize().width(), control.NodeHeight()));
     });
 }
 

@@ -140,13 +140,16 @@ bool imLinkBox::paintCell(Graphics& g, int row, int column) const
 {
     const QColor stripe = row % 2 == 0 ? imUI::imLinkBoxListBoxRowEvenColor : imUI::imLinkBoxListBoxRowColor;
     const bool isSelected = ListboxLinkBox->RowSelectedAt(row);
-    g.SetDrawingColor(isSelected ? SystemColors::HighlightColor() : stripe);
+    const bool isHighlighted = isSelected && ListboxLinkBox->ShowsSelectionActive();
+    g.SetDrawingColor(isHighlighted ? SystemColors::HighlightColor()
+                      : isSelected  ? SystemColors::InactiveHighlightColor()
+                                    : stripe);
     g.FillRectangle(0, 0, g.Width(), g.Height());
 
     if (const auto item = column == kIconColumn ? itemAt(row) : std::nullopt) {
         const auto icon = item->isFolder ? pictures::moduleFolderIcon(item->module, kIconSize)
                                          : pictures::moduleIcon(item->module, kIconSize);
-        imUI::drawRowIcon(g, icon, isSelected);
+        imUI::drawRowIcon(g, icon, isHighlighted);
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
@@ -121,6 +122,58 @@ TEST_F(Boxes, TakeAControlClickOnATabOrAHeaderForTheirMenu)
     click(addresses(), {20, addresses()->HeaderHeight() / 2}, Qt::ControlModifier);
     data().imListBoxHeaderContextualClick.disconnect(header);
     EXPECT_EQ(headerMenus, 1);
+}
+
+// Tab through the main window shows the eye which control has the keys: the folder trees, the list, the link box and
+// the linked list, with a row selected or with none, full or empty, each change by more than a faint shade over at
+// least a line of their width when they take the keys, and look as before when they give them up.
+TEST_F(Boxes, EachListAndTreeShowsThatItHasTheKeys)
+{
+    makeFolders();
+    execute("INSERT INTO im_events (Title, Linkbox) VALUES ('Choir rehearsal', 'Choir rehearsal')");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    imDB::moduleControllers[kAddress]->FillListboxForID("1,2,3");
+    lists::clickCell(addresses(), 0);
+    linked().imSetActiveModul(imModul::event);
+    settle();
+    const auto search = linked().SearchControl1;
+    ASSERT_TRUE(search);
+    // The pixels whose colour changes by a step that the eye sees at once.
+    const auto changed = [](const QImage& before, const QImage& after) {
+        int count = 0;
+        for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+            for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+                const QColor one = before.pixelColor(x, y);
+                const QColor other = after.pixelColor(x, y);
+                count += std::max({std::abs(one.red() - other.red()), std::abs(one.green() - other.green()),
+                                   std::abs(one.blue() - other.blue())}) >= 60;
+            }
+        return count;
+    };
+    const struct {
+        const char* what;
+        Ref<DesktopControl> control;
+    } cases[] = {
+        {"the folder tree, no folder chosen", folders().imGetActiveTreeView()},
+        {"the list, a record selected", addresses()},
+        {"the linked list, no row selected", linked().lists[imModul::event]},
+        {"the link box, empty", linkBox().ListboxLinkBox},
+        {"the linked folders", Main::WindowMain->folderTree(2)->imGetActiveTreeView()},
+    };
+    for (const auto& test : cases) {
+        ASSERT_TRUE(test.control) << test.what;
+        search->SetFocus();
+        settle();
+        const QImage without = screenshot(test.control);
+        test.control->SetFocus();
+        settle();
+        ASSERT_TRUE(test.control->HasFocus()) << test.what;
+        const QImage with = screenshot(test.control);
+        EXPECT_GE(changed(without, with), int(test.control->Width() * with.devicePixelRatio())) << test.what;
+        search->SetFocus();
+        settle();
+        EXPECT_EQ(changed(without, screenshot(test.control)), 0) << test.what;
+    }
 }
 
 TEST_F(Boxes, ShowTheFocusRingAndTheRecordBrowserOnlyForARecord)
