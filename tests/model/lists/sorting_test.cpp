@@ -550,6 +550,37 @@ TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainActsOnTheRecordThatWas
     }
 }
 
+// A user who scrolls while a long list is read again in its new order stays where they scrolled to when the record
+// selected before is selected again.
+TEST_F(Sorting, AListScrolledWhileAHeaderClickReadsItAgainStaysWhereItWasScrolledTo)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, City) SELECT 'Name', "
+            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    refuseKeptIndexes();
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    listAll();
+    ASSERT_TRUE(allIn());
+    // In Ägeri, the town that comes first rising and last falling.
+    const QString id = value("SELECT min(id) FROM im_addresses WHERE City = 'Ägeri'").StringValue();
+    const int row = int(lists::allIds(*list()).indexOf(id));
+    list()->scrollToRow(row);
+    lists::clickCell(list(), row);
+    lists::clickHeader(list(), kCity);
+    ASSERT_TRUE(allIn());
+    {
+        const SteppedFeedClock clock(std::chrono::milliseconds(1));
+        lists::clickHeader(list(), kCity);
+        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 300; }, 20000));
+        ASSERT_TRUE(list()->isFilling());
+        ASSERT_EQ(list()->SelectedRowIndex(), -1) << "the record came before the list was scrolled";
+        list()->SetScrollPosition(50);
+    }
+    ASSERT_TRUE(allIn());
+    EXPECT_EQ(lists::selectedIds(*list()), QStringList{id});
+    EXPECT_EQ(list()->ScrollPosition(), 50);
+}
+
 // Where the record selected before a header click is gone when the list is read again, as another program deleted it,
 // the list selects its new first row once the rest has come, as a fresh fill does; a command given in the moment
 // before takes that row for none that the user chose: Return opens nothing, Modify edits nothing, Delete asks about
