@@ -27,6 +27,7 @@ constexpr int kUsualIterations = 64000;
 const QString kFirstRead = "SELECT count(*) FROM sqlite_master";
 
 std::atomic<int> connectionsOpened = 0;
+std::atomic<int> statementsPrepared = 0;
 
 // To the engine a file under another key and a file of another kind look alike. Only a whole number of pages can be
 // a database, which tells most foreign files apart, so that nobody is asked for the password of a letter.
@@ -72,6 +73,33 @@ QByteArray statementText(const QString& sql)
     if (sql.contains(QChar::Null))
         throw DatabaseException("The statement contains a NUL character.", SQLITE_ERROR);
     return sql.toUtf8();
+}
+
+QStringView firstWord(QStringView sql)
+{
+    sql = sql.trimmed();
+    qsizetype end = 0;
+    while (end < sql.size() && sql[end].isLetter())
+        ++end;
+    return sql.first(end);
+}
+
+bool startsWith(const QString& sql, std::initializer_list<QStringView> commands)
+{
+    const QStringView first = firstWord(sql);
+    return std::any_of(commands.begin(), commands.end(),
+                       [first](QStringView command) { return first.compare(command, Qt::CaseInsensitive) == 0; });
+}
+
+// A statement that preparing does nothing of.
+bool keptPrepared(const QString& sql)
+{
+    return startsWith(sql, {u"SELECT"});
+}
+
+bool changesSchema(const QString& sql)
+{
+    return startsWith(sql, {u"CREATE", u"DROP", u"ALTER"});
 }
 
 QString pragmaValue(Connection& connection, const QString& name)
@@ -269,6 +297,16 @@ Connection::Connection(const Options& options)
     }
 }
 
+Connection::~Connection()
+{
+    dropKeptStatements();
+}
+
+void Connection::dropKeptStatements()
+{
+    m_kept.clear();
+}
+
 void Connection::readFirst()
 {
     try {
@@ -310,6 +348,7 @@ Ref<RowSet> Connection::run(const QString& sql, const QVariantList& values)
 
 void Connection::runScript(const QString& statements)
 {
+    const ScopeExit schemaMayHaveChanged([this] { dropKeptStatements(); });
     check(m_engine.exec(handle(), statementText(statements), nullptr, nullptr, nullptr));
 }
 
@@ -362,11 +401,13 @@ Statement::Statement(Connection& connection, const QString& sql)
     : m_connection(connection), m_engine(connection.engine()), m_handle(nullptr, m_engine.finalize)
 {
     const QByteArray text = statementText(sql);
+    ++statementsPrepared;
     sqlite3_stmt* prepared = nullptr;
     const char* rest = nullptr;
     m_connection.check(m_engine.prepare_v2(m_connection.handle(), text.constData(), -1, &prepared, &rest));
     m_handle.reset(prepared);
     refuseSecondStatement(rest);
+    m_changesSchema = !m_engine.stmt_readonly(prepared) && changesSchema(sql);
 }
 
 // Skips blanks, semicolons and comments by hand: merely preparing the rest would already carry out some pragmas.
@@ -412,6 +453,10 @@ Ref<RowSet> Statement::run(const QVariantList& values, const Database::RowVisito
             filled.clearRows();
         }
     }
+    // The statements kept would be prepared again at their next runs; they are let go of here rather than kept for
+    // tables that may be gone.
+    if (m_changesSchema)
+        m_connection.dropKeptStatements();
     return rows;
 }
 
@@ -505,6 +550,17 @@ int Statement::bindOne(int position, const QVariant& value)
     }
 }
 
+int Statement::preparedSoFar()
+{
+    return statementsPrepared.load();
+}
+
+void Statement::clearBindings()
+{
+    if (m_handle)
+        m_engine.clear_bindings(m_handle.get());
+}
+
 bool Statement::step()
 {
     const int result = m_engine.step(m_handle.get());
@@ -553,6 +609,34 @@ void Statement::appendCurrentRow(RowSet& rows) const
         default: rows.appendNull();
         }
     }
+}
+
+KeptStatement::KeptStatement(Connection& connection, const QString& sql)
+    : m_connection(connection), m_sql(sql), m_exceptionsBefore(std::uncaught_exceptions())
+{
+    auto& kept = m_connection.m_kept;
+    const auto found = std::find_if(kept.begin(), kept.end(), [&sql](const auto& one) { return one.sql == sql; });
+    if (found != kept.end()) {
+        m_statement = std::move(found->statement);
+        kept.erase(found);
+    } else {
+        m_statement = std::make_unique<Statement>(connection, sql);
+    }
+}
+
+KeptStatement::~KeptStatement()
+{
+    const bool failed = std::uncaught_exceptions() > m_exceptionsBefore;
+    if (failed || !keptPrepared(m_sql) || m_statement->writes())
+        return;
+    auto& kept = m_connection.m_kept;
+    // A run within this one's run of the same text has kept its own meanwhile.
+    if (std::any_of(kept.begin(), kept.end(), [this](const auto& one) { return one.sql == m_sql; }))
+        return;
+    m_statement->clearBindings();
+    if (kept.size() >= size_t(kMostKept))
+        kept.erase(kept.begin());
+    kept.push_back({std::move(m_sql), std::move(m_statement)});
 }
 
 } // namespace sql

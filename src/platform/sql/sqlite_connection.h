@@ -14,6 +14,8 @@
 
 namespace sql {
 
+class Statement;
+
 class Connection {
 public:
     struct Options {
@@ -31,6 +33,7 @@ public:
     };
 
     explicit Connection(const Options& options);
+    ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -47,6 +50,10 @@ public:
 
     // Throws the connection's last error unless `code` is SQLITE_OK. A failure that lies in the file names it.
     void check(int code) const;
+
+    // Lets go of every statement kept prepared for the next run of the same text (KeptStatement), as after a change of
+    // the schema.
+    void dropKeptStatements();
 
     // The page key last derived is kept for the readers that open while a database is open; a database that closes
     // wipes it with its passphrase, so neither stays in memory after a Decrypt or once the file is closed.
@@ -68,10 +75,19 @@ private:
 
     void applyKey(const QString& passphrase);
 
+    friend class KeptStatement;
+    struct Kept {
+        QString sql;
+        std::unique_ptr<Statement> statement;
+    };
+
     std::future<KeyAhead> m_keyAhead; // before the engine, which it is begun before
     const Engine& m_engine;
     std::unique_ptr<sqlite3, decltype(Engine::close_v2)> m_handle;
     QString m_path; // The file that a failure concerns, empty for memory.
+    // The least recently used first. After the handle, so that they are finalized before it closes: the engine would
+    // keep the file open for as long as a statement of the handle lives.
+    std::vector<Kept> m_kept;
 };
 
 // Must not outlive its connection.
@@ -89,6 +105,11 @@ public:
     void runInPagesForEach(const std::vector<qint64>& ids, const std::function<bool(Ref<RowSet> page)>& take);
     // The first column of every row, as whole numbers.
     std::vector<qint64> integers(const QVariantList& values);
+    // Lets go of the values that the last run bound, whose bytes may be its caller's.
+    void clearBindings();
+
+    // How many statements this process has prepared so far, for the tests.
+    static int preparedSoFar();
 
 private:
     using Handle = std::unique_ptr<sqlite3_stmt, decltype(Engine::finalize)>;
@@ -106,6 +127,33 @@ private:
     Connection& m_connection;
     const Engine& m_engine;
     Handle m_handle; // Null for text without a statement.
+    bool m_changesSchema = false;
+};
+
+// A statement of `sql` on the connection, prepared by an earlier run of the same text where the connection kept one,
+// and kept for the next run once this ends: the short reads of the layout and the settings that a window asks again
+// and again took longer to prepare than to run. Their answers are read anew each run. Only a SELECT is kept, since
+// preparing some other statements already does part of their work (pragmas); a run that failed keeps nothing, nor
+// does a statement that is running still, which a run within its run gets a new one beside. The engine prepares a
+// kept statement again by itself once the schema has changed, on this connection or another. At most kMostKept are
+// kept, the least recently used let go of first. Must not outlive its connection.
+class KeptStatement {
+public:
+    static constexpr int kMostKept = 48;
+
+    KeptStatement(Connection& connection, const QString& sql);
+    ~KeptStatement();
+    KeptStatement(const KeptStatement&) = delete;
+    KeptStatement& operator=(const KeptStatement&) = delete;
+
+    Statement& operator*() const { return *m_statement; }
+    Statement* operator->() const { return m_statement.get(); }
+
+private:
+    Connection& m_connection;
+    QString m_sql;
+    std::unique_ptr<Statement> m_statement;
+    int m_exceptionsBefore; // Those under way at the start, so that the end tells a failure from an unwinding caller.
 };
 
 // Rows read on a thread of their own.

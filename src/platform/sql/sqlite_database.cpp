@@ -137,11 +137,19 @@ void dropTablesOfModulesTheCipherLacks(sql::Connection& plain)
     }
 }
 
-// A transaction that takes the write lock as it begins.
+// A transaction that takes the write lock as it begins. Every statement is asked, the long ones of lists too, so only
+// its start is read.
 bool beginsWriting(const QString& sql)
 {
-    const QStringList words = sql.simplified().toUpper().split(u' ');
-    return words.value(0) == "BEGIN" && (words.value(1) == "IMMEDIATE" || words.value(1) == "EXCLUSIVE");
+    static const QRegularExpression begin(R"(^\s*BEGIN\s+(IMMEDIATE|EXCLUSIVE)\b)",
+                                          QRegularExpression::CaseInsensitiveOption);
+    return begin.match(sql).hasMatch();
+}
+
+bool endsTransaction(const QString& sql)
+{
+    static const QRegularExpression end(R"(^\s*(COMMIT|END)\b)", QRegularExpression::CaseInsensitiveOption);
+    return end.match(sql).hasMatch();
 }
 
 qint64 declaredLength(const QString& type)
@@ -251,8 +259,8 @@ QString SQLiteDatabase::path() const
 Ref<RowSet> SQLiteDatabase::run(const QString& sql, const QVariantList& values, const RowVisitor& visit)
 {
     const auto keepOpen = m_connection;
-    sql::Statement statement(connection(), sql);
-    return runStatement(statement, sql, values, visit);
+    const sql::KeptStatement statement(connection(), sql);
+    return runStatement(*statement, sql, values, visit);
 }
 
 // Within a transaction, a statement that fills the engine's cache writes part of it to the file before the commit, and
@@ -301,9 +309,7 @@ std::optional<sql::ReadersKeptOut> SQLiteDatabase::letBackgroundReadsEndBefore(c
     m_wroteInTransaction = inTransaction && (m_wroteInTransaction || writes);
     if (!m_backgroundWrites.empty() && (writes || beginsWriting(sql)))
         stopBackgroundWrites();
-    const QString command = sql.trimmed().section(' ', 0, 0).toUpper();
-    const bool replacesFile =
-        inTransaction ? m_wroteInTransaction && (command == "COMMIT" || command == "END") : writes;
+    const bool replacesFile = inTransaction ? m_wroteInTransaction && endsTransaction(sql) : writes;
     if (!replacesFile)
         return std::nullopt;
     return letBackgroundReadsEnd();

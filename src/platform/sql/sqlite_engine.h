@@ -10,7 +10,7 @@
 // clang-format off
 #define SQLITE_ENGINE_FUNCTIONS(F) \
     F(open_v2) F(close_v2) F(busy_timeout) F(busy_handler) F(errmsg) F(errcode) F(get_autocommit) F(changes) F(total_changes) F(last_insert_rowid) \
-    F(extended_errcode) F(file_control) F(exec) F(prepare_v2) F(step) F(reset) F(finalize) \
+    F(extended_errcode) F(file_control) F(exec) F(prepare_v2) F(step) F(reset) F(finalize) F(clear_bindings) \
     F(bind_parameter_count) F(bind_null) F(bind_int64) F(bind_double) F(bind_text64) F(bind_blob64) \
     F(column_count) F(column_name) F(column_value) F(value_type) F(value_int64) F(value_double) F(value_text) \
     F(value_blob) F(value_bytes) F(backup_init) F(backup_step) F(backup_finish) \

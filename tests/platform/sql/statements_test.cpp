@@ -1,7 +1,9 @@
 #include "fixture.h"
 #include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_connection.h"
 #include "support/base/resident_memory.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 ON_BOTH_ENGINES(Statements);
@@ -153,6 +155,56 @@ TEST_P(Statements, APreparedStatementSurvivesItsFailuresButNotItsConnection)
     db->Connect();
     addPerson(*db, "Dora");
     EXPECT_EQ(namesIn(*db), "Anna,Dora");
+}
+
+// A read that the window asks again and again is prepared once per connection, and still reads the file as it is at
+// each run: what another connection wrote since, its new columns too, and the values bound for this run.
+TEST_P(Statements, AReadAskedAgainIsPreparedOnceAndReadsWhatOthersWroteSince)
+{
+    const auto other = connectTo(file, key);
+    const QString everyone = "SELECT * FROM people ORDER BY id";
+    const auto read = [&] {
+        QStringList cells;
+        const auto rows = db->SelectSQL(everyone);
+        for (const RowSet& row : *rows)
+            for (int column = 0; column < row.ColumnCount(); ++column)
+                cells << row.ColumnNames()[column] + "=" + row.StringAt(column);
+        return cells.join(',');
+    };
+    const int before = sql::Statement::preparedSoFar();
+    EXPECT_EQ(read(), "id=1,name=Anna");
+    const int beforeOthers = sql::Statement::preparedSoFar();
+    addPerson(*other, "Bert");
+    other->ExecuteSQL("ALTER TABLE people ADD COLUMN town DEFAULT 'Bern'");
+    const int others = sql::Statement::preparedSoFar() - beforeOthers;
+    EXPECT_EQ(read(), "id=1,name=Anna,town=Bern,id=2,name=Bert,town=Bern");
+    const QString byId = "SELECT name FROM people WHERE id = ?";
+    EXPECT_EQ(db->SelectValue(byId, {1}).StringValue(), "Anna");
+    EXPECT_EQ(db->SelectValue(byId, {2}).StringValue(), "Bert");
+    EXPECT_EQ(sql::Statement::preparedSoFar() - before - others, 2);
+
+    // The same read within its own run, and after a run that failed.
+    QStringList pairs;
+    db->ForEachRow("SELECT id FROM people ORDER BY id", {}, [&](const RowSet& outer) {
+        db->ForEachRow("SELECT id FROM people ORDER BY id", {},
+                       [&](const RowSet& inner) { pairs << outer.StringAt(0) + inner.StringAt(0); });
+    });
+    EXPECT_EQ(pairs.join(','), "11,12,21,22");
+    const QString overflows = "SELECT abs(-9223372036854775807 - ?)";
+    EXPECT_THROW(db->SelectValue(overflows, {1}), DatabaseException);
+    EXPECT_EQ(db->SelectValue(overflows, {0}).StringValue(), "9223372036854775807");
+
+    // A schema changed by this connection lets go of what it kept, and a closed one holds the file no longer.
+    db->ExecuteSQL("CREATE TABLE places (id INTEGER PRIMARY KEY)");
+    const int afterChange = sql::Statement::preparedSoFar();
+    EXPECT_EQ(read(), "id=1,name=Anna,town=Bern,id=2,name=Bert,town=Bern");
+    EXPECT_EQ(sql::Statement::preparedSoFar() - afterChange, 1);
+    other->Close();
+    db->Close();
+    QStringList open;
+    for (const QFileInfo& descriptor : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System))
+        open << descriptor.symLinkTarget();
+    EXPECT_THAT(open, testing::Not(testing::Contains(file.NativePath())));
 }
 
 TEST_P(Statements, StreamingHandsOverEachRowAndLetsGoWhenTheVisitorThrows)
