@@ -88,26 +88,31 @@ QStringList textsOf(const std::vector<qint64>& ids, qsizetype first, qsizetype c
     return texts;
 }
 
-// The column that a field of the module's screen, made under the name `column`, stores now: a field keeps the screen
-// name it was made with when its column is renamed. `column` itself while a field stores it, or when no field of that
-// name is found.
-QString currentColumn(const ModuleInfo& info, const QString& column)
+// The columns that fields of the module's screen, made under the names `columns`, store now: a field keeps the screen
+// name it was made with when its column is renamed. Each column itself while a field stores it, or when no field of
+// that name is found. The screen's fields are read once for all of them.
+QStringList currentColumns(const ModuleInfo& info, const QStringList& columns)
 {
-    QString renamed;
+    QStringList renamed(columns.size());
     try {
         imDB::imTempTables->ForEachRow(
             "SELECT ScreenFieldName, DBFieldName FROM screen_fields WHERE Modul = ? AND WindowName = ?",
             {info.word, kMainWindowName}, [&](const RowSet& row) {
                 const QString stored = row.StringAt(1);
-                if (text::same(stored, column))
-                    renamed = column;
-                else if (renamed.isEmpty() && !stored.isEmpty() && text::same(row.StringAt(0).section(u'_', 2), column))
-                    renamed = stored;
+                const QString madeAs = row.StringAt(0).section(u'_', 2);
+                for (qsizetype at = 0; at < columns.size(); ++at) {
+                    if (text::same(stored, columns[at]))
+                        renamed[at] = columns[at];
+                    else if (renamed[at].isEmpty() && !stored.isEmpty() && text::same(madeAs, columns[at]))
+                        renamed[at] = stored;
+                }
             });
     } catch (const DatabaseException&) {
-        return column;
+        return columns;
     }
-    return renamed.isEmpty() ? column : records::sqlName(renamed);
+    for (qsizetype at = 0; at < columns.size(); ++at)
+        renamed[at] = renamed[at].isEmpty() ? columns[at] : records::sqlName(renamed[at]);
+    return renamed;
 }
 
 } // namespace
@@ -124,28 +129,23 @@ QString imSQL::folderTable() const
     return imDB::prefix() + "key_" + m_info.code;
 }
 
-QString imSQL::sortClause() const
+imSQL::ListOrder imSQL::listOrder() const
 {
     switch (m_info.module) {
     case imModul::address: {
+        const QStringList stored = {"LastName", "FirstName"};
+        const QStringList current = currentColumns(m_info, stored);
         QString clause = imDB::imDatabase->AddressOrder();
-        for (const QString column : {"LastName", "FirstName"})
-            if (const QString current = currentColumn(m_info, column); current != column)
-                clause.replace(QRegularExpression("\\b" + column + "\\b"), current);
-        return clause;
+        for (qsizetype at = 0; at < stored.size(); ++at)
+            if (current[at] != stored[at])
+                clause.replace(QRegularExpression("\\b" + stored[at] + "\\b"), current[at]);
+        return {clause, current};
     }
-    case imModul::event:
-        return " ORDER BY " + imDB::imDatabase->OrderedTexts("events", {currentColumn(m_info, "Title")});
-    case imModul::info: return " ORDER BY DateUpdated DESC, LastEditedBy";
-    default: return {};
+    case imModul::event: {
+        const QStringList current = currentColumns(m_info, {"Title"});
+        return {" ORDER BY " + imDB::imDatabase->OrderedTexts("events", current), current};
     }
-}
-
-QStringList imSQL::textOrder() const
-{
-    switch (m_info.module) {
-    case imModul::address: return {currentColumn(m_info, "LastName"), currentColumn(m_info, "FirstName")};
-    case imModul::event: return {currentColumn(m_info, "Title")};
+    case imModul::info: return {" ORDER BY DateUpdated DESC, LastEditedBy", {}};
     default: return {};
     }
 }
@@ -169,9 +169,9 @@ ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString
 {
     const QString from = "FROM " + table() + (condition.isEmpty() ? QString() : " WHERE " + condition) + " ";
     // Asked once: it reads the layout and the file's indexes.
-    const QString order = sortClause();
+    const auto [order, textOrder] = listOrder();
     ListQuery query{"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(order, fields, table()),
-                    from + order, order, textOrder()};
+                    from + order, order, textOrder};
     if (!condition.contains(u'?'))
         query.namedRowsSource = "FROM " + table() + " WHERE " + sql::inIdList("id") +
                                 (condition.isEmpty() ? QString() : " AND (" + condition + ")") + " " + order;
@@ -237,14 +237,14 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Keyword(const QString& folderId
         return std::nullopt;
     const QString record = m_info.code + "_id";
     const QString inFolders = "key_id IN (" + folderIds + ")";
-    const QString order = sortClause();
+    const auto [order, textOrder] = listOrder();
     return ListQuery{
         "SELECT DISTINCT t.id AS id, " + captionedColumns(*fields) + "FROM " + table() + " AS t ," + folderTable() +
             " AS k WHERE k." + record + "=t.id AND k." + inFolders + sortClauseBesideCaptions(order, *fields, "t"),
         "FROM " + table() + " WHERE id IN (SELECT " + record + " FROM " + folderTable() + " WHERE " + inFolders + ")" +
             order,
         order,
-        textOrder(),
+        textOrder,
     };
 }
 

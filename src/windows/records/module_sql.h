@@ -164,8 +164,12 @@ public:
 private:
     QString table() const;
     QString folderTable() const;
-    QString sortClause() const;
-    QStringList textOrder() const;
+    // The list's ORDER BY, and the columns of its texts in that order.
+    struct ListOrder {
+        QString clause;
+        QStringList texts;
+    };
+    ListOrder listOrder() const;
     // The sort clause, whose terms the statement's columns would take, beside captions of their names.
     static QString sortClauseBesideCaptions(QString clause, const std::vector<RecordField>& fields,
                                             const QString& tableName);

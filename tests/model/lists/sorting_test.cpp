@@ -1063,6 +1063,50 @@ TEST_F(Sorting, ALinkedListKeepsItsSortWhenTheFieldOfTheColumnIsRenamed)
     EXPECT_THAT(lists::allIds(*linkedAddresses(), &imRowTag::ID_TO), ElementsAre("1", "2", "3"));
 }
 
+// A module's list is in the order of its names by the columns that their fields store now, also once each is renamed,
+// in the plain order, where the statement names those columns rather than their stored keys.
+TEST_F(Sorting, AModulesListIsInTheOrderOfItsNamesByTheirRenamedColumns)
+{
+    const ScopedValue plain(imDB::SUPRT->DoQuickSort, true);
+    execute("UPDATE im_addresses SET FirstName = CASE LastName WHEN 'A' THEN 'Zora' WHEN 'B' THEN 'Yves' ELSE 'Xaver' "
+            "END");
+    execute("INSERT INTO im_addresses (LastName, FirstName, City) VALUES ('A', 'Anna', 'Chur')");
+    execute("INSERT INTO im_events (Title, EventNumber) VALUES ('Yoga', 'E1'), ('Ballet', 'E2'), ('Judo', 'E3')");
+    const struct {
+        const char* modul;
+        const char* table;
+        std::vector<std::pair<const char*, const char*>> renames;
+        const char* shown;
+        std::vector<std::string> inOrder;
+    } cases[] = {
+        {"address",
+         "im_addresses",
+         {{"LastName", "Surname"}, {"FirstName", "Given"}},
+         "City",
+         {"Chur", "Zug", "Ägeri", "bern"}},
+        {"event", "im_events", {{"Title", "Course"}}, "EventNumber", {"E2", "E3", "E1"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.modul);
+        for (const auto& [was, now] : test.renames) {
+            imDB::imTempTables->ExecuteSQL(QString("UPDATE screen_fields SET DBFieldName = '%1' WHERE Modul = '%2' "
+                                                   "AND DBFieldName = '%3'")
+                                               .arg(now, test.modul, was));
+            execute(QString("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(test.table, was, now));
+        }
+        showModule(text::same(test.modul, "event") ? imModul::event : imModul::address);
+        listAll();
+        ASSERT_TRUE(allIn());
+        int shown = -1;
+        for (const RecordField& field : records::listFields(test.modul))
+            if (field.DBFieldName == test.shown)
+                shown = field.ListColumnIdx;
+        ASSERT_GE(shown, 0);
+        EXPECT_THAT(column(shown), testing::ElementsAreArray(test.inOrder));
+        EXPECT_THAT(list()->imSQL.toStdString(), HasSubstr(test.renames.front().second));
+    }
+}
+
 // So does the sort of a module's list. Settings of earlier versions, which name the field alone, still sort by it.
 TEST_F(Sorting, AModulesListKeepsItsSortWhenTheFieldOfTheColumnIsRenamed)
 {
