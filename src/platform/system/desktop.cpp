@@ -77,14 +77,14 @@ void openAside(const FolderItem& item, std::function<void()> failed, std::functi
     openAddress(addressOf(item), std::move(failed), std::move(taken));
 }
 
-void revealAside(const FolderItem& item)
+void revealAside(const FolderItem& item, std::function<void()> failed)
 {
     if (!item.Exists())
-        return;
+        return report(failed);
     const FolderItem folder = item.Parent();
     if (g_opener)
-        return openAside(folder, {});
-    showInFileManager(item, [folder] { openAside(folder, {}); });
+        return openAside(folder, std::move(failed));
+    showInFileManager(item, [folder, failed = std::move(failed)] { openAside(folder, failed); });
 }
 
 void GotoURLAside(const QString& url, std::function<void()> failed)

@@ -14,8 +14,9 @@ namespace desktop {
 // it has, which is decided within seconds; without `taken`, `failed` runs whenever the desktop gives up, however late.
 // A request that is refused at once, as a missing item, calls `failed` in the same way.
 void openAside(const FolderItem& item, std::function<void()> failed, std::function<void()> taken = {});
-// Shows the item in the file manager, or else opens its folder. What goes wrong is not reported.
-void revealAside(const FolderItem& item);
+// Shows the item in the file manager, or else opens its folder; `failed` runs on the main thread where neither could be
+// done, as on a desktop without a file manager.
+void revealAside(const FolderItem& item, std::function<void()> failed = {});
 // Only http, https, mailto and file addresses, of at most `kLongestAddress` characters once encoded.
 void GotoURLAside(const QString& url, std::function<void()> failed);
 // The system hands an address to the program that opens it as one argument, which may be 128 kB at most.

@@ -5,6 +5,7 @@
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
+#include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/base/files/streams.h"
 #include "platform/base/formats/numbers.h"
@@ -148,7 +149,9 @@ private:
         if (m_succeeded)
             moveIntoPlace();
         if (m_succeeded && m_reveal)
-            desktop::revealAside(m_destination);
+            desktop::revealAside(m_destination, [path = m_destination.NativePath()] {
+                im::imMessageBox(imStrings::imFileSavedWhereNotShown().replace("{path}", path));
+            });
     }
 
     const FolderItem m_destination;

@@ -184,6 +184,16 @@ TEST_F(LayoutFile, TheExportOfAModuleHoldsItsScreenAndItsLinks)
     EXPECT_EQ(exported->SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue(),
               count("im_screen_fields WHERE Modul = 'event' OR Modul LIKE 'link%evt%'"));
     EXPECT_EQ(exported->TableColumns("templates")->RowCount(), 0);
+
+    // The file is shown in its folder; where no file manager could show it, the user is told where it is.
+    EXPECT_THAT(messages(), IsEmpty());
+    desktop::interceptOpening([](const QString&) { return false; });
+    file.Remove();
+    answerFile(file.NativePath());
+    imDB::imExportScreenSettingsDatabaseForModul(imModul::event);
+    settle();
+    EXPECT_THAT(messages(), ElementsAre("The file is saved as " + file.NativePath().toStdString() +
+                                        ". No file manager could be opened to show it."));
 }
 
 TEST_F(LayoutFile, AFailedExportLeavesTheChosenFileAlone)

@@ -2,6 +2,7 @@
 #include "core/db/session/session.h"
 #include "core/db/sqlite/sqlite_backend.h"
 #include "core/settings/support.h"
+#include "platform/system/desktop.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
 #include "windows/folders/progress.h"
@@ -53,9 +54,9 @@ protected:
         imDB::imDatabase = server = makeRef<Server>();
     }
 
-    QString run(const std::function<void(WindowProgress&)>& meanwhile = {})
+    QString run(const std::function<void(WindowProgress&)>& meanwhile = {}, bool reveal = false)
     {
-        imProgress::RunDownload(file, false);
+        imProgress::RunDownload(file, reveal);
         const auto window = existingWindow<WindowProgress>();
         if (meanwhile)
             meanwhile(*window);
@@ -99,6 +100,26 @@ TEST_F(Download, NamesTheFileOnlyOnceItIsKnownAsMadeHere)
     EXPECT_EQ(run(openAtOnce), "Download is complete!");
     EXPECT_TRUE(imDB::SUPRT->scriptTrust.isMadeHere(file.NativePath()));
     EXPECT_EQ(folder.Children().size(), 1);
+}
+
+// The folder of the copy is shown where a file manager can; where none could, the user is told where the copy is.
+TEST_F(Download, SaysWhereTheCopyIsWhereNoFileManagerShowsIt)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        QStringList opened;
+        desktop::interceptOpening([&](const QString& url) { return (opened << url), shown; });
+        if (file.Exists())
+            file.Remove();
+        EXPECT_EQ(run({}, true), "Download is complete!");
+        EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+        settle();
+        EXPECT_THAT(opened, ElementsAre(folder.URLPath()));
+        const std::vector<std::string> told = {"The file is saved as " + file.NativePath().toStdString() +
+                                               ". No file manager could be opened to show it."};
+        EXPECT_EQ(messages(), shown ? std::vector<std::string>{} : told);
+    }
+    desktop::interceptOpening({});
 }
 
 TEST_F(Download, NeverOverwrites)

@@ -119,11 +119,11 @@ TEST(Desktop, OpensOnlyKnownKindsOfAddress)
     const FolderItem missing(support::inHome("missing"));
     desktop::openAside(missing, refusal);
     desktop::composeMailAside("Hi", missing, refusal);
-    desktop::revealAside(missing);
+    desktop::revealAside(missing, refusal);
     const FolderItem letter(support::inHome("a letter.txt"));
     letter.writeAll("Dear Anna");
-    desktop::revealAside(letter);
-    EXPECT_TRUE(support::eventually([&] { return refused == 5; })) << refused;
+    desktop::revealAside(letter, refusal);
+    EXPECT_TRUE(support::eventually([&] { return refused == 6; })) << refused;
     desktop::interceptOpening({});
     EXPECT_THAT(opened, ElementsAre("https://example.org/a%20b", letter.Parent().URLPath()));
 }
@@ -169,6 +169,10 @@ TEST(Desktop, TellsALauncherThatGivesUpFromOneThatStaysWithoutWaitingForEither)
     desktop::revealAside(letter);
     EXPECT_TRUE(
         support::eventually([&] { return release.Exists() && release.readAll() == letter.Parent().URLPath(); }));
+    // Where that cannot be opened either, the caller hears of it.
+    install("xdg-open", "exit 3");
+    desktop::revealAside(letter, answer.failed());
+    EXPECT_EQ(answer.awaited(), "failed");
     qputenv("PATH", path);
 }
 

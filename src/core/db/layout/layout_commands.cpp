@@ -43,7 +43,9 @@ void exportLayout(const QString& operation, std::optional<imModul> module)
     const bool replacing = target.Exists();
     try {
         const QStringList leftOut = writeLayoutFile(target, module);
-        desktop::revealAside(target);
+        desktop::revealAside(target, [path = target.NativePath()] {
+            MessageBox(imStrings::imFileSavedWhereNotShown().replace("{path}", path));
+        });
         if (!leftOut.isEmpty())
             MessageBox(imStrings::imExportLeftOutFiles().replace("{names}", leftOut.join(", ")));
     } catch (const LayoutExportFailure& failure) {
