@@ -100,7 +100,7 @@ public:
     // Puts the row's values into that row of the list, in place of those it showed.
     void replace(int listRow, const RowSet& row) const
     {
-        const QStringList cells = cellsOf(row);
+        const QStringList& cells = cellsOf(row);
         for (int column = 0; column < cells.size(); ++column)
             m_list.SetCellTextAt(listRow, column, cells[column]);
     }
@@ -178,11 +178,13 @@ private:
 
     void add(Place& place, const RowSet& read)
     {
-        QStringList cells = cellsOf(read);
-        const QString id = cells[columnCount()];
-        const auto saved = m_saved ? m_saved->constFind(id) : QHash<QString, int>::const_iterator();
+        // The cells are made in those of the row before, which the list has taken by then.
+        const QStringList& cells = cellsOf(read);
+        const bool anySaved = m_saved && !m_saved->isEmpty();
+        const QString id = anySaved ? cells[columnCount()] : QString();
+        const auto saved = anySaved ? m_saved->constFind(id) : QHash<QString, int>::const_iterator();
         Ref<RowSet> stored;
-        if (m_saved && saved != m_saved->cend()) {
+        if (anySaved && saved != m_saved->cend()) {
             if (saved.value() != kRowToCome || m_table.isEmpty()) {
                 place.passOver();
                 return;
@@ -193,7 +195,7 @@ private:
                 place.passOver();
                 return;
             }
-            cells = cellsOf(*stored);
+            cellsOf(*stored);
         }
         const RowSet& row = stored ? *stored : read;
         // The row of a record read again here is kept, as that of a record saved once its row had come.
@@ -204,6 +206,7 @@ private:
         };
         while (place.row < m_list.arrivedRowCount() && savedAt(place.row))
             place.leave();
+        QStringList own;
         if (place.row < m_list.arrivedRowCount()) {
             if (shows(place.row, cells)) {
                 take();
@@ -215,9 +218,11 @@ private:
                 take();
                 return;
             }
+            // Whoever is told that rows go may have rows read meanwhile, also by this reader.
+            own = cells;
             replaceFrom(place.row);
         }
-        m_list.AddRow(cells);
+        m_list.AddRow(own.isEmpty() ? cells : own);
         take();
         if (m_orderColumnCount > 0 && m_keepsOrderKeys)
             m_orderKeys.push_back(languageKeyOf(row, columnCount() + 2, m_orderColumnCount));
@@ -281,24 +286,29 @@ private:
             replace();
     }
 
-    QStringList cellsOf(const RowSet& row) const
+    // The cells of the row, in those of the row before: valid until the next call.
+    const QStringList& cellsOf(const RowSet& row) const
     {
         const int count = columnCount();
-        QStringList cells;
-        cells.reserve(count + 2);
+        m_cells.resize(count + 2 + qsizetype(m_amountColumns.size()));
         for (int column = 0; column < count; ++column)
-            cells << m_formatters[size_t(column)](row, column);
-        cells << row.StringAt(count) << row.StringAt(count + 1);
+            m_formatters[size_t(column)].write(m_cells[column], row, column);
+        m_cells[count] = row.StringAt(count);
+        m_linkboxCells.write(m_cells[count + 1], row, count + 1);
+        qsizetype cell = count + 2;
         for (const int column : m_amountColumns) {
             const auto stored = m_formatters[size_t(column)].hiddenValue(row, column);
-            cells << (stored ? QString::number(*stored, 'g', QLocale::FloatingPointShortest) : QString());
+            m_cells[cell++] = stored ? QString::number(*stored, 'g', QLocale::FloatingPointShortest) : QString();
         }
-        return cells;
+        return m_cells;
     }
 
     imListbox& m_list;
     QString m_select;
     std::vector<CellFormatter> m_formatters;
+    // The Linkbox, a text as stored.
+    CellFormatter m_linkboxCells = CellFormatter("text");
+    mutable QStringList m_cells;
     std::vector<int> m_amountColumns;
     int m_orderColumnCount;
     bool m_keepsOrderKeys;

@@ -170,6 +170,12 @@ QString RowSet::StringAt(int index) const
     }
 }
 
+std::optional<std::string_view> RowSet::TextAt(int index) const
+{
+    const Cell cell = currentCell(index);
+    return cell.type == Type::text ? std::optional(cell.bytes) : std::nullopt;
+}
+
 double RowSet::DoubleAt(int index) const
 {
     const Cell cell = currentCell(index);

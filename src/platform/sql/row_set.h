@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -78,6 +79,9 @@ public:
     DatabaseColumn ColumnAt(int index) const;
     // ColumnAt(index).StringValue() and so on, for loops over many cells: they read the cell without making a value.
     QString StringAt(int index) const;
+    // The UTF-8 bytes of a text, without making the text; nothing for a value of another type. They stay as long as
+    // the rows do.
+    std::optional<std::string_view> TextAt(int index) const;
     double DoubleAt(int index) const;
     qint64 IntegerAt(int index) const;
     bool IsNullAt(int index) const;

@@ -371,6 +371,39 @@ TEST_F(Listing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
     }
 }
 
+// Each cell of a long list shows its own stored text, whatever the cell above it held: a longer or shorter text,
+// none, or one beyond ASCII, also bytes that are no UTF-8, read as the engine's texts always are.
+TEST_F(Listing, EachCellOfALongListShowsItsOwnText)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900), "
+            "names(k, name) AS (VALUES (0, 'Schmidheiny-Bachmann'), (1, 'Li'), (2, NULL), (3, 'Zoë'), (4, ''), "
+            "(5, CAST(X'41FF42' AS TEXT)), (6, '12'), (7, 'Łukasz Żółć'), (8, 'Aa')) "
+            "INSERT INTO im_addresses (LastName, City, Linkbox) SELECT (SELECT name FROM names WHERE k = i % 9), "
+            "(SELECT name FROM names WHERE k = i * 4 % 9), CASE WHEN i % 2 = 0 THEN 'L' || i ELSE 'Link ' || i END "
+            "FROM n");
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    QHash<QString, QStringList> stored;
+    const auto records = imDB::connection().SelectSQL("SELECT id, LastName, City, Linkbox FROM im_addresses");
+    for (const RowSet& record : *records)
+        stored[record.StringAt(0)] = {record.StringAt(1), record.StringAt(2), record.StringAt(3)};
+    const QStringList ids = lists::allIds(*list());
+    ASSERT_EQ(ids.size(), 900);
+    const auto showsEveryRow = [&](int column, int field) {
+        for (int row = 0; row < ids.size(); ++row)
+            if (list()->CellTextAt(row, column) != stored[ids[row]][field])
+                return false;
+        return true;
+    };
+    for (const int field : {0, 1}) {
+        bool shown = false;
+        for (int column = 0; column < list()->ColumnCount() && !shown; ++column)
+            shown = showsEveryRow(column, field);
+        EXPECT_TRUE(shown) << field;
+    }
+    EXPECT_TRUE(showsEveryRow(list()->ColumnCount() + 1, 2));
+}
+
 // The rest of a long search is sorted by the names' keys in the language's order: its rows are in the order of the
 // names' collation, accents, case and empty names included, and so are rows whose names another program changed just
 // before the read, which wait for their keys.
