@@ -63,6 +63,9 @@ std::optional<OrderedColumn> walkedTermOf(const QStringList& terms)
     return walked && !walked->falls ? walked : std::nullopt;
 }
 
+// The tab, which sorts before every other character that a collation does not ignore.
+constexpr int kLowestSortingCharacter = 9;
+
 // The order of a walk of a column's index, whose keys end in the id, as every order of rows does here.
 QString walkOrderOf(const QString& column)
 {
@@ -280,10 +283,20 @@ QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, 
                               " AND (" + column + " IS NULL OR " + column + " < (" +
                               walkToTheBoundOfEmptyRows(table, order) + ")) ORDER BY " + walkOrderOf(column) +
                               QString(" LIMIT %1").arg(kFirstPageRows);
+    // The server sorts a text by its letters alone, where the index and every comparison heed accents: the names that
+    // differ from the last one walked only in their accents lie beside it in the order, but before or after it in the
+    // index, which keeps the names of the same letters together, below that name followed by a tab, the lowest
+    // character that sorts. The rows of the index up to there, a plain range of it, hold them and the names before.
+    const QString ties = walked->collation.isEmpty()
+                             ? QString()
+                             : " OR tie." + column + " < CONCAT(bound.walkedTo, CHAR(" +
+                                   QString::number(kLowestSortingCharacter) + " USING utf8mb4))";
+    // The server estimates that range as the whole index, and would then read every row to find the few candidates:
+    // they are read first.
     return select + "FROM (SELECT id AS candidate FROM (" + firstOnes + ") AS firstOnes UNION SELECT tie.id FROM " +
            "(SELECT MAX(" + column + ") AS walkedTo FROM (" + firstOnes + ") AS firstOnes) AS bound JOIN " + table +
-           " AS tie ON tie." + column + " <=> bound.walkedTo) AS candidates JOIN (SELECT * " + from.trimmed() +
-           ") AS pageRows ON pageRows.id = candidates.candidate WHERE " + empty + order +
+           " AS tie ON tie." + column + " <=> bound.walkedTo" + ties + ") AS candidates STRAIGHT_JOIN (SELECT * " +
+           from.trimmed() + ") AS pageRows ON pageRows.id = candidates.candidate WHERE " + empty + order +
            QString(" LIMIT %1").arg(kFirstPageRows);
 }
 

@@ -145,11 +145,12 @@ constexpr int kDatesSortedAloneAgain = 5000;
 // order's next term where that orders a column of `table` alone, as the names of addresses, and an index walks that
 // column in the term's collation; else empty. A server makes the key of that term in its collation for each of the
 // empty ones before it keeps their first rows, where the index has them in order. The walk takes the empty ones of
-// the first kFirstPageRows names that it passes, and every row that ties with the last of them; the server then puts
-// only those in the whole order. Every empty one before that last name comes before every one left out, and so do its
-// ties, so the statement gives the list's first rows: a page of them, unless fewer empty ones lie among the first
-// kRowsWalked rows of the index, or the index's collation is not the term's, where it gives fewer or none. In the
-// dialect of a server of the MySQL family, whose reader alone makes the order of a kept sort by a date.
+// the first kFirstPageRows names that it passes, and every row that ties with the last of them, where the term is a
+// text by its letters whatever their accents; the server then puts only those in the whole order. Every empty one
+// before that last name comes before every one left out, and so do its ties, so the statement gives the list's first
+// rows: a page of them, unless fewer empty ones lie among the first kRowsWalked rows of the index, or the index's
+// collation is not the term's, where it gives fewer or none. In the dialect of a server of the MySQL family, whose
+// reader alone makes the order of a kept sort by a date.
 QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, const QString& from,
                                    const QString& order, bool emptyTexts);
 // The statement that walks the index of the column of firstEmptyRowsByWalkedTerm to the last row that it passes,

@@ -481,6 +481,12 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
          kBirthday,
          false,
          {emptyOnesByName}},
+        {"by the birthday, the last name of the page shared but for its accents by more than a page of those without "
+         "one",
+         {"UPDATE im_addresses SET LastName = IF(id % 8 = 0, 'áa', 'aa') WHERE Birthday IS NULL AND id % 4 = 0"},
+         kBirthday,
+         false,
+         {emptyOnesByName}},
         {"by the birthday, more than a page of those without one without a last name, empty or none",
          {"UPDATE im_addresses SET LastName = IF(id % 2 = 0, NULL, '') WHERE Birthday IS NULL AND id <= 4000"},
          kBirthday,
