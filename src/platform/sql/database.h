@@ -153,6 +153,10 @@ public:
     // for as long as it waited. False where the connection cannot, or not now. The file's triggers do not fire for
     // them.
     virtual bool ExecuteInBackground(const QStringList& /*statements*/) { return false; }
+    // Whether ExecuteInBackground would refuse any statements now for what this connection itself does: a read of its
+    // own in the background still reads, or its own writes are expected. A look that reads nothing of the file, for
+    // work that costs the window's thread to make ready. True where the connection has no such work.
+    virtual bool RefusesWorkInBackground() const { return true; }
     // Whether what ExecuteInBackground began is still running.
     virtual bool WritesInBackground() const { return false; }
     // Whether the file's triggers fire for the statements that this connection prepares from now on: off for upkeep

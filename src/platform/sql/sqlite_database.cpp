@@ -429,18 +429,23 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
     return Ref<RowPages>(std::move(read));
 }
 
-bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
+bool SQLiteDatabase::RefusesWorkInBackground() const
 {
     if (!DatabaseFile || !IsConnected())
-        return false;
+        return true;
     // The writer's commit waits for every reader of the file, and keeps this connection from it meanwhile: a reader of
     // this connection's that is still reading waits for its pages to be taken, which this connection would not do.
-    std::erase_if(m_backgroundReads, [](const auto& read) { return read.expired(); });
     const auto reading = [](const auto& read) {
         const auto reader = read.lock();
         return reader && !reader->hasRead();
     };
-    if (*m_ownWritesExpected || std::ranges::any_of(m_backgroundReads, reading) || sql::stoppedReadsRemain())
+    return *m_ownWritesExpected || std::ranges::any_of(m_backgroundReads, reading) || sql::stoppedReadsRemain();
+}
+
+bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
+{
+    std::erase_if(m_backgroundReads, [](const auto& read) { return read.expired(); });
+    if (RefusesWorkInBackground())
         return false;
     for (const QString& statement : statements)
         admit(statement);

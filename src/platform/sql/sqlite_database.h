@@ -83,6 +83,7 @@ public:
     bool SortsEveryRow(const QString& query, const QVariantList& values = {}) override;
     Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column) override;
     bool ExecuteInBackground(const QStringList& statements) override;
+    bool RefusesWorkInBackground() const override;
     bool WritesInBackground() const override;
     void FireTriggers(bool fire) override;
     void ExpectOwnWrites(bool expected) override { *m_ownWritesExpected = expected; }

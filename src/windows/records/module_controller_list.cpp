@@ -21,6 +21,7 @@
 #include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/mouse_cursor.h"
+#include "platform/ui/lists/list_box.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/main_list_sort.h"
 #include "windows/records/module_controller.h"
@@ -87,29 +88,47 @@ QString keptOrder(const imListbox& list, const ModuleInfo& module, const std::ve
 // A rest shortened to nothing, as tests have it, would ask again at every event while the work or a commit lasts.
 constexpr int kLeastRestMs = 50;
 
-// Runs `see` over the file once the list has rested KeptSortIndexDelayMs as its fill `was` left it, unless it was
-// filled again meanwhile, where `followsLaterFills` has it rest again from the latest fill instead, or the file is
-// closed. What it sees to reads the file's catalogue on the window's thread, and a commit of the program's own keeps
-// every reader from the file while it lasts (Database::OwnCommitUnderway), as a filing's or an index's made behind the
-// window: the window would stand in that statement unpainted as long, for an index that nobody asked for. So the rest
-// begins again while such a commit is under way. It does too while another program holds the file as it would keep
-// that work's commit out (Database::AnotherProgramKeepsCommitsOut): begun meanwhile, the work would be given up, and
-// with it all that it had done; it begins once that program has let go. Where `see` answers that the connection
-// refused its work, as while a read of the connection's own was still reading, it is run again after the next rest.
-// Each rest after the first lasts KeptSortIndexDelayMs as it is then, or `shortRests` where given, as between the
-// parts of work that goes on in parts.
+// How the rests before a work behind the window go on. Each after the first lasts KeptSortIndexDelayMs as it is then,
+// or `later` where given, as between the parts of work that goes on in parts.
+struct Rests {
+    int first = imUI_ToSQL::KeptSortIndexDelayMs;
+    // Rests again from the latest fill where the list was filled again meanwhile, where it would else be left.
+    bool followsLaterFills = false;
+    std::optional<int> later;
+    // Rests again while what the connection began behind the window is still written, as the next part of work in
+    // parts waits for the last.
+    bool waitsForWritesBehind = false;
+    // The fills of lists begun before the last look, or before the first rest.
+    std::optional<quint64> fillsSeen;
+};
+
+// Runs `see` over the file once the list has rested as its fill `was` left it, unless it was filled again meanwhile or
+// the file is closed. What it sees to reads the file's catalogue on the window's thread, and a commit of the program's
+// own keeps every reader from the file while it lasts (Database::OwnCommitUnderway), as a filing's or an index's made
+// behind the window: the window would stand in that statement unpainted as long, for an index that nobody asked for.
+// So the rest begins again while such a commit is under way. It does too while any list fills (DesktopListBox::fills),
+// as a million linked records that the user waits for: what `see` makes ready, as the plan of the file's triggers,
+// would stand in one of the fill's turns, and the work would slow the fill and keep its reader from the file while it
+// commits. The fill's end is a rest: once a list has filled, the work waits a whole rest from the first look that
+// finds none filling. It rests again while the connection would refuse any work (Database::RefusesWorkInBackground),
+// and while another program holds the file as it would keep that work's commit out
+// (Database::AnotherProgramKeepsCommitsOut): begun meanwhile, the work would be given up, and with it all that it had
+// done; it begins once that program has let go. That look reads the system's table of locks, which can hold the
+// window's thread for tens of milliseconds however short the table, so it comes last. Where `see` answers that the
+// connection refused its work, it is run again after the next rest.
 void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<lists::IndexWork(Database&)> see,
-                    int rest = imUI_ToSQL::KeptSortIndexDelayMs, bool followsLaterFills = false,
-                    std::optional<int> shortRests = std::nullopt)
+                    Rests rests = {})
 {
-    callLater(rest, [fill, was, see = std::move(see), followsLaterFills, shortRests]() mutable {
-        const int again = std::max(shortRests.value_or(imUI_ToSQL::KeptSortIndexDelayMs), kLeastRestMs);
+    if (!rests.fillsSeen)
+        rests.fillsSeen = DesktopListBox::fills().begun;
+    callLater(rests.first, [fill, was, see = std::move(see), rests]() mutable {
+        rests.first = std::max(rests.later.value_or(imUI_ToSQL::KeptSortIndexDelayMs), kLeastRestMs);
         const auto now = fill.lock();
         if (!now)
             return;
         if (*now != was) {
-            if (followsLaterFills)
-                afterListRests(fill, *now, std::move(see), again, followsLaterFills, shortRests);
+            if (rests.followsLaterFills)
+                afterListRests(fill, *now, std::move(see), rests);
             return;
         }
         Database* file = nullptr;
@@ -120,12 +139,17 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<lists
         }
         if (!file)
             return;
-        if (file->OwnCommitUnderway() || file->AnotherProgramKeepsCommitsOut()) {
-            afterListRests(fill, was, std::move(see), again, followsLaterFills, shortRests);
+        const DesktopListBox::Fills fills = DesktopListBox::fills();
+        if (fills.underway || fills.begun != std::exchange(rests.fillsSeen, fills.begun)) {
+            if (!fills.underway)
+                rests.first = std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs);
+            afterListRests(fill, was, std::move(see), rests);
             return;
         }
-        if (see(*file) == lists::IndexWork::refused)
-            afterListRests(fill, was, std::move(see), again, followsLaterFills, shortRests);
+        const bool waits = file->OwnCommitUnderway() || (rests.waitsForWritesBehind && file->WritesInBackground()) ||
+                           file->RefusesWorkInBackground() || file->AnotherProgramKeepsCommitsOut();
+        if (waits || see(*file) == lists::IndexWork::refused)
+            afterListRests(fill, was, std::move(see), rests);
     });
 }
 
@@ -137,8 +161,8 @@ void afterListRests(const std::weak_ptr<int>& fill, int was, std::function<lists
 // stands for the last): a fill that fails, as a search that another program's lock kept from the file, begins none,
 // and the work is not left undone for it. Until then a search looks into every record. Work that goes on in parts, as
 // the search index's upkeep of many rows, begins its next part as soon as the last is committed, without a rest
-// between them, unless the list is filled meanwhile; a write of the program's that stops a part has it begun anew
-// after the next rest.
+// between them, unless a list fills meanwhile, where it goes on a whole rest after the fills' end; a write of the
+// program's that stops a part has it begun anew after the next rest.
 void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr<int>& chains, const QString& table)
 {
     // Work that every rest begins anew without ever being committed, as where the disk is full, would keep the
@@ -166,15 +190,16 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
             const auto now = fill.lock();
             if (!now)
                 return;
-            afterListRests(
-                fill, *now,
-                [chain = *this](Database& file) mutable {
-                    // The chain rests again on its own.
-                    chain.look(file);
-                    return lists::IndexWork::none;
-                },
-                inParts ? kLeastRestMs : std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs), true,
-                inParts ? std::optional(kLeastRestMs) : std::nullopt);
+            afterListRests(fill, *now,
+                           [chain = *this](Database& file) mutable {
+                               // The chain rests again on its own.
+                               chain.look(file);
+                               return lists::IndexWork::none;
+                           },
+                           {.first = inParts ? kLeastRestMs : std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs),
+                            .followsLaterFills = true,
+                            .later = inParts ? std::optional(kLeastRestMs) : std::nullopt,
+                            .waitsForWritesBehind = true});
         }
 
         void look(Database& file)
@@ -184,17 +209,14 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
                 return;
             using State = imDB::FileTriggers::BehindTheWindow;
             try {
-                State state = State::refused;
-                if (!file.WritesInBackground()) {
-                    imDB::Schema schema(file, imDB::prefix());
-                    QStringList work;
-                    state = imDB::FileTriggers(schema).catchUpBehindTheWindow(table, &work);
-                    if (state == State::begun || state == State::partBegun) {
-                        begun = work == lastBegun ? begun + 1 : 1;
-                        lastBegun = std::move(work);
-                    }
-                    inParts = state == State::partBegun;
+                imDB::Schema schema(file, imDB::prefix());
+                QStringList work;
+                const State state = imDB::FileTriggers(schema).catchUpBehindTheWindow(table, &work);
+                if (state == State::begun || state == State::partBegun) {
+                    begun = work == lastBegun ? begun + 1 : 1;
+                    lastBegun = std::move(work);
                 }
+                inParts = state == State::partBegun;
                 if (state != State::nothingLeft && begun < kMostBegun)
                     restThenLook();
             } catch (const DatabaseException& error) {

@@ -689,8 +689,15 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
     // It goes on from the part that was stopped: 350 notes and the 10 written since (a write that the record texts'
     // trigger renames is noted twice), in parts of 100 at most.
     EXPECT_EQ(noted(), 360);
+    // Each part is begun without the plan of the file's triggers, which reads the catalogue of every table on the
+    // window's thread.
+    QStringList asked;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { asked << sql; };
+    const ScopeExit unhook([] { imDB::connection().BeforeStatement = nullptr; });
+    const auto planned = [&] { return asked.filter("SELECT name, tbl_name, sql FROM sqlite_master").size(); };
     std::vector<qint64> taken;
     for (State state = begin(); state != State::nothingLeft; state = begin()) {
+        EXPECT_EQ(planned(), 0);
         const qint64 before = noted();
         ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
         taken.push_back(before - noted());

@@ -79,6 +79,13 @@ protected:
     {
         return waitUntil([&] { return !list()->isFilling(); });
     }
+    // Takes the events for as long, while many rests of the work behind the window pass.
+    static void restsPass(std::chrono::milliseconds duration = std::chrono::seconds(1))
+    {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 
     // Where a test needs an order that no index gives, the index that a long list's kept sort would get is refused.
     static bool makesKeptIndex(const QString& sql) { return sql.startsWith("CREATE INDEX") && sql.contains("_kept_"); }
@@ -1458,9 +1465,10 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
     messages();
 }
 
-// An index of a kept sort that the file's connection refused to begin behind the window, as while a record is edited
-// or a read of its own is still reading, is asked for again after the next rest, where the list was left without it
-// until the next fill.
+// An index of a kept sort that the file's connection would refuse to begin behind the window, as while a record is
+// edited or a read of its own is still reading, is asked for after the first rest once it no longer would, where the
+// list was left without it until the next fill. The rests meanwhile look for nothing in the file on the window's
+// thread, for work that would be refused.
 TEST_F(Sorting, AKeptSortsIndexThatWasRefusedIsAskedForAgainAfterTheNextRest)
 {
     const int fee = showLongEventsByFee(7);
@@ -1475,13 +1483,14 @@ TEST_F(Sorting, AKeptSortsIndexThatWasRefusedIsAskedForAgainAfterTheNextRest)
     lists::clickHeader(list(), fee);
     listAll();
     ASSERT_TRUE(allIn());
-    // The look for the index once the list has rested, which the connection then refuses.
+    // The look for the index once the list has rested.
     int looks = 0;
     sqlite.BeforeStatement = [&](const QString& sql) {
         looks += sql.startsWith("EXPLAIN QUERY PLAN SELECT id FROM") && sql.contains(imDB::Schema::kInOrderCondition);
     };
     recording = true;
-    ASSERT_TRUE(waitUntil([&] { return looks >= 2; }));
+    restsPass(std::chrono::milliseconds(500));
+    EXPECT_EQ(looks, 0);
     EXPECT_EQ(keptIndexes(), 0);
     EXPECT_FALSE(sqlite.WritesInBackground());
 
@@ -1586,17 +1595,12 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListOnceAnotherProgramsRead
     const auto restore = leaveTheSearchIndexBehindTheWindow();
     ASSERT_EQ(searchTriggers(), 0);
     recordStatements();
-    // Many rests pass while the other program reads.
-    const auto restsPass = [] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (std::chrono::steady_clock::now() < until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    };
     AnotherProcessesRead read(imDB::imDBProps->imDBFile.NativePath());
     ASSERT_TRUE(read.held()) << read.said().toStdString();
     imUI_ToSQL::KeptSortIndexDelayMs = 0;
     listAll();
     ASSERT_TRUE(allIn());
+    // Many rests pass while the other program reads.
     restsPass();
     EXPECT_FALSE(searchedByTheIndex());
     EXPECT_THAT(messages(), IsEmpty());
@@ -1607,6 +1611,41 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListOnceAnotherProgramsRead
     EXPECT_EQ(count("im_search_addresses"), 3);
     EXPECT_TRUE(searchedByTheIndex());
     EXPECT_THAT(messages(), IsEmpty());
+}
+
+// The search index that the login leaves to a rest waits while any list fills, as a million linked records that the
+// user waits for: the rests read nothing of the file meanwhile, where each planned the file's triggers from the
+// catalogue of every table, on the window's thread, for a part that the fill's reader then refused. A whole rest after
+// the list has all its rows, the index is made in its parts.
+TEST_F(Sorting, ALongTablesSearchIndexWaitsWhileAListFillsAndIsMadeOnceTheListsHaveRested)
+{
+    const auto restore = leaveTheSearchIndexBehindTheWindow();
+    const ScopeExit parts(
+        [rows = std::exchange(imDB::FileTriggers::PartRows, 2)] { imDB::FileTriggers::PartRows = rows; });
+    ASSERT_EQ(searchTriggers(), 0);
+    // A list whose rows come slowly, as from a long read, and whose last comes when the test says.
+    auto& filling = *Main::WindowMain->imLinkedDataBox1->lists[imModul::address];
+    bool lastComes = false;
+    filling.AddRowsInPages([&](bool all) {
+        if (!all && !lastComes)
+            return true;
+        filling.AddRow({"Last"});
+        return false;
+    });
+    ASSERT_TRUE(filling.isFilling());
+    recordStatements();
+    imUI_ToSQL::KeptSortIndexDelayMs = 0;
+    controller().keepIndexesWhenIdle();
+    restsPass();
+    EXPECT_THAT(recorded, IsEmpty());
+    EXPECT_EQ(searchTriggers(), 0);
+    ASSERT_TRUE(filling.isFilling());
+
+    lastComes = true;
+    ASSERT_TRUE(waitUntil([&] { return !filling.isFilling(); }));
+    ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
+    EXPECT_EQ(count("im_search_addresses"), 3);
+    EXPECT_TRUE(searchedByTheIndex());
 }
 
 // The commit of an index made behind the window keeps every reader from the file while it lasts: a fill asked for

@@ -1185,8 +1185,10 @@ TEST_P(PagesInBackground, AWriteInTheBackgroundCommitsOrGivesWay)
     db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
                    "INSERT INTO people (name) SELECT 'reader ' || i FROM n");
     const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY +id");
+    EXPECT_TRUE(db->RefusesWorkInBackground());
     EXPECT_FALSE(db->ExecuteInBackground({"CREATE INDEX people_later ON people (length(name))"}));
     pages->TakeRest();
+    EXPECT_FALSE(db->RefusesWorkInBackground());
     EXPECT_TRUE(db->ExecuteInBackground({"CREATE INDEX people_later ON people (length(name))"}));
     EXPECT_TRUE(db->AwaitBackgroundWrites());
 }
@@ -1208,9 +1210,11 @@ TEST_P(PagesInBackground, AWriteInTheBackgroundBeginsNoCommitWhileOwnWritesAreEx
     other.ExecuteSQL("ROLLBACK");
     EXPECT_FALSE(db->AwaitBackgroundWrites());
     EXPECT_EQ(indexes(), 0);
+    EXPECT_TRUE(db->RefusesWorkInBackground());
     EXPECT_FALSE(db->ExecuteInBackground(statements));
 
     db->ExpectOwnWrites(false);
+    EXPECT_FALSE(db->RefusesWorkInBackground());
     ASSERT_TRUE(db->ExecuteInBackground(statements));
     EXPECT_TRUE(db->AwaitBackgroundWrites());
     EXPECT_EQ(indexes(), 1);

@@ -1411,6 +1411,30 @@ TEST_F(LongList, ALongListsTagsAndCellsAreFreedAsideWhereTheyArePlainValues)
     }
 }
 
+// Work behind the window waits while any list of the program fills, and a whole rest after a fill that began and ended
+// between two of its looks. A fill is under way until its last page has come, its rows are removed or its list is
+// closed: a closed window's list, whose pages nothing takes any more, would hold that work for good.
+TEST_F(LongList, TellsWhetherAnyListFillsAndHowManyFillsHaveBegun)
+{
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"the last page", [&] { ASSERT_TRUE(theRestHasCome()); }},
+        {"the rows removed", [&] { list->RemoveAllRows(); }},
+        {"the list closed", [&] { list->Close(); }},
+    };
+    for (const auto& [end, makeIt] : ends) {
+        SCOPED_TRACE(end);
+        const DesktopListBox::Fills before = DesktopListBox::fills();
+        EXPECT_FALSE(before.underway);
+        next = 0;
+        list->AddRowsInPages(pages(5000, 100));
+        EXPECT_TRUE(DesktopListBox::fills().underway);
+        EXPECT_EQ(DesktopListBox::fills().begun, before.begun + 1);
+        makeIt();
+        EXPECT_FALSE(DesktopListBox::fills().underway);
+        EXPECT_EQ(DesktopListBox::fills().begun, before.begun + 1);
+    }
+}
+
 TEST_F(LongList, RemovingTheRowsEndsThePages)
 {
     list->AddRowsInPages(pages(5000, 100));

@@ -190,25 +190,30 @@ QStringList FileTriggers::run(const FileTriggerPlan& plan)
 
 FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString& table, QStringList* begun)
 {
-    // Only a long table's triggers are left to the window, so a short one's need not wait for the plan, which reads the
-    // catalogue of every table on the window's thread: the modules' lists that rest together would hold it as long.
-    FileTriggerPlan now;
-    if (isLong(m_schema, table))
-        now = plan(false);
-    const auto found = now.behindTheWindow.find(m_schema.fullName(table));
+    // The kinds' upkeep first, which reads its own tables alone, where the plan reads the catalogue of every table on
+    // the window's thread: a long table's index is taken in many parts, each begun at a rest. A kind's upkeep needs
+    // its triggers, which the login drops where it leaves the table's to be made behind the window, so it has nothing
+    // to take before they are made; where the layout changed them meanwhile, they are made anew once the notes of
+    // those there are taken.
     QStringList statements;
-    // What the triggers' making leaves, the kinds' upkeep brings up next.
-    bool moreLeft = found != now.behindTheWindow.end();
-    if (moreLeft) {
-        statements = found->second;
-    } else {
-        const bool fullText = hasFullText(m_schema);
-        for (const FileTriggerKind& kind : fileTriggerKinds()) {
-            if (kind.upkeep && (fullText || !kind.fullText)) {
-                FileTriggerUpkeep part = kind.upkeep(m_schema, table);
-                statements << part.statements;
-                moreLeft = moreLeft || part.moreLeft;
-            }
+    bool moreLeft = false;
+    const bool fullText = hasFullText(m_schema);
+    for (const FileTriggerKind& kind : fileTriggerKinds()) {
+        if (kind.upkeep && (fullText || !kind.fullText)) {
+            FileTriggerUpkeep part = kind.upkeep(m_schema, table);
+            statements << part.statements;
+            moreLeft = moreLeft || part.moreLeft;
+        }
+    }
+    // Only a long table's triggers are left to the window, so a short one's need not wait for the plan: the modules'
+    // lists that rest together would hold the window as long.
+    if (statements.isEmpty() && isLong(m_schema, table)) {
+        const FileTriggerPlan now = plan(false);
+        const auto found = now.behindTheWindow.find(m_schema.fullName(table));
+        // What the triggers' making leaves, the kinds' upkeep brings up next.
+        if (found != now.behindTheWindow.end()) {
+            statements = found->second;
+            moreLeft = true;
         }
     }
     if (statements.isEmpty())

@@ -100,12 +100,12 @@ public:
 
     // `partBegun`: begun, and more waits once it is committed, which the next call may begin as soon as it is.
     enum class BehindTheWindow { nothingLeft, begun, partBegun, refused };
-    // Begins what the login left of the table's triggers to be made behind the window, on a connection of its own
-    // (Database::ExecuteInBackground), where anything is left, and else the next part of the kinds' upkeep of the
-    // table; refused where the connection cannot now. What it runs is stopped and rolled back by the connection's
-    // writes and close, and only a later call begins it anew; the parts committed before stay. Where `begun` is given,
-    // it is set to the statements begun, the same as the last call's where that was not committed. Throws
-    // DatabaseException.
+    // Begins the next part of the kinds' upkeep of the table, on a connection of its own
+    // (Database::ExecuteInBackground), where one waits, and else what the login left of the table's triggers to be made
+    // behind the window, where anything is left; refused where the connection cannot now. What it runs is stopped and
+    // rolled back by the connection's writes and close, and only a later call begins it anew; the parts committed
+    // before stay. Where `begun` is given, it is set to the statements begun, the same as the last call's where that
+    // was not committed. Throws DatabaseException.
     BehindTheWindow catchUpBehindTheWindow(const QString& table, QStringList* begun = nullptr);
 
     // The name of a trigger of the kind of that word, with the prefix.

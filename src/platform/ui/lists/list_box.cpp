@@ -6,10 +6,20 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kRowSpacing = 4;
 constexpr int kHeaderSpacing = 3;
+
+// Every list of the program, on the main thread; kept to the end, past the lists that statics hold.
+std::vector<const DesktopListBox*>& allLists()
+{
+    static auto* lists = new std::vector<const DesktopListBox*>;
+    return *lists;
+}
 
 } // namespace
 
@@ -22,9 +32,19 @@ DesktopListBox::DesktopListBox()
                    RowComparison, ColumnsResized, DragRow, DragReorderRows, RowExpanded, RowCollapsed);
     m_rows->reachTextAtOnce(ColumnCount());
     DesktopListBox::fontChanged();
+    allLists().push_back(this);
 }
 
-DesktopListBox::~DesktopListBox() = default;
+DesktopListBox::~DesktopListBox()
+{
+    std::erase(allLists(), this);
+}
+
+DesktopListBox::Fills DesktopListBox::fills()
+{
+    const auto fills = [](const DesktopListBox* list) { return list->isFilling() && !list->isClosed(); };
+    return {.begun = s_fillsBegun, .underway = std::ranges::any_of(allLists(), fills)};
+}
 
 ListView& DesktopListBox::view() const
 {

@@ -130,6 +130,13 @@ public:
     // What the finder of the pages answers, or unknown where they have none or have ended.
     RowAhead rowAhead(const QString& typed, int from, bool placed = true) const;
     bool isFilling() const { return bool(m_pages); }
+    // The fills of the program's lists: how many have begun so far, and whether one of a list that is not closed is
+    // still under way. Work that nobody asked for, made behind the window, waits until the lists have rested.
+    struct Fills {
+        quint64 begun = 0;
+        bool underway = false;
+    };
+    static Fills fills();
     // Letters typed while the rows come select the row that the finder of the pages finds ahead of the rows before it,
     // at its place, before it has come: the list shows the rows before it as still to come and that row selected, and
     // to a caller the selection is that row alone, read from the cells that the pages will give it (SelectedRowIndex,
@@ -497,6 +504,7 @@ private:
     }
 
     std::unique_ptr<ListRows> m_rows;
+    static inline quint64 s_fillsBegun = 0; // by every list, on the main thread
     PageSource m_pages;
     RowAheadFinder m_findAhead;
     // The row held selected ahead of the rows before it (holdsRowAhead).

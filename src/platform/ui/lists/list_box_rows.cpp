@@ -67,6 +67,7 @@ void DesktopListBox::AddRowsInPages(PageSource addPage)
     m_pages = std::move(addPage);
     m_findAhead = {};
     ++m_pageSource;
+    ++s_fillsBegun;
     m_selectingArrivals = m_arrivalsSelected = m_selectingAll = false;
     view().dropEndToCome();
     if (takePage(false))
