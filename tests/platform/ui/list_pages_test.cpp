@@ -1316,6 +1316,38 @@ TEST_F(LongList, RepaintsForThePagesThatLandInViewAlone)
     }
 }
 
+// A list emptied and filled again with as many rows before it is painted shows the same scroll bar, and paints it no
+// more: the first page's rows, laid out at the page or at the selection of the first row, had set the bar's range to
+// that page and the rest set it back. A row selected below the view still scrolls it.
+TEST_F(LongList, AFillOfAsManyRowsBeforeAPaintLeavesItsScrollBarUnpainted)
+{
+    auto* view = qobject_cast<QAbstractScrollArea*>(list->widget());
+    ASSERT_TRUE(view);
+    const QScrollBar& bar = *view->verticalScrollBar();
+    const auto fill = [&](int firstPage, int selected) {
+        list->RemoveAllRows();
+        next = 0;
+        for (; next < firstPage; ++next)
+            list->AddRow({QString::number(next), "row"});
+        list->SetSelectedRowIndex(selected);
+        list->AddRowsInPages(pages(250, 1000));
+        settle();
+    };
+    fill(250, 0);
+    const QImage before = screenshot(list);
+    for (const int firstPage : {200, 20}) {
+        SCOPED_TRACE(firstPage);
+        const Paints paints(*view->verticalScrollBar());
+        fill(firstPage, 0);
+        EXPECT_EQ(paints.count, 0);
+        EXPECT_EQ(screenshot(list), before);
+    }
+    fill(250, 240);
+    EXPECT_EQ(bar.value(), 240 - bar.pageStep() + 1);
+    EXPECT_EQ(bar.maximum() + bar.pageStep(), 250);
+    EXPECT_NE(screenshot(list), before);
+}
+
 // A change to the rows in view still repaints when it comes right after rows that landed below them, before the
 // list has laid itself out again: here a handler of the last page that changes a row, removes one or adds one in view.
 TEST_F(LongList, RepaintsAChangeInViewThatFollowsRowsOutOfSight)

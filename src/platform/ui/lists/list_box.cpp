@@ -209,6 +209,11 @@ void DesktopListBox::scrollToRow(int row)
 {
     // Waits for the rest only for a row that has not come yet.
     checkIndex(row, row < shownRowCount() ? shownRowCount() : RowCount());
+    // A row in view stays in view when the list is laid out next, which may only lower the position to its new end:
+    // laying it out for this, as at the selection of the first row of each fill, set the scroll bar's range to the
+    // rows that had come by then, and painted the bar again.
+    if (const int top = view().verticalScrollBar()->value(); top <= row && row < top + view().rowsPerPageAsItStands())
+        return;
     SetScrollPosition(std::clamp(ScrollPosition(), row - view().rowsPerPage() + 1, row));
 }
 

@@ -103,7 +103,7 @@ bool DesktopListBox::takePage(bool all)
     bool more = false;
     {
         const ScopedValue adding(m_addingPage, true);
-        m_rowsInSight = view().rowsPerPage();
+        m_rowsInSight = view().rowsPerPageAsItStands();
         const PageSource addPage = m_pages; // a handler may replace it
         more = addPage(all);
     }

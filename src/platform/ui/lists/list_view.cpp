@@ -84,28 +84,37 @@ void ListView::rowsAddedOutOfSight()
 }
 
 // Works from the control's numbers, because Qt resizes the parts of a hidden widget only when it is shown.
+void ListView::measure()
+{
+    const auto* box = list();
+    if (!box || !m_stale)
+        return;
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const QSize inside = box->Bounds().size() - QSize(2, 2) * frameWidth();
+    const int rowHeight = box->RowHeight();
+    m_verticalBar = m_horizontalBar = false;
+    // Each bar takes room, which may call for the other.
+    for (int pass = 0; pass < 3; ++pass) {
+        m_contentSize = inside - QSize(m_verticalBar, m_horizontalBar) * barWidth;
+        m_edges = box->m_columns->edges(m_contentSize.width());
+        const bool always = !box->m_autoHideScrollbars;
+        const int rowsInView = std::max(1, (m_contentSize.height() - box->HeaderHeight()) / rowHeight);
+        m_verticalBar = box->m_hasVerticalScrollbar && (always || box->shownRowCount() > rowsInView);
+        m_horizontalBar = box->m_hasHorizontalScrollbar && (always || m_edges.back() > m_contentSize.width());
+    }
+}
+
 void ListView::layOut()
 {
     auto* box = list();
-    if (!box || !std::exchange(m_stale, false))
+    if (!box || !m_stale)
         return;
+    measure();
+    m_stale = false;
     m_repaintAsked = false;
 
-    const int barWidth = verticalScrollBar()->sizeHint().width();
-    const QSize inside = box->Bounds().size() - QSize(2, 2) * frameWidth();
-    bool vertical = false;
-    bool horizontal = false;
-    // Each bar takes room, which may call for the other.
-    for (int pass = 0; pass < 3; ++pass) {
-        m_contentSize = inside - QSize(vertical, horizontal) * barWidth;
-        m_edges = box->m_columns->edges(m_contentSize.width());
-        const bool always = !box->m_autoHideScrollbars;
-        vertical = box->m_hasVerticalScrollbar && (always || box->shownRowCount() > rowsPerPage());
-        horizontal = box->m_hasHorizontalScrollbar && (always || m_edges.back() > m_contentSize.width());
-    }
-
-    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(m_verticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(m_horizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setRange(0, std::max(0, box->shownRowCount() - rowsPerPage()));
     verticalScrollBar()->setPageStep(rowsPerPage());
     horizontalScrollBar()->setRange(
@@ -128,8 +137,15 @@ const std::vector<int>& ListView::columnEdges()
 
 int ListView::rowsPerPage()
 {
+    layOut();
+    return rowsPerPageAsItStands();
+}
+
+int ListView::rowsPerPageAsItStands()
+{
+    measure();
     const auto* box = list();
-    return box ? std::max(1, (contentSize().height() - box->HeaderHeight()) / box->RowHeight()) : 1;
+    return box ? std::max(1, (m_contentSize.height() - box->HeaderHeight()) / box->RowHeight()) : 1;
 }
 
 int ListView::rowAt(QPoint point)

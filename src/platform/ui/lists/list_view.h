@@ -40,6 +40,10 @@ public:
     QSize contentSize();
     const std::vector<int>& columnEdges();
     int rowsPerPage();
+    // As many as rowsPerPage, from the layout as the list stands, which is handed to the scroll bars only when it is
+    // next laid out: the pages of a fill ask it for each page, and setting the scroll bar's range to the rows that
+    // had come by then painted the bar again for every fill that ended before the list was painted.
+    int rowsPerPageAsItStands();
     int rowAt(QPoint point);
     int columnAt(int x);
     QRect cellRect(int row, int column);
@@ -163,8 +167,12 @@ private:
     void askForPage();
     // Lives as long as this, for the calls of other threads (pagesComeCall).
     std::shared_ptr<char> m_alive = std::make_shared<char>();
+    // The sizes of the layout and which scroll bars it takes, worked out again where it is stale.
+    void measure();
     std::vector<int> m_edges;
     QSize m_contentSize;
+    bool m_verticalBar = false;
+    bool m_horizontalBar = false;
     std::optional<Press> m_press;
     int m_anchorRow = -1;
     int m_currentRow = -1;
