@@ -8,6 +8,7 @@
 #include "platform/ui/menus/menu_item.h"
 #include "support/driver_lists.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QWidget>
 
@@ -95,6 +96,27 @@ TEST_F(ListBox, FillsItsBoxAfterADragOfItsOnlySharedColumn)
         EXPECT_EQ(list->headerBounds(2).right() + 1, list->headerBounds(0).left() + width) << width;
         EXPECT_EQ(list->ColumnWidths(), "115,90,95");
     }
+}
+
+// Columns set up again as they are, as a linked list's at every selection, paint nothing; a column more or less, or a
+// sorted column cut away, paints the list again.
+TEST_F(ListBox, IsPaintedAgainOnlyWhenItsColumnCountChanges)
+{
+    QWidget& rows = *qobject_cast<QAbstractScrollArea*>(list->widget())->viewport();
+    const auto paintsOfColumns = [&](int count) {
+        return paintsOf(rows, [&] {
+            list->SetColumnCount(count);
+            settle();
+        });
+    };
+    EXPECT_EQ(paintsOfColumns(2), 0);
+    EXPECT_GT(paintsOfColumns(3), 0);
+    EXPECT_EQ(paintsOfColumns(3), 0);
+    list->PressHeader(2);
+    settle();
+    EXPECT_EQ(list->SortingColumn(), 2);
+    EXPECT_GT(paintsOfColumns(2), 0);
+    EXPECT_EQ(list->SortingColumn(), -1);
 }
 
 TEST_F(ListBox, BadIndexesThrow)

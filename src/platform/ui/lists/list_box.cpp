@@ -71,6 +71,9 @@ void DesktopListBox::SetColumnCount(int count)
 {
     if (count < 0)
         throwOutOfBounds(count, ColumnCount());
+    // The lists that a fill sets up again, as the linked ones at every selection, are painted again only for a change.
+    if (count == ColumnCount() && m_sortingColumn < count && m_headingIndex < count)
+        return;
     if (count < ColumnCount()) {
         endEditing();
         m_rows->dropColumnsFrom(count);
