@@ -7,6 +7,7 @@
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/cipher.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/formats/encoding.h"
 #include "platform/base/formats/json.h"
 #include "platform/sql/sqlite_database.h"
@@ -20,6 +21,8 @@
 #include "windows/login/credentials_form.h"
 #include "windows/login/database_list.h"
 #include "windows/login/login_window.h"
+#include "windows/main/main_window.h"
+#include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
 
 #include <gmock/gmock.h>
@@ -98,6 +101,28 @@ TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
     copy.DatabaseFile = downloaded;
     copy.Connect();
     EXPECT_EQ(copy.SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
+}
+
+// The linked list below the main list shows its columns on a database just set up on the server, without a record
+// chosen first.
+TEST_F(ServerLogin, ANewDatabaseShowsTheLinkedListsColumnsOnceItsDefaultsAreCopied)
+{
+    const auto linkedHeaders = [] {
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+        settle();
+        const auto list = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
+        QStringList headers;
+        for (int column = 0; column < list->ColumnCount(); ++column)
+            headers << list->HeaderAt(column);
+        return QString(list->HasHeader() ? "heading: " : "no heading: ") + headers.join(',');
+    };
+    fillIn(server().password);
+    answer("Create tables");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    ASSERT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Create Kalvora Pro tables")));
+    EXPECT_THAT(linkedHeaders().toStdString(), testing::StartsWith("heading: Last name,First name"));
 }
 
 // The wrapping of an earlier version, which anybody who has the file can change: a key stream without nonce or seal.
