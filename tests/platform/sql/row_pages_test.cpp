@@ -304,31 +304,46 @@ TEST_P(PagesInBackground, ASearchThatAnIndexServesFindsItsPagesCachedAtTheNextSe
 
 // A reader tells its taker once its rows are in: the taker takes every row and sees their end while the reader has yet
 // to let go of the file, which its closing and handing back of memory would otherwise hold up. One that asks after the
-// end is told at once.
+// end is told at once, on its own thread; a reader that was that quick is read again until one is caught telling.
 TEST_P(PagesInBackground, AReaderTellsItsTakerOnceItsRowsAreIn)
 {
     addPeople(*db, 3000);
-    std::promise<void> told;
-    std::promise<void> looked;
-    const auto lookedAt = looked.get_future().share();
-    const auto pages = db->SelectInBackground("SELECT id, name FROM people ORDER BY id");
-    auto* const reader = dynamic_cast<sql::BackgroundRead*>(&*pages);
-    ASSERT_TRUE(reader);
-    pages->CallWhenRead([&] {
-        told.set_value();
-        lookedAt.wait();
-    });
-    auto letGo = qScopeGuard([&] { looked.set_value(); });
-    ASSERT_EQ(told.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_FALSE(reader->hasRead());
-    EXPECT_EQ(namesOf(pages->TakeArrived()).size(), 3001);
-    EXPECT_TRUE(pages->AtEnd());
-    letGo.dismiss();
-    looked.set_value();
-    reader->waitUntilRead();
-    bool toldAtOnce = false;
-    pages->CallWhenRead([&] { toldAtOnce = true; });
-    EXPECT_TRUE(toldAtOnce);
+    const auto takersThread = std::this_thread::get_id();
+    bool caught = false;
+    for (int read = 0; read < 20 && !caught; ++read) {
+        std::promise<void> told;
+        std::promise<void> looked;
+        const auto lookedAt = looked.get_future().share();
+        bool toldAtOnce = false;
+        const auto pages = db->SelectInBackground("SELECT id, name FROM people ORDER BY id");
+        auto* const reader = dynamic_cast<sql::BackgroundRead*>(&*pages);
+        ASSERT_TRUE(reader);
+        pages->CallWhenRead([&] {
+            if (std::this_thread::get_id() == takersThread) {
+                toldAtOnce = true;
+                return;
+            }
+            told.set_value();
+            lookedAt.wait();
+        });
+        if (toldAtOnce) {
+            EXPECT_TRUE(reader->hasRead());
+            continue;
+        }
+        caught = true;
+        auto letGo = qScopeGuard([&] { looked.set_value(); });
+        ASSERT_EQ(told.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_FALSE(reader->hasRead());
+        EXPECT_EQ(namesOf(pages->TakeArrived()).size(), 3001);
+        EXPECT_TRUE(pages->AtEnd());
+        letGo.dismiss();
+        looked.set_value();
+        reader->waitUntilRead();
+        bool toldAfterTheEnd = false;
+        pages->CallWhenRead([&] { toldAfterTheEnd = std::this_thread::get_id() == takersThread; });
+        EXPECT_TRUE(toldAfterTheEnd);
+    }
+    EXPECT_TRUE(caught);
 }
 
 // Read by ids, the engine sorts the ids alone, and each id's row comes in their order, also where readers beside the
