@@ -291,13 +291,17 @@ QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, 
                              ? QString()
                              : " OR tie." + column + " < CONCAT(bound.walkedTo, CHAR(" +
                                    QString::number(kLowestSortingCharacter) + " USING utf8mb4))";
-    // The server estimates that range as the whole index, and would then read every row to find the few candidates:
-    // they are read first.
-    return select + "FROM (SELECT id AS candidate FROM (" + firstOnes + ") AS firstOnes UNION SELECT tie.id FROM " +
-           "(SELECT MAX(" + column + ") AS walkedTo FROM (" + firstOnes + ") AS firstOnes) AS bound JOIN " + table +
-           " AS tie ON tie." + column + " <=> bound.walkedTo" + ties + ") AS candidates STRAIGHT_JOIN (SELECT * " +
-           from.trimmed() + ") AS pageRows ON pageRows.id = candidates.candidate WHERE " + empty + order +
-           QString(" LIMIT %1").arg(kFirstPageRows);
+    // The server estimates that range as the whole index, and would then read every row of the list, or of its folder,
+    // to find the few candidates. Kept to as many as the walk passes at the most, they are read first; where they are
+    // more, as where the ties of the last name are that many, the statement gives none, and the page is read otherwise.
+    const QString candidatesAtMost = QString::number(kRowsWalked);
+    return select + "FROM (SELECT candidate, COUNT(*) OVER () AS found FROM (SELECT id AS candidate FROM (" +
+           firstOnes + ") AS firstOnes UNION SELECT tie.id FROM (SELECT MAX(" + column + ") AS walkedTo FROM (" +
+           firstOnes + ") AS firstOnes) AS bound JOIN " + table + " AS tie ON tie." + column + " <=> bound.walkedTo" +
+           ties + ") AS walkedAndTies LIMIT " + QString::number(kRowsWalked + 1) + ") AS candidates JOIN (SELECT * " +
+           from.trimmed() +
+           ") AS pageRows ON pageRows.id = candidates.candidate WHERE candidates.found <= " + candidatesAtMost +
+           " AND (" + empty + ")" + order + QString(" LIMIT %1").arg(kFirstPageRows);
 }
 
 bool mayBeLong(Database& connection, const QString& table)

@@ -492,6 +492,13 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
          kBirthday,
          false,
          {emptyOnesByName}},
+        // More ties of the last name walked than the walk passes, whose first names put the last of them first: the
+        // page is found by the column first.
+        {"by the birthday, more without a last name than are walked, the last of them first by their first names",
+         {"UPDATE im_addresses SET LastName = NULL, FirstName = CONCAT('F', 100000 - id) WHERE id <= 27000"},
+         kBirthday,
+         false,
+         {emptyOnesByName, columnFirst, columnFirst, wholeOrder}},
         {"by the birthday, fewer without one than a page",
          {"UPDATE im_addresses SET Birthday = DATE_ADD('2000-01-01', INTERVAL id % 500 DAY) WHERE Birthday IS NULL "
           "AND id > 500"},
