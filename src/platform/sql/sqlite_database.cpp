@@ -656,26 +656,54 @@ void SQLiteDatabase::stopBackgroundWrites()
     m_backgroundWrites.clear();
 }
 
+// The engine plans a statement from the schema and from the values bound where a value can change the plan, as a LIKE
+// pattern's leading letters do; a bound BLOB never does. A list asks the same plans at each fill, of statements long
+// enough that planning them again took a quarter of a millisecond of each search, so the answer is kept for the query
+// and its values while the file's schema version is the one it was asked at, which a schema change on any connection
+// raises. What ANALYZE writes raises no version, and a plan kept from before it chooses only how rows are read, never
+// which or in what order.
+QStringList SQLiteDatabase::planOf(const QString& query, const QVariantList& values)
+{
+    QVariantList planned = values;
+    for (QVariant& value : planned)
+        if (value.typeId() == QMetaType::QByteArray)
+            value = QByteArray();
+    // A plan is made from the schema that the connection last read, which only a statement that reads a table brings
+    // up to date with another connection's change: the read of the catalogue does so before the version is read.
+    SelectValue("SELECT count(*) FROM sqlite_master WHERE 0");
+    const qint64 version = SelectValue("PRAGMA schema_version").IntegerValue();
+    if (m_plansAskedOn.lock() != m_connection) {
+        m_plans.clear();
+        m_plansAskedOn = m_connection;
+    }
+    const auto kept = std::ranges::find_if(
+        m_plans, [&](const KeptPlan& plan) { return plan.query == query && plan.values == planned; });
+    if (kept != m_plans.end() && kept->schemaVersion == version)
+        return kept->steps;
+    const auto plan = SelectSQL("EXPLAIN QUERY PLAN " + query, values);
+    QStringList steps;
+    for (const RowSet& step : *plan)
+        steps << step.StringAt(3);
+    if (kept != m_plans.end())
+        m_plans.erase(kept);
+    if (m_plans.size() >= kKeptPlans)
+        m_plans.erase(m_plans.begin());
+    m_plans.push_back({query, std::move(planned), version, steps});
+    return steps;
+}
+
 bool SQLiteDatabase::SortsEveryRow(const QString& query, const QVariantList& values)
 {
-    const auto plan = SelectSQL("EXPLAIN QUERY PLAN " + query, values);
-    for (const RowSet& step : *plan) {
-        // A sort of the right part only orders the rows of each value of an index, which the first rows need few of.
-        if (step.StringAt(3).contains("TEMP B-TREE FOR ORDER BY"))
-            return true;
-    }
-    return false;
+    // A sort of the right part only orders the rows of each value of an index, which the first rows need few of.
+    return std::ranges::any_of(planOf(query, values),
+                               [](const QString& detail) { return detail.contains("TEMP B-TREE FOR ORDER BY"); });
 }
 
 bool SQLiteDatabase::scansATable(const QString& query, const QVariantList& values)
 {
-    const auto plan = SelectSQL("EXPLAIN QUERY PLAN " + query, values);
-    for (const RowSet& step : *plan) {
-        const QString detail = step.StringAt(3);
-        if (detail.startsWith("SCAN ") && !detail.contains("VIRTUAL TABLE"))
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(planOf(query, values), [](const QString& detail) {
+        return detail.startsWith("SCAN ") && !detail.contains("VIRTUAL TABLE");
+    });
 }
 
 // A DISTINCT reads every entry of the column's index. From one value the index leads straight to the next instead,

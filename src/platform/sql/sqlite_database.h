@@ -155,6 +155,8 @@ private:
     QString path() const;
     // Whether the plan of the query reads every row of a table, or of an index of one.
     bool scansATable(const QString& query, const QVariantList& values);
+    // The details of the steps of the query's plan, kept while the schema stays as it was.
+    QStringList planOf(const QString& query, const QVariantList& values);
     // A commit that has written, or a write outside a transaction, cannot replace the file while another connection
     // reads it. The program's own reads in the background are bound to end, so it waits for them rather than letting
     // the engine's busy timeout fail the write, and keeps new ones out while the statement runs.
@@ -180,6 +182,15 @@ private:
     Ref<RowSet> tablePragma(const QString& pragma, const QString& table);
 
     std::shared_ptr<sql::Connection> m_connection;
+    struct KeptPlan {
+        QString query;
+        QVariantList values;
+        qint64 schemaVersion = 0;
+        QStringList steps;
+    };
+    static constexpr size_t kKeptPlans = 16;
+    std::vector<KeptPlan> m_plans; // the oldest first
+    std::weak_ptr<sql::Connection> m_plansAskedOn;
     QString m_readersKeptFor; // the file, while its readers may keep their connections
     std::vector<std::weak_ptr<sql::BackgroundRead>> m_backgroundReads;
     std::vector<std::unique_ptr<sql::BackgroundWrite>> m_backgroundWrites;

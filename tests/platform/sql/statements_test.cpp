@@ -207,6 +207,27 @@ TEST_P(Statements, AReadAskedAgainIsPreparedOnceAndReadsWhatOthersWroteSince)
     EXPECT_THAT(open, testing::Not(testing::Contains(file.NativePath())));
 }
 
+// A plan asked again is planned once, and anew once any connection has changed the schema: an index dropped or made
+// since changes whether the rows are sorted, on this connection or another.
+TEST_P(Statements, APlanAskedAgainIsPlannedOnceUntilAnyConnectionChangesTheSchema)
+{
+    const auto other = connectTo(file, key);
+    const QString byName = "SELECT id, name FROM people ORDER BY name";
+    const auto planned = [&](bool sorts) {
+        const int before = sql::Statement::preparedSoFar();
+        EXPECT_EQ(db->SortsEveryRow(byName), sorts);
+        return sql::Statement::preparedSoFar() - before;
+    };
+    const int first = planned(false);
+    EXPECT_LT(planned(false), first);
+    db->ExecuteSQL("DROP INDEX people_name");
+    planned(true);
+    other->ExecuteSQL("CREATE INDEX people_by_name ON people (name)");
+    planned(false);
+    EXPECT_LT(planned(false), first);
+    other->Close();
+}
+
 TEST_P(Statements, StreamingHandsOverEachRowAndLetsGoWhenTheVisitorThrows)
 {
     addPerson(*db, "Bert");
