@@ -4,6 +4,7 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/date_control.h"
 #include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
@@ -1219,6 +1220,42 @@ TEST_F(Accessibility, ADividerTellsItsPlaceAsItMoves)
     EXPECT_EQ(divider->Position(), 90);
     EXPECT_EQ(place->currentValue().toInt(), qRound(90 * 100.0 / width));
     EXPECT_TRUE(heardInOrder(events.take(), {{divider->widget(), QAccessible::ValueChanged, -1}}));
+}
+
+// Arrows that are a stop of their own and step a number shown beside them read as a spin button of that number, told
+// anew as the keys step it, so that a screen reader says the size on arriving and after each step.
+TEST_F(Accessibility, ArrowsThatStepANumberReadAsASpinButtonOfItsValue)
+{
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 60, 22}});
+    const auto arrows = window->add<DesktopUpDownArrows>({"", {70, 0, 13, 23}});
+    const auto passedBy = window->add<DesktopUpDownArrows>({"", {90, 0, 13, 23}});
+    passedBy->AllowTabStop = false;
+    passedBy->SetAccessibleValue(3);
+    arrows->SetAccessibleName("Set Font Size");
+    double size = 10;
+    arrows->SetAccessibleValue(size);
+    arrows->UpPressed.connect([&] { arrows->SetAccessibleValue(++size); });
+    arrows->DownPressed.connect([&] { arrows->SetAccessibleValue(--size); });
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *field));
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window->Focus().get(), arrows.get());
+    QAccessibleInterface* reader = readerOf(*arrows);
+    EXPECT_EQ(reader->role(), QAccessible::SpinBox);
+    EXPECT_EQ(nameOf(*reader), "Set Font Size");
+    ASSERT_TRUE(reader->valueInterface());
+    EXPECT_EQ(reader->valueInterface()->currentValue().toDouble(), 10);
+    HeardEvents events;
+    press(Qt::Key_Up);
+    EXPECT_EQ(reader->valueInterface()->currentValue().toDouble(), 11);
+    EXPECT_TRUE(heardInOrder(events.take(), {{arrows->widget(), QAccessible::ValueChanged, -1}}));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(reader->valueInterface()->currentValue().toDouble(), 9);
+    EXPECT_TRUE(heardInOrder(events.take(), {{arrows->widget(), QAccessible::ValueChanged, -1},
+                                             {arrows->widget(), QAccessible::ValueChanged, -1}}));
+    // Arrows beside a field that steps by itself are no stop, and the field tells the number.
+    EXPECT_NE(readerOf(*passedBy)->role(), QAccessible::SpinBox);
+    EXPECT_FALSE(readerOf(*passedBy)->valueInterface());
 }
 
 // An amount reads to the tools as it shows: with its decimals while it has no focus, as it is typed while it has it;

@@ -10,6 +10,7 @@
 #include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text_input_canvas.h"
 #include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/lists/list_box.h"
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
+
+#include <limits>
 
 namespace {
 
@@ -113,6 +116,35 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 };
 
+// Arrows that step a number shown beside them, read as a spin button with that number as its value where they are a
+// stop of their own and have one; the keys and the arrows step it, the tools read it.
+class ArrowsAccessible : public DrawnAccessible, public QAccessibleValueInterface {
+public:
+    using DrawnAccessible::DrawnAccessible;
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface && value())
+            return static_cast<QAccessibleValueInterface*>(this);
+        return DrawnAccessible::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return value().value_or(0); }
+    void setCurrentValue(const QVariant&) override {}
+    // The arrows know no limits of what they step.
+    QVariant maximumValue() const override { return std::numeric_limits<double>::max(); }
+    QVariant minimumValue() const override { return std::numeric_limits<double>::lowest(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    std::optional<double> value() const
+    {
+        const auto* arrows = dynamic_cast<const DesktopUpDownArrows*>(control());
+        return arrows && arrows->accessibleRole() == AccessibleRole::SpinButton ? arrows->AccessibleValue()
+                                                                                : std::nullopt;
+    }
+};
+
 bool handsFocusToAnAncestor(const QWidget& widget)
 {
     const QWidget* proxy = widget.focusProxy();
@@ -147,6 +179,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new PageAccessible(widget);
     if (dynamic_cast<DesktopWindowSplitter*>(control))
         return new SplitterAccessible(widget);
+    if (dynamic_cast<DesktopUpDownArrows*>(control))
+        return new ArrowsAccessible(widget);
     if (qobject_cast<QComboBox*>(widget) && dynamic_cast<DesktopPopupMenu*>(control))
         return new ComboAccessible(widget);
     if (control->accessibleRole() == AccessibleRole::Default)
@@ -205,6 +239,7 @@ int qtRole(AccessibleRole role)
     case AccessibleRole::Text: return QAccessible::EditableText;
     case AccessibleRole::Graphic: return QAccessible::Graphic;
     case AccessibleRole::Separator: return QAccessible::Separator;
+    case AccessibleRole::SpinButton: return QAccessible::SpinBox;
     }
     return QAccessible::Client;
 }

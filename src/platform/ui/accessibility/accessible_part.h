@@ -30,6 +30,8 @@ enum class AccessibleRole {
     Graphic,
     // A bar that the keys move, between the areas it divides.
     Separator,
+    // A number that the keys step up and down, read with its value.
+    SpinButton,
 };
 
 struct AccessiblePart {

@@ -188,6 +188,23 @@ bool DesktopUpDownArrows::onKeyDown(const QString& key)
     return true;
 }
 
+void DesktopUpDownArrows::SetAccessibleValue(double value)
+{
+    if (m_value == value)
+        return;
+    const bool told = m_value.has_value();
+    m_value = value;
+    if (told)
+        announceAccessibly(AccessibleChange::Value);
+}
+
+AccessibleRole DesktopUpDownArrows::accessibleRole() const
+{
+    if (!AllowTabStop)
+        return AccessibleRole::Default;
+    return m_value ? AccessibleRole::SpinButton : AccessibleRole::Grouping;
+}
+
 void DesktopUpDownArrows::SetArrowNames(const QString& up, const QString& down)
 {
     const auto arrows = widget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);

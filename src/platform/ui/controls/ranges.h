@@ -56,17 +56,23 @@ public:
 
     // What the desktop's assistive tools read for each of the two arrows, which show no text.
     void SetArrowNames(const QString& up, const QString& down);
+    // The number that the arrows step, as shown beside them, for the tools: where the arrows are a stop of their own,
+    // they read as a spin button named by what they set, with this value, which they tell anew as it changes.
+    void SetAccessibleValue(double value);
+    std::optional<double> AccessibleValue() const { return m_value; }
 
     Event<void()> UpPressed;
     Event<void()> DownPressed;
 
+    // Where they are a stop of their own: a spin button where they have a value for the tools, else a group of their
+    // two arrows, named by what they set.
+    AccessibleRole accessibleRole() const override;
+
 protected:
     bool onKeyDown(const QString& key) override;
-    // Where they are a stop of their own, the tools read them as a group of their two arrows, named by what they set.
-    AccessibleRole accessibleRole() const override
-    {
-        return AllowTabStop ? AccessibleRole::Grouping : AccessibleRole::Default;
-    }
+
+private:
+    std::optional<double> m_value;
 };
 
 class DesktopProgressBar : public DesktopControl {

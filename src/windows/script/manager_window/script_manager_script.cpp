@@ -12,6 +12,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/graphics/clipboard.h"
@@ -255,6 +256,7 @@ void WindowScriptClass::changeFontSize(int step)
         return;
     ScriptEditor->DefaultFontSize = size;
     LabelFontSze->SetText(QString::number(size));
+    UpDownFont->SetAccessibleValue(double(size));
     ScriptEditor->changeFontSizeAll(size);
 }
 

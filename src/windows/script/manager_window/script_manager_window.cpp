@@ -242,7 +242,7 @@ void WindowScriptClass::createBottomBar()
     UpDownFont = add<DesktopUpDownArrows>(
         {"UpDownFont", {196, 801, 13, 23}, Lock::LB, {}, {}, 0, arbStrings::Set_Font_Size(), true, true, 4});
     UpDownFont->SetArrowNames(imStrings::imScriptEditorFontLarger(), imStrings::imScriptEditorFontSmaller());
-    // The arrows are a stop of their own, and a reader names them there by what they set.
+    // The arrows are a stop of their own, and a reader names them there by what they set, with the size as their value.
     UpDownFont->SetAccessibleName(arbStrings::Set_Font_Size());
     PushButtonDoScript = button("PushButtonDoScript", {222, 800, 120, 22}, Lock::LB, arbStrings::ARB_Run(), 5);
     PushButtonDoScriptPrecompile =
@@ -311,6 +311,7 @@ void WindowScriptClass::connectEvents()
         ScriptEditor->LineNumberBackground = imUI::imTextFieldEnabledColor;
         ScriptEditor->Error = QColor(0xFF, 0x00, 0x00, 255 - 225);
         LabelFontSze->SetText(QString::number(ScriptEditor->DefaultFontSize));
+        UpDownFont->SetAccessibleValue(double(ScriptEditor->DefaultFontSize));
     });
     ScriptEditor->GetHorizontalScrollbar.connect([this] { return HScrollbar; });
     ScriptEditor->GetVerticalScrollbar.connect([this] { return VScrollbar; });
