@@ -340,6 +340,38 @@ TEST_F(Accessibility, AListReadsAsATableOfItsShownCells)
     EXPECT_EQ(nameOf(*items->child(1)), "") << "without a heading, an empty item is no blank column";
 }
 
+// An item of a list that has a check box reads as a check box with its tick, and tells the tick as it is set and
+// cleared, both ways, where a reader says nothing of a list item's tick as it changes; its place in the list and its
+// name stay those of the item.
+TEST_F(Accessibility, AnItemWithATickReadsAsACheckBoxThatTellsItsTickBothWays)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 200, 100}});
+    list->SetColumnTypeAt(0, ListCellType::CheckBox);
+    list->AddRow("Open");
+    list->AddRow("Print");
+    list->SetCellCheckBoxValueAt(0, 0, true);
+    list->SetSelectedRowIndex(1);
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *list));
+    QAccessibleInterface* items = readerOf(*list);
+    ASSERT_EQ(items->role(), QAccessible::List);
+    QAccessibleInterface* print = items->child(1);
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->role(), QAccessible::CheckBox);
+    EXPECT_EQ(nameOf(*print), "Print");
+    EXPECT_EQ(items->focusChild(), print);
+    EXPECT_FALSE(print->state().checked);
+    EXPECT_TRUE(items->child(0)->state().checked);
+    HeardEvents events;
+    for (const bool checked : {true, false}) {
+        list->SetCellCheckBoxValueAt(1, 0, checked);
+        EXPECT_EQ(print->state().checked, checked);
+        EXPECT_TRUE(heardInOrder(events.take(), {{list->widget(), QAccessible::StateChanged, 1}}));
+        EXPECT_EQ(items->child(1), print) << "the item told stays the one that the reader is on";
+    }
+    list->SetCellTypeAt(1, 0, ListCellType::Normal);
+    EXPECT_EQ(items->child(1)->role(), QAccessible::ListItem) << "an item without a check box reads as an item";
+}
+
 // A folder reads its own name, whether it is open and its level, and Down reads the next one. The folders stand side
 // by side in the tree, as its rows: a reader that finds a folder holding others reads it by the first of them.
 TEST_F(Accessibility, AFolderTreeReadsAsATreeOfOpenAndClosedFolders)

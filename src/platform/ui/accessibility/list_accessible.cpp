@@ -53,11 +53,18 @@ public:
         return {box->widget()->mapToGlobal(bounds.topLeft()), bounds.size()};
     }
 
+    // An item of a list that has a check box reads as the check box: a screen reader tells an item's tick only where
+    // it is set, and nothing as it changes, where it tells a check box as checked or not checked each time.
     QAccessible::Role role() const override
     {
         if (m_row < 0)
             return QAccessible::ColumnHeader;
-        return m_list.role() == QAccessible::List ? QAccessible::ListItem : QAccessible::Cell;
+        if (m_list.role() != QAccessible::List)
+            return QAccessible::Cell;
+        const DesktopListBox* box = m_list.box();
+        return box && isValid() && box->effectiveCellType(m_row, listColumn()) == ListCellType::CheckBox
+                   ? QAccessible::CheckBox
+                   : QAccessible::ListItem;
     }
 
     QAccessible::State state() const override
