@@ -189,6 +189,17 @@ def label_beside(field, labels):
     return best[1] if best else None
 
 
+def shows_value_of(label, field):
+    """Whether the label beside a spin button shows its number, as the size beside the arrows that step it: the spin
+    button is named by what it sets."""
+    if role(field) != pyatspi.ROLE_SPIN_BUTTON:
+        return False
+    try:
+        return float(name(label)) == field.queryValue().currentValue
+    except (ValueError, NotImplementedError):
+        return False
+
+
 def scale():
     import os
     return float(os.environ.get("QT_SCALE_FACTOR", "1"))
@@ -250,7 +261,7 @@ def check_labels(all_nodes, required=True):
         if role(node) not in FIELDS:
             continue
         label = label_beside(node, labels)
-        if label is None:
+        if label is None or shows_value_of(label, node):
             continue
         beside += 1
         inside = parent is not None and role(parent) in FIELDS | {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL} and \
