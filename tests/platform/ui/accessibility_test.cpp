@@ -1,4 +1,5 @@
 #include "blank_window.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/accessibility/event_gate.h"
 #include "platform/ui/accessibility/text_pieces.h"
 #include "platform/ui/controls/canvas.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
+#include "platform/ui/viewers/html_viewer.h"
 #include "support/driver_lists.h"
 #include "support/ui/accessibility_events.h"
 
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -1288,6 +1291,70 @@ TEST_F(Accessibility, ArrowsThatStepANumberReadAsASpinButtonOfItsValue)
     // Arrows beside a field that steps by itself are no stop, and the field tells the number.
     EXPECT_NE(readerOf(*passedBy)->role(), QAccessible::SpinBox);
     EXPECT_FALSE(readerOf(*passedBy)->valueInterface());
+}
+
+// Tab puts the keys on a page's links one by one: each is a part of the page that the tools read as a link by its
+// whole text, told as the focus as the keys come to it, and once a link followed shows another page the page itself
+// has the focus again, under its new title. The tools follow a link as Return does.
+TEST_F(Accessibility, ThePageOfAViewerTellsTheLinkThatTabComesToByItsText)
+{
+    QTemporaryDir folder;
+    const auto page = [&](const QString& name, const QByteArray& html) {
+        const FolderItem file(folder.filePath(name));
+        file.writeAll(html);
+        return file;
+    };
+    page("language.htm", "<title>The script language</title><p>Types</p>");
+    page("functions.htm", "<title>Functions</title><p>Left(text, count)</p>");
+    const auto viewer = window->add<DesktopHTMLViewer>({.bounds = {0, 0, 300, 150}});
+    const auto close = window->add<DesktopButton>({.bounds = {0, 160, 80, 22}, .text = "Close"});
+    viewer->LoadPage(page("index.htm", "<title>Script help</title><p>Contents | <a href='language.htm'>The "
+                                       "<b>language</b></a> | <a href='functions.htm'>Functions</a></p>"));
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *viewer));
+    QAccessibleInterface* reader = readerOf(*viewer);
+    ASSERT_GE(reader->childCount(), 2);
+    QAccessibleInterface* language = reader->child(0);
+    QAccessibleInterface* functions = reader->child(1);
+    EXPECT_EQ(language->role(), QAccessible::Link);
+    EXPECT_EQ(nameOf(*language), "The language") << "a link that changes its look part of the way is one link";
+    EXPECT_EQ(nameOf(*functions), "Functions");
+    EXPECT_EQ(reader->focusChild(), reader) << "before Tab the keys are on the page";
+
+    HeardEvents events;
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(heardInOrder(events.take(), {{viewer->widget(), QAccessible::Focus, 0}}));
+    EXPECT_EQ(reader->focusChild(), language);
+    EXPECT_TRUE(language->state().focused);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(heardInOrder(events.take(), {{viewer->widget(), QAccessible::Focus, 1}}));
+    EXPECT_FALSE(language->state().focused);
+    EXPECT_TRUE(functions->state().focused);
+    // The keys that leave the page and come back are on the page, and Shift+Tab takes them to its last link.
+    close->SetFocus();
+    settle();
+    viewer->SetFocus();
+    settle();
+    EXPECT_EQ(reader->focusChild(), reader);
+    events.take();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(heardInOrder(events.take(), {{viewer->widget(), QAccessible::Focus, 1}}));
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(nameOf(*viewer), "Functions");
+    EXPECT_TRUE(heardInOrder(events.take(), {{viewer->widget(), QAccessible::Focus, -1}}));
+    EXPECT_EQ(reader->focusChild(), reader);
+    for (int child = 0; child < reader->childCount(); ++child)
+        EXPECT_NE(reader->child(child)->role(), QAccessible::Link) << "the page shown has no links";
+
+    viewer->GoBack();
+    settle();
+    ASSERT_EQ(nameOf(*viewer), "Script help");
+    EXPECT_EQ(reader->focusChild(), reader) << "the page back again has the keys, whatever link it selects";
+    QAccessibleInterface* link = reader->child(0);
+    ASSERT_TRUE(link && link->actionInterface());
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(nameOf(*viewer), "The script language");
 }
 
 // An amount reads to the tools as it shows: with its decimals while it has no focus, as it is typed while it has it;

@@ -2,11 +2,31 @@
 
 #include "platform/base/files/folder_item.h"
 #include "platform/system/desktop.h"
+#include "platform/ui/accessibility/page_accessible.h"
 #include "platform/ui/window/window.h"
 
 #include <QTextBrowser>
 
-DesktopHTMLViewer::DesktopHTMLViewer() : DesktopControl(new QTextBrowser, {.usesPresses = true, .usesWheel = true})
+namespace {
+
+// Tab and Shift+Tab put the keys on the next or the previous link by selecting it, which the browser tells no one of.
+class Browser : public QTextBrowser {
+public:
+    std::function<void()> linkReached;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        const bool moved = QTextBrowser::focusNextPrevChild(next);
+        if (linkReached)
+            linkReached();
+        return moved;
+    }
+};
+
+} // namespace
+
+DesktopHTMLViewer::DesktopHTMLViewer() : DesktopControl(new Browser, {.usesPresses = true, .usesWheel = true})
 {
     browser().setOpenLinks(false);
     QObject::connect(&browser(), &QTextBrowser::anchorClicked, signalContext(), [this](const QUrl& url) {
@@ -17,8 +37,20 @@ DesktopHTMLViewer::DesktopHTMLViewer() : DesktopControl(new QTextBrowser, {.uses
                 desktop::GotoURLAside(url.toString(), {});
         });
     });
-    // A link followed, Back and Forward show another page, which the tools then call by its title.
-    onSignal(&browser(), &QTextBrowser::sourceChanged, [this] { accessibleTextChanged(); });
+    // A link followed, Back and Forward show another page, which the tools then call by its title; the keys are on the
+    // page, also where the browser selects the link followed from it again.
+    onSignal(&browser(), &QTextBrowser::sourceChanged, [this] {
+        accessibleTextChanged();
+        moveLinkFocus(-1);
+    });
+    // Tab and Shift+Tab put the keys on a link; the caret that moves, or a click that selects, takes them off it.
+    static_cast<Browser&>(browser()).linkReached = [this] { moveLinkFocus(selectedLink()); };
+    const auto leftLink = [this] {
+        if (m_focusedLink >= 0 && selectedLink() != m_focusedLink)
+            moveLinkFocus(-1);
+    };
+    onSignal(&browser(), &QTextBrowser::selectionChanged, leftLink);
+    onSignal(&browser(), &QTextBrowser::cursorPositionChanged, leftLink);
 }
 
 QTextBrowser& DesktopHTMLViewer::browser() const
@@ -69,6 +101,28 @@ void DesktopHTMLViewer::tellPageReached(const QUrl& shown) const
         return;
     if (const auto window = Window())
         window->Announce(ownAccessibleName());
+}
+
+int DesktopHTMLViewer::selectedLink() const
+{
+    return accessibility::focusedLink(browser(), accessibility::linksOf(*browser().document()));
+}
+
+// A screen reader hears each link that the keys come to as a link by its text, the focus of a part of the page, where
+// the page's selection moved in silence; once the keys leave the links, as when a link followed shows another page,
+// the page itself has the focus again, and is read by its title.
+void DesktopHTMLViewer::moveLinkFocus(int link)
+{
+    if (link == std::exchange(m_focusedLink, link) || !HasFocus())
+        return;
+    announceAccessibly(AccessibleChange::Focus, link);
+}
+
+// The browser lets the link go as the keys leave the page, without a word: the keys that come back are on the page.
+void DesktopHTMLViewer::onFocusReceived()
+{
+    m_focusedLink = -1;
+    DesktopControl::onFocusReceived();
 }
 
 bool DesktopHTMLViewer::canEdit(EditCommand command) const
