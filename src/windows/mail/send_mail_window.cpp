@@ -213,6 +213,8 @@ void WindowSendMailClass::setLooks()
     imListFiles->SetHasVerticalScrollbar(true);
     imListFiles->SetAllowAutoHideScrollbars(true);
     imPmMailSecurity->SetSelectedRowIndex(1);
+    // No label stands beside it: a screen reader would call it by the row chosen.
+    imPmMailSecurity->SetAccessibleName("Security");
     imPmMailSecurity->SetTooltip("Security: SSL/TLS (usually 465), STARTTLS (required, usually 587), or None "
                                  "(unencrypted). Legacy SSL on 25/587/2525 is shown as STARTTLS.");
     imPbTestMailConnection->SetTooltip("Check TLS and SMTP without login or email. Safe alternatives are suggestions "

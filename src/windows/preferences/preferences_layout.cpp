@@ -29,6 +29,7 @@ constexpr QColor kWhite{255, 255, 255};
 constexpr QColor kBlack{0, 0, 0};
 const QString kMasked = QStringLiteral("🙈");
 const QString kSecurityRows = QStringLiteral("SSL/TLS\nSTARTTLS (required)\nNone (unencrypted)");
+const QString kSecurityName = QStringLiteral("Security");
 const QString kSecurityTip =
     QStringLiteral("Security: SSL/TLS (usually 465), STARTTLS (required, usually 587), or None (unencrypted). Legacy "
                    "SSL on 25/587/2525 is shown as STARTTLS.");
@@ -375,6 +376,8 @@ WindowSettings::MailGroup WindowSettings::addMailGroup(bool shared)
     group.security = add<DesktopPopupMenu>(
         {named("imPmMailSecurity"), {534, 311, 288, 22}, Lock::LT, kSecurityRows, group.box, 0, kSecurityTip});
     group.security->SetSelectedRowIndex(1);
+    // No label stands beside it: a screen reader would call it by the row chosen.
+    group.security->SetAccessibleName(kSecurityName);
     group.test = add<DesktopButton>(
         {named("imPbTestMailConnection"), {534, 345, 288, 20}, Lock::LT, "Test connection", group.box, 0, kTestTip});
     group.test->SetFontSize(11);

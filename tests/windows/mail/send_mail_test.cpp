@@ -690,6 +690,15 @@ TEST_F(MailWindow, PortTextsAndTheSelectionGradient)
     EXPECT_EQ(QColor(image.pixel(5, 9)), QColor(40, 144, 224));
 }
 
+// The security box has no label beside it: a screen reader calls it by what it sets, with the row chosen as its value.
+TEST_F(MailWindow, AReaderHearsTheSecurityBoxByWhatItSetsWithTheRowChosen)
+{
+    const auto window = open();
+    window->imPmMailSecurity->SetSelectedRowIndex(0);
+    EXPECT_EQ(nameOf(*window->imPmMailSecurity), "Security");
+    EXPECT_EQ(readerOf(*window->imPmMailSecurity)->text(QAccessible::Value), "SSL/TLS");
+}
+
 TEST_F(MailWindow, CanBeFinishedByKeyboardAlone)
 {
     if (!server)

@@ -698,6 +698,20 @@ TEST_F(Keyboard, AReaderHearsThePageThatTheWindowOpensOnAndEachPageTurnedTo)
     EXPECT_THAT(events.pagesTold(), ElementsAre("ADMIN page")) << "opened on another page";
 }
 
+// The mail's security box has no label beside it: a screen reader calls it by what it sets, with the row chosen as its
+// value, where it would call it by that row, as "None (unencrypted) combo box", on both pages that hold one.
+TEST_F(Keyboard, AReaderHearsTheMailsSecurityBoxByWhatItSetsWithTheRowChosen)
+{
+    const auto window = openOn(WindowSettings::kUserPage);
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    for (const auto& group : {window->personalMail, window->sharedMail}) {
+        ASSERT_TRUE(group.security);
+        group.security->SetSelectedRowIndex(2);
+        EXPECT_EQ(nameOf(*group.security), "Security");
+        EXPECT_EQ(readerOf(*group.security)->text(QAccessible::Value), "None (unencrypted)");
+    }
+}
+
 } // namespace
 
 // Run on a screen of 800 x 500 points: the window is as wide as the screen allows, and each page shows whole across,
