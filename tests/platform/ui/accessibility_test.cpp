@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -559,6 +560,28 @@ TEST_F(Accessibility, OnlyTheFocusOfTheWindowInFrontSaysItIsFocused)
     EXPECT_TRUE(saysFocused(*list));
     EXPECT_TRUE(cellSaysFocused());
     EXPECT_FALSE(saysFocused(*field));
+}
+
+// A combo box of the toolkit's own, as in its dialogs that set up a page and print, reads as the program's do: by the
+// label that names it, with the row chosen as its value and its text, where a reader heard "Page size: combo box"
+// without the size.
+TEST_F(Accessibility, AToolkitsOwnComboBoxReadsByItsLabelWithTheRowChosenAsItsText)
+{
+    QWidget dialog;
+    auto* label = new QLabel("Page size:", &dialog);
+    auto* sizes = new QComboBox(&dialog);
+    sizes->addItems({"A4", "Letter"});
+    label->setBuddy(sizes);
+    sizes->setCurrentIndex(1);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(sizes);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::ComboBox);
+    EXPECT_EQ(nameOf(*reader), "Page size:");
+    EXPECT_EQ(reader->text(QAccessible::Value), "Letter");
+    ASSERT_TRUE(reader->textInterface());
+    EXPECT_EQ(reader->textInterface()->text(0, -1), "Letter");
+    sizes->setCurrentIndex(0);
+    EXPECT_EQ(reader->textInterface()->text(0, -1), "A4");
 }
 
 // A box that the user types into reads by its label too, not by what is typed: the text is its value and its field's.

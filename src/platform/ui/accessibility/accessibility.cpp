@@ -169,6 +169,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new LineEditAccessible(widget);
     if (qobject_cast<QPlainTextEdit*>(widget))
         return new TextAreaAccessible(widget);
+    if (!control && qobject_cast<QComboBox*>(widget))
+        return new ComboAccessible(widget);
     if (!control || control->widget() != widget)
         return menus::makeItemReader(object);
     if (dynamic_cast<DesktopListBox*>(control))

@@ -1,6 +1,7 @@
 #include "platform/ui/accessibility/combo_accessible.h"
 
 #include "platform/ui/accessibility/accessibility.h"
+#include "platform/ui/controls/control.h"
 #include "platform/ui/controls/popup_menu.h"
 
 #include <QAbstractItemView>
@@ -8,9 +9,12 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 
+// One of the toolkit's own, as in its dialogs that set up a page and print, has no control around it.
 QComboBox* ComboAccessible::box() const
 {
-    return control() ? qobject_cast<QComboBox*>(widget()) : nullptr;
+    if (DesktopControl::fromWidget(widget()))
+        return control() ? qobject_cast<QComboBox*>(widget()) : nullptr;
+    return qobject_cast<QComboBox*>(widget());
 }
 
 QAccessibleInterface* ComboAccessible::list() const

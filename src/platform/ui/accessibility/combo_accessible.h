@@ -3,6 +3,7 @@
 // value of a combo box and no row of its list as chosen, so a reader would read only "Status, combo box"; a row chosen
 // while the list is closed, as Down does, is told as the focus of that row, as the tools hear a row chosen in an open
 // list. One that the user types into has its field as a second child, which carries the text; its value is that text.
+// The toolkit's own combo boxes, as in its dialogs that set up a page and print, read so too, named by their labels.
 #pragma once
 
 #include "platform/ui/accessibility/control_accessible.h"
