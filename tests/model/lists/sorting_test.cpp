@@ -96,6 +96,31 @@ protected:
                 throw DatabaseException("refused");
         };
     }
+    // 30,000 addresses in three towns, Ägeri the one that comes first rising and last falling, their last names made
+    // by `lastName` of their number i; the kept sorts' indexes are refused, so that a header click reads the list
+    // again.
+    void addThreeTowns(const QString& lastName)
+    {
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                "INSERT INTO im_addresses (LastName, City) SELECT " +
+                lastName + ", CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+        refuseKeptIndexes();
+    }
+    // Selects the first record in Ägeri and sorts the list by the town: the record's id.
+    QString selectTheFirstInAegeriAndSortByTown()
+    {
+        const QString id = value("SELECT min(id) FROM im_addresses WHERE City = 'Ägeri'").StringValue();
+        clickRecord(id);
+        lists::clickHeader(list(), kCity);
+        return id;
+    }
+    // Clicks the record's row, scrolled to it.
+    void clickRecord(const QString& id)
+    {
+        const int row = int(lists::allIds(*list()).indexOf(id));
+        list()->scrollToRow(row);
+        lists::clickCell(list(), row);
+    }
 
     // The login leaves the addresses' search index to be made behind the window, as where another program dropped one
     // of its triggers, with the table counted long from 3 rows on until `restore` is gone; the list does not rest
@@ -398,10 +423,7 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheSelectedRecordsAndTheShiftAnchor)
 // selection. The first record in the list's order is in the town that comes last, in either direction.
 TEST_F(Sorting, AHeaderClickOnALongListKeepsTheFirstRowThatTheFillSelected)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, "
-            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
-    refuseKeptIndexes();
+    addThreeTowns("'Name' || i");
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     for (const bool descending : {false, true}) {
         SCOPED_TRACE(descending ? "descending" : "ascending");
@@ -430,10 +452,7 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheFirstRowThatTheFillSelected)
 // the list has selected meanwhile.
 TEST_F(Sorting, AHeaderClickOnALongListSelectsTheRecordAgainAsItsRowComes)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName, City) SELECT 'Name', "
-            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
-    refuseKeptIndexes();
+    addThreeTowns("'Name'");
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     listAll();
     ASSERT_TRUE(allIn());
@@ -511,10 +530,7 @@ TEST_F(Sorting, TheSelectedRecordIsInViewWhereverAHeaderClickTookItsRow)
 // took the new first row that the fill had selected meanwhile.
 TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainActsOnTheRecordThatWasSelected)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, "
-            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
-    refuseKeptIndexes();
+    addThreeTowns("'Name' || i");
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     const struct {
         const char* command;
@@ -532,12 +548,8 @@ TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainActsOnTheRecordThatWas
         ASSERT_TRUE(Main::WindowMain->imDataBox1->imIsListView());
         listAll();
         ASSERT_TRUE(allIn());
-        // The first record in Ägeri, the town that comes first rising and last falling.
-        const QString id = value("SELECT min(id) FROM im_addresses WHERE City = 'Ägeri'").StringValue();
-        const int row = int(lists::allIds(*list()).indexOf(id));
-        list()->scrollToRow(row);
-        lists::clickCell(list(), row);
-        lists::clickHeader(list(), kCity);
+        // Ägeri comes first rising and last falling.
+        const QString id = selectTheFirstInAegeriAndSortByTown();
         ASSERT_TRUE(allIn());
         ASSERT_EQ(lists::selectedIds(*list()), QStringList{id});
         {
@@ -561,19 +573,12 @@ TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainActsOnTheRecordThatWas
 // selected before is selected again.
 TEST_F(Sorting, AListScrolledWhileAHeaderClickReadsItAgainStaysWhereItWasScrolledTo)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName, City) SELECT 'Name', "
-            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
-    refuseKeptIndexes();
+    addThreeTowns("'Name'");
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     listAll();
     ASSERT_TRUE(allIn());
-    // In Ägeri, the town that comes first rising and last falling.
-    const QString id = value("SELECT min(id) FROM im_addresses WHERE City = 'Ägeri'").StringValue();
-    const int row = int(lists::allIds(*list()).indexOf(id));
-    list()->scrollToRow(row);
-    lists::clickCell(list(), row);
-    lists::clickHeader(list(), kCity);
+    // Ägeri comes first rising and last falling.
+    const QString id = selectTheFirstInAegeriAndSortByTown();
     ASSERT_TRUE(allIn());
     {
         const SteppedFeedClock clock(std::chrono::milliseconds(1));
@@ -594,10 +599,7 @@ TEST_F(Sorting, AListScrolledWhileAHeaderClickReadsItAgainStaysWhereItWasScrolle
 // nothing and Duplicate copies nothing, where each took the new first row.
 TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainTakesNoOtherRecordForTheOneThatHasGone)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, "
-            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
-    refuseKeptIndexes();
+    addThreeTowns("'Name' || i");
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     const struct {
         const char* command;
@@ -617,9 +619,7 @@ TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainTakesNoOtherRecordForT
         ASSERT_TRUE(allIn());
         const QString id =
             value("SELECT min(id) FROM im_addresses WHERE City = 'Ägeri' AND LastName LIKE 'Name%'").StringValue();
-        const int row = int(lists::allIds(*list()).indexOf(id));
-        list()->scrollToRow(row);
-        lists::clickCell(list(), row);
+        clickRecord(id);
         const qint64 shown = controller().shownID();
         execute("DELETE FROM im_addresses WHERE id = ?", {id});
         const qint64 stored = count("im_addresses");

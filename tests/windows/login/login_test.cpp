@@ -17,6 +17,7 @@
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/ui.h"
 #include "support/failing_statement.h"
+#include "support/linked_heading.h"
 #include "support/personal_commit.h"
 #include "support/program_fixture.h"
 #include "support/ui/accessibility_events.h"
@@ -287,31 +288,22 @@ TEST_F(Login, ANewDatabaseOpensAtOnceAndKeepsNothingOfTheLast)
 // where the new database is made in a running session.
 TEST_F(Login, ANewDatabaseShowsTheLinkedListsColumnsOnceItsDefaultsAreCopied)
 {
-    const auto linkedHeaders = [] {
-        WhileThePersonalSettingsAreCommitted::awaitWrites();
-        settle();
-        const auto list = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
-        QStringList headers;
-        for (int column = 0; column < list->ColumnCount(); ++column)
-            headers << list->HeaderAt(column);
-        return QString(list->HasHeader() ? "heading: " : "no heading: ") + headers.join(',');
-    };
     create("Course");
     ASSERT_EQ(openFileName(), "Course.kvadb");
-    const QString afterTheFirstLogin = linkedHeaders();
+    const QString afterTheFirstLogin = linkedListHeading();
     answerWindow([] {
         type("TextField1", "Event");
         click("PushButtonOK");
     });
     WindowLoginClass::openForNewDatabase();
     ASSERT_EQ(openFileName(), "Event.kvadb");
-    const QString inTheRunningSession = linkedHeaders();
+    const QString inTheRunningSession = linkedListHeading();
 
     logOff();
     selectExisting("Event.kvadb");
     click("PushButtonConnect");
     ASSERT_EQ(openFileName(), "Event.kvadb");
-    const QString afterAnotherLogin = linkedHeaders();
+    const QString afterAnotherLogin = linkedListHeading();
     EXPECT_THAT(afterAnotherLogin.toStdString(), testing::StartsWith("heading: Last name,First name"));
     EXPECT_EQ(afterTheFirstLogin, afterAnotherLogin);
     EXPECT_EQ(inTheRunningSession, afterAnotherLogin);

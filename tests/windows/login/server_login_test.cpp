@@ -14,6 +14,7 @@
 #include "platform/ui/ui.h"
 #include "support/base/paths.h"
 #include "support/failing_statement.h"
+#include "support/linked_heading.h"
 #include "support/personal_commit.h"
 #include "support/program_fixture.h"
 #include "support/server_login.h"
@@ -107,22 +108,13 @@ TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
 // chosen first.
 TEST_F(ServerLogin, ANewDatabaseShowsTheLinkedListsColumnsOnceItsDefaultsAreCopied)
 {
-    const auto linkedHeaders = [] {
-        WhileThePersonalSettingsAreCommitted::awaitWrites();
-        settle();
-        const auto list = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
-        QStringList headers;
-        for (int column = 0; column < list->ColumnCount(); ++column)
-            headers << list->HeaderAt(column);
-        return QString(list->HasHeader() ? "heading: " : "no heading: ") + headers.join(',');
-    };
     fillIn(server().password);
     answer("Create tables");
     click("PushButtonConnect");
     ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
     ASSERT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Create Kalvora Pro tables")));
-    EXPECT_THAT(linkedHeaders().toStdString(), testing::StartsWith("heading: Last name,First name"));
+    EXPECT_THAT(linkedListHeading().toStdString(), testing::StartsWith("heading: Last name,First name"));
 }
 
 // The wrapping of an earlier version, which anybody who has the file can change: a key stream without nonce or seal.
