@@ -38,6 +38,17 @@ protected:
     void note(const std::string& what, int number) { events.push_back(what + " " + std::to_string(number)); }
     std::vector<std::string> takeEvents() { return std::exchange(events, {}); }
     std::vector<std::string> names() { return lists::column(list); }
+    // What the marks show while another control has the keys; the list then takes them.
+    template <typename Marks>
+    auto marksWithoutTheKeys(const Ref<DesktopControl>& other, const Marks& marks)
+    {
+        other->SetFocus();
+        settle();
+        const auto shown = marks();
+        list->SetFocus();
+        settle();
+        return shown;
+    }
 
     Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {420, 300}});
     Ref<DesktopListBox> list = window->add<DesktopListBox>({"list", {10, 10, 400, 200}});
@@ -191,11 +202,7 @@ TEST_F(ListBox, ShowsItsFocusAndFindsARowByWhatIsTyped)
                                {list->Width() - 20, list->cellBounds(2, 0).center().y()}});
     };
     const auto other = window->add<DesktopTextField>({"other", {10, 250, 100, 22}});
-    other->SetFocus();
-    settle();
-    const auto unfocused = marks();
-    list->SetFocus();
-    settle();
+    const auto unfocused = marksWithoutTheKeys(other, marks);
     const QColor highlight = SystemColors::HighlightColor();
     EXPECT_THAT(marks(), ElementsAre(highlight, highlight, unfocused[2]));
 
@@ -225,6 +232,33 @@ TEST_F(ListBox, ShowsItsFocusAndFindsARowByWhatIsTyped)
         type(test.typed);
         EXPECT_EQ(list->SelectedRowIndex(), test.row) << test.typed;
     }
+}
+
+// Without a ring, a list whose selected rows are all scrolled out of view frames its first row in view while it has the
+// keys, as one with nothing selected does, until a selected row is in view again.
+TEST_F(ListBox, WithoutARingFramesItsFirstRowInViewWhileTheSelectionIsScrolledAway)
+{
+    list->SetAllowFocusRing(false);
+    for (int row = 0; row < 40; ++row)
+        list->AddRow(QString::number(row));
+    const auto other = window->add<DesktopTextField>({"other", {10, 250, 100, 22}});
+    // The left edge of the first row in view, and the middle of the second.
+    const auto marks = [&] {
+        const int middle = list->HeaderHeight() + list->RowHeight() / 2;
+        return colorsAt(list, {{1, middle}, {list->Width() / 2, middle + list->RowHeight()}});
+    };
+    list->SetSelectedRowIndex(0);
+    list->SetScrollPosition(20);
+    const auto unfocused = marksWithoutTheKeys(other, marks);
+    const QColor highlight = SystemColors::HighlightColor();
+    EXPECT_THAT(marks(), ElementsAre(highlight, unfocused[1]));
+    list->SetRowSelectedAt(21, true);
+    settle();
+    EXPECT_THAT(marks(), ElementsAre(unfocused[0], highlight));
+    list->SetRowSelectedAt(21, false);
+    other->SetFocus();
+    settle();
+    EXPECT_THAT(marks(), ElementsAre(unfocused[0], unfocused[1]));
 }
 
 // Typed letters find a row by its first shown column's text, trimmed, case ignored and accents apart, also where the

@@ -84,6 +84,39 @@ TEST_F(Tree, ShowsItsFocusAlsoWithoutARingAndWithNoNodeSelected)
     EXPECT_EQ(marks()[0], highlight);
 }
 
+// A selection drawn in one colour with and without the keys tells nothing of them: while the tree has the keys its row
+// is framed in a colour that stands out from it. A selected node scrolled out of view leaves the first row in view
+// framed, as no selection does.
+TEST_F(Tree, WithoutARingFramesASelectionThatLooksTheSameBehindAndOneScrolledAway)
+{
+    const QColor selection(0x39ABFF);
+    tree->SetSelectionColor(selection);
+    tree->SetInactiveSelectionColor(selection);
+    tree->SetAllowFocusRing(false);
+    for (int node = 0; node < 10; ++node)
+        tree->AppendNode(makeRef<TreeViewNode>(QString::number(node)));
+    const auto other = window->add<DesktopCanvas>({"other", {220, 10, 40, 40}});
+    // The left edge of the second row and of the first.
+    const auto marks = [&] { return colorsAt(tree, {{1, tree->NodeHeight() * 3 / 2}, {1, tree->NodeHeight() / 2}}); };
+    tree->SetSelectedIndex(1);
+    other->SetFocus();
+    settle();
+    const auto unfocused = marks();
+    EXPECT_EQ(unfocused[0], selection);
+    tree->SetFocus();
+    settle();
+    const QColor frame = SystemColors::markOn(selection);
+    EXPECT_GE(SystemColors::contrast(frame, selection), 3);
+    EXPECT_THAT(marks(), ElementsAre(frame, unfocused[1]));
+
+    tree->SetVerticalScrollbarValue(tree->NodeHeight() * 3);
+    settle();
+    EXPECT_EQ(marks()[1], SystemColors::HighlightColor());
+    other->SetFocus();
+    settle();
+    EXPECT_NE(marks()[1], SystemColors::HighlightColor());
+}
+
 // Emptying a tree paints it empty, and emptying it again paints nothing.
 TEST_F(Tree, IsPaintedEmptyOnceWhenEmptiedAgainAndAgain)
 {

@@ -13,8 +13,10 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
+#include "platform/ui/lists/tree_view.h"
 #include "platform/ui/ui.h"
 #include "support/failing_statement.h"
 #include "support/linked_heading.h"
@@ -641,6 +643,26 @@ TEST_F(Login, TheSelectedDatabaseIsWrittenLightOnTheGradient)
     }
     EXPECT_GT(darkest, 60);
     EXPECT_GT(lightest, 200);
+}
+
+// The navigation's entry is chosen in one colour with and without the keys, so Tab into it frames the entry, in a
+// colour that stands out from it, and Tab on takes the frame away.
+TEST_F(Login, TheNavigationShowsThatItHasTheKeys)
+{
+    const auto navigation = find<DesktopTreeView>("loginNavigation");
+    ASSERT_GE(navigation->SelectedIndex(), 0);
+    const QPoint edge(1, navigation->SelectedIndex() * navigation->NodeHeight() + navigation->NodeHeight() / 2);
+    const auto entryEdge = [&] { return colorsAt(navigation, {edge})[0]; };
+    find("imTF_UserName")->SetFocus();
+    settle();
+    const QColor without = entryEdge();
+    press(Qt::Key_Backtab);
+    ASSERT_TRUE(navigation->HasFocus());
+    const QColor with = entryEdge();
+    EXPECT_GE(SystemColors::contrast(with, without), 3)
+        << qPrintable(with.name()) << " on " << qPrintable(without.name());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(entryEdge(), without);
 }
 
 TEST_F(Login, ImportsCopiesAndDeletesOnlyAfterAsking)

@@ -26,9 +26,14 @@ void shapes::drawChevron(Graphics& g, QPointF centre, Qt::ArrowType direction)
 
 void shapes::drawFocusFrame(QPainter& painter, const QRect& area)
 {
+    drawFocusFrame(painter, area, SystemColors::HighlightColor());
+}
+
+void shapes::drawFocusFrame(QPainter& painter, const QRect& area, const QColor& color)
+{
     constexpr double kHalf = kFocusFrameWidth / 2.0;
     painter.save();
-    painter.setPen(QPen(SystemColors::HighlightColor(), kFocusFrameWidth));
+    painter.setPen(QPen(color, kFocusFrameWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(area).adjusted(kHalf, kHalf, -kHalf, -kHalf));
     painter.restore();

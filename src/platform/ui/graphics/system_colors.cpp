@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace SystemColors {
 
 namespace {
@@ -68,6 +71,33 @@ QColor InactiveHighlightColor()
 QColor textOn(const QColor& background)
 {
     return isDark(background) ? Qt::white : Qt::black;
+}
+
+double contrast(const QColor& one, const QColor& other)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto linear = [](double value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    };
+    const auto [dark, light] = std::minmax(luminance(one), luminance(other));
+    constexpr double kFlare = 0.05;
+    return (light + kFlare) / (dark + kFlare);
+}
+
+QColor markOn(const QColor& fill)
+{
+    constexpr double kMarkContrast = 3;
+    constexpr int kStep = 25;
+    constexpr int kFurthest = 400;
+    // The highlight itself where it stands out, else the nearest shade of it that does, darker before lighter.
+    const QColor highlight = HighlightColor();
+    for (int factor = 100; factor <= kFurthest; factor += kStep)
+        for (const QColor& shade : {highlight.darker(factor), highlight.lighter(factor)})
+            if (contrast(shade, fill) >= kMarkContrast)
+                return QColor(shade.rgb());
+    return textOn(fill);
 }
 
 } // namespace SystemColors

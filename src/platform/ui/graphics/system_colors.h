@@ -21,5 +21,10 @@ QColor LightTingeColor();
 bool isDark(const QColor& color);
 // Black or white, whichever is legible on `background`.
 QColor textOn(const QColor& background);
+// How far two colours stand apart as the eye reads them, from 1 (the same) to 21 (black and white).
+double contrast(const QColor& one, const QColor& other);
+// A mark drawn over `fill`, as the frame of a selected row: the highlight where it stands out from the fill as much as
+// a mark must (3 to 1), else the nearest shade of it that does.
+QColor markOn(const QColor& fill);
 
 } // namespace SystemColors

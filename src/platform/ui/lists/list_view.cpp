@@ -264,14 +264,25 @@ void ListView::paintEvent(QPaintEvent* event)
         ListPainter(box, *this).paint(event->rect());
         if (!hasFocus())
             return;
-        // Without a focus ring the list tells that it has the keys by the highlight of its selection, and while
-        // nothing is selected by a frame around the first row in view, where Down begins, even an empty one.
+        // Without a focus ring the list tells that it has the keys by the highlight of its selection, and while no
+        // selected row is in view by a frame around the first row in view, where Down begins, even an empty one.
         QPainter painter(viewport());
         if (box.AllowFocusRing())
             shapes::drawFocusFrame(painter, viewport()->rect());
-        else if (!box.hasSelection())
+        else if (!showsSelectedRow(box))
             shapes::drawFocusFrame(painter, QRect(0, box.HeaderHeight(), contentSize().width(), box.RowHeight()));
     });
+}
+
+bool ListView::showsSelectedRow(DesktopListBox& box)
+{
+    if (!box.hasSelection())
+        return false;
+    const int first = box.ScrollPosition();
+    for (int row = first; row <= first + rowsPerPage(); ++row)
+        if (box.RowSelectedAt(row))
+            return true;
+    return false;
 }
 
 void ListView::resizeEvent(QResizeEvent*)

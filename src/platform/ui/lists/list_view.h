@@ -45,6 +45,8 @@ public:
     // had come by then painted the bar again for every fill that ended before the list was painted.
     int rowsPerPageAsItStands();
     int rowAt(QPoint point);
+    // Whether a selected row is among those in view, partly shown ones too.
+    bool showsSelectedRow(DesktopListBox& box);
     int columnAt(int x);
     QRect cellRect(int row, int column);
     QRect headerRect(int column);

@@ -83,15 +83,26 @@ void TreeWidget::paintEvent(QPaintEvent* event)
         const int first = (control.VerticalScrollbarValue() + event->rect().top()) / control.NodeHeight();
         for (int row = first; row < std::ssize(control.rows()) && rowRect(row).top() <= event->rect().bottom(); ++row)
             paintRow(control, painter, row);
-        // As a list does: by a frame with a focus ring, else by the selection's highlight, and while nothing is
-        // selected by a frame around the first row in view, where Down begins, even in an empty tree.
+        // As a list does: by a frame with a focus ring, else by the selection's highlight, and while no selected
+        // node is in view by a frame around the first row in view, where Down begins, even in an empty tree. A
+        // selection drawn alike with and without the keys tells nothing, so its row is framed.
         if (!hasFocus())
             return;
+        const int selected = control.SelectedIndex();
         if (control.AllowFocusRing())
             shapes::drawFocusFrame(painter, viewport()->rect());
-        else if (control.SelectedIndex() < 0)
+        else if (selected < 0 || !rowRect(selected).intersects(viewport()->rect()))
             shapes::drawFocusFrame(painter, QRect(0, 0, contentSize().width(), control.NodeHeight()));
+        else if (const QColor fill = selectionFill(control, true); fill == selectionFill(control, false))
+            shapes::drawFocusFrame(painter, rowRect(selected), SystemColors::markOn(fill));
     });
+}
+
+QColor TreeWidget::selectionFill(const DesktopTreeView& control, bool focused)
+{
+    const auto& colors = control.m_colors;
+    return focused ? either(colors.selection, SystemColors::HighlightColor())
+                   : either(colors.inactiveSelection, SystemColors::InactiveHighlightColor());
 }
 
 // Answers the colour of the node's text.
@@ -108,8 +119,7 @@ QColor TreeWidget::paintRowBackground(DesktopTreeView& control, Graphics& g, Tre
     g.RestoreState();
 
     if (node.Selected()) {
-        fill(control.HasFocus() ? either(colors.selection, SystemColors::HighlightColor())
-                                : either(colors.inactiveSelection, SystemColors::InactiveHighlightColor()));
+        fill(selectionFill(control, control.HasFocus()));
         return either(colors.selectionText, SystemColors::textOn(g.DrawingColor()));
     }
     if (!control.isUsable())

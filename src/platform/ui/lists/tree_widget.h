@@ -34,6 +34,8 @@ private:
     void withTree(const std::function<void(DesktopTreeView&)>& work);
     void paintRow(DesktopTreeView& tree, QPainter& painter, int row);
     QColor paintRowBackground(DesktopTreeView& tree, Graphics& g, TreeViewNode& node, int row);
+    // A selected node's fill while the tree has the keys, or while it has not.
+    static QColor selectionFill(const DesktopTreeView& tree, bool focused);
     void press(DesktopTreeView& tree, const QMouseEvent& event, bool second);
     bool handleKey(DesktopTreeView& tree, int key);
 
