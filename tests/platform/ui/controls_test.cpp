@@ -1,5 +1,8 @@
 #include "blank_window.h"
+#include "platform/base/guard.h"
 #include "platform/ui/graphics/system_colors.h"
+
+#include <QApplication>
 
 using Controls = BlankWindow;
 
@@ -186,6 +189,33 @@ TEST_F(Controls, ArrowsTellTheirHalvesApartAndABevelButtonsMenuReplacesItsPress)
 
 // Where a window keeps them in its Tab order, the arrows take the focus as one control, frame it in the highlight and
 // step with Up and Down; other keys are left to the window.
+// A text that can only be read shows its caret while it has the keys, also without a focus ring, and the keys select in
+// it what can then be copied.
+TEST_F(Controls, AReadOnlyAreaShowsItsCaretWhileItHasTheKeysAndSelectsByThem)
+{
+    const int flashTime = QApplication::cursorFlashTime();
+    const ScopeExit steadyAgain([=] { QApplication::setCursorFlashTime(flashTime); });
+    QApplication::setCursorFlashTime(0);
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
+    const auto area = window->add<DesktopTextArea>({"", {0, 30, 200, 60}});
+    area->SetText("Host: localhost\nUser: anna");
+    area->SetReadOnly(true);
+    area->SetAllowFocusRing(false);
+    field->SetFocus();
+    settle();
+    const QImage unfocused = screenshot(area);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window->Focus().get(), area.get());
+    EXPECT_NE(screenshot(area), unfocused);
+    press(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(area->SelectedText().toStdString(), "Host: localhost");
+    type("x");
+    EXPECT_EQ(area->Text().toStdString(), "Host: localhost\nUser: anna");
+    press(Qt::Key_Home);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(screenshot(area), unfocused);
+}
+
 TEST_F(Controls, ArrowsReachedByTabStepWithUpAndDownAndFrameTheirFocus)
 {
     const auto field = window->add<DesktopTextField>({"", {0, 0, 60, 22}});

@@ -161,6 +161,10 @@ void DesktopTextArea::showText()
 void DesktopTextArea::showLook(const Look& look)
 {
     area()->setReadOnly(look.readOnly);
+    // A text that can only be read still shows its caret while it has the keys, which move it and select, so that Tab
+    // into it shows where the keys are, with or without a focus ring, and what it says can be copied without a mouse.
+    if (look.readOnly)
+        area()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     area()->setFrameShape(look.hasBorder ? QFrame::StyledPanel : QFrame::NoFrame);
     area()->setPlaceholderText(look.hint);
     QTextOption option = area()->document()->defaultTextOption();
