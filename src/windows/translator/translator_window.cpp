@@ -26,15 +26,15 @@ namespace {
 
 constexpr QColor kChangedColor{255, 0, 0};
 constexpr QColor kTranslatedColor{0, 128, 0};
-// The same marks on the dark gradient of the picked row, light enough to be read there.
-constexpr QColor kPickedChangedColor{255, 200, 200};
-constexpr QColor kPickedTranslatedColor{190, 255, 190};
-// Behind another window the picked row is a light grey, on which neither light marks nor the program's grey gradient
-// of a selection behind would leave a mark readable; darker shades of the two marks stand out from it by more than
-// 4.5 to 1 and keep their hue.
-constexpr QColor kPickedBehindColor{214, 214, 214};
-constexpr QColor kPickedBehindChangedColor{176, 0, 0};
-constexpr QColor kPickedBehindTranslatedColor{0, 100, 0};
+// On the picked row neither the marks' own colours nor lighter shades of them read on the blue gradient, and none reads
+// on the program's grey gradient of a selection behind another window. So a picked row that bears a mark, and every
+// picked row behind, shows its text on a light grey, which in front lies inside the gradient as in a frame, as wide
+// as the gap between the text and the row's edge; on it darker shades of the two marks stand out by more than 4.5 to 1
+// and keep their hue.
+constexpr QColor kPickedPlateColor{214, 214, 214};
+constexpr QColor kPickedChangedColor{176, 0, 0};
+constexpr QColor kPickedTranslatedColor{0, 100, 0};
+constexpr int kPickedFrameWidth = 2;
 
 // The two rows of one text, in the English group and in the translated one; the default value has no labels.
 struct TextRow {
@@ -353,15 +353,20 @@ bool WindowTranslatorClass::lbScreenFields_CellPressed(int row)
 
 bool WindowTranslatorClass::lbScreenFields_PaintCellBackground(Graphics& g, int row)
 {
+    // The gradient is the selection: the theme's highlight must not cover it, so the list is told that the row is
+    // drawn.
     if (!lbScreenFields->RowSelectedAt(row)) {
         imUI::fillAlternatingRow(g, row);
-    } else if (lbScreenFields->Active()) {
-        imUI::imGradient(g);
-    } else {
-        g.SetDrawingColor(kPickedBehindColor);
-        g.FillRectangle(0, 0, g.Width(), g.Height());
+        return true;
     }
-    // The gradient is the selection: the theme's highlight must not cover it.
+    const bool inFront = lbScreenFields->Active();
+    if (inFront)
+        imUI::imGradient(g);
+    if (!inFront || rowMark(row) != RowMark::none) {
+        const int frame = inFront ? kPickedFrameWidth : 0;
+        g.SetDrawingColor(kPickedPlateColor);
+        g.FillRectangle(frame, frame, g.Width() - 2 * frame, g.Height() - 2 * frame);
+    }
     return true;
 }
 
@@ -379,15 +384,10 @@ WindowTranslatorClass::RowMark WindowTranslatorClass::rowMark(int row) const
 
 bool WindowTranslatorClass::lbScreenFields_PaintCellText(Graphics& g, int row)
 {
-    enum class Shade { plain, picked, pickedBehind };
-    const Shade shade = !lbScreenFields->RowSelectedAt(row) ? Shade::plain
-                        : lbScreenFields->Active()          ? Shade::picked
-                                                            : Shade::pickedBehind;
-    static constexpr QColor kChanged[] = {kChangedColor, kPickedChangedColor, kPickedBehindChangedColor};
-    static constexpr QColor kTranslated[] = {kTranslatedColor, kPickedTranslatedColor, kPickedBehindTranslatedColor};
+    const bool picked = lbScreenFields->RowSelectedAt(row);
     switch (rowMark(row)) {
-    case RowMark::changed: g.SetDrawingColor(kChanged[int(shade)]); break;
-    case RowMark::translated: g.SetDrawingColor(kTranslated[int(shade)]); break;
+    case RowMark::changed: g.SetDrawingColor(picked ? kPickedChangedColor : kChangedColor); break;
+    case RowMark::translated: g.SetDrawingColor(picked ? kPickedTranslatedColor : kTranslatedColor); break;
     case RowMark::none: break;
     }
     return false;

@@ -1,3 +1,4 @@
+#include "controls/chrome/painting.h"
 #include "controls/dialogs/notices/first_steps.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/helpers/record_scroller.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
@@ -229,12 +231,10 @@ TEST_F(Translator, TheMarksOfTranslatedAndChangedRowsCanBeReadOnThePickedRowAndA
     type("tfTranslatedCaption", "Zusatz");
     window->lbScreenFields->SetSelectedRowIndex(0);
     ASSERT_TRUE(window->lang->recordAt(1)->HasChanges);
-    // On the theme's white rows the marks are dark, on the picked row's gradient light.
+    // On the theme's white rows the marks are in their own colours; on the picked row, see the test below.
     EXPECT_EQ(markOf(1), QColor(255, 0, 0));
-    EXPECT_GT(markOf(0).lightness(), 150);
     window->lbScreenFields->SetSelectedRowIndex(1);
     EXPECT_EQ(markOf(0), QColor(0, 128, 0));
-    EXPECT_GT(markOf(1).lightness(), 150);
     QAccessibleTableInterface* rows = readerOf(*window->lbScreenFields)->tableInterface();
     ASSERT_TRUE(rows);
     const auto heard = [&](int row) {
@@ -247,30 +247,21 @@ TEST_F(Translator, TheMarksOfTranslatedAndChangedRowsCanBeReadOnThePickedRowAndA
     window->closeWithoutAsking();
 }
 
-// Behind another window, as under the question of unsaved changes, the picked row keeps its mark: its text stands out
-// from the row by as much as body text must (4.5 to 1, as the eye reads it), and a changed row still reads as red and a
-// translated one as green.
-TEST_F(Translator, BehindAnotherWindowThePickedRowAndItsMarkStayReadable)
+// The picked row keeps its mark in front and behind another window, as under the question of unsaved changes: its
+// text stands out from the row by as much as body text must (4.5 to 1, as the eye reads it), and a changed row still
+// reads as red and a translated one as green. In front the row's edge is still the gradient of the selection.
+TEST_F(Translator, ThePickedRowAndItsMarkStayReadableInFrontAndBehindAnotherWindow)
 {
     store("ScreenFieldName", kTitle, "aaa_Title");
     store("ScreenFieldName", kExtraLine, "aab_ExtraLine");
     store("JSON", "aaa_Title", "[" + kGermanEntry + "]");
     open();
-    const auto luminance = [](const QColor& color) {
-        const auto channel = [](double value) {
-            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-    };
-    const auto contrast = [&](const QColor& one, const QColor& other) {
-        const auto [dark, light] = std::minmax(luminance(one), luminance(other));
-        return (light + 0.05) / (dark + 0.05);
-    };
     struct Look {
         QColor text;
         double contrast = 0;
+        QColor edge;
     };
-    // The text's colour and its least contrast with the rows of the cell that the letters cover.
+    // The text's colour, its least contrast with the rows of the cell that the letters cover, and the cell's top edge.
     const auto lookOf = [&](int row) {
         QImage image(200, 20, QImage::Format_ARGB32);
         image.fill(Qt::white);
@@ -278,9 +269,11 @@ TEST_F(Translator, BehindAnotherWindowThePickedRowAndItsMarkStayReadable)
         if (!window->lbScreenFields->PaintCellBackground(g, row, 0))
             ADD_FAILURE() << "the row's background is left to the list";
         window->lbScreenFields->PaintCellText(g, row, 0, 0, 15);
-        Look look{g.DrawingColor(), 100};
-        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
-            look.contrast = std::min(look.contrast, contrast(look.text, image.pixelColor(image.width() / 2, y)));
+        Look look{g.DrawingColor(), 100, image.pixelColor(image.width() / 2, 0)};
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+            const QColor behind = image.pixelColor(image.width() / 2, y);
+            look.contrast = std::min(look.contrast, SystemColors::contrast(look.text, behind));
+        }
         return look;
     };
     window->lbScreenFields->SetSelectedRowIndex(1);
@@ -288,17 +281,32 @@ TEST_F(Translator, BehindAnotherWindowThePickedRowAndItsMarkStayReadable)
     window->lbScreenFields->SetSelectedRowIndex(0);
     window->lbScreenFields->SetSelectedRowIndex(1);
     ASSERT_TRUE(window->lang->recordAt(1)->HasChanges);
-    activate(*Main::WindowMain->shell());
-    ASSERT_FALSE(window->isActiveWindow());
+    const QColor gradientTop = [] {
+        QImage image(200, 20, QImage::Format_ARGB32);
+        Graphics g(image);
+        imUI::imGradient(g);
+        return image.pixelColor(image.width() / 2, 0);
+    }();
 
-    const Look changed = lookOf(1);
-    EXPECT_GE(changed.contrast, 4.5) << changed.text.name().toStdString();
-    EXPECT_EQ(changed.text.hue(), 0) << changed.text.name().toStdString();
-    EXPECT_GT(changed.text.saturation(), 200);
-    window->lbScreenFields->SetSelectedRowIndex(0);
-    const Look translated = lookOf(0);
-    EXPECT_GE(translated.contrast, 4.5) << translated.text.name().toStdString();
-    EXPECT_EQ(translated.text.hue(), 120) << translated.text.name().toStdString();
+    const struct {
+        bool inFront;
+        int row;
+        int hue;
+    } cases[] = {{true, 1, 0}, {true, 0, 120}, {false, 1, 0}, {false, 0, 120}};
+    for (const auto& test : cases) {
+        activate(test.inFront ? *window->shell() : *Main::WindowMain->shell());
+        ASSERT_EQ(window->isActiveWindow(), test.inFront);
+        window->lbScreenFields->SetSelectedRowIndex(test.row);
+        const Look look = lookOf(test.row);
+        const std::string what = (test.inFront ? "in front, row " : "behind, row ") + std::to_string(test.row) + ": " +
+                                 look.text.name().toStdString();
+        EXPECT_GE(look.contrast, 4.5) << what;
+        EXPECT_EQ(look.text.hue(), test.hue) << what;
+        EXPECT_GT(look.text.saturation(), 200) << what;
+        if (test.inFront) {
+            EXPECT_EQ(look.edge, gradientTop) << what;
+        }
+    }
     window->closeWithoutAsking();
 }
 
