@@ -254,18 +254,20 @@ std::shared_ptr<const ReadIds> keptAsLast(std::shared_ptr<ReadIds> read, bool te
     return g_last;
 }
 
-std::shared_ptr<const ReadIds> readIds(const QString& ids)
+// Null for ids that the statements refuse. Those that only ask about ids, as how many there are, are told so without
+// an exception: an emptied selection asks at each sync of the linked views, and each exception took a backtrace.
+std::shared_ptr<const ReadIds> readIdsIfValid(const QString& ids)
 {
     {
         const std::lock_guard lock(g_lastMutex);
         if (g_last && g_last->text == ids)
             return g_last;
     }
-    auto read = std::make_shared<ReadIds>();
-    read->text = ids;
     const QStringList list = ids.split(',', Qt::SkipEmptyParts);
     if (list.isEmpty() || !std::ranges::all_of(list, text::isDigits))
-        throw DatabaseException("Invalid record identifier.");
+        return nullptr;
+    auto read = std::make_shared<ReadIds>();
+    read->text = ids;
     read->numbers.reserve(size_t(list.size()));
     for (const QString& id : list) {
         const qint64 number = recordIds::parse(id);
@@ -279,6 +281,14 @@ std::shared_ptr<const ReadIds> readIds(const QString& ids)
     }
     recordIds::ascendingOnce(read->numbers);
     return keptAsLast(std::move(read));
+}
+
+std::shared_ptr<const ReadIds> readIds(const QString& ids)
+{
+    auto read = readIdsIfValid(ids);
+    if (!read)
+        throw DatabaseException("Invalid record identifier.");
+    return read;
 }
 
 } // namespace
@@ -430,17 +440,14 @@ void recordIds::keepOnly(const QString& ids)
 
 QByteArray recordIds::listValue(const QString& ids)
 {
-    try {
-        const auto read = readIds(ids);
-        // Ranges and a short list make a short condition, which the statement takes at once: a Select All of a million
-        // had its eight megabytes copied into the value for nothing.
-        if (read->takesRanges && read->listed.size() <= kShortListedText && std::ranges::any_of(read->runs, isRange))
-            return {};
-        std::call_once(read->valueMade, [&] { read->value = sql::idListValue(read->numbers); });
-        return read->value;
-    } catch (const DatabaseException&) {
+    const auto read = readIdsIfValid(ids);
+    // Ranges and a short list make a short condition, which the statement takes at once: a Select All of a million
+    // had its eight megabytes copied into the value for nothing.
+    if (!read ||
+        (read->takesRanges && read->listed.size() <= kShortListedText && std::ranges::any_of(read->runs, isRange)))
         return {};
-    }
+    std::call_once(read->valueMade, [&] { read->value = sql::idListValue(read->numbers); });
+    return read->value;
 }
 
 void recordIds::check(const QString& ids)
@@ -450,10 +457,8 @@ void recordIds::check(const QString& ids)
 
 qsizetype recordIds::distinctCount(const QString& ids)
 {
-    try {
-        const auto read = readIds(ids);
-        return read->numbers.empty() ? read->givenCount : qsizetype(read->numbers.size());
-    } catch (const DatabaseException&) {
+    const auto read = readIdsIfValid(ids);
+    if (!read)
         return 0;
-    }
+    return read->numbers.empty() ? read->givenCount : qsizetype(read->numbers.size());
 }

@@ -29,10 +29,11 @@ QString joined(std::vector<qint64> ids, const PositiveBounds* known = nullptr);
 // The ids as the value of sql::inIdList, ascending and each once; empty for what sqlCondition() refuses, and for a text
 // whose ids the engine would not read as these numbers, and where the condition is ranges and a short list. A statement
 // about a long selection spread over the table that takes them so is short, and is prepared without parsing each id.
+// Throws nothing.
 QByteArray listValue(const QString& ids);
 // Throws the DatabaseException with which sqlCondition() refuses these ids, if it does.
 void check(const QString& ids);
-// How many different records they name; 0 for what sqlCondition() refuses.
+// How many different records they name; 0 for what sqlCondition() refuses, as no ids at all, without throwing.
 qsizetype distinctCount(const QString& ids);
 // The last ids read are kept for the next statement about the same records; this lets them go unless they are `ids`,
 // as once the records that they name are no longer selected.

@@ -4,10 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <random>
+
+#ifdef __has_feature
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define KALVORA_ADDRESS_SANITIZER
+#endif
+#endif
+
+namespace {
+
+std::atomic<int> g_thrown = 0;
+
+} // namespace
+
+// Every exception of this program is counted on its way to the library that throws it: a refusal that is only asked
+// about must not be thrown and caught, since each exception takes a backtrace. The function has the library's name
+// for the linker alone, as each compiler declares that name by itself, with types of its own.
+extern "C" [[noreturn]] void countAndThrow(void* thrown, void* type, void (*destroy)(void*)) __asm__("__cxa_throw");
+extern "C" void countAndThrow(void* thrown, void* type, void (*destroy)(void*))
+{
+    ++g_thrown;
+#ifdef KALVORA_ADDRESS_SANITIZER
+    // What the sanitizer's own stand-in for this function does before it throws.
+    __asan_handle_no_return();
+#endif
+    using Throw = void (*)(void*, void*, void (*)(void*));
+    static const auto throwIt = reinterpret_cast<Throw>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    throwIt(thrown, type, destroy);
+    __builtin_unreachable();
+}
 
 namespace {
 
@@ -95,6 +128,23 @@ TEST(RecordIds, JoinedIdsAreTakenAsTheyWereGivenAndBadIdsAreRefused)
     std::vector<qint64> inValue(ranges.size());
     std::memcpy(inValue.data(), many.constData(), size_t(many.size()));
     EXPECT_EQ(inValue, ranges);
+}
+
+// An emptied selection, as a search that finds nothing leaves, syncs the linked views, which ask how many records it
+// names: none, and nothing is thrown for it. The statements still refuse such ids.
+TEST(RecordIds, AskingAboutIdsThatTheStatementsRefuseThrowsNothing)
+{
+    for (const QString& refused : {QString(), QString(","), QString("1,a"), QString("1;2")}) {
+        SCOPED_TRACE(refused.toStdString());
+        const int thrownBefore = g_thrown;
+        EXPECT_EQ(recordIds::distinctCount(refused), 0);
+        EXPECT_TRUE(recordIds::listValue(refused).isEmpty());
+        EXPECT_EQ(g_thrown, thrownBefore);
+        EXPECT_THROW(recordIds::check(refused), DatabaseException);
+        EXPECT_EQ(g_thrown, thrownBefore + 1);
+    }
+    // Ids that the engine would not read as numbers are counted as they were given.
+    EXPECT_EQ(recordIds::distinctCount("0,00,7"), 3);
 }
 
 // The text of many ids is written in parts: each id once, in order, and its digits whole across the parts and where an
