@@ -1,6 +1,7 @@
 #include "platform/system/host.h"
 
 #include "platform/base/guard.h"
+#include "platform/system/system_log.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
@@ -62,7 +63,9 @@ void lookupIPAddressLater(const QString& hostName, std::function<void(const QStr
 
 void systemLog(int severity, const QString& message)
 {
-    ::syslog(LOG_USER | std::clamp(severity, LOG_CRIT, LOG_DEBUG), "%s", qUtf8Printable(message));
+    // Never destroyed, because destructors of other globals may still log.
+    static SystemLog* const log = new SystemLog("/dev/log");
+    log->write(std::clamp(severity, LOG_CRIT, LOG_DEBUG), message);
 }
 
 } // namespace host
