@@ -278,11 +278,18 @@ QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, 
     // The index orders the column in its own collation: where that is not the one of the order, nothing is walked.
     const QString sameOrder =
         walked->collation.isEmpty() ? QString() : " AND COLLATION(" + column + ") = '" + walked->collation + "'";
+    // The rows that the walk passes. Of the whole table, the index's walk up to its bound. A list's own condition, as
+    // a folder's, let the server take every row that it holds first, look each up and sort them, for a folder of half
+    // the table as long as its whole list: there the ids that the walk passes are read from the index first, each
+    // once, and the condition is asked of them alone. Either way they are the index's first rows.
+    const bool conditioned = from.contains(" WHERE ", Qt::CaseInsensitive);
+    const QString passed = conditioned ? " AND id IN (SELECT id FROM (SELECT id FROM " + table + " ORDER BY " +
+                                             walkOrderOf(column) + QString(" LIMIT %1) AS passed)").arg(kRowsWalked)
+                                       : " AND (" + column + " IS NULL OR " + column + " < (" +
+                                             walkToTheBoundOfEmptyRows(table, order) + "))";
     const QString firstOnes = "SELECT " + (text::same(column, "id") ? QString("id") : "id, " + column) +
                               " FROM (SELECT * " + from.trimmed() + ") AS walked WHERE (" + empty + ")" + sameOrder +
-                              " AND (" + column + " IS NULL OR " + column + " < (" +
-                              walkToTheBoundOfEmptyRows(table, order) + ")) ORDER BY " + walkOrderOf(column) +
-                              QString(" LIMIT %1").arg(kFirstPageRows);
+                              passed + " ORDER BY " + walkOrderOf(column) + QString(" LIMIT %1").arg(kFirstPageRows);
     // The server sorts a text by its letters alone, where the index and every comparison heed accents: the names that
     // differ from the last one walked only in their accents lie beside it in the order, but before or after it in the
     // index, which keeps the names of the same letters together, below that name followed by a tab, the lowest

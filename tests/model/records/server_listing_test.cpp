@@ -127,6 +127,16 @@ protected:
     }
 
     // The ids of the rows that a statement of the list's rows gives, read again with `values`.
+    // Notes the statements of first pages that the connection reads in `pages`, until what it gives goes.
+    static auto notingFirstPages(QStringList& pages)
+    {
+        imDB::connection().BeforeStatement = [&pages](const QString& sql) {
+            if (sql.startsWith("SELECT ") && sql.endsWith(QString(" LIMIT %1").arg(kFirstPageRows)))
+                pages << sql;
+        };
+        return ScopeExit([] { imDB::connection().BeforeStatement = nullptr; });
+    }
+
     static QStringList idsOfRowsOf(const QString& sql, const QVariantList& values = {})
     {
         const int idColumn = int(sql.section(" FROM ", 0, 0).mid(int(qstrlen("SELECT "))).split(u',').indexOf("id"));
@@ -530,11 +540,7 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
             idsOnceFilled();
         }
         QStringList pages;
-        imDB::connection().BeforeStatement = [&](const QString& sql) {
-            if (sql.startsWith("SELECT ") && sql.endsWith(QString(" LIMIT %1").arg(kFirstPageRows)))
-                pages << sql;
-        };
-        const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+        const auto noting = notingFirstPages(pages);
         for (int click = 0; click < (each.descending ? 2 : 1) && !each.refilled; ++click) {
             if (click > 0)
                 idsOnceFilled();
@@ -559,6 +565,42 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
             EXPECT_EQ(read.size() == kFirstPageRows, at + 1 == pages.size()) << each.what;
         }
     }
+}
+
+// A folder's list kept in a rising sort by a date finds its first page among the rows without one along the names'
+// index, as the whole list does, and the server asks the folder only of the rows that the walk passes: it took every
+// row of the folder first, half the table here, looked each up and sorted them, which took as long as its whole list.
+TEST_F(ServerListing, AFolderKeptByADateFindsItsFirstPageWithoutReadingEveryRowOfTheFolder)
+{
+    showBirthdays();
+    execute("INSERT INTO im_addresses (LastName, FirstName, Birthday, Linkbox) SELECT CONCAT('Name', seq * 7 % 997), "
+            "CONCAT('F', seq % 3), IF(seq % 5 = 0, NULL, DATE_ADD('2000-01-01', INTERVAL seq * 13 % 500 DAY)), "
+            "CONCAT('L', seq) FROM seq_1_to_" +
+            QString::number(kLongList));
+    execute("INSERT INTO im_keyword_adr (id, parent_id, keyword) VALUES (50, 0, 'Half')");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, 50 FROM im_addresses WHERE id % 2 = 0");
+    imDB::imDatabase->Commit();
+    listAll();
+    idsOnceFilled();
+    lists::clickHeader(list(), kBirthday);
+    idsOnceFilled();
+    QStringList pages;
+    const auto noting = notingFirstPages(pages);
+    controller().FillListbox("50");
+    const QStringList listed = idsOnceFilled();
+    imDB::connection().BeforeStatement = nullptr;
+    EXPECT_EQ(listed.size(), kLongList / 2);
+    EXPECT_EQ(listed, idsOfItsStatementSortedBy("Birthday", std::less<QString>(), false));
+    ASSERT_EQ(pages.size(), 1) << pages.join("\n").toStdString();
+    EXPECT_THAT(pages[0].toStdString(), testing::HasSubstr(" AS firstOnes"));
+    EXPECT_EQ(idsOfRowsOf(pages[0]), listed.mid(0, kFirstPageRows));
+    // The most rows that the server read of any table in a step of the page's statement.
+    constexpr int kRowsReadColumn = 9;
+    double mostRead = 0;
+    for (const QString& step : rows("ANALYZE " + pages[0]))
+        mostRead = std::max(mostRead, step.section(u'|', kRowsReadColumn, kRowsReadColumn).toDouble());
+    EXPECT_GT(mostRead, 0);
+    EXPECT_LT(mostRead, kLongList / 4);
 }
 
 // A record saved while a long list fills, whose row has not come yet (as a script saves another record than the one
