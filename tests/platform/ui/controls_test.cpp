@@ -1,5 +1,6 @@
 #include "blank_window.h"
 #include "platform/base/guard.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/graphics/system_colors.h"
 
 #include <QApplication>
@@ -214,6 +215,25 @@ TEST_F(Controls, AReadOnlyAreaShowsItsCaretWhileItHasTheKeysAndSelectsByThem)
     press(Qt::Key_Home);
     press(Qt::Key_Tab);
     EXPECT_EQ(screenshot(area), unfocused);
+}
+
+// The style outlines the default button as it outlines the button that has the keys: the keys' button is outlined more
+// widely, so that Tab onto the default button and away from it shows.
+TEST_F(Controls, TheDefaultButtonShowsWhenItHasTheKeys)
+{
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
+    const auto button = window->add<DesktopButton>({"", {0, 30, 100, 22}, Lock::LT, "Close"});
+    button->SetDefault(true);
+    field->SetFocus();
+    settle();
+    const QImage unfocused = screenshot(button);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window->Focus().get(), button.get());
+    const QImage focused = screenshot(button);
+    const QPoint inside(focused.width() / 2, 1 * int(focused.devicePixelRatio()));
+    EXPECT_NE(focused.pixelColor(inside), unfocused.pixelColor(inside));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(screenshot(button), unfocused);
 }
 
 TEST_F(Controls, ArrowsReachedByTabStepWithUpAndDownAndFrameTheirFocus)

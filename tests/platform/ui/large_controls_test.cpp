@@ -7,6 +7,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/printer_setup.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/viewers/file_preview.h"
 #include "platform/ui/viewers/html_viewer.h"
@@ -198,6 +199,24 @@ TEST_F(OnAWindow, TheHtmlViewerFollowsLocalLinksAndHandsOnWebLinks)
     viewer->GoBack();
     EXPECT_EQ(viewer->Text(), "Onwards");
     EXPECT_THROW(viewer->LoadPage(FolderItem(folder.filePath("missing.htm"))), IOException);
+}
+
+// A page shows where the keys are by a frame, also one without a link to select, and the frame goes with the keys.
+TEST_F(OnAWindow, TheHtmlViewerIsFramedWhileItHasTheKeys)
+{
+    const auto viewer = window->add<DesktopHTMLViewer>({"help", {0, 0, 400, 200}});
+    const auto other = window->add<DesktopButton>({.bounds = {0, 210, 80, 22}, .text = "Close"});
+    viewer->LoadPage(write("index.htm", "<p>Kalvora Pro 1.0</p>"));
+    other->SetFocus();
+    settle();
+    const QImage unfocused = screenshot(viewer);
+    press(Qt::Key_Backtab);
+    ASSERT_TRUE(viewer->HasFocus());
+    const QColor highlight = SystemColors::HighlightColor();
+    EXPECT_THAT(colorsAt(viewer, {{viewer->Width() / 2, viewer->Height() - 3}, {2, viewer->Height() / 2}}),
+                ElementsAre(highlight, highlight));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(screenshot(viewer), unfocused);
 }
 
 // A screen reader reads the page through as a text, tells which page it is by its title, and hears it when a link

@@ -201,6 +201,24 @@ public:
             painter->fillRect(item->rect, pale);
         }
         QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_PushButton && (option->state & State_HasFocus) && !hidesFocusRing(widget))
+            drawButtonFocus(*option, *painter);
+    }
+
+    // Fusion outlines a button that has the keys as it outlines the default button, so that Tab onto the default
+    // button, or from it to the window's next control, changed nothing: the keys' button takes an outline twice as
+    // wide.
+    static void drawButtonFocus(const QStyleOption& option, QPainter& painter)
+    {
+        constexpr double kWidth = 2;
+        constexpr double kRadius = 2;
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), kWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(option.rect).adjusted(kWidth / 2, kWidth / 2, -kWidth / 2, -kWidth / 2), kRadius,
+                                kRadius);
+        painter.restore();
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

@@ -3,8 +3,10 @@
 #include "platform/base/files/folder_item.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/accessibility/page_accessible.h"
+#include "platform/ui/graphics/shapes.h"
 #include "platform/ui/window/window.h"
 
+#include <QPainter>
 #include <QTextBrowser>
 
 namespace {
@@ -21,6 +23,34 @@ protected:
         if (linkReached)
             linkReached();
         return moved;
+    }
+
+    // A page shows no caret, and one without links nothing at all where the keys are: with them it is framed, as a
+    // list with a focus ring is, the frame painted again wherever the page scrolls under it.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTextBrowser::paintEvent(event);
+        const DesktopControl* control = DesktopControl::fromWidget(this);
+        if (hasFocus() && control && control->AllowFocusRing()) {
+            QPainter painter(viewport());
+            shapes::drawFocusFrame(painter, viewport()->rect());
+        }
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTextBrowser::scrollContentsBy(dx, dy);
+        if (hasFocus())
+            viewport()->update();
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QTextBrowser::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QTextBrowser::focusOutEvent(event);
+        viewport()->update();
     }
 };
 
