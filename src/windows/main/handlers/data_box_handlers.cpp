@@ -89,6 +89,7 @@ void openSelectedRecord(WindowMainClass& window)
         imDB::folderViews[module]->Load_Tree_for_ID(id);
     box.updateRecordBrowser();
     window.cvCatchKey->SetFocus();
+    box.announceRecordShown();
 }
 
 void connectDataBox(WindowMainClass& window)

@@ -237,6 +237,22 @@ TEST_F(KeyboardAlone, ASwitchThatLeavesTheFocusInPlaceTellsThePageItComesTo)
     EXPECT_THAT(told(), ElementsAre("ADDRESSES page"));
 }
 
+// A record opened from the list by Return, and each that the arrows step to, is told by its name, as the link lists
+// name it: what has the keys then reads as the module shown, and the record's fields only as Tab comes to them.
+TEST_F(KeyboardAlone, ARecordOpenedOrSteppedToIsToldByItsName)
+{
+    select("Meier");
+    ASSERT_EQ(lists::rowWith(list(), "zeller"), list()->SelectedRowIndex() + 1);
+    HeardEvents events;
+    press(Qt::Key_Return);
+    ASSERT_FALSE(dataBox().imIsListView());
+    EXPECT_THAT(events.told(), ElementsAre("Anna Meier"));
+    press(Qt::Key_Down);
+    EXPECT_THAT(events.told(), ElementsAre("Cleo Zeller"));
+    press(Qt::Key_Up);
+    EXPECT_THAT(events.told(), ElementsAre("Anna Meier"));
+}
+
 // In the detail view the record that a switch of modules brings up takes the keys from wherever they were: a field of
 // the screen that goes, the tool bar, the record before. What takes them lies over the area that shows the record,
 // where a magnifier that follows the focus then looks, reads to the assistive tools as the module shown, and lets the

@@ -72,6 +72,9 @@ public:
     qint64 imGetCurrentID() const { return currentIds[imGetActiveModul()]; }
     // Of the detail screen's Linkbox field; empty if it has none.
     QString imGetCurrentLinkText() const;
+    // Tells the assistive tools which record the detail screen now shows, by its name in link lists, as a record is
+    // opened or stepped to: what has the keys then reads as the module shown, and the fields only as Tab comes to them.
+    void announceRecordShown() const;
 
     // Only says which view is shown; the page is chosen by imUI::imSetDataBoxView and the controllers.
     bool imIsListView() const { return m_isListView; }

@@ -63,6 +63,16 @@ QString imDataBox::imGetCurrentLinkText() const
     return field ? field->Text() : QString();
 }
 
+void imDataBox::announceRecordShown() const
+{
+    QString name = imGetCurrentLinkText().trimmed();
+    // A screen designed without the field still names its record in the list.
+    if (const auto record = name.isEmpty() ? firstSelectedRecord(*imGetActiveListbox()) : nullptr)
+        name = record->LinkText.trimmed();
+    if (!name.isEmpty())
+        Main::face()->Announce(name);
+}
+
 bool imDataBox::rememberSelectedRecord(imModul module)
 {
     const auto record = firstSelectedRecord(*lists[module]);
@@ -109,6 +119,7 @@ void imDataBox::imRecordScrollerClicked(Step step)
         if (const auto record = firstSelectedRecord(*lists[module]); record && !record->ID.isEmpty()) {
             currentIds[module] = number::toInteger(record->ID);
             hooks().fillDetail(module, record->ID);
+            announceRecordShown();
         }
         updateRecordBrowser();
         Main::face()->focusKeyCatcher();
@@ -128,6 +139,7 @@ void imDataBox::imRecordScrollerClicked(Step step)
     if (const bool isRelative = step == Step::previous || step == Step::next;
         isRelative && canStep() && !list->hasSelection() && rowShownAhead()) {
         hooks().stepFromRowShownAhead(module, step == Step::next ? 1 : -1);
+        announceRecordShown();
         Main::face()->focusKeyCatcher();
         return;
     }
