@@ -37,5 +37,7 @@ void translatePlatformWords()
 {
     accessibility::texts() = {.level = imStrings::imAccessibleLevel(),
                               .emptyRow = imStrings::imAccessibleBlank(),
-                              .emptyCell = imStrings::imAccessibleBlank()};
+                              .emptyCell = imStrings::imAccessibleBlank(),
+                              .pressed = imStrings::imAccessiblePressed(),
+                              .notPressed = imStrings::imAccessibleNotPressed()};
 }

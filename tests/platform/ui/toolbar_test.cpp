@@ -523,3 +523,37 @@ TEST_F(MainToolbar, TheToolsReadAToolBarOfNamedButtons)
     EXPECT_TRUE(group->child(1)->state().focused);
     EXPECT_EQ(group->focusChild(), group->child(1));
 }
+
+// A segment that stays pressed in tells whether it is in, in its description, which a screen reader speaks after its
+// name, where the bridge reads it as a plain button, whose state no reader speaks; and as Space sets or clears it, by
+// a notification, where a reader says nothing of a button's state as it changes. A button that springs back has no
+// such state.
+TEST_F(MainToolbar, ASegmentThatStaysInTellsWhetherItIsOnItsFocusAndAsSpaceChangesIt)
+{
+    QAccessibleInterface* group = readerOf(*panes);
+    panes->setSelectedForSegment(1, true);
+    std::vector<std::string> described;
+    for (int index = 0; index < 3; ++index)
+        described.push_back(group->child(index)->text(QAccessible::Description).toStdString());
+    EXPECT_THAT(described, ElementsAre("not pressed", "pressed", "not pressed"));
+    EXPECT_EQ(readerOf(*options)->text(QAccessible::Description).toStdString(), "") << "a button that springs back";
+
+    const auto field = window->add<DesktopTextField>({"field", {10, 10, 100, 22}});
+    field->SetFocus();
+    press(Qt::Key_Tab);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    ASSERT_TRUE(panes->HasFocus());
+    ASSERT_EQ(panes->focusedSegment(), 1);
+    HeardEvents events;
+    for (const char* now : {"not pressed", "pressed"}) {
+        press(Qt::Key_Space);
+        EXPECT_THAT(events.told(), ElementsAre(now));
+        EXPECT_EQ(group->child(1)->text(QAccessible::Description).toStdString(), now);
+    }
+    panes->setSelectedForSegment(1, false);
+    field->SetFocus();
+    settle();
+    panes->setSelectedForSegment(1, true);
+    EXPECT_THAT(events.told(), testing::IsEmpty()) << "a segment that has not the keys changed unheard";
+}

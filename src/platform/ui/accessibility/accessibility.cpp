@@ -208,6 +208,15 @@ QString describedWithLevel(const QString& description, int level)
     return description.isEmpty() ? told : description + ", " + told;
 }
 
+QString describedPart(const AccessiblePart& part)
+{
+    QString description = describedWithLevel(part.description, part.level);
+    if (part.role != AccessibleRole::ToggleButton || !part.checked)
+        return description;
+    const QString& state = *part.checked ? texts().pressed : texts().notPressed;
+    return description.isEmpty() ? state : state + ", " + description;
+}
+
 void install()
 {
     static const bool installed = [] {
@@ -305,13 +314,32 @@ void raise(QWidget* widget, int part, Arguments... arguments)
     QAccessible::updateAccessibility(&event);
 }
 
-// The states of the control, or of its part.
-QAccessible::State stateOf(QWidget* widget, int part)
+// The interface of the control, or of its part.
+QAccessibleInterface* readerOf(QWidget* widget, int part)
 {
     QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
     auto* reader = dynamic_cast<ControlAccessible*>(control);
-    QAccessibleInterface* shown = part < 0 ? control : reader ? reader->part(part) : nullptr;
-    return shown ? shown->state() : QAccessible::State();
+    return part < 0 ? control : reader ? reader->part(part) : nullptr;
+}
+
+// A button that stays pressed in, which has the keys, tells whether it is in once it has changed. A screen reader
+// speaks the state of a button of no other kind, neither as it changes nor as a new description: the bridge to the
+// tools hands over the button where the description should be. Nothing where the press took the keys elsewhere, as
+// the list view that a button turns to does.
+void tellPressedLater(const DesktopControl& control, int part)
+{
+    QMetaObject::invokeMethod(
+        control.widget(),
+        [widget = control.widget(), part] {
+            const DesktopControl* pressed = DesktopControl::fromWidget(widget);
+            QAccessibleInterface* shown =
+                pressed && pressed->widget() == widget && !pressed->isClosed() ? readerOf(widget, part) : nullptr;
+            if (!shown || !shown->state().focused || !shown->state().checkable)
+                return;
+            const auto& texts = accessibility::texts();
+            accessibility::announce(widget->window(), shown->state().checked ? texts.pressed : texts.notPressed);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -337,7 +365,8 @@ void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
     case AccessibleChange::State: {
         // The bridge to the tools tells only the first state that an event names, so each goes in an event of its
         // own, and only those that the control or part has: a folder's open and closed is not told as unchecked.
-        const QAccessible::State has = stateOf(m_widget, part);
+        QAccessibleInterface* shown = readerOf(m_widget, part);
+        const QAccessible::State has = shown ? shown->state() : QAccessible::State();
         QAccessible::State checked, selected, expanded, enabled;
         checked.checked = selected.selected = expanded.expanded = expanded.collapsed = enabled.disabled = true;
         for (const auto& [changed, told] : {std::pair{checked, bool(has.checkable)},
@@ -346,6 +375,8 @@ void DesktopControl::announceAccessibly(AccessibleChange change, int part) const
                                             {enabled, true}})
             if (told)
                 raise<QAccessibleStateChangeEvent>(m_widget, part, changed);
+        if (has.checkable && has.focused && shown->role() == QAccessible::Button)
+            tellPressedLater(*this, part);
         break;
     }
     }

@@ -15,17 +15,23 @@ class QWidget;
 
 namespace accessibility {
 
-// For translating: how the tools are told an item's level in a tree, "{level}" its level from 1; and the names of an
-// empty row of a pop-up menu's list and of an empty cell of a list, which would be read as nothing.
+// For translating: how the tools are told an item's level in a tree, "{level}" its level from 1; the names of an
+// empty row of a pop-up menu's list and of an empty cell of a list, which would be read as nothing; and whether a
+// button that stays pressed in is in or out.
 struct Texts {
     QString level = "level {level}";
     QString emptyRow = "blank";
     QString emptyCell = "blank";
+    QString pressed = "pressed";
+    QString notPressed = "not pressed";
 };
 Texts& texts();
 
 // The description of a part, with its level where it stands in a tree.
 QString describedWithLevel(const QString& description, int level);
+// The description of a part as the tools read it: a button that stays pressed in tells first whether it is, since the
+// desktop's bridge reads it as a plain button, of which a screen reader speaks no state; then its level in a tree.
+QString describedPart(const AccessiblePart& part);
 
 // Installs the factory; once is enough, and more does nothing.
 void install();

@@ -48,7 +48,7 @@ public:
             return {};
         switch (t) {
         case QAccessible::Name: return shown->name;
-        case QAccessible::Description: return accessibility::describedWithLevel(shown->description, shown->level);
+        case QAccessible::Description: return accessibility::describedPart(*shown);
         default: return {};
         }
     }
@@ -145,6 +145,19 @@ QAccessible::Role DrawnAccessible::role() const
 {
     const DesktopControl* owner = control();
     return owner ? QAccessible::Role(accessibility::qtRole(owner->accessibleRole())) : QAccessibleWidget::role();
+}
+
+QString DrawnAccessible::text(QAccessible::Text t) const
+{
+    const QString told = ControlAccessible::text(t);
+    const DesktopControl* owner = control();
+    if (t != QAccessible::Description || !owner)
+        return told;
+    auto shown = owner->accessibleParts();
+    if (shown.size() != 1 || shown.front().role != owner->accessibleRole())
+        return told;
+    shown.front().description = told;
+    return accessibility::describedPart(shown.front());
 }
 
 QAccessible::State DrawnAccessible::state() const

@@ -15,6 +15,8 @@ public:
     int partCount() const override { return int(parts().size()); }
 
     QAccessible::Role role() const override;
+    // A control that is its one part, as a button that stays pressed in, is described as that part.
+    QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
