@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <iostream>
 
+using testing::ElementsAre;
+
 namespace {
 
 std::vector<QObject*> related(const DesktopControl& control, QAccessible::Relation relation)
@@ -374,6 +376,62 @@ TEST_F(Accessibility, AnItemWithATickReadsAsACheckBoxThatTellsItsTickBothWays)
     }
     list->SetCellTypeAt(1, 0, ListCellType::Normal);
     EXPECT_EQ(items->child(1)->role(), QAccessible::ListItem) << "an item without a check box reads as an item";
+}
+
+// A tick in a table, as a list's column of check boxes beside the names, is read with the row only where it can be
+// toggled, which the tools do as a click on it does, the list's owner first: the desktop's readers tell a cell's tick
+// only then. The cell ticked takes the tools' focus, as a reader tells only the tick of the cell that it is on.
+TEST_F(Accessibility, ATickInATableIsToggledByTheToolsAsAClickAndTakesTheirFocus)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 200}});
+    list->SetColumnCount(3);
+    list->SetColumnWidths("20,150,20");
+    list->SetColumnTypeAt(2, ListCellType::CheckBox);
+    list->AddRow({"", "Zett, Anna", ""});
+    list->AddRow({"", "Huber, Ben", ""});
+    list->SetSelectedRowIndex(0);
+    bool takesThePress = false;
+    std::vector<std::pair<int, int>> pressed, acted;
+    list->CellPressed.connect([&](int row, int column, int, int) {
+        pressed.emplace_back(row, column);
+        return takesThePress;
+    });
+    list->CellAction.connect([&](int row, int column) { acted.emplace_back(row, column); });
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *list));
+    QAccessibleInterface* table = readerOf(*list);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_TRUE(cells);
+    QAccessibleInterface* tick = cells->cellAt(0, 2);
+    ASSERT_TRUE(tick && tick->actionInterface());
+    EXPECT_THAT(tick->actionInterface()->actionNames(), ElementsAre("toggle"));
+    EXPECT_FALSE(cells->cellAt(0, 1)->actionInterface()) << "a cell without a check box toggles nothing";
+    EXPECT_EQ(table->focusChild(), cells->cellAt(0, 1));
+
+    HeardEvents events;
+    const HeardEvents::Heard told{list->widget(), QAccessible::StateChanged, table->indexOfChild(tick)};
+    const HeardEvents::Heard focus{list->widget(), QAccessible::Focus, table->indexOfChild(tick)};
+    tick->actionInterface()->doAction("toggle");
+    EXPECT_FALSE(list->CellCheckBoxValueAt(0, 2)) << "what the tick does could open a window that holds the tools";
+    settle();
+    EXPECT_TRUE(list->CellCheckBoxValueAt(0, 2));
+    EXPECT_TRUE(tick->state().checked);
+    EXPECT_TRUE(heardInOrder(events.take(), {told, focus}));
+    EXPECT_EQ(table->focusChild(), tick);
+    tick->actionInterface()->doAction("toggle");
+    settle();
+    EXPECT_FALSE(tick->state().checked);
+    EXPECT_TRUE(heardInOrder(events.take(), {told}));
+    const std::vector<std::pair<int, int>> twice{{0, 2}, {0, 2}};
+    EXPECT_EQ(pressed, twice);
+    EXPECT_EQ(acted, twice);
+
+    takesThePress = true;
+    tick->actionInterface()->doAction("toggle");
+    settle();
+    EXPECT_FALSE(tick->state().checked) << "an owner that takes the press keeps the tick as it is";
+    EXPECT_EQ(acted, twice);
+    list->SetEnabled(false);
+    EXPECT_THAT(tick->actionInterface()->actionNames(), testing::IsEmpty());
 }
 
 // A folder reads its own name, whether it is open and its level, and Down reads the next one. The folders stand side

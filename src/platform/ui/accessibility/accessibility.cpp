@@ -285,6 +285,20 @@ void moveListFocusCell(const DesktopListBox& box, int step)
         box.announceAccessibly(AccessibleChange::Focus, list->childIndex(row, list->focusedColumn(row)));
 }
 
+void moveListFocusCellTo(const DesktopListBox& box, int row, int column)
+{
+    if (!QAccessible::isActive() || !box.HasFocus() || row != listFocusRow(box))
+        return;
+    auto* list = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(box.widget()));
+    const auto columns = list ? list->shownColumns() : std::vector<int>{};
+    const auto shown = std::find(columns.begin(), columns.end(), column);
+    if (shown == columns.end())
+        return;
+    const int step = int(shown - columns.begin()) - list->focusedColumn(row);
+    if (step != 0 && list->moveFocusedColumn(row, step))
+        box.announceAccessibly(AccessibleChange::Focus, list->childIndex(row, list->focusedColumn(row)));
+}
+
 void announceFocusLater(const DesktopControl& control, std::function<int(const DesktopControl&)> part)
 {
     if (!QAccessible::isActive())

@@ -50,6 +50,8 @@ int listCellChild(const DesktopListBox& box, int row, int column = -1);
 // has the focus moves along the row, so that a screen reader tells it with its column's heading, which it leaves out
 // where it reads the row whole, as when the row changes.
 void moveListFocusCell(const DesktopListBox& box, int step);
+// The same to the cell at that row and column of the list, where the row has the focus.
+void moveListFocusCellTo(const DesktopListBox& box, int row, int column);
 // The focus that a control's parts take when the control gets it: after the toolkit's own word that the control has
 // the focus, which would otherwise be the last that the tools hear.
 void announceFocusLater(const DesktopControl& control, std::function<int(const DesktopControl&)> part);

@@ -10,7 +10,30 @@ namespace {
 // What a table hands over as selected at most.
 constexpr int kMostSelectedCells = 1000;
 
-class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+// The action of a cell with a check box, by the word that the desktop's screen readers look for before they tell a
+// cell's tick at all; the toolkit's own word for it is capitalised, and they do not find it.
+const QString& tickAction()
+{
+    static const QString name = QStringLiteral("toggle");
+    return name;
+}
+
+// As a click, once the tools have their answer: what the tick does may open a window that holds the input.
+void pressCheckBoxLater(DesktopListBox& box, int row, int column)
+{
+    QMetaObject::invokeMethod(
+        box.widget(),
+        [widget = box.widget(), row, column] {
+            auto* list = dynamic_cast<DesktopListBox*>(DesktopControl::fromWidget(widget));
+            if (list && list->widget() == widget && !list->isClosed())
+                list->deliver([&] { list->pressCheckBoxAt(row, column); });
+        },
+        Qt::QueuedConnection);
+}
+
+class CellAccessible : public QAccessibleInterface,
+                       public QAccessibleTableCellInterface,
+                       public QAccessibleActionInterface {
 public:
     CellAccessible(const ListAccessible& list, int row, int shownColumn)
         : m_list(list), m_row(row), m_shown(shownColumn)
@@ -103,8 +126,23 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        return type == QAccessible::ActionInterface && hasCheckBox() ? static_cast<QAccessibleActionInterface*>(this)
+                                                                     : nullptr;
     }
+
+    QStringList actionNames() const override
+    {
+        const DesktopListBox* box = m_list.box();
+        return box && box->isUsable() && hasCheckBox() ? QStringList{tickAction()} : QStringList{};
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (DesktopListBox* box = m_list.box(); box && actionName == tickAction() && !actionNames().isEmpty())
+            pressCheckBoxLater(*box, m_row, listColumn());
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     bool isSelected() const override { return state().selected; }
     QList<QAccessibleInterface*> columnHeaderCells() const override
@@ -122,6 +160,12 @@ public:
 
 private:
     int listColumn() const { return m_list.shownColumns().at(size_t(m_shown)); }
+
+    bool hasCheckBox() const
+    {
+        const DesktopListBox* box = m_list.box();
+        return m_row >= 0 && box && isValid() && box->effectiveCellType(m_row, listColumn()) == ListCellType::CheckBox;
+    }
 
     // An empty cell under a heading reads as blank: a reader that reads a row leaves out the cells without a name, and
     // the user could no longer tell which column a value stands in, a fee due from an amount paid. A column without a

@@ -219,6 +219,10 @@ public:
     void SetCellCheckBoxValueAt(int row, int column, bool checked);
     CheckStates CellCheckBoxStateAt(int row, int column) const;
     void SetCellCheckBoxStateAt(int row, int column, CheckStates state);
+    // Ticks or clears the cell's check box as a click on it does, for the keys and the assistive tools: CellPressed
+    // first, which may take the press, and CellAction after the tick. The cell becomes the one that the tools are on,
+    // so that a screen reader, which tells only the tick of the cell it is on, tells it. False where nothing changed.
+    bool pressCheckBoxAt(int row, int column);
     QString CellTooltipAt(int row, int column) const;
     void SetCellTooltipAt(int row, int column, const QString& text);
     // The colour of the cell's grid lines.

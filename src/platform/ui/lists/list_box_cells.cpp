@@ -174,6 +174,20 @@ void DesktopListBox::SetCellCheckBoxValueAt(int row, int column, bool checked)
     SetCellCheckBoxStateAt(row, column, checked ? CheckStates::Checked : CheckStates::Unchecked);
 }
 
+bool DesktopListBox::pressCheckBoxAt(int row, int column)
+{
+    if (!isUsable() || row < 0 || row >= arrivedRowCount() || column < 0 || column >= ColumnCount() ||
+        effectiveCellType(row, column) != ListCellType::CheckBox)
+        return false;
+    const QPoint onTheBox = view().partsOf(row, column, view().cellRect(row, column).width()).checkBox.center();
+    if (onCellPressed(row, column, onTheBox.x(), onTheBox.y()) || isClosed())
+        return false;
+    SetCellCheckBoxValueAt(row, column, !CellCheckBoxValueAt(row, column));
+    accessibility::moveListFocusCellTo(*this, row, column);
+    onCellAction(row, column);
+    return true;
+}
+
 void DesktopListBox::RefreshCell(int row, int column)
 {
     if (row == AllRows || column == AllColumns)

@@ -93,6 +93,10 @@ void connectLinkBox(WindowMainClass& window)
             keepOrForget(list, row);
     });
     list.DoublePressed.connect([&window] { openSelectedItem(window); });
+    // Space ticks the row's keep box, as a click on it does, for the keys alone.
+    list.KeyDown.connect([&list](const QString& key) {
+        return key == " " && !Keyboard::AltKey() && list.pressCheckBoxAt(list.currentRow(), imLinkBox::kKeepColumn);
+    });
     list.KeyUp.connect([&window](const QString& key) {
         if (Keys::isReturnOrEnter(key))
             openSelectedItem(window);

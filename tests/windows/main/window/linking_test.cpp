@@ -174,6 +174,26 @@ TEST_F(Linking, KeepsOnlyTickedRowsAndAContextualClickChangesNoTick)
     EXPECT_THAT(collected(), IsEmpty());
 }
 
+// Space ticks and clears the keep box of the row that has the keys, as a click on the box does.
+TEST_F(Linking, SpaceKeepsTheRowThatHasTheKeysAsAClickOnItsBoxDoes)
+{
+    collect("Meier");
+    collect("zeller");
+    lists::clickCell(linkBox(), 1, imLinkBox::kTextColumn);
+    ASSERT_TRUE(linkBox()->HasFocus());
+    press(Qt::Key_Space);
+    EXPECT_TRUE(linkBox()->CellCheckBoxValueAt(1, imLinkBox::kKeepColumn));
+    EXPECT_FALSE(linkBox()->CellCheckBoxValueAt(0, imLinkBox::kKeepColumn));
+    restart();
+    EXPECT_THAT(collected(), ElementsAre("Cleo Zeller"));
+
+    lists::clickCell(linkBox(), 0, imLinkBox::kTextColumn);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(linkBox()->CellCheckBoxValueAt(0, imLinkBox::kKeepColumn));
+    restart();
+    EXPECT_THAT(collected(), IsEmpty());
+}
+
 TEST_F(Linking, TheLinkBoxMenuFollowsItsRowsAndClearingForgetsTheKeptOnes)
 {
     const auto menuOf = [this](const Spot& spot) {
