@@ -137,7 +137,39 @@ protected:
             runs);
     }
 
-    // From the command until all rows are in the list and painted.
+    // Lets the events run as they do for a user until a turn of them has nothing more to paint or lay out: each turn
+    // delivers what was posted before it began, so a turn without a request to paint, a layout or a queued call (as
+    // the list's own layout, which may ask for a paint) leaves nothing that waits to be painted.
+    static void untilNothingWaitsToBePainted()
+    {
+        class Watch : public QObject {
+        public:
+            Watch() { QCoreApplication::instance()->installEventFilter(this); }
+            int seen = 0;
+
+        protected:
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                switch (event->type()) {
+                case QEvent::UpdateRequest:
+                case QEvent::UpdateLater:
+                case QEvent::LayoutRequest:
+                case QEvent::MetaCall:
+                case QEvent::Paint: ++seen; break;
+                default: break;
+                }
+                return false;
+            }
+        } watch;
+        constexpr int kMostTurns = 100;
+        for (int turn = 0, before = -1; turn < kMostTurns && watch.seen != before; ++turn) {
+            before = watch.seen;
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // From the command until all rows are in the list and painted, as the events paint them for a user: a paint
+    // forced at once painted again what the events had painted or were to paint, the scroll bar at least.
     template <class Command>
     auto untilPainted(Command command)
     {
@@ -145,7 +177,7 @@ protected:
             command();
             while (list()->isFilling())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            list()->Refresh(true);
+            untilNothingWaitsToBePainted();
             settle();
         };
     }
