@@ -784,8 +784,8 @@ TEST_F(ListBox, DrawsGridLinesAlongTheBottomAndRightEdgeOfEveryCell)
 
 // Every kind of cell that a list paints: each alignment, a text cut short, texts of other scripts, check boxes with and
 // without a text, a row's picture, a parent row and its child, cells that the paint handlers colour and give a face of
-// their own (bold, italic, underlined, spaced, larger), dotted grid lines of the list's colour and of a cell's own,
-// rows of an odd height, selected rows.
+// their own (bold, italic, underlined, spaced, larger, and one so large that its letters reach beyond its row and are
+// cut at its edges), dotted grid lines of the list's colour and of a cell's own, rows of an odd height, selected rows.
 class PaintedCells : public WindowTest {
 protected:
     PaintedCells()
@@ -841,7 +841,7 @@ protected:
             g.SetItalic(kind == 2);
             g.SetUnderline(kind == 3);
             g.SetCharacterSpacing(kind == 4 ? 20 : 0);
-            g.SetFontSize(kind == 5 ? 17 : 0);
+            g.SetFontSize(kind == 5 ? 17 : row == 9 && column == 0 ? 36 : 0);
             if (kind == 6)
                 g.SetDrawingColor(Qt::darkMagenta);
             return false;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -62,6 +63,8 @@ public:
         int draws = 0;
         bool drawnAsGlyphs = false;
         QList<QGlyphRun> glyphs;
+        // Where the glyphs' ink lies from the start of the base line.
+        QRectF ink;
     };
 
     // The reference holds until the next call.
@@ -118,6 +121,20 @@ std::optional<QList<QGlyphRun>> glyphsOf(const QString& line, const QFont& font,
         run.setPositions(positions);
     }
     return runs;
+}
+
+// The glyph runs' own rectangles are those of the line that they were laid out in, not of their ink.
+QRectF inkOf(const QList<QGlyphRun>& runs)
+{
+    QRectF ink;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype glyph = 0; glyph < glyphs.size() && glyph < positions.size(); ++glyph)
+            ink |= font.boundingRect(glyphs[glyph]).translated(positions[glyph]);
+    }
+    return ink;
 }
 
 QPainterPath roundRectangle(const QRectF& rectangle, double arcWidth, double arcHeight)
@@ -459,9 +476,49 @@ QString Graphics::cutShort(const QString& paragraph, double width) const
     return cuts.emplace_back(width, kind.metrics.elidedText(paragraph, Qt::ElideRight, width)).second;
 }
 
+bool Graphics::drawnWithoutClip(const QString& line, double x, double y)
+{
+    if (!m_painter || !m_state.clips.empty() || !m_state.transform.isIdentity())
+        return false;
+    QPainter& painter = *m_painter;
+    if (painter.paintEngine()->type() != QPaintEngine::Raster || painter.deviceTransform().type() > QTransform::TxScale)
+        return false;
+    const Face& kind = face();
+    const std::pair resolution(painter.device()->logicalDpiY(), painter.device()->devicePixelRatio());
+    auto& kept = keptLines.of(kind.serial, line, kind.metrics);
+    if (kept.resolution != resolution || !kept.drawnAsGlyphs || kept.draws < 2)
+        return false;
+    // The glyphs are smoothed into the pixels around their ink, which stay inside the area by this margin too.
+    constexpr double kSmoothing = 2;
+    const QPointF start(std::trunc(x * 64) / 64, y);
+    if (!QRectF(QPointF(), m_area.size())
+             .adjusted(kSmoothing, kSmoothing, -kSmoothing, -kSmoothing)
+             .contains(kept.ink.translated(start)))
+        return false;
+    ++kept.draws;
+    const QPen pen = painter.pen();
+    const double opacity = painter.opacity();
+    constexpr QPainter::RenderHints kSmoothed = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
+    const QPainter::RenderHints hints = painter.renderHints() & kSmoothed;
+    painter.setOpacity(1 - std::clamp(m_state.transparency, 0.0, 100.0) / 100);
+    painter.setRenderHints(kSmoothed, m_state.antiAliased);
+    painter.setPen(QPen(m_state.color, m_state.penSize, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    for (const QGlyphRun& run : kept.glyphs)
+        painter.drawGlyphRun(start + m_area.topLeft(), run);
+    painter.setPen(pen);
+    painter.setRenderHints(kSmoothed, false);
+    painter.setRenderHints(hints);
+    painter.setOpacity(opacity);
+    return true;
+}
+
 void Graphics::DrawText(const QString& text, double x, double y, double wrapWidth, bool condense)
 {
     const auto lines = layOut(text, wrapWidth, condense);
+    // A line whose glyphs lie well inside the area, as most texts of a list's cells, needs no clip, whose setting and
+    // undoing for each cell cost as much as drawing the glyphs of a short text.
+    if (lines.size() == 1 && drawnWithoutClip(lines.front(), x, y))
+        return;
     const double lineHeight = TextHeight();
     withPainter([&](QPainter& painter) {
         // Kept glyphs are placed as the painter places those of a text on a raster device, from the same start in
@@ -479,6 +536,7 @@ void Graphics::DrawText(const QString& text, double x, double y, double wrapWidt
                     auto glyphs = glyphsOf(line, kind.font, painter.device());
                     kept.drawnAsGlyphs = glyphs.has_value();
                     kept.glyphs = glyphs.value_or(QList<QGlyphRun>());
+                    kept.ink = inkOf(kept.glyphs);
                 }
                 if (kept.drawnAsGlyphs) {
                     for (const QGlyphRun& run : kept.glyphs)

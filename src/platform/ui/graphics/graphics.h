@@ -141,6 +141,8 @@ private:
     QStringList layOut(const QString& text, double wrapWidth, bool condense) const;
     QString cutShort(const QString& paragraph, double width) const;
     void prepare(QPainter& painter) const;
+    // Draws a line of kept glyphs straight through the painter, where its ink lies inside the area: whether it did.
+    bool drawnWithoutClip(const QString& line, double x, double y);
     QRectF insidePen(double x, double y, double width, double height) const;
 
     QPainter* m_painter = nullptr;

@@ -9,11 +9,13 @@
 #include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/list_view.h"
 
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 #include <numeric>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -24,7 +26,11 @@ constexpr int kSortMarkWidth = 14;
 QString firstCharacters(const QString& text)
 {
     constexpr int kMostCharacters = 500;
-    return text::replaceLineEndings(text.left(kMostCharacters), " ");
+    QString first = text.left(kMostCharacters);
+    // Most cells hold one line, which is shown as it stands.
+    if (std::ranges::none_of(first, [](QChar c) { return c == u'\n' || c == u'\r'; }))
+        return first;
+    return text::replaceLineEndings(first, " ");
 }
 
 int baseLine(const Graphics& g)
@@ -71,10 +77,21 @@ void ListPainter::paint(const QRect& dirty)
         device.m11() == std::floor(device.m11()) && device.dx() == std::floor(device.dx()) &&
         device.dy() == std::floor(device.dy()))
         m_wholeScale = int(device.m11());
+    // The cells' places as the view gives them, worked out from one reading of its layout and scroll position rather
+    // than asked of it for each cell: a handler that changes the columns or scrolls the list has it painted again.
+    const std::vector<int> columnEdges = edges;
+    const int left = m_view.horizontalScrollBar()->value();
+    const int top = m_box.HeaderHeight() - firstRow * m_box.RowHeight();
+    const int rowHeight = m_box.RowHeight();
     for (int row = firstRow; row <= lastRow; ++row)
-        for (int column = 0; column < m_box.ColumnCount() && !m_box.isClosed(); ++column)
-            if (const QRect cell = m_view.cellRect(row, column); cell.width() > 0 && cell.intersects(dirty))
+        for (int column = 0; column < m_box.ColumnCount() && !m_box.isClosed(); ++column) {
+            if (column + 1 >= std::ssize(columnEdges))
+                break;
+            const QRect cell(columnEdges[column] - left, top + row * rowHeight,
+                             columnEdges[column + 1] - columnEdges[column], rowHeight);
+            if (cell.width() > 0 && cell.intersects(dirty))
                 paintCell(row, column, cell);
+        }
     paintDots();
     if (m_box.HasHeader())
         paintHeader();
@@ -198,7 +215,8 @@ void ListPainter::paintGridLines(int row, int column, const QRect& cell)
     static const QColor kGridColor(0xC0, 0xC0, 0xC0);
     const QColor own = exists(row, column) ? m_box.m_rows->cell(row, column).borderColor : QColor();
     const QColor color = own.isValid() ? own : kGridColor;
-    m_painter.save();
+    // Only a line drawn with a pen changes the painter's state; dots are filled or drawn once the cells are painted.
+    bool saved = false;
     const auto draw = [&](GridLines lines, QPoint from, QPoint along, QPoint inwards, int length) {
         if (lines < GridLines::ThinDotted)
             return;
@@ -211,6 +229,8 @@ void ListPainter::paintGridLines(int row, int column, const QRect& cell)
                 m_painter.fillRect(QRect(from + step * along, QSize(1, 1)), color);
             return;
         }
+        if (!std::exchange(saved, true))
+            m_painter.save();
         m_painter.setPen(QPen(color, 1));
         const QLine edge(from, from + (length - 1) * along);
         m_painter.drawLine(edge);
@@ -219,12 +239,13 @@ void ListPainter::paintGridLines(int row, int column, const QRect& cell)
     };
     draw(m_box.m_horizontalLines, cell.bottomLeft(), {1, 0}, {0, -1}, cell.width());
     draw(m_box.m_verticalLines, cell.topRight(), {0, 1}, {-1, 0}, cell.height());
-    m_painter.restore();
+    if (saved)
+        m_painter.restore();
 }
 
 // Each cell's dots begin at its own corner, one in every second pixel; a run of cells one after the other along a
 // column or a row in one colour is drawn as one picture of their dots, in the device's pixels. The pictures of runs
-// alike are made once.
+// alike are made once, and kept for the next paints, which mostly have the same runs.
 void ListPainter::paintDots()
 {
     if (m_dots.empty())
@@ -236,12 +257,13 @@ void ListPainter::paintDots()
         return line(a) < line(b);
     });
     const int scale = m_wholeScale;
-    // A run by its direction, its colour and the lengths of its cells.
-    using Run = std::tuple<bool, QRgb, std::vector<int>>;
-    std::vector<std::pair<Run, QImage>> made;
+    // A run by the device's scale, its direction, its colour and the lengths of its cells.
+    using Run = std::tuple<int, bool, QRgb, std::vector<int>>;
+    constexpr size_t kKeptRuns = 32;
+    thread_local std::vector<std::pair<Run, QImage>> made;
     for (auto first = m_dots.begin(); first != m_dots.end();) {
-        Run run{first->down, first->color, {first->length}};
-        auto& lengths = std::get<2>(run);
+        Run run{scale, first->down, first->color, {first->length}};
+        auto& lengths = std::get<3>(run);
         const QPoint along = first->down ? QPoint(0, 1) : QPoint(1, 0);
         auto next = first + 1;
         for (QPoint end = first->from + first->length * along;
@@ -264,6 +286,8 @@ void ListPainter::paintDots()
             }
             painter.end();
             dots.setDevicePixelRatio(scale);
+            if (made.size() >= kKeptRuns)
+                made.erase(made.begin());
             known = made.insert(made.end(), {std::move(run), std::move(dots)});
         }
         m_painter.drawImage(first->from, known->second);
