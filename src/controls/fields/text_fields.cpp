@@ -93,6 +93,9 @@ void imTextField::onKeyUp(const QString& key)
 
 void imTextField::onFocusLost()
 {
+    // Typing leaves a long text scrolled to its end; a field without the keys shows its beginning, as it does when its
+    // record is opened.
+    SetSelectionStart(0);
     // The message takes the focus, which must not start a second check.
     if (!m_checking && !imRegExJSON.isEmpty() && !Text().trimmed().isEmpty()) {
         const ScopedValue checking(m_checking, true);

@@ -1,5 +1,6 @@
 #include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
+#include "controls/fields/text_fields.h"
 #include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
@@ -14,6 +15,7 @@
 #include "support/failing_statement.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/main/handlers/line_drawer.h"
+#include "windows/records/detail_view.h"
 #include "windows/records/module_controller.h"
 
 #include <QCoreApplication>
@@ -219,6 +221,30 @@ TEST_F(Browsing, TabWalksThroughTheFieldsOfAnOpenRecordAndTypingEdits)
     type("imTF_adr_LastName", "Typed");
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(count("im_addresses WHERE id = 1 AND LastName = 'Typed'"), 1);
+}
+
+// Typing leaves the caret at the end, and the field scrolled there; once it has let the keys go, it shows its
+// beginning, as it does when the record is opened.
+TEST_F(Browsing, ALongTextTypedShowsItsBeginningOnceTheFieldIsLeftAsWhenTheRecordIsOpened)
+{
+    const QString text = "The Regional Association of Course Organisers and Event Planners of Lower Saxony";
+    const auto field = find<imTextField>("imTF_adr_Organisation");
+    open("Meier");
+    type("imTF_adr_Organisation", text);
+    ASSERT_EQ(field->SelectionStart(), text.size());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(field->SelectionStart(), 0);
+
+    type("imTF_adr_Organisation", text + " and Bremen");
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(value("SELECT Organisation FROM im_addresses WHERE id = 1").StringValue(), text + " and Bremen");
+    ASSERT_FALSE(field->HasFocus());
+    const QImage saved = screenshot(field);
+    imUI::imSwitchDetailAndListView();
+    open("zeller");
+    imUI::imSwitchDetailAndListView();
+    open("Meier");
+    EXPECT_EQ(saved, screenshot(field));
 }
 
 TEST_F(Browsing, PastingAndCuttingBeginAnEditOrChangeNothing)
