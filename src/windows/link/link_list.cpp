@@ -133,7 +133,7 @@ Ref<imListbox> imLinkList::imGetVisibleListbox() const
 void imLinkList::imSetSearchScope(const Ref<imListbox>& list, ::imModul module)
 {
     searchfield->imCurrentListbox = list;
-    searchfield->imCurrentModul = module;
+    searchfield->SetimCurrentModul(module);
     updateButtons(*list);
 }
 

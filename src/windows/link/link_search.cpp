@@ -227,6 +227,12 @@ bool imLinkSearchContainer::handleKey(const QString& key)
     return searches;
 }
 
+void imLinkSearchContainer::SetimCurrentModul(imModul module)
+{
+    if (std::exchange(m_module, module) != module)
+        m_field->SetText({});
+}
+
 void imLinkSearchContainer::FocusSearch()
 {
     if (m_field->HasFocus())
@@ -244,7 +250,7 @@ QString imLinkSearchContainer::pattern() const
 
 Ref<RowPages> imLinkSearchContainer::findRecords(const QString& pattern)
 {
-    return imDB::linkListBuilders[imCurrentModul]->SelectListRows_SearchboxInBackground(pattern);
+    return imDB::linkListBuilders[m_module]->SelectListRows_SearchboxInBackground(pattern);
 }
 
 void imLinkSearchContainer::DoSearch()
@@ -272,7 +278,7 @@ void imLinkSearchContainer::DoSearch()
 // follows a search waits for the last of them.
 void imLinkSearchContainer::showHits(DesktopListBox& list, Ref<RowPages> records, const QString& searched)
 {
-    auto hits = std::make_shared<ShownHits>(list, moduleInfo(imCurrentModul).word);
+    auto hits = std::make_shared<ShownHits>(list, moduleInfo(m_module).word);
     auto feed = std::make_shared<RowFeed>(std::move(records));
     list.AddRowsInPages([self = weakRefTo(this), target = weakRefTo(&list), hits, feed, searched](bool all) {
         const auto list = target.lock();

@@ -22,7 +22,10 @@ public:
 
     // The list that receives the records found: id in column 0, text in column 2, the module's word as row tag.
     WeakRef<DesktopListBox> imCurrentListbox;
-    imModul imCurrentModul = imModul::address;
+    imModul imCurrentModul() const { return m_module; }
+    // A text typed to find one module's records does not stand for another's: the field is emptied when the module
+    // changes.
+    void SetimCurrentModul(imModul module);
 
     // Escape, or Cancel in the menu. The link window answers with imLinkSearchCancel.
     Event<void()> Cancelled;
@@ -41,5 +44,6 @@ private:
     void showHits(DesktopListBox& list, Ref<RowPages> records, const QString& searched);
 
     Ref<DesktopSearchField> m_field;
+    imModul m_module = imModul::address;
     ModSearch::SearchResult m_match = ModSearch::SearchResult::Contains;
 };

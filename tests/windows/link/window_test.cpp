@@ -19,6 +19,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/input/mouse.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/link/link_backdrop.h"
@@ -108,6 +109,26 @@ TEST_F(LinkWindowTest, AnEmptyListOffersASearchThatEscapeClosesWithoutClosingThe
     type("+Roth-V\n");
     EXPECT_THAT(names(listB()), ElementsAre("Meier", "Roth-Vogel"));
     EXPECT_FALSE(search->Visible());
+}
+
+// A text typed to find one module's records does not stand for another's: the search that a tab offers begins empty,
+// where it showed the text of the last tab's search, selected, which Return then sought among the wrong records.
+TEST_F(LinkWindowTest, TheSearchOfferedOnAnotherTabBeginsWithoutTheLastTabsText)
+{
+    open();
+    clickTab(imModul::address);
+    const auto search = window().imLinkListB->searchfield;
+    const auto field = find<DesktopSearchField>("imLinkListB/searchfield/searchField");
+    ASSERT_TRUE(search->Visible());
+    type("Mei");
+    for (const imModul module : {imModul::info, imModul::address}) {
+        clickTab(module);
+        ASSERT_TRUE(search->Visible());
+        EXPECT_EQ(field->Text(), "");
+        type("Mei");
+    }
+    type("\n");
+    EXPECT_THAT(names(listB()), ElementsAre("Meier"));
 }
 
 TEST_F(LinkWindowTest, FoundRecordsComeInTheOrderOfTheUsersLanguage)
