@@ -12,6 +12,7 @@
 #include "core/util/logging.h"
 #include "platform/base/text.h"
 #include "platform/ui/drag/drag_item.h"
+#include "platform/ui/input/keyboard.h"
 
 template <class Control>
 int ChoiceField<Control>::FindListItem(const QString& sought) const
@@ -63,6 +64,19 @@ int imPopupMenu::FindListIndex(const QString& sought)
 void imPopupMenu::applyInitialValue(const imUI::imField& field)
 {
     SetList(field.Text1);
+}
+
+bool imPopupMenu::onKeyDown(const QString& key)
+{
+    if (ChoiceField::onKeyDown(key))
+        return true;
+    // A list of entries begins with a blank row to choose nothing, and nothing chosen looks the same: the first Down
+    // goes on to the first entry, where choosing the blank row would seem to do nothing. Alt+Down opens the list.
+    const bool showsBlankRow = SelectedRowIndex() < 0 && RowCount() > 1 && RowTextAt(0).trimmed().isEmpty();
+    if (key != Keys::Down || Keyboard::AltKey() || !showsBlankRow)
+        return false;
+    SetSelectedRowIndex(1);
+    return true;
 }
 
 void imPopupMenu::onSelectionChanged()

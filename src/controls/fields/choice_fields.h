@@ -34,6 +34,7 @@ public:
 
     QString controlType() const override { return "popup"; }
     void applyInitialValue(const imUI::imField& field) override;
+    bool onKeyDown(const QString& key) override;
     void onSelectionChanged() override;
 
 protected:

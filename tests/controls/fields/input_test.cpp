@@ -143,6 +143,42 @@ TEST_F(Fields, TheUsersActionsRunScriptsAndLoadingDoesNot)
     EXPECT_THAT(scripts.take(), ElementsAre("Text on 1", "Check", "Popup on 1 editing", "Link editing", "Run editing"));
 }
 
+// With nothing chosen a pop-up shows what its blank first row shows, so the first Down goes on to the first entry,
+// where it chose that blank row and seemed to do nothing. Up still reaches the blank row, to choose nothing again.
+TEST_F(Fields, TheFirstDownInAPopUpWithNothingChosenReachesItsFirstEntry)
+{
+    addField("popup", "Status", line(1), {{"Text1", "\nPlanned\nOpen"}});
+    addField("popup", "Kind", line(2), {{"Text1", "Invoice\nIncome"}});
+    build();
+    startEditing();
+    const std::tuple<const char*, const char*, const char*> cases[] = {{"Status", "Planned", "Open"},
+                                                                       {"Kind", "Invoice", "Income"}};
+    for (const auto& [name, first, second] : cases) {
+        SCOPED_TRACE(name);
+        const auto popup = find<imPopupMenu>(name);
+        popup->SetSelectedRowIndex(-1);
+        popup->SetFocus();
+        press(Qt::Key_Down);
+        EXPECT_EQ(popup->SelectedRowText(), QString(first));
+        press(Qt::Key_Down);
+        EXPECT_EQ(popup->SelectedRowText(), QString(second));
+    }
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(find<imPopupMenu>("Kind")->SelectedRowIndex(), 0);
+    const auto status = find<imPopupMenu>("Status");
+    status->SetFocus();
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(status->SelectedRowIndex(), 0);
+
+    status->SetSelectedRowIndex(-1);
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_NE(shownList("Status").top, -1);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(status->SelectedRowIndex(), -1);
+}
+
 TEST_F(Fields, AComboBoxOffersTheValuesInUseAndKeepsItsText)
 {
     execute("CREATE TABLE im_towns (`Order` TEXT, Code TEXT)");
