@@ -406,6 +406,8 @@ constexpr int kBelowField = 8;
 struct KeyboardDrop {
     Ref<DesktopControl> receiver;
     QPoint at;
+    // Whether it goes on the screen where nothing chose its place, and so must find room.
+    bool findsRoom = false;
 };
 
 // The overlay of the designed screen that is selected, if exactly one is.
@@ -436,9 +438,36 @@ QPoint freeSpotOnScreen(const ScreenWindow& window, const QString& windowName)
             top + kKeyboardInset.y() < seen.bottom() ? top : seen.top() + kKeyboardInset.y()};
 }
 
+// Where the field that was made can be seen and covers no other field of the page shown: where it is meant to stand if
+// that is so, else the first such place from the top left of what is seen, row by row; nothing where there is none.
+std::optional<QPoint> roomOnScreen(const ScreenWindow& window, const QString& windowName, const DesktopControl& made,
+                                   QPoint meant)
+{
+    constexpr int kStep = 10;
+    const QRect seen = imLayoutViewport(windowName).adjusted(kKeyboardInset.x(), kKeyboardInset.y(), 0, 0);
+    std::vector<QRect> taken;
+    for (const auto& overlay : window.controlsOf<LayoutOverlay>())
+        if (const auto control = overlay->childControl.lock();
+            control && control.get() != &made && overlay->fld && overlay->Visible() && overlay->IsOnTopPanel)
+            taken.emplace_back(QRect(control->originInWindow(), QSize(control->Width(), control->Height()))
+                                   .adjusted(-kBelowField, -kBelowField, kBelowField, kBelowField));
+    const auto isFree = [&](QPoint at) {
+        const QRect wanted(at, QSize(made.Width(), made.Height()));
+        return seen.contains(wanted) &&
+               std::ranges::none_of(taken, [&](const QRect& other) { return other.intersects(wanted); });
+    };
+    if (isFree(meant))
+        return meant;
+    for (int y = seen.top(); y + made.Height() <= seen.bottom(); y += kStep)
+        for (int x = seen.left(); x + made.Width() <= seen.right(); x += kStep)
+            if (isFree({x, y}))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
 KeyboardDrop keyboardDropFor(const ScreenWindow& window, const QString& windowName, const QString& typeWord)
 {
-    const KeyboardDrop onScreen{window.screenRoot(), freeSpotOnScreen(window, windowName)};
+    const KeyboardDrop onScreen{window.screenRoot(), freeSpotOnScreen(window, windowName), true};
     const auto anchor = onlySelected(window);
     const auto control = anchor ? anchor->childControl.lock() : nullptr;
     if (!control)
@@ -499,10 +528,14 @@ bool addFromToolbox(const QString& typeWord)
     const auto overlay = made && made->FldProperties ? made->FldProperties->ov.lock() : nullptr;
     if (!overlay)
         return bool(made);
-    // A drop adds its own offsets; the field moves, as the arrow keys move it, to where it is meant to stand.
+    // A drop adds its own offsets; the field moves, as the arrow keys move it, to where it is meant to stand. On a
+    // page without room below its fields that is where it is seen and free, as the place of a drop would be.
     const QPoint stands = made->control().originInWindow();
-    if (stands != place.at) {
-        DoMoveOverlays(place.at.x() - stands.x(), place.at.y() - stands.y());
+    const QPoint meant = place.findsRoom
+                             ? roomOnScreen(window, designed.windowName, made->control(), place.at).value_or(place.at)
+                             : place.at;
+    if (stands != meant) {
+        DoMoveOverlays(meant.x() - stands.x(), meant.y() - stands.y());
         showPropertySheet(*made);
     }
     overlay->SetFocus();

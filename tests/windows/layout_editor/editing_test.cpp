@@ -719,6 +719,54 @@ TEST_F(LayoutEditing, TheKeyboardAddsIntoTheSelectedGroupBoxWhatItTakes)
     EXPECT_EQ(column(selected().front(), "ParentName"), "imDataBox1");
 }
 
+// A page whose text reaches below what can be seen, so that no field fits below its fields.
+class CrowdedPageEditing : public LayoutEditing {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        execute("UPDATE im_screen_fields SET Height = 3000 WHERE ScreenFieldName = ?", {kText});
+        restart();
+        clickTab(dataBox(), imModul::info);
+        support::enterLayoutMode();
+    }
+};
+
+// Where the page has no room below its fields, a field added by the keyboard goes where it is seen and covers no other
+// field, where it went to the top left of the view, over the fields there.
+TEST_F(CrowdedPageEditing, TheKeyboardPutsANewFieldWhereItIsSeenAndFree)
+{
+    const QRect seen = imScreenEditor::imLayoutViewport("WindowMain");
+    ASSERT_GT(inWindow(kText).y() + control(kText).Height(), seen.bottom());
+    const DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
+    std::vector<QString> fields = {kSubject, kDate, kText};
+    for (const QString type : {"imTextField", "imListbox", "imTextField"}) {
+        SCOPED_TRACE(type.toStdString());
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(toolbox.HasFocus());
+        int row = 0;
+        while (row < toolbox.RowCount() && toolbox.RowTagAt(row).toString() != type)
+            ++row;
+        for (int step = 0; step < toolbox.RowCount() && toolbox.SelectedRowIndex() != row; ++step)
+            press(toolbox.SelectedRowIndex() < row ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(toolbox.SelectedRowIndex(), row);
+        press(Qt::Key_Return);
+        settleHistory();
+        ASSERT_EQ(selected().size(), 1u);
+        const QString made = selected().front();
+        const QRect stands(inWindow(made), QSize(control(made).Width(), control(made).Height()));
+        EXPECT_TRUE(seen.contains(stands)) << made.toStdString();
+        for (const QString& other : fields) {
+            const QRect covered(inWindow(other), QSize(control(other).Width(), control(other).Height()));
+            EXPECT_FALSE(stands.intersects(covered)) << made.toStdString() << " over " << other.toStdString();
+        }
+        EXPECT_EQ(storedPlace(made), stands.topLeft());
+        fields.push_back(made);
+        // The next has nothing selected to stand below.
+        imScreenEditor::DoClearOtherSelectedOverlays({});
+    }
+}
+
 // A tab panel offers no place to drop into, yet a field on one of its tabs moves within it.
 class TabPanelEditing : public LayoutEditing {
 protected:
