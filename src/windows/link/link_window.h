@@ -154,6 +154,9 @@ private:
     void shareTheButtonRow(int right, int gapBeforeClose, int closeWidth);
     void addMenuHandlers();
     void enableLayoutItems(const DesktopMenuItem& bar) const;
+    // The button under the detail area that an item of the Edit menu stands for, while it does what the item says;
+    // nil otherwise, as in layout mode, where the buttons act on the layout.
+    Ref<DesktopButton> buttonOfItem(const QString& item) const;
 
     Ref<DesktopButton> imLinkPushButtonCancel;
     Ref<DesktopButton> imLinkPushbuttonDelete;

@@ -153,3 +153,26 @@ void WindowLinkClass::shareTheButtonRow(int right, int gapBeforeClose, int close
         at += width;
     }
 }
+
+Ref<DesktopButton> WindowLinkClass::buttonOfItem(const QString& item) const
+{
+    if (imUI::isLayouting())
+        return {};
+    const bool editing = imUI::isEditingLink();
+    const QString& caption = imLinkPushButtonEditSave->Caption();
+    const struct {
+        const char* item;
+        const Ref<DesktopButton>& button;
+        bool applies;
+    } items[] = {
+        {"EditInsertNew", imLinkPushButtonEditSave, !editing && caption == imStrings::imLinkButtonAddNew()},
+        {"EditModify", imLinkPushButtonEditSave, !editing && caption == imStrings::imLinkButtonEdit()},
+        {"EditSave", imLinkPushButtonEditSave, editing},
+        {"EditCancel", imLinkPushButtonCancel, editing},
+        {"EditDelete", imLinkPushbuttonDelete, true},
+    };
+    for (const auto& each : items)
+        if (item == each.item && each.applies && each.button->Enabled())
+            return each.button;
+    return {};
+}

@@ -3,6 +3,7 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
+#include "platform/ui/controls/buttons.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_viewport.h"
@@ -27,6 +28,8 @@ void manageScripts(Page page)
     WindowScriptClass::open(record, page);
     imPopUp::imMenuScript_DynamicMenusRemove(*MenuBarLink());
 }
+
+constexpr const char* kRecordItems[] = {"EditInsertNew", "EditModify", "EditSave", "EditCancel", "EditDelete"};
 
 } // namespace
 
@@ -71,6 +74,14 @@ void WindowLinkClass::addMenuHandlers()
             return true;
         });
     }
+    // The Edit menu's commands of records press the buttons, which the keys of those items reach so without Tab.
+    for (const char* item : kRecordItems) {
+        AddMenuHandler(item, [this, item] {
+            if (const auto button = buttonOfItem(item))
+                button->Press();
+            return true;
+        });
+    }
     // The keys of the Window menu's modules turn to a module's tab as a click on it does; the tabs take no keys.
     for (const ModuleInfo& info : modules()) {
         AddMenuHandler(moduleItemName(info.module), [this, module = info.module] {
@@ -95,6 +106,8 @@ void WindowLinkClass::onMenuBarSelected()
     for (const ModuleInfo& info : modules())
         bar.find(moduleItemName(info.module))->SetVisible(m_tabModules.contains(info.module));
     enableLayoutItems(bar);
+    for (const char* item : kRecordItems)
+        bar.find(item)->SetEnabled(bool(buttonOfItem(item)));
 
     updateScriptItems(bar);
     imPopUp::imMenuScript_DynamicMenusRemove(bar);

@@ -65,6 +65,42 @@ TEST_F(LinkEditing, RegistersAPersonForAnEvent)
     EXPECT_FALSE(find(kNotes)->Enabled());
 }
 
+// The Edit menu's keys do what the buttons under the registration do, while those would: Alt+N adds, Alt+M edits,
+// Ctrl+S saves, Ctrl+Alt+C cancels and Alt+D deletes, where they were dimmed and did nothing.
+TEST_F(LinkEditing, TheEditMenusKeysDoWhatTheButtonsDo)
+{
+    const auto choosable = [] {
+        QStringList items;
+        for (const char* item : {"EditInsertNew", "EditModify", "EditSave", "EditCancel", "EditDelete"})
+            if (canChoose(item))
+                items << item;
+        return items;
+    };
+    open();
+    lists::clickCell(listB(), 1, imLinkList::kTextColumn);
+    ASSERT_EQ(buttons(), "[Cancel] [Delete] Add New");
+    EXPECT_EQ(choosable(), QStringList{"EditInsertNew"});
+    press(Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(buttons(), "Cancel [Delete] Save");
+    EXPECT_EQ(choosable(), QStringList({"EditSave", "EditCancel"}));
+    type(kNotes, "brings a boat");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later", "101|202|brings a boat"));
+    EXPECT_EQ(buttons(), "[Cancel] Delete Edit");
+    EXPECT_EQ(choosable(), QStringList({"EditModify", "EditDelete"}));
+
+    press(Qt::Key_M, Qt::AltModifier);
+    type(kNotes, "sails");
+    answer("Discard");
+    press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(buttons(), "[Cancel] Delete Edit");
+    EXPECT_EQ(notes(), "brings a boat");
+    answer("Delete");
+    press(Qt::Key_D, Qt::AltModifier);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Discard"), HasSubstr("delete")));
+}
+
 TEST_F(LinkEditing, PastingBeginsTheEditOfARegistrationThatExists)
 {
     const auto pasteAt = [this](int row) {
