@@ -78,6 +78,7 @@ void imSwitchDetailAndListView()
         if (page == info->listPage) {
             imLoadDetailRecord();
             box->PagePanelTop->SetSelectedPanelIndex(info->detailPage);
+            box->announceRecordShown();
         } else {
             returnToList(*info);
         }

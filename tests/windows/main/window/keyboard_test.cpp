@@ -237,8 +237,9 @@ TEST_F(KeyboardAlone, ASwitchThatLeavesTheFocusInPlaceTellsThePageItComesTo)
     EXPECT_THAT(told(), ElementsAre("ADDRESSES page"));
 }
 
-// A record opened from the list by Return, and each that the arrows step to, is told by its name, as the link lists
-// name it: what has the keys then reads as the module shown, and the record's fields only as Tab comes to them.
+// A record opened from the list by Return or by turning to the detail view, and each that the arrows step to, is told
+// by its name, as the link lists name it: what has the keys then reads as the module shown, and the record's fields
+// only as Tab comes to them.
 TEST_F(KeyboardAlone, ARecordOpenedOrSteppedToIsToldByItsName)
 {
     select("Meier");
@@ -251,6 +252,13 @@ TEST_F(KeyboardAlone, ARecordOpenedOrSteppedToIsToldByItsName)
     EXPECT_THAT(events.told(), ElementsAre("Cleo Zeller"));
     press(Qt::Key_Up);
     EXPECT_THAT(events.told(), ElementsAre("Anna Meier"));
+
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    ASSERT_TRUE(dataBox().imIsListView());
+    select("zeller");
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    ASSERT_FALSE(dataBox().imIsListView());
+    EXPECT_THAT(events.told(), ElementsAre("Cleo Zeller")) << "the detail view turned to";
 }
 
 // In the detail view the record that a switch of modules brings up takes the keys from wherever they were: a field of
