@@ -16,6 +16,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/row_texts.h"
 
 namespace lists {
 namespace {
@@ -76,25 +77,12 @@ QString CellFormatter::operator()(const RowSet& row, int column) const
     return row.StringAt(column);
 }
 
-void CellFormatter::write(QString& cell, const RowSet& row, int column) const
+void CellFormatter::write(RowTexts& cells, qsizetype cell, const RowSet& row, int column) const
 {
-    const auto stored = m_kind == Kind::text ? row.TextAt(column) : std::nullopt;
-    if (!stored) {
-        cell = (*this)(row, column);
-        return;
-    }
-    // A text of ASCII alone, as most are, is a unit for each byte; any other is read as it always was.
-    const std::string_view bytes = *stored;
-    cell.resize(qsizetype(bytes.size()));
-    auto* units = reinterpret_cast<char16_t*>(cell.data());
-    for (size_t at = 0; at < bytes.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (byte >= 0x80) {
-            cell = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-            return;
-        }
-        units[at] = byte;
-    }
+    if (const auto stored = m_kind == Kind::text ? row.TextAt(column) : std::nullopt)
+        cells.setUtf8(cell, *stored);
+    else
+        cells.editText(cell) = (*this)(row, column);
 }
 
 QString CellFormatter::sqlOf(const QString& value) const

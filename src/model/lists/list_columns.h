@@ -8,6 +8,7 @@
 class Database;
 class DesktopListBox;
 class RowSet;
+class RowTexts;
 
 namespace lists {
 
@@ -28,9 +29,9 @@ class CellFormatter {
 public:
     explicit CellFormatter(const QString& fieldType);
     QString operator()(const RowSet& row, int column) const;
-    // The same text in `cell`, whose memory a stored text takes where it has room: a list that fills makes the cells
-    // of each row in those of the row before, where making each anew took as long as reading them.
-    void write(QString& cell, const RowSet& row, int column) const;
+    // The same text in the cell `cell` of `cells`: a stored text as its bytes, which stay the row's and which the list
+    // stores as they are, any other as the text.
+    void write(RowTexts& cells, qsizetype cell, const RowSet& row, int column) const;
     // The stored amount, if its text shows it rounded. It becomes the cell's tag, so that the export writes the value
     // itself; only such cells have one of their own.
     std::optional<double> hiddenValue(const RowSet& row, int column) const;

@@ -14,6 +14,7 @@
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/lists/row_keys.h"
+#include "platform/ui/lists/row_texts.h"
 
 #include <deque>
 #include <map>
@@ -41,7 +42,7 @@ public:
     RowReader(imListbox& list, const std::vector<RecordField>& fields, const QStringList& orderColumns = {},
               bool comeInOrder = false)
         : m_list(list), m_select(selectOf(fields, orderColumns)), m_orderColumnCount(int(orderColumns.size())),
-          m_keepsOrderKeys(!comeInOrder)
+          m_keepsOrderKeys(!comeInOrder), m_changesSeen(list.rowChangeCount())
     {
         for (const RecordField& field : fields)
             m_formatters.emplace_back(field.DBFieldType);
@@ -61,8 +62,8 @@ public:
     }
 
     const QString& select() const { return m_select; }
-    // The cells of a row of select(), as the list is given them.
-    QStringList cells(const RowSet& row) const { return cellsOf(row); }
+    // The cells of a row of select(), as the list shows them.
+    QStringList cells(const RowSet& row) const { return cellsOf(row).toList(); }
     // Of the record's id in the rows of select().
     int idColumn() const { return columnCount(); }
     // The row of one record, whose id the query takes as its value.
@@ -100,9 +101,9 @@ public:
     // Puts the row's values into that row of the list, in place of those it showed.
     void replace(int listRow, const RowSet& row) const
     {
-        const QStringList& cells = cellsOf(row);
+        const RowTexts& cells = cellsOf(row);
         for (int column = 0; column < cells.size(); ++column)
-            m_list.SetCellTextAt(listRow, column, cells[column]);
+            m_list.SetCellTextAt(listRow, column, cells.at(column));
     }
 
     // Every row of the feed.
@@ -178,10 +179,14 @@ private:
 
     void add(Place& place, const RowSet& read)
     {
-        // The cells are made in those of the row before, which the list has taken by then.
-        const QStringList& cells = cellsOf(read);
         const bool anySaved = m_saved && !m_saved->isEmpty();
-        const QString id = anySaved ? cells[columnCount()] : QString();
+        if (!anySaved && showsAsAdded(place.row, read)) {
+            place.take();
+            return;
+        }
+        // The cells are made in those of the row before, which the list has taken by then.
+        const RowTexts& cells = cellsOf(read);
+        const QString id = anySaved ? cells.at(columnCount()) : QString();
         const auto saved = anySaved ? m_saved->constFind(id) : QHash<QString, int>::const_iterator();
         Ref<RowSet> stored;
         if (anySaved && saved != m_saved->cend()) {
@@ -206,7 +211,7 @@ private:
         };
         while (place.row < m_list.arrivedRowCount() && savedAt(place.row))
             place.leave();
-        QStringList own;
+        std::optional<RowTexts> own;
         if (place.row < m_list.arrivedRowCount()) {
             if (shows(place.row, cells)) {
                 take();
@@ -214,15 +219,17 @@ private:
             }
             if (shows(place.row, cells, columnCount(), columnCount() + 1)) {
                 for (int column = 0; column < cells.size(); ++column)
-                    m_list.SetCellTextAt(place.row, column, cells[column]);
+                    m_list.SetCellTextAt(place.row, column, cells.at(column));
                 take();
                 return;
             }
-            // Whoever is told that rows go may have rows read meanwhile, also by this reader.
-            own = cells;
+            // Whoever is told that rows go may have rows read meanwhile, also by this reader, whose pages may go.
+            own = RowTexts(cells.toList());
             replaceFrom(place.row);
         }
-        m_list.AddRow(own.isEmpty() ? cells : own);
+        m_list.AddRow(own ? *own : cells);
+        if (!stored)
+            noteAdded(row);
         take();
         if (m_orderColumnCount > 0 && m_keepsOrderKeys)
             m_orderKeys.push_back(languageKeyOf(row, columnCount() + 2, m_orderColumnCount));
@@ -250,12 +257,12 @@ private:
 
     // Whether the row of the list shows the cells from `first` up to `end`: all of them with the record's id and
     // Linkbox, or its id alone.
-    bool shows(int listRow, const QStringList& cells, int first = 0, int end = -1) const
+    bool shows(int listRow, const RowTexts& cells, int first = 0, int end = -1) const
     {
         end = end < 0 ? columnCount() + 2 : end;
         try {
             for (int column = first; column < end; ++column)
-                if (m_list.CellTextAt(listRow, column) != cells[column])
+                if (m_list.CellTextAt(listRow, column) != cells.at(column))
                     return false;
             return true;
         } catch (const OutOfBoundsException&) {
@@ -286,19 +293,47 @@ private:
             replace();
     }
 
-    // The cells of the row, in those of the row before: valid until the next call.
-    const QStringList& cellsOf(const RowSet& row) const
+    // Whether the row of the list shows what `row` gives it, known without making and comparing their cells: the
+    // first page's rows, which a later read gives again from the first row on, show the cells of the rows that they
+    // were added from, whose digests (RowSet::RowDigest) are kept, for as long as the list's rows do not change. A
+    // change, as a script's of a cell, has their cells compared, and the read's take the place of those that differ.
+    bool showsAsAdded(int listRow, const RowSet& row)
+    {
+        if (m_list.rowChangeCount() != m_changesSeen)
+            m_digests.clear();
+        return listRow < std::ssize(m_digests) && m_digests[size_t(listRow)] == row.RowDigest();
+    }
+
+    // The digest of a row of the first page that was just added at the end of the list, as the rows before it were.
+    void noteAdded(const RowSet& row)
+    {
+        const int added = m_list.LastAddedRowIndex();
+        if (added >= kFirstPageRows)
+            return;
+        if (added != std::ssize(m_digests) || added != m_list.arrivedRowCount() - 1 ||
+            m_list.rowChangeCount() != m_changesSeen) {
+            // The list holds rows of others, or has changed: its rows are compared with those read again.
+            m_changesSeen = ~quint64(0);
+            m_digests.clear();
+            return;
+        }
+        m_digests.push_back(row.RowDigest());
+    }
+
+    // The cells of the row, in those of the row before: valid until the next call, and no longer than the row's page.
+    const RowTexts& cellsOf(const RowSet& row) const
     {
         const int count = columnCount();
         m_cells.resize(count + 2 + qsizetype(m_amountColumns.size()));
         for (int column = 0; column < count; ++column)
-            m_formatters[size_t(column)].write(m_cells[column], row, column);
-        m_cells[count] = row.StringAt(count);
-        m_linkboxCells.write(m_cells[count + 1], row, count + 1);
+            m_formatters[size_t(column)].write(m_cells, column, row, column);
+        m_cells.editText(count) = row.StringAt(count);
+        m_linkboxCells.write(m_cells, count + 1, row, count + 1);
         qsizetype cell = count + 2;
         for (const int column : m_amountColumns) {
             const auto stored = m_formatters[size_t(column)].hiddenValue(row, column);
-            m_cells[cell++] = stored ? QString::number(*stored, 'g', QLocale::FloatingPointShortest) : QString();
+            m_cells.editText(cell++) =
+                stored ? QString::number(*stored, 'g', QLocale::FloatingPointShortest) : QString();
         }
         return m_cells;
     }
@@ -308,7 +343,7 @@ private:
     std::vector<CellFormatter> m_formatters;
     // The Linkbox, a text as stored.
     CellFormatter m_linkboxCells = CellFormatter("text");
-    mutable QStringList m_cells;
+    mutable RowTexts m_cells;
     std::vector<int> m_amountColumns;
     int m_orderColumnCount;
     bool m_keepsOrderKeys;
@@ -320,6 +355,10 @@ private:
     // The first row in view before rows in view went, and where the list showed them once they had gone.
     int m_scrolledTo = -1;
     int m_scrolledFrom = 0;
+    // The digests of the first page's rows as they were added, and the list's count of changes that they hold for
+    // (showsAsAdded).
+    std::vector<quint64> m_digests;
+    quint64 m_changesSeen;
 };
 
 // Letters typed into a list while its rows come find their row in the engine, where it lies among rows still to come:

@@ -372,14 +372,16 @@ TEST_F(Listing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
 }
 
 // Each cell of a long list shows its own stored text, whatever the cell above it held: a longer or shorter text,
-// none, or one beyond ASCII, also bytes that are no UTF-8, read as the engine's texts always are.
+// none, or one beyond ASCII, also bytes that are no UTF-8, among them the form of a half of a pair, read as the
+// engine's texts always are.
 TEST_F(Listing, EachCellOfALongListShowsItsOwnText)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900), "
             "names(k, name) AS (VALUES (0, 'Schmidheiny-Bachmann'), (1, 'Li'), (2, NULL), (3, 'Zoë'), (4, ''), "
-            "(5, CAST(X'41FF42' AS TEXT)), (6, '12'), (7, 'Łukasz Żółć'), (8, 'Aa')) "
-            "INSERT INTO im_addresses (LastName, City, Linkbox) SELECT (SELECT name FROM names WHERE k = i % 9), "
-            "(SELECT name FROM names WHERE k = i * 4 % 9), CASE WHEN i % 2 = 0 THEN 'L' || i ELSE 'Link ' || i END "
+            "(5, CAST(X'41FF42' AS TEXT)), (6, '12'), (7, 'Łukasz Żółć'), (8, 'Aa'), (9, CAST(X'EDA08078' AS TEXT)), "
+            "(10, '007')) "
+            "INSERT INTO im_addresses (LastName, City, Linkbox) SELECT (SELECT name FROM names WHERE k = i % 11), "
+            "(SELECT name FROM names WHERE k = i * 4 % 11), CASE WHEN i % 2 = 0 THEN 'L' || i ELSE 'Link ' || i END "
             "FROM n");
     listAll();
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
@@ -402,6 +404,56 @@ TEST_F(Listing, EachCellOfALongListShowsItsOwnText)
         EXPECT_TRUE(shown) << field;
     }
     EXPECT_TRUE(showsEveryRow(list()->ColumnCount() + 1, 2));
+}
+
+// The rest of a long list's read gives the first page's rows again, which then show what the file holds: also a row
+// that another program changed between the two reads, and a row of which a cell was changed in the list after the
+// first page had come, as a script may.
+TEST_F(Listing, TheFirstPagesRowsShowWhatTheRestOfTheReadGivesThem)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+            "INSERT INTO im_addresses (LastName, FirstName, City, Linkbox) SELECT 'Name' || (i * 7 % 37), 'F' || i, "
+            "'Town ' || i, 'L' || i FROM n");
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    int city = 0;
+    while (city < list()->ColumnCount() && !list()->CellTextAt(0, city).startsWith("Town "))
+        ++city;
+    ASSERT_LT(city, list()->ColumnCount());
+    const QStringList ids = lists::allIds(*list());
+    constexpr int kChangedRow = 5;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"elsewhere",
+         [&] {
+             SQLiteDatabase other;
+             other.DatabaseFile = imDB::imDBProps->imDBFile;
+             other.Connect();
+             other.ExecuteSQL("UPDATE im_addresses SET City = 'Moved' WHERE id = ?", {ids[kChangedRow]});
+         }},
+        {"in the list", [&] { list()->SetCellTextAt(kChangedRow, city, "Changed"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        int shownBeforeTheRest = -1;
+        imDB::connection().BeforeStatement = [&](const QString& sql) {
+            if (!sql.contains("ORDER BY +") || shownBeforeTheRest >= 0)
+                return;
+            shownBeforeTheRest = list()->arrivedRowCount();
+            change();
+        };
+        const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+        listAll();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        EXPECT_GT(shownBeforeTheRest, kChangedRow);
+        ASSERT_EQ(lists::allIds(*list()), ids);
+        QHash<QString, QString> stored;
+        const auto records = imDB::connection().SelectSQL("SELECT id, City FROM im_addresses");
+        for (const RowSet& record : *records)
+            stored[record.StringAt(0)] = record.StringAt(1);
+        EXPECT_EQ(list()->CellTextAt(kChangedRow, city), stored[ids[kChangedRow]]);
+        for (int row = 0; row < list()->RowCount(); ++row)
+            ASSERT_EQ(list()->CellTextAt(row, city), stored[ids[row]]) << row;
+    }
 }
 
 // The rest of a long search is sorted by the names' keys in the language's order: its rows are in the order of the

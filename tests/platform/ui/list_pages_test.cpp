@@ -5,6 +5,7 @@
 #include "platform/basic/script_engine.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_rows.h"
+#include "platform/ui/lists/row_texts.h"
 #include "support/base/resident_memory.h"
 #include "support/driver_lists.h"
 
@@ -211,6 +212,63 @@ TEST_F(LongList, KeepsEveryTextAndAttributeOfItsRows)
     EXPECT_EQ(list->CellTextAt(0, 0), halves[0] + halves[0]);
     EXPECT_EQ(list->CellTextAt(1, 0), halves[0]);
     EXPECT_EQ(list->CellTextAt(1, 1), halves[1]);
+}
+
+// Cells given as bytes, as a database reads them, read as the texts of those bytes, QString::fromUtf8, also where they
+// are no UTF-8: beside the same texts given as texts, which the column then keeps once, and after another cell of the
+// row was changed. Digits read as a number as they do given as a text.
+TEST_F(LongList, CellsGivenAsBytesReadAsTheTextsOfThoseBytes)
+{
+    using namespace std::string_view_literals;
+    // Beyond ASCII, digits, a blank and a zero byte, and bytes that are no UTF-8: a byte that no character begins
+    // with, the form of a half of a pair (and that of the last character before the halves, which is UTF-8), too long a
+    // form, a cut one, and one beyond U+10FFFF.
+    const std::string_view cases[] = {"Müller"sv,
+                                      "Zoë"sv,
+                                      "\xF0\x9F\x98\x80 face"sv,
+                                      ""sv,
+                                      "0"sv,
+                                      "007"sv,
+                                      "999999999999999999"sv,
+                                      "1000000000000000000"sv,
+                                      "12 "sv,
+                                      "a\0b"sv,
+                                      "A\xFF\x42"sv,
+                                      "\xED\xA0\x80x"sv,
+                                      "\xED\x9F\xBF"sv,
+                                      "\xC0\xAF"sv,
+                                      "\xE2\x82"sv,
+                                      "\xF4\x90\x80\x80"sv,
+                                      "%"sv};
+    const std::string longText(300, 'w');
+    list->SetColumnCount(3);
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const std::string_view bytes : cases) {
+            const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+            RowTexts cells(QStringList(3));
+            cells.setUtf8(0, bytes);
+            cells.setUtf8(1, longText);
+            cells.editText(2) = text;
+            list->AddRow(cells);
+            list->AddRow({text, QString::fromStdString(longText), text});
+        }
+    }
+    const auto wholeNumber = [](const QString& text) -> std::optional<quint64> {
+        static const QRegularExpression digits("^(0|[1-9][0-9]{0,17})$");
+        return digits.match(text).hasMatch() ? std::optional(text.toULongLong()) : std::nullopt;
+    };
+    list->SetCellTextAt(0, 2, "changed");
+    for (int row = 0; row < list->RowCount(); ++row) {
+        const std::string_view bytes = cases[size_t(row / 2) % std::size(cases)];
+        const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        SCOPED_TRACE(row);
+        for (const int column : {0, 2}) {
+            EXPECT_EQ(list->CellTextAt(row, column), row == 0 && column == 2 ? QString("changed") : text);
+            EXPECT_EQ(list->CellWholeNumberAt(row, column), wholeNumber(list->CellTextAt(row, column)));
+        }
+        EXPECT_EQ(list->CellTextAt(row, 1), QString::fromStdString(longText));
+    }
 }
 
 // Texts that repeat in a column, texts that never do, texts that repeat at first and then stop, and numbers, some of

@@ -64,6 +64,12 @@ void ListField::AddRow(const QStringList& cells)
     imRowsAdded();
 }
 
+void ListField::AddRow(const RowTexts& cells)
+{
+    DesktopListBox::AddRow(cells);
+    imRowsAdded();
+}
+
 QVariant ListField::madeRowTag(int row) const
 {
     if (!m_recordTags)

@@ -44,6 +44,7 @@ public:
 
     using DesktopListBox::AddRow;
     void AddRow(const QStringList& cells) override;
+    void AddRow(const RowTexts& cells) override;
     void RemoveRowAt(int row) override;
     void RemoveAllRows() override;
     // Also scrolls back to the top.

@@ -26,6 +26,7 @@ class ListTexts;
 class ListRows;
 class ListView;
 class Picture;
+class RowTexts;
 class TextsInParts;
 struct ListCell;
 struct ListRow;
@@ -86,6 +87,8 @@ public:
     int LastRowIndex() const { return RowCount() - 1; }
     int LastAddedRowIndex() const { return m_lastAddedRow; }
     virtual void AddRow(const QStringList& cells);
+    // The same of cells given as bytes, as those of a row read from a database.
+    virtual void AddRow(const RowTexts& cells);
     void AddRow(const QString& text = {}) { AddRow(QStringList(text)); }
     void AddRow(std::initializer_list<QString> cells) { AddRow(QStringList(cells)); }
     void AddRowAt(int row, const QString& text, int depth = 0);
@@ -472,7 +475,7 @@ private:
     // A Select All whose rows are still to come takes them, for a reader of the whole selection.
     void takeRestOfSelection() const;
     ListRow& rowAt(int row) const;
-    void insertRow(int row, const QStringList& cells, int depth);
+    void insertRow(int row, const RowTexts& cells, int depth);
     void removeRows(int first, int count);
     void moveSelectedRows(int gap);
     // The rows in the order of `compare`, unless a handler removed rows meanwhile.

@@ -8,6 +8,7 @@
 #include "platform/ui/lists/list_columns.h"
 #include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/list_view.h"
+#include "platform/ui/lists/row_texts.h"
 
 #include <QPointer>
 #include <QScrollBar>
@@ -185,6 +186,11 @@ void DesktopListBox::takeOverHeldRow()
 
 void DesktopListBox::AddRow(const QStringList& cells)
 {
+    DesktopListBox::AddRow(RowTexts(cells));
+}
+
+void DesktopListBox::AddRow(const RowTexts& cells)
+{
     if (m_rows->has(m_expandingRow))
         insertRow(m_rows->endOfBranch(m_expandingRow), cells, RowDepthAt(m_expandingRow) + 1);
     else
@@ -193,7 +199,7 @@ void DesktopListBox::AddRow(const QStringList& cells)
 
 void DesktopListBox::AddRowAt(int row, const QString& text, int depth)
 {
-    insertRow(row, {text}, depth);
+    insertRow(row, RowTexts(QStringList(text)), depth);
 }
 
 void DesktopListBox::AddExpandableRow(const QString& text)
@@ -202,7 +208,7 @@ void DesktopListBox::AddExpandableRow(const QString& text)
     (*m_rows)[m_lastAddedRow].expandable = true;
 }
 
-void DesktopListBox::insertRow(int row, const QStringList& cells, int depth)
+void DesktopListBox::insertRow(int row, const RowTexts& cells, int depth)
 {
     if (row < RowCount())
         endEditing();
@@ -297,7 +303,7 @@ void DesktopListBox::SetInitialValue(const QString& text)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (const auto& line : lines)
-        insertRow(RowCount(), line.split(u'\t'), 0);
+        insertRow(RowCount(), RowTexts(line.split(u'\t')), 0);
 }
 
 void DesktopListBox::SetRowImageAt(int row, const Ref<Picture>& picture)

@@ -2,6 +2,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/row_texts.h"
 
 #include <QHash>
 #include <QThreadPool>
@@ -137,7 +138,7 @@ void ListRows::moving()
     changing();
 }
 
-void ListRows::insert(int row, const QStringList& texts, int depth)
+void ListRows::insert(int row, const RowTexts& texts, int depth)
 {
     checkIndex(row, count() + 1);
     if (row == count())

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct PositiveBounds;
 class ColumnTexts;
 class Picture;
 class QStringEncoder;
+class RowTexts;
 class TextsInParts;
 
 struct ListCell {
@@ -63,6 +65,7 @@ public:
     ListTexts& operator=(ListTexts&&) noexcept;
 
     // The text numbered `reachedAtOnce`, where there is one beyond the first, is reached without passing those before.
+    Place add(const RowTexts& texts, int reachedAtOnce);
     Place add(const QStringList& texts, int reachedAtOnce);
     // Forgets the texts stored at `place` and after it, and frees what they took: for rows that go from the end, which
     // no row that stays names.
@@ -90,8 +93,12 @@ private:
 
     char* room(size_t bytes);
     const char* begin(Place place) const;
-    // Writes the text of `column` at `out` and answers where it ends.
+    // Write the text of `column` at `out` and answer where it ends.
     char* write(char* out, int column, const QString& text, QStringEncoder& toUtf8);
+    char* write(char* out, int column, std::string_view utf8, QStringEncoder& toUtf8);
+    // Of a text whose `size` bytes lie at `out` + `room`: where it is kept, its number stands in its place, else its
+    // length is written before it, moved up to it.
+    char* store(char* out, size_t room, int column, size_t size);
     // Where the text that starts at `in` ends; `text` takes it, if given.
     const char* read(const char* in, int column, QString* text) const;
 
@@ -160,7 +167,7 @@ public:
     ListRow& operator[](int row) { return at(m_rows, row); }
     const ListRow& operator[](int row) const { return at(m_rows, row); }
 
-    void insert(int row, const QStringList& texts, int depth);
+    void insert(int row, const RowTexts& texts, int depth);
     // The texts of rows that go from the end are freed, unless `textsAreRead`: while something reads the texts where
     // they lie (ColumnTexts), they stay until the rows are cleared.
     void remove(int first, int number, bool textsAreRead = false);

@@ -3,7 +3,9 @@
 #include "platform/base/page_buffer.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_rows.h"
+#include "platform/ui/lists/row_texts.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QStringEncoder>
 #include <QThreadPool>
@@ -113,8 +115,8 @@ constexpr int kColumnsKept = 64;
 constexpr size_t kMostKept = size_t(1) << 19;
 // Whether the texts of a column repeat often enough is asked once it keeps this many, and whenever that doubles.
 constexpr size_t kKeptBeforeAsking = 4096;
-// Longer texts are stored whole, without looking for them.
-constexpr qsizetype kLongestKept = 256;
+// Texts of more bytes are stored whole, without looking for them.
+constexpr size_t kLongestKept = 256;
 
 size_t lengthSize(quint64 value)
 {
@@ -133,18 +135,40 @@ void writeLengthIn(char* out, size_t size, quint64 length)
     out[size - 1] = char(length);
 }
 
-// The value of a text of 1 to 18 digits without a leading zero, which reads back as the same text.
-std::optional<quint64> wholeNumber(const QString& text)
+// The value of a text of 1 to 18 digits without a leading zero, which reads back as the same text: a QString, or
+// UTF-8 bytes.
+char16_t unitOf(QChar unit)
 {
-    if (text.isEmpty() || text.size() > 18 || (text.size() > 1 && text.front() == u'0'))
+    return unit.unicode();
+}
+char16_t unitOf(char byte)
+{
+    return quint8(byte);
+}
+
+template <class Text>
+std::optional<quint64> wholeNumber(const Text& text)
+{
+    const auto size = qsizetype(text.size());
+    if (size == 0 || size > 18 || (size > 1 && unitOf(text[0]) == u'0'))
         return std::nullopt;
     quint64 value = 0;
-    for (const QChar digit : text) {
+    for (const auto each : text) {
+        const char16_t digit = unitOf(each);
         if (digit < u'0' || digit > u'9')
             return std::nullopt;
-        value = 10 * value + (digit.unicode() - u'0');
+        value = 10 * value + quint64(digit - u'0');
     }
     return value;
+}
+
+// Whether the bytes are UTF-8, which a text reads back from exactly; most are ASCII alone.
+bool isUtf8(std::string_view bytes)
+{
+    for (const char byte : bytes)
+        if (quint8(byte) >= 0x80)
+            return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
+    return true;
 }
 
 } // namespace
@@ -284,11 +308,19 @@ ListTexts& ListTexts::operator=(ListTexts&&) noexcept = default;
 
 ListTexts::Place ListTexts::add(const QStringList& texts, int reachedAtOnce)
 {
+    return add(RowTexts(texts), reachedAtOnce);
+}
+
+ListTexts::Place ListTexts::add(const RowTexts& texts, int reachedAtOnce)
+{
     constexpr size_t kLongestLength = 10; // bytes for any leading number
-    // The count, the text reached at once and how far it lies.
+    // The count, the text reached at once and how far it lies. Bytes that are not UTF-8 may take three for each once
+    // they are read as a text.
     size_t needed = 3 * kLongestLength;
-    for (const QString& text : texts)
-        needed += kLongestLength + 3 * size_t(text.size());
+    for (qsizetype column = 0; column < texts.size(); ++column) {
+        const auto bytes = texts.utf8(column);
+        needed += kLongestLength + 3 * (bytes ? bytes->size() : size_t(texts.text(column).size()));
+    }
     char* out = room(needed);
     const Place place{quint32((m_blocks.size() - 1) << kOffsetBits | size_t(out - m_blocks.back().bytes.data()))};
     char* end = out + writeLength(out, size_t(texts.size()));
@@ -308,7 +340,8 @@ ListTexts::Place ListTexts::add(const QStringList& texts, int reachedAtOnce)
     for (int column = 0; column < texts.size(); ++column) {
         if (distance && column == reached)
             writeLengthIn(distance, distanceBytes, quint64(end - first));
-        end = write(end, column, texts[column], toUtf8);
+        const auto bytes = texts.utf8(column);
+        end = bytes ? write(end, column, *bytes, toUtf8) : write(end, column, texts.text(column), toUtf8);
     }
     m_blocks.back().used += size_t(end - out);
     return place;
@@ -326,9 +359,26 @@ char* ListTexts::write(char* out, int column, const QString& text, QStringEncode
         end = encodeKeepingHalves(out + room, text);
         toUtf8.resetState();
     }
-    const auto size = size_t(end - out - room);
+    return store(out, room, column, size_t(end - out - room));
+}
+
+// Bytes of UTF-8 are the text's stored form already. Any others are stored as the text that they read as, which is
+// what the cell then shows, and whose form can differ from them.
+char* ListTexts::write(char* out, int column, std::string_view utf8, QStringEncoder& toUtf8)
+{
+    if (!isUtf8(utf8))
+        return write(out, column, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), toUtf8);
+    if (const auto whole = wholeNumber(utf8))
+        return out + writeLength(out, *whole << kKindBits | kWhole);
+    const size_t room = lengthSize(quint64(utf8.size()) << kKindBits);
+    std::memcpy(out + room, utf8.data(), utf8.size());
+    return store(out, room, column, utf8.size());
+}
+
+char* ListTexts::store(char* out, size_t room, int column, size_t size)
+{
     Column* kept = nullptr;
-    if (column < kColumnsKept && text.size() <= kLongestKept) {
+    if (column < kColumnsKept && size <= kLongestKept) {
         if (column >= std::ssize(m_columns))
             m_columns.resize(size_t(column) + 1);
         kept = &m_columns[size_t(column)];
