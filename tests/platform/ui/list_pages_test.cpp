@@ -1406,6 +1406,40 @@ TEST_F(LongList, AFillOfAsManyRowsBeforeAPaintLeavesItsScrollBarUnpainted)
     EXPECT_NE(screenshot(list), before);
 }
 
+// A list emptied for a fill keeps its scroll bar, and the width of its rows, until the fill's first rows come, and then
+// paints the bar once: hidden while it waited and shown again, the bar was painted twice after the rows. A fill that
+// ends without a row hides the bar.
+TEST_F(LongList, AListEmptiedForAFillKeepsItsScrollBarUntilTheRowsCome)
+{
+    auto* view = qobject_cast<QAbstractScrollArea*>(list->widget());
+    ASSERT_TRUE(view);
+    const QScrollBar& bar = *view->verticalScrollBar();
+    list->AddRowsInPages(pages(250, 1000));
+    ASSERT_TRUE(theRestHasCome());
+    const QImage before = screenshot(list);
+    const int width = view->viewport()->width();
+    // The paints of the bar as the rows come, once the list has been painted waiting for them.
+    const auto refill = [&](int rows) {
+        list->RemoveAllRows();
+        next = 0;
+        bool more = false;
+        const auto later = pages(rows, 1000);
+        list->AddRowsInPages([&](bool all) { return more || all ? later(all) : true; });
+        settle();
+        EXPECT_TRUE(bar.isVisible());
+        EXPECT_EQ(view->viewport()->width(), width);
+        const Paints paints(*view->verticalScrollBar());
+        more = true;
+        EXPECT_TRUE(theRestHasCome());
+        return paints.count;
+    };
+    EXPECT_EQ(refill(250), 1);
+    EXPECT_EQ(screenshot(list), before);
+    refill(0);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_GT(view->viewport()->width(), width);
+}
+
 // A change to the rows in view still repaints when it comes right after rows that landed below them, before the
 // list has laid itself out again: here a handler of the last page that changes a row, removes one or adds one in view.
 TEST_F(LongList, RepaintsAChangeInViewThatFollowsRowsOutOfSight)

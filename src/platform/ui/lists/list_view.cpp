@@ -92,6 +92,12 @@ void ListView::measure()
     const int barWidth = verticalScrollBar()->sizeHint().width();
     const QSize inside = box->Bounds().size() - QSize(2, 2) * frameWidth();
     const int rowHeight = box->RowHeight();
+    // A list emptied for a fill keeps its scroll bar until the fill's first rows come or it ends without any: hidden
+    // and shown again, the bar was painted once more after the rows, and the rows were laid out at another width
+    // meanwhile.
+    const bool keptBar =
+        box->isFilling() && box->shownRowCount() == 0 && verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    m_barKeptForFill = keptBar;
     m_verticalBar = m_horizontalBar = false;
     // Each bar takes room, which may call for the other.
     for (int pass = 0; pass < 3; ++pass) {
@@ -99,7 +105,7 @@ void ListView::measure()
         m_edges = box->m_columns->edges(m_contentSize.width());
         const bool always = !box->m_autoHideScrollbars;
         const int rowsInView = std::max(1, (m_contentSize.height() - box->HeaderHeight()) / rowHeight);
-        m_verticalBar = box->m_hasVerticalScrollbar && (always || box->shownRowCount() > rowsInView);
+        m_verticalBar = box->m_hasVerticalScrollbar && (always || box->shownRowCount() > rowsInView || keptBar);
         m_horizontalBar = box->m_hasHorizontalScrollbar && (always || m_edges.back() > m_contentSize.width());
     }
 }
@@ -221,6 +227,9 @@ void ListView::waitForPages(bool waiting)
     constexpr int kPageIntervalMs = 5;
     if (!waiting)
         m_pageTimer.stop();
+    // A fill that ended without a row lets go of the scroll bar that the list kept for it.
+    if (!waiting && std::exchange(m_barKeptForFill, false))
+        rowsAddedOutOfSight();
     else if (!m_pageTimer.isActive())
         m_pageTimer.start(kPageIntervalMs, this);
 }

@@ -175,6 +175,8 @@ private:
     QSize m_contentSize;
     bool m_verticalBar = false;
     bool m_horizontalBar = false;
+    // The vertical bar is shown only because the list, emptied for a fill, waits for the fill's first rows.
+    bool m_barKeptForFill = false;
     std::optional<Press> m_press;
     int m_anchorRow = -1;
     int m_currentRow = -1;
