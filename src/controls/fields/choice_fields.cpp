@@ -167,6 +167,14 @@ bool imComboBox::onKeyDown(const QString& key)
     return ChoiceField::onKeyDown(key);
 }
 
+void imComboBox::onFocusLost()
+{
+    // Typing leaves a long text scrolled to its end; a box without the keys shows its beginning, as it does when its
+    // record is opened.
+    SetSelectionStart(0);
+    ChoiceField::onFocusLost();
+}
+
 void imComboBox::onSelectionChanged()
 {
     if (!isOnOfferedScreen())

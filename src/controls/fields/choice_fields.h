@@ -65,6 +65,7 @@ public:
     void applyLook(const imUI::imField& field) override;
     bool onMouseDown(int x, int y) override;
     bool onKeyDown(const QString& key) override;
+    void onFocusLost() override;
     void onSelectionChanged() override;
     void onDropObject(DragItem& item, int action) override;
 

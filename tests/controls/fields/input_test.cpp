@@ -179,6 +179,25 @@ TEST_F(Fields, TheFirstDownInAPopUpWithNothingChosenReachesItsFirstEntry)
     EXPECT_EQ(status->SelectedRowIndex(), -1);
 }
 
+// Typing leaves a long text scrolled to its end; once the box has let the keys go it shows the text from its beginning,
+// as it does when the text is set while the box has not got them, as when a record is opened.
+TEST_F(Fields, AComboBoxLeftShowsALongTypedTextFromItsBeginning)
+{
+    addField("combobox", "Kind", line(1));
+    addField("text", "After", line(2));
+    build();
+    const QString text = "Coordinator of the regional pottery workshops and courses";
+    click("Kind");
+    type(text + "\t");
+    const auto box = find<imComboBox>("Kind");
+    ASSERT_EQ(box->Text(), text);
+    ASSERT_FALSE(box->HasFocus());
+    const QImage left = screenshot(box);
+    box->SetText({});
+    box->SetText(text);
+    EXPECT_EQ(left, screenshot(box));
+}
+
 TEST_F(Fields, AComboBoxOffersTheValuesInUseAndKeepsItsText)
 {
     execute("CREATE TABLE im_towns (`Order` TEXT, Code TEXT)");

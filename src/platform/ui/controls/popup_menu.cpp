@@ -236,6 +236,12 @@ void DesktopComboBox::SetText(const QString& text)
     noteText(text);
 }
 
+void DesktopComboBox::SetSelectionStart(int start)
+{
+    QLineEdit* field = box()->lineEdit();
+    field->setCursorPosition(std::clamp(start, 0, int(field->text().size())));
+}
+
 void DesktopComboBox::noteText(const QString& text)
 {
     if (std::exchange(m_text, text) == text)

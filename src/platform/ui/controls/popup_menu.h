@@ -64,6 +64,8 @@ public:
     const QString& Text() const { return m_text; }
     // A text other than the selected row's ends the selection.
     void SetText(const QString& text);
+    // Puts the caret there, counted from 0; a caret at 0 shows a long text from its beginning.
+    void SetSelectionStart(int start);
     void SelectAll() { edit(EditCommand::SelectAll); }
     bool AllowAutoComplete() const;
     void SetAllowAutoComplete(bool allow);
