@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace lists {
 namespace {
 
@@ -112,23 +114,41 @@ QString engineOrder(const imListbox& list, int column, const RecordField& field)
 
 namespace {
 
-// A term of the keys of a column in the language's order (`term`, whose collated form is `collated`), for a read of
-// every row that sorts, as those keys, and where a row waits for its keys, which another program's write leaves it
-// without until the next fill, as the key made of its column as it is read: the order of the collation, in which the
-// engine's sorter compares bytes where it compared each pair of texts by the collation. Empty for any other term.
-QString keyedTerm(const QString& term, const QString& collated, const Database& scanning)
+// A term of the keys of a column in the language's order (`term`, whose collated form is `collated`): that column and
+// the term's direction, where the program makes those keys; none for any other term.
+struct KeyedColumn {
+    QString column;
+    QString direction;
+};
+std::optional<KeyedColumn> keyedColumnOf(const QString& term, const QString& collated, const Database& scanning)
 {
-    const QString function = scanning.LanguageKeyFunction();
     const QString collation = " COLLATE " + scanning.LanguageCollation();
     const qsizetype at = collated.indexOf(collation);
-    if (function.isEmpty() || collated == term || at <= 0)
-        return {};
-    const QString column = collated.left(at);
-    const QString direction = collated.sliced(at + collation.size());
-    if (column.contains(u' ') || column.contains(u'(') || !term.endsWith(direction))
-        return {};
-    return "coalesce(" + term.chopped(direction.size()) + ", " + function + "(" + sql::identifier(column) + "))" +
-           direction;
+    if (scanning.LanguageKeyFunction().isEmpty() || collated == term || at <= 0)
+        return std::nullopt;
+    KeyedColumn keyed{collated.left(at), collated.sliced(at + collation.size())};
+    if (keyed.column.contains(u' ') || keyed.column.contains(u'(') || !term.endsWith(keyed.direction))
+        return std::nullopt;
+    return keyed;
+}
+
+// For a read of every row that sorts, as those keys, and where a row waits for its keys, which another program's
+// write leaves it without until the next fill, as the key made of its column as it is read: the order of the
+// collation, in which the engine's sorter compares bytes where it compared each pair of texts by the collation.
+QString keyedTerm(const QString& term, const KeyedColumn& keyed, const Database& scanning)
+{
+    return "coalesce(" + term.chopped(keyed.direction.size()) + ", " + scanning.LanguageKeyFunction() + "(" +
+           sql::identifier(keyed.column) + "))" + keyed.direction;
+}
+
+// By the collation, of the column's value as a text, as its key is made: a value that another program stored as a
+// blob or a number is keyed by its text, so that the index, a first page and a search put it among the texts, where
+// the collation of the value as it is put a blob after every text and a number before them, and the rest of a list
+// would have moved such a row away from where its first page showed it.
+QString textTerm(const KeyedColumn& keyed, const Database& scanning)
+{
+    return "CAST(" + sql::identifier(keyed.column) + " AS TEXT) COLLATE " + scanning.LanguageCollation() +
+           keyed.direction;
 }
 
 } // namespace
@@ -158,8 +178,10 @@ QString completeOrder(const QString& order, const Database* scanning, const QStr
         if (!scanning)
             continue;
         const QString collated = imDB::Schema::collatedTerm(term, *scanning, keptTerm);
-        const QString keyed = byKeys ? keyedTerm(term, collated, *scanning) : QString();
-        term = scanning->ScannedOrderTerm(keyed.isEmpty() ? collated : keyed);
+        const auto keyed = keyedColumnOf(term, collated, *scanning);
+        term = scanning->ScannedOrderTerm(!keyed   ? collated
+                                          : byKeys ? keyedTerm(term, *keyed, *scanning)
+                                                   : textTerm(*keyed, *scanning));
     }
     return " ORDER BY " + terms.join(", ");
 }

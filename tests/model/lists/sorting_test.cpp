@@ -683,13 +683,15 @@ TEST_F(Sorting, AnEncryptedFileSortsALongListByTheIdsAlone)
     };
     // The reads of every row in an order, of their ids or of the rows themselves.
     // A name's order is that of its keys, where its index in the language's order has them; a search's read of every
-    // row sorts by them too.
+    // row sorts by them too, and another read of every row by the collation of the name's text, of which the key is
+    // made.
     const auto reads = [&](const QString& columns, const QString& order) {
         const QString keyed = QString(order).replace("LastName", "`order_LastName`");
         const QString searched = " ORDER BY +coalesce(" + keyed.mid(1) + ", ";
+        const QString asText = keyed != order ? " ORDER BY +CAST(`" + order.mid(1) + "` AS TEXT) COLLATE" : QString();
         return std::ranges::count_if(statements, [&](const QString& sql) {
             return sql.startsWith("SELECT " + columns + " FROM") &&
-                   (sql.contains(" ORDER BY " + order + " COLLATE") ||
+                   (sql.contains(" ORDER BY " + order + " COLLATE") || (!asText.isEmpty() && sql.contains(asText)) ||
                     (keyed != order && sql.contains(" ORDER BY " + keyed + ",")) ||
                     (keyed != order && order.startsWith(u'+') && sql.contains(searched))) &&
                    !sql.contains("LIMIT");

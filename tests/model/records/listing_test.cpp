@@ -493,6 +493,53 @@ TEST_F(Listing, ALongSearchIsInTheLanguagesOrderAlsoWhereRowsWaitForTheirKeys)
                    "FirstName COLLATE LANGUAGE, id"));
 }
 
+// A last name that another program stored as a blob sorts among the texts by its text, as its key does: in a list's
+// first page, in the rest of the list and in a search alike, where the rest of a list put it after every text, away
+// from where the first page had shown it, and a search of the same rows left it among the texts.
+TEST_F(Listing, ANameStoredAsABlobHasOnePlaceInTheFirstPageTheRestAndASearch)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+            "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT printf('Name%03d', i % 97), 'F', "
+            "'hit ' || i FROM n");
+    {
+        SQLiteDatabase other;
+        other.DatabaseFile = imDB::imDBProps->imDBFile;
+        other.Connect();
+        other.ExecuteSQL("UPDATE im_addresses SET LastName = CAST('Aaa' AS BLOB) WHERE id = 5");
+        other.ExecuteSQL("UPDATE im_addresses SET LastName = CAST('Name050' AS BLOB) WHERE id = 7");
+    }
+    const auto arrivedIds = [&] {
+        QStringList ids;
+        for (int row = 0; row < list()->arrivedRowCount(); ++row)
+            ids << list()->CellTextAt(row, list()->ColumnCount());
+        return ids;
+    };
+    const std::pair<const char*, std::function<void()>> fills[] = {
+        {"every address", [&] { listAll(); }},
+        {"a search", [&] { controller().FillListboxWithSearchResult("%hit%"); }},
+    };
+    std::vector<QStringList> orders;
+    for (const auto& [what, fill] : fills) {
+        SCOPED_TRACE(what);
+        fill();
+        const QStringList firstPage = arrivedIds();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        const QStringList listed = lists::allIds(*list());
+        ASSERT_EQ(listed.size(), 900);
+        EXPECT_GE(firstPage.size(), 200);
+        EXPECT_EQ(listed.mid(0, firstPage.size()), firstPage);
+        EXPECT_EQ(listed.indexOf("5"), 0);
+        // The first of the rows of its name, by its id, after those of the name before.
+        const qsizetype at = listed.indexOf("7");
+        ASSERT_TRUE(at > 0 && at + 1 < listed.size()) << at;
+        EXPECT_EQ(rows("SELECT LastName FROM im_addresses WHERE id IN (" + listed.value(at - 1) + ", " +
+                       listed.value(at + 1) + ") ORDER BY LastName"),
+                  QStringList({"Name049", "Name050"}));
+        orders.push_back(listed);
+    }
+    EXPECT_EQ(orders[0], orders[1]);
+}
+
 // A fill selects its first row only where no row is selected once its rows are in, as one that a handler of the rows
 // selected is.
 TEST_F(Listing, AFillSelectsItsFirstRowOnlyWhereNoRowIsSelected)
