@@ -9,6 +9,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/window/control_host.h"
+#include "platform/ui/window/window.h"
 #include "windows/list_columns/column_store.h"
 
 namespace {
@@ -128,20 +129,25 @@ void ChosenFieldList::append(const imRowTag& field)
     SetRowTagAt(LastAddedRowIndex(), makeRef<imRowTag>(field));
 }
 
-void ChosenFieldList::choose(const imRowTag& field)
+bool ChosenFieldList::choose(const imRowTag& field)
 {
     if (imSearchListRowTagID(field.ID, field.IsLink))
-        return;
+        return false;
     append(field);
     if (field.LinkText.isEmpty())
         SetCellTextAt(LastAddedRowIndex(), 0, field.Text);
+    return true;
 }
 
-void ChosenFieldList::removeSelected()
+QStringList ChosenFieldList::removeSelected()
 {
     const auto rows = selectedRows();
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    QStringList removed;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        removed.prepend(CellTextAt(*row, 0));
         RemoveRowAt(*row);
+    }
+    return removed;
 }
 
 void ChosenFieldList::onDropObject(DragItem& drag, int)
@@ -171,11 +177,21 @@ void addArrowButtons(const Ref<imSplitter>& splitter, QPoint at, OfferedFieldLis
         button->TabIndex = splitter->TabIndex;
         return button;
     };
-    addButton("imBevelButtonToRight", "imArrowRight_32x32", 0, arbStrings::Add())->Pressed.connect([&offered, &chosen] {
-        for (const imRowTag& field : offered.selectedFields())
-            chosen.choose(field);
-    });
-    addButton("imBevelButtonToLeft", "imArrowLeft_32x32", 46, arbStrings::Remove())->Pressed.connect([&chosen] {
-        chosen.removeSelected();
+    // What the arrows moved is seen in the lists beside them, and is told to the desktop's assistive tools, which stay
+    // on the button.
+    const auto tell = [&chosen](QString text, const QStringList& fields) {
+        if (const auto window = chosen.Window(); window && !fields.isEmpty())
+            window->Announce(text.replace("{fields}", fields.join(", ")));
+    };
+    addButton("imBevelButtonToRight", "imArrowRight_32x32", 0, arbStrings::Add())
+        ->Pressed.connect([&offered, &chosen, tell] {
+            QStringList added;
+            for (const imRowTag& field : offered.selectedFields())
+                if (chosen.choose(field))
+                    added.append(chosen.CellTextAt(chosen.LastAddedRowIndex(), 0));
+            tell(imStrings::imAnnounceFieldsChosen(), added);
+        });
+    addButton("imBevelButtonToLeft", "imArrowLeft_32x32", 46, arbStrings::Remove())->Pressed.connect([&chosen, tell] {
+        tell(imStrings::imAnnounceFieldsRemoved(), chosen.removeSelected());
     });
 }

@@ -33,9 +33,11 @@ public:
     ChosenFieldList();
 
     void append(const imRowTag& field);
-    // Appends it under its caption, or else its column's name; or selects its row if it is chosen already.
-    void choose(const imRowTag& field);
-    void removeSelected();
+    // Appends it under its caption, or else its column's name; or selects its row if it is chosen already. Whether
+    // it was appended.
+    bool choose(const imRowTag& field);
+    // The texts of the rows removed.
+    QStringList removeSelected();
 
     void onDropObject(DragItem& drag, int action) override;
 

@@ -13,6 +13,7 @@
 #include "support/personal_commit.h"
 #include "support/program_fixture.h"
 #include "support/session_fixture.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/list_columns/column_windows.h"
 #include "windows/list_columns/search_window.h"
 #include "windows/main/main_window.h"
@@ -180,17 +181,24 @@ TEST_F(ColumnWindows, SavePressedAgainWhileTheColumnsAreCommittedStoresThemOnce)
     EXPECT_THAT(shown(*addresses()), ElementsAre("City=Bern"));
 }
 
+// What the arrow buttons moved is told to the desktop's assistive tools, which stay on the button; a field chosen
+// already is not told again.
 TEST_F(ColumnWindows, AColumnIsChosenAndRemovedByKeyboard)
 {
     openMain();
     lists::clickCell(kOffered, lists::rowWith(kOffered, "Country"));
     press(Qt::Key_Tab);
+    HeardEvents events;
     press(Qt::Key_Space);
     EXPECT_THAT(lists::column(kChosen), Contains("Country"));
+    EXPECT_THAT(events.told(), ElementsAre("Added: Country"));
+    press(Qt::Key_Space);
+    EXPECT_THAT(events.told(), IsEmpty()) << "a field that is a column already";
     find<DesktopListBox>(kChosen)->SetSelectedRowIndex(lists::rowWith(kChosen, "Country"));
     press(Qt::Key_Tab);
     press(Qt::Key_Space);
     EXPECT_THAT(lists::column(kChosen), Not(Contains("Country")));
+    EXPECT_THAT(events.told(), ElementsAre("Removed: Country"));
 }
 
 // As on a screen of 1280 x 800 pixels at double size: lower than the window, which scrolls up and down, and with its
