@@ -5,6 +5,7 @@
 #include "core/db/backend.h"
 #include "core/db/schema/field_column.h"
 #include "core/db/schema/search_index.h"
+#include "core/db/session/kept_layout_reads.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/modules.h"
@@ -90,7 +91,7 @@ std::vector<RecordField> listFields(const QString& modul, QString& query)
                       modul, query);
 }
 
-std::vector<RecordField> fieldsOf(FieldList list, const QString& modul, QString& query)
+std::vector<RecordField> readList(FieldList list, const QString& modul, QString& query)
 {
     switch (list) {
     case FieldList::statement:
@@ -103,6 +104,14 @@ std::vector<RecordField> fieldsOf(FieldList list, const QString& modul, QString&
                           query);
     }
     return {};
+}
+
+// Read where the session's copy of the layout changed since: a search asked for three of them each time, which took a
+// third of a millisecond before its readers began.
+std::vector<RecordField> fieldsOf(FieldList list, const QString& modul, QString& query)
+{
+    static imDB::KeptLayoutReads<std::pair<FieldList, QString>, std::vector<RecordField>> kept;
+    return kept.get({list, modul}, [&] { return readList(list, modul, query); });
 }
 
 // The builder whose field lists these are, as its failure texts name it.

@@ -8,6 +8,29 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+thread_local quint64 schemaLooks = 0;
+thread_local int schemaLookDepth = 0;
+
+} // namespace
+
+SchemaReadOnce::SchemaReadOnce()
+{
+    if (schemaLookDepth++ == 0)
+        ++schemaLooks;
+}
+
+SchemaReadOnce::~SchemaReadOnce()
+{
+    --schemaLookDepth;
+}
+
+quint64 SchemaReadOnce::current()
+{
+    return schemaLookDepth > 0 ? schemaLooks : 0;
+}
+
 void Database::admit(const QString& sql)
 {
     awaitWorkBesideEvents();

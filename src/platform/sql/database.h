@@ -20,6 +20,21 @@
 class Database;
 class DatabaseException;
 
+// While one lasts, each connection that this thread asks for its schema's mark (Database::CatalogueMark) reads it
+// once: a step of the window's that builds a list's statements asks the catalogue several times within a millisecond,
+// and a change that another program makes meanwhile is taken as one made after the step. What the connection changes
+// itself is seen at once. Of one thread only; nested ones belong to the outermost.
+class SchemaReadOnce {
+public:
+    SchemaReadOnce();
+    ~SchemaReadOnce();
+    SchemaReadOnce(const SchemaReadOnce&) = delete;
+    SchemaReadOnce& operator=(const SchemaReadOnce&) = delete;
+
+    // The outermost one's number on this thread, 0 where none lasts.
+    static quint64 current();
+};
+
 // A statement that is run many times with different values. It may outlive its connection, and then throws.
 class PreparedSQLStatement {
 public:
@@ -206,6 +221,16 @@ public:
     // this connection or by any other, committed or not. Empty where the engine cannot tell, as a server's, and inside
     // a transaction of this connection, whose end changes what the file holds without a write.
     virtual std::optional<std::pair<qint64, qint64>> WrittenMark() { return std::nullopt; }
+    // A mark of the schema that this connection reads, its tables, indexes and triggers as the catalogue lists them:
+    // equal marks of the same connection tell the same schema, whoever changed it. Read anew at each asking, except
+    // within a SchemaReadOnce, which reads it once for its whole step. Empty where the engine cannot tell, as a
+    // server's, and inside a transaction of this connection, whose rollback brings back an earlier schema.
+    struct SchemaMark {
+        int connection = 0;
+        qint64 version = 0;
+        bool operator==(const SchemaMark&) const = default;
+    };
+    virtual std::optional<SchemaMark> CatalogueMark() { return std::nullopt; }
 
     // Column "TableName".
     virtual Ref<RowSet> Tables() = 0;

@@ -102,6 +102,12 @@ bool changesSchema(const QString& sql)
     return startsWith(sql, {u"CREATE", u"DROP", u"ALTER"});
 }
 
+// The engine counts these as reading, while they change which tables a name reaches.
+bool changesDatabases(const QString& sql)
+{
+    return startsWith(sql, {u"ATTACH", u"DETACH"});
+}
+
 QString pragmaValue(Connection& connection, const QString& name)
 {
     const auto rows = connection.run("PRAGMA " + name);
@@ -276,7 +282,7 @@ Connection::Connection(const Options& options)
       m_engine(options.key.isEmpty() && !options.forceCipherEngine ? Engine::plain() : Engine::cipher()),
       m_handle(nullptr, m_engine.close_v2), m_path(options.path)
 {
-    ++connectionsOpened;
+    m_serial = ++connectionsOpened;
     try {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
         sqlite3* opened = nullptr;
@@ -305,6 +311,7 @@ Connection::~Connection()
 void Connection::dropKeptStatements()
 {
     m_kept.clear();
+    ++m_schemaChanges;
 }
 
 void Connection::readFirst()
@@ -375,6 +382,8 @@ void Connection::copyTo(Connection& target)
     // The end of a copy gives the engine's detailed code, a write that failed for one, which is told as its kind.
     constexpr int kPrimaryCode = 0xff;
     target.check(m_engine.backup_finish(backup) & kPrimaryCode);
+    // The target holds another schema and other rows now.
+    target.dropKeptStatements();
     if (stepResult != SQLITE_DONE)
         throw DatabaseException("database is locked", stepResult);
 }
@@ -407,7 +416,7 @@ Statement::Statement(Connection& connection, const QString& sql)
     m_connection.check(m_engine.prepare_v2(m_connection.handle(), text.constData(), -1, &prepared, &rest));
     m_handle.reset(prepared);
     refuseSecondStatement(rest);
-    m_changesSchema = !m_engine.stmt_readonly(prepared) && changesSchema(sql);
+    m_changesSchema = (!m_engine.stmt_readonly(prepared) && changesSchema(sql)) || changesDatabases(sql);
 }
 
 // Skips blanks, semicolons and comments by hand: merely preparing the rest would already carry out some pragmas.

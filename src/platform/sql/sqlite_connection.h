@@ -54,6 +54,11 @@ public:
     // Lets go of every statement kept prepared for the next run of the same text (KeptStatement), as after a change of
     // the schema.
     void dropKeptStatements();
+    // Which connection of this process it is, the first 1: a handle's address may be taken again by a later one.
+    int serial() const { return m_serial; }
+    // How many times this connection may have changed a schema of its databases, or which databases it reaches:
+    // each statement that does and each attach counts.
+    qint64 schemaChanges() const { return m_schemaChanges; }
 
     // The page key last derived is kept for the readers that open while a database is open; a database that closes
     // wipes it with its passphrase, so neither stays in memory after a Decrypt or once the file is closed.
@@ -83,6 +88,8 @@ private:
 
     std::future<KeyAhead> m_keyAhead; // before the engine, which it is begun before
     const Engine& m_engine;
+    int m_serial = 0;
+    qint64 m_schemaChanges = 0;
     std::unique_ptr<sqlite3, decltype(Engine::close_v2)> m_handle;
     QString m_path; // The file that a failure concerns, empty for memory.
     // The least recently used first. After the handle, so that they are finalized before it closes: the engine would

@@ -668,10 +668,7 @@ QStringList SQLiteDatabase::planOf(const QString& query, const QVariantList& val
     for (QVariant& value : planned)
         if (value.typeId() == QMetaType::QByteArray)
             value = QByteArray();
-    // A plan is made from the schema that the connection last read, which only a statement that reads a table brings
-    // up to date with another connection's change: the read of the catalogue does so before the version is read.
-    SelectValue("SELECT count(*) FROM sqlite_master WHERE 0");
-    const qint64 version = SelectValue("PRAGMA schema_version").IntegerValue();
+    const qint64 version = schemaVersion();
     if (m_plansAskedOn.lock() != m_connection) {
         m_plans.clear();
         m_plansAskedOn = m_connection;
@@ -690,6 +687,31 @@ QStringList SQLiteDatabase::planOf(const QString& query, const QVariantList& val
         m_plans.erase(m_plans.begin());
     m_plans.push_back({query, std::move(planned), version, steps});
     return steps;
+}
+
+// A plan is made from the schema that the connection last read, which only a statement that reads a table brings up
+// to date with another connection's change: the read of the catalogue does so before the version is read.
+qint64 SQLiteDatabase::schemaVersion()
+{
+    const sql::Connection& open = connection();
+    const SchemaRead now{SchemaReadOnce::current(), open.serial(), open.schemaChanges(), 0};
+    const bool readInThisLook = now.look != 0 && m_schemaRead.look == now.look &&
+                                m_schemaRead.connection == now.connection &&
+                                m_schemaRead.ownChanges == now.ownChanges && !InTransaction();
+    if (readInThisLook)
+        return m_schemaRead.version;
+    SelectValue("SELECT count(*) FROM sqlite_master WHERE 0");
+    m_schemaRead = now;
+    m_schemaRead.version = SelectValue("PRAGMA schema_version").IntegerValue();
+    return m_schemaRead.version;
+}
+
+std::optional<Database::SchemaMark> SQLiteDatabase::CatalogueMark()
+{
+    if (InTransaction())
+        return std::nullopt;
+    const int open = connection().serial();
+    return SchemaMark{open, schemaVersion()};
 }
 
 bool SQLiteDatabase::SortsEveryRow(const QString& query, const QVariantList& values)
@@ -739,6 +761,12 @@ qint64 SQLiteDatabase::ChangedRowCount()
 qint64 SQLiteDatabase::TotalChangedRowCount() const
 {
     return connection().engine().total_changes(connection().handle());
+}
+
+SQLiteDatabase::OwnChanges SQLiteDatabase::OwnChangeMark() const
+{
+    const sql::Connection& open = connection();
+    return {open.serial(), TotalChangedRowCount(), open.schemaChanges()};
 }
 
 std::optional<std::pair<qint64, qint64>> SQLiteDatabase::WrittenMark()

@@ -108,8 +108,22 @@ public:
     qint64 ChangedRowCount() override;
     // The rows that this connection has written since it was opened: the same count twice means no write between.
     qint64 TotalChangedRowCount() const;
+    // A mark of what this connection itself has done to its databases: it differs once the connection has written a
+    // row, changed a schema, attached or detached a database or been connected anew since it was taken. What other
+    // connections write leaves it as it was, so only of a database in memory, which no other connection reaches, does
+    // it tell that a read answers as it did. Throws where the database is not connected.
+    struct OwnChanges {
+        int connection = 0;
+        qint64 rows = 0;
+        qint64 schemas = 0;
+        bool operator==(const OwnChanges&) const = default;
+    };
+    OwnChanges OwnChangeMark() const;
     // The file's data version, which changes at each commit of another connection, and this one's changed rows.
     std::optional<std::pair<qint64, qint64>> WrittenMark() override;
+    // The file's schema version, which every change of the schema raises, on any connection, and which a rollback
+    // only brings back to one that nothing else was seen at.
+    std::optional<SchemaMark> CatalogueMark() override;
     bool InTransaction() const override;
 
     // A table may be named with its attached database, as in "db2.scripts".
@@ -191,6 +205,15 @@ private:
     static constexpr size_t kKeptPlans = 16;
     std::vector<KeptPlan> m_plans; // the oldest first
     std::weak_ptr<sql::Connection> m_plansAskedOn;
+    // The schema version as the last SchemaReadOnce read it, and the connection's own changes of the schema then.
+    struct SchemaRead {
+        quint64 look = 0;
+        int connection = 0;
+        qint64 ownChanges = 0;
+        qint64 version = 0;
+    };
+    SchemaRead m_schemaRead;
+    qint64 schemaVersion();
     QString m_readersKeptFor; // the file, while its readers may keep their connections
     std::vector<std::weak_ptr<sql::BackgroundRead>> m_backgroundReads;
     std::vector<std::unique_ptr<sql::BackgroundWrite>> m_backgroundWrites;

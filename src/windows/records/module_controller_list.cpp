@@ -456,6 +456,8 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     // What the fill reads is taken only after the commit of an index made behind the window.
     if (!awaitOwnCommitBesideEvents())
         return 0;
+    // The statement's builders and the first page's plans each ask for the file's schema.
+    const SchemaReadOnce schemaAsRead;
     list->DeleteAllRows();
     forgetStatement();
     try {

@@ -4,6 +4,7 @@
 #include "controls/screens/field.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
+#include "core/db/session/kept_layout_reads.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/util/logging.h"
@@ -91,28 +92,35 @@ QStringList textsOf(const std::vector<qint64>& ids, qsizetype first, qsizetype c
 // The columns that fields of the module's screen, made under the names `columns`, store now: a field keeps the screen
 // name it was made with when its column is renamed. Each column itself while a field stores it, or when no field of
 // that name is found. The screen's fields are read once for all of them.
-QStringList currentColumns(const ModuleInfo& info, const QStringList& columns)
+QStringList readCurrentColumns(const ModuleInfo& info, const QStringList& columns)
 {
     QStringList renamed(columns.size());
-    try {
-        imDB::imTempTables->ForEachRow(
-            "SELECT ScreenFieldName, DBFieldName FROM screen_fields WHERE Modul = ? AND WindowName = ?",
-            {info.word, kMainWindowName}, [&](const RowSet& row) {
-                const QString stored = row.StringAt(1);
-                const QString madeAs = row.StringAt(0).section(u'_', 2);
-                for (qsizetype at = 0; at < columns.size(); ++at) {
-                    if (text::same(stored, columns[at]))
-                        renamed[at] = columns[at];
-                    else if (renamed[at].isEmpty() && !stored.isEmpty() && text::same(madeAs, columns[at]))
-                        renamed[at] = stored;
-                }
-            });
-    } catch (const DatabaseException&) {
-        return columns;
-    }
+    imDB::imTempTables->ForEachRow(
+        "SELECT ScreenFieldName, DBFieldName FROM screen_fields WHERE Modul = ? AND WindowName = ?",
+        {info.word, kMainWindowName}, [&](const RowSet& row) {
+            const QString stored = row.StringAt(1);
+            const QString madeAs = row.StringAt(0).section(u'_', 2);
+            for (qsizetype at = 0; at < columns.size(); ++at) {
+                if (text::same(stored, columns[at]))
+                    renamed[at] = columns[at];
+                else if (renamed[at].isEmpty() && !stored.isEmpty() && text::same(madeAs, columns[at]))
+                    renamed[at] = stored;
+            }
+        });
     for (qsizetype at = 0; at < columns.size(); ++at)
         renamed[at] = renamed[at].isEmpty() ? columns[at] : records::sqlName(renamed[at]);
     return renamed;
+}
+
+// Read where the session's copy of the layout changed since; the columns as they are where it cannot be read.
+QStringList currentColumns(const ModuleInfo& info, const QStringList& columns)
+{
+    static imDB::KeptLayoutReads<std::pair<QString, QStringList>, QStringList> kept;
+    try {
+        return kept.get({info.word, columns}, [&] { return readCurrentColumns(info, columns); });
+    } catch (const DatabaseException&) {
+        return columns;
+    }
 }
 
 } // namespace

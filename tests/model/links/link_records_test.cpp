@@ -438,6 +438,9 @@ TEST_F(LinkRecords, WhatFailsIsLoggedWithItsStatement)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.failing.toStdString());
+        // The field lists are read anew once the session's copy of the layout has changed, as by a save in layout mode.
+        imDB::imTempTables->ExecuteSQL(
+            "UPDATE screen_fields SET Caption = Caption WHERE rowid = (SELECT min(rowid) FROM screen_fields)");
         {
             const FailingStatement failure(test.database, test.n, test.failing);
             test.action();

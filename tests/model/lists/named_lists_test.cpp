@@ -298,6 +298,9 @@ TEST_F(NamedLists, ALongListWithoutSelectionHasNoneAfterItIsReadAgainAndAFailedR
     EXPECT_EQ(list()->selectedRowCountUpTo(2), 0);
 
     list()->SetSelectedRowIndex(3);
+    // The fields are read anew once the session's copy of the layout has changed, as by a save in layout mode.
+    imDB::imTempTables->ExecuteSQL(
+        "UPDATE screen_fields SET Caption = Caption WHERE rowid = (SELECT min(rowid) FROM screen_fields)");
     {
         const FailingStatement failure(*imDB::imTempTables, FailingStatement::kEvery, "FROM screen_fields a");
         controller().ReloadListColumns();

@@ -160,6 +160,9 @@ TEST_F(Listing, AFailedFieldListShowsAndLogsItsOwnTexts)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.failing.toStdString());
+        // The lists are read anew once the session's copy of the layout has changed, as by a save in layout mode.
+        imDB::imTempTables->ExecuteSQL(
+            "UPDATE screen_fields SET Caption = Caption WHERE rowid = (SELECT min(rowid) FROM screen_fields)");
         {
             const FailingStatement failure(*imDB::imTempTables, test.nth, test.failing);
             if (test.detail)

@@ -228,6 +228,83 @@ TEST_P(Statements, APlanAskedAgainIsPlannedOnceUntilAnyConnectionChangesTheSchem
     other->Close();
 }
 
+// The schema's mark follows a change of any connection, except within a step that reads it once, where only the
+// connection's own change shows; inside a transaction, which may roll back, there is none.
+TEST_P(Statements, TheSchemasMarkFollowsEveryChangeAndIsReadOnceWithinAStep)
+{
+    const auto other = connectTo(file, key);
+    const auto mark = db->CatalogueMark();
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(db->CatalogueMark(), mark);
+    other->ExecuteSQL("CREATE INDEX people_by_id ON people (id, name)");
+    const auto afterOthers = db->CatalogueMark();
+    EXPECT_NE(afterOthers, mark);
+    {
+        const SchemaReadOnce step;
+        EXPECT_EQ(db->CatalogueMark(), afterOthers);
+        other->ExecuteSQL("DROP INDEX people_by_id");
+        EXPECT_EQ(db->CatalogueMark(), afterOthers);
+        {
+            const SchemaReadOnce inner;
+            EXPECT_EQ(db->CatalogueMark(), afterOthers);
+        }
+        db->ExecuteSQL("CREATE TABLE notes (text)");
+        const auto afterOwn = db->CatalogueMark();
+        EXPECT_NE(afterOwn, afterOthers);
+        // What the connection plans within the step is planned from the schema that it has made.
+        EXPECT_FALSE(db->SortsEveryRow("SELECT id, name FROM people ORDER BY name"));
+        db->ExecuteSQL("CREATE INDEX notes_text ON notes (text)");
+        EXPECT_FALSE(db->SortsEveryRow("SELECT text FROM notes ORDER BY text"));
+        EXPECT_NE(db->CatalogueMark(), afterOwn);
+    }
+    const auto afterStep = db->CatalogueMark();
+    other->ExecuteSQL("DROP INDEX notes_text");
+    EXPECT_NE(db->CatalogueMark(), afterStep);
+    EXPECT_TRUE(db->SortsEveryRow("SELECT text FROM notes ORDER BY text"));
+    db->BeginTransaction();
+    EXPECT_FALSE(db->CatalogueMark());
+    db->RollbackTransaction();
+    const auto another = connectTo(file, key);
+    EXPECT_NE(another->CatalogueMark(), db->CatalogueMark());
+    another->Close();
+    other->Close();
+}
+
+// The mark of the connection's own changes moves with each of its writes, schema changes and attached databases and
+// with a new connection, and not with a read nor with another connection's write.
+TEST_P(Statements, TheMarkOfOwnChangesMovesWithWhatTheConnectionDoesAlone)
+{
+    const auto other = connectTo(file, key);
+    const auto mark = db->OwnChangeMark();
+    db->SelectSQL("SELECT * FROM people");
+    other->ExecuteSQL("INSERT INTO people (name) VALUES ('Carl')");
+    EXPECT_EQ(db->OwnChangeMark(), mark);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a row", [&] { addPerson(*db, "Dora"); }},
+        {"a table", [&] { db->ExecuteSQL("CREATE TABLE notes (text)"); }},
+        {"a script", [&] { db->ExecuteScript("DROP TABLE notes"); }},
+        {"an attached file",
+         [&] {
+             const FolderItem otherFile = fileInHome("other.db");
+             createPeople(otherFile, key)->Close();
+             db->AttachDatabase(otherFile, "other", key);
+         }},
+        {"a detached file", [&] { db->DetachDatabase("other"); }},
+        {"a new connection",
+         [&] {
+             db->Close();
+             db->Connect();
+         }},
+    };
+    for (const auto& [change, make] : changes) {
+        SCOPED_TRACE(change);
+        const auto before = db->OwnChangeMark();
+        make();
+        EXPECT_NE(db->OwnChangeMark(), before);
+    }
+    other->Close();
+}
+
 TEST_P(Statements, StreamingHandsOverEachRowAndLetsGoWhenTheVisitorThrows)
 {
     addPerson(*db, "Bert");

@@ -7,6 +7,7 @@
 #include "core/util/logging.h"
 #include "core/util/text_helpers.h"
 #include "platform/base/guard.h"
+#include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
 
@@ -57,6 +58,40 @@ Ref<RowSet> Schema::run(const QString& failure, const QString& sql, const QVaria
     } catch (const DatabaseException& error) {
         throw DatabaseException(failure + error.Message + ", " + sql, error.ErrorNumber);
     }
+}
+
+QVariant Schema::fromCatalogue(const QString& sql, const QVariantList& values,
+                               const std::function<QVariant()>& read) const
+{
+    struct Kept {
+        Database::SchemaMark mark;
+        QString sql;
+        QVariantList values;
+        QVariant answer;
+    };
+    static std::vector<Kept> kept;
+    constexpr size_t kMostKept = 64;
+    std::optional<Database::SchemaMark> mark;
+    try {
+        if (isMainThread())
+            mark = m_database.CatalogueMark();
+    } catch (const DatabaseException&) {
+        // The read tells what failed.
+    }
+    if (!mark)
+        return read();
+    std::erase_if(kept, [&](const Kept& each) {
+        return each.mark.connection == mark->connection && each.mark.version != mark->version;
+    });
+    const auto found = std::ranges::find_if(
+        kept, [&](const Kept& each) { return each.mark == *mark && each.sql == sql && each.values == values; });
+    if (found != kept.end())
+        return found->answer;
+    QVariant answer = read();
+    if (kept.size() >= kMostKept)
+        kept.erase(kept.begin());
+    kept.push_back({*mark, sql, values, answer});
+    return answer;
 }
 
 void Schema::runObject(const ObjectStatement& statement) const

@@ -161,6 +161,10 @@ public:
 
     // Runs a statement. The message of a failure begins with `failure` and ends with the statement.
     Ref<RowSet> run(const QString& failure, const QString& sql, const QVariantList& values = {}) const;
+    // What `read` gives of the statement with its values, a statement that reads the catalogue alone, as the names
+    // or the columns of tables: kept while the database's schema stays as it was (Database::CatalogueMark), read
+    // anew where it changed or the engine cannot tell. A list's statement asks the same few at each fill.
+    QVariant fromCatalogue(const QString& sql, const QVariantList& values, const std::function<QVariant()>& read) const;
 
 private:
     // A statement that makes or drops one trigger or index, and how its failure is told.

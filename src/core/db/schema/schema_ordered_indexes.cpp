@@ -309,10 +309,11 @@ QStringList Schema::keyedOrder(const QString& table, const QStringList& columns)
         return {};
     const QString listFailed = QString(kIndexStep) + " : " + kListFailed;
     const QString wanted = fullName(orderedIndexStem(*index)) + orderMark();
-    const auto made =
-        runStep(kIndexStep, listFailed,
-                "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE", {wanted});
-    if (made->ColumnAt(0).IntegerValue() == 0)
+    const QString madeQuery = "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE";
+    const qint64 made = fromCatalogue(madeQuery, {wanted}, [&] {
+                            return runStep(kIndexStep, listFailed, madeQuery, {wanted})->ColumnAt(0).IntegerValue();
+                        }).toLongLong();
+    if (made == 0)
         return {};
     const QString quotedTable = quotedName(index->table);
     const auto waiting = runStep(kIndexStep, listFailed,

@@ -39,14 +39,20 @@ constexpr std::pair<const char*, int> kMerging[] = {{"automerge", 0}, {"crisisme
 // (800,000 notes in parts of 50,000: 134 MB against 27).
 constexpr std::pair<const char*, int> kMergingInParts[] = {{"automerge", 4}};
 
-bool exists(const Schema& schema, const char* type, const QString& name)
+// The count of a read of the catalogue, kept while the schema stays as it was.
+qint64 catalogueCount(const Schema& schema, const QString& sql, const QVariantList& values)
 {
     return schema
-               .run("Error reading the tables : ",
-                    "SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE",
-                    {QString(type), name})
-               ->ColumnAt(0)
-               .IntegerValue() > 0;
+        .fromCatalogue(
+            sql, values,
+            [&] { return schema.run("Error reading the tables : ", sql, values)->ColumnAt(0).IntegerValue(); })
+        .toLongLong();
+}
+
+bool exists(const Schema& schema, const char* type, const QString& name)
+{
+    return catalogueCount(schema, "SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE",
+                          {QString(type), name}) > 0;
 }
 
 // The columns of a table, or none where there is no such table.
@@ -54,8 +60,9 @@ QStringList columnsOf(const Schema& schema, const QString& fullName)
 {
     if (!exists(schema, "table", fullName))
         return {};
-    return schema.run("Error reading the columns : ", "SELECT * FROM " + sql::identifier(fullName) + " LIMIT 0")
-        ->ColumnNames();
+    const QString sql = "SELECT * FROM " + sql::identifier(fullName) + " LIMIT 0";
+    return schema.fromCatalogue(sql, {}, [&] { return schema.run("Error reading the columns : ", sql)->ColumnNames(); })
+        .toStringList();
 }
 
 // The columns of the module's search fields that are searched as texts, each once, in the layout's order.
@@ -224,13 +231,11 @@ bool isKeptUp(const Schema& schema, const QString& table)
     QStringList names;
     for (const char* event : {"insert", "update", "delete"})
         names << FileTriggers::nameOf(schema, kWord, table, event);
-    return schema
-               .run("Error reading the tables : ",
-                    "SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND name COLLATE NOCASE IN (?, ?, ?)) "
-                    "OR (type = 'table' AND name COLLATE NOCASE IN (?, ?))",
-                    {names[0], names[1], names[2], searchIndexName(schema, table), changedName(schema, table)})
-               ->ColumnAt(0)
-               .IntegerValue() == 5;
+    return catalogueCount(
+               schema,
+               "SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND name COLLATE NOCASE IN (?, ?, "
+               "?)) OR (type = 'table' AND name COLLATE NOCASE IN (?, ?))",
+               {names[0], names[1], names[2], searchIndexName(schema, table), changedName(schema, table)}) == 5;
 }
 
 // Whether rowids wait in the notes for the index to take their records.
