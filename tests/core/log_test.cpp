@@ -2,6 +2,7 @@
 #include "core/log/log_reader.h"
 #include "core/log/log_writer.h"
 #include "core/util/logging.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/guard.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
@@ -200,6 +201,39 @@ TEST(SessionLog, LiesInTheStateFolderAndTakesOverTheEarlierOne)
     EXPECT_FALSE(earlier.Exists());
     EXPECT_TRUE(FolderItem(support::inHome("state/Kalvora Pro Logs/notes.txt")).Exists());
     qunsetenv("XDG_STATE_HOME");
+}
+
+// A line is written as the JSON library writes the same members, with every character that a text must escape, and
+// reads back as it was.
+TEST(LogWriter, WritesEachLineAsTheJSONLibraryAndReadsItBack)
+{
+    const struct {
+        double time;
+        qint64 sequence;
+        QString text;
+    } cases[] = {
+        {1767441600.1234567, 1, "[imSQL.Select] SQL : SELECT 1"},
+        {0, 0, ""},
+        {100, -3, "quote \" backslash \\ slash / tab \t line \n return \r"},
+        {1767441600.5, 9'007'199'254'740'993, QString("controls \b\f") + QChar(0) + QChar(0x1f) + QChar(0x7f)},
+        {0.25, 42, "Müller 名前 😀 \u2028"},
+        {1e-3, 7, QString(QChar(0xd800)) + "lone"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.text.toStdString());
+        imLogEntry entry{test.time, test.sequence, test.text, test.text, test.text, test.text, test.text};
+        JSONItem members;
+        members.SetValue("time", entry.Timestamp);
+        members.SetValue("sequence", entry.Sequence);
+        for (const char* name : {"session", "level", "category", "source", "message"})
+            members.SetValue(name, test.text);
+        EXPECT_EQ(entry.AsJSON().toUtf8(), members.ToString().toUtf8());
+        const imLogEntry read = imLogEntry::FromJSON(entry.AsJSON());
+        EXPECT_EQ(read.Timestamp, entry.Timestamp);
+        EXPECT_EQ(read.Sequence, entry.Sequence);
+        EXPECT_EQ(read.Message.toUtf8(), entry.Message.toUtf8());
+        EXPECT_EQ(read.Source.toUtf8(), entry.Source.toUtf8());
+    }
 }
 
 TEST(LogWriter, KeepsTheOrderOfManyThreadsAndCountsWhatAFullQueueDrops)

@@ -227,12 +227,17 @@ std::optional<QString> idsThatCanBeFiled(const QString& recordIDs)
 // Whoever wonders why the tree of the records' folders is empty reads it in the log.
 void logEmptyTree(imModul module, const QString& why)
 {
-    im::logEvent("[imFolderView.Load_Tree_for_IDRows] " + moduleInfo(module).word + ": the tree is empty, as " + why);
+    im::logEvent([&] {
+        return "[imFolderView.Load_Tree_for_IDRows] " + moduleInfo(module).word + ": the tree is empty, as " + why;
+    });
 }
 
 // Records in no folder leave the tree empty after the statement that found none.
 void logInNoFolder(imModul module, const QString& recordIDs, const QString& logged)
 {
+    // Nothing of the line is made for a log that takes no events.
+    if (!im::logsEvents())
+        return;
     const bool one = !recordIDs.contains(u',');
     logEmptyTree(module, (one ? "the record " : "the records ") + recordIDsForLog(recordIDs) + (one ? " is" : " are") +
                              " in no folder; no other statement was read, SQL : " + logged);

@@ -623,7 +623,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         list.readAgain = [listed = listed.module] { readLinksAgain(listed); };
     // Whoever wonders why the list is empty reads it among the events, where its statement would be.
     const auto logEmpty = [&](const QString& why) {
-        im::logEvent(QString(kFillSource) + " " + listed.word + ": the list is empty, as " + why);
+        im::logEvent([&] { return QString(kFillSource) + " " + listed.word + ": the list is empty, as " + why; });
     };
     const auto columns = chosenLinkedListColumns(kind, listed.listBox);
     if (columns.empty()) {
@@ -641,8 +641,9 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         if (kind.isWithinOneModule() && !readsAway) {
             statement = query.linkCount();
             if (imDB::imDatabase->SelectChecked(statement)->Column("numrec").IntegerValue() == 0) {
-                logEmpty("its count finds no links; the list statement was not read, SQL : " +
-                         records::shortenedStatement(statement));
+                if (im::logsEvents())
+                    logEmpty("its count finds no links; the list statement was not read, SQL : " +
+                             records::shortenedStatement(statement));
                 return showColumnsOnly(columns);
             }
         }

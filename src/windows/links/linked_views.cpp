@@ -286,8 +286,10 @@ void loadLinkedData(const QString& ids, bool maySwitch)
     if (ids.isEmpty()) {
         linkedDataBox().imClearListboxes();
         // Whoever wonders why the linked lists are empty reads it in the log.
-        im::logEvent("[imLink.imSyncLinkedData] " + moduleInfo(main).word +
-                     ": the linked lists are empty, as no record with an id is selected; no statement was read");
+        im::logEvent([&] {
+            return "[imLink.imSyncLinkedData] " + moduleInfo(main).word +
+                   ": the linked lists are empty, as no record with an id is selected; no statement was read";
+        });
     }
     imLinkedDataboxCheckRegistrations(main, ids, maySwitch);
     linkedDataBox().imSetActiveModul(linkedDataBox().imGetActiveModul());
@@ -508,7 +510,8 @@ int imLinkedDataboxFillList(imModul main, imModul linked, const QString& ids)
 bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch)
 {
     dropChecks();
-    if (recordIds::distinctCount(ids) > kRecordsCheckedAwayFromTheWindow) {
+    // Without a selected record, as while a list fills again, there are no ids to count.
+    if (!ids.isEmpty() && recordIds::distinctCount(ids) > kRecordsCheckedAwayFromTheWindow) {
         checkRegistrationsInBackground(main, ids, maySwitch);
         return false;
     }
