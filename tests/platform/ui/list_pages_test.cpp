@@ -1345,6 +1345,41 @@ TEST(ListTexts, FindsTextsKeptAfterACutOnceItsTableHasGrown)
         ASSERT_EQ(texts.at(places[size_t(row)], 0), "f" + QString::number(row));
 }
 
+// Texts added after a clear, as a list's at each search, lie where the last ones lay, and each reads back as given:
+// also those that were kept among the last ones, and in a column that had stopped keeping its texts, which keeps them
+// again, whose repeats take a few bytes.
+TEST(ListTexts, TextsAddedAfterAClearReadAsGiven)
+{
+    ListTexts texts;
+    const auto fill = [&](int rows, const std::function<QStringList(int)>& textsOf) {
+        std::vector<ListTexts::Place> places;
+        for (int row = 0; row < rows; ++row)
+            places.push_back(texts.add(textsOf(row), 1));
+        places.push_back(texts.add(QStringList{"end"}, 0));
+        for (int row = 0; row < rows; ++row) {
+            ASSERT_EQ(texts.all(places[size_t(row)]), textsOf(row)) << row;
+            ASSERT_EQ(texts.at(places[size_t(row)], 1), textsOf(row)[1]) << row;
+        }
+        // The last rows name a kept text in their first column, by its number.
+        ASSERT_LE(places[size_t(rows)].value - places[size_t(rows) - 1].value, 12u);
+    };
+    const auto unique = [](int row) {
+        return QStringList{"once " + QString::number(row), "Name " + QString::number(row % 7)};
+    };
+    const auto repeating = [](int row) {
+        return QStringList{"Name " + QString::number(row % 5), "x" + QString::number(row % 3), QString::number(row)};
+    };
+    ASSERT_NO_FATAL_FAILURE(fill(300, repeating));
+    texts.clear();
+    ASSERT_NO_FATAL_FAILURE(fill(300, [](int row) { return QStringList{"Name " + QString::number(row % 9), "y"}; }));
+    texts.clear();
+    // The first column stops keeping its texts, and keeps them again after the clear.
+    for (int row = 0; row < 10'000; ++row)
+        texts.add(unique(row), 0);
+    texts.clear();
+    ASSERT_NO_FATAL_FAILURE(fill(2000, repeating));
+}
+
 // The rows of a page that land below those in view change the scroll bar alone: repainting the rows in view for each
 // page cost the window about as much as adding the rows. Rows that land in view are painted.
 TEST_F(LongList, RepaintsForThePagesThatLandInViewAlone)

@@ -44,3 +44,11 @@ void ListRowArray::erase(size_t first, size_t number)
     if (m_count == 0)
         m_first = 0;
 }
+
+void ListRowArray::clear()
+{
+    if (m_bytes.mapped())
+        m_bytes = PageBuffer();
+    m_first = 0;
+    m_count = 0;
+}

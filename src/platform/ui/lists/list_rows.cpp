@@ -272,8 +272,8 @@ void ListRows::removeAll()
             });
     }
     m_extras = {};
-    m_rows = ListRowArray();
-    m_texts = ListTexts();
+    m_rows.clear();
+    m_texts.clear();
     m_textsInRowOrder = true;
     m_selectedCount = 0;
     m_selectionStart = 0;

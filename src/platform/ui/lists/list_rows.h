@@ -70,6 +70,9 @@ public:
     // Forgets the texts stored at `place` and after it, and frees what they took: for rows that go from the end, which
     // no row that stays names.
     void dropFrom(Place place);
+    // Forgets every text. The memory of a short list's last block and of its columns' tables stays, for the texts of
+    // the rows that fill it next, as each search does.
+    void clear();
     int count(Place place) const;
     QString at(Place place, int index) const;
     // The text's number where it is a whole number of up to 18 digits without a leading zero, as such texts are
@@ -147,6 +150,8 @@ public:
     // moves, as in a deque.
     ListRow& insert(size_t row);
     void erase(size_t first, size_t number);
+    // No rows; a short list's buffer stays for the rows that fill it next.
+    void clear();
 
 private:
     ListRow* rows() const { return reinterpret_cast<ListRow*>(m_bytes.data()) + m_first; }

@@ -235,6 +235,20 @@ struct ListTexts::Column {
         }
     }
 
+    // No text kept; a table of up to `mostKept` texts keeps its memory.
+    void empty(size_t mostKept)
+    {
+        if (table.size() > 2 * mostKept) {
+            *this = Column();
+            return;
+        }
+        kept.clear();
+        hashes.clear();
+        std::fill(table.begin(), table.end(), 0);
+        repeats = 0;
+        closed = false;
+    }
+
     // A column whose texts seldom came again gives up its table, and keeps its texts for the rows that name them.
     void askWhetherWorthIt()
     {
@@ -446,6 +460,24 @@ void ListTexts::dropFrom(Place place)
     m_blocks.back().used = std::min(m_blocks.back().used, offset);
     if (freed->size() > 1)
         QThreadPool::globalInstance()->start([freed]() mutable { freed.reset(); });
+}
+
+// A list filled anew, as at each search, took as long to allocate the blocks and the columns' tables as to write the
+// texts into them where they were, of a few hundred rows. What a list of many rows took goes: memory that it no
+// longer needs.
+void ListTexts::clear()
+{
+    constexpr size_t kLargestBlockKept = PageBuffer::kMappedFrom;
+    if (!m_blocks.empty() && m_blocks.back().bytes.size() <= kLargestBlockKept) {
+        Block last = std::move(m_blocks.back());
+        last.used = 0;
+        m_blocks.clear();
+        m_blocks.push_back(std::move(last));
+    } else {
+        m_blocks.clear();
+    }
+    for (Column& column : m_columns)
+        column.empty(kKeptBeforeAsking);
 }
 
 char* ListTexts::room(size_t bytes)
