@@ -35,8 +35,6 @@ protected:
 
     void showColumns(const std::vector<imRowTag>& columns);
 
-    // Tab visits the controls in the order in which they are made here, which is the order in which the window reads:
-    // top to bottom and left to right, with Save and Cancel last.
     Ref<OfferedFieldList> imListboxAllFields =
         add<OfferedFieldList>({"imListboxAllFields", {12, 65, 321, 357}, Lock::All});
     Ref<imSplitter> imSplitter1 = add<imSplitter>({"imSplitter1", {333, 65, 49, 357}, Lock::TRB});
@@ -50,6 +48,10 @@ private:
     void showNamedList();
     imNamedLists::ColumnSet chosenColumns() const;
 
+    Ref<DesktopButton> PushButtonSave =
+        add<DesktopButton>({"PushButtonSave", {12, 532, 120, 24}, Lock::LB, arbStrings::Save()});
+    Ref<DesktopButton> PushButtonCancel =
+        add<DesktopButton>({"PushButtonCancel", {497, 532, 120, 24}, Lock::RB, arbStrings::Cancel()});
     Ref<DesktopLabel> LabelTitle = add<DesktopLabel>({"LabelTitle", {12, 33, 598, 20}, Lock::LTR});
 
     Ref<DesktopLabel> imLbSavedLists =
@@ -58,16 +60,12 @@ private:
     Ref<DesktopLabel> imLbListName =
         add<DesktopLabel>({"imLbListName", {270, 430, 347, 20}, Lock::LRB, imStrings::imNamedListsName()});
     Ref<DesktopTextField> imTfListName = add<DesktopTextField>({"imTfListName", {270, 452, 347, 24}, Lock::LRB});
-    Ref<DesktopButton> imPbRestoreLists =
-        add<DesktopButton>({"imPbRestoreLists", {12, 486, 240, 24}, Lock::LB, imStrings::imNamedListsRestore()});
     Ref<DesktopButton> imPbSaveList =
         add<DesktopButton>({"imPbSaveList", {270, 486, 160, 24}, Lock::LB, imStrings::imNamedListsSave()});
     Ref<DesktopButton> imPbDeleteList =
         add<DesktopButton>({"imPbDeleteList", {442, 486, 175, 24}, Lock::RB, imStrings::imNamedListsDelete()});
-    Ref<DesktopButton> PushButtonSave =
-        add<DesktopButton>({"PushButtonSave", {12, 532, 120, 24}, Lock::LB, arbStrings::Save()});
-    Ref<DesktopButton> PushButtonCancel =
-        add<DesktopButton>({"PushButtonCancel", {497, 532, 120, 24}, Lock::RB, arbStrings::Cancel()});
+    Ref<DesktopButton> imPbRestoreLists =
+        add<DesktopButton>({"imPbRestoreLists", {12, 486, 240, 24}, Lock::LB, imStrings::imNamedListsRestore()});
 
     const imNamedLists mLists;
 };

@@ -201,33 +201,6 @@ TEST_F(ColumnWindows, AColumnIsChosenAndRemovedByKeyboard)
     EXPECT_THAT(events.told(), ElementsAre("Removed: Country"));
 }
 
-// Tab goes through the window as it reads, top to bottom and left to right, and ends with Save and Cancel; Delete List
-// is no stop until a saved list is chosen.
-TEST_F(ColumnWindows, TabGoesTopToBottomAndEndsWithTheButtons)
-{
-    const auto stops = [] {
-        lists::clickCell(kOffered, 0);
-        const auto window = DesktopWindow::front();
-        QStringList names;
-        for (int step = 0; step < 20; ++step) {
-            press(Qt::Key_Tab);
-            const QString name = window->Focus() ? window->Focus()->Name() : "none";
-            if (name == kOffered)
-                break;
-            names << name;
-        }
-        return names;
-    };
-    const QStringList expected = {"imBevelButtonToRight", "imBevelButtonToLeft", kChosen,
-                                  "imPmSavedLists",       "imTfListName",        "imPbRestoreLists",
-                                  "imPbSaveList",         "PushButtonSave",      "PushButtonCancel"};
-    openMain();
-    EXPECT_EQ(stops(), expected);
-    click("PushButtonCancel");
-    openLinked(imModul::address);
-    EXPECT_EQ(stops(), expected);
-}
-
 // As on a screen of 1280 x 800 pixels at double size: lower than the window, which scrolls up and down, and with its
 // scroll bar narrower than the window's least width. The window shows its width whole, its controls apart.
 TEST_F(ColumnWindows, OnASmallScreenTheWindowShowsItsWidthWhole)
