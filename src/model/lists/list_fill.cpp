@@ -806,6 +806,17 @@ bool addRows(imListbox& list, const ListFill& fill)
     const auto reader = std::make_shared<RowReader>(list, fill.fields, sortedHere, way.arranged);
     reader->onRowsReplaced(fill.whenReplaced);
     reader->keepRowsOf(fill.saved, fill.table);
+    // The list takes the last rows of a read as soon as they are in.
+    const auto pagesCome = list.PagesComeCall();
+    const auto readTheRestInOrder = [&] {
+        auto feed = std::make_shared<RowFeed>(readInOrder(connection, *reader, fill));
+        reader->follow(*feed);
+        feed->callWhenRead(pagesCome);
+        return feed;
+    };
+    // The rest of a page named by its records is read from before that page, which takes as long as a scan where the
+    // records must still match a search: its reader does not wait for the page here.
+    const auto restRead = way.firstPage == namedAtOnce ? readTheRestInOrder() : nullptr;
     if (way.firstPage == walkedAtOnce || way.firstPage == namedAtOnce)
         addAllOf(*reader, way.firstPageQuery, way.firstPageValues);
     if (way.firstPage == walkedAtOnce && list.arrivedRowCount() < kFirstPageRows) {
@@ -813,8 +824,6 @@ bool addRows(imListbox& list, const ListFill& fill)
         fill.whenWhole();
         return false;
     }
-    // The list takes the last rows of a read as soon as they are in.
-    const auto pagesCome = list.PagesComeCall();
     const auto readFirstPage = [reader, values = way.firstPageValues, pagesCome](const QString& query) {
         auto feed = std::make_shared<RowFeed>(
             imDB::connection().SelectRecordsInBackground(query, reader->idColumn(), {}, values));
@@ -870,11 +879,9 @@ bool addRows(imListbox& list, const ListFill& fill)
         feed->callWhenRead(pagesCome);
         return feed;
     };
-    if (!way.arranged) {
-        reads->rest = std::make_shared<RowFeed>(readInOrder(connection, *reader, fill));
-        reader->follow(*reads->rest);
-        reads->rest->callWhenRead(pagesCome);
-    } else if (!reads->keptFirstPage)
+    if (!way.arranged)
+        reads->rest = restRead ? restRead : readTheRestInOrder();
+    else if (!reads->keptFirstPage)
         reads->rest = readArranged();
     const auto add = [reader](RowFeed& feed, bool all) {
         if (all)

@@ -894,10 +894,15 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
         ASSERT_FALSE(firstShown.isEmpty());
         EXPECT_EQ(firstShown, expected.mid(0, firstShown.size()));
         EXPECT_EQ(readByIds(), !each.write) << recorded.join("\n").toStdString();
-        // The fill after one that the engine sorted for reads by the ids of its page again.
+        // The fill after one that the engine sorted for reads by the ids of its page again, with the rest's reader
+        // under way before that read, which takes as long as a scan where the rows must still match a search.
         EXPECT_EQ(fill(), expected);
         EXPECT_TRUE(readByIds());
         EXPECT_EQ(firstShown, expected.mid(0, firstShown.size()));
+        const auto byIds = std::ranges::find_if(recorded, [](const QString& sql) { return sql.contains("id_list("); });
+        EXPECT_TRUE(std::any_of(recorded.begin(), byIds, [](const QString& sql) {
+            return !sql.contains(" LIMIT ") && sql.contains("City COLLATE");
+        })) << recorded.join("\n").toStdString();
     }
 
     // Another connection commits between the fill's check that nothing was written and its read by the kept ids:
