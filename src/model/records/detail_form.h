@@ -47,6 +47,16 @@ public:
         // The INSERT or UPDATE, for the log.
         QString Statement;
     };
+    // Thrown by insert() and update() for what a field holds that cannot be stored; the message names the field, which
+    // the user goes on to mend.
+    class FieldRefused : public InvalidArgumentException {
+    public:
+        FieldRefused(const InvalidArgumentException& error, QString screenField)
+            : InvalidArgumentException(error.Message), ScreenField(std::move(screenField))
+        {}
+        // The screen name of the field's control.
+        QString ScreenField;
+    };
     // Who stored the row last, and when, as the row says.
     struct StoredChange {
         QString editor;

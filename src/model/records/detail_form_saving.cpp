@@ -195,12 +195,14 @@ DetailForm::Changes DetailForm::collect(bool isNew) const
         // A bad row of the layout has no control. Its column stays as it is.
         if (!window()->find(field.ScreenFieldName))
             continue;
-        if (const auto made = linkTextToMake(field, fields)) {
-            changes.set(field.DBFieldName, records::textLiteral(field, *made));
-            continue;
+        try {
+            if (const auto made = linkTextToMake(field, fields))
+                changes.set(field.DBFieldName, records::textLiteral(field, *made));
+            else if (const auto value = literal(field, isNew, changes))
+                changes.set(field.DBFieldName, *value);
+        } catch (const InvalidArgumentException& error) {
+            throw FieldRefused(error, field.ScreenFieldName);
         }
-        if (const auto value = literal(field, isNew, changes))
-            changes.set(field.DBFieldName, *value);
     }
     changes.set("LastEditedBy", sql::quote(imDB::imUserLogin));
     return changes;

@@ -8,6 +8,7 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "model/records/record_fields.h"
 #include "model/records/record_statements.h"
 #include "platform/base/guard.h"
 #include "platform/sql/row_set.h"
@@ -74,6 +75,14 @@ bool CancelDetailSave(bool insert, const QString& message)
     Main::face()->SetChanged(true);
     if (!message.isEmpty())
         MessageBox(message);
+    return true;
+}
+
+// The field that the message names has the keys once it is closed, so that what it holds can be mended at once.
+bool refuseField(bool insert, const DetailForm::FieldRefused& refused)
+{
+    CancelDetailSave(insert, refused.Message);
+    records::focusField(*Main::face(), refused.ScreenField);
     return true;
 }
 
@@ -145,6 +154,8 @@ bool imUI_ToSQL::DoDetailInsert()
         id = msql->form().insert();
     } catch (const DatabaseException& error) {
         return CancelDetailSave(true, failureOfFormWrite("[imSQL.Insert]", info().word, error));
+    } catch (const DetailForm::FieldRefused& refused) {
+        return refuseField(true, refused);
     } catch (const RuntimeException& error) {
         return CancelDetailSave(true, error.Message);
     }
@@ -190,6 +201,8 @@ bool imUI_ToSQL::DoDetailUpdate()
         return CancelDetailSave(false, error.Message);
     } catch (const DatabaseException& error) {
         return CancelDetailSave(false, failureOfFormWrite("[imSQL.Update]", info().word, error));
+    } catch (const DetailForm::FieldRefused& refused) {
+        return refuseField(false, refused);
     } catch (const RuntimeException& error) {
         return CancelDetailSave(false, error.Message);
     }

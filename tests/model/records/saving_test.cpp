@@ -281,10 +281,13 @@ TEST_F(Saving, RefusesWhatIsNoDateInPlaceOfKeepingTheOldOne)
     const QString form = field->FormatHint();
     ASSERT_THAT(form.toStdString(), testing::MatchesRegex("(DD|MM|YYYY)[^A-Z](DD|MM|YYYY)[^A-Z](DD|MM|YYYY)"));
     EXPECT_EQ(field->shownTooltip(), "This is no date. Write it as " + form + ".");
+    // Saved from another field, the date that the message names then has the keys, to be mended.
+    find("imTF_fin_EntryText")->SetFocus();
     save();
     EXPECT_THAT(messages(),
                 ElementsAre(HasSubstr(("does not hold a date: 30/30/2024. Write it as " + form + ".").toStdString())));
     EXPECT_TRUE(imUI::imState->IsEditMode());
+    EXPECT_TRUE(field->control().HasFocus());
     // The stored date shown again takes the red and the hint away.
     imMenuToolbarActions::imEditCancel();
     EXPECT_EQ(field->shownTooltip(), helpTag);
@@ -329,10 +332,12 @@ TEST_F(Saving, ATextFieldTakesOnlyWhatItsColumnHolds)
         const QStringList before = rows(query);
         imMenuToolbarActions::imEditModify();
         type(name, typed);
+        find("imTF_evt_Title")->SetFocus();
         save();
         if (QString(stored).isEmpty()) {
             EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(typed), HasSubstr(told)))) << typed;
             EXPECT_TRUE(imUI::imState->IsEditMode()) << typed;
+            EXPECT_TRUE(find(name)->HasFocus()) << "the refused field has the keys: " << typed;
             EXPECT_EQ(find<imTextField>(name)->Text(), typed);
             EXPECT_EQ(rows(query), before) << typed;
             imMenuToolbarActions::imEditCancel();
