@@ -65,18 +65,32 @@ int imFileCreateFolder(const FolderItem& folder)
     return errorNumberOf([&] { folder.CreateFolder(); });
 }
 
-int imFileOpen(const FolderItem& item)
+namespace {
+
+int openOrTell(const FolderItem& item, const QString& withoutProgram)
 {
     if (!item.Exists())
         return ENOENT;
     // The window goes on while the desktop looks for a program, and the message comes from the event loop: shown while
     // the handler still ran, it would take the clicks and keys that waited, a quit among them.
-    desktop::openAside(item, [item] {
+    desktop::openAside(item, [withoutProgram] {
         if (!App().imQuitHasBeenCalled)
-            imMessageBox(QString("No program was found to open this %1:").arg(item.IsFolder() ? "folder" : "file") +
-                         nl2() + item.NativePath());
+            imMessageBox(withoutProgram);
     });
     return 0;
+}
+
+} // namespace
+
+int imFileOpen(const FolderItem& item)
+{
+    return openOrTell(item, QString("No program was found to open this %1:").arg(item.IsFolder() ? "folder" : "file") +
+                                nl2() + item.NativePath());
+}
+
+int imFileOpenSaved(const FolderItem& file)
+{
+    return openOrTell(file, imStrings::imFileSavedWhereNotOpened().replace("{path}", file.NativePath()));
 }
 
 int DeleteEntireFolder(const FolderItem& folder, bool continueOnError)

@@ -17,6 +17,8 @@ int imFileCopy(const FolderItem& item, const FolderItem& destination);
 int imFileCreateFolder(const FolderItem& folder);
 // With the desktop's application for it; a message tells later if there is none. ENOENT if the item is not there.
 int imFileOpen(const FolderItem& item);
+// As imFileOpen, for a file that was just saved: the message without a program says that it is saved, and where.
+int imFileOpenSaved(const FolderItem& file);
 // Links are removed, never followed. With `continueOnError` all that can go goes, and the first error is given.
 int DeleteEntireFolder(const FolderItem& folder, bool continueOnError = false);
 int EmptyEntireFolder(const FolderItem& folder, bool continueOnError = false);

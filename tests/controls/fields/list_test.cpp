@@ -122,8 +122,9 @@ TEST_F(ListFields, AnExportThatNoProgramOpensSaysSoFromTheEventLoop)
     EXPECT_EQ(target.readText(), "Name\tPaid\nAnna\tx\n");
     EXPECT_THAT(messages(), IsEmpty());
     settle();
-    EXPECT_THAT(messages(),
-                ElementsAre("No program was found to open this file:\n\n" + target.NativePath().toStdString()));
+    // The export worked, which the message says first.
+    EXPECT_THAT(messages(), ElementsAre("The file is saved as " + target.NativePath().toStdString() +
+                                        ". No program was found to open it."));
 
     // A quit asked for meanwhile goes on without it.
     answerFile(target.NativePath());

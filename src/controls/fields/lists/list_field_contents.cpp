@@ -259,5 +259,5 @@ void ListField::imListboxExportTabDelimited() const
         im::imMessageBox(arbStrings::Failed_to_save_file() + im::nl2() + error.Message);
         return;
     }
-    im::imFileOpen(target);
+    im::imFileOpenSaved(target);
 }
