@@ -67,6 +67,7 @@ public:
     virtual QString SearchPredicate(const QString& column, const QString& preparedPattern) const = 0;
     // The search of several columns of a record table (without the prefix) for one pattern, which finds a row where
     // any of them holds it: their SearchPredicates joined by OR, or what gives the same in fewer steps of the engine.
+    // Without a table, only the record's own columns are asked, as for a few records named by their ids.
     virtual QString SearchPredicateOfColumns(const QString& /*table*/, const QStringList& columns,
                                              const QString& preparedPattern) const
     {

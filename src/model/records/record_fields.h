@@ -64,6 +64,7 @@ QString sqlName(const QString& name);
 bool takesEveryRecord(const QString& preparedSearch);
 // The condition, without "WHERE", that one of the search fields of the table (without the prefix) matches a text from
 // the backend's PrepareSearch; empty where it takes every record, which needs none, as long as there is a search field.
+// Without a table, each record is asked alone, as by its columns, and no index of the table is consulted.
 QString searchCondition(const QString& table, const std::vector<RecordField>& fields, const QString& preparedSearch);
 
 // The screen names of the visible and editable fields of a table in tab order; empty if there is none, or after a

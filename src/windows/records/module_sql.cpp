@@ -173,16 +173,18 @@ QString imSQL::sortClauseBesideCaptions(QString clause, const std::vector<Record
     return clause;
 }
 
-ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString& condition) const
+ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString& condition,
+                           const std::optional<QString>& namedCondition) const
 {
     const QString from = "FROM " + table() + (condition.isEmpty() ? QString() : " WHERE " + condition) + " ";
     // Asked once: it reads the layout and the file's indexes.
     const auto [order, textOrder] = listOrder();
     ListQuery query{"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(order, fields, table()),
                     from + order, order, textOrder};
-    if (!condition.contains(u'?'))
+    const QString named = namedCondition.value_or(condition);
+    if (!condition.contains(u'?') && !named.contains(u'?'))
         query.namedRowsSource = "FROM " + table() + " WHERE " + sql::inIdList("id") +
-                                (condition.isEmpty() ? QString() : " AND (" + condition + ")") + " " + order;
+                                (named.isEmpty() ? QString() : " AND (" + named + ")") + " " + order;
     return query;
 }
 
@@ -266,7 +268,10 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
     const auto searched = records::retrieveFields(records::FieldList::search, m_info.word);
     if (!searched)
         return std::nullopt;
-    ListQuery query = listWhere(*fields, records::searchCondition(m_info.table, *searched, preparedSearch));
+    // The records of a first page named by their ids are each asked whether they hold the text, without the search
+    // index: the engine would match the index's every record first, as long as the search itself takes.
+    ListQuery query = listWhere(*fields, records::searchCondition(m_info.table, *searched, preparedSearch),
+                                records::searchCondition(QString(), *searched, preparedSearch));
     // Every record's first rows the index gives at once.
     query.searches = !records::takesEveryRecord(preparedSearch);
     return query;

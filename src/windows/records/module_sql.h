@@ -173,8 +173,10 @@ private:
     // The sort clause, whose terms the statement's columns would take, beside captions of their names.
     static QString sortClauseBesideCaptions(QString clause, const std::vector<RecordField>& fields,
                                             const QString& tableName);
-    // Every record for an empty condition.
-    ListQuery listWhere(const std::vector<RecordField>& fields, const QString& condition) const;
+    // Every record for an empty condition. `namedCondition`, where given, holds for the records that `?1` names as
+    // `condition` holds for all of them (ListQuery::namedRowsSource), by a test of each record alone.
+    ListQuery listWhere(const std::vector<RecordField>& fields, const QString& condition,
+                        const std::optional<QString>& namedCondition = std::nullopt) const;
     // Without `withLinks`, their links have gone before.
     bool tryDeleting(const QStringList& ids, Deletion& result, bool withLinks = true) const;
     struct LinkSide {

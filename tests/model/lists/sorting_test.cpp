@@ -939,6 +939,26 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
     EXPECT_EQ(fill([&] { controller().FillListboxWithSearchResult("%Name3%"); }), found);
     EXPECT_FALSE(readByIds());
     EXPECT_EQ(firstShown, found.mid(0, firstShown.size()));
+    ASSERT_FALSE(recorded.filter("im_search_addresses` MATCH").isEmpty()) << recorded.join("\n").toStdString();
+
+    // The same search again reads its page by the ids of the last one's, each record asked alone whether it still
+    // holds the text: matched in the search index, those few would wait for every record the index holds it in.
+    // Another connection's change during that read leaves the record of the first row without the text.
+    written = false;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        recorded << sql;
+        if (!written && sql.contains("id_list(") && sql.endsWith(" LIMIT 200")) {
+            written = true;
+            other("UPDATE im_addresses SET LastName = 'Other' WHERE id = " + found.value(0));
+        }
+    };
+    const QStringList shown = fill([&] { controller().FillListboxWithSearchResult("%Name3%"); });
+    ASSERT_TRUE(written);
+    EXPECT_EQ(shown, found.mid(1));
+    EXPECT_EQ(firstShown, found.mid(1, firstShown.size()));
+    const auto byIds = std::ranges::find_if(recorded, [](const QString& sql) { return sql.contains("id_list("); });
+    ASSERT_NE(byIds, recorded.end());
+    EXPECT_FALSE(byIds->contains("MATCH")) << byIds->toStdString();
 }
 
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)
