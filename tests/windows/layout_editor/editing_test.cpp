@@ -125,6 +125,21 @@ protected:
         const auto pages = dataBox().PagePanelTop;
         return {pages, inWindow - pages->originInWindow()};
     }
+    // Tab into the toolbox, the arrows to the row that makes that control type, and Return, as a user of the keys.
+    static void addByKeys(const QString& type)
+    {
+        const DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(toolbox.HasFocus());
+        int row = 0;
+        while (row < toolbox.RowCount() && toolbox.RowTagAt(row).toString() != type)
+            ++row;
+        for (int step = 0; step < toolbox.RowCount() && toolbox.SelectedRowIndex() != row; ++step)
+            press(toolbox.SelectedRowIndex() < row ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(toolbox.SelectedRowIndex(), row);
+        press(Qt::Key_Return);
+        settleHistory();
+    }
 };
 
 TEST_F(LayoutEditing, ArrowKeysMoveTheSelectedFieldAndStoreItsPlace)
@@ -688,25 +703,12 @@ TEST_F(LayoutEditing, TheKeyboardAddsFieldsFromTheToolbox)
 // A selected group box takes the new field, but a group box goes on the screen: containers nest only as they may.
 TEST_F(LayoutEditing, TheKeyboardAddsIntoTheSelectedGroupBoxWhatItTakes)
 {
-    const DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
-    const auto choose = [&](const QString& tag) {
-        press(Qt::Key_Tab);
-        ASSERT_TRUE(toolbox.HasFocus());
-        int row = 0;
-        while (row < toolbox.RowCount() && toolbox.RowTagAt(row).toString() != tag)
-            ++row;
-        for (int step = 0; step < toolbox.RowCount() && toolbox.SelectedRowIndex() != row; ++step)
-            press(toolbox.SelectedRowIndex() < row ? Qt::Key_Down : Qt::Key_Up);
-        ASSERT_EQ(toolbox.SelectedRowIndex(), row);
-        press(Qt::Key_Return);
-        settleHistory();
-    };
-    choose("imGroupBox");
+    addByKeys("imGroupBox");
     ASSERT_EQ(selected().size(), 1u);
     const QString box = selected().front();
     EXPECT_TRUE(box.startsWith("imGB_inf_Field"));
 
-    choose("imTextField");
+    addByKeys("imTextField");
     ASSERT_EQ(selected().size(), 1u);
     const QString inside = selected().front();
     EXPECT_EQ(column(inside, "ParentName"), box);
@@ -714,7 +716,7 @@ TEST_F(LayoutEditing, TheKeyboardAddsIntoTheSelectedGroupBoxWhatItTakes)
     EXPECT_EQ(storedPlace(inside), inWindow(inside));
 
     // The text field inside is selected now; a group box does not go into its group box.
-    choose("imGroupBox");
+    addByKeys("imGroupBox");
     ASSERT_EQ(selected().size(), 1u);
     EXPECT_EQ(column(selected().front(), "ParentName"), "imDataBox1");
 }
@@ -738,20 +740,10 @@ TEST_F(CrowdedPageEditing, TheKeyboardPutsANewFieldWhereItIsSeenAndFree)
 {
     const QRect seen = imScreenEditor::imLayoutViewport("WindowMain");
     ASSERT_GT(inWindow(kText).y() + control(kText).Height(), seen.bottom());
-    const DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
     std::vector<QString> fields = {kSubject, kDate, kText};
     for (const QString type : {"imTextField", "imListbox", "imTextField"}) {
         SCOPED_TRACE(type.toStdString());
-        press(Qt::Key_Tab);
-        ASSERT_TRUE(toolbox.HasFocus());
-        int row = 0;
-        while (row < toolbox.RowCount() && toolbox.RowTagAt(row).toString() != type)
-            ++row;
-        for (int step = 0; step < toolbox.RowCount() && toolbox.SelectedRowIndex() != row; ++step)
-            press(toolbox.SelectedRowIndex() < row ? Qt::Key_Down : Qt::Key_Up);
-        ASSERT_EQ(toolbox.SelectedRowIndex(), row);
-        press(Qt::Key_Return);
-        settleHistory();
+        ASSERT_NO_FATAL_FAILURE(addByKeys(type));
         ASSERT_EQ(selected().size(), 1u);
         const QString made = selected().front();
         const QRect stands(inWindow(made), QSize(control(made).Width(), control(made).Height()));
