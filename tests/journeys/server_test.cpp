@@ -143,6 +143,25 @@ protected:
         Journey::TearDown();
     }
 
+    // Logs in as the server's administrator to a new database, opens a person of Bern, types Basel as her city and
+    // has the server end the session. Gives the number that the server gave the session.
+    qint64 cutTheSessionWhileACityIsChanged()
+    {
+        m_server->connect()->ExecuteSQL("CREATE DATABASE " + imDB_MySQL::SchemaName(database) +
+                                        " CHARACTER SET utf8mb4");
+        answer("Create tables");
+        logIn(m_server->user, m_server->password);
+        messages();
+        addPerson("Anna", "Meier", "Bern");
+        search("Meier");
+        open("Meier");
+        command(Qt::Key_M);
+        type("imTF_adr_City", "Basel");
+        const qint64 session = value("SELECT CONNECTION_ID()").IntegerValue();
+        m_server->connect()->ExecuteSQL(QString("KILL CONNECTION %1").arg(session));
+        return session;
+    }
+
     QMap<QString, QString> members;
 };
 
@@ -351,21 +370,28 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
 // nothing of it.
 TEST_F(ServerJourney, ASaveOverACutConnectionSaysSoAndStoresNothing)
 {
-    m_server->connect()->ExecuteSQL("CREATE DATABASE " + imDB_MySQL::SchemaName(database) + " CHARACTER SET utf8mb4");
-    answer("Create tables");
-    logIn(m_server->user, m_server->password);
-    messages();
-    addPerson("Anna", "Meier", "Bern");
-    search("Meier");
-    open("Meier");
-    command(Qt::Key_M);
-    type("imTF_adr_City", "Basel");
-
-    const qint64 session = value("SELECT CONNECTION_ID()").IntegerValue();
-    m_server->connect()->ExecuteSQL(QString("KILL CONNECTION %1").arg(session));
+    cutTheSessionWhileACityIsChanged();
     command(Qt::Key_S);
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Save failed."), HasSubstr("Lost connection to the server"))));
     EXPECT_TRUE(imUI::isEditingRecord());
     EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Basel");
     EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT City FROM im_addresses").StringValue(), "Bern");
+}
+
+// The server ends the session, as a restart does, while a record is being changed: the save that meets the cut says
+// so and keeps what was typed, and the next Ctrl+S stores it on a session opened anew, under the same login.
+TEST_F(ServerJourney, ASaveCutOffByTheServerIsStoredByTheNextSave)
+{
+    const qint64 session = cutTheSessionWhileACityIsChanged();
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Save failed."), HasSubstr("save once more"))));
+    EXPECT_TRUE(imUI::isEditingRecord());
+
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(imUI::isEditingRecord());
+    EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT City FROM im_addresses").StringValue(), "Basel");
+    EXPECT_NE(value("SELECT CONNECTION_ID()").IntegerValue(), session);
+    EXPECT_EQ(value("SELECT CURRENT_USER()").StringValue().section(u'@', 0, 0), m_server->user);
+    EXPECT_EQ(value("SELECT DATABASE()").StringValue(), database);
 }

@@ -80,6 +80,13 @@ public:
     // reader of the same server was cut off for want of an answer, or a session could not be opened with it for want
     // of one, and none has been opened since. Never for a file.
     virtual bool StoppedAnswering() const { return false; }
+    // Where `error` came of a session that the server dropped, as its restart or a KILL does, after which every
+    // statement of that session fails: opens the session anew, with the same login and set-up, once no guard of this
+    // connection is open. True where a new session was opened; false where the session still answers, or the failure
+    // was of another kind. Throws DatabaseException where the server does not take the login. Never for a file. What
+    // lasts only as long as a session, a lock or a temporary table, is not there in the new one: only a caller that
+    // holds none asks.
+    virtual bool ReopenDroppedSession(const DatabaseException& /*error*/) { return false; }
     // What of another program's keeps this connection from writing now, so that a change asked for now would wait for
     // it and fail: a write of its own that holds the database, or a read that keeps a commit from the file. Nothing
     // where the database has no such lock, as on a server, and within a transaction, which has its lock already or
@@ -255,6 +262,8 @@ protected:
 
     // To be called before each statement of a caller that does not go through the functions above.
     void admit(const QString& sql);
+    // Whether a Transaction guard of this connection is open.
+    bool guarded() const { return m_openGuards > 0; }
 
 private:
     friend class Transaction;

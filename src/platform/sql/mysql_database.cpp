@@ -202,6 +202,30 @@ bool MySQLDatabase::LostItsServer(const DatabaseException& error)
     return false;
 }
 
+// The readers' kept sessions went with the server where it restarted, and are opened anew as well.
+bool MySQLDatabase::ReopenDroppedSession(const DatabaseException& error)
+{
+    if (!IsConnected() || guarded() || !DroppedTheSession(error))
+        return false;
+    try {
+        SelectValue("SELECT 1");
+        return false;
+    } catch (const DatabaseException& failure) {
+        if (!DroppedTheSession(failure))
+            return false;
+    }
+    sql::MySQLConnection::Options options = connection().options();
+    options.password = Password;
+    auto session = std::make_shared<sql::MySQLConnection>(options);
+    for (const QString& statement : m_sessionSetUp)
+        session->run(statement);
+    if (m_readers)
+        m_readers->close();
+    m_readers = std::make_shared<sql::ReaderSessions>(std::chrono::milliseconds(KeptSessionsUnusedAtMostMilliseconds));
+    m_connection = std::move(session);
+    return true;
+}
+
 bool MySQLDatabase::StoppedAnswering() const
 {
     return m_connection && (m_connection->cutOff() || sql::answers::serverIsSilent(m_connection->options()));

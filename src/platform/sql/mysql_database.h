@@ -59,6 +59,7 @@ public:
     bool IsConnected() const override;
     bool LostItsServer(const DatabaseException& error) override;
     bool StoppedAnswering() const override;
+    bool ReopenDroppedSession(const DatabaseException& error) override;
     // Runs a statement that sets up the session, such as its character set, its role or its database, and keeps it
     // for the sessions that read in background, which run the same statements after the same login.
     void SetUpSession(const QString& sql);
