@@ -143,6 +143,15 @@ TEST(RtfReader, DecodesCodePagesOfFontsAndDocument)
         {fonts("{\\f1\\fcharset204 Cyr;}}\\f1 \\'c0{\\b x}\\'c1"), "<f=Cyr|\u0410><bf=Cyr|x><f=Cyr|\u0411>"},
         // A byte that the code page lacks is a replacement character.
         {fonts("{\\f0\\fcharset161 G;}}\\f0 \\'ff"), "<f=G|\ufffd>"},
+        // Code pages with combining marks keep the last letter of every run, escaped or raw, and join a mark to
+        // the letter before it in the run.
+        {"{\\rtf1\\ansi\\ansicpg1255 \\'f9\\'ec\\'e5\\'ed \\'f2\\'e5\\'ec\\'ed}",
+         "<\u05e9\u05dc\u05d5\u05dd>< ><\u05e2\u05d5\u05dc\u05dd>"},
+        {fonts("{\\f0\\fcharset177 David;}}\\f0 \xf9\xec\xe5\xed"), "<f=David|\u05e9\u05dc\u05d5\u05dd>"},
+        {fonts("{\\f0\\fcharset163 Times;}}\\f0 L\\'e0m"), "<f=Times|L><f=Times|\u00e0><f=Times|m>"},
+        {fonts("{\\f0\\fcharset163 Times;}}\\f0 L\xe0m"), "<f=Times|L\u00e0m>"},
+        {fonts("{\\f0\\fcharset163 Times;}}\\f0 \\'e0\\'ff\\'e0"), "<f=Times|\u00e0\u00ff\u00e0>"},
+        {fonts("{\\f0\\fcharset163 Times;}}\\f0 \\'e2\\'ec"), "<f=Times|\u1ea5>"},
     };
     for (const auto& [rtf, expected] : cases)
         EXPECT_EQ(read(rtf), expected) << rtf.toStdString();

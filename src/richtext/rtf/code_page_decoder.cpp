@@ -50,23 +50,29 @@ QString CodePageDecoder::decode(const QByteArray& encoding, QByteArrayView bytes
     size_t inLeft = size_t(bytes.size());
     char* outPtr = out.data();
     size_t outLeft = size_t(out.size());
+    const auto makeRoom = [&](qsizetype more) {
+        const qsizetype used = outPtr - out.data();
+        out.resize(out.size() + more);
+        outPtr = out.data() + used;
+        outLeft = size_t(out.size() - used);
+    };
+    // A code page with combining marks (1255, 1258) holds a letter back until it knows whether a mark follows: the
+    // letter is written out when the run or the readable part before a bad byte ends, or it would be lost.
+    const auto writeHeldBack = [&] {
+        while (iconv(handle, nullptr, nullptr, &outPtr, &outLeft) == size_t(-1) && errno == E2BIG)
+            makeRoom(16);
+    };
     while (inLeft > 0) {
         if (iconv(handle, &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
             break;
         if (errno == E2BIG) {
-            const qsizetype used = outPtr - out.data();
-            out.resize(out.size() * 2);
-            outPtr = out.data() + used;
-            outLeft = size_t(out.size() - used);
+            makeRoom(out.size());
             continue;
         }
         // A byte outside the code page, or a character cut off at the end of the run.
-        if (outLeft < 3) {
-            const qsizetype used = outPtr - out.data();
-            out.resize(out.size() + 16);
-            outPtr = out.data() + used;
-            outLeft = size_t(out.size() - used);
-        }
+        writeHeldBack();
+        if (outLeft < 3)
+            makeRoom(16);
         memcpy(outPtr, "\xEF\xBF\xBD", 3);
         outPtr += 3;
         outLeft -= 3;
@@ -74,6 +80,7 @@ QString CodePageDecoder::decode(const QByteArray& encoding, QByteArrayView bytes
         --inLeft;
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
     }
+    writeHeldBack();
     out.resize(outPtr - out.data());
     return QString::fromUtf8(out);
 }
