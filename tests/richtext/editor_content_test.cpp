@@ -109,6 +109,9 @@ TEST_F(Content, RtfAndXmlGoInAndOutAndMalformedInputChangesNothing)
     EXPECT_EQ(text(), "keep this");
     EXPECT_TRUE(editor->setRTF(rtf));
     EXPECT_EQ(text(), "keep this");
+    // A byte order mark before the RTF is no part of the text.
+    EXPECT_TRUE(editor->setRTF("\xEF\xBB\xBF{\\rtf1 marked}"));
+    EXPECT_EQ(text(), "marked");
 }
 
 } // namespace

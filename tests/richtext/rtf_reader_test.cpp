@@ -211,6 +211,9 @@ TEST(RtfReader, KeepsFieldResultsAndLinkTargets)
         {"{\\field{\\*\\fldinst HYPERLINK \"a\" HYPERLINK \"b/HYPERLINK\"}{\\fldrslt x}}", "<->b/HYPERLINK|x>"},
         {"{\\field{\\*\\fldinst {\\pict\\pngblip 89504e}{HYPERLINK \"a\"}}{\\fldrslt x}}", "<x>"},
         {"{\\field{\\*\\fldinst {HYPERLINK \"a\"}{\\*\\shppict{\\pict 00}}{HYPERLINK \"b\"}}{\\fldrslt x}}", "<->b|x>"},
+        // A result marked as a destination that may be ignored is read all the same.
+        {"{\\field{\\*\\fldinst {HYPERLINK \"http://a.example\"}}{\\*\\fldrslt {\\ul site}}}.",
+         "<u->http://a.example|site><.>"},
     };
     for (const auto& [rtf, expected] : cases)
         EXPECT_EQ(read(rtf), expected) << rtf.toStdString();
@@ -249,6 +252,7 @@ TEST(RtfReader, SurvivesBadInput)
     EXPECT_EQ(read("{\\rtf1 a\\bin999999999999 b}"), "<a><b>");
     EXPECT_EQ(read("\\'"), "");
     EXPECT_EQ(read("not rtf at all"), "<not rtf at all>");
+    EXPECT_EQ(read("\xEF\xBB\xBF{\\rtf1 a}"), "<a>");
     EXPECT_EQ(read("{\\*"), "");
     EXPECT_EQ(read("\\fs99999999999999999999 x"), "<s=500000000|x>");
 }

@@ -40,7 +40,7 @@ std::optional<QString> rtfAsXml(const Ref<RichTextEditor>& control, const QByteA
     QByteArray bytes = rtf;
     bytes.replace(QByteArray(1, '\0'), QByteArray());
     // What calls itself RTF must at least begin as RTF does.
-    if (!bytes.trimmed().startsWith("{\\rtf"))
+    if (!RTFReader::withoutByteOrderMark(bytes.trimmed()).startsWith("{\\rtf"))
         return std::nullopt;
     auto scratch = makeRef<RichDocument>(control);
     const auto release = qScopeGuard([&] { scratch->dispose(); });

@@ -92,10 +92,17 @@ RTFReader::RTFReader() : m_decoder(std::make_unique<CodePageDecoder>()) {}
 
 RTFReader::~RTFReader() = default;
 
+QByteArrayView RTFReader::withoutByteOrderMark(QByteArrayView rtf)
+{
+    constexpr QByteArrayView mark("\xEF\xBB\xBF");
+    return rtf.startsWith(mark) ? rtf.sliced(mark.size()) : rtf;
+}
+
 void RTFReader::parse(const QByteArray& rtf)
 {
     StartOfParsing();
-    RTFLexer lexer(rtf);
+    const QByteArrayView bytes = withoutByteOrderMark(rtf);
+    RTFLexer lexer(bytes.size() == rtf.size() ? rtf : bytes.toByteArray());
     RTFLexer::Token token;
     while (lexer.NextToken(token))
         handle(lexer, token);
@@ -134,9 +141,10 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
             m_fieldPictureAt = fldinstText.size();
         if (m_ignorable) {
             m_ignorable = false;
-            // Of the destinations that may be ignored, only a field's instruction and the rows of a nested table,
-            // whose ends end their paragraphs, are read.
-            if (name != std::string_view("\\fldinst") && name != std::string_view("\\nesttableprops") &&
+            // Of the destinations that may be ignored, only a field's instruction and result (some programs mark
+            // the result so) and the rows of a nested table, whose ends end their paragraphs, are read.
+            if (name != std::string_view("\\fldinst") && name != std::string_view("\\fldrslt") &&
+                name != std::string_view("\\nesttableprops") &&
                 !(destination == Destination::StyleSheet && name == std::string_view("\\cs"))) {
                 SkipUnsupportedGroup();
                 return;

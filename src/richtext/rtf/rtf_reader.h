@@ -29,6 +29,8 @@ public:
 
     // Reads the whole text; the hooks are called from inside. An error of a hook ends it and passes on.
     void parse(const QByteArray& rtf);
+    // The bytes of an RTF document without the UTF-8 byte order mark that some programs write before it.
+    static QByteArrayView withoutByteOrderMark(QByteArrayView rtf);
 
     RTFParagraphAttributes& getCurrentParagraphAttributes() { return oParagraphAttributes; }
     RTFStyleAttributes& getCurrentStyle() { return oStyleAttributes; }
