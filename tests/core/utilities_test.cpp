@@ -128,13 +128,8 @@ TEST(Texts, KeepEveryCharacterOfTheirEnglishDefaults)
     EXPECT_EQ(arbStrings::Add_a_RegEx_searchpatter().size(), 231);
 }
 
-TEST(TextHelpers, JudgeAddressesAndTypedCharacters)
+TEST(TextHelpers, JudgeTypedCharacters)
 {
-    for (const char* valid : {"a.b-c@x.ch", "a_b+c@mail.x-y.museum"})
-        EXPECT_TRUE(im::IsValidEmail(valid)) << valid;
-    for (const char* invalid : {"a@ch", " a@x.ch", "a..b@x.ch", "A <a@x.ch>", "a@x.ch\n", "a@x.ch\nBcc: b@x.ch"})
-        EXPECT_FALSE(im::IsValidEmail(invalid)) << invalid;
-
     for (const QChar legal : QString("_éZ7\b\x1c"))
         EXPECT_TRUE(im::isAnsiOrLegalCharacter(legal)) << int(legal.unicode());
     for (const QChar illegal : QString(" -.#\x1eªŁ"))

@@ -4,7 +4,6 @@
 #include "platform/base/text.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace im {
 namespace {
@@ -80,13 +79,6 @@ bool isAnsiOrLegalCharacter(const QString& text)
     const char32_t code = text::asc(text);
     return (code < 128 && QChar::isLetterOrNumber(code)) || code == '_' || (code >= U'À' && code <= U'ÿ') ||
            kEditingKeys.find(code) != kEditingKeys.npos;
-}
-
-bool IsValidEmail(const QString& address)
-{
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(R"([\w+-]+(\.[\w+-]+)*@([a-zA-Z0-9-]+\.)+[a-zA-Z]{2,63})"));
-    return pattern.match(address).hasMatch();
 }
 
 QString imBlindText()

@@ -20,8 +20,6 @@ QString AsciiSort(const QString& text);
 // Whether the first character may be typed into a user or property name; editing keys count.
 bool isAnsiOrLegalCharacter(const QString& text);
 
-bool IsValidEmail(const QString& address);
-
 // Three random paragraphs of filler text.
 QString imBlindText();
 

@@ -304,11 +304,31 @@ QByteArray characterSetOf(const QByteArray& text)
     return std::ranges::any_of(text, outsideWindows1252) ? QByteArray() : "windows-1252";
 }
 
+// An attachment goes in base64, which a multipart or message part may not: such a part would need a boundary or be
+// sent as it is, and a reader would not get the file's bytes back. Those types, as some tables give archives and saved
+// web pages, go as the file type they stand for, or as plain bytes.
+QByteArray singlePartType(const QByteArray& type)
+{
+    const QByteArray lower = type.toLower();
+    if (!lower.startsWith("multipart/") && !lower.startsWith("message/"))
+        return type;
+    static const std::pair<QByteArrayView, QByteArrayView> kArchives[] = {
+        {"multipart/x-zip", "application/zip"},
+        {"multipart/x-gzip", "application/gzip"},
+        {"multipart/x-ustar", "application/x-tar"},
+    };
+    const QByteArray bare = lower.split(';').front().trimmed();
+    for (const auto& [composite, single] : kArchives)
+        if (bare == composite)
+            return single.toByteArray();
+    return "application/octet-stream";
+}
+
 // A text without a charset is read as US-ASCII. The bytes go as they are, so a text is said to be in the character set
 // that they show; one with a charset of its own is left as it came.
 QByteArray contentType(const MailAttachment& attachment)
 {
-    QByteArray type = attachment.mimeType.toLatin1();
+    QByteArray type = singlePartType(attachment.mimeType.toLatin1());
     const QByteArray lower = type.toLower();
     if (lower.startsWith("text/") && !lower.contains("charset="))
         if (const QByteArray characterSet = characterSetOf(attachment.data); !characterSet.isEmpty())
@@ -337,7 +357,7 @@ bool MailMessage::hasControlCharacter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
 }
 
-MailAddress MailMessage::checked(const QString& address, const QString& name)
+bool MailMessage::isAddress(const QString& address)
 {
     const QString bare = address.trimmed();
     const qsizetype at = bare.indexOf('@');
@@ -345,7 +365,13 @@ MailAddress MailMessage::checked(const QString& address, const QString& name)
     const bool clean = std::none_of(bare.begin(), bare.end(), [](QChar c) {
         return c.unicode() <= 32 || c.unicode() == 127 || QStringLiteral("<>,;\"").contains(c);
     });
-    if (!shaped || !clean) {
+    return shaped && clean;
+}
+
+MailAddress MailMessage::checked(const QString& address, const QString& name)
+{
+    const QString bare = address.trimmed();
+    if (!isAddress(bare)) {
         QString shown = address;
         for (QChar& c : shown)
             if (c.unicode() < 32 || c.unicode() == 127)

@@ -60,6 +60,8 @@ public:
 
     // Whether the text holds a character below 32 or DEL.
     static bool hasControlCharacter(const QString& text);
+    // Whether the text, trimmed, is one bare address, as every header and the envelope take it.
+    static bool isAddress(const QString& address);
 
 private:
     static MailAddress checked(const QString& address, const QString& name);

@@ -421,7 +421,8 @@ void WindowSendMailClass::AddServerConfig(const QString& user, const QString& se
 
 void WindowSendMailClass::addRecipientTo(std::vector<MailRecipient>& list, const QString& address, const QString& name)
 {
-    if (im::IsValidEmail(address)) {
+    // The same check as the message makes of every address, so that what the window takes goes out in any header.
+    if (MailMessage::isAddress(address)) {
         list.push_back({address, name});
         return;
     }

@@ -166,6 +166,44 @@ print(json.dumps([[part.get_content_charset() or '', part.get_payload(decode=Tru
     }
 }
 
+// An attachment goes in base64, which a multipart or message part may not be sent in: such a type goes as the file
+// type it stands for, or as plain bytes, and a reader gets the file back whole.
+TEST(MailMessage, AnAttachmentOfACompositeTypeGoesAsAFileThatKeepsItsBytes)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"multipart/x-zip", "application/zip"},
+        {"multipart/x-gzip", "application/gzip"},
+        {"multipart/x-ustar", "application/x-tar"},
+        {"message/rfc822", "application/octet-stream"},
+        {"Multipart/Related; type=\"text/html\"", "application/octet-stream"},
+        {"application/x-gzip", "application/x-gzip"},
+    };
+    MailMessage message;
+    message.SetFrom("organiser@example.org");
+    message.AddTo("first@example.org");
+    message.SetPlainText("Attached");
+    const QByteArray data("PK\x03\x04\r\n--\x00\xff binary", 17);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        message.AddAttachment(data, QString("file%1").arg(i), cases[i].first);
+
+    QProcess python;
+    python.start("python3", {"-c", R"(
+import email, email.policy, json, sys
+message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.compat32)
+print(json.dumps([[part.get_content_type(), (part.get_payload(decode=True) or b'').hex()]
+    for part in message.walk() if part.get_filename()]))
+)"});
+    python.write(message.mimeText());
+    python.closeWriteChannel();
+    python.waitForFinished(30000);
+    const QJsonArray read = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(read.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(read[qsizetype(i)][0].toString(), cases[i].second) << i;
+        EXPECT_EQ(read[qsizetype(i)][1].toString(), data.toHex()) << i;
+    }
+}
+
 TEST(MailMessage, RefusesWhatWouldAddHeadersOrCommands)
 {
     MailMessage message;
@@ -178,6 +216,14 @@ TEST(MailMessage, RefusesWhatWouldAddHeadersOrCommands)
     EXPECT_TRUE(message.TOs().isEmpty() && message.CCs().isEmpty());
     message.AddTo(" person@example.museum ", "Person");
     EXPECT_EQ(message.TOs(), QStringList{"Person <person@example.museum>"});
+    // What one header takes, every header takes.
+    for (const QString address : {"o'neil@example.org", "a@b\u00fccher.de", "a@ch"}) {
+        EXPECT_TRUE(MailMessage::isAddress(address)) << address.toStdString();
+        EXPECT_NO_THROW(message.AddCC(address));
+        EXPECT_NO_THROW(message.AddBCC(address));
+    }
+    for (const QString address : {"A <a@x.ch>", "a@x.ch\nBcc: b@x.ch", "a@b.org, c@d.org"})
+        EXPECT_FALSE(MailMessage::isAddress(address)) << address.toStdString();
 }
 
 TEST(MailMessage, NeedsASenderAndARecipient)

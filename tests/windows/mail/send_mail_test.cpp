@@ -119,14 +119,18 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     window->AddFile(makeFile("README", "plain\nbytes\r\n"));
     window->AddFile(makeFile("Messwerte.bin", "\x01\xfe\x80"));
     window->AddFile(makeFile("Teilnehmer.csv", "Ort;Preis\nZ\xfcrich;99 \x80\n"));
+    window->AddFile(makeFile("Fotos.zip", "PK\x03\x04--zip"));
+    window->AddFile(makeFile("Seite.mht", "MIME-Version: 1.0\r\n\r\nsaved page"));
     window->AddFile(FolderItem(support::inHome("files/missing.txt")));
     window->EmailAddTO("ben@example.org", "Ben");
     window->EmailAddCC("carla@example.museum", "Carla");
+    window->EmailAddCC("o'neil@example.org", "");
+    window->EmailAddCC("dora@b\u00fccher.de", "Dora");
     window->EmailAddBCC("hidden@example.org", "Hidden");
     window->EmailAddBCC("no address", "Nobody");
     window->tfReplyTo->SetText("office@example.org");
     window->cbCopyToSender->SetValue(true);
-    EXPECT_EQ(window->imListFiles->RowCount(), 4) << "a missing file is not added";
+    EXPECT_EQ(window->imListFiles->RowCount(), 6) << "a missing file is not added";
     EXPECT_EQ(window->ta_Log->Text(), "Not an email address, not added: no address : Nobody");
     // What the recipient list sheet hands back is taken as it stands, and checked when the message is made.
     window->arTO.push_back({"", ""});
@@ -138,18 +142,18 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     ASSERT_EQ(delivered.size(), 1u);
     const auto& mail = delivered[0];
     EXPECT_EQ(mail.from, server->user + "@localhost");
-    EXPECT_EQ(mail.to, (QStringList{"anna@example.org", "ben@example.org", "carla@example.museum", "hidden@example.org",
-                                    server->user + "@localhost"}))
+    EXPECT_EQ(mail.to, (QStringList{"anna@example.org", "ben@example.org", "carla@example.museum", "o'neil@example.org",
+                                    "dora@xn--bcher-kva.de", "hidden@example.org", server->user + "@localhost"}))
         << "a long top-level domain is taken; the sender's copy goes in the envelope";
     EXPECT_EQ(mail.login, server->user);
     const auto head = support::mailHeaders(mail.data);
     EXPECT_EQ(head["to"], "Anna Meier <anna@example.org>, Ben <ben@example.org>");
-    EXPECT_EQ(head["cc"], "Carla <carla@example.museum>");
+    EXPECT_EQ(head["cc"], "Carla <carla@example.museum>, o'neil@example.org, Dora <dora@xn--bcher-kva.de>");
     EXPECT_EQ(head["reply-to"], "office@example.org");
     EXPECT_FALSE(mail.data.contains("hidden@example.org")) << "Bcc only in the envelope";
     EXPECT_FALSE(mail.data.contains(server->password.toUtf8()));
     const auto files = support::mailAttachments(mail.data);
-    ASSERT_EQ(files.size(), 4u);
+    ASSERT_EQ(files.size(), 6u);
     EXPECT_EQ(files[0].first["content-type"], "application/pdf; name=\"Programm.pdf\"");
     EXPECT_EQ(files[0].second, binary);
     EXPECT_EQ(files[1].first["content-type"], "application/octet-stream; name=\"README\"");
@@ -159,6 +163,11 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     EXPECT_EQ(files[3].first["content-type"], "text/csv; charset=windows-1252; name=\"Teilnehmer.csv\"")
         << "a list in Latin-1 or windows-1252, which a reader would take for bytes or for US-ASCII";
     EXPECT_EQ(files[3].second, "Ort;Preis\nZ\xfcrich;99 \x80\n");
+    EXPECT_EQ(files[4].first["content-type"], "application/zip; name=\"Fotos.zip\"");
+    EXPECT_EQ(files[4].second, "PK\x03\x04--zip");
+    EXPECT_EQ(files[5].first["content-type"], "application/octet-stream; name=\"Seite.mht\"")
+        << "a saved page is a message of its own, which may not go in base64";
+    EXPECT_EQ(files[5].second, "MIME-Version: 1.0\r\n\r\nsaved page");
 
     const QStringList logged = window->ta_Log->Text().split('\r');
     EXPECT_EQ(logged.value(1), "ERROR: Not added to mail : evil@example.org  DATA : Evil") << "an empty row is skipped";
