@@ -339,7 +339,7 @@ public:
                 !near(measures.bottom, wanted.bottom) || !near(measures.right, wanted.right) ||
                 !near(measures.top, wanted.top))
                 continue;
-            const double share = sharedPoints(m_font.pathForGlyph(glyph), points, scale, tolerance);
+            const double share = sharedPoints(meetingPoints(m_font.pathForGlyph(glyph), scale), points, tolerance);
             if (share > bestShare) {
                 nextShare = bestShare;
                 bestShare = share;
@@ -354,25 +354,36 @@ public:
     }
 
 private:
-    // The share of the points where the outline's lines and curves meet that are among the points. The toolkit drops
-    // a point that lies about half-way between its neighbours, so that a few are missing even from the glyph's own.
-    static double sharedPoints(const QPainterPath& outline, const std::vector<QPointF>& points, double scale,
-                               double tolerance)
+    // The points where the outline's lines and curves meet, in units of an em square of that size.
+    static std::vector<QPointF> meetingPoints(const QPainterPath& outline, double scale)
     {
-        int meetings = 0, found = 0;
+        std::vector<QPointF> meetings;
         for (int i = 0; i < outline.elementCount(); ++i) {
             const QPainterPath::Element element = outline.elementAt(i);
             const bool last = i + 1 == outline.elementCount();
             if (element.type == QPainterPath::CurveToElement ||
                 (!last && outline.elementAt(i + 1).type == QPainterPath::CurveToDataElement))
                 continue;
-            const QPointF point(element.x * scale, -element.y * scale);
-            ++meetings;
-            found += std::any_of(points.begin(), points.end(), [&](const QPointF& each) {
-                return std::abs(each.x() - point.x()) <= tolerance && std::abs(each.y() - point.y()) <= tolerance;
-            });
+            meetings.emplace_back(element.x * scale, -element.y * scale);
         }
-        return meetings > 0 ? double(found) / meetings : 0;
+        return meetings;
+    }
+
+    // How far the two sets of points are one: the lesser of the share of each that the other has. The toolkit drops a
+    // point that lies about half-way between its neighbours, so that a few are missing even from the glyph's own; and
+    // both ways, since an outline that is part of another (a face's circle, a circle alone) has all its points there.
+    static double sharedPoints(const std::vector<QPointF>& meetings, const std::vector<QPointF>& points,
+                               double tolerance)
+    {
+        const auto shareOf = [&](const std::vector<QPointF>& these, const std::vector<QPointF>& among) {
+            const auto found = std::count_if(these.begin(), these.end(), [&](const QPointF& point) {
+                return std::any_of(among.begin(), among.end(), [&](const QPointF& each) {
+                    return std::abs(each.x() - point.x()) <= tolerance && std::abs(each.y() - point.y()) <= tolerance;
+                });
+            });
+            return these.empty() ? 0.0 : double(found) / double(these.size());
+        };
+        return std::min(shareOf(meetings, points), shareOf(points, meetings));
     }
 
     void readBasicPlane()

@@ -648,7 +648,10 @@ TEST_F(PdfDocumentTest, EmojiAndLigaturesStayInTheText)
     EXPECT_TRUE(pdf.WriteText(60, 650, "the file and the ﬁle"));
     pdf.SetFont("DejaVu Sans", 0, 12);
     EXPECT_TRUE(pdf.WriteText(60, 600, "office flow ﬂ"));
+    // Emoji of the chosen font itself, faces that share their outline but for the eyes or the mouth.
+    EXPECT_TRUE(pdf.WriteText(60, 550, "D 😀 E 😃😄😁 😉 🙃 😐😑"));
     ASSERT_TRUE(pdf.CloseFile());
-    EXPECT_EQ(text(path, {"-raw"}), "A 😀 B 👍 C 😃😄 👎\nthe file and the file\noffice flow fl\n\f");
+    EXPECT_EQ(text(path, {"-raw"}),
+              "A 😀 B 👍 C 😃😄 👎\nthe file and the file\noffice flow fl\nD 😀 E 😃😄😁 😉 🙃 😐😑\n\f");
     EXPECT_THAT(support::outputOf("pdffonts", {path}).toStdString(), testing::ContainsRegex("\\+Symbola .* yes yes "));
 }
