@@ -90,6 +90,16 @@ void imPanelBox::SetPanelTab(int index)
     imTabBar1->imSetPage(index);
 }
 
+void imPanelBox::showPagesHolding(const DesktopControl& control)
+{
+    for (const auto& enclosing : control.withAncestors()) {
+        const auto pages = enclosing->Parent();
+        const auto box = pages ? pages->Parent().as<imPanelBox>() : nullptr;
+        if (box && pages == box->PagePanel1 && box->PagePanel1->SelectedPanelIndex() != enclosing->PanelIndex())
+            box->SetPanelTab(enclosing->PanelIndex());
+    }
+}
+
 QString imPanelBox::GetPanelName() const
 {
     return imTabBar1->imGetActiveTabTitle();

@@ -18,6 +18,8 @@ public:
     void UpdatePages(const QString& names);
     QString TabNames() const;
     void SetPanelTab(int index);
+    // Turns each panel box around the control to the page that holds it, outermost last, so that it can take the keys.
+    static void showPagesHolding(const DesktopControl& control);
     // The caption of the tab that is shown.
     QString GetPanelName() const;
     // For layout mode: tells the overlays of this box's fields whether their page is shown.

@@ -1,5 +1,6 @@
 #include "model/records/record_fields.h"
 
+#include "controls/containers/panel_box.h"
 #include "controls/fields/field_control.h"
 #include "controls/screens/screen_window.h"
 #include "core/db/backend.h"
@@ -287,14 +288,17 @@ QString nextFocusField(const QString& table, qint64 tabPosition)
     return fieldAfter(table, tabPosition, "[imSQL.GetNextFocusFieldName]");
 }
 
-void focusField(const ScreenWindow& window, const QString& screenName)
+void focusField(const ScreenWindow& window, const QString& screenName, HiddenPage hidden)
 {
     static const QStringList focusable{"imTF", "imTA", "imCO", "imPO", "imLB", "imCV",
                                        "imDC", "imCB", "imRB", "imSB", "imST"};
     if (!text::isOneOf(screenName.left(4), focusable))
         return;
-    if (const auto field = window.find(screenName))
+    if (const auto field = window.find(screenName)) {
+        if (hidden == HiddenPage::turnedTo)
+            imPanelBox::showPagesHolding(field->control());
         field->control().SetFocus();
+    }
 }
 
 } // namespace records

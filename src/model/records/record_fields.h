@@ -71,7 +71,10 @@ QString searchCondition(const QString& table, const std::vector<RecordField>& fi
 // failure, which is logged.
 QString firstFocusField(const QString& table);
 QString nextFocusField(const QString& table, qint64 tabPosition);
+// A field on a page of the record that is not shown: left hidden, where it takes no focus and the window's Tab goes on
+// into the page shown, or turned to, where typing is to begin there.
+enum class HiddenPage { left, turnedTo };
 // Does nothing for an unknown name and for the kinds of field that take no focus.
-void focusField(const ScreenWindow& window, const QString& screenName);
+void focusField(const ScreenWindow& window, const QString& screenName, HiddenPage hidden = HiddenPage::left);
 
 } // namespace records

@@ -148,8 +148,18 @@ void imUI_ToSQL::DuplicateRecord(const QString& id)
 
 void imUI_ToSQL::SetFirstFocus()
 {
+    focusFirstField(records::HiddenPage::left);
+}
+
+void imUI_ToSQL::FocusWhereTypingBegins()
+{
+    focusFirstField(records::HiddenPage::turnedTo);
+}
+
+void imUI_ToSQL::focusFirstField(records::HiddenPage hidden)
+{
     records::focusField(*Main::face(),
-                        FirstFocusField.isEmpty() ? records::firstFocusField(info().table) : FirstFocusField);
+                        FirstFocusField.isEmpty() ? records::firstFocusField(info().table) : FirstFocusField, hidden);
 }
 
 void imUI_ToSQL::SetNextFocus(qint64 tabPosition)

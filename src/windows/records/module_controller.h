@@ -28,6 +28,9 @@ class KeptRecords;
 namespace imLink {
 struct RecordInfo;
 }
+namespace records {
+enum class HiddenPage;
+}
 
 class imUI_ToSQL {
 public:
@@ -114,6 +117,9 @@ public:
     void DoPrepareInsert();
     void DuplicateRecord(const QString& id);
     void SetFirstFocus();
+    // The same, where an edit or a new record begins: a field on a page of the record that is not shown is turned to,
+    // where it would stay hidden and every letter typed would go nowhere.
+    void FocusWhereTypingBegins();
     void SetNextFocus(qint64 tabPosition);
 
     // True if the save was CANCELLED: the mode stays on, and the user has been told why.
@@ -152,6 +158,7 @@ private:
     void refreshListRowOf(qint64 id);
 
     Ref<RowSet> readRecord(const QString& id);
+    void focusFirstField(records::HiddenPage hidden);
     void showDetailPage();
     void showSavedRecord(qint64 id);
     void endEditing();

@@ -311,13 +311,13 @@ void MainWindowCommands::imEditInsert()
     const auto controller = page.controller;
     controller->DoPrepareInsert();
     controller->FirstFocusField.clear();
-    controller->SetFirstFocus();
+    controller->FocusWhereTypingBegins();
 }
 
 void MainWindowCommands::imEditModify()
 {
     if (beginOrFinishEdit() == Outcome::editing)
-        shownPage().controller->SetFirstFocus();
+        shownPage().controller->FocusWhereTypingBegins();
 }
 
 void MainWindowCommands::imEditSave()

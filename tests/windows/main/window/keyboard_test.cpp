@@ -2,6 +2,7 @@
 #include "controls/containers/panel_box.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/containers/window_splitter.h"
+#include "controls/fields/choice_fields.h"
 #include "controls/state/edit_state.h"
 #include "core/texts/module_texts.h"
 #include "main_window_fixture.h"
@@ -382,6 +383,38 @@ TEST_F(KeyboardAlone, CtrlPageDownTurnsThePagesFromTheFieldsBelowThem)
     }
     EXPECT_GT(tried, 10);
     press(Qt::Key_Escape);
+}
+
+// A record left on its last page, Files, which holds no field that takes the keys: a new record or an edit begun by the
+// keys turns the pages to the one with the field where typing begins, where the keys stayed on the hidden page and
+// every letter typed went nowhere.
+TEST_F(KeyboardAlone, ANewRecordOrAnEditBeginsWhereItsFirstFieldTakesTheKeys)
+{
+    const auto pages = window().find<imPanelBox>("imPanelBox_adr_Pages");
+    ASSERT_TRUE(pages);
+    const int last = pages->PagePanel1->PanelCount() - 1;
+    const std::pair<const char*, std::function<void()>> begins[] = {
+        {"an edit", [] { command(Qt::Key_M); }},
+        {"a new record", [] { command(Qt::Key_I); }},
+    };
+    for (const auto& [what, begin] : begins) {
+        SCOPED_TRACE(what);
+        open("Meier");
+        pages->SetPanelTab(last);
+        window().cvCatchKey->SetFocus();
+        begin();
+        ASSERT_TRUE(imUI::imState->IsInsertMode() || imUI::imState->IsEditMode());
+        const auto focus = window().Focus();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(focus->isShown());
+        EXPECT_EQ(pages->PagePanel1->SelectedPanelIndex(), 0);
+        type("Dr.");
+        EXPECT_TRUE(find<imComboBox>("imCO_adr_Salutation")->Text().endsWith("Dr."));
+        press(Qt::Key_Escape);
+        ASSERT_FALSE(imUI::imState->IsInsertMode() || imUI::imState->IsEditMode());
+        // Back to the list.
+        press(Qt::Key_Escape);
+    }
 }
 
 // Tab in a text area of a record shown goes on to the screen's next field; from the last one of its page, whose next
