@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 
 using testing::HasSubstr;
@@ -54,6 +55,23 @@ protected:
     qint64 count(const QString& from)
     {
         return admin.SelectChecked("SELECT COUNT(*) FROM " + from)->ColumnAt(0).IntegerValue();
+    }
+
+    // As a server's administrator loads a backup, with the server's own client. Call with ASSERT_NO_FATAL_FAILURE.
+    void loadWithTheServersClient(const FolderItem& dump, const QString& database)
+    {
+        QProcess client;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MYSQL_PWD", server().password);
+        client.setProcessEnvironment(environment);
+        client.setStandardInputFile(dump.NativePath());
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start("mariadb", {"--no-defaults", "--protocol=TCP", "--host=" + server().host,
+                                 "--port=" + QString::number(server().port), "--user=" + server().user,
+                                 "--ssl-ca=" + server().authority, "--ssl-verify-server-cert", database});
+        ASSERT_TRUE(client.waitForFinished(120'000));
+        ASSERT_EQ(client.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(client.exitCode(), 0) << client.readAll().toStdString();
     }
 
     // Whether a second login on the database is accepted, and why not.
@@ -300,11 +318,8 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
 
     // The script rebuilds the same rows in another database.
     const support::ScratchDatabase restored(server());
+    ASSERT_NO_FATAL_FAILURE(loadWithTheServersClient(dump, restored.name()));
     const auto target = restored.connect();
-    // Values are hexadecimal, so a semicolon ends a statement.
-    for (const QByteArray& statement : text.split(';'))
-        if (!statement.trimmed().isEmpty() && !statement.trimmed().startsWith("--"))
-            target->ExecuteSQL(QString::fromUtf8(statement));
     EXPECT_EQ(target->SelectValue("SELECT LastName FROM im_addresses ORDER BY id LIMIT 1").StringValue(),
               "O'Neil ä\\b");
     EXPECT_EQ(target->SelectValue("SELECT COUNT(DISTINCT LastName) FROM im_addresses").IntegerValue(), 4501);
@@ -321,6 +336,45 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
     EXPECT_EQ(target->SelectValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()")
                   .IntegerValue(),
               77 + 6);
+}
+
+// A backup is loaded as a server's administrator loads any, with the server's own client, into a new database: it
+// comes back whole, with the procedures that its triggers call and the account procedures of its admin group, as
+// this program makes them, so that the stored scripts can be changed there at once by whoever may change them.
+TEST_F(MySQLLogin, ABackupLoadedWithTheServersClientRestoresItsProceduresWithItsTriggers)
+{
+    const FolderItem folder(support::inHome("backups"));
+    ASSERT_TRUE(QDir().mkpath(folder.NativePath()));
+    App().vFolderBackup = folder;
+    admin.ExecuteChecked("INSERT INTO im_scripts (ScriptName) VALUES ('Greeting')");
+    const QString procedures = "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() "
+                               "AND ROUTINE_TYPE='PROCEDURE' ORDER BY ROUTINE_NAME";
+    QStringList made;
+    const auto ofTheDatabase = admin.SelectChecked(procedures);
+    for (const RowSet& row : *ofTheDatabase)
+        made << row.StringAt(0);
+    ASSERT_EQ(made.size(), 6);
+    ASSERT_TRUE(admin.imBackup()) << admin.ErrorMessage().toStdString();
+
+    const support::ScratchDatabase restored(server());
+    ASSERT_NO_FATAL_FAILURE(loadWithTheServersClient(admin.LastBackupFile(), restored.name()));
+
+    const auto target = restored.connect();
+    QStringList back;
+    const auto ofTheCopy = target->SelectSQL(procedures);
+    for (const RowSet& row : *ofTheCopy)
+        back << row.StringAt(0);
+    EXPECT_EQ(back, made);
+    EXPECT_EQ(target->SelectValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()")
+                  .IntegerValue(),
+              77 + 6);
+    target->ExecuteSQL("UPDATE im_scripts SET ScriptName='Welcome' WHERE ScriptName='Greeting'");
+    target->ExecuteSQL("INSERT INTO im_scripts (ScriptName) VALUES ('Farewell')");
+    EXPECT_EQ(target
+                  ->SelectValue("SELECT GROUP_CONCAT(ScriptName ORDER BY ScriptName) FROM im_scripts WHERE ScriptName "
+                                "IN ('Farewell','Greeting','Welcome')")
+                  .StringValue(),
+              "Farewell,Welcome");
 }
 
 // The server would give NULL for the hexadecimal form of a value of more than half its largest packet.

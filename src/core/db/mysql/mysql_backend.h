@@ -363,6 +363,7 @@ private:
     // Whether the other connection reaches this server and this database.
     bool SameServer(MySQLDatabase& other);
     bool WriteSnapshot(MySQLDatabase& connection, QFile& file);
+    bool WriteBackupProcedures(MySQLDatabase& connection, QFile& file, bool guarded);
     bool WriteBackupTable(MySQLDatabase& connection, QFile& file, const QString& table);
 
     FolderItem m_backupFile;

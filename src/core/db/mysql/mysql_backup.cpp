@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kFoundByBackend = -1;
@@ -22,6 +24,8 @@ constexpr int kPageRows = 2000;
 constexpr int kTriggerCount = 77;
 const QByteArray kCompletionLine = "-- Kalvora Pro backup complete\n";
 const QString kDumpMode = "STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO";
+// Ends a statement of a procedure's in the file, whose body holds statements that end in ";".
+const QString kProcedureDelimiter = ";;";
 const TextSet kBinaryTypes = {"blob", "longblob", "tinyblob", "mediumblob", "binary", "varbinary", "bit"};
 
 QString serverIdentity(MySQLDatabase& connection)
@@ -140,6 +144,44 @@ bool imDB_MySQL::WriteBackupTable(MySQLDatabase& connection, QFile& file, const 
     return written == expected || Fail(kFoundByBackend, imStrings::imDBUIRecordCountMismatch() + table);
 }
 
+// The procedures of the database that this program makes: the guard that the scripts' triggers call, where they are
+// there, and the admin group's account procedures, where the database has them. Written as this version makes them,
+// which a login would make again anyway, between the delimiters of the server's client, since their bodies hold
+// several statements; whoever loads the file makes them, as the triggers.
+bool imDB_MySQL::WriteBackupProcedures(MySQLDatabase& connection, QFile& file, bool guarded)
+{
+    QStringList names;
+    const auto routines =
+        connection.SelectSQL("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() AND "
+                             "ROUTINE_TYPE='PROCEDURE'");
+    for (const RowSet& row : *routines)
+        names << row.StringAt(0);
+    QStringList statements;
+    const QStringList accounts = AccountProcedureStatements();
+    if (std::ranges::any_of(accounts, [&](const QString& made) {
+            return std::ranges::any_of(names, [&](const QString& name) {
+                return made.startsWith("CREATE DEFINER=CURRENT_USER PROCEDURE " + name + u'(');
+            });
+        }))
+        statements << accounts;
+    const QStringList guards = ScriptGuardStatements();
+    if (guarded || std::ranges::any_of(names, [&](const QString& name) {
+            return guards.size() > 2 && guards[2].startsWith("CREATE DEFINER=CURRENT_USER PROCEDURE " + name + "()");
+        }))
+        statements << guards.mid(0, 3);
+    if (statements.isEmpty())
+        return true;
+    writeLine(file, "DELIMITER " + kProcedureDelimiter);
+    for (const QString& statement : statements) {
+        if (statement.contains(kProcedureDelimiter))
+            return Fail(kFoundByBackend, imStrings::imDBUIObjectUnsupported() + statement.left(60));
+        writeLine(file, statement + kProcedureDelimiter);
+    }
+    writeLine(file, "DELIMITER ;");
+    writeLine(file, "SET SESSION sql_mode='" + kDumpMode + "';");
+    return true;
+}
+
 bool imDB_MySQL::WriteSnapshot(MySQLDatabase& connection, QFile& file)
 {
     connection.ExecuteSQL("SET SESSION sql_mode='" + kDumpMode + u'\'');
@@ -178,6 +220,7 @@ bool imDB_MySQL::WriteSnapshot(MySQLDatabase& connection, QFile& file)
         ofPrefix.arg("EVENT_OBJECT_TABLE") +
         " ORDER BY event_object_table, action_timing, event_manipulation, action_order");
     int count = 0;
+    bool guarded = false;
     for (const RowSet& row : *triggers) {
         const QString name = SchemaName(row.StringAt(0)), table = SchemaName(row.StringAt(3));
         const QString body = row.StringAt(4).trimmed();
@@ -185,11 +228,15 @@ bool imDB_MySQL::WriteSnapshot(MySQLDatabase& connection, QFile& file)
             return Fail(kFoundByBackend, imStrings::imDBUITriggerUnsupported() + name);
         writeLine(file, "CREATE TRIGGER " + name + u' ' + row.StringAt(1) + u' ' + row.StringAt(2) + " ON " + table +
                             " FOR EACH ROW " + body + u';');
-        if (!IsScriptGuard(body))
+        if (IsScriptGuard(body))
+            guarded = true;
+        else
             ++count;
     }
     if (count < kTriggerCount)
         return Fail(kFoundByBackend, imStrings::imDBUITriggersMissing());
+    if (!WriteBackupProcedures(connection, file, guarded))
+        return false;
     writeLine(file, "SET SESSION sql_mode=@kp_mode;");
     writeBytes(file, kCompletionLine);
     connection.ExecuteSQL("COMMIT");
