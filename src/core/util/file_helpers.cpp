@@ -9,6 +9,7 @@
 #include "core/util/text_helpers.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/dialogs/file_dialogs.h"
+#include "platform/ui/window/window.h"
 
 #include <QUrl>
 
@@ -72,11 +73,16 @@ int openOrTell(const FolderItem& item, const QString& withoutProgram)
     if (!item.Exists())
         return ENOENT;
     // The window goes on while the desktop looks for a program, and the message comes from the event loop: shown while
-    // the handler still ran, it would take the clicks and keys that waited, a quit among them.
-    desktop::openAside(item, [withoutProgram] {
-        if (!App().imQuitHasBeenCalled)
-            imMessageBox(withoutProgram);
-    });
+    // the handler still ran, it would take the clicks and keys that waited, a quit among them. A launcher that still
+    // runs after its moment runs the program that took the item, and ends as that program does, however it ends: that
+    // is no missing program.
+    desktop::openAside(
+        item,
+        [withoutProgram] {
+            if (!App().imQuitHasBeenCalled)
+                imMessageBox(withoutProgram);
+        },
+        [] {});
     return 0;
 }
 
@@ -90,6 +96,10 @@ int imFileOpen(const FolderItem& item)
 
 int imFileOpenSaved(const FolderItem& file)
 {
+    // Told at once: the program that opens the file may take seconds, or not come at all.
+    if (file.Exists())
+        if (const auto window = DesktopWindow::front())
+            window->Announce(imStrings::imAnnounceFileSaved().replace("{path}", file.NativePath()));
     return openOrTell(file, imStrings::imFileSavedWhereNotOpened().replace("{path}", file.NativePath()));
 }
 

@@ -17,7 +17,8 @@ int imFileCopy(const FolderItem& item, const FolderItem& destination);
 int imFileCreateFolder(const FolderItem& folder);
 // With the desktop's application for it; a message tells later if there is none. ENOENT if the item is not there.
 int imFileOpen(const FolderItem& item);
-// As imFileOpen, for a file that was just saved: the message without a program says that it is saved, and where.
+// As imFileOpen, for a file that was just saved: that it is saved, and where, is told to the assistive tools at once,
+// and the message without a program says so too.
 int imFileOpenSaved(const FolderItem& file);
 // Links are removed, never followed. With `continueOnError` all that can go goes, and the first error is given.
 int DeleteEntireFolder(const FolderItem& folder, bool continueOnError = false);

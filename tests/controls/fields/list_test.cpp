@@ -2,9 +2,11 @@
 #include "controls/fields/lists/list_field.h"
 #include "core/app/app.h"
 #include "platform/system/desktop.h"
+#include "support/base/event_loop.h"
 #include "support/base/paths.h"
 #include "support/progress_counts.h"
 #include "support/screen_fixture.h"
+#include "support/ui/accessibility_events.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -133,6 +135,33 @@ TEST_F(ListFields, AnExportThatNoProgramOpensSaysSoFromTheEventLoop)
     settle();
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(unhandledExceptions(), IsEmpty());
+}
+
+// The desktop's launcher may run the program that opens the file until that program ends, and ends with its status:
+// a program that stays open past the launcher's moment has taken the file, whatever it ends with. That the file is
+// saved is told at once, before any program answers.
+TEST_F(ListFields, AnExportIsToldAtOnceAndAProgramThatEndsBadlyLaterIsNoMissingProgram)
+{
+    const FolderItem tools(support::inHome("tools"));
+    tools.CreateFolder();
+    const FolderItem launcher = tools.Child("xdg-open");
+    const FolderItem ended(support::inHome("launcher-ended"));
+    launcher.writeText("#!/bin/sh\n/bin/sleep 4\n: > '" + ended.NativePath() + "'\nexit 4\n");
+    QFile::setPermissions(launcher.NativePath(), QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.NativePath().toUtf8());
+    const ScopeExit restore([&] { qputenv("PATH", path); });
+
+    list->AddRow({"Anna", "x"});
+    const FolderItem target(support::inHome("guests.txt"));
+    answerFile(target.NativePath());
+    HeardEvents heard;
+    list->imListboxExportTabDelimited();
+    EXPECT_THAT(heard.told(), ElementsAre("The file is saved as " + target.NativePath().toStdString() + "."));
+    ASSERT_TRUE(support::eventually([&] { return ended.Exists(); }, 30'000));
+    // The launcher's end is heard on a thread of its own once it has ended, which a moment's events let through.
+    support::processEventsFor(500);
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 // A list of more than 20,000 rows is saved behind a window that counts the rows, some thousands at a time, so that
