@@ -21,6 +21,7 @@
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/lists/list_box.h"
 #include "windows/mail/send_mail_parts.h"
 
@@ -78,12 +79,30 @@ bool WindowSendMailClass::refuse(const QString& message, const Ref<DesktopContro
     return false;
 }
 
+namespace {
+
+// A second press of Send, meant or not, sends the same letter to every recipient once more.
+bool userSendsAgain()
+{
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Caution;
+    dialog.Message = imStrings::imMailSendAgainPrompt();
+    dialog.Explanation = imStrings::imMailSendAgainExplanation();
+    dialog.ActionButton = {.Caption = imStrings::imMailSendAgain(), .Visible = true};
+    dialog.CancelButton = {.Caption = arbStrings::Cancel(), .Visible = true, .Default = true, .Cancel = true};
+    return dialog.ShowModal() == MessageDialog::Result::Action;
+}
+
+} // namespace
+
 void WindowSendMailClass::Upload()
 {
     if (Thread1->isRunning() || mMailProbeRunning)
         return;
     // A send that ended since the last tick is shown and kept first, or the next would take its place unseen.
     Timer1_Action();
+    if (mHasSent && !userSendsAgain())
+        return;
     const auto message = std::make_shared<MailMessage>();
     QString sender;
     if (!buildMessage(*message, sender))
@@ -229,6 +248,7 @@ void WindowSendMailClass::Timer1_Action()
     AddLog(QString(status).replace('\n', im::nl1()));
     if (status != OkMessage)
         return;
+    mHasSent = true;
     try {
         if (!HasSavedDate) {
             SaveSendDateToFilebox();

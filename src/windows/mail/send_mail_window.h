@@ -133,6 +133,8 @@ public:
     // The file box whose files were attached last, or nil.
     WeakRef<imFilebox> filebox;
     bool HasSavedDate = false;
+    // A send of this window has gone out: the next goes only once the user has said so.
+    bool mHasSent = false;
 
 protected:
     void onOpening() override;

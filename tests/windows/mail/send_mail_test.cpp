@@ -93,6 +93,15 @@ protected:
         return window.Result->Text();
     }
 
+    // Presses Send for a message that went out already, and answers that it goes again.
+    QString sendAgain(WindowSendMailClass& window)
+    {
+        answer("Send Again");
+        const QString result = send(window);
+        EXPECT_THAT(messages(), ElementsAre(testing::StartsWith("This email has been sent. Send it again?")));
+        return result;
+    }
+
     FolderItem makeFile(const QString& name, const QByteArray& content)
     {
         const FolderItem file(support::inHome("files/" + name));
@@ -193,12 +202,41 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     window->imPagePanel1->SetSelectedPanelIndex(0);
     settle();
 
-    // The window keeps the message, and sends it again over implicit TLS.
+    // The window keeps the message, and sends it again over implicit TLS once the user has said so.
     window->tfPort->SetText(QString::number(server->tlsPort));
     window->imPmMailSecurity->SetSelectedRowIndex(0);
-    EXPECT_EQ(send(*window), "Email sent: OK");
+    EXPECT_EQ(sendAgain(*window), "Email sent: OK");
     EXPECT_EQ(server->deliveredSince(before, 2).size(), 2u);
     EXPECT_EQ(imDB::SUPRT->MailSecurityMode, "tls");
+}
+
+// A message that went out goes again only when the user says so: a second press of Send, meant or not, would send
+// the same letter to every recipient again.
+TEST_F(MailWindow, AMessageSentIsSentAgainOnlyWhenAsked)
+{
+    if (!server)
+        GTEST_SKIP();
+    const auto window = openForServer();
+    window->AddRecipient("anna@example.org", "Anna Meier");
+    window->EmailAddBCC("ben@example.org", "Ben");
+    window->AddData("Programme", "Dear all");
+    const QStringList before = server->delivered();
+    EXPECT_EQ(send(*window), "Email sent: OK");
+    ASSERT_EQ(server->deliveredSince(before).size(), 1u);
+
+    window->Result->SetText({});
+    answer("Cancel");
+    click(window->pbSend);
+    settle();
+    EXPECT_THAT(
+        messages(),
+        ElementsAre("This email has been sent. Send it again?\nEach of its recipients would get it a second time."));
+    EXPECT_FALSE(window->isSending());
+    EXPECT_TRUE(window->Result->Text().isEmpty()) << "nothing was tried";
+    EXPECT_EQ(server->deliveredSince(before).size(), 1u);
+
+    EXPECT_EQ(sendAgain(*window), "Email sent: OK");
+    EXPECT_EQ(server->deliveredSince(before, 2).size(), 2u);
 }
 
 TEST_F(MailWindow, RefusesBadInputBeforeAnythingIsSent)
@@ -299,7 +337,7 @@ TEST_F(MailWindow, SendsWithTheStoredPasswordThatItNeverShows)
     EXPECT_EQ(personal.MailUserPassword, server->password) << "the send keeps the password it used";
 
     window->tfPassword->SetText("wrong");
-    EXPECT_THAT(send(*window).toStdString(), HasSubstr("Login failed.")) << "the typed one is sent";
+    EXPECT_THAT(sendAgain(*window).toStdString(), HasSubstr("Login failed.")) << "the typed one is sent";
     window->closeWithoutAsking();
 
     window = open();
@@ -526,7 +564,7 @@ TEST_F(MailWindow, AttachesFromTheFileBoxAndRecordsTheSendDate)
     EXPECT_TRUE(QDateTime::fromString(sent, "yyyy-MM-dd HH:mm:ss").isValid()) << sent.toStdString();
 
     box->SetCellTextAt(three, 5, "");
-    EXPECT_EQ(send(*window), "Email sent: OK");
+    EXPECT_EQ(sendAgain(*window), "Email sent: OK");
     EXPECT_EQ(box->CellTextAt(three, 5), "") << "the date is recorded for the first send only";
 
     // A file that the program is asked to import goes to the visible compose window.
@@ -552,9 +590,11 @@ TEST_F(MailWindow, KeepsTheResultOfASendThatEndedJustBeforeTheWindowClosed)
     const auto again = openForServer();
     again->AddRecipient("anna@example.org", "Anna");
     sendWithoutATick(*again);
+    answer("Send Again");
     sendWithoutATick(*again);
     EXPECT_THAT(again->ta_Log->Text().split('\r'), testing::Contains("Email sent: OK").Times(1))
         << "the first send's end is shown before the second begins";
+    EXPECT_THAT(messages(), ElementsAre(testing::StartsWith("This email has been sent."))) << "and counts as sent";
     again->closeWithoutAsking();
 
     imDB::SUPRT->MailServer.clear();
