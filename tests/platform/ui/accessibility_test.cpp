@@ -1168,6 +1168,27 @@ TEST_F(Accessibility, ADateFieldTellsItsFormBeforeAWrongEntry)
               "The first day of the course. " + date->FormatHint().toStdString());
 }
 
+// Up and Down step the part of the date where the cursor stands, with the cursor kept where it is, so that a reader
+// that follows the cursor hears nothing: each date stepped to is told, where after the first step the date went on
+// changing without a word.
+TEST_F(Accessibility, ADateFieldTellsEachDateThatUpAndDownStepTo)
+{
+    const auto date = window->add<DesktopDateControl>({.bounds = {0, 0, 130, 22}});
+    date->SetDateFormat(DesktopDateControl::DateFormats::YearMonthDay);
+    date->SetEmptyDates(true);
+    date->SetDateValue({});
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *date));
+    // The first step ticks the empty field, which then shows today, the cursor moving with the text.
+    press(Qt::Key_Up);
+    const std::string today = date->Text().toStdString();
+    const std::string tomorrow = date->DateValue().date().addDays(1).toString("yyyy-MM-dd").toStdString();
+    press(Qt::Key_End);
+    HeardEvents events;
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    EXPECT_EQ(events.told(), (std::vector<std::string>{tomorrow, today}));
+}
+
 // A text area tells its lines as it shows them, wrapped, and its paragraphs apart; the pieces before and after an
 // offset follow each other as they do in a field.
 TEST_F(Accessibility, ATextAreaTellsItsLinesAsItShowsThem)

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/date_control.h"
 
 #include "platform/base/formats/dates.h"
+#include "platform/ui/accessibility/announcement.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
@@ -341,7 +342,9 @@ QString DesktopDateControl::FormatHint() const
     return hint;
 }
 
-// Steps the part in which the cursor stands.
+// Steps the part in which the cursor stands. The cursor stays where it was, so a screen reader, which reads the line
+// as the cursor moves, hears nothing of the new date: it is told. The date that the first step shows in an empty field
+// moves the cursor, and is read so.
 void DesktopDateControl::step(int count)
 {
     if (!DateValue().isValid()) {
@@ -354,6 +357,7 @@ void DesktopDateControl::step(int count)
     const QDate stepped = part == u'd' ? date().addDays(count) : date().addMonths(part == u'M' ? count : 12 * count);
     SetDateValue(stepped.startOfDay());
     view().line->setCursorPosition(cursor);
+    accessibility::announce(widget()->window(), Text());
 }
 
 bool DesktopDateControl::onKeyDown(const QString& key)
