@@ -19,10 +19,12 @@
 namespace sql {
 namespace fileReads {
 
+// Never destroyed, as the rest of the readers' coordination: a reader's thread, which ends at the program's exit
+// (reader_threads.h), may be the first to ask for it, and so find it gone by then.
 Readers& Readers::all()
 {
-    static Readers readers;
-    return readers;
+    static auto* const readers = new Readers;
+    return *readers;
 }
 
 void Readers::enter(const QString& path, const std::shared_ptr<Shelf>& shelf)
@@ -224,8 +226,8 @@ void beginView(Connection& connection)
 
 HeldBeforeStatement& HeldBeforeStatement::all()
 {
-    static HeldBeforeStatement held;
-    return held;
+    static auto* const held = new HeldBeforeStatement;
+    return *held;
 }
 
 void HeldBeforeStatement::wait(Shelf& shelf)
@@ -334,8 +336,8 @@ struct Commits {
 
     static Commits& ofTheProgram()
     {
-        static Commits commits;
-        return commits;
+        static auto* const commits = new Commits;
+        return *commits;
     }
 
     // Under the mutex.

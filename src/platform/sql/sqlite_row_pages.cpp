@@ -498,6 +498,27 @@ void handOn(Shelf& shelf, ArrangedPages& arranged)
 // need not wait for that. Whoever writes to the file, or closes its connection, waits for them first.
 using Stopped = StoppedReaders<Shelf, ReaderThread>;
 
+// Stops a reader that has not ended: it lets go of the file and ends soon, on its own thread. Answers whether it was
+// still reading.
+bool stop(Shelf& shelf)
+{
+    {
+        const std::lock_guard lock(shelf.mutex);
+        if (shelf.done)
+            return false;
+        shelf.stopped = true;
+        shelf.quit = true;
+        shelf.givingUp = true;
+        shelf.changed.notify_all();
+        if (shelf.reading)
+            shelf.reading->engine().interrupt(shelf.reading->handle());
+    }
+    // One that waits for writes to pause before it comes back sees the stop now, not once they have paused: the next
+    // write, or the closing of the file, waits for it.
+    Readers::all().wake();
+    return true;
+}
+
 class BackgroundRows : public BackgroundRead {
 public:
     // The reader counts among those of the file before this returns, so a write made after it, on any connection of
@@ -510,55 +531,48 @@ public:
         m_shelf->startsAgain = query.idColumn < 0 || query.arrangement;
         Readers::all().enter(file.path, m_shelf);
         auto uncounted = qScopeGuard([this] { Readers::all().leave(m_shelf); });
-        m_reader = ReaderThread([shelf = m_shelf, file, settings, query = std::move(query)]() mutable {
-            std::optional<ArrangedPages> arranged;
-            if (query.arrangement)
-                arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
-            read(shelf, file, settings, query, arranged ? &*arranged : nullptr);
-            // The connection is closed, or kept without a lock: the file is let go.
-            Readers::all().leave(shelf);
-            if (arranged)
-                handOn(*shelf, *arranged);
-            arranged.reset();
-            // The pages that no one will take any more go here, before the memory is handed back.
-            std::deque<Ref<RowSet>> untaken;
-            {
-                const std::lock_guard lock(shelf->mutex);
-                if (shelf->stopped)
-                    untaken.swap(shelf->pages);
-            }
-            untaken.clear();
-            // A sort of a million rows leaves the allocator with hundreds of megabytes that no one needs now.
-            freeMemory::handBack();
-            {
-                const std::lock_guard lock(shelf->mutex);
-                shelf->readersTop.emplace();
-            }
-            tellRead(*shelf, &Shelf::done);
-        });
+        m_reader = ReaderThread(
+            [shelf = m_shelf, file, settings, query = std::move(query)]() mutable {
+                std::optional<ArrangedPages> arranged;
+                if (query.arrangement)
+                    arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
+                read(shelf, file, settings, query, arranged ? &*arranged : nullptr);
+                // The connection is closed, or kept without a lock: the file is let go.
+                Readers::all().leave(shelf);
+                if (arranged)
+                    handOn(*shelf, *arranged);
+                arranged.reset();
+                // The pages that no one will take any more go here, before the memory is handed back.
+                std::deque<Ref<RowSet>> untaken;
+                {
+                    const std::lock_guard lock(shelf->mutex);
+                    if (shelf->stopped)
+                        untaken.swap(shelf->pages);
+                }
+                untaken.clear();
+                // A sort of a million rows leaves the allocator with hundreds of megabytes that no one needs now.
+                freeMemory::handBack();
+                {
+                    const std::lock_guard lock(shelf->mutex);
+                    shelf->readersTop.emplace();
+                }
+                tellRead(*shelf, &Shelf::done);
+            },
+            [shelf = m_shelf] {
+                // The program ends: no one takes the rows, nor is told of them.
+                {
+                    const std::lock_guard lock(shelf->mutex);
+                    shelf->whenRead = nullptr;
+                }
+                stop(*shelf);
+            });
         uncounted.dismiss();
     }
 
     // A reader that is still reading is interrupted and winds down on its own thread.
     ~BackgroundRows() override
     {
-        bool reading = false;
-        {
-            const std::lock_guard lock(m_shelf->mutex);
-            reading = !m_shelf->done;
-            if (reading) {
-                m_shelf->stopped = true;
-                m_shelf->quit = true;
-                m_shelf->givingUp = true;
-                m_shelf->changed.notify_all();
-                if (m_shelf->reading)
-                    m_shelf->reading->engine().interrupt(m_shelf->reading->handle());
-            }
-        }
-        if (reading) {
-            // One that waits for writes to pause before it comes back sees the stop now, not once they have paused:
-            // the next write, or the closing of the file, waits for it.
-            Readers::all().wake();
+        if (stop(*m_shelf)) {
             Stopped::all().add(std::move(m_reader), std::move(m_shelf));
             return;
         }

@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -82,4 +85,50 @@ TEST(ReaderThreads, AJoinWaitsForTheJobAndWhatItHeld)
         EXPECT_EQ(runs & 1, 1);
     }
     EXPECT_EQ(runs, 3);
+}
+
+// The end of the program stops the job under way by its stop and joins its thread, and ends the threads that wait for
+// their next; a job begun after that is stopped at once and runs out on its caller's thread.
+TEST(ReaderThreads, TheEndStopsTheJobsUnderWayAndRunsALaterOneOutOnItsCallersThread)
+{
+    const auto endWhileAJobRuns = [] {
+        ReaderThread([] {}).join();
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool stopped = false;
+        bool began = false;
+        ReaderThread running(
+            [&] {
+                std::unique_lock lock(mutex);
+                began = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return stopped; });
+            },
+            [&] {
+                const std::lock_guard lock(mutex);
+                stopped = true;
+                changed.notify_all();
+            });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return began; });
+        }
+        ReaderThread::endAll();
+        if (!stopped || ReaderThread::keptThreads() != 0)
+            std::_Exit(2);
+        running.join();
+
+        pid_t ranOn = 0;
+        bool stoppedFirst = false;
+        bool askedToStop = false;
+        ReaderThread later(
+            [&] {
+                ranOn = thisThread();
+                stoppedFirst = askedToStop;
+            },
+            [&] { askedToStop = true; });
+        later.join();
+        std::_Exit(ranOn == thisThread() && stoppedFirst ? 0 : 3);
+    };
+    EXPECT_EXIT(endWhileAJobRuns(), testing::ExitedWithCode(0), "");
 }

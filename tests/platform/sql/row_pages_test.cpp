@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <mutex>
@@ -1321,6 +1322,44 @@ TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheRe
     endless.reset(); // interrupts the sort, which would take hours
     db->ExecuteSQL("DELETE FROM people WHERE id = 2");
     EXPECT_EQ(namesIn(*db).count(u','), 200'000 - 1);
+}
+
+// The file and key that an exit handler looks at, once the program's exit has run past the readers.
+struct FileAtExit {
+    QString path;
+    QString key;
+};
+FileAtExit& fileAtExit()
+{
+    static auto* const file = new FileAtExit;
+    return *file;
+}
+
+// A reader still inside its read when the program exits, one that its caller neither waited for nor let go of, has
+// ended by the time that what was made before it is destroyed: a write from outside the program gets the file then,
+// where the reader's thread still held its view of it while the exit destroyed what it read with.
+TEST_P(PagesInBackground, AReadUnderWayAtTheExitEndsBeforeWhatWasMadeBeforeIt)
+{
+    // A process of its own, in which no reader has begun before this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto exitDuringARead = [this] {
+        fileAtExit() = {QFileInfo(file.NativePath()).canonicalFilePath(), key};
+        std::atexit([] {
+            sql::Connection outside({.path = fileAtExit().path, .key = fileAtExit().key});
+            try {
+                outside.run("BEGIN EXCLUSIVE");
+            } catch (const DatabaseException& error) {
+                std::fprintf(stderr, "still read: %s\n", qPrintable(error.Message));
+                std::_Exit(2);
+            }
+            std::_Exit(0);
+        });
+        const sql::ReaderHeldBeforeItsStatement held;
+        const auto pages = db->SelectInBackground("SELECT name FROM people");
+        held.awaitReader();
+        std::exit(1);
+    };
+    EXPECT_EXIT(exitDuringARead(), testing::ExitedWithCode(0), "");
 }
 
 // A slice hands on the rows that have come until its time is up, and the next goes on from the row after; the rows
