@@ -262,6 +262,84 @@ bool CellTable::markForRecalculation()
     return hasFormulas;
 }
 
+const CellContent* CellTable::contentAt(int row, int column) const
+{
+    const auto line = m_rows.find(row);
+    if (line == m_rows.end())
+        return nullptr;
+    const auto& cells = line->second.cells;
+    const auto place = std::ranges::lower_bound(cells, column, {}, &Cell::column);
+    return place != cells.end() && place->column == column ? &place->content : nullptr;
+}
+
+std::vector<std::pair<int, int>> CellTable::cellsIn(const CellRange& range) const
+{
+    std::vector<std::pair<int, int>> places;
+    for (auto line = m_rows.lower_bound(range.firstRow); line != m_rows.end() && line->first <= range.lastRow; ++line)
+        for (const auto& cell : line->second.cells)
+            if (cell.column >= range.firstColumn && cell.column <= range.lastColumn)
+                places.emplace_back(line->first, cell.column);
+    return places;
+}
+
+std::vector<std::pair<int, int>> CellTable::formulaCells() const
+{
+    std::vector<std::pair<int, int>> places;
+    for (const auto& [index, row] : m_rows)
+        for (const auto& cell : row.cells)
+            if (const auto* records = std::get_if<Records>(&cell.content);
+                records && records->front().id == Id::formula)
+                places.emplace_back(index, cell.column);
+    return places;
+}
+
+void CellTable::storeResult(int row, int column, const FormulaResult& result)
+{
+    constexpr int kText = 0, kTruth = 1, kError = 2, kNoNumber = 0xFFFF;
+    // A text goes in a record of its own after the formula, which must fit in one.
+    constexpr qsizetype kLongestText = (kMaxRecordSize - 3) / 2;
+    auto* formula = formulaIn(cellAt(row, column).content);
+    if (!formula)
+        return;
+    const auto text = std::get_if<QString>(&result);
+    const bool textFits = text && !text->isEmpty() && text->size() <= kLongestText;
+    Writer value = emptyResult();
+    if (const auto* number = std::get_if<double>(&result))
+        value = Writer().f64(*number);
+    else if (textFits)
+        value = Writer().u16(kText).u32(0).u16(kNoNumber);
+    else if (const auto* truth = std::get_if<bool>(&result))
+        value = Writer().u8(kTruth).u8(0).u8(*truth).u8(0).u16(0).u16(kNoNumber);
+    else if (const auto* error = std::get_if<CellError>(&result))
+        value = Writer().u8(kError).u8(0).u8(int(*error)).u8(0).u16(0).u16(kNoNumber);
+    patch(formula->front().data, kCellHeaderSize, value);
+
+    // The text that a formula gave before goes, with its continuations.
+    const auto stale = std::ranges::find(*formula, Id::formulaText, &Record::id);
+    auto staleEnd = stale;
+    while (staleEnd != formula->end() && (staleEnd == stale || staleEnd->id == Id::continuation))
+        ++staleEnd;
+    formula->erase(stale, staleEnd);
+    if (textFits) {
+        Writer record;
+        record.u16(int(text->size())).text(*text);
+        formula->push_back({Id::formulaText, record.bytes});
+    }
+}
+
+QByteArrayView CellTable::formulaTokens(const Records& formula)
+{
+    const QByteArrayView data(formula.front().data);
+    const qsizetype length = Reader(data, kFormulaTokensOffset - 2).u16();
+    return data.sliced(kFormulaTokensOffset, std::min(length, data.size() - kFormulaTokensOffset));
+}
+
+const Record* CellTable::sharedFormula(const Records& formula)
+{
+    const auto shared = std::ranges::find(formula, Id::sharedFormula, &Record::id);
+    return shared == formula.end() ? nullptr : &*shared;
+}
+
 void CellTable::count(CellCounts& counts) const
 {
     for (const auto& [index, row] : m_rows) {

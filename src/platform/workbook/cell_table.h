@@ -16,6 +16,11 @@ enum class StringIndex : quint32 {};
 using CellContent = std::variant<double, StringIndex, Records>;
 using FormatIndex = std::optional<quint16>;
 
+/// What a formula gave, as the file stores it beside the formula: nothing (an empty text), a number, a text, a truth
+/// value or an error's code.
+enum class CellError : quint8 {};
+using FormulaResult = std::variant<std::monostate, double, QString, bool, CellError>;
+
 CellContent blankCell();
 CellContent booleanCell(bool value);
 CellContent formulaCell(const QByteArray& tokens);
@@ -42,6 +47,17 @@ public:
     /// one it came with, as programs that do not calculate show it) and its tokens. Tells whether there are formulas.
     bool markForRecalculation();
     void count(CellCounts& counts) const;
+
+    /// Null for a cell that holds nothing.
+    const CellContent* contentAt(int row, int column) const;
+    /// The rows and columns of the cells that hold something, in the range or of the formulas, row by row.
+    std::vector<std::pair<int, int>> cellsIn(const CellRange& range) const;
+    std::vector<std::pair<int, int>> formulaCells() const;
+    /// Stores the result with the formula, in place of the one it had.
+    void storeResult(int row, int column, const FormulaResult& result);
+    /// The tokens of a formula cell's record, and the formula that a part of a shared one points to.
+    static QByteArrayView formulaTokens(const Records& formula);
+    static const Record* sharedFormula(const Records& formula);
 
 private:
     struct Cell {

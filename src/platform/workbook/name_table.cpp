@@ -89,6 +89,15 @@ int NameTable::referenceTo(int sheet)
     return int(position);
 }
 
+std::optional<int> NameTable::sheetOf(int reference) const
+{
+    if (reference < 0 || reference >= std::ssize(m_sheetReferences))
+        return std::nullopt;
+    const auto& named = m_sheetReferences[size_t(reference)];
+    const bool own = named.book < std::ssize(m_books) && isOwnBook(m_books[size_t(named.book)]);
+    return own && named.firstSheet == named.lastSheet ? std::optional(named.firstSheet) : std::nullopt;
+}
+
 std::optional<int> NameTable::findName(const QString& name, int sheet) const
 {
     for (const int scope : {sheet, -1}) {

@@ -17,6 +17,8 @@ public:
 
     /// The number by which a formula refers to a sheet of this workbook.
     int referenceTo(int sheet);
+    /// The sheet of this workbook that a formula's reference names; none for another workbook or several sheets.
+    std::optional<int> sheetOf(int reference) const;
     /// The number of a defined name as seen from `sheet`, whose own names hide those of the workbook.
     std::optional<int> findName(const QString& name, int sheet) const;
     void setPrintArea(int sheet, const CellRange& area);

@@ -54,6 +54,44 @@ TEST_F(Formula, FindsTheDefinedNamesOfATemplate)
     EXPECT_EQ(saved("formulas()"), "['Tax*SUM(Net)']");
 }
 
+// A program that shows the stored results, as python-xlrd, reads what the formulas give; one that the workbook does
+// not calculate stores no result rather than a wrong one, and a spreadsheet program calculates it on opening.
+TEST_F(Formula, StoresTheResultsThatItCalculates)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"A1*2+A2", "10.5"},
+        {"SUM(A1:A5)", "6.5"},
+        {"AVERAGE(A1:A2)", "3.25"},
+        {R"(A3&" "&A1)", "'Kurs 4'"},
+        {R"(IF(A1>3,"big","small"))", "'big'"},
+        {"C1+1", "11.5"},
+        {"1/0", "7"},
+        {"A1>=4", "1"},
+        {"ROUND(2/3,2)", "0.67"},
+        {"'Other sheet'!A1*3", "15.0"},
+        {"TODAY()", "''"},
+        {"C12+1", "''"},
+        {"A9", "0.0"},
+        {"-A1^2", "16.0"},
+        {"MAX(A1:A2,7)", "7.0"},
+        {"LEN(A3)&COUNT(A1:A5)&COUNTA(A1:A5)", "'424'"},
+        {R"("a"="A")", "1"},
+        {R"(A3+1)", "15"},
+    };
+    const auto sheet = book.AddSheet("Data");
+    book.AddSheet("Other sheet")->WriteNumber(0, 0, 5);
+    sheet->WriteNumber(0, 0, 4);
+    sheet->WriteNumber(1, 0, 2.5);
+    sheet->WriteString(2, 0, "Kurs");
+    sheet->WriteBoolean(3, 0, true);
+    QStringList expected;
+    for (const auto& [formula, result] : cases) {
+        EXPECT_TRUE(sheet->WriteFormula(expected.size(), 2, formula)) << qPrintable(book.ErrorMessage());
+        expected << result;
+    }
+    EXPECT_EQ(saved("', '.join(repr(value(row, 2)) for row in range(18))"), expected.join(", "));
+}
+
 TEST_F(Formula, AnInvalidOneIsRefusedWithItsReasonAndLeavesTheCell)
 {
     const std::pair<QString, const char*> cases[] = {

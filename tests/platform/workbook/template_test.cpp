@@ -1,6 +1,8 @@
 #include "peer.h"
 
+#include "platform/workbook/xls/book_stream.h"
 #include "platform/workbook/xls/compound_file.h"
+#include "platform/workbook/xls/formula_tokens.h"
 #include "platform/workbook/xls/sheet_stream.h"
 
 #include <random>
@@ -48,6 +50,8 @@ TEST_F(Template, FormulasKeepTheirStoredResults)
     ASSERT_EQ(peer({"read", templatePath, results}), "([42.0, 'Kurs'], ['A1', '\"Ku\"&\"rs\"'])");
     sheet->WriteNumber(2, 0, 5);
     EXPECT_EQ(saved(results), peer({"read", templatePath, results}));
+    EXPECT_EQ(saved("value(4, 0), book.sheet_by_index(1).cell_value(0, 1)"), "(10.0, 6.0)")
+        << "the formulas that use the changed cell give their new results";
     EXPECT_EQ(saved("[data[14] & 3 for data in records(0x06)], len(records(0x5E))"), "([3, 3, 3, 3], 2)")
         << "each formula is calculated anew on opening";
 }
@@ -140,6 +144,35 @@ TEST(TemplateSheet, OverwritingTheFirstCellOfASharedFormulaKeepsTheOthers)
     sheet.cells.setCell(0, 0, 5.0, {});
     EXPECT_TRUE(
         bytesOf(sheet).contains(Writer().records({formulaPointingTo(1, 1), shared, formulaPointingTo(2, 1)}).bytes));
+}
+
+// A formula filled over a range is stored once, in terms of each cell's place; each cell stores its own result.
+TEST_F(Template, TheCellsOfASharedFormulaStoreTheirOwnResults)
+{
+    const auto sheet = book.AddSheet("Data");
+    for (int row = 0; row < 3; ++row)
+        sheet->WriteNumber(row, 0, row + 1);
+    auto file = readCompoundFile(book.SaveToMemory());
+    BookStream stream(file.children[0].content);
+    // B1:B3 = A1*2 and so on, with a stale result: the cell to the left, twice.
+    constexpr int kLeftOfItself = 0xC0FF;
+    const QByteArray tokens =
+        Writer().u8(0x4C).u16(0).u16(kLeftOfItself).u8(token::integer).u16(2).u8(token::multiply).bytes;
+    const QByteArray header(6, '\0');
+    const auto part = [&] {
+        return Record{Id::formula,
+                      header + Writer().f64(99).u16(8).u32(0).u16(5).u8(token::partOfShared).u16(0).u16(1).bytes};
+    };
+    const Record shared{Id::sharedFormula,
+                        Writer().u16(0).u16(2).u8(1).u8(1).u8(0).u8(3).u16(int(tokens.size())).raw(tokens).bytes};
+    stream.sheets[0].cells.setCell(0, 1, Records{part(), shared}, {});
+    for (int row = 1; row < 3; ++row)
+        stream.sheets[0].cells.setCell(row, 1, Records{part()}, {});
+    file.children[0].content = stream.write();
+    ASSERT_TRUE(book.LoadFromMemory(writeCompoundFile(file)));
+
+    book.GetSheet(0)->WriteNumber(1, 0, 10);
+    EXPECT_EQ(saved("[value(row, 1) for row in range(3)]"), "[2.0, 20.0, 6.0]");
 }
 
 TEST(TemplateSheet, APartOfAnArrayFormulaIsNotOverwritten)

@@ -1,5 +1,7 @@
 #include "platform/workbook/xls/book_stream.h"
 
+#include "platform/workbook/xls/formula_results.h"
+
 #include <algorithm>
 
 namespace xls {
@@ -117,6 +119,7 @@ void BookStream::requestRecalculation()
     std::erase_if(m_beforeStrings, [](const Record& record) { return record.id == Id::calculationEngine; });
     for (auto& sheet : sheets)
         sheet.requestRecalculation();
+    storeFormulaResults(*this);
 }
 
 QByteArray BookStream::write() const

@@ -19,6 +19,7 @@ public:
 
     QByteArray write() const;
     void addSheet(const QString& name);
+    /// Has a spreadsheet program calculate the formulas anew on opening, and stores the results calculated here.
     void requestRecalculation();
 
     StyleTable styles;

@@ -1,5 +1,7 @@
 #include "platform/workbook/xls/formula_functions.h"
 
+#include <algorithm>
+
 namespace xls {
 
 namespace {
@@ -151,6 +153,12 @@ const SheetFunction* findSheetFunction(const QString& name)
             return &function;
     }
     return nullptr;
+}
+
+const SheetFunction* findSheetFunction(int code)
+{
+    const auto found = std::ranges::find(kFunctions, code, &SheetFunction::code);
+    return found == std::end(kFunctions) ? nullptr : found;
 }
 
 } // namespace xls

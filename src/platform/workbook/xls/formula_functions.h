@@ -20,5 +20,7 @@ struct SheetFunction {
 
 /// Ignores case; null for an unknown name.
 const SheetFunction* findSheetFunction(const QString& name);
+/// Null for a code that the table does not hold.
+const SheetFunction* findSheetFunction(int code);
 
 } // namespace xls

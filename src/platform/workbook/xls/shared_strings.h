@@ -19,6 +19,7 @@ public:
     /// The index of the text, which is added if it is new.
     quint32 intern(const QString& text);
     qsizetype size() const { return qsizetype(m_texts.size()); }
+    const QString& textAt(quint32 index) const { return m_texts.at(index); }
 
 private:
     struct Extras {
