@@ -71,7 +71,7 @@ TEST_F(ScriptWorkbooks, CellsAndFormatsReachTheFile)
     desktop::interceptOpening({});
     EXPECT_EQ(opened, FolderItem(target).URLPath());
     EXPECT_EQ(readBack("sheet.cell_value(0, 0), sheet.row_values(1)"), "Heading [2.5, 'Zürich', 1, 0]");
-    EXPECT_EQ(readBack("sheet.cell_type(2, 0) == xlrd.XL_CELL_TEXT, book.font_list[0].name"), "True Verdana");
+    EXPECT_EQ(readBack("sheet.cell_value(2, 0), book.font_list[0].name"), "5.0 Verdana") << "the formula's result";
     EXPECT_EQ(readBack("font.name, font.height, book.colour_map[font.colour_index]"), "Courier 280 (255, 0, 0)");
     EXPECT_EQ(readBack("xf.alignment.hor_align, xf.alignment.vert_align, xf.format_key, xf.border.left_line_style,"
                        "xf.border.right_line_style, xf.border.top_line_style, xf.border.bottom_line_style,"
