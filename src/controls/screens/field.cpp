@@ -131,7 +131,8 @@ bool imField::storeColumn(const QString& column, const QVariant& value) const
         im::imMessageBox("ERROR : Cannot save new settings value for field : " + column + im::nl2() + error.Message);
         return false;
     }
-    im::logError("[imUI.imField.UpdateScreenFields] SQL : " + logged);
+    // A change that was made is no fault: its line is kept at the information level.
+    im::logFinding("[imUI.imField.UpdateScreenFields] SQL : " + logged);
     return imDB::imTempTables->ChangedRowCount() > 0;
 }
 

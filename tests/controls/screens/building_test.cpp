@@ -576,10 +576,12 @@ TEST_F(Screens, AChangedPropertyReachesRowFieldAndControl)
     EXPECT_TRUE(fieldOf("Label")->UpdateScreenFields("caption", "O'Neil", true));
     EXPECT_EQ(find<imLabel>("Label")->Text(), "O'Neil");
     EXPECT_EQ(stored("Label", "Caption"), "O'Neil");
-    // The log masks the values of literals.
-    EXPECT_THAT(sessionLog().toStdString(),
-                HasSubstr("[imUI.imField.UpdateScreenFields] SQL : UPDATE screen_fields SET caption='[Value]' WHERE "
-                          "GUID='[Value]'"));
+    // The log masks the values of literals, and tells a change that was made as no error.
+    const QString line = sessionLog().split('\n').filter("SET caption=").value(0);
+    EXPECT_THAT(line.toStdString(),
+                AllOf(HasSubstr("[imUI.imField.UpdateScreenFields] SQL : UPDATE screen_fields SET caption='[Value]' "
+                                "WHERE GUID='[Value]'"),
+                      HasSubstr("\"level\":\"Info\"")));
 
     const auto list = fieldOf("List");
     list->UpdateScreenFields("Value1", "3; DROP", true);
