@@ -660,10 +660,10 @@ TEST_F(MySQLAccounts, TheAdminGroupStoresNoRoutineThatAServerAdministratorWouldR
     EXPECT_THROW(own->ExecuteSQL("CREATE SQL SECURITY INVOKER VIEW kp_view AS SELECT a FROM kp_seen WHERE kp_take()=1"),
                  DatabaseException);
     const auto root = server().connect(db);
-    // The account procedures and the one that guards the scripts.
+    // The account procedures and those that guard the scripts and the layout.
     EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()")
                   .IntegerValue(),
-              6);
+              7);
     EXPECT_EQ(
         root->SelectValue("SELECT COUNT(*) FROM mysql.global_priv WHERE User=? AND JSON_VALUE(Priv,'$.access')<>0",
                           {members[0]})

@@ -39,9 +39,46 @@ protected:
     {
         if (IsSkipped())
             return;
+        const auto root = server().connect();
+        for (const QString& name : m_members)
+            root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
         dropGroupRoles(server(), scratch().name());
         OnMySQLServer::TearDown();
     }
+
+    // A new member of the group of this suffix ("_user") on a plain connection of its own, as the server's client
+    // makes one, with the group's role activated, as any client can. The account is dropped with the test.
+    Ref<MySQLDatabase> memberConnection(const QString& suffix)
+    {
+        const QString db = scratch().name();
+        const QString name = "w" + QString::number(m_members.size()) + u'_' + db.right(8);
+        EXPECT_EQ(admin.UserCreateWithPassword(name, "pw-" + name), "");
+        EXPECT_TRUE(admin.UserAddToGroup(name, db + suffix)) << admin.ErrorMessage().toStdString();
+        m_members << name;
+        support::MySQLServer as = server();
+        as.user = name;
+        as.password = "pw-" + name;
+        auto connection = as.connect(db);
+        const auto role = connection->SelectSQL(
+            "SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog() + " AS g WHERE groupname=?", {db + suffix});
+        connection->ExecuteSQL("SET ROLE " + imDB_MySQL::AccountLiteral(role->StringAt(0)));
+        return connection;
+    }
+
+    // Each of the writes is refused as the server refuses a write to a table that the writer may not change.
+    static void expectEachRefused(MySQLDatabase& connection, const QStringList& writes)
+    {
+        for (const QString& write : writes) {
+            try {
+                connection.ExecuteSQL(write);
+                ADD_FAILURE() << "written: " << write.toStdString();
+            } catch (const DatabaseException& error) {
+                EXPECT_EQ(error.ErrorNumber, imDB_MySQL::kScriptWriteRefused) << write.toStdString();
+            }
+        }
+    }
+
+    QStringList m_members;
 
     bool open(imDB_MySQL& backend, const QString& database = {})
     {
@@ -95,7 +132,7 @@ TEST_F(MySQLLogin, AnEmptyDatabaseGetsTheWholeSchemaTheLayoutAndItsGroups)
     EXPECT_EQ(count("im_globalsettings"), 7);
     EXPECT_GT(count("im_scripts"), 0);
     // The schema's and the guards of the scripts.
-    EXPECT_EQ(count("information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()"), 77 + 6);
+    EXPECT_EQ(count("information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()"), 77 + 12);
     EXPECT_EQ(admin.SelectChecked("SELECT COUNT(DISTINCT DB_GUID), MIN(DB_GUID) FROM im_listcolumns")->StringAt(0),
               "1");
     EXPECT_EQ(admin.ShowGroups()->RowCount(), 4);
@@ -309,7 +346,7 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.endsWith("\nSET SESSION sql_mode=@kp_mode;\n-- Kalvora Pro backup complete\n"));
-    EXPECT_EQ(text.count("\nCREATE TRIGGER "), 77 + 6);
+    EXPECT_EQ(text.count("\nCREATE TRIGGER "), 77 + 12);
     // Bytes as they are, text and numbers in their text form, NULL as NULL.
     EXPECT_TRUE(text.contains(",CONVERT(X'612E62696E' USING utf8mb4),X'00FF',")) << "the file's row";
     EXPECT_TRUE(text.contains("CONVERT(X'" + QByteArray("O'Neil ä\\b").toHex().toUpper() + "' USING utf8mb4)"))
@@ -335,7 +372,7 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
     EXPECT_EQ(empty->StringAt(3), created);
     EXPECT_EQ(target->SelectValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()")
                   .IntegerValue(),
-              77 + 6);
+              77 + 12);
 }
 
 // A backup is loaded as a server's administrator loads any, with the server's own client, into a new database: it
@@ -353,7 +390,7 @@ TEST_F(MySQLLogin, ABackupLoadedWithTheServersClientRestoresItsProceduresWithIts
     const auto ofTheDatabase = admin.SelectChecked(procedures);
     for (const RowSet& row : *ofTheDatabase)
         made << row.StringAt(0);
-    ASSERT_EQ(made.size(), 6);
+    ASSERT_EQ(made.size(), 7);
     ASSERT_TRUE(admin.imBackup()) << admin.ErrorMessage().toStdString();
 
     const support::ScratchDatabase restored(server());
@@ -367,7 +404,7 @@ TEST_F(MySQLLogin, ABackupLoadedWithTheServersClientRestoresItsProceduresWithIts
     EXPECT_EQ(back, made);
     EXPECT_EQ(target->SelectValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()")
                   .IntegerValue(),
-              77 + 6);
+              77 + 12);
     target->ExecuteSQL("UPDATE im_scripts SET ScriptName='Welcome' WHERE ScriptName='Greeting'");
     target->ExecuteSQL("INSERT INTO im_scripts (ScriptName) VALUES ('Farewell')");
     EXPECT_EQ(target
@@ -455,28 +492,8 @@ TEST_F(MySQLLogin, TheLoginsOwnStepsOpenAServerDatabaseAndMakeNoTablesUnasked)
 // without the guards gets them at a server administrator's switch.
 TEST_F(MySQLLogin, OnlyTheGroupsThatMayEditScriptsWriteThemWithTheirOwnAccounts)
 {
-    const QString db = scratch().name(), tag = db.right(8);
-    QStringList made;
-    const auto dropAccounts = qScopeGuard([&] {
-        const auto root = server().connect();
-        for (const QString& name : made)
-            root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
-    });
-    const auto plainConnection = [&](const QString& suffix) {
-        const QString name = "w" + QString::number(made.size()) + u'_' + tag;
-        EXPECT_EQ(admin.UserCreateWithPassword(name, "pw-" + name), "");
-        EXPECT_TRUE(admin.UserAddToGroup(name, db + suffix)) << admin.ErrorMessage().toStdString();
-        made << name;
-        support::MySQLServer as = server();
-        as.user = name;
-        as.password = "pw-" + name;
-        auto connection = as.connect(db);
-        // A member activates its role itself, as any client can.
-        const auto role = connection->SelectSQL(
-            "SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog() + " AS g WHERE groupname=?", {db + suffix});
-        connection->ExecuteSQL("SET ROLE " + imDB_MySQL::AccountLiteral(role->StringAt(0)));
-        return connection;
-    };
+    const QString db = scratch().name();
+    const auto plainConnection = [&](const QString& suffix) { return memberConnection(suffix); };
     const auto contents = [&] {
         return admin
             .SelectChecked("SELECT CONCAT_WS(' ',(SELECT COUNT(*) FROM im_scripts),(SELECT MD5(GROUP_CONCAT(id,GUID,"
@@ -495,14 +512,7 @@ TEST_F(MySQLLogin, OnlyTheGroupsThatMayEditScriptsWriteThemWithTheirOwnAccounts)
     };
     const auto refusesEveryWrite = [&](MySQLDatabase& connection) {
         const QString before = contents();
-        for (const QString& write : writes) {
-            try {
-                connection.ExecuteSQL(write);
-                ADD_FAILURE() << "written: " << write.toStdString();
-            } catch (const DatabaseException& error) {
-                EXPECT_EQ(error.ErrorNumber, imDB_MySQL::kScriptWriteRefused) << write.toStdString();
-            }
-        }
+        expectEachRefused(connection, writes);
         EXPECT_EQ(contents(), before);
         // Its records it writes as before.
         connection.ExecuteSQL("INSERT INTO im_addresses (DateCreated) VALUES (NOW())");
@@ -533,11 +543,77 @@ TEST_F(MySQLLogin, OnlyTheGroupsThatMayEditScriptsWriteThemWithTheirOwnAccounts)
     EXPECT_FALSE(admin.AccountProceduresOutdated());
     refusesEveryWrite(*user);
     // A member moved into the superuser group may write them from then on.
-    ASSERT_TRUE(admin.UserMoveToGroup(made[0], db + "_superuser")) << admin.ErrorMessage().toStdString();
+    ASSERT_TRUE(admin.UserMoveToGroup(m_members[0], db + "_superuser")) << admin.ErrorMessage().toStdString();
     user->ExecuteSQL(
         "SET ROLE " +
         imDB_MySQL::AccountLiteral(
             admin.SelectChecked("SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog() + " AS g WHERE sortorder=1")
                 ->StringAt(0)));
     user->ExecuteSQL(writes[0]);
+}
+
+// Only the groups that change the layout in the program, the admin group and a server's administrators, may write it
+// with their own accounts: a layout that a member of another group changed, a column swapped or taken by another
+// field, would have each field write into another's column, or every search fail, for the whole team. What such a
+// member's own work writes, records, links, files, the widths of list columns and the numbers of invoices, they
+// write as before. An older database without the guards gets them at a server administrator's switch.
+TEST_F(MySQLLogin, OnlyTheGroupsThatMayChangeTheLayoutWriteItWithTheirOwnAccounts)
+{
+    const QString layout = "SELECT MD5(GROUP_CONCAT(CONCAT_WS('|',id,GUID,Modul,DBFieldName,Caption) ORDER BY id)) "
+                           "FROM im_screen_fields UNION ALL SELECT MD5(GROUP_CONCAT(CONCAT_WS('|',id,GUID,Modul,"
+                           "DBFieldName) ORDER BY id)) FROM im_db_fields";
+    const auto layoutNow = [&] {
+        QStringList marks;
+        const auto rows = admin.SelectChecked(layout);
+        for (const RowSet& row : *rows)
+            marks << row.StringAt(0);
+        return marks;
+    };
+    const QStringList writes = {
+        "UPDATE im_screen_fields SET DBFieldName='LastName' WHERE DBFieldName='FirstName' AND Modul='address'",
+        "DELETE FROM im_screen_fields WHERE DBFieldName='City'",
+        "INSERT INTO im_screen_fields (GUID, Modul, DBFieldName, ScreenFieldName) VALUES ('G-L', 'address', "
+        "'Notes', 'imTF_adr_Notes')",
+        "UPDATE im_db_fields SET DBFieldName='FirstName' WHERE DBFieldName='LastName'",
+        "DELETE FROM im_db_fields",
+        "INSERT INTO im_db_fields (GUID, Modul, DBFieldName) VALUES ('G-L', 'address', 'Notes')",
+    };
+    const QStringList ownWork = {
+        "INSERT INTO im_addresses (LastName) VALUES ('Meier')",
+        "UPDATE im_addresses SET City='Chur'",
+        "INSERT INTO im_events (DateCreated) VALUES (NOW())",
+        "INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT a.id, e.id FROM im_addresses a, im_events e",
+        "DELETE FROM im_link_adr_evt",
+        "INSERT INTO im_files (FileName, File) VALUES ('a.txt', 'a')",
+        "INSERT INTO im_list_columnwidths (ListBoxName, ColumnWidths) VALUES ('imLB_adr', '80,20')",
+        "INSERT INTO im_invoicecounter (year, counter) VALUES ('2030', 1)",
+        "UPDATE im_invoicecounter SET counter=counter+1 WHERE year='2030'",
+        "DELETE FROM im_invoicecounter WHERE year='2030'",
+        "DELETE FROM im_events",
+        "DELETE FROM im_addresses",
+    };
+    const auto keepsTheLayoutFrom = [&](MySQLDatabase& connection) {
+        const QStringList before = layoutNow();
+        expectEachRefused(connection, writes);
+        EXPECT_EQ(layoutNow(), before);
+        for (const QString& write : ownWork)
+            EXPECT_NO_THROW(connection.ExecuteSQL(write)) << write.toStdString();
+    };
+
+    for (const char* group : {"_user", "_superuser"})
+        keepsTheLayoutFrom(*memberConnection(group));
+    const auto writer = memberConnection("_admin");
+    writer->ExecuteSQL("UPDATE im_screen_fields SET Caption='Town' WHERE DBFieldName='City'");
+    writer->ExecuteSQL(writes[5]);
+    writer->ExecuteSQL("DELETE FROM im_db_fields WHERE GUID='G-L'");
+    admin.ExecuteChecked("UPDATE im_screen_fields SET Caption='City' WHERE DBFieldName='City'");
+    EXPECT_FALSE(admin.AccountProceduresOutdated());
+
+    // As a database made before the guards.
+    for (const QString trigger : {"im_trg_screen_fields_gu", "im_trg_db_fields_gd"})
+        admin.ExecuteChecked("DROP TRIGGER " + trigger);
+    EXPECT_TRUE(admin.AccountProceduresOutdated());
+    ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
+    EXPECT_FALSE(admin.AccountProceduresOutdated());
+    keepsTheLayoutFrom(*memberConnection("_user"));
 }

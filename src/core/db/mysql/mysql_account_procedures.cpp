@@ -19,6 +19,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kFoundByBackend = -1;
@@ -304,11 +306,35 @@ QStringList imDB_MySQL::AccountProcedureStatements() const
 
 namespace {
 
-const char* const kGuardedTables[] = {"scripts", "applescripts"};
+// What a guard keeps: tables whose every write runs a procedure that refuses the writers outside the groups named,
+// by the variables of ProcedureText::roleNames.
+struct Guard {
+    const char* procedure;
+    std::initializer_list<const char*> tables;
+    const char* roles;
+    const char* refusal;
+};
+
+// The stored scripts and the programs that scripts start run on every member's computer; the layout decides which
+// column each field of every member writes and every search reads. Each is changed in the program only by the
+// groups named.
+const Guard kGuards[] = {
+    {"kp_scripts_guard",
+     {"scripts", "applescripts"},
+     "v_r0,v_r1",
+     "Only the admin and superuser groups may change the scripts of this database."},
+    {"kp_layout_guard",
+     {"screen_fields", "db_fields"},
+     "v_r0",
+     "Only the admin group may change the layout of this database."},
+};
 const char* const kGuardedEvents[] = {"insert", "update", "delete"};
-const char* const kGuardProcedure = "kp_scripts_guard";
+
 // A trigger's body is one statement, as the backup writes it.
-const char* const kGuardCall = "CALL kp_scripts_guard()";
+QString guardCall(const Guard& guard)
+{
+    return QString("CALL %1()").arg(guard.procedure);
+}
 
 // Only a table is guarded, not a view of that name.
 bool isBaseTable(Database& connection, const QString& name)
@@ -326,48 +352,59 @@ QString guardTrigger(const QString& prefix, const char* table, const char* event
     return prefix + "trg_" + table + "_g" + event[0];
 }
 
-// The procedure that the guards call. Inside it the server runs with its maker's rights, so the writer is known only
-// by the name it logged in with: the write goes through when every account of that name may change scripts (a
-// server-wide write right, or the admin or superuser group's role of this database), and at least one such account
+// The procedure that a guard's triggers call. Inside it the server runs with its maker's rights, so the writer is
+// known only by the name it logged in with: the write goes through when every account of that name may make it (a
+// server-wide write right, or the role of one of the guard's groups of this database), and at least one such account
 // is there, so that an anonymous account, or a namesake at another host of a member who may, is refused as well.
-QString guardBody(const ProcedureText& sql)
+QString guardBody(const ProcedureText& sql, const Guard& guard)
 {
     const QString accounts = sql.mariaDB()
                                  ? "FROM mysql.user u WHERE BINARY u.User=BINARY v_name AND u.Host<>''"
                                  : "FROM mysql.user u WHERE BINARY u.User=BINARY v_name AND u.account_locked='N'";
     const QString member = sql.mariaDB()
-                               ? "EXISTS (SELECT 1 FROM mysql.roles_mapping m WHERE BINARY m.User=BINARY u.User AND "
-                                 "m.Host=u.Host AND BINARY m.Role IN (v_r0,v_r1))"
-                               : "EXISTS (SELECT 1 FROM mysql.role_edges m WHERE BINARY m.TO_USER=BINARY u.User AND "
-                                 "m.TO_HOST=u.Host AND m.FROM_HOST='%' AND BINARY m.FROM_USER IN (v_r0,v_r1))";
+                               ? QString("EXISTS (SELECT 1 FROM mysql.roles_mapping m WHERE BINARY m.User=BINARY "
+                                         "u.User AND m.Host=u.Host AND BINARY m.Role IN (%1))")
+                                     .arg(guard.roles)
+                               : QString("EXISTS (SELECT 1 FROM mysql.role_edges m WHERE BINARY m.TO_USER=BINARY "
+                                         "u.User AND m.TO_HOST=u.Host AND m.FROM_HOST='%' AND BINARY m.FROM_USER IN "
+                                         "(%1))")
+                                     .arg(guard.roles);
     const QString permitted = "(u.Insert_priv='Y' OR " + member + ")";
     return "BEGIN " + QString(kRoleVariables) + "DECLARE v_name" + kText + ";" + ProcedureText::roleNames() +
            "SET v_name=LEFT(USER(),CHAR_LENGTH(USER())-CHAR_LENGTH(SUBSTRING_INDEX(USER(),'@',-1))-1);"
            "IF NOT EXISTS (SELECT 1 " +
            accounts + " AND " + permitted + ") OR EXISTS (SELECT 1 " + accounts + " AND NOT " + permitted +
            ") THEN SIGNAL SQLSTATE '42000' SET MYSQL_ERRNO=" + QString::number(imDB_MySQL::kScriptWriteRefused) +
-           ", MESSAGE_TEXT='Only the admin and superuser groups may change the scripts of this database.'; END IF; "
-           "END";
+           ", MESSAGE_TEXT='" + guard.refusal + "'; END IF; END";
 }
 
 } // namespace
 
-QStringList imDB_MySQL::ScriptGuardStatements()
+QStringList imDB_MySQL::GuardProcedureStatements() const
 {
     const ProcedureText sql(dialect().isMariaDB());
-    QStringList statements = {kProcedureMode, QString("DROP PROCEDURE IF EXISTS ") + kGuardProcedure,
-                              QString("CREATE DEFINER=CURRENT_USER PROCEDURE %1() SQL SECURITY DEFINER READS SQL "
-                                      "DATA %2")
-                                  .arg(kGuardProcedure, guardBody(sql))};
-    for (const char* table : kGuardedTables) {
-        const QString target = SchemaPrefix() + table;
-        if (!isBaseTable(*m_connection, target))
-            continue;
-        for (const char* event : kGuardedEvents) {
-            const QString name = SchemaName(guardTrigger(SchemaPrefix(), table, event));
-            statements << "DROP TRIGGER IF EXISTS " + name
-                       << "CREATE DEFINER=CURRENT_USER TRIGGER " + name + " BEFORE " + QString(event).toUpper() +
-                              " ON " + SchemaName(target) + " FOR EACH ROW " + kGuardCall;
+    QStringList statements = {kProcedureMode};
+    for (const Guard& guard : kGuards)
+        statements << QString("DROP PROCEDURE IF EXISTS ") + guard.procedure
+                   << QString("CREATE DEFINER=CURRENT_USER PROCEDURE %1() SQL SECURITY DEFINER READS SQL DATA %2")
+                          .arg(guard.procedure, guardBody(sql, guard));
+    return statements;
+}
+
+QStringList imDB_MySQL::ScriptGuardStatements()
+{
+    QStringList statements = GuardProcedureStatements();
+    for (const Guard& guard : kGuards) {
+        for (const char* table : guard.tables) {
+            const QString target = SchemaPrefix() + table;
+            if (!isBaseTable(*m_connection, target))
+                continue;
+            for (const char* event : kGuardedEvents) {
+                const QString name = SchemaName(guardTrigger(SchemaPrefix(), table, event));
+                statements << "DROP TRIGGER IF EXISTS " + name
+                           << "CREATE DEFINER=CURRENT_USER TRIGGER " + name + " BEFORE " + QString(event).toUpper() +
+                                  " ON " + SchemaName(target) + " FOR EACH ROW " + guardCall(guard);
+            }
         }
     }
     return statements;
@@ -375,30 +412,33 @@ QStringList imDB_MySQL::ScriptGuardStatements()
 
 bool imDB_MySQL::IsScriptGuard(const QString& triggerBody)
 {
-    return text::same(triggerBody.trimmed(), QString(kGuardCall));
+    return std::ranges::any_of(kGuards,
+                               [&](const Guard& guard) { return text::same(triggerBody.trimmed(), guardCall(guard)); });
 }
 
 bool imDB_MySQL::ScriptGuardsCurrent()
 {
     const ProcedureText sql(dialect().isMariaDB());
-    const auto procedure = m_connection->SelectSQL(
-        "SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() AND "
-        "ROUTINE_TYPE='PROCEDURE' AND SECURITY_TYPE='DEFINER' AND ROUTINE_NAME=?",
-        {kGuardProcedure});
-    if (procedure->RowCount() == 0 || procedure->StringAt(0) != guardBody(sql))
-        return false;
-    for (const char* table : kGuardedTables) {
-        const QString target = SchemaPrefix() + table;
-        if (!isBaseTable(*m_connection, target))
-            continue;
-        for (const char* event : kGuardedEvents) {
-            const auto rows = m_connection->SelectSQL(
-                "SELECT 1 FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE() "
-                "AND TRIGGER_NAME=? AND EVENT_OBJECT_TABLE=? AND EVENT_MANIPULATION=? AND "
-                "ACTION_TIMING='BEFORE' AND ACTION_STATEMENT=?",
-                {guardTrigger(SchemaPrefix(), table, event), target, QString(event).toUpper(), QString(kGuardCall)});
-            if (rows->RowCount() == 0)
-                return false;
+    for (const Guard& guard : kGuards) {
+        const auto procedure = m_connection->SelectSQL(
+            "SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() AND "
+            "ROUTINE_TYPE='PROCEDURE' AND SECURITY_TYPE='DEFINER' AND ROUTINE_NAME=?",
+            {QString(guard.procedure)});
+        if (procedure->RowCount() == 0 || procedure->StringAt(0) != guardBody(sql, guard))
+            return false;
+        for (const char* table : guard.tables) {
+            const QString target = SchemaPrefix() + table;
+            if (!isBaseTable(*m_connection, target))
+                continue;
+            for (const char* event : kGuardedEvents) {
+                const auto rows = m_connection->SelectSQL(
+                    "SELECT 1 FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE() "
+                    "AND TRIGGER_NAME=? AND EVENT_OBJECT_TABLE=? AND EVENT_MANIPULATION=? AND "
+                    "ACTION_TIMING='BEFORE' AND ACTION_STATEMENT=?",
+                    {guardTrigger(SchemaPrefix(), table, event), target, QString(event).toUpper(), guardCall(guard)});
+                if (rows->RowCount() == 0)
+                    return false;
+            }
         }
     }
     return true;

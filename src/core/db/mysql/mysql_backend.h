@@ -183,11 +183,16 @@ public:
     // What a server administrator runs to make them.
     QStringList AccountProcedureStatements() const;
     // The stored scripts and the programs that scripts start run on every member's computer, so only the admin and
-    // superuser groups and server administrators may change them, though the user group writes every other table:
-    // triggers on those tables call a procedure, made like the account procedures, that refuses any other writer.
-    // The statements that make them again, on those of the tables that exist. Throws DatabaseException.
+    // superuser groups and server administrators may change them; and the layout decides which column each field of
+    // every member writes, so only the admin group and server administrators, who change it in the program, may
+    // write it; though the user group writes every other table. Triggers on those tables call a procedure for each,
+    // made like the account procedures, that refuses any other writer. The statements that make them again, on those
+    // of the tables that exist. Throws DatabaseException.
     QStringList ScriptGuardStatements();
-    // Whether the procedure and each of the triggers are there, as this version makes them. Throws DatabaseException.
+    // The statements that make the guards' procedures alone, as ScriptGuardStatements begins.
+    QStringList GuardProcedureStatements() const;
+    // Whether the procedures and each of the triggers are there, as this version makes them. Throws
+    // DatabaseException.
     bool ScriptGuardsCurrent();
     // Whether a trigger with this body is one of those guards, which the schema's own triggers do not count.
     static bool IsScriptGuard(const QString& triggerBody);
@@ -265,7 +270,7 @@ private:
         bool incomplete = false;      // some of them only, or run with the rights of more than one account
         bool adminServerWide = false; // the admin group's role holds CREATE USER on the whole server
         QStringList forgone;          // the statements that take from the admin group's role what it does without
-        bool scriptsGuarded = false;  // the guards of the stored scripts are there, as this version makes them
+        bool scriptsGuarded = false;  // the guards of the scripts and the layout are there, as this version makes them
     };
     std::optional<AccountProcedureState> ReadAccountProcedures();
     // Whether the account commands of the logged-in account go through the procedures: not for a server

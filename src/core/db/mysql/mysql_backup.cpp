@@ -144,10 +144,10 @@ bool imDB_MySQL::WriteBackupTable(MySQLDatabase& connection, QFile& file, const 
     return written == expected || Fail(kFoundByBackend, imStrings::imDBUIRecordCountMismatch() + table);
 }
 
-// The procedures of the database that this program makes: the guard that the scripts' triggers call, where they are
-// there, and the admin group's account procedures, where the database has them. Written as this version makes them,
-// which a login would make again anyway, between the delimiters of the server's client, since their bodies hold
-// several statements; whoever loads the file makes them, as the triggers.
+// The procedures of the database that this program makes: the guards that the triggers of the scripts and of the
+// layout call, where they are there, and the admin group's account procedures, where the database has them. Written
+// as this version makes them, which a login would make again anyway, between the delimiters of the server's client,
+// since their bodies hold several statements; whoever loads the file makes them, as the triggers.
 bool imDB_MySQL::WriteBackupProcedures(MySQLDatabase& connection, QFile& file, bool guarded)
 {
     QStringList names;
@@ -156,19 +156,18 @@ bool imDB_MySQL::WriteBackupProcedures(MySQLDatabase& connection, QFile& file, b
                              "ROUTINE_TYPE='PROCEDURE'");
     for (const RowSet& row : *routines)
         names << row.StringAt(0);
-    QStringList statements;
-    const QStringList accounts = AccountProcedureStatements();
-    if (std::ranges::any_of(accounts, [&](const QString& made) {
+    const auto makesOneThere = [&](const QStringList& made) {
+        return std::ranges::any_of(made, [&](const QString& statement) {
             return std::ranges::any_of(names, [&](const QString& name) {
-                return made.startsWith("CREATE DEFINER=CURRENT_USER PROCEDURE " + name + u'(');
+                return statement.startsWith("CREATE DEFINER=CURRENT_USER PROCEDURE " + name + u'(');
             });
-        }))
+        });
+    };
+    QStringList statements;
+    if (const QStringList accounts = AccountProcedureStatements(); makesOneThere(accounts))
         statements << accounts;
-    const QStringList guards = ScriptGuardStatements();
-    if (guarded || std::ranges::any_of(names, [&](const QString& name) {
-            return guards.size() > 2 && guards[2].startsWith("CREATE DEFINER=CURRENT_USER PROCEDURE " + name + "()");
-        }))
-        statements << guards.mid(0, 3);
+    if (const QStringList guards = GuardProcedureStatements(); guarded || makesOneThere(guards))
+        statements << guards;
     if (statements.isEmpty())
         return true;
     writeLine(file, "DELIMITER " + kProcedureDelimiter);
