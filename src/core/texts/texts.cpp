@@ -39,5 +39,6 @@ void translatePlatformWords()
                               .emptyRow = imStrings::imAccessibleBlank(),
                               .emptyCell = imStrings::imAccessibleBlank(),
                               .pressed = imStrings::imAccessiblePressed(),
-                              .notPressed = imStrings::imAccessibleNotPressed()};
+                              .notPressed = imStrings::imAccessibleNotPressed(),
+                              .emptyList = imStrings::imAccessibleEmptyList()};
 }

@@ -129,8 +129,14 @@ void imSetEditingColor(imModul module, bool editing)
     if (!window)
         return;
     colorFields(*window, editing);
-    if (editing)
-        imSetControlsEnabled(module);
+    if (!editing)
+        return;
+    imSetControlsEnabled(module);
+    // Each time, as the link window does: the fields of a record shown were enabled while browsing, when a combo box
+    // fills no list, and a value saved since is offered at once.
+    for (const auto& field : window->fields())
+        if (belongsTo(*field, module))
+            refillChoices(*field);
 }
 
 void imSetEditingLinkColor(const LinkKind& kind, bool editing)
@@ -166,10 +172,8 @@ void imSetControlsEnabled(imModul module)
     if (!window || std::exchange(imCtrlsEnabled[module], true))
         return;
     for (const auto& field : window->fields())
-        if ((isInput(*field) || isOneOf<imCanvas>(*field)) && belongsTo(*field, module)) {
+        if ((isInput(*field) || isOneOf<imCanvas>(*field)) && belongsTo(*field, module))
             enableIfEditable(*field);
-            refillChoices(*field);
-        }
 }
 
 // Lists and file boxes too: a cell edited or a file removed would be stored with the record.

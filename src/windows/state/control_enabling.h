@@ -14,7 +14,8 @@ namespace imUI {
 
 // The edit and insert modes of the data box start in windows/records/edit_mode.h, which shows them with these. To end
 // one, reset the edit state, then the colour and the boxes.
-// Colours the fields of all screens; with `editing` it also enables those of the module.
+// Colours the fields of all screens; with `editing` it also enables those of the module and fills the lists of its
+// combo boxes anew.
 void imSetEditingColor(imModul module, bool editing);
 // The same in the link window, if there is one. Without `editing` the fields of all its screens are disabled.
 void imSetEditingLinkColor(const LinkKind& kind, bool editing);

@@ -13,6 +13,7 @@
 #include "support/driver_lists.h"
 #include "support/ui/accessibility_events.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -1187,6 +1188,29 @@ TEST_F(Accessibility, ADateFieldTellsEachDateThatUpAndDownStepTo)
     press(Qt::Key_Up);
     press(Qt::Key_Down);
     EXPECT_EQ(events.told(), (std::vector<std::string>{tomorrow, today}));
+}
+
+// Alt+Down on a list of choices that has none opens nothing, which a screen reader heard as nothing at all: it is told
+// that the list is empty, of a combo box and of a pop-up menu; a list with rows opens as before.
+TEST_F(Accessibility, AnEmptyListOfChoicesSaysSoWhenAskedToOpen)
+{
+    const auto combo = window->add<DesktopComboBox>({.bounds = {0, 0, 130, 22}});
+    const auto popup = window->add<DesktopPopupMenu>({.bounds = {0, 30, 130, 22}});
+    for (const Ref<DesktopPopupMenu>& box : {Ref<DesktopPopupMenu>(combo), popup}) {
+        ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *box));
+        HeardEvents events;
+        press(Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(events.told(), (std::vector<std::string>{"The list is empty."}));
+    }
+    combo->AddRow("Ms.");
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *combo));
+    HeardEvents events;
+    press(Qt::Key_Down, Qt::AltModifier);
+    settle();
+    for (const auto& heard : events.take())
+        EXPECT_EQ(heard.change, "") << "told: " << heard.change;
+    EXPECT_TRUE(qobject_cast<QComboBox*>(combo->widget())->view()->isVisible());
+    press(Qt::Key_Escape);
 }
 
 // A text area tells its lines as it shows them, wrapped, and its paragraphs apart; the pieces before and after an

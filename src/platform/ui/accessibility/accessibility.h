@@ -16,14 +16,15 @@ class QWidget;
 namespace accessibility {
 
 // For translating: how the tools are told an item's level in a tree, "{level}" its level from 1; the names of an
-// empty row of a pop-up menu's list and of an empty cell of a list, which would be read as nothing; and whether a
-// button that stays pressed in is in or out.
+// empty row of a pop-up menu's list and of an empty cell of a list, which would be read as nothing; whether a button
+// that stays pressed in is in or out; and what a list of choices without a row tells as it is asked to open.
 struct Texts {
     QString level = "level {level}";
     QString emptyRow = "blank";
     QString emptyCell = "blank";
     QString pressed = "pressed";
     QString notPressed = "not pressed";
+    QString emptyList = "The list is empty.";
 };
 Texts& texts();
 

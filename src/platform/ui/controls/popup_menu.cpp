@@ -2,6 +2,7 @@
 
 #include "platform/base/text.h"
 #include "platform/ui/accessibility/accessibility.h"
+#include "platform/ui/accessibility/announcement.h"
 #include "platform/ui/accessibility/combo_accessible.h"
 #include "platform/ui/controls/widget_support.h"
 
@@ -14,9 +15,14 @@ constexpr char kSeparator[] = "-";
 
 class BoxWidget : public QComboBox {
 public:
-    // The list is as wide as its rows need, even under a narrow control.
+    // The list is as wide as its rows need, even under a narrow control. A list without rows does not open, and a
+    // screen reader would hear nothing at all: it is told that the list is empty.
     void showPopup() override
     {
+        if (count() == 0) {
+            accessibility::announce(window(), accessibility::texts().emptyList);
+            return;
+        }
         constexpr int kWidestList = 700;
         const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         view()->setMinimumWidth(std::min(view()->sizeHintForColumn(0) + scrollBar, kWidestList));

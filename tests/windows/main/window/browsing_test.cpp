@@ -1,4 +1,5 @@
 #include "controls/containers/window_splitter.h"
+#include "controls/fields/choice_fields.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/text_fields.h"
 #include "controls/helpers/record_scroller.h"
@@ -207,6 +208,35 @@ TEST_F(Browsing, AClickInAFieldEditsAndEscapeCancels)
     EXPECT_TRUE(imUI::isBrowsing());
     EXPECT_FALSE(dataBox().imIsListView());
     EXPECT_EQ(shownLastName(), "Meier");
+}
+
+// A combo box offers what the records hold, also a value saved a moment ago, in every edit and new record: the fields
+// of a record shown are enabled before its edit begins, which filled no list then, and no later edit filled it, so that
+// until the next login an edit offered nothing.
+TEST_F(Browsing, AComboBoxOffersAValueSavedAtOnceInTheNextEditAndNewRecord)
+{
+    const auto offered = [] {
+        const auto combo = find<imComboBox>("imCO_adr_Salutation");
+        QStringList rows;
+        for (int row = 0; row < combo->RowCount(); ++row)
+            rows << combo->RowTextAt(row);
+        return rows;
+    };
+    open("Meier");
+    command(Qt::Key_M);
+    ASSERT_TRUE(imUI::imState->IsEditMode());
+    type("imCO_adr_Salutation", "Prof.");
+    command(Qt::Key_S);
+    ASSERT_EQ(count("im_addresses WHERE Salutation = 'Prof.'"), 1);
+
+    command(Qt::Key_M);
+    ASSERT_TRUE(imUI::imState->IsEditMode());
+    EXPECT_TRUE(offered().contains("Prof.")) << offered().join(',').toStdString();
+    press(Qt::Key_Escape);
+    command(Qt::Key_I);
+    ASSERT_TRUE(imUI::imState->IsInsertMode());
+    EXPECT_TRUE(offered().contains("Prof.")) << offered().join(',').toStdString();
+    press(Qt::Key_Escape);
 }
 
 TEST_F(Browsing, TabWalksThroughTheFieldsOfAnOpenRecordAndTypingEdits)
