@@ -222,6 +222,12 @@ public:
 
     ~PartThreads()
     {
+        // A child of a fork has none of the threads: their handles are left, as a join would wait for ever.
+        if (getpid() != m_process) {
+            static auto* const left = new std::vector<std::thread>(std::move(m_threads));
+            (void)left;
+            return;
+        }
         {
             const std::lock_guard lock(m_mutex);
             m_ending = true;

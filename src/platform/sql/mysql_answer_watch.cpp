@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -42,27 +43,16 @@ bool forWantOfAnAnswer(unsigned failure)
 
 class Watch {
 public:
+    // Never destroyed: a reader's session may still be watched while the program's exit ends the readers' threads
+    // (reader_threads.h). The watch's own thread ends at that exit, and the waits after it go unwatched.
     static Watch& one()
     {
-        static Watch watch;
-        return watch;
-    }
-
-    ~Watch()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_ending = true;
-        }
-        m_changed.notify_all();
-        // A login that waits for a silent server is given up, so that the program's end does not wait for it.
-        const quint64 one = 1;
-        if (m_stop >= 0) [[maybe_unused]]
-            const auto written = ::write(m_stop, &one, sizeof one);
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_stop >= 0)
-            ::close(m_stop);
+        static auto* const watch = [] {
+            auto* made = new Watch;
+            std::atexit([] { Watch::one().end(); });
+            return made;
+        }();
+        return *watch;
     }
 
     void add(Watched& wait)
@@ -70,7 +60,7 @@ public:
         {
             const std::lock_guard lock(m_mutex);
             m_waits.push_back(&wait);
-            if (!m_thread.joinable())
+            if (!m_thread.joinable() && !m_ending)
                 m_thread = std::thread([this] { run(); });
         }
         m_changed.notify_all();
@@ -103,6 +93,23 @@ public:
 
 private:
     Watch() : m_stop(::eventfd(0, EFD_CLOEXEC)) {}
+
+    void end()
+    {
+        std::thread watching;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+            watching = std::move(m_thread);
+        }
+        m_changed.notify_all();
+        // A login that waits for a silent server is given up, so that the program's end does not wait for it.
+        const quint64 one = 1;
+        if (m_stop >= 0) [[maybe_unused]]
+            const auto written = ::write(m_stop, &one, sizeof one);
+        if (watching.joinable())
+            watching.join();
+    }
 
     void run()
     {

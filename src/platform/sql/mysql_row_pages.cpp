@@ -470,13 +470,13 @@ using Endings = StoppedReaders<Ending>;
 // kept for that, which lets the reader's wait end with the server's answer and its session be kept; where the wait has
 // not ended soon after, as with a server that gives no answer, the reader's socket is shut, which ends it at once.
 // Each end of the statement goes on on a thread of its own, which a server that gives no answer may hold for as long
-// as its sessions' waits are watched; it is joined once it has ended, and at the latest when the program ends.
+// as its sessions' waits are watched; it is joined once it has ended, and at the latest at the program's exit.
 void stop(const std::shared_ptr<Shelf>& shelf, const std::shared_ptr<ReaderSessions>& sessions,
           const MySQLConnection::Options& options, qint64 threadId)
 {
     const auto endOnServer = [&] {
         auto ended = std::make_shared<Ending>();
-        Endings::all().add(std::thread([shelf, sessions, options, threadId, ended] {
+        Endings::all().add(ReaderThread([shelf, sessions, options, threadId, ended] {
                                sessions->endStatementOf(options, threadId);
                                {
                                    const std::lock_guard lock(shelf->mutex);
@@ -507,9 +507,28 @@ void stop(const std::shared_ptr<Shelf>& shelf, const std::shared_ptr<ReaderSessi
 }
 
 // Readers that were stopped before their end, which wind down on their own threads: one that was still connecting
-// may take as long as the connection's time-out. They are joined once they have ended, and all of them when the
-// program ends, before the client library goes.
+// may take as long as the connection's time-out. They are joined once they have ended, and all of them at the
+// program's exit.
 using Stopped = StoppedReaders<Shelf>;
+
+// Stops a reader that is still reading, which then winds down on its own thread: one whose session is open has its
+// statement ended on the server (stop). Answers whether it was still reading.
+bool stopReading(const std::shared_ptr<Shelf>& shelf, const std::shared_ptr<ReaderSessions>& sessions,
+                 const MySQLConnection::Options& options)
+{
+    const std::lock_guard lock(shelf->mutex);
+    if (shelf->done)
+        return false;
+    if (shelf->stopped)
+        return true;
+    shelf->stopped = true;
+    shelf->changed.notify_all(); // a reader that is ahead waits for the taker
+    if (shelf->socket >= 0) {
+        sessions->comingBack();
+        shelf->stopper = std::thread(stop, shelf, sessions, options, shelf->threadId);
+    }
+    return true;
+}
 
 class ServerRows : public RowPages {
 public:
@@ -517,56 +536,43 @@ public:
                const QStringList& setUp, const QString& sql, const QVariantList& values,
                std::shared_ptr<RowArrangement> arrangement, const RecordsByIds& byIds)
         : m_sessions(std::move(sessions)), m_options(options),
-          m_reader([shelf = m_shelf, sessions = m_sessions, options, setUp, sql, values,
-                    arrangement = std::move(arrangement), byIds]() mutable {
-              Reader(*shelf, *sessions, options, setUp, sql, values, std::move(arrangement), byIds).read();
-              std::thread stopper;
-              {
+          m_reader(
+              [shelf = m_shelf, sessions = m_sessions, options, setUp, sql, values,
+               arrangement = std::move(arrangement), byIds]() mutable {
+                  Reader(*shelf, *sessions, options, setUp, sql, values, std::move(arrangement), byIds).read();
+                  std::thread stopper;
+                  {
+                      const std::lock_guard lock(shelf->mutex);
+                      stopper = std::move(shelf->stopper);
+                  }
+                  if (stopper.joinable())
+                      stopper.join();
+                  std::deque<Ref<RowSet>> untaken;
+                  {
+                      const std::lock_guard lock(shelf->mutex);
+                      if (shelf->stopped)
+                          untaken.swap(shelf->pages);
+                  }
+                  untaken.clear();
+                  // The rows of a long list, those let go of meanwhile and a sort of them, stay with this thread's part
+                  // of the heap. The few rows of a short read are not worth the walk through the whole heap.
+                  const bool many = shelf->rowsRead >= kRowsWorthHandingBack;
+                  if (many)
+                      freeMemory::handBack();
                   const std::lock_guard lock(shelf->mutex);
-                  stopper = std::move(shelf->stopper);
-              }
-              if (stopper.joinable())
-                  stopper.join();
-              std::deque<Ref<RowSet>> untaken;
-              {
-                  const std::lock_guard lock(shelf->mutex);
-                  if (shelf->stopped)
-                      untaken.swap(shelf->pages);
-              }
-              untaken.clear();
-              // The rows of a long list, those let go of meanwhile and a sort of them, stay with this thread's part
-              // of the heap. The few rows of a short read are not worth the walk through the whole heap.
-              const bool many = shelf->rowsRead >= kRowsWorthHandingBack;
-              if (many)
-                  freeMemory::handBack();
-              const std::lock_guard lock(shelf->mutex);
-              if (many)
-                  shelf->readersTop.emplace();
-              shelf->done = true;
-              shelf->changed.notify_all();
-          })
+                  if (many)
+                      shelf->readersTop.emplace();
+                  shelf->done = true;
+                  shelf->changed.notify_all();
+              },
+              [shelf = m_shelf, sessions = m_sessions, options] { stopReading(shelf, sessions, options); })
     {}
 
     // A reader that is still reading stops, and winds down on its own thread: one whose session is open has its
     // statement ended on the server (stop).
     ~ServerRows() override
     {
-        // Before the readers, so that it is there until the last of them has ended.
-        Endings::all();
-        bool reading = false;
-        {
-            const std::lock_guard lock(m_shelf->mutex);
-            reading = !m_shelf->done;
-            if (reading) {
-                m_shelf->stopped = true;
-                m_shelf->changed.notify_all(); // a reader that is ahead waits for the taker
-                if (m_shelf->socket >= 0) {
-                    m_sessions->comingBack();
-                    m_shelf->stopper = std::thread(stop, m_shelf, m_sessions, m_options, m_shelf->threadId);
-                }
-            }
-        }
-        if (reading) {
+        if (stopReading(m_shelf, m_sessions, m_options)) {
             Stopped::all().add(std::move(m_reader), std::move(m_shelf));
             return;
         }
@@ -618,7 +624,7 @@ private:
     MySQLConnection::Options m_options;
     // Shared with the reader's thread, which may outlive this.
     std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
-    std::thread m_reader; // Last, so that it starts when the shelf is there.
+    ReaderThread m_reader; // Last, so that it starts when the shelf is there.
 };
 
 } // namespace

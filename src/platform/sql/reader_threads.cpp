@@ -2,8 +2,10 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -213,8 +215,9 @@ private:
     // The handles name threads of the parent: they are left, neither joined nor destroyed, as is what they waited on.
     void forgetInTheChild()
     {
-        new std::vector<Thread>(std::exchange(m_threads, {}));
-        new std::vector<std::shared_ptr<Waiting>>(std::exchange(m_waiting, {}));
+        std::ranges::move(m_threads, std::back_inserter(m_ofTheParent));
+        m_threads.clear();
+        m_waiting.clear();
         m_finished.clear();
         m_mutex.unlock();
     }
@@ -223,6 +226,8 @@ private:
     std::vector<Thread> m_threads;
     std::vector<std::shared_ptr<Waiting>> m_waiting;
     std::vector<std::shared_ptr<Waiting>> m_finished;
+    // In a child of a fork, the handles of the parent's threads, which it has not.
+    std::vector<Thread> m_ofTheParent;
     bool m_ended = false;
 };
 

@@ -496,7 +496,7 @@ void handOn(Shelf& shelf, ArrangedPages& arranged)
 // Readers that were stopped before their end and wind down on their own threads: the engine leaves the statement,
 // frees its sort and cache and closes the file, which takes a millisecond or more at a million rows, and the caller
 // need not wait for that. Whoever writes to the file, or closes its connection, waits for them first.
-using Stopped = StoppedReaders<Shelf, ReaderThread>;
+using Stopped = StoppedReaders<Shelf>;
 
 // Stops a reader that has not ended: it lets go of the file and ends soon, on its own thread. Answers whether it was
 // still reading.

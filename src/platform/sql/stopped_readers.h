@@ -1,10 +1,12 @@
 // The readers of queries in background that were stopped before their end and wind down on their own threads. Each
-// is joined once its shelf says it is done, whenever another is added or asked about, and all of them at the end.
+// is joined once its shelf says it is done, whenever another is added or asked about, or all of them when asked, and
+// at the latest with every reader's thread at the program's exit.
 // `Shelf` has a `mutex` that guards its `done`.
 // And the taking of the pages that a reader has put on its shelf, and of every page for one that waits while it is
 // ahead, the handing on of the rows that a reader has put in order, and the letting go of the rows at its end.
 #pragma once
 
+#include "platform/sql/reader_threads.h"
 #include "platform/sql/row_pages.h"
 
 #include <malloc.h>
@@ -14,7 +16,6 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -103,20 +104,21 @@ void handOnArranged(Shelf& shelf, ArrangedPages& arranged, size_t pagesAhead, Ha
     }
 }
 
-template <class Shelf, class Thread = std::thread>
+template <class Shelf>
 class StoppedReaders {
 public:
+    // Never destroyed: a reader may be stopped as late as the program's exit, which ends every reader's thread
+    // (reader_threads.h).
     static StoppedReaders& all()
     {
-        static StoppedReaders readers;
-        return readers;
+        static auto* const readers = new StoppedReaders;
+        return *readers;
     }
 
     StoppedReaders(const StoppedReaders&) = delete;
     StoppedReaders& operator=(const StoppedReaders&) = delete;
-    ~StoppedReaders() { awaitAll(); }
 
-    void add(Thread thread, std::shared_ptr<Shelf> shelf)
+    void add(ReaderThread thread, std::shared_ptr<Shelf> shelf)
     {
         std::vector<Reader> ended;
         {
@@ -154,7 +156,7 @@ private:
     StoppedReaders() = default;
 
     struct Reader {
-        Thread thread;
+        ReaderThread thread;
         std::shared_ptr<Shelf> shelf;
     };
 

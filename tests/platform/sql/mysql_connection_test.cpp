@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -913,6 +914,44 @@ TEST_F(MySQLStatements, AReadInBackgroundSaysWhyItFailedAndEndsOnTheServerOnceDr
     endsOnceDropped("SELECT 'endless read', a.name, b.name, c.name FROM people a, people b, people c", true);
     endsOnceDropped("SELECT 'long wait', SLEEP(60)", false);
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 2001);
+}
+
+// The database of a test whose process ends while a read runs, and whether that read's statement still runs there.
+struct Exiting {
+    MySQLDatabase* db = nullptr;
+    QString name;
+};
+Exiting& exiting()
+{
+    static auto* const test = new Exiting;
+    return *test;
+}
+bool theReadAtTheExitRuns()
+{
+    return exiting()
+               .db
+               ->SelectValue("SELECT count(*) FROM information_schema.PROCESSLIST WHERE DB = ? AND INFO LIKE ?",
+                             {exiting().name, "SELECT 'at the exit'%"})
+               .IntegerValue() > 0;
+}
+
+// A read still under way on the server at the program's exit, one that no one waited for nor let go of, is ended there
+// and its thread joined by the time that what was made before it goes: the statement runs no more when the exit
+// handlers made before the reader run, where the reader's thread still waited for it.
+TEST_F(MySQLStatements, AReadUnderWayAtTheExitEndsOnTheServerBeforeWhatWasMadeBeforeIt)
+{
+    // A process of its own, in which no reader has begun before this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    exiting() = {&*db, scratch().name()};
+    const auto exitDuringARead = [this] {
+        std::atexit([] { std::_Exit(theReadAtTheExitRuns() ? 2 : 0); });
+        const auto pages = db->SelectInBackground("SELECT 'at the exit', SLEEP(60)");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!theReadAtTheExitRuns() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::exit(theReadAtTheExitRuns() ? 1 : 3);
+    };
+    EXPECT_EXIT(exitDuringARead(), testing::ExitedWithCode(0), "");
 }
 
 // The server's collation for the user's language is taken where it orders that language's letters as the program
