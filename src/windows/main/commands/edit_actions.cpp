@@ -312,12 +312,18 @@ void MainWindowCommands::imEditInsert()
     controller->DoPrepareInsert();
     controller->FirstFocusField.clear();
     controller->FocusWhereTypingBegins();
+    // From the field where typing begins the focus does not move, and a screen reader would say nothing.
+    if (imState->IsInsertMode())
+        WindowMain->Announce(imStrings::imAnnounceNewRecord());
 }
 
 void MainWindowCommands::imEditModify()
 {
-    if (beginOrFinishEdit() == Outcome::editing)
-        shownPage().controller->FocusWhereTypingBegins();
+    if (beginOrFinishEdit() != Outcome::editing)
+        return;
+    shownPage().controller->FocusWhereTypingBegins();
+    if (imUI::isEditingRecord())
+        WindowMain->Announce(imStrings::imAnnounceEditing());
 }
 
 void MainWindowCommands::imEditSave()

@@ -385,6 +385,25 @@ TEST_F(KeyboardAlone, CtrlPageDownTurnsThePagesFromTheFieldsBelowThem)
     press(Qt::Key_Escape);
 }
 
+// Ctrl+M and Ctrl+I tell that the edit or the new record has begun: from the field where typing begins, the focus
+// stays put and a screen reader heard nothing of it.
+TEST_F(KeyboardAlone, AnEditOrANewRecordBegunByTheKeysIsTold)
+{
+    const std::pair<Qt::Key, const char*> begins[] = {{Qt::Key_M, "Editing the record."}, {Qt::Key_I, "New record."}};
+    for (const auto& [key, text] : begins) {
+        SCOPED_TRACE(text);
+        open("Meier");
+        window().find("imCO_adr_Salutation")->control().SetFocus();
+        settle();
+        HeardEvents events;
+        command(key);
+        ASSERT_TRUE(window().find("imCO_adr_Salutation")->control().HasFocus());
+        EXPECT_THAT(events.told(), ElementsAre(text));
+        press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
+    }
+}
+
 // A record left on its last page, Files, which holds no field that takes the keys: a new record or an edit begun by the
 // keys turns the pages to the one with the field where typing begins, where the keys stayed on the hidden page and
 // every letter typed went nowhere.
