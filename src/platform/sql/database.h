@@ -66,6 +66,10 @@ public:
     // Called before each statement of a guard's rollback, as BeforeStatement is before the others: if it throws, the
     // rollback has failed. That is how tests see what a failed rollback leads to.
     std::function<void(const QString& sql)> BeforeRollback;
+    // Called where a statement failed, before the failure reaches the caller, with this connection free to use: where
+    // it answers true it has mended what the statement failed for, which never ran, and the statement runs once more.
+    // A file sets it for the tables that its own triggers write, which another program may drop or replace.
+    std::function<bool(const DatabaseException& failure)> MendsFailure;
 
     virtual void Connect() = 0;
     // Rolls back what is not committed. Harmless when not connected.

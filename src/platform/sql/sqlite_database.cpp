@@ -173,7 +173,7 @@ public:
         if (m_connection.expired())
             throw DatabaseException("The connection of this statement is closed.", SQLITE_MISUSE);
         m_database.admit(m_sql);
-        return m_database.runStatement(m_statement, m_sql, values, {});
+        return m_database.mendingOnce([&] { return m_database.runStatement(m_statement, m_sql, values, {}); });
     }
 
 private:
@@ -259,8 +259,35 @@ QString SQLiteDatabase::path() const
 Ref<RowSet> SQLiteDatabase::run(const QString& sql, const QVariantList& values, const RowVisitor& visit)
 {
     const auto keepOpen = m_connection;
-    const sql::KeptStatement statement(connection(), sql);
-    return runStatement(*statement, sql, values, visit);
+    return mendingOnce([&] {
+        const sql::KeptStatement statement(connection(), sql);
+        return runStatement(*statement, sql, values, visit);
+    });
+}
+
+// A statement that failed at its preparation, or for a constraint of a table that a trigger writes, changed nothing,
+// and runs again once the failure is mended. Not while the mending itself runs.
+template <class Step>
+auto SQLiteDatabase::mendingOnce(const Step& step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const DatabaseException& failure) {
+        if (!MendsFailure || m_mending)
+            throw;
+        bool mended = false;
+        {
+            const ScopedValue mending(m_mending, true);
+            try {
+                mended = MendsFailure(failure);
+            } catch (const DatabaseException&) {
+                mended = false;
+            }
+        }
+        if (!mended)
+            throw;
+    }
+    return step();
 }
 
 // Within a transaction, a statement that fills the engine's cache writes part of it to the file before the commit, and
@@ -355,7 +382,7 @@ void SQLiteDatabase::ExecuteScript(const QString& statements)
 
 Ref<PreparedSQLStatement> SQLiteDatabase::Prepare(const QString& sql)
 {
-    return makeRef<Prepared>(*this, sql);
+    return mendingOnce([&]() -> Ref<PreparedSQLStatement> { return makeRef<Prepared>(*this, sql); });
 }
 
 Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVariantList& values)

@@ -178,6 +178,10 @@ private:
     std::optional<sql::ReadersKeptOut> letBackgroundReadsEnd();
     Ref<RowSet> runStatement(sql::Statement& statement, const QString& sql, const QVariantList& values,
                              const RowVisitor& visit);
+    // The step, and once more where it failed and MendsFailure mended that.
+    template <class Step>
+    auto mendingOnce(const Step& step) -> decltype(step());
+    bool m_mending = false;
     void stopBackgroundWrites();
     void noteTransactionsWrite();
     void noteTransactionsEnd();

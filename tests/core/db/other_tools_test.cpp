@@ -4,6 +4,7 @@
 
 #include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/quoting.h"
@@ -371,7 +372,9 @@ protected:
         }
         FAIL() << "the index did not take what was noted";
     }
-    static qint64 noted() { return count("im_search_addresses_changed"); }
+    // The notes that name a record; those that name none stand for a comparison of the index with the records.
+    static qint64 noted() { return count("im_search_addresses_changed WHERE rowid > 0"); }
+    static qint64 comparisonsAwaited() { return count("im_search_addresses_changed WHERE rowid <= 0"); }
     // Addresses abel00001 and on.
     static void addAddresses(int rows)
     {
@@ -687,8 +690,16 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
     EXPECT_THAT(merging(), ElementsAre("automerge=4"));
 
     // It goes on from the part that was stopped: 350 notes and the 10 written since (a write that the record texts'
-    // trigger renames is noted twice), in parts of 100 at most.
+    // trigger renames is noted twice), in parts of 100 at most, once the index has been compared with the records,
+    // which the login has it do on a long table, in parts as well: what disagrees is noted already.
     EXPECT_EQ(noted(), 360);
+    EXPECT_EQ(comparisonsAwaited(), 1);
+    for (int part = 0; comparisonsAwaited() > 0; ++part) {
+        ASSERT_EQ(begin(), State::partBegun);
+        ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        EXPECT_EQ(noted(), 360);
+        ASSERT_LE(part, 5);
+    }
     // Each part is begun without the plan of the file's triggers, which reads the catalogue of every table on the
     // window's thread.
     QStringList asked;
@@ -854,5 +865,110 @@ TEST_P(SearchesOfOtherTools, AnIndexThatEarlierTriggersKeptIsKeptAtTheNextLogin)
     EXPECT_EQ(scanned("%abel0000%").size(), 3);
     ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
     EXPECT_EQ(count("im_search_addresses"), 4);
+    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+}
+
+// Whatever another program does to the records, the notes or the triggers, a save of the program's goes through and a
+// search finds what a look into every record finds: while the index has not taken what was written, once it has, and
+// after the next login. A record moved to another rowid is noted by each name of the rowid; a table of notes that is
+// dropped, or stands as a view or a table keyed by the record, is made anew at the program's next write and at rest;
+// a trigger given another body under the same name is not trusted, and is made anew at rest.
+TEST_P(SearchesOfOtherTools, EveryChangeOfARecordIsFoundWhateverAnotherProgramDid)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    addAddresses(200);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const std::pair<const char*, QString> cases[] = {
+        {"rowid", "UPDATE im_addresses SET rowid = 600 WHERE id = 3;\n"},
+        {"_rowid_", "UPDATE im_addresses SET _rowid_ = 700 WHERE id = 4;\n"},
+        {"oid", "UPDATE im_addresses SET oid = 800 WHERE id = 5;\n"},
+        {"notes dropped", "DROP TABLE im_search_addresses_changed;\n"},
+        {"notes a view",
+         "DROP TABLE im_search_addresses_changed;\nCREATE VIEW im_search_addresses_changed AS SELECT 1 AS record;\n"},
+        {"notes keyed by the record", "DROP TABLE im_search_addresses_changed;\nCREATE TABLE "
+                                      "im_search_addresses_changed (record INTEGER PRIMARY KEY) WITHOUT ROWID;\n"},
+        {"a trigger of another body", "DROP TRIGGER im_trg_addresses_search_update;\nCREATE TRIGGER "
+                                      "im_trg_addresses_search_update AFTER UPDATE ON im_addresses BEGIN SELECT 1; "
+                                      "END;\nUPDATE im_addresses SET LastName = 'zett' || id WHERE id IN (6, 7);\n"},
+    };
+    int written = 0;
+    for (const auto& [what, script] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, script + "PRAGMA integrity_check;\n"), "ok");
+        // The program's own writes, each noted twice as the record texts' trigger renames it.
+        ++written;
+        ASSERT_NO_THROW(execute("INSERT INTO im_addresses (LastName, FirstName) VALUES (?, 'Jo')",
+                                {QString("zett%1").arg(written, 3, 10, QChar('0'))}));
+        ASSERT_NO_THROW(execute("UPDATE im_addresses SET FirstName = 'Zander' WHERE id = ?", {10 + written}));
+        const auto expectFound = [](bool byTheIndex) {
+            for (const QString pattern : {"%bel00003%", "%bel00004%", "%bel00005%", "%zett%", "%zander%", "%bel001%"}) {
+                SCOPED_TRACE(pattern.toStdString());
+                const QString term = searchTerm(pattern);
+                if (byTheIndex) {
+                    EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+                }
+                EXPECT_EQ(found(term), scanned(pattern));
+            }
+        };
+        expectFound(false);
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        expectFound(true);
+        EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%' AND sql LIKE '%SELECT 1;%'"), 0);
+        ASSERT_TRUE(reopen());
+        expectFound(true);
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
+    }
+    EXPECT_EQ(scanned("%zett%").size(), 9);
+    EXPECT_EQ(scanned("%bel00003%").size(), 1);
+    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+    EXPECT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA integrity_check;\n"), "ok");
+}
+
+// Rows of the index that another program deleted or changed, which no trigger notes, are found by a comparison of the
+// index with the records: of a short table at the login, of a long one behind the window from the login on.
+TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRecords)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    using imDB::FileTriggers;
+    const ScopeExit restore([longTable = FileTriggers::LongTableRows, part = FileTriggers::PartRows] {
+        FileTriggers::LongTableRows = longTable;
+        FileTriggers::PartRows = part;
+    });
+    FileTriggers::PartRows = 50;
+    addAddresses(200);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const QString patterns[] = {"%bel00005%", "%bel00006%", "%bel00150%", "%bel00151%", "%bel0009%", "%bel0019%"};
+    const auto expectFound = [&] {
+        for (const QString& pattern : patterns) {
+            SCOPED_TRACE(pattern.toStdString());
+            const QString term = searchTerm(pattern);
+            EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+            EXPECT_EQ(found(term), scanned(pattern));
+            EXPECT_FALSE(scanned(pattern).isEmpty());
+        }
+    };
+    for (const bool isLong : {false, true}) {
+        SCOPED_TRACE(isLong ? "long" : "short");
+        FileTriggers::LongTableRows = isLong ? 100 : 20'000;
+        ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                          "DELETE FROM im_search_addresses WHERE rowid IN (5, 150);\n"
+                          "UPDATE im_search_addresses SET LastName = 'x', Linkbox = 'x' WHERE rowid IN (6, 151);\n"
+                          "INSERT INTO im_search_addresses (rowid, LastName) VALUES (9000, 'abel00090');\n"
+                          "UPDATE im_search_addresses SET rowid = 9001 WHERE rowid = 190;\n"
+                          "PRAGMA integrity_check;\n"),
+                  "ok");
+        ASSERT_TRUE(reopen());
+        if (!isLong) {
+            expectFound();
+        }
+        EXPECT_EQ(comparisonsAwaited(), isLong ? 1 : 0);
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        EXPECT_EQ(comparisonsAwaited(), 0);
+        expectFound();
+        EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
+    }
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
 }

@@ -24,7 +24,7 @@ const std::vector<FileTriggerKind>& fileTriggerKinds()
     // The search index after the record texts, whose names it holds.
     static const std::vector<FileTriggerKind> kinds = {
         {"texts", recordTextTriggers},
-        {"search", searchIndexTriggers, searchIndexLeftOver, true, true, searchIndexUpkeep},
+        {"search", searchIndexTriggers, searchIndexLeftOver, true, true, searchIndexUpkeep, searchIndexKeptUp},
     };
     return kinds;
 }
@@ -59,15 +59,14 @@ bool hasFullText(const Schema& schema)
     }
 }
 
-// Whether the table holds rows up to LongTableRows or further.
-bool isLong(const Schema& schema, const QString& table)
+} // namespace
+
+bool FileTriggers::isLong(const Schema& schema, const QString& table)
 {
     return schema.run("Error reading the tables : ", "SELECT max(rowid) FROM " + schema.quotedName(table))
                ->ColumnAt(0)
                .IntegerValue() >= FileTriggers::LongTableRows;
 }
-
-} // namespace
 
 QStringList FileTriggers::refresh()
 {
@@ -118,7 +117,7 @@ FileTriggerPlan FileTriggers::plan(bool atTheLogin) const
     TextSet behind;
     for (const auto& [name, trigger] : wanted) {
         if (waiting.contains(name) && !behind.contains(trigger.table) && catchesUp(name, trigger) &&
-            !upgrades(name, trigger) && isLong(m_schema, trigger.table))
+            !upgrades(name, trigger) && (!atTheLogin || isLong(m_schema, trigger.table)))
             behind.insert(trigger.table);
     }
     const auto waitsForTheWindow = [&](const QString& name, const FileTrigger& trigger) {
@@ -206,8 +205,12 @@ FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString
         }
     }
     // Only a long table's triggers are left to the window, so a short one's need not wait for the plan: the modules'
-    // lists that rest together would hold the window as long.
-    if (statements.isEmpty() && isLong(m_schema, table)) {
+    // lists that rest together would hold the window as long. Unless a kind's triggers there are not as it made them,
+    // as where another program dropped one or gave it another body: they are made anew behind the window too.
+    const auto keptAsMade = [&](const FileTriggerKind& kind) {
+        return !kind.keptUp || (kind.fullText && !fullText) || kind.keptUp(m_schema, table);
+    };
+    if (statements.isEmpty() && (isLong(m_schema, table) || !std::ranges::all_of(fileTriggerKinds(), keptAsMade))) {
         const FileTriggerPlan now = plan(false);
         const auto found = now.behindTheWindow.find(m_schema.fullName(table));
         // What the triggers' making leaves, the kinds' upkeep brings up next.

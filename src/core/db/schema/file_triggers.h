@@ -67,6 +67,9 @@ struct FileTriggerKind {
     // What brings the tables that the kind keeps beside a record table up to what its triggers noted there, run behind
     // the window once the list has rested, a part of at most FileTriggers::PartRows rows at a time. May be null.
     FileTriggerUpkeep (*upkeep)(const Schema& schema, const QString& table) = nullptr;
+    // Whether its triggers on the table, and the tables that it keeps beside them, stand as it made them, by a look at
+    // the catalogue; where not, they are made anew behind the window, also on a short table. May be null.
+    bool (*keptUp)(const Schema& schema, const QString& table) = nullptr;
 };
 
 // What FileTriggers::refresh runs, in its order, and what it leaves to be run behind the window.
@@ -108,6 +111,8 @@ public:
     // was not committed. Throws DatabaseException.
     BehindTheWindow catchUpBehindTheWindow(const QString& table, QStringList* begun = nullptr);
 
+    // Whether the table holds rows up to LongTableRows or further. Throws DatabaseException.
+    static bool isLong(const Schema& schema, const QString& table);
     // The name of a trigger of the kind of that word, with the prefix.
     static QString nameOf(const Schema& schema, const char* word, const QString& table, const QString& event);
     // Whether the trigger is one of any kind's, which a rebuild of its table leaves for refresh to make again.
@@ -129,5 +134,6 @@ std::vector<FileTrigger> recordTextTriggers(const Schema& schema);
 std::vector<FileTrigger> searchIndexTriggers(const Schema& schema);
 QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted);
 FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table);
+bool searchIndexKeptUp(const Schema& schema, const QString& table);
 
 } // namespace imDB

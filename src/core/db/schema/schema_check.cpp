@@ -7,6 +7,7 @@
 #include "core/db/layout/layout_store.h"
 #include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/db/session/stored_files.h"
@@ -213,6 +214,12 @@ void openDefaultLayout(SQLiteDatabase& source)
 // before by the program's own saves.
 void keepFileTriggers(Schema& schema)
 {
+    // A table that the triggers write, which another program dropped or replaced meanwhile, never fails a write of the
+    // user's: it is made anew at once.
+    schema.database().MendsFailure = [](const DatabaseException& failure) {
+        Schema now(connection(), prefix());
+        return mendSearchNotes(now, failure.Message);
+    };
     try {
         for (const QString& statement : FileTriggers(schema).refresh())
             im::logEvent(kLogSource + "File triggers : " + statement);

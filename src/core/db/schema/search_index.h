@@ -30,4 +30,10 @@ QStringList searchIndexTables(const Schema& schema);
 QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
                               const QString& pattern);
 
+// Where a write failed for what stands under the name of a table of the search index's notes, as where another program
+// dropped it or put a view or a keyed table there: makes it anew as the program makes it, with the index left aside
+// until it has been compared with the records, or, where that fails, sets the index's triggers on that table aside.
+// Whether it changed anything, so that the write may be tried again. Throws DatabaseException.
+bool mendSearchNotes(Schema& schema, const QString& failure);
+
 } // namespace imDB

@@ -128,6 +128,109 @@ QString changedName(const Schema& schema, const QString& table)
     return searchIndexName(schema, table) + "_changed";
 }
 
+// Notes whose own rowid is 0 or less name no record: the index has not been compared with the records since they were
+// noted. Below 0 it may disagree with them, as after its notes were lost, and a search looks into every record until
+// the comparison has ended; at 0 it is compared behind the window while a search asks it, as at each login of a long
+// table. Their `record` is the rowid up to which the records have been compared, NULL before the first.
+constexpr int kUnchecked = 0;
+constexpr int kLeftAside = -1;
+
+QString makeChangedStatement(const Schema& schema, const QString& table)
+{
+    return "CREATE TABLE " + sql::identifier(changedName(schema, table)) + " (record INTEGER)";
+}
+
+// Whether the table of notes is there as the program makes it: a plain table of one column, which nothing else keys,
+// checks or triggers on, so that a trigger's note into it never fails. Another program may have dropped it, or a
+// file may hold a view, or a table keyed by the record, under its name.
+bool notesAsMade(const Schema& schema, const QString& table)
+{
+    const QString sql = "SELECT count(*) FROM sqlite_master WHERE (name = ? COLLATE NOCASE AND NOT (type = 'table' AND "
+                        "sql IS ?)) OR (tbl_name = ? COLLATE NOCASE AND type IN ('index', 'trigger'))";
+    const QString name = changedName(schema, table);
+    return catalogueCount(schema, sql, {name, makeChangedStatement(schema, table), name}) == 0 &&
+           exists(schema, "table", name);
+}
+
+// What drops whatever of the file's stands under the name of the table of notes, by its type: a table, a view, an
+// index or a trigger.
+QStringList dropsOfNotes(const Schema& schema, const QString& table)
+{
+    const auto rows = schema.run("Error reading the tables : ",
+                                 "SELECT type, name FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN "
+                                 "('table', 'view', 'index', 'trigger')",
+                                 {changedName(schema, table)});
+    QStringList drops;
+    for (const RowSet& row : *rows)
+        drops << "DROP " + row.StringAt(0).toUpper() + " IF EXISTS " + sql::identifier(row.StringAt(1));
+    return drops;
+}
+
+// The notes table made anew, after whatever stood under its name: the notes it held are lost, so the index is left
+// aside until it has been compared with the records.
+QStringList notesMadeAnew(const Schema& schema, const QString& table)
+{
+    return dropsOfNotes(schema, table) +
+           QStringList{makeChangedStatement(schema, table),
+                       "INSERT INTO " + sql::identifier(changedName(schema, table)) + " (rowid, record) VALUES (" +
+                           QString::number(kLeftAside) + ", NULL)"};
+}
+
+// The statement of each of the triggers by its event, for the index's columns. A record that moves to another rowid
+// leaves the old one. An update is noted where it changes the rowid, which another program may set by any of its
+// names and which no column list of a trigger catches, or the value of an indexed column, its type included, as
+// their texts are indexed: not where it changes only the other columns, as the program's stamps and keys do after
+// each write.
+std::map<QString, QString> noteTriggers(const Schema& schema, const QString& table, const QStringList& columns)
+{
+    const QString records = schema.quotedName(table);
+    const QString note = "INSERT INTO " + sql::identifier(changedName(schema, table)) + " (record) ";
+    const auto statementOf = [&](const char* event, const QString& when, const QString& body) {
+        const QString name = FileTriggers::nameOf(schema, kWord, table, event);
+        return "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
+               " FOR EACH ROW BEGIN " + note + body + "END";
+    };
+    QStringList changes = {"old.rowid IS NOT new.rowid"};
+    for (const QString& column : columns) {
+        const QString quoted = sql::identifier(column);
+        changes << "old." + quoted + " IS NOT new." + quoted + " COLLATE BINARY"
+                << "typeof(old." + quoted + ") <> typeof(new." + quoted + ")";
+    }
+    return {
+        {"insert", statementOf("insert", "INSERT", "VALUES (new.rowid); ")},
+        {"update", statementOf("update", "UPDATE", "SELECT new.rowid UNION SELECT old.rowid; ")
+                       .replace(" FOR EACH ROW BEGIN ", " FOR EACH ROW WHEN " + changes.join(" OR ") + " BEGIN ")},
+        {"delete", statementOf("delete", "DELETE", "VALUES (old.rowid); ")},
+    };
+}
+
+// The records of the table, and the index's rows, whose texts the index does not hold as the records do, between the
+// rowids `after` (none where empty or NULL) and `upTo` (none where empty or NULL), as one SELECT of their rowids.
+QString disagreeing(const Schema& schema, const QString& table, const QStringList& columns, const QString& after = {},
+                    const QString& upTo = {})
+{
+    const QString index = sql::identifier(searchIndexName(schema, table));
+    const QString records = schema.quotedName(table);
+    QStringList differs = {"s.rowid IS NULL"};
+    for (const QString& column : columns)
+        differs << "s." + sql::identifier(column) + " IS NOT r." + sql::identifier(column) + " COLLATE BINARY";
+    const auto within = [&](const QString& rowid) {
+        QString term = "1";
+        if (!after.isEmpty())
+            term += " AND (" + after + " IS NULL OR " + rowid + " > " + after + ")";
+        if (!upTo.isEmpty())
+            term += " AND (" + upTo + " IS NULL OR " + rowid + " <= " + upTo + ")";
+        return term;
+    };
+    // Those noted already are taken as they are anyway.
+    const QString noted =
+        " NOT IN (SELECT record FROM " + sql::identifier(changedName(schema, table)) + " WHERE rowid > 0)";
+    return "SELECT r.rowid FROM " + records + " r LEFT JOIN " + index + " s ON s.rowid = r.rowid WHERE " +
+           within("r.rowid") + " AND (" + differs.join(" OR ") + ") AND r.rowid" + noted +
+           " UNION ALL SELECT s.rowid FROM " + index + " s WHERE " + within("s.rowid") +
+           " AND NOT EXISTS (SELECT 1 FROM " + records + " r WHERE r.rowid = s.rowid) AND s.rowid" + noted;
+}
+
 // The statement of each trigger by its event, as the file holds it.
 std::map<QString, QString> storedTriggers(const Schema& schema, const QString& table)
 {
@@ -152,13 +255,13 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     const QString changed = sql::identifier(changedName(schema, table.name));
     const QString records = schema.quotedName(table.name);
     const QString listed = quotedList(columns);
-    const QString makeChanged = "CREATE TABLE " + changed + " (record INTEGER)";
-    const QStringList made = {
-        "DROP TABLE IF EXISTS " + index,
-        "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
-        "DROP TABLE IF EXISTS " + changed,
-        makeChanged,
-    };
+    const QString makeChanged = makeChangedStatement(schema, table.name);
+    const QStringList made =
+        QStringList{
+            "DROP TABLE IF EXISTS " + index,
+            "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
+        } +
+        dropsOfNotes(schema, table.name) + QStringList{makeChanged};
     const QStringList catchUp =
         made +
         QStringList{"INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " + records} +
@@ -169,20 +272,16 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     // were dropped.
     const QStringList indexed = columnsOf(schema, indexName);
     const bool madeAsNow = indexed.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0;
-    const bool behind = !madeAsNow || !exists(schema, "table", changedName(schema, table.name));
+    const bool notesKept = notesAsMade(schema, table.name);
+    const bool behind = !madeAsNow || !notesKept;
     const auto statementOf = [&](const char* event, const QString& when, const QString& body) {
         const QString name = FileTriggers::nameOf(schema, kWord, table.name, event);
         return "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
                " FOR EACH ROW BEGIN " + body + "END";
     };
     const QString note = "INSERT INTO " + changed + " (record) ";
-    const std::pair<const char*, QString> events[] = {
-        {"insert", statementOf("insert", "INSERT", note + "VALUES (new.rowid); ")},
-        // A record that moves to another rowid leaves the old one.
-        {"update",
-         statementOf("update", "UPDATE OF id, " + listed, note + "SELECT new.rowid UNION SELECT old.rowid; ")},
-        {"delete", statementOf("delete", "DELETE", note + "VALUES (old.rowid); ")},
-    };
+    // As the index names its columns once it is kept, whose triggers a search holds against them.
+    const std::map<QString, QString> events = noteTriggers(schema, table.name, madeAsNow ? indexed : columns);
     // The index of the earlier triggers, which wrote each record into it themselves, holds the records as they are:
     // the table of rowids is all that it lacks, made at the login, also on a long table.
     const QString write = "INSERT OR REPLACE INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed +
@@ -196,13 +295,23 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     };
     const bool earlierForm = madeAsNow && storedTriggers(schema, table.name) == earlier &&
                              !exists(schema, "table", changedName(schema, table.name));
+    // The notes' triggers of the form before, whose update noted only a change of the id or of a searched column: a
+    // record that another program moved to another rowid was not noted, so the index is compared with the records.
+    std::map<QString, QString> namingColumns = events;
+    namingColumns["update"] =
+        statementOf("update", "UPDATE OF id, " + listed, note + "SELECT new.rowid UNION SELECT old.rowid; ");
+    const bool notedByColumns = madeAsNow && notesKept && storedTriggers(schema, table.name) == namingColumns;
+    const QString unchecked = "INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(kUnchecked) +
+                              ", NULL WHERE NOT EXISTS (SELECT 1 FROM " + changed + " WHERE rowid <= 0)";
     std::vector<FileTrigger> triggers;
     for (const auto& [event, statement] : events) {
         triggers.push_back(FileTrigger{FileTriggers::nameOf(schema, kWord, table.name, event), table.name, statement,
                                        catchUp, true, behind && !earlierForm});
         triggers.back().inParts = inParts;
         if (earlierForm)
-            triggers.back().upgrade = {makeChanged};
+            triggers.back().upgrade = dropsOfNotes(schema, table.name) + QStringList{makeChanged, unchecked};
+        else if (notedByColumns)
+            triggers.back().upgrade = {unchecked};
     }
     return triggers;
 }
@@ -228,37 +337,86 @@ QString unquoted(const QString& name)
 // records since the index took them; where another program dropped one, they are not.
 bool isKeptUp(const Schema& schema, const QString& table)
 {
-    QStringList names;
-    for (const char* event : {"insert", "update", "delete"})
-        names << FileTriggers::nameOf(schema, kWord, table, event);
+    // By the statements as the catalogue holds them, which change with the file's schema alone: a trigger of another
+    // body under the same name notes otherwise, or nothing.
+    QString sql = "SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = ? COLLATE NOCASE)";
+    QVariantList values = {searchIndexName(schema, table)};
+    for (const auto& [event, statement] :
+         noteTriggers(schema, table, columnsOf(schema, searchIndexName(schema, table)))) {
+        sql += " OR (type = 'trigger' AND name = ? COLLATE NOCASE AND sql IS ?)";
+        values << FileTriggers::nameOf(schema, kWord, table, event) << statement;
+    }
+    return catalogueCount(schema, sql, values) == 4 && notesAsMade(schema, table);
+}
+
+// How many of the three triggers stand on the table under their names, whatever their bodies.
+qint64 triggersOnTable(const Schema& schema, const QString& table)
+{
     return catalogueCount(
-               schema,
-               "SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND name COLLATE NOCASE IN (?, ?, "
-               "?)) OR (type = 'table' AND name COLLATE NOCASE IN (?, ?))",
-               {names[0], names[1], names[2], searchIndexName(schema, table), changedName(schema, table)}) == 5;
+        schema, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name COLLATE NOCASE IN (?, ?, ?)",
+        {FileTriggers::nameOf(schema, kWord, table, "insert"), FileTriggers::nameOf(schema, kWord, table, "update"),
+         FileTriggers::nameOf(schema, kWord, table, "delete")});
 }
 
 // Whether rowids wait in the notes for the index to take their records.
 bool notesWait(const Schema& schema, const QString& table)
 {
     return exists(schema, "table", changedName(schema, table)) &&
-           schema.run("Error reading the search index : ",
-                      "SELECT EXISTS (SELECT 1 FROM " + sql::identifier(changedName(schema, table)) + ")")
+           schema.run("Error reading the search index : ", "SELECT EXISTS (SELECT 1 FROM " +
+                                                               sql::identifier(changedName(schema, table)) +
+                                                               " WHERE rowid > 0)")
                    ->ColumnAt(0)
                    .IntegerValue() != 0;
 }
 
-// Whether the notes are many and name more than half of a table's records, as while a long table's index is being
-// made: a look into every record then costs less than one into each noted record by its rowid (a million records,
-// all noted: 0.33 s against 0.53). Their rowids follow each other, as only their first ones are cleared.
-bool mostAreNoted(const Schema& schema, const QString& table)
+// Whether a search looks into every record in place of the index: where it is left aside until it has been compared
+// with the records, or where the notes are many and name more than half of a table's records, as while a long table's
+// index is being made: a look into every record then costs less than one into each noted record by its rowid (a
+// million records, all noted: 0.33 s against 0.53). Their rowids follow each other, as only their first ones are
+// cleared. One read of the notes' and the records' keys.
+bool searchesEveryRecord(const Schema& schema, const QString& table)
 {
-    const auto counts =
-        schema.run("Error reading the search index : ",
-                   "SELECT (SELECT max(rowid) - min(rowid) + 1 FROM " + sql::identifier(changedName(schema, table)) +
-                       "), (SELECT max(rowid) FROM " + schema.quotedName(table) + ")");
-    const qint64 noted = counts->ColumnAt(0).IntegerValue();
-    return noted > FileTriggers::LongTableRows && noted * 2 > counts->ColumnAt(1).IntegerValue();
+    const QString changed = sql::identifier(changedName(schema, table));
+    const auto counts = schema.run("Error reading the search index : ",
+                                   "SELECT (SELECT min(rowid) FROM " + changed + "), (SELECT min(rowid) FROM " +
+                                       changed + " WHERE rowid > 0), (SELECT max(rowid) FROM " + changed +
+                                       "), (SELECT max(rowid) FROM " + schema.quotedName(table) + ")");
+    if (!counts->ColumnAt(0).IsNull() && counts->ColumnAt(0).IntegerValue() < kUnchecked)
+        return true;
+    if (counts->ColumnAt(1).IsNull())
+        return false;
+    const qint64 noted = counts->ColumnAt(2).IntegerValue() - counts->ColumnAt(1).IntegerValue() + 1;
+    return noted > FileTriggers::LongTableRows && noted * 2 > counts->ColumnAt(3).IntegerValue();
+}
+
+// Whether the index waits to be compared with the records.
+bool awaitsComparison(const Schema& schema, const QString& table)
+{
+    return !schema
+                .run("Error reading the search index : ",
+                     "SELECT min(rowid) FROM " + sql::identifier(changedName(schema, table)) + " WHERE rowid <= 0")
+                ->ColumnAt(0)
+                .IsNull();
+}
+
+// The next part of the comparison of the index with the records: the records of up to PartRows rowids after those
+// compared, and the index's rows between them, noted where they disagree; the notes that name no record then hold
+// the last rowid compared, or are cleared after the last part. One write.
+QStringList comparisonPart(const Schema& schema, const QString& table)
+{
+    const QString changed = sql::identifier(changedName(schema, table));
+    const QString records = schema.quotedName(table);
+    // Neither depends on the row that a statement writes, so the engine reads each once in a statement.
+    const QString after =
+        "(SELECT record FROM " + changed + " WHERE rowid <= 0 ORDER BY record IS NOT NULL, record LIMIT 1)";
+    const QString upTo = "(SELECT rowid FROM " + records + " WHERE " + after + " IS NULL OR rowid > " + after +
+                         " ORDER BY rowid LIMIT 1 OFFSET " + QString::number(FileTriggers::PartRows - 1) + ")";
+    return {
+        "INSERT INTO " + changed + " (record) " +
+            disagreeing(schema, table, columnsOf(schema, searchIndexName(schema, table)), after, upTo),
+        "DELETE FROM " + changed + " WHERE rowid <= 0 AND " + upTo + " IS NULL",
+        "UPDATE " + changed + " SET record = " + upTo + " WHERE rowid <= 0",
+    };
 }
 
 } // namespace
@@ -296,6 +454,28 @@ std::vector<FileTrigger> searchIndexTriggers(const Schema& schema)
     return triggers;
 }
 
+namespace {
+
+// Another program may have changed the index itself while the program was closed, which no trigger notes: a short
+// table's index is compared with its records at the login, where that costs little, and what disagrees is noted; a
+// long table's is compared behind the window from the first record on, in parts, while a search asks it.
+QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
+{
+    const QString changed = sql::identifier(changedName(schema, table));
+    if (FileTriggers::isLong(schema, table))
+        return {"UPDATE " + changed + " SET record = NULL WHERE rowid <= 0",
+                "INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(kUnchecked) +
+                    ", NULL WHERE NOT EXISTS (SELECT 1 FROM " + changed + " WHERE rowid <= 0)"};
+    const QString differing = disagreeing(schema, table, columnsOf(schema, searchIndexName(schema, table)));
+    if (schema.run("Error reading the search index : ", "SELECT EXISTS (" + differing + ")")
+            ->ColumnAt(0)
+            .IntegerValue() == 0)
+        return {};
+    return {"INSERT INTO " + changed + " (record) " + differing};
+}
+
+} // namespace
+
 QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted)
 {
     QStringList statements;
@@ -304,28 +484,38 @@ QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrig
             std::ranges::find_if(wanted, [&](const FileTrigger& each) { return text::same(each.table, table.name); });
         const QString index = searchIndexName(schema, table.name);
         if (kept == wanted.end() && exists(schema, "table", changedName(schema, table.name)))
-            statements << "DROP TABLE " + sql::identifier(changedName(schema, table.name));
+            statements << dropsOfNotes(schema, table.name);
         if (!exists(schema, "table", index))
             continue;
         if (kept == wanted.end())
             statements << "DROP TABLE " + sql::identifier(index);
         else if (!kept->behind && !notesWait(schema, table.name)) // else the upkeep's last part sets it
             statements << mergingOf(schema, index, true); // an index of an earlier form merges as this one does now
+        if (kept != wanted.end() && !kept->behind && notesAsMade(schema, table.name))
+            statements << comparedAtTheLogin(schema, table.name);
     }
     return statements;
 }
 
 FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
 {
+    // Another program dropped the table of notes, or put another in its place, while the triggers and the index
+    // stayed: it is made anew, so that every write of anybody's is noted again.
+    if (exists(schema, "table", searchIndexName(schema, table)) && !notesAsMade(schema, table) &&
+        triggersOnTable(schema, table) > 0)
+        return {notesMadeAnew(schema, table), true};
     if (!isKeptUp(schema, table))
         return {};
+    if (awaitsComparison(schema, table))
+        return {comparisonPart(schema, table), true};
     const QString changed = sql::identifier(changedName(schema, table));
     // The notes are taken from the first on, up to the one PartRows further or the last: their rowids, which the
     // engine gives from 1 up, are read by its key. Those written meanwhile come after them.
-    const QString at = "(SELECT rowid FROM " + changed + " ORDER BY rowid LIMIT 1 OFFSET ?)";
-    const auto ends = schema.run(
-        "Error reading the search index : ", "SELECT " + at + ", " + at + ", (SELECT max(rowid) FROM " + changed + ")",
-        {FileTriggers::PartRows - 1, FileTriggers::PartRows});
+    const QString at = "(SELECT rowid FROM " + changed + " WHERE rowid > 0 ORDER BY rowid LIMIT 1 OFFSET ?)";
+    const auto ends =
+        schema.run("Error reading the search index : ",
+                   "SELECT " + at + ", " + at + ", (SELECT max(rowid) FROM " + changed + " WHERE rowid > 0)",
+                   {FileTriggers::PartRows - 1, FileTriggers::PartRows});
     if (ends->ColumnAt(2).IsNull())
         return {};
     const bool moreLeft = !ends->ColumnAt(1).IsNull();
@@ -334,7 +524,7 @@ FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
     const QString indexName = searchIndexName(schema, table);
     const QString index = sql::identifier(indexName);
     const QString listed = quotedList(columns);
-    const QString upTo = "rowid <= " + QString::number(last);
+    const QString upTo = "rowid > 0 AND rowid <= " + QString::number(last);
     const QString noted = "rowid IN (SELECT record FROM " + changed + " WHERE " + upTo + ")";
     // A note is cleared only in the write that takes its record as it is then.
     QStringList statements = {
@@ -348,6 +538,32 @@ FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
     else
         statements << mergingOf(schema, indexName, true);
     return {statements, moreLeft};
+}
+
+bool searchIndexKeptUp(const Schema& schema, const QString& table)
+{
+    return triggersOnTable(schema, table) == 0 || isKeptUp(schema, table);
+}
+
+bool mendSearchNotes(Schema& schema, const QString& failure)
+{
+    for (const RecordTable& table : recordTables()) {
+        if (!failure.contains(changedName(schema, table.name), Qt::CaseInsensitive) ||
+            triggersOnTable(schema, table.name) == 0 || notesAsMade(schema, table.name))
+            continue;
+        try {
+            for (const QString& statement : notesMadeAnew(schema, table.name))
+                schema.run("Making the search index's notes failed: ", statement);
+        } catch (const DatabaseException&) {
+            // Set aside until the next login makes them anew: no search asks the index meanwhile.
+            for (const char* event : {"insert", "update", "delete"})
+                schema.run("Setting the search index's triggers aside failed: ",
+                           "DROP TRIGGER IF EXISTS " +
+                               sql::identifier(FileTriggers::nameOf(schema, kWord, table.name, event)));
+        }
+        return true;
+    }
+    return false;
 }
 
 QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
@@ -373,7 +589,7 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
     });
     if (!covers)
         return {};
-    if (!isKeptUp(schema, table) || mostAreNoted(schema, table))
+    if (!isKeptUp(schema, table) || searchesEveryRecord(schema, table))
         return {};
     // The records of the rowids noted since the index last took them may hold the text though the index says not.
     // The notes are read by their own rowids, which the engine gives from 1 up: read whole, their table would be a
