@@ -3,6 +3,7 @@
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
+#include "platform/ui/menus/menu_item.h"
 #include "support/driver_lists.h"
 
 #include <QApplication>
@@ -300,7 +301,8 @@ TEST_F(Keyboards, AWindowGetsNoRepeatOfTheKeyThatClosedADialog)
         keyUp(key);
         EXPECT_EQ(log(), Log{}) << int(key);
     }
-    hold(Qt::Key_Return, 1);
+    // A key pressed in the window itself repeats there, where its repeats move.
+    hold(Qt::Key_Down, 1);
     EXPECT_EQ(log(), (Log{"down", "down", "up"}));
     messages();
 }
@@ -385,6 +387,67 @@ TEST_F(Keyboards, AHeldKeyRepeatsKeyDownButIsReleasedOnce)
     hold(Qt::Key_A, 3);
     EXPECT_EQ(field->Text(), "aaaa");
     EXPECT_EQ(log(), (Log{"down", "down", "down", "down", "up", "window up"}));
+}
+
+// A key held down repeats where a repeat moves or types; elsewhere it acts once for each press. Space held on a list's
+// tick or a toggle, Return on a button, "-" or Delete that take out a row, a function key or a menu's key would act
+// again at every repeat: tick and clear, open and close, take out the rows that follow.
+TEST_F(Keyboards, AHeldKeyRepeatsOnlyWhereARepeatMovesOrTypes)
+{
+    window->SetMenuBar(makeRef<DesktopMenuBar>(
+        std::vector<MenuDesign>{{"ViewMenu", "&View", "", {{"Panes", "Panes", "F9"}, {"Insert", "Insert", "Cmd+I"}}}}));
+    window->AddMenuHandler("Panes", [this] { return note("panes"), true; });
+    window->AddMenuHandler("Insert", [this] { return note("insert"), true; });
+    const auto field = addField("field");
+    const auto canvas = window->add<DesktopCanvas>({"", {200, 0, 50, 50}});
+    canvas->SetAllowFocus(true);
+    canvas->KeyDown.connect([this](const QString& key) { return note(QString::number(Keys::code(key))), true; });
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Log acted;
+    };
+    const std::vector<Case> onTheCanvas = {
+        {Qt::Key_Space, {}, {"32"}},
+        {Qt::Key_Return, {}, {"13"}},
+        {Qt::Key_Minus, {}, {"45"}},
+        {Qt::Key_Delete, {}, {"127"}},
+        {Qt::Key_A, {}, {"97"}},
+        {Qt::Key_F9, {}, {"panes"}},
+        {Qt::Key_I, Qt::ControlModifier, {"insert"}},
+        {Qt::Key_Down, {}, {"31", "31", "31"}},
+        {Qt::Key_PageDown, {}, {"12", "12", "12"}},
+    };
+    canvas->SetFocus();
+    log();
+    for (const auto& [key, modifiers, acted] : onTheCanvas) {
+        hold(key, 2, modifiers);
+        EXPECT_EQ(log(), acted) << QKeySequence(key | modifiers).toString().toStdString();
+    }
+    // The window system repeats a held key as a release and a press of the same time, which Qt marks as a repeat only
+    // when both have come in at once.
+    constexpr quint32 kScanCodeOfSpace = 65;
+    const auto sendAt = [this](QEvent::Type type, quint64 time) {
+        QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, kScanCodeOfSpace, 0, 0, " ");
+        key.setTimestamp(time);
+        QCoreApplication::sendEvent(window->shell()->windowHandle(), &key);
+    };
+    for (const quint64 time : {100, 140, 180})
+        sendAt(QEvent::KeyPress, time), sendAt(QEvent::KeyRelease, time + 40);
+    EXPECT_EQ(log(), Log{"32"});
+
+    // A field types what is held, spaces too, and rubs out, but runs Escape and a menu's key once.
+    field->KeyDown.connect([this](const QString& key) { return key == Keys::Escape && (note("escape"), true); });
+    field->SetFocus();
+    log();
+    hold(Qt::Key_Space, 2);
+    hold(Qt::Key_B, 2);
+    hold(Qt::Key_Backspace, 1);
+    hold(Qt::Key_I, 2, Qt::ControlModifier);
+    hold(Qt::Key_F9, 2);
+    hold(Qt::Key_Escape, 2);
+    EXPECT_EQ(field->Text(), "   b");
+    EXPECT_EQ(log(), (Log{"insert", "panes", "escape"}));
 }
 
 TEST_F(Keyboards, AFieldAboveTheWindowTypesAndAnAreaTakesTabOnlyWhenAllowed)

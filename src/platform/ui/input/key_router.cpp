@@ -32,6 +32,8 @@ struct SpentKey {
     quint64 time = 0;
 };
 SpentKey g_spentKey;
+// The last key let go anywhere, and when: a press of the same time is its repeat, even where Qt has not marked it so.
+SpentKey g_releasedKey;
 bool g_tabbing = false;
 
 // The key code may change between press and release, when Shift is let go first.
@@ -48,6 +50,14 @@ bool isRepeatOfSpentKey(const QKeyEvent& event)
     const bool isRepeat = event.nativeScanCode() && event.timestamp() && identityOf(event) == g_spentKey.identity &&
                           event.timestamp() == g_spentKey.time;
     g_spentKey = {};
+    return isRepeat;
+}
+
+bool isRepeatOfReleasedKey(const QKeyEvent& event)
+{
+    const bool isRepeat = event.nativeScanCode() && event.timestamp() && identityOf(event) == g_releasedKey.identity &&
+                          event.timestamp() == g_releasedKey.time;
+    g_releasedKey = {};
     return isRepeat;
 }
 
@@ -158,6 +168,23 @@ bool isAccessKey(const QKeyEvent& event)
            !event.text().isEmpty() && event.text().front().isPrint();
 }
 
+// A key held down repeats where a repeat moves or types: the arrows, the page keys, Home, End and Tab everywhere, and
+// in a control that takes text the characters, spaces among them, and the keys that rub them out. Every other key acts
+// once for each press, however long it is held: Space on a list's tick or on a toggle, Return on a button or in a
+// search, Escape, "-" or Delete that take out a row, the function keys and the keys of the menus, which would act
+// again at each repeat, ticking and clearing, opening and closing, taking out the rows that follow.
+bool repeatsIn(bool takesText, const QKeyEvent& event)
+{
+    static const std::set<int> moving = {Qt::Key_Left,     Qt::Key_Right, Qt::Key_Up,  Qt::Key_Down, Qt::Key_PageUp,
+                                         Qt::Key_PageDown, Qt::Key_Home,  Qt::Key_End, Qt::Key_Tab,  Qt::Key_Backtab};
+    if (moving.contains(event.key()))
+        return true;
+    constexpr auto kShortcutModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const bool types = (!event.text().isEmpty() && event.text().front().isPrint()) ||
+                       event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete;
+    return takesText && types && !(event.modifiers() & kShortcutModifiers);
+}
+
 bool isInput(QEvent::Type type)
 {
     return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::MouseButtonPress ||
@@ -231,9 +258,12 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
     auto& keyEvent = *static_cast<QKeyEvent*>(event);
     const auto window = QApplication::activePopupWidget() ? nullptr : MouseRouter::windowOf(receiver);
     if (event->type() == QEvent::KeyRelease) {
+        if (!keyEvent.isAutoRepeat() && keyEvent.nativeScanCode())
+            g_releasedKey = {identityOf(keyEvent), keyEvent.timestamp()};
         release(window, keyEvent);
         return false;
     }
+    const bool repeats = keyEvent.isAutoRepeat() || isRepeatOfReleasedKey(keyEvent);
     if (!keyEvent.isAutoRepeat() && isRepeatOfSpentKey(keyEvent)) {
         g_heldKeys[identityOf(keyEvent)] = {.qtKey = keyEvent.key()};
         return true;
@@ -243,10 +273,10 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
     else if (const auto held = g_heldKeys.find(identityOf(keyEvent));
              held != g_heldKeys.end() && held->second.pressedIn.lock() != window)
         return true;
-    return window && press(*window, *static_cast<QWindow*>(receiver), keyEvent);
+    return window && press(*window, *static_cast<QWindow*>(receiver), keyEvent, repeats);
 }
 
-bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
+bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event, bool repeats)
 {
     if (qobject_cast<QMenuBar*>(window.shell()->focusWidget()))
         return false;
@@ -254,6 +284,8 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
     // the toolkit may already have seen Ctrl let go. What the handlers ask of the modifiers is what this key came with.
     const Keyboard::HeldModifiers asPressed(event.modifiers(), Keyboard::HeldModifiers::Covers::TheKey);
     const auto holder = window.Focus();
+    if (repeats && !repeatsIn(holder && (holder->m_behaviour.takesText || holder->takesRawKey(event)), event))
+        return true;
     const QString key = textOf(event);
     // What is typed is seen where it goes; shortcuts and Tab, which moves the focus and shows it, leave the view.
     constexpr auto kShortcutModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;

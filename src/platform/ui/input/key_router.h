@@ -20,7 +20,7 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
-    static bool press(DesktopWindow& window, QWindow& native, QKeyEvent& event);
+    static bool press(DesktopWindow& window, QWindow& native, QKeyEvent& event, bool repeats);
     static void release(const Ref<DesktopWindow>& window, const QKeyEvent& event);
     static bool routeKeyDown(DesktopWindow& window, QWindow& native, QKeyEvent& event, const QString& key);
     static void followFocus(QWidget* widget);
