@@ -54,6 +54,8 @@ void imLinkList::addList(int page)
     list->imReadOnly = true;
     list->SetColumnCount(kTickColumn + 1);
     list->SetColumnWidths("0,20,*,20");
+    // No heading row shows; the tools name the tick by its heading.
+    list->SetHeaderAt(kTickColumn, arbStrings::Registered());
     list->SetDefaultRowHeight(kRowHeight);
     list->SetGridLinesVertical(DesktopListBox::GridLines::ThinDotted);
     list->SetHasBorder(false);

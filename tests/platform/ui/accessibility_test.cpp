@@ -388,6 +388,7 @@ TEST_F(Accessibility, ATickInATableIsToggledByTheToolsAsAClickAndTakesTheirFocus
     list->SetColumnCount(3);
     list->SetColumnWidths("20,150,20");
     list->SetColumnTypeAt(2, ListCellType::CheckBox);
+    list->SetHeaderAt(2, "Registered");
     list->AddRow({"", "Zett, Anna", ""});
     list->AddRow({"", "Huber, Ben", ""});
     list->SetSelectedRowIndex(0);
@@ -406,6 +407,10 @@ TEST_F(Accessibility, ATickInATableIsToggledByTheToolsAsAClickAndTakesTheirFocus
     ASSERT_TRUE(tick && tick->actionInterface());
     EXPECT_THAT(tick->actionInterface()->actionNames(), ElementsAre("toggle"));
     EXPECT_FALSE(cells->cellAt(0, 1)->actionInterface()) << "a cell without a check box toggles nothing";
+    // Where no heading row shows, the tick is named by its column's heading, which no header cell tells; a cell of
+    // text tells its text.
+    EXPECT_EQ(nameOf(*tick), "Registered");
+    EXPECT_EQ(nameOf(*cells->cellAt(0, 1)), "Zett, Anna");
     EXPECT_EQ(table->focusChild(), cells->cellAt(0, 1));
 
     HeardEvents events;

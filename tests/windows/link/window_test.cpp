@@ -22,6 +22,7 @@
 #include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/input/mouse.h"
 #include "support/stepped_feed_clock.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_search.h"
 #include "windows/link/link_viewport.h"
@@ -55,6 +56,19 @@ TEST_F(LinkWindowTest, OpensOnTheLinkOfTheFirstPair)
     lists::clickCell(listA(), 1, kText);
     EXPECT_THAT(tickedRows(), IsEmpty());
     EXPECT_EQ(notes(), "");
+}
+
+// The lists show no heading row; the tick that tells a registration is named by its column, which no header cell tells.
+TEST_F(LinkWindowTest, AReaderTellsTheTickOfARowAsRegistered)
+{
+    open();
+    QAccessibleTableInterface* cells = readerOf(*listB())->tableInterface();
+    ASSERT_TRUE(cells);
+    ASSERT_EQ(cells->columnCount(), 3) << "the icon, the record and the tick";
+    EXPECT_EQ(nameOf(*cells->cellAt(0, 1)), "Pottery");
+    QAccessibleInterface* tick = cells->cellAt(0, 2);
+    EXPECT_EQ(nameOf(*tick), "Registered");
+    EXPECT_TRUE(tick->state().checked);
 }
 
 TEST_F(LinkWindowTest, EachTabShowsItsKindOfLink)

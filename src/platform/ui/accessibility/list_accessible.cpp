@@ -169,14 +169,17 @@ private:
 
     // An empty cell under a heading reads as blank: a reader that reads a row leaves out the cells without a name, and
     // the user could no longer tell which column a value stands in, a fee due from an amount paid. A column without a
-    // heading, as of a marker, and a check box, which tells its state, stay without.
+    // heading, as of a marker, and a check box, which tells its state, stay without. Where no heading row shows, no
+    // header cell tells a column's heading: an empty check box is named by it, as a box by its label, or a reader
+    // would say only "check box checked" of it.
     QString cellName(const DesktopListBox& box, int column) const
     {
         QString text = box.CellTextAt(m_row, column);
-        if (text.isEmpty() && box.HasHeader() && !box.HeaderAt(column).trimmed().isEmpty() &&
-            box.effectiveCellType(m_row, column) != ListCellType::CheckBox)
-            text = accessibility::texts().emptyCell;
-        return text;
+        if (!text.isEmpty() || box.HeaderAt(column).trimmed().isEmpty())
+            return text;
+        if (box.effectiveCellType(m_row, column) == ListCellType::CheckBox)
+            return box.HasHeader() ? text : box.HeaderAt(column);
+        return box.HasHeader() ? accessibility::texts().emptyCell : text;
     }
 
     QString description(const DesktopListBox& box, int column) const
