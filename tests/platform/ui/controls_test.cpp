@@ -32,6 +32,35 @@ TEST_F(Controls, AStoredTextReadsBackWholeWhateverTheRulesForInput)
     }
 }
 
+// The toolkit lays a line out whole, and fails on one of some hundred million characters. A text with so long a line
+// shows its beginning and is not edited there, so that it reads back whole; a shorter one is edited again.
+TEST_F(Controls, ATextTooLongToShowShowsItsBeginningAndReadsBackWhole)
+{
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
+    const auto area = window->add<DesktopTextArea>({"", {0, 30, 100, 60}});
+    const QString line(160'000'000, 'x');
+    for (const Ref<DesktopTextControl>& control : {Ref<DesktopTextControl>(field), Ref<DesktopTextControl>(area)}) {
+        listen(control->TextChanged, "changed");
+        const QString text = control == field ? line + "end" : "first\n" + line + "\nlast";
+        control->SetText(text);
+        control->SetFocus();
+        settle();
+        type("\by");
+        control->SetSelectionStart(0);
+        control->SetSelectedText("z");
+        control->edit(EditCommand::Paste);
+        EXPECT_TRUE(control->Text() == text) << "kept whole, " << control->Text().size() << " characters";
+        EXPECT_EQ(log(), Log{"changed"});
+        EXPECT_FALSE(control->ReadOnly()) << "as the program set it";
+
+        control->SetText("short");
+        control->SetSelectionStart(5);
+        type("\by");
+        EXPECT_EQ(control->Text(), "shory");
+        log();
+    }
+}
+
 TEST_F(Controls, LimitAndMaskRestrictWhatIsTyped)
 {
     const struct {

@@ -81,6 +81,24 @@ TEST_F(Browsing, AddsSavesAndFindsAnAddressByKeyboard)
     EXPECT_EQ(lists::rowWith(list(), "Dora"), 0);
 }
 
+// A value too long for a field to show, as another program may write into the file, opens with its beginning shown
+// (in the field and in what the screen's scripts make of it), and a save of another change of the record keeps it
+// whole.
+TEST_F(Browsing, AValueTooLongToShowOpensAndIsSavedWhole)
+{
+    constexpr qsizetype kLength = 10 * DesktopTextControl::kLongestShownLine;
+    execute("UPDATE im_addresses SET AddressAddition = ? WHERE LastName = 'Meier'", {QString(kLength, 'x')});
+    open("Meier");
+    EXPECT_EQ(find<imTextField>("imTF_adr_AddressAddition")->Text().size(), kLength);
+    press(Qt::Key_M, Qt::ControlModifier);
+    type("imTF_adr_AddressAddition", "y");
+    type("imTF_adr_FirstName", "Anne");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_THAT(rows("SELECT FirstName, length(AddressAddition), AddressAddition NOT GLOB '*[^x]*' FROM im_addresses "
+                     "WHERE LastName = 'Meier'"),
+                ElementsAre(QString("Anne|%1|1").arg(kLength)));
+}
+
 TEST_F(Browsing, OpensTheSelectedRecordAndStepsThroughTheList)
 {
     lists::clickHeader(list(), columnWith("Meier"));

@@ -122,7 +122,8 @@ QString DesktopTextArea::SelectedText() const
 
 void DesktopTextArea::SetSelectedText(const QString& text)
 {
-    area()->insertPlainText(text);
+    if (!isShortened())
+        area()->insertPlainText(text);
 }
 
 bool DesktopTextArea::canEdit(EditCommand command) const
@@ -155,15 +156,16 @@ void DesktopTextArea::edit(EditCommand command)
 void DesktopTextArea::showText()
 {
     m_lineBreak = lineBreakOf(Text());
-    area()->setPlainText(Text());
+    area()->setPlainText(shownText(true));
 }
 
 void DesktopTextArea::showLook(const Look& look)
 {
-    area()->setReadOnly(look.readOnly);
+    const bool readOnly = look.readOnly || isShortened();
+    area()->setReadOnly(readOnly);
     // A text that can only be read still shows its caret while it has the keys, which move it and select, so that Tab
     // into it shows where the keys are, with or without a focus ring, and what it says can be copied without a mouse.
-    if (look.readOnly)
+    if (readOnly)
         area()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     area()->setFrameShape(look.hasBorder ? QFrame::StyledPanel : QFrame::NoFrame);
     area()->setPlaceholderText(look.hint);

@@ -13,17 +13,46 @@ void DesktopTextControl::SetText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    const bool wasShortened = m_shortened;
     {
         const ScopedValue showing(m_showing, true);
         showText();
     }
+    if (m_shortened != wasShortened)
+        showLook(m_look);
     if (!isClosed())
         onTextChanged();
 }
 
+QString DesktopTextControl::shownText(bool breaksLines)
+{
+    m_shortened = false;
+    if (m_text.size() <= kLongestShownLine)
+        return m_text;
+    const auto isLineBreak = [&](QChar c) {
+        return breaksLines && (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator);
+    };
+    QString shown;
+    for (qsizetype start = 0, end = 0; start <= m_text.size(); start = ++end) {
+        while (end < m_text.size() && !isLineBreak(m_text[end]))
+            ++end;
+        qsizetype length = end - start;
+        if (length > kLongestShownLine) {
+            m_shortened = true;
+            length = kLongestShownLine - m_text[start + kLongestShownLine - 1].isHighSurrogate();
+        }
+        shown += QStringView(m_text).sliced(start, length);
+        if (length < end - start)
+            shown += u'\u2026';
+        if (end < m_text.size())
+            shown += m_text[end];
+    }
+    return m_shortened ? shown : m_text;
+}
+
 void DesktopTextControl::noteEdited(const QString& text)
 {
-    if (m_showing || text == m_text)
+    if (m_showing || m_shortened || text == m_text)
         return;
     m_text = text;
     onTextChanged();

@@ -10,6 +10,11 @@ class QPlainTextEdit;
 
 class DesktopTextControl : public DesktopControl {
 public:
+    // The toolkit lays a line out whole, and fails on one of some hundred million characters, long before which a
+    // line is past reading. A text with a longer line shows each such line's beginning, and is not edited in the
+    // control, so that what is stored stays whole.
+    static constexpr qsizetype kLongestShownLine = 100'000;
+
     // A text reads back exactly as it was set until the user edits it: neither the length limit nor the mask nor the
     // way that line breaks are shown alters it.
     const QString& Text() const { return m_text; }
@@ -76,9 +81,14 @@ protected:
     // For the widget's change signal.
     void noteEdited(const QString& text);
     bool isShowingText() const { return m_showing; }
+    // What the widget shows of the text; `breaksLines` for a widget that shows the text's line breaks.
+    QString shownText(bool breaksLines);
+    // Whether the text shown is cut short, so that the widget takes no edits.
+    bool isShortened() const { return m_shortened; }
 
 private:
     QString m_text;
+    bool m_shortened = false;
     QString m_mask;
     Look m_look;
     int m_maximumCharacters = 0;

@@ -209,7 +209,8 @@ QString DesktopTextField::SelectedText() const
 
 void DesktopTextField::SetSelectedText(const QString& text)
 {
-    field()->insert(text);
+    if (!isShortened())
+        field()->insert(text);
 }
 
 bool DesktopTextField::canEdit(EditCommand command) const
@@ -224,7 +225,7 @@ void DesktopTextField::edit(EditCommand command)
 
 void DesktopTextField::showText()
 {
-    field()->setText(Text());
+    field()->setText(shownText(false));
     if (!HasFocus())
         field()->setCursorPosition(0); // a long text shows its beginning
 }
@@ -232,7 +233,7 @@ void DesktopTextField::showText()
 void DesktopTextField::showLook(const Look& look)
 {
     static_cast<FieldWidget*>(widget())->setFormat(look.format);
-    field()->setReadOnly(look.readOnly);
+    field()->setReadOnly(look.readOnly || isShortened());
     field()->setFrame(look.hasBorder);
     field()->setPlaceholderText(look.hint);
     field()->setAlignment(toQtAlignment(look.alignment) | Qt::AlignVCenter);
