@@ -678,3 +678,51 @@ TEST_F(Records, OpeningAndSavingDoNotGrow)
     EXPECT_EQ(count("im_addresses"), kManyRecords);
     EXPECT_EQ(value("SELECT City FROM im_addresses WHERE id = 500").StringValue(), QString::number(m_saves));
 }
+
+// The first rows of all addresses after a restart with the list kept sorted by its towns, by one header click before
+// the restart, before the index of that sort is made: no fill since the start has shown where its first page ends.
+// Against a general browser of the file that starts on the same table sorted by that column: it opens the file and
+// steps the first page of the engine's own order of that column, on a connection of its own.
+TEST_F(Records, AKeptSortAfterARestartAgainstTheBrowsersStart)
+{
+    addRecords(kMillion);
+    constexpr int kCity = 3;
+    const int delay = std::exchange(imUI_ToSQL::KeptSortIndexDelayMs, std::numeric_limits<int>::max());
+    const auto showAll = [&] { controller().FillListboxWithSearchResult("%"); };
+    showAll();
+    list()->PressHeader(kCity);
+    settle();
+    while (list()->isFilling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+    const auto townIndexes = [] {
+        return value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'im_addresses' AND "
+                     "sql LIKE '%City%'")
+            .IntegerValue();
+    };
+    const auto firstRowsAfterARestart = [&] {
+        keepACopyAs("restart");
+        EXPECT_EQ(townIndexes(), 0);
+        const double seconds = secondsToFirstRows(showAll, 1);
+        EXPECT_EQ(list()->CellTextAt(0, kCity), "Town0");
+        while (list()->isFilling())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle();
+        return seconds;
+    };
+    const auto browsersStart = [&] {
+        return bench::seconds(
+            [] {
+                const Stepping browser("SELECT " + kShownColumns + " FROM im_addresses ORDER BY City LIMIT 200");
+                browser();
+            },
+            1);
+    };
+    const auto [keptSort, browser] = bench::fastestInTurns(firstRowsAfterARestart, browsersStart);
+    imUI_ToSQL::KeptSortIndexDelayMs = delay;
+    forgetTheSort();
+    std::printf("milliseconds: the first rows of a kept sort by the towns after a restart %.1f, the browser's start "
+                "%.1f\n",
+                keptSort * 1000, browser * 1000);
+    bench::report("records_kept_sort_after_a_restart_first_rows_vs_the_browsers_start", keptSort / browser, 1);
+}

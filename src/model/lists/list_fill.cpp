@@ -691,6 +691,8 @@ struct FillWay {
     // one of firstRowsByLeadingTerms does where the ties of its last value reach into the page, and one of
     // firstEmptyRowsByWalkedTerm where fewer empty ones lie along its walk; with the same values.
     QStringList firstPageAgainQueries = {};
+    // The rest is read only once the first page is in, which it would share the engine with.
+    bool restAfterFirstPage = false;
 
     // Whether the first rows come from another thread.
     bool firstRowsToCome() const { return firstPage != FirstPage::walkedAtOnce && firstPage != FirstPage::namedAtOnce; }
@@ -765,6 +767,20 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
             firstRowsByLeadingTerms(select, fill.from, completeOrder(fill.order), true, kRowsSortedAlone);
         way.firstPageAgainQueries = {firstPage};
         way.firstPageValues = fill.values;
+    } else if (!firstPageNamed && !firstPageWalked && !fill.searches && !fill.keptTerm.isEmpty() &&
+               !connection.ListCollation().isEmpty() && connection.RanksRows()) {
+        // A kept sort that no index gives: its first rows by the kept term alone first, of which the engine keeps only
+        // the ids, where it would take every term and column of every row for the sort of the first page. Where the
+        // rows of one value reach into the page, as a large town's or the empty ones', they are found again by the
+        // order's next term too, and where even those come short, by the whole order.
+        const QString order = completeOrder(fill.order);
+        way.firstPage = ownReader;
+        way.firstPageQuery = firstRowsByTheirLeadingTerms(select, fill.table, fill.from, order, 1, kRowsSortedAlone);
+        way.firstPageAgainQueries << firstRowsByTheirLeadingTerms(select, fill.table, fill.from, order, 2,
+                                                                  kRowsSortedAlone);
+        way.firstPageAgainQueries << firstPage;
+        way.firstPageValues = fill.values;
+        way.restAfterFirstPage = true;
     } else if (firstPageNamed && !fill.namedFrom.isEmpty()) {
         way.firstPage = namedAtOnce;
         way.firstPageQuery =
@@ -808,8 +824,10 @@ bool addRows(imListbox& list, const ListFill& fill)
     reader->keepRowsOf(fill.saved, fill.table);
     // The list takes the last rows of a read as soon as they are in.
     const auto pagesCome = list.PagesComeCall();
-    const auto readTheRestInOrder = [&] {
-        auto feed = std::make_shared<RowFeed>(readInOrder(connection, *reader, fill));
+    const auto readTheRestInOrder = [reader, fill, pagesCome]() -> std::shared_ptr<RowFeed> {
+        if (!imDB::imDatabase)
+            return nullptr;
+        auto feed = std::make_shared<RowFeed>(readInOrder(imDB::connection(), *reader, fill));
         reader->follow(*feed);
         feed->callWhenRead(pagesCome);
         return feed;
@@ -859,6 +877,7 @@ bool addRows(imListbox& list, const ListFill& fill)
     struct Reads {
         std::shared_ptr<KeptSortFirstPageRead> keptFirstPage;
         std::shared_ptr<RowFeed> rest;
+        std::function<std::shared_ptr<RowFeed>()> restLater;
     };
     const auto reads = std::make_shared<Reads>();
     const QString arrangedOrder = lists::arrangedOrder(connection, fill);
@@ -879,7 +898,9 @@ bool addRows(imListbox& list, const ListFill& fill)
         feed->callWhenRead(pagesCome);
         return feed;
     };
-    if (!way.arranged)
+    if (!way.arranged && way.restAfterFirstPage)
+        reads->restLater = readTheRestInOrder;
+    else if (!way.arranged)
         reads->rest = restRead ? restRead : readTheRestInOrder();
     else if (!reads->keptFirstPage)
         reads->rest = readArranged();
@@ -927,6 +948,10 @@ bool addRows(imListbox& list, const ListFill& fill)
                 // A shorter first page holds every row, unless it names its records.
                 more = firstPageNamed || list.arrivedRowCount() >= kFirstPageRows;
             }
+            if (*firstPageTaken && more && reads->restLater)
+                reads->rest = std::exchange(reads->restLater, {})();
+            if (*firstPageTaken && more && !reads->rest)
+                more = false;
             if (*firstPageTaken && more) {
                 add(*reads->rest, all);
                 more = !reads->rest->AtEnd();

@@ -33,7 +33,9 @@ constexpr int kRowToCome = -1;
 // the first row that the write changed on (`whenReplaced`, which keeps the selection of the rows that go). A search,
 // whose first rows in order may lie anywhere in the table, and an order that no index gives come from other threads in
 // a long table, so that the window goes on while the engine reads: where the engine sorts the first rows for a LIMIT
-// sooner than all of them, the first page from a read of its own, else from the read of all; the first row is selected
+// sooner than all of them, the first page from a read of its own, else from the read of all (where a kept sort leads
+// the order, that read finds the page by the kept term alone first, and the read of all begins once the page is in,
+// rather than share the engine with it); the first row is selected
 // once it comes, unless a row was selected meanwhile. A backend that cannot order texts as the user's language does (a
 // CubeSQL server knows no collation of ours, a MySQL server may have none for that language) gives the rows in its
 // plain or its default order; the list then sorts the rows by the texts of the order (`textOrder`) itself, once the

@@ -278,6 +278,30 @@ QString firstRowsByLeadingTerms(const QString& select, const QString& from, cons
            "sortedAlone < " + sortedAlone + order + QString(" LIMIT %1").arg(kFirstPageRows);
 }
 
+QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table, const QString& from,
+                                     const QString& order, int leadingTerms, int rowsSortedAlone)
+{
+    const QStringList terms = termsOf(order);
+    // Each term's value keeps the term's collation, by which the rows are then sorted and ranked.
+    QString columns = "id";
+    QStringList sorted;
+    QStringList fromTheLast;
+    for (int term = 0; term < std::min(leadingTerms, int(terms.size())); ++term) {
+        const QString each = terms[term].trimmed();
+        const bool falls = each.endsWith(" DESC", Qt::CaseInsensitive);
+        const QString name = QString("leadingTerm%1").arg(term);
+        columns += ", " + (falls ? each.chopped(5) : each) + " AS " + name;
+        sorted << name + (falls ? " DESC" : "");
+        fromTheLast << name + (falls ? "" : " DESC");
+    }
+    const QString sortedAlone = QString::number(rowsSortedAlone);
+    return select + "FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id, RANK() OVER (ORDER BY " +
+           fromTheLast.join(", ") + ") AS fromTheLastValue, COUNT(*) OVER () AS sortedAlone FROM (SELECT " + columns +
+           " " + from.trimmed() + " ORDER BY " + sorted.join(", ") + " LIMIT " + sortedAlone +
+           ") AS byLeadingTerms) AS ranked WHERE fromTheLastValue > 1 OR sortedAlone < " + sortedAlone + ")" + order +
+           QString(" LIMIT %1").arg(kFirstPageRows);
+}
+
 QString walkToTheBoundOfEmptyRows(const QString& table, const QString& order)
 {
     const auto walked = walkedTermOf(termsOf(order));

@@ -133,6 +133,15 @@ QString rowsUpToKeptValue(const QString& from, const QString& term, bool descend
 // first rows: a page of them, unless the rows of that last value reach into the page, where it gives fewer.
 QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts,
                                 int rowsSortedAlone);
+// The same for an engine that takes every term of the order and every column selected of each row that it scans
+// before it keeps the first rows of a sort, as a file's does, and ranks rows (Database::RanksRows): of the first
+// `rowsSortedAlone` rows by the order's first `leadingTerms` terms alone it takes only the ids, leaves out the rows of
+// the last value of those terms among them unless fewer came, and reads only the rows of the ids kept from `table`,
+// which it puts in the whole order. So it gives the list's first rows: a page of them, unless the rows of that last
+// value reach into the page, as where a town or the empty ones come first that many times, where it gives fewer; by two
+// terms those are seldom as many.
+QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table, const QString& from,
+                                     const QString& order, int leadingTerms, int rowsSortedAlone);
 // The rows that it sorts alone: for a text, as a town, whose keys take the server long, as many as the ties of a town
 // at the page's end seldom reach; for a date, whose keys are short, so that keeping the rows takes a good part of the
 // time, fewer at first, and many where those came short.

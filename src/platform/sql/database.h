@@ -170,6 +170,8 @@ public:
     {
         return false;
     }
+    // Whether the engine ranks rows by window functions, as RANK() OVER (ORDER BY ...) and COUNT(*) OVER ().
+    virtual bool RanksRows() { return false; }
     // Runs the statements in one transaction on another thread, over a connection of its own, and commits them, while
     // this one goes on: long work that the program can do without, such as an index by which a list's first rows come
     // sooner. It gives way: what this connection writes or closes stops it first, and what it has done is rolled back;

@@ -748,6 +748,12 @@ bool SQLiteDatabase::SortsEveryRow(const QString& query, const QVariantList& val
                                [](const QString& detail) { return detail.contains("TEMP B-TREE FOR ORDER BY"); });
 }
 
+bool SQLiteDatabase::RanksRows()
+{
+    constexpr int kFirstVersionThatRanks = 3'025'000;
+    return connection().engine().libversion_number() >= kFirstVersionThatRanks;
+}
+
 bool SQLiteDatabase::scansATable(const QString& query, const QVariantList& values)
 {
     return std::ranges::any_of(planOf(query, values), [](const QString& detail) {

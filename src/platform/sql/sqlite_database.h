@@ -97,6 +97,8 @@ public:
     {
         return SortsEveryRow(firstRows, values);
     }
+    // The engine of encrypted files has none.
+    bool RanksRows() override;
     // A unary plus keeps the engine from walking an index in the term's order.
     QString ScannedOrderTerm(const QString& term) const override { return "+" + term; }
     QString LanguageCollation() const override;

@@ -2,7 +2,8 @@
 // loaded privately when first needed. For use inside this folder only.
 //
 // A connection with a key uses SQLCipher, every other one SQLite. Debian's SQLCipher holds SQLite 3.15, so the
-// program's own SQL must run on that too: 1 and 0, not TRUE and FALSE, and no window functions.
+// program's own SQL must run on that too: 1 and 0, not TRUE and FALSE, and no window functions where the engine does
+// not say that it has them (SQLiteDatabase::RanksRows).
 #pragma once
 
 #include <sqlite3.h>
@@ -17,7 +18,7 @@
     F(create_function_v2) F(create_collation_v2) F(result_int) F(result_double) F(result_text64) F(result_blob64) \
     F(result_null) F(result_error) F(interrupt) F(stmt_readonly) F(get_auxdata) F(set_auxdata) \
     F(create_module_v2) F(declare_vtab) F(result_int64) F(vfs_find) F(vfs_register) F(mutex_alloc) F(mutex_enter) \
-    F(mutex_leave) F(db_config)
+    F(mutex_leave) F(db_config) F(libversion_number)
 // clang-format on
 
 namespace sql {

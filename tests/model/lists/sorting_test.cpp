@@ -96,6 +96,27 @@ protected:
                 throw DatabaseException("refused");
         };
     }
+    // Every statement of the program's connection goes into `recorded` and the kept sorts' indexes are refused, until
+    // what this answers is gone.
+    [[nodiscard]] auto recordStatementsRefusingKeptIndexes()
+    {
+        imDB::connection().BeforeStatement = [this](const QString& sql) {
+            if (makesKeptIndex(sql))
+                throw DatabaseException("refused");
+            recorded << sql;
+        };
+        return ScopeExit([] { imDB::connection().BeforeStatement = nullptr; });
+    }
+    // The ids of the rows that a fill shows first, as the list shows them, into `firstShown` whenever it is empty,
+    // until what this answers is gone.
+    [[nodiscard]] auto keepTheFirstShown(QStringList& firstShown)
+    {
+        const auto connection = list()->imRowsAdded.connect([this, &firstShown] {
+            if (firstShown.isEmpty())
+                firstShown = lists::allIds(*list()).mid(0, list()->arrivedRowCount());
+        });
+        return ScopeExit([this, connection] { list()->imRowsAdded.disconnect(connection); });
+    }
     // 30,000 addresses in three towns, Ägeri the one that comes first rising and last falling, their last names made
     // by `lastName` of their number i; the kept sorts' indexes are refused, so that a header click reads the list
     // again.
@@ -794,6 +815,85 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
     EXPECT_EQ(ids, lists::allIds(*list()));
 }
 
+// Where no index gives a kept sort's order, a long table's first page is found among the first thousand rows by the
+// kept column alone: the rows of the last town among them are left out, as more of it may lie beyond, and where that
+// leaves less than a page, as where the first town or the empty ones are that many, the page is read again by the
+// town and the names. Each read gives the list's first rows in its order, and the list shows them at once.
+TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageByItsColumnAlone)
+{
+    imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
+    // Ägeri rising comes first and bern next, which the bytes of the texts order the other way round; Zug is last.
+    // The largest id makes the table a long one.
+    execute("DELETE FROM im_addresses");
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN 2000 THEN 30000 ELSE i END, "
+            "'Name' || (i * 7 % 13), 'F', CASE WHEN i <= 100 THEN 'Ägeri' WHEN i <= 1600 THEN 'bern' ELSE 'Zug' END "
+            "FROM n");
+    const auto forget = recordStatementsRefusingKeptIndexes();
+    QStringList firstShown;
+    const auto disconnect = keepTheFirstShown(firstShown);
+    const auto idsOf = [](const QString& sql) {
+        QStringList ids;
+        const auto found = imDB::connection().SelectSQL(sql);
+        const int id = found->ColumnCount() - 2;
+        for (const RowSet& row : *found)
+            ids << row.ColumnAt(id).StringValue();
+        return ids;
+    };
+    const auto sortedByTown = [&](ListSortDirection direction) {
+        listAll();
+        EXPECT_TRUE(allIn());
+        // A list this short sorts itself.
+        while (list()->SortingColumn() != kCity || list()->ColumnSortDirectionAt(kCity) != direction)
+            lists::clickHeader(list(), kCity);
+        EXPECT_FALSE(list()->isFilling());
+        return lists::allIds(*list());
+    };
+    // The rows that each read of the first page gave, of the list in its own sort.
+    const auto firstPagesOf = [&](const QStringList& ownOrder) {
+        recorded.clear();
+        firstShown.clear();
+        listAll();
+        EXPECT_TRUE(allIn());
+        EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder.join(' ').toStdString());
+        EXPECT_EQ(firstShown, ownOrder.mid(0, firstShown.size()));
+        std::vector<qsizetype> pages;
+        for (const QString& sql : recorded.filter("AS byLeadingTerms")) {
+            const QStringList page = idsOf(sql);
+            EXPECT_EQ(page, ownOrder.mid(0, page.size())) << sql.toStdString();
+            pages.push_back(page.size());
+        }
+        return pages;
+    };
+    struct Case {
+        const char* what;
+        const char* change;
+        ListSortDirection direction;
+        // The rows of each read of the first page by the kept column.
+        std::vector<qsizetype> pages;
+    };
+    const Case cases[] = {
+        {"a first town shorter than a page, the next one beyond the thousand",
+         "",
+         ListSortDirection::Ascending,
+         {100, 200}},
+        {"the last town first", "", ListSortDirection::Descending, {200}},
+        {"more empty ones than a thousand",
+         "UPDATE im_addresses SET City = NULL WHERE City = 'bern'",
+         ListSortDirection::Ascending,
+         {0, 200}},
+        {"the empty ones last", "", ListSortDirection::Descending, {200}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        if (*each.change)
+            execute(each.change);
+        const QStringList ownOrder = sortedByTown(each.direction);
+        ASSERT_EQ(ownOrder.size(), 2000);
+        EXPECT_EQ(firstPagesOf(ownOrder), each.pages);
+    }
+}
+
 // Once a fill has given the first page of a kept sort that no index gives, the next fill of the same rows in that
 // order reads that page by the ids of its records, as long as nothing has been written to the database since:
 // a write of the program's own or of another connection's in between has the engine sort for it again. The first
@@ -808,19 +908,10 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
             "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN 900 THEN 30000 ELSE i END, "
             "'Name' || (i % 7), 'F', CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
-    imDB::connection().BeforeStatement = [this](const QString& sql) {
-        if (makesKeptIndex(sql))
-            throw DatabaseException("refused");
-        recorded << sql;
-    };
-    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const auto forget = recordStatementsRefusingKeptIndexes();
     // The ids of the rows that came first, as the list showed them, and those of the whole list.
     QStringList firstShown;
-    const auto connection = list()->imRowsAdded.connect([&] {
-        if (firstShown.isEmpty())
-            firstShown = lists::allIds(*list()).mid(0, list()->arrivedRowCount());
-    });
-    const ScopeExit disconnect([&] { list()->imRowsAdded.disconnect(connection); });
+    const auto disconnect = keepTheFirstShown(firstShown);
     const auto fill = [&](const std::function<void()>& command = {}) {
         recorded.clear();
         firstShown.clear();
