@@ -184,7 +184,10 @@ void WindowSettings::showVacuumForPage()
 
 bool WindowSettings::onKeyDown(const QString& key)
 {
-    if (!imTabBar1->turnPage(key))
+    // No control of the window types a tab: Ctrl+Tab and Ctrl+Shift+Tab turn the pages too, as in the desktop's other
+    // windows with pages.
+    const bool tabsAPage = key == Keys::Tab && Keyboard::ControlKey();
+    if (!imTabBar1->turnPage(tabsAPage ? (Keyboard::ShiftKey() ? Keys::PageUp : Keys::PageDown) : key))
         return DesktopWindow::onKeyDown(key);
     // The tab bar takes no focus, and the control that had it may be on the page left: the page turned to has it, on
     // its first field as when the window opens, so that it is where the user goes on typing and what a reader tells.

@@ -855,6 +855,9 @@ TEST_F(Accessibility, AWindowTellsWhatHappenedAfterTheFocusByANotification)
             EXPECT_TRUE(focusHeard) << "told before the focus";
             EXPECT_TRUE(reader->state().invisible);
             EXPECT_FALSE(reader->state().focusable);
+            // A reader tells a dialog's name and loose labels before each notification that the dialog holds.
+            ASSERT_NE(reader->parent(), nullptr);
+            EXPECT_EQ(reader->parent()->role(), QAccessible::Application);
         }
     }
     EXPECT_EQ(told, (std::vector<std::string>{"The record was saved.", "The record was saved."}));

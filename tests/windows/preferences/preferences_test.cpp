@@ -681,6 +681,14 @@ TEST_F(Keyboard, CtrlAndThePageKeysTurnThePages)
     EXPECT_EQ(window->PagePanel1->SelectedPanelIndex(), WindowSettings::kDisplayPage);
     press(Qt::Key_PageDown);
     EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, WindowSettings::kDisplayPage) << "without Ctrl";
+    // Ctrl+Tab and Ctrl+Shift+Tab turn them as well, as in the desktop's other windows with pages, where they did
+    // nothing.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, WindowSettings::kUserPage);
+    EXPECT_TRUE(focusIsShown()) << "after Ctrl+Tab";
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, count - 1) << "round the first";
     EXPECT_TRUE(shown());
 }
 

@@ -42,6 +42,11 @@ class NotificationReader : public QAccessibleWidget {
 public:
     explicit NotificationReader(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
 
+    // A screen reader tells a notification of a dialog after the dialog's name and each label of the page shown that
+    // labels no control, again for every notification: of the application, it tells the notification alone, as it
+    // does in a window of any other kind.
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
+
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name ? static_cast<Notification*>(widget())->text : QString();
