@@ -395,3 +395,62 @@ TEST_F(ServerJourney, ASaveCutOffByTheServerIsStoredByTheNextSave)
     EXPECT_EQ(value("SELECT CURRENT_USER()").StringValue().section(u'@', 0, 0), m_server->user);
     EXPECT_EQ(value("SELECT DATABASE()").StringValue(), database);
 }
+
+// Another member takes a field out of the layout while this one works, as a layout save of hers does: the record
+// that this one opens next cannot be read with the layout that her program holds, nor an edit begun before be saved by
+// it, so the program tells her why and starts again with the new layout, in which the record opens whole and is
+// saved. The edit is let go only when she agrees.
+TEST_F(ServerJourney, ALayoutChangedByAnotherMemberStartsTheProgramAgainWithIt)
+{
+    m_server->connect()->ExecuteSQL("CREATE DATABASE " + imDB_MySQL::SchemaName(database) + " CHARACTER SET utf8mb4");
+    answer("Create tables");
+    logIn(m_server->user, m_server->password);
+    messages();
+    addPerson("Anna", "Meier", "Bern");
+    const auto anotherMemberTakesOut = [&](const QString& field) {
+        imDB_MySQL other;
+        other.TablePrefix = "im_";
+        ASSERT_TRUE(other.OpenSession(serverSettings(*m_server, database))) << other.ErrorMessage().toStdString();
+        const auto working = workingLayoutOf(other);
+        working->ExecuteSQL("DELETE FROM screen_fields WHERE ScreenFieldName IN (?, ?)",
+                            {"imTF_adr_" + field, "imST_adr_" + field});
+        ASSERT_EQ(working->ChangedRowCount(), 2);
+        ASSERT_TRUE(other.MigrateLayout(*working, {}, {}, false)) << other.ErrorMessage().toStdString();
+    };
+    const auto told = AllOf(HasSubstr("Another member has changed the layout"), HasSubstr("will restart"),
+                            Not(HasSubstr("Unknown column")));
+    const auto startsAgain = [&] {
+        ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+        restart();
+        ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
+        search("Meier");
+        open("Meier");
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Bern");
+    };
+
+    ASSERT_NO_FATAL_FAILURE(anotherMemberTakesOut("AcademicTitle"));
+    search("Meier");
+    open("Meier");
+    settle();
+    EXPECT_THAT(messages(), ElementsAre(told));
+    ASSERT_NO_FATAL_FAILURE(startsAgain());
+
+    command(Qt::Key_M);
+    type("imTF_adr_City", "Basel");
+    ASSERT_NO_FATAL_FAILURE(anotherMemberTakesOut("WorkPhone"));
+    const auto saveFailed =
+        AllOf(HasSubstr("Save failed. Another member has changed the layout"), Not(HasSubstr("Unknown column")));
+    const auto letGo = HasSubstr("Discard changes to this record?");
+    answer("Continue Editing");
+    command(Qt::Key_S);
+    settle();
+    EXPECT_THAT(messages(), ElementsAre(saveFailed, letGo));
+    EXPECT_TRUE(imUI::isEditingRecord());
+    EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Basel");
+    answer("Discard");
+    command(Qt::Key_S);
+    settle();
+    EXPECT_THAT(messages(), ElementsAre(saveFailed, letGo, told));
+    ASSERT_NO_FATAL_FAILURE(startsAgain());
+}

@@ -86,7 +86,7 @@ bool reportSearchError(const DatabaseException& error, int rowsShown)
     imLog::SystemMessage(imLog::kError, error.Message);
     // A server that no longer answers cuts off every list that reads from it, the module's and a linked one alike: the
     // end of the session says so, once, and the lists' own messages would only come before it.
-    if (imDB::lostTheServer(error))
+    if (imDB::lostTheServer(error) || imDB::layoutChangedElsewhere(error))
         return false;
     // As imDB::imHasNetworkConnection, but not at once: a list that fills reports from among its pages, and the
     // session's end closes its window. Not for a later session either.

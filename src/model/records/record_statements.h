@@ -29,7 +29,8 @@ void logFailedStatement(const QString& source, const QString& modul, const QStri
 // after `rowsShown` of its rows had come says that it shows only those, so that nobody takes them for all. A failure
 // of a server that no longer answers the session (imDB::lostTheServer), or a host that cannot be found, is not shown:
 // the session ends (imDB::imQuitIfNotConnected) once the caller has returned, and its message tells the user, once
-// however many lists meet it, and none once the session has closed its database.
+// however many lists meet it, and none once the session has closed its database. Nor is one of a layout that another
+// member changed meanwhile (imDB::layoutChangedElsewhere), after which the program starts again with it.
 bool reportSearchError(const DatabaseException& error, int rowsShown = 0);
 
 } // namespace records

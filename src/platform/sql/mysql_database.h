@@ -34,6 +34,8 @@ public:
     static constexpr int kWrongValueCount = 2031;   // the values do not match the statement's `?`
     static constexpr int kKilledByTheServer = 1927; // MariaDB's "Connection was killed"
     static constexpr int kQueryInterrupted = 1317;  // the statement was ended by KILL QUERY
+    static constexpr int kUnknownColumn = 1054;     // the statement names a column that its table does not have
+    static constexpr int kUnknownTable = 1146;      // or a table that is not there
 
     // Whether a statement failed because the server or the network dropped its session: a broken or timed-out
     // connection, or a session that the server ended.

@@ -107,18 +107,22 @@ QString failureOfWrite(const DatabaseException& error, const QString& text)
 
 // A session that the server dropped, as its restart does, fails every statement after it: it is opened anew at once
 // for the next save, which then stores what is still on screen. Where the server does not take the login yet, the
-// next save that fails so asks again; the session goes on either way, and the edit with it.
-QString failureOfDroppedSession(const DatabaseException& error, const QString& text)
+// next save that fails so asks again; the session goes on either way, and the edit with it. A layout that another
+// member changed meanwhile is no longer the one that the form writes by: the program starts again with the new one,
+// once the user lets the edit go.
+QString failureOnTheServer(const DatabaseException& error, const QString& text)
 {
     if (!imDB::imDatabase)
         return text;
+    if (imDB::layoutChangedElsewhere(error))
+        return saveFailed(imStrings::imDetailSaveLayoutChanged());
     try {
         if (!imDB::connection().ReopenDroppedSession(error))
             return text;
-        im::logEvent("[imUI_ToSQL.failureOfDroppedSession] The session that the server dropped was opened anew");
+        im::logEvent("[imUI_ToSQL.failureOnTheServer] The session that the server dropped was opened anew");
         return text + im::nl2() + imStrings::imDetailSaveSessionReopened();
     } catch (const DatabaseException& failure) {
-        im::logError("[imUI_ToSQL.failureOfDroppedSession] The session could not be opened anew: " + failure.Message);
+        im::logError("[imUI_ToSQL.failureOnTheServer] The session could not be opened anew: " + failure.Message);
         return text + im::nl2() + imStrings::imDetailSaveServerAway();
     }
 }
@@ -131,7 +135,7 @@ QString failureOfFormWrite(const QString& tag, const QString& word, const Databa
         records::logFailedStatement(tag, word, failed->Message, failed->Statement);
     else
         im::logError(tag + " " + error.Message);
-    return failureOfDroppedSession(error, failureOfWrite(error, saveFailed(error.Message)));
+    return failureOnTheServer(error, failureOfWrite(error, saveFailed(error.Message)));
 }
 
 // The selected rows whose record has an id below 1, as a script's own INSERT can give one: the deletion takes records
@@ -216,7 +220,7 @@ bool imUI_ToSQL::DoDetailUpdate()
         change = msql->form().update(id, scriptAllows);
     } catch (const DetailForm::ComparisonFailed& error) {
         im::logError("[imUI_ToSQL.SelectLastUpdateRows] ERROR : " + error.Message + ", SQL : " + error.Statement);
-        return CancelDetailSave(false, failureOfDroppedSession(error, error.Message));
+        return CancelDetailSave(false, failureOnTheServer(error, error.Message));
     } catch (const DatabaseException& error) {
         return CancelDetailSave(false, failureOfFormWrite("[imSQL.Update]", info().word, error));
     } catch (const DetailForm::FieldRefused& refused) {

@@ -6,12 +6,14 @@
 #include "core/app/app.h"
 #include "core/app/app_windows.h"
 #include "core/db/backend.h"
+#include "core/db/session/session_helpers.h"
 #include "core/db/session/sql_text.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
 #include "platform/base/text.h"
 #include "platform/base/thread.h"
+#include "platform/sql/mysql_database.h"
 
 #include <QThread>
 
@@ -175,6 +177,47 @@ bool lostTheServer(const DatabaseException& error)
     return true;
 }
 
+QString layoutMarkAtLogin;
+
+QString storedLayoutMark()
+{
+    if (!imDatabase || !imDBProps || imDBProps->DatabaseType != isType::MySQL)
+        return {};
+    try {
+        const auto mark = imDatabase->SelectChecked(
+            "SELECT CONCAT_WS('/',COUNT(*),MAX(LastUpdated),SUM(CRC32(CONCAT_WS('|',GUID,Modul,DBFieldName)))) FROM " +
+            prefix() + "db_fields");
+        return mark->RowCount() > 0 ? mark->StringAt(0) : QString();
+    } catch (const DatabaseException& error) {
+        im::logError("[imDB.storedLayoutMark] " + error.Message);
+        return {};
+    }
+}
+
+bool layoutChangedElsewhere(const DatabaseException& error)
+{
+    if (error.ErrorNumber != MySQLDatabase::kUnknownColumn && error.ErrorNumber != MySQLDatabase::kUnknownTable)
+        return false;
+    if (layoutMarkAtLogin.isEmpty() || !imDatabase)
+        return false;
+    // Every list and record of a click fails alike: the user is told once, until the restart is turned down.
+    static WeakRef<imDBInterface> toldSession;
+    if (toldSession.lock() == imDatabase)
+        return true;
+    const QString now = storedLayoutMark();
+    if (now.isEmpty() || now == layoutMarkAtLogin)
+        return false;
+    im::logEvent("[imDB.layoutChangedElsewhere] The stored layout changed since the login: " + error.Message);
+    toldSession = imDatabase;
+    postToMainThread([session = imDatabase.get()] {
+        if (imDatabase.get() != session)
+            return;
+        im::restartAnnounced(imStrings::imLayoutChangedElsewhere());
+        toldSession.reset();
+    });
+    return true;
+}
+
 std::function<bool()> imSessionStillOn()
 {
     // A new session has a backend and session memory of its own.
@@ -186,6 +229,7 @@ std::function<bool()> imSessionStillOn()
 
 void resetSession()
 {
+    layoutMarkAtLogin.clear();
     moduleControllers = {};
     folderViews = {};
     linkListBuilders = {};

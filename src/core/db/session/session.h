@@ -95,6 +95,15 @@ void imQuitIfNotConnected();
 // the caller has returned, once for the session, and the caller shows nothing of its own: every statement of a click
 // fails alike once the server is gone, and each message of its own would come before the one that says why.
 bool lostTheServer(const DatabaseException& error);
+// A mark of which column each field of the stored layout writes, as the field catalogue of a server database holds it,
+// taken before the login reads the layout into the session: empty for a file, and where it cannot be read.
+QString storedLayoutMark();
+extern QString layoutMarkAtLogin;
+// Whether a failed statement of the session named a column or table that is not there because another member has
+// changed the layout since this session's login: its own layout then names columns that the tables no longer have,
+// or that hold other fields now. Then the program tells the user so and starts again, with the new layout, once the
+// caller has returned (where an edit is open, once the user lets it go), and the caller shows nothing of its own.
+bool layoutChangedElsewhere(const DatabaseException& error);
 // For what the session on now leaves to be done later, as once a write beside the window's events has ended: whether
 // that session is still on, neither ended (its connection lost or closed) nor followed by another.
 std::function<bool()> imSessionStillOn();

@@ -258,6 +258,8 @@ void requireOrQuit(bool succeeded)
 void prepareTables(LoginSplash& splash)
 {
     splash.imShowSplashMsg(arbStrings::Initializing());
+    // Before the layout is read, so that a change of another member's that comes between shows as one.
+    imDB::layoutMarkAtLogin = imDB::storedLayoutMark();
     require(imDB::Initialize_TempTables());
     if (!managesItsSession() && imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
         require(imDB::CreateDBObjectsIfNotExisting());
