@@ -272,16 +272,6 @@ const CellContent* CellTable::contentAt(int row, int column) const
     return place != cells.end() && place->column == column ? &place->content : nullptr;
 }
 
-std::vector<std::pair<int, int>> CellTable::cellsIn(const CellRange& range) const
-{
-    std::vector<std::pair<int, int>> places;
-    for (auto line = m_rows.lower_bound(range.firstRow); line != m_rows.end() && line->first <= range.lastRow; ++line)
-        for (const auto& cell : line->second.cells)
-            if (cell.column >= range.firstColumn && cell.column <= range.lastColumn)
-                places.emplace_back(line->first, cell.column);
-    return places;
-}
-
 std::vector<std::pair<int, int>> CellTable::formulaCells() const
 {
     std::vector<std::pair<int, int>> places;

@@ -50,8 +50,17 @@ public:
 
     /// Null for a cell that holds nothing.
     const CellContent* contentAt(int row, int column) const;
-    /// The rows and columns of the cells that hold something, in the range or of the formulas, row by row.
-    std::vector<std::pair<int, int>> cellsIn(const CellRange& range) const;
+    /// Calls `each(row, column, content)` for the cells in the range that hold something, row by row.
+    template <class Each>
+    void forEachCellIn(const CellRange& range, Each each) const
+    {
+        for (auto line = m_rows.lower_bound(range.firstRow); line != m_rows.end() && line->first <= range.lastRow;
+             ++line)
+            for (const auto& cell : line->second.cells)
+                if (cell.column >= range.firstColumn && cell.column <= range.lastColumn)
+                    each(line->first, int(cell.column), cell.content);
+    }
+    /// The rows and columns of the formulas, row by row.
     std::vector<std::pair<int, int>> formulaCells() const;
     /// Stores the result with the formula, in place of the one it had.
     void storeResult(int row, int column, const FormulaResult& result);

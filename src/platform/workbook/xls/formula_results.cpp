@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -245,8 +246,11 @@ private:
     Value cellValue(int sheet, int row, int column)
     {
         const auto* content = cellsOf(sheet).contentAt(row, column);
-        if (!content)
-            return {};
+        return content ? contentValue(sheet, row, column, content) : Value();
+    }
+
+    Value contentValue(int sheet, int row, int column, const CellContent* content)
+    {
         if (const auto* number = std::get_if<double>(content))
             return *number;
         if (const auto* index = std::get_if<StringIndex>(content)) {
@@ -292,8 +296,9 @@ private:
             return;
         }
         const auto& area = std::get<Area>(operand);
-        for (const auto& [row, column] : cellsOf(area.sheet).cellsIn(area.range))
-            each(cellValue(area.sheet, row, column), true);
+        cellsOf(area.sheet).forEachCellIn(area.range, [&](int row, int column, const CellContent& content) {
+            each(contentValue(area.sheet, row, column, &content), true);
+        });
     }
 
     /// The numbers of the operands, as SUM and its kin take them: in areas only the numbers count.
@@ -406,7 +411,7 @@ private:
                 notCalculated();
             }
             try {
-                stack.push_back(function >= 0 ? call(function, operands) : Operand(operate(kind, operands)));
+                stack.push_back(function >= 0 ? rememberedCall(function, operands) : Operand(operate(kind, operands)));
             } catch (const Propagated& propagated) {
                 stack.push_back(Value(propagated.error));
             }
@@ -463,6 +468,25 @@ private:
         if (kind >= token::less)
             return comparison(kind, compare(left, right));
         return arithmetic(kind, toNumber(left), toNumber(right));
+    }
+
+    /// A function of areas alone, as SUM(A:A) in every row of a list, is called once for them all.
+    Operand rememberedCall(int function, const std::vector<Operand>& operands)
+    {
+        std::vector<std::array<int, 5>> areas;
+        for (const auto& operand : operands) {
+            const auto* area = std::get_if<Area>(&operand);
+            if (!area)
+                return call(function, operands);
+            const auto& [firstRow, lastRow, firstColumn, lastColumn] = area->range;
+            areas.push_back({area->sheet, firstRow, lastRow, firstColumn, lastColumn});
+        }
+        const CallKey key{function, std::move(areas)};
+        if (const auto known = m_calls.find(key); known != m_calls.end())
+            return known->second;
+        Operand result = call(function, operands);
+        m_calls.emplace(key, result);
+        return result;
     }
 
     Operand call(int function, const std::vector<Operand>& operands)
@@ -553,8 +577,11 @@ private:
         }
     }
 
+    using CallKey = std::pair<int, std::vector<std::array<int, 5>>>;
+
     const BookStream& m_book;
     std::map<Key, std::optional<Value>> m_results;
+    std::map<CallKey, Operand> m_calls;
     std::set<Key> m_waiting;
 };
 
