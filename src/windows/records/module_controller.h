@@ -152,6 +152,8 @@ private:
     // is left empty and the log says why (`whyNoStatement`).
     qint64 fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery,
                     const std::function<QString()>& whyNoStatement);
+    // Whether the failure of the list's statement came of the search index, which is then left aside.
+    bool leftSearchIndexAside(const QString& statement, const DatabaseException& error) const;
     void FillListRows(imListbox& list);
     // Shows the stored values of the record in its row of the list, wherever that row stands; a list without the
     // record stays as it is.

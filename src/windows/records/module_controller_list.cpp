@@ -6,6 +6,7 @@
 #include "core/db/backend.h"
 #include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
@@ -460,6 +461,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     const SchemaReadOnce schemaAsRead;
     list->DeleteAllRows();
     forgetStatement();
+    QString statement;
     try {
         const auto query = makeQuery();
         if (!query) {
@@ -468,6 +470,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
                            "; no statement was read");
             return 0;
         }
+        statement = query->statement;
         // A statement that names its ids as a value is logged with the number of them.
         QString logged = query->statement;
         if (query->forScripts)
@@ -489,7 +492,29 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     } catch (const DatabaseException& error) {
         list->DeleteAllRows();
         forgetStatement();
+        if (leftSearchIndexAside(statement, error))
+            return fillList(logSource, makeQuery, whyNoStatement);
         return records::reportSearchError(error) ? -1 : 0;
+    }
+}
+
+// The search index is a way to find candidates, never the truth: where it does not answer, the search is made again
+// without it, and the index is made anew behind the window.
+bool imUI_ToSQL::leftSearchIndexAside(const QString& statement, const DatabaseException& error) const
+{
+    if (statement.isEmpty() || !imDB::imDBProps || imDB::imDBProps->DatabaseType != imDB::isType::SQLite)
+        return false;
+    try {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        if (!imDB::leaveSearchIndexAside(schema, info().table, statement, error.ErrorNumber))
+            return false;
+        im::logError("[imUI_ToSQL.fillList] The search index of " + info().table +
+                     " did not answer, and is made anew: " + error.Message);
+        return true;
+    } catch (const DatabaseException& failure) {
+        im::logError("[imUI_ToSQL.fillList] The search index of " + info().table +
+                     " could not be left aside: " + failure.Message);
+        return false;
     }
 }
 

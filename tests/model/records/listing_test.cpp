@@ -1,3 +1,5 @@
+#include "core/db/schema/file_triggers.h"
+#include "core/db/schema/schema.h"
 #include "core/db/session/connection_properties.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
@@ -606,4 +608,36 @@ TEST_F(Listing, ASearchPaintsTheListOnce)
         EXPECT_EQ(list()->RowCount(), 111);
         EXPECT_EQ(paints, 1);
     }
+}
+
+// An index whose blocks another program garbled, which the file's own check does not look into, gives no answer: the
+// search is made again without it and shows what it would have shown, without a message, and the index is made anew
+// behind the window.
+TEST_F(Listing, ASearchWhoseIndexDoesNotAnswerLooksIntoEveryRecord)
+{
+    addAddresses({"Meier", "Meiner", "Müller", "Amei"});
+    const auto takeWhatWasNoted = [] {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        for (int part = 0; part < 10; ++part) {
+            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
+                imDB::FileTriggers::BehindTheWindow::nothingLeft)
+                return;
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        }
+        FAIL() << "the index did not take what was noted";
+    };
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    execute("UPDATE im_search_addresses_data SET block = substr(block, 1, 4) WHERE id > 10");
+    ASSERT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
+    const QStringList found = {"4", "1", "2"};
+    controller().FillListboxWithSearchResult("%mei%");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(lists::allIds(*list()), found);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    EXPECT_EQ(count("im_search_addresses"), 4);
+    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+    controller().FillListboxWithSearchResult("%mei%");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(lists::allIds(*list()), found);
+    EXPECT_THAT(list()->imSQL.toStdString(), testing::HasSubstr("MATCH"));
 }

@@ -30,6 +30,13 @@ QStringList searchIndexTables(const Schema& schema);
 QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
                               const QString& pattern);
 
+// Where the statement of a search asked the table's index and failed as the engine fails on a damaged file, as where
+// another program garbled the index's blocks, which the file's own check does not look into: the index is dropped, or
+// where the engine cannot even do that, its triggers are, so that a search looks into every record until the index is
+// made anew behind the window. Whether it was, so that the search may be made and read again. Throws
+// DatabaseException.
+bool leaveSearchIndexAside(Schema& schema, const QString& table, const QString& statement, int failure);
+
 // Where a write failed for what stands under the name of a table of the search index's notes, as where another program
 // dropped it or put a view or a keyed table there: makes it anew as the program makes it, with the index left aside
 // until it has been compared with the records, or, where that fails, sets the index's triggers on that table aside.

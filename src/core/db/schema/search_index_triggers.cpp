@@ -545,6 +545,26 @@ bool searchIndexKeptUp(const Schema& schema, const QString& table)
     return triggersOnTable(schema, table) == 0 || isKeptUp(schema, table);
 }
 
+bool leaveSearchIndexAside(Schema& schema, const QString& table, const QString& statement, int failure)
+{
+    // The engine's code of a damaged file.
+    constexpr int kCorrupt = 11;
+    constexpr int kPrimaryCode = 0xff;
+    const QString index = sql::identifier(searchIndexName(schema, table));
+    if ((failure & kPrimaryCode) != kCorrupt || !statement.contains(index + " MATCH ") ||
+        !exists(schema, "table", searchIndexName(schema, table)))
+        return false;
+    try {
+        schema.run("Leaving the search index aside failed: ", "DROP TABLE " + index);
+    } catch (const DatabaseException&) {
+        // An index that the engine cannot open is not dropped: its triggers are, so that no search asks it.
+        for (const char* event : {"insert", "update", "delete"})
+            schema.run("Leaving the search index aside failed: ",
+                       "DROP TRIGGER IF EXISTS " + sql::identifier(FileTriggers::nameOf(schema, kWord, table, event)));
+    }
+    return true;
+}
+
 bool mendSearchNotes(Schema& schema, const QString& failure)
 {
     for (const RecordTable& table : recordTables()) {
