@@ -91,6 +91,10 @@ public:
     // lasts only as long as a session, a lock or a temporary table, is not there in the new one: only a caller that
     // holds none asks.
     virtual bool ReopenDroppedSession(const DatabaseException& /*error*/) { return false; }
+    // Where ReopenDroppedSession found the session dropped but the server took no new login, tries that login again,
+    // once no guard is open, so that the next change need not fail first. Throws DatabaseException where the server
+    // still does not take it; does nothing otherwise.
+    virtual void ReopenSessionLeftDropped() {}
     // What of another program's keeps this connection from writing now, so that a change asked for now would wait for
     // it and fail: a write of its own that holds the database, or a read that keeps a commit from the file. Nothing
     // where the database has no such lock, as on a server, and within a transaction, which has its lock already or

@@ -65,6 +65,7 @@ void MySQLDatabase::Close()
     m_readers.reset();
     m_connection.reset();
     m_sessionSetUp.clear();
+    m_leftDropped = false;
 }
 
 void MySQLDatabase::SetUpSession(const QString& sql)
@@ -202,7 +203,6 @@ bool MySQLDatabase::LostItsServer(const DatabaseException& error)
     return false;
 }
 
-// The readers' kept sessions went with the server where it restarted, and are opened anew as well.
 bool MySQLDatabase::ReopenDroppedSession(const DatabaseException& error)
 {
     if (!IsConnected() || guarded() || !DroppedTheSession(error))
@@ -214,6 +214,20 @@ bool MySQLDatabase::ReopenDroppedSession(const DatabaseException& error)
         if (!DroppedTheSession(failure))
             return false;
     }
+    m_leftDropped = true;
+    reopenSession();
+    return true;
+}
+
+void MySQLDatabase::ReopenSessionLeftDropped()
+{
+    if (m_leftDropped && IsConnected() && !guarded())
+        reopenSession();
+}
+
+// The readers' kept sessions went with the server where it restarted, and are opened anew as well.
+void MySQLDatabase::reopenSession()
+{
     sql::MySQLConnection::Options options = connection().options();
     options.password = Password;
     auto session = std::make_shared<sql::MySQLConnection>(options);
@@ -223,7 +237,7 @@ bool MySQLDatabase::ReopenDroppedSession(const DatabaseException& error)
         m_readers->close();
     m_readers = std::make_shared<sql::ReaderSessions>(std::chrono::milliseconds(KeptSessionsUnusedAtMostMilliseconds));
     m_connection = std::move(session);
-    return true;
+    m_leftDropped = false;
 }
 
 bool MySQLDatabase::StoppedAnswering() const

@@ -62,6 +62,7 @@ public:
     bool LostItsServer(const DatabaseException& error) override;
     bool StoppedAnswering() const override;
     bool ReopenDroppedSession(const DatabaseException& error) override;
+    void ReopenSessionLeftDropped() override;
     // Runs a statement that sets up the session, such as its character set, its role or its database, and keeps it
     // for the sessions that read in background, which run the same statements after the same login.
     void SetUpSession(const QString& sql);
@@ -114,6 +115,8 @@ private:
     class Prepared;
 
     sql::MySQLConnection& connection() const;
+    // A new session in place of this one, with its login and set-up, and new sessions for the readers.
+    void reopenSession();
     Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values,
                                    std::shared_ptr<RowArrangement> arrangement, const sql::RecordsByIds& byIds);
 
@@ -122,4 +125,6 @@ private:
     std::shared_ptr<sql::ReaderSessions> m_readers;
     // The statements that set up the session, for the sessions that read in background.
     QStringList m_sessionSetUp;
+    // The server dropped the session, and took no new login when asked.
+    bool m_leftDropped = false;
 };

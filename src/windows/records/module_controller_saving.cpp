@@ -127,6 +127,21 @@ QString failureOnTheServer(const DatabaseException& error, const QString& text)
     }
 }
 
+// A session that the server dropped, and that could not be opened anew then, is opened before the save that the user
+// asks for now that the server may be back. What the user is told where it still is not.
+std::optional<QString> serverStillAway()
+{
+    if (!imDB::imDatabase)
+        return std::nullopt;
+    try {
+        imDB::connection().ReopenSessionLeftDropped();
+        return std::nullopt;
+    } catch (const DatabaseException& error) {
+        im::logError("[imUI_ToSQL.serverStillAway] The session could not be opened anew: " + error.Message);
+        return saveFailed(error.Message) + im::nl2() + imStrings::imDetailSaveServerAway();
+    }
+}
+
 // What the user is told of a failed insert or update of the detail form, which the log has under `tag`: a statement
 // that failed with the statement, any other failure of the database with its message.
 QString failureOfFormWrite(const QString& tag, const QString& word, const DatabaseException& error)
@@ -169,6 +184,8 @@ void imUI_ToSQL::endEditing()
 
 bool imUI_ToSQL::DoDetailInsert()
 {
+    if (const auto away = serverStillAway())
+        return CancelDetailSave(true, *away);
     if (const auto veto = vetoOf(dataBox().imDataBoxInsertScript, imDB::DataboxAbortInsert))
         return CancelDetailSave(true, *veto);
     qint64 id = 0;
@@ -208,6 +225,8 @@ bool imUI_ToSQL::DoDetailUpdate()
         return CancelDetailSave(false, imStrings::imDBUIRecordBelowOne());
     if (id < 1)
         return CancelDetailSave(false, saveFailed(imStrings::imDBUIRecordMissing()));
+    if (const auto away = serverStillAway())
+        return CancelDetailSave(false, *away);
     // The script runs inside the save, after the check for someone else's change: what it writes to this record is
     // part of the save.
     std::optional<QString> veto;
