@@ -21,6 +21,10 @@ protected:
             type("TextField1", "Members");
             click("PushButtonOK");
         });
+        answerWindow([key] {
+            type("TextField1", key);
+            click("PushButtonOK");
+        });
         command(Qt::Key_N);
         ASSERT_TRUE(App().imSessionReady);
         addPerson("Anna", "Meierhofer");

@@ -80,6 +80,10 @@ TEST_F(FolderJourney, AnEncryptedDatabaseHasItsRecordsFiledInTheBackground)
         type("TextField1", "Members");
         click("PushButtonOK");
     });
+    answerWindow([] {
+        type("TextField1", "open sésame");
+        click("PushButtonOK");
+    });
     command(Qt::Key_N);
     addPerson("Anna", "Meier");
     addFolder(Target(folders()), "Members");

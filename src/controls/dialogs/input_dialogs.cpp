@@ -120,6 +120,20 @@ bool WindowInputSheetWithEncryption::accept()
     return true;
 }
 
+bool newKeyTypedAgain(const QString& key)
+{
+    const auto dialog = makeWindow<WindowInputDialog>();
+    dialog->TextField1->SetPassword(true);
+    dialog->Prompt(imStrings::imEncryptionKeyAgain(), arbStrings::Enter_encryption_key());
+    dialog->ShowModal();
+    if (dialog->HasCanceled)
+        return false;
+    if (dialog->ReturnString == key.trimmed())
+        return true;
+    im::imMessageBox(imStrings::imEncryptionKeysDiffer());
+    return false;
+}
+
 WindowInputTextArea::WindowInputTextArea() : InputWindow({.size = {354, 296}, .type = Types::MovableModal})
 {
     SetTitle(kUntitled);

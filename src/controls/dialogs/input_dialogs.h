@@ -66,6 +66,11 @@ protected:
     bool accept() override;
 };
 
+// Asks for a new encryption key once more, masked, before anything is encrypted with it: a key that a lost or a wrong
+// letter has changed cannot be recovered, and what it locks would be lost with it. True only when the second is the
+// same, trimmed; where it differs, that is told. False too where the user cancels.
+bool newKeyTypedAgain(const QString& key);
+
 // Edits a text of several lines. An empty text is a valid answer, so the close button counts as Cancel.
 class WindowInputTextArea : public InputWindow {
 public:

@@ -1,5 +1,6 @@
 // The Admin page's tools: encrypting and decrypting a local database file in place, whether a server database is
 // encrypted, the text encoding, vacuum, the module switches that cannot all be cleared, and the helper program.
+#include "controls/dialogs/input_dialogs.h"
 #include "windows/preferences/preferences_window.h"
 
 #include "controls/fields/choice_fields.h"
@@ -111,6 +112,8 @@ void WindowSettings::PushButtonEncrypt_Pressed()
     // The file is rewritten beside itself and put in place in one step, so a failure or a crash leaves the old one. The
     // status always follows what the file now is: never "encrypted" over a plain file.
     const bool decrypting = !connection.EncryptionKey.isEmpty();
+    if (!decrypting && !newKeyTypedAgain(key))
+        return;
     try {
         if (decrypting)
             file->Decrypt();

@@ -187,6 +187,13 @@ TEST_F(CubeSQLAdministration, MakesRenamesEncryptsDecryptsAndDeletesDatabasesOnT
     EXPECT_TRUE(onServer("term3"));
     EXPECT_EQ(selected(), "term3");
 
+    // A new key is typed twice alike, or nothing is encrypted.
+    answerPrompt("Secret7");
+    answerPrompt("Secret8");
+    click("PushButtonEncrypt");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The two encryption keys differ")));
+    EXPECT_EQ(server->keyOf("term3"), "");
+    answerPrompt("Secret7");
     answerPrompt("Secret7");
     click("PushButtonEncrypt");
     EXPECT_EQ(server->keyOf("term3"), "Secret7");
@@ -239,6 +246,8 @@ TEST_F(CubeSQLAdministration, ACommandTheServerRefusesIsReportedWithItsMessageAn
         if (QString(c.button) == "PushButtonDelete")
             answer(c.answer);
         else
+            answerPrompt(c.answer);
+        if (QString(c.button) == "PushButtonEncrypt")
             answerPrompt(c.answer);
         click(c.button);
         EXPECT_THAT(messages(), Contains(AllOf(HasSubstr(c.shown), HasSubstr("The server refuses the command."))))

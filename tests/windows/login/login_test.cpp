@@ -144,6 +144,12 @@ protected:
             type("TextField1", name);
             click("PushButtonOK");
         });
+        // A new key is typed twice.
+        if (!key.trimmed().isEmpty())
+            answerWindow([=] {
+                type("TextField1", key);
+                click("PushButtonOK");
+            });
         click("PushButtonNew");
     }
 
@@ -313,6 +319,21 @@ TEST_F(Login, ANewDatabaseShowsTheLinkedListsColumnsOnceItsDefaultsAreCopied)
 
 TEST_F(Login, AnEncryptedDatabaseOpensOnlyWithItsKey)
 {
+    // A key typed otherwise the second time makes no database: a letter lost on the way would lock it for good.
+    Main::WindowLogin->showTab(Tab::Existing);
+    answerWindow([] {
+        type("tfEncryption", "sésame");
+        type("TextField1", "Secret");
+        click("PushButtonOK");
+    });
+    answerWindow([] {
+        type("TextField1", "sésam");
+        click("PushButtonOK");
+    });
+    click("PushButtonNew");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The two encryption keys differ")));
+    EXPECT_FALSE(dataFolder().Child("Secret.kvadb").Exists());
+
     create("Secret", "sésame");
     restart();
     EXPECT_EQ(openFileName(), "Secret.kvadb") << "the saved key logs in";

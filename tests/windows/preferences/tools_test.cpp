@@ -54,6 +54,15 @@ protected:
 
     QString status() const { return window->LabelEncryptCubeSQL->Text(); }
 
+    // Answers the question that takes a new key once more.
+    void typeKeyAgain(const QString& key)
+    {
+        answerWindow([key] {
+            type("TextField1", key);
+            click("PushButtonOK");
+        });
+    }
+
     FolderItem file;
     Ref<WindowSettings> window;
 };
@@ -67,7 +76,16 @@ TEST_F(DatabaseTools, EncryptAndDecryptTheOpenFileInPlace)
     type("TextFieldEncryptKey", "   ");
     EXPECT_FALSE(window->PushButtonEncrypt->Enabled()) << "blanks are no key";
 
+    // A key typed otherwise the second time encrypts nothing: one of them holds a letter that was not meant.
     type("TextFieldEncryptKey", "Sesame");
+    typeKeyAgain("Sesam");
+    click("PushButtonEncrypt");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The two encryption keys differ, so nothing was encrypted.")));
+    EXPECT_EQ(status(), "Database is not encrypted");
+    EXPECT_EQ(imDB::imDBProps->EncryptionKey, "");
+    EXPECT_EQ(addressesUnder(""), 200);
+
+    typeKeyAgain("Sesame");
     click("PushButtonEncrypt");
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(status(), "Database is encrypted");
@@ -96,6 +114,7 @@ TEST_F(DatabaseTools, EncryptAndDecryptTheOpenFileInPlace)
 
     // Opened with a key, the window shows it masked and offers to decrypt.
     type("TextFieldEncryptKey", "Sesame");
+    typeKeyAgain("Sesame");
     click("PushButtonEncrypt");
     press(Qt::Key_Escape);
     const auto again = openOn(WindowSettings::kAdminPage);
@@ -110,6 +129,7 @@ TEST_F(DatabaseTools, AFailureLeavesTheFileAndSaysSo)
 {
     imDB::imDatabase->Begin();
     type("TextFieldEncryptKey", "Sesame");
+    typeKeyAgain("Sesame");
     click("PushButtonEncrypt");
     EXPECT_THAT(messages(), ElementsAre("Could not encrypt database!"));
     EXPECT_EQ(status(), "Database is not encrypted");
@@ -149,6 +169,7 @@ TEST_F(DatabaseTools, AKillDuringTheEncryptionLosesNothing)
 
         const pid_t child = fork();
         if (child == 0) {
+            typeKeyAgain("Sesame");
             window->PushButtonEncrypt->Press();
             _exit(imDB::imDBProps->EncryptionKey == "Sesame" ? 0 : 1);
         }

@@ -282,7 +282,7 @@ void imDBA_CubeSQL::imDatabaseEncrypt(WindowLoginClass& window)
     const QString key = name.isEmpty() ? QString()
                                        : ask<WindowInputDialog>(arbStrings::Enter_encryption_key(),
                                                                 arbStrings::Encrypt_database() + " " + name);
-    if (!key.isEmpty()) {
+    if (!key.isEmpty() && newKeyTypedAgain(key)) {
         // The command carries the key, so neither it nor the server's answer to it is logged.
         administer("imDatabaseEncrypt", "ENCRYPT DATABASE " + sql::quote(name) + " WITH KEY " + sql::quote(key),
                    arbStrings::ERROR_Cannot_encrypt_dat(),

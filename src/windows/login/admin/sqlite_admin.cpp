@@ -125,7 +125,10 @@ NewDatabase askForNewDatabase()
         return {};
     }
     const JSONItem answer = JSONItem::parse(sheet->ReturnString);
-    return {answer.ValueAt(0).StringValue(), answer.ValueAt(1).StringValue()};
+    const QString key = answer.ValueAt(1).StringValue();
+    if (!key.isEmpty() && !newKeyTypedAgain(key))
+        return {};
+    return {answer.ValueAt(0).StringValue(), key};
 }
 
 QString askForNewName(const FolderItem& file)
