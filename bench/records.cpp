@@ -552,11 +552,24 @@ TEST_F(Records, AMillionAddresses)
 
 // The search looks in every search field of the addresses, where a general browser of the file filters one column:
 // until the whole result is in and painted, against the bare LIKE of the last names stepped to its last row by the
-// engine, with its own LIKE, on a connection of its own. The first page of the result is timed as well.
+// engine, with its own LIKE, on a connection of its own. The first page of the result is timed as well. The same for a
+// text that more than a quarter of the addresses hold, their towns, against the bare LIKE of the towns; and what the
+// search index adds to the file.
 TEST_F(Records, ASearchOfAMillionAgainstABareLikeOfOneColumn)
 {
     addRecords(kMillion);
+    // The file as the program leaves it, and without the pages of the search index, its notes and every page that the
+    // file holds free, which the parts of the index left as they merged.
+    const auto pages = [](const QString& sql) { return double(value(sql).IntegerValue()); };
+    const double pageMegabytes = pages("PRAGMA page_size") / 1e6;
+    const double withTheIndex = pages("PRAGMA page_count") * pageMegabytes;
+    const double withoutTheIndex =
+        withTheIndex - (pages("SELECT count(*) FROM dbstat WHERE substr(name, 1, 10) = 'im_search_'") +
+                        pages("PRAGMA freelist_count")) *
+                           pageMegabytes;
+
     const auto command = [&] { controller().FillListboxWithSearchResult("%Name123%"); };
+    const auto commonCommand = [&] { controller().FillListboxWithSearchResult("%Town2%"); };
     const auto search = untilPainted(command);
     search();
     const qint64 found = count("im_addresses WHERE LastName LIKE '%Name123%'");
@@ -566,9 +579,26 @@ TEST_F(Records, ASearchOfAMillionAgainstABareLikeOfOneColumn)
     const auto [searching, bare] = bench::inTurns(search, bareLike, 5);
     const double firstPage = secondsToFirstRows(command, 5);
     settle();
+
+    const auto commonSearch = untilPainted(commonCommand);
+    commonSearch();
+    const qint64 common = count("im_addresses WHERE City LIKE '%Town2%'");
+    ASSERT_EQ(list()->RowCount(), common);
+    const Stepping bareLikeOfTowns("SELECT " + kShownColumns + " FROM im_addresses WHERE City LIKE '%Town2%'");
+    bareLikeOfTowns();
+    const auto [searchingCommon, bareOfTowns] = bench::inTurns(commonSearch, bareLikeOfTowns, 3);
+    const double firstPageOfCommon = secondsToFirstRows(commonCommand, 3);
+    settle();
     std::printf("milliseconds: search %.1f (its first page %.1f), the bare LIKE of one column %.1f; %lld found\n",
                 searching * 1000, firstPage * 1000, bare * 1000, found);
+    std::printf("milliseconds: search of a common text %.1f (its first page %.1f), the bare LIKE of one column %.1f; "
+                "%lld found\n",
+                searchingCommon * 1000, firstPageOfCommon * 1000, bareOfTowns * 1000, common);
+    std::printf("megabytes: the file %.1f, without the search index %.1f\n", withTheIndex, withoutTheIndex);
     bench::report("records_search_1000000_vs_bare_like_of_one_column", searching / bare, 1);
+    bench::report("records_search_of_a_common_text_1000000_vs_bare_like_of_one_column", searchingCommon / bareOfTowns,
+                  1);
+    bench::report("records_file_with_vs_without_search_index_1000000", withTheIndex / withoutTheIndex, 1.15);
 }
 
 // Another program that writes one row in each statement, as python's sqlite3 does, into a million addresses: with the

@@ -4,6 +4,7 @@
 #include "platform/base/formats/numbers.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/row_set.h"
+#include "platform/sql/search_runs.h"
 
 #include <QChar>
 
@@ -235,6 +236,43 @@ void likeAny(sqlite3_context* context, int count, sqlite3_value** values)
     if (anyNull)
         return e.result_null(context);
     e.result_int(context, 0);
+}
+
+// search_runs(value): the search index's terms of the value's text, as the LIKE reads it, or NULL where it is NULL.
+template <const Engine& (*engine)()>
+void searchRuns(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    if (e.value_type(values[0]) == SQLITE_NULL)
+        return e.result_null(context);
+    const QByteArray runs = searchRunsOf(textOf(e, values[0]));
+    e.result_text64(context, runs.constData(), sqlite3_uint64(runs.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// search_digest(value...): the bytes of each value's text, or of its blob, with its type and length before them, in
+// one digest (FNV-1a), of 32 bits with a sign.
+template <const Engine& (*engine)()>
+void searchDigest(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    quint32 digest = 2166136261u;
+    const auto add = [&](const void* data, qsizetype size) {
+        for (qsizetype at = 0; at < size; ++at)
+            digest = (digest ^ static_cast<const unsigned char*>(data)[at]) * 16777619u;
+    };
+    for (int index = 0; index < count; ++index) {
+        const int type = e.value_type(values[index]);
+        const QByteArrayView bytes =
+            type == SQLITE_NULL ? QByteArrayView()
+            : type == SQLITE_BLOB
+                ? QByteArrayView(static_cast<const char*>(e.value_blob(values[index])), e.value_bytes(values[index]))
+                : textOf(e, values[index]);
+        const qint64 size = bytes.size();
+        add(&type, sizeof type);
+        add(&size, sizeof size);
+        add(bytes.data(), bytes.size());
+    }
+    e.result_int(context, int(qint32(digest)));
 }
 
 // Whether the comparisons of a connection whose statement is to end unread give up (collationsGiveUpWhile).
@@ -729,6 +767,35 @@ bool matchesLike(QByteArrayView pattern, QByteArrayView text, char32_t escape)
     return true;
 }
 
+QByteArray searchRunTerm(QByteArrayView run)
+{
+    return run.toByteArray().toHex();
+}
+
+QByteArray searchRunsOf(QByteArrayView text)
+{
+    std::vector<char32_t> characters;
+    characters.reserve(size_t(text.size()));
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    while (at != end)
+        characters.push_back(folded(next(at, end)));
+    QByteArray runs;
+    char run[kSearchRun];
+    for (size_t from = 0; from + 2 <= characters.size(); from += 2) {
+        const size_t size = std::min<size_t>(kSearchRun, characters.size() - from);
+        const auto outsideAscii = [](char32_t character) { return character >= 0x80; };
+        if (std::any_of(characters.begin() + from, characters.begin() + from + size, outsideAscii))
+            continue;
+        for (size_t index = 0; index < size; ++index)
+            run[index] = char(characters[from + index]);
+        if (!runs.isEmpty())
+            runs += ' ';
+        runs += searchRunTerm({run, qsizetype(size)});
+    }
+    return runs;
+}
+
 namespace {
 
 void addCollations(const Engine& engine, sqlite3* handle, const std::atomic<bool>* givingUp)
@@ -775,7 +842,9 @@ void addFunctions(const Engine& engine, sqlite3* handle)
                    {"list_format", 2, cipher ? &listFormat<&Engine::cipher> : &listFormat<&Engine::plain>},
                    {kInIdList, 2, cipher ? &idInIdList<&Engine::cipher> : &idInIdList<&Engine::plain>},
                    {kLanguageKey, 1, cipher ? &languageKey<&Engine::cipher> : &languageKey<&Engine::plain>},
-                   {kListedKey, 1, cipher ? &listedKey<&Engine::cipher> : &listedKey<&Engine::plain>}};
+                   {kListedKey, 1, cipher ? &listedKey<&Engine::cipher> : &listedKey<&Engine::plain>},
+                   {kSearchRuns, 1, cipher ? &searchRuns<&Engine::cipher> : &searchRuns<&Engine::plain>},
+                   {kSearchDigest, -1, cipher ? &searchDigest<&Engine::cipher> : &searchDigest<&Engine::plain>}};
     for (const auto& [name, arguments, implementation] : ofValue) {
         const int result = engine.create_function_v2(handle, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                      nullptr, implementation, nullptr, nullptr, nullptr);

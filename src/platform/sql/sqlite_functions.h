@@ -30,7 +30,8 @@ inline constexpr char kLikeAny[] = "like_any";
 // And id_list(ids), the table of the ids of sql::idListValue, one in each row's column `value`, as given, or with
 // id_list(ids, 1) in ascending order; in_id_list(id, ids), whether the id is one of them. And language_key(value), the
 // bytes whose plain order is the order of LANGUAGE (text::LanguageOrder::key), and listed_key(value), those of LISTED,
-// for a column that keeps that order where every engine can index it.
+// for a column that keeps that order where every engine can index it. And search_runs(value) and
+// search_digest(value...), the search index's terms of a text and its digest of a record (search_runs.h).
 void addFunctions(const Engine& engine, sqlite3* handle);
 
 // From then on, while `givingUp` is set, the collations of `handle` find every text equal to every other: a sort under

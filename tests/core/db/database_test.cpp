@@ -84,9 +84,14 @@ QStringList DatabaseTest::stateOf(const QString& table, Database& database)
     };
     database.ForEachRow("SELECT name, sql FROM sqlite_master WHERE tbl_name = ? ORDER BY name", {table}, append);
     database.ForEachRow("SELECT * FROM sqlite_sequence WHERE name = ?", {table}, append);
-    // The rows sorted, since some tables have no rowid, as those of the search index.
+    // The rows sorted, since some tables have no rowid, as those of the search index. A virtual table's rows are those
+    // of the tables beside it, and the search index gives none of its own.
     const QStringList described = std::exchange(state, {});
-    database.ForEachRow("SELECT * FROM " + table, {}, append);
+    if (database
+            .SelectValue("SELECT count(*) FROM sqlite_master WHERE name = ? AND sql LIKE 'CREATE VIRTUAL TABLE%'",
+                         {table})
+            .IntegerValue() == 0)
+        database.ForEachRow("SELECT * FROM " + table, {}, append);
     std::ranges::sort(state);
     return described + state;
 }

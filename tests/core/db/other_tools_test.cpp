@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <thread>
 
 using namespace testing;
@@ -393,25 +395,61 @@ protected:
         imDB::Schema schema(imDB::connection(), imDB::prefix());
         return imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses");
     }
-    // The index's copy of the records' texts, as a whole build leaves it: of every record, in the records' order.
-    static QStringList indexed() { return rows("SELECT rowid, * FROM im_search_addresses ORDER BY rowid"); }
+    // The terms of each record that has any, "rowid|term term ...", each term once and in order, by rowid.
+    static QStringList byRecord(const QStringList& lines)
+    {
+        std::map<qint64, std::set<QString>> terms;
+        for (const QString& line : lines) {
+            QStringList cells = line.split(u'|');
+            const qint64 rowid = cells.takeFirst().toLongLong();
+            for (const QString& term : cells.join(u' ').split(u' ', Qt::SkipEmptyParts))
+                terms[rowid].insert(term);
+        }
+        QStringList listed;
+        for (const auto& [rowid, each] : terms)
+            listed << QString::number(rowid) + "|" + QStringList(each.begin(), each.end()).join(u' ');
+        return listed;
+    }
+    // What the index holds: the terms that it names each record by.
+    static QStringList indexed()
+    {
+        execute("CREATE VIRTUAL TABLE IF NOT EXISTS temp.search_terms USING fts5vocab(main, im_search_addresses, "
+                "instance)");
+        return byRecord(rows("SELECT doc, term FROM temp.search_terms"));
+    }
+    // The terms of the records as they are, which a whole build gives the index.
     static QStringList asAWholeBuildIndexesThem()
     {
-        QStringList columns;
+        QStringList terms;
         for (const QString& column : columnsOf("im_search_addresses"))
-            columns << sql::identifier(column);
-        return rows("SELECT rowid, " + columns.join(", ") + " FROM im_addresses ORDER BY rowid");
+            terms << "search_runs(" + sql::identifier(column) + ")";
+        return byRecord(rows("SELECT rowid, " + terms.join(", ") + " FROM im_addresses"));
     }
-    // Each record is in the index as it is, or noted for it.
+    // The records that the index names by any term.
+    static QStringList indexedRecords()
+    {
+        QStringList records;
+        for (const QString& line : indexed())
+            records << line.section(u'|', 0, 0);
+        return records;
+    }
+    // Each record is in the index with every term that it has now, or noted for it.
     static void expectEachRecordIndexedOrNoted()
     {
-        QStringList differs;
-        for (const QString& column : columnsOf("im_search_addresses"))
-            differs << "s." + sql::identifier(column) + " IS NOT a." + sql::identifier(column);
-        EXPECT_EQ(
-            count("im_addresses a LEFT JOIN im_search_addresses s ON s.rowid = a.rowid WHERE (s.rowid IS NULL OR " +
-                  differs.join(" OR ") + ") AND a.rowid NOT IN (SELECT record FROM im_search_addresses_changed)"),
-            0);
+        const QStringList held = indexed();
+        const QStringList waiting = rows("SELECT DISTINCT record FROM im_search_addresses_changed");
+        for (const QString& record : asAWholeBuildIndexesThem()) {
+            const QString rowid = record.section(u'|', 0, 0);
+            if (waiting.contains(rowid))
+                continue;
+            const QStringList wanted = record.section(u'|', 1).split(u' ');
+            const auto found =
+                std::ranges::find_if(held, [&](const QString& line) { return line.startsWith(rowid + "|"); });
+            ASSERT_NE(found, held.end()) << record.toStdString();
+            const QStringList has = found->section(u'|', 1).split(u' ');
+            for (const QString& term : wanted)
+                EXPECT_TRUE(has.contains(term)) << record.toStdString();
+        }
     }
     static QStringList merging()
     {
@@ -479,7 +517,7 @@ TEST_P(SearchesOfOtherTools, FindWhatALookIntoEveryRecordFinds)
     EXPECT_GT(scanned("%luard1%").size(), 5);
     if (usesTheIndex()) {
         execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
-        EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
+        ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
         EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
     } else {
         EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_search_%'"), 0);
@@ -608,7 +646,8 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
         dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites();
     EXPECT_THAT(searchTerm(named).toStdString(), HasSubstr("rowid IN"));
     EXPECT_EQ(found(searchTerm(named)), scanned(named));
-    EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
+    EXPECT_EQ(noted(), 0);
+    ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
     EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
 }
@@ -651,13 +690,13 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
     ASSERT_EQ(begin(), State::partBegun);
     ASSERT_TRUE(file.AwaitBackgroundWrites());
     EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"), 3);
-    EXPECT_EQ(count("im_search_addresses"), 0);
+    EXPECT_TRUE(indexed().isEmpty());
     EXPECT_EQ(noted(), 450);
     const QStringList madeAt = rows(made);
     expectFoundAsByALookIntoEveryRecord();
     ASSERT_EQ(begin(), State::partBegun);
     ASSERT_TRUE(file.AwaitBackgroundWrites());
-    EXPECT_EQ(count("im_search_addresses"), 100);
+    EXPECT_EQ(indexedRecords().size(), 100);
     EXPECT_EQ(noted(), 350);
     // Until it holds every record it merges as by default.
     EXPECT_THAT(merging(), ElementsAre("automerge=4"));
@@ -675,7 +714,7 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
     execute("UPDATE im_addresses SET LastName = 'zett' WHERE id IN (5, 420)");
     letGo.join();
     EXPECT_FALSE(file.WritesInBackground());
-    EXPECT_EQ(count("im_search_addresses"), 100);
+    EXPECT_EQ(indexedRecords().size(), 100);
     ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
                       "INSERT INTO im_addresses (LastName) VALUES ('abel09001');\n"
                       "DELETE FROM im_addresses WHERE id IN (7, 300);\n"
@@ -686,7 +725,7 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
     // The next login keeps what the parts made, and leaves the rest to them.
     ASSERT_TRUE(reopen());
     EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%'"), 3);
-    EXPECT_EQ(count("im_search_addresses"), 100);
+    EXPECT_EQ(indexedRecords().size(), 100);
     EXPECT_THAT(merging(), ElementsAre("automerge=4"));
 
     // It goes on from the part that was stopped: 350 notes and the 10 written since (a write that the record texts'
@@ -718,8 +757,10 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
     }
     EXPECT_THAT(taken, ElementsAre(100, 100, 100, 60));
     EXPECT_EQ(rows(made), madeAt);
-    EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
-    EXPECT_EQ(count("im_search_addresses"), 449);
+    ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
+    // It names the 449 records, and the one deleted after it took it (7), by what it held then.
+    EXPECT_EQ(indexedRecords().size(), 450);
+    EXPECT_TRUE(indexedRecords().contains("7"));
     EXPECT_THAT(merging(), ElementsAre("automerge=0", "crisismerge=64"));
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
     EXPECT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA integrity_check;\n"), "ok");
@@ -737,6 +778,8 @@ TEST_P(SearchesOfOtherTools, TheNotesOfOneWriteOfManyRowsAreTakenInParts)
     FileTriggers::PartRows = 100;
     addAddresses(250);
     ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const QStringList before = asAWholeBuildIndexesThem();
+    ASSERT_EQ(indexed(), before);
     ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
                       "UPDATE im_addresses SET FirstName = 'Zander' || id;\nPRAGMA integrity_check;\n"),
               "ok");
@@ -761,7 +804,8 @@ TEST_P(SearchesOfOtherTools, TheNotesOfOneWriteOfManyRowsAreTakenInParts)
         ASSERT_LE(left.size(), 10u);
     }
     EXPECT_THAT(left, ElementsAre(400, 300, 200, 100, 0));
-    EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
+    // Each record with its terms of now, and those it had before.
+    EXPECT_EQ(indexed(), byRecord(before + asAWholeBuildIndexesThem()));
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
 }
 
@@ -804,19 +848,19 @@ TEST_P(SearchesOfOtherTools, FindWhatOneRowAtATimeWroteWhileItsPartsAreMergedRar
         }
     }
     EXPECT_EQ(noted(), 0);
-    EXPECT_EQ(count("im_search_addresses"), count("im_addresses"));
+    ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
 }
 
-// The triggers of an earlier form wrote each record into the index themselves, which left it holding the records as
-// they are: the next login keeps it as it is, also on a long table, where a search asks it from then on.
-TEST_P(SearchesOfOtherTools, AnIndexThatEarlierTriggersKeptIsKeptAtTheNextLogin)
+// The index of an earlier version kept a copy of the texts and every run of them, kept up by triggers that noted the
+// records, as now, or that wrote each record into the index themselves: the next login makes it anew in the form of
+// now, at once on a short table, behind the window on a long one, where a search looks into every record until then.
+TEST_P(SearchesOfOtherTools, AnIndexOfAnEarlierVersionIsMadeAnewAtTheNextLogin)
 {
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
     using imDB::FileTriggers;
     const ScopeExit restore([longTable = FileTriggers::LongTableRows] { FileTriggers::LongTableRows = longTable; });
-    FileTriggers::LongTableRows = 3;
     execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('abel00001', 'Jo'), ('abel00002', 'Jo')");
     ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
     QStringList columns;
@@ -825,7 +869,7 @@ TEST_P(SearchesOfOtherTools, AnIndexThatEarlierTriggersKeptIsKeptAtTheNextLogin)
     const QString listed = columns.join(", ");
     const QString write = "INSERT OR REPLACE INTO `im_search_addresses` (rowid, " + listed + ") SELECT rowid, " +
                           listed + " FROM `im_addresses` WHERE rowid = new.rowid; ";
-    const std::pair<const char*, QString> earlier[] = {
+    const std::pair<const char*, QString> events[] = {
         {"insert", "INSERT"},
         {"update", "UPDATE OF id, " + listed},
         {"delete", "DELETE"},
@@ -835,37 +879,55 @@ TEST_P(SearchesOfOtherTools, AnIndexThatEarlierTriggersKeptIsKeptAtTheNextLogin)
         "DELETE FROM `im_search_addresses` WHERE rowid = old.rowid AND old.rowid IS NOT new.rowid; " + write,
         "DELETE FROM `im_search_addresses` WHERE rowid = old.rowid; ",
     };
-    execute("DROP TABLE im_search_addresses_changed");
-    for (int each = 0; each < 3; ++each) {
-        const QString name = QString("im_trg_addresses_search_") + earlier[each].first;
-        execute("DROP TRIGGER " + name);
-        execute("CREATE TRIGGER `" + name + "` AFTER " + earlier[each].second +
-                " ON `im_addresses` FOR EACH ROW BEGIN " + bodies[each] + "END");
-    }
-    // What another program writes through them.
-    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('abel00003', 'Jo')");
-    execute("UPDATE im_addresses SET LastName = 'Zander' WHERE LastName = 'abel00001'");
-    ASSERT_EQ(count("im_search_addresses"), 3);
-    const QString made = "SELECT rootpage FROM sqlite_master WHERE name = 'im_search_addresses_data'";
-    const QStringList before = rows(made);
+    const auto expectFound = [](bool byTheIndex) {
+        for (const QString pattern : {"%abel0000%", "%zand%", "%abel00001%", "%bel%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            const QString term = searchTerm(pattern);
+            EXPECT_EQ(term.contains("rowid IN"), byTheIndex) << term.toStdString();
+            EXPECT_EQ(found(term), scanned(pattern));
+        }
+    };
+    for (const bool writtenByTheTriggers : {false, true}) {
+        SCOPED_TRACE(writtenByTheTriggers ? "written by the triggers" : "noted by the triggers");
+        // Long where the triggers noted the records, short where they wrote the index.
+        FileTriggers::LongTableRows = writtenByTheTriggers ? 1000 : 3;
+        execute("DROP TABLE im_search_addresses");
+        execute("CREATE VIRTUAL TABLE im_search_addresses USING fts5(" + listed +
+                ", tokenize='trigram', detail=none, columnsize=0)");
+        execute("INSERT INTO im_search_addresses (rowid, " + listed + ") SELECT rowid, " + listed +
+                " FROM im_addresses");
+        if (writtenByTheTriggers) {
+            execute("DROP TABLE im_search_addresses_changed");
+            for (int each = 0; each < 3; ++each) {
+                const QString name = QString("im_trg_addresses_search_") + events[each].first;
+                execute("DROP TRIGGER " + name);
+                execute("CREATE TRIGGER `" + name + "` AFTER " + events[each].second +
+                        " ON `im_addresses` FOR EACH ROW BEGIN " + bodies[each] + "END");
+            }
+        }
+        // What another program writes through the triggers.
+        execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('abel0000" +
+                QString::number(writtenByTheTriggers ? 4 : 3) + "', 'Jo')");
+        execute("UPDATE im_addresses SET LastName = 'Zander' WHERE LastName = 'abel00001'");
 
-    ASSERT_TRUE(reopen());
-    EXPECT_EQ(rows(made), before);
-    EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%' AND sql LIKE "
-                    "'%im_search_addresses_changed%'"),
-              3);
-    execute("INSERT INTO im_addresses (LastName, FirstName) VALUES ('abel00004', 'Jo')");
-    EXPECT_GT(noted(), 0);
-    for (const QString pattern : {"%abel0000%", "%zand%", "%abel00001%"}) {
-        SCOPED_TRACE(pattern.toStdString());
-        const QString term = searchTerm(pattern);
-        EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
-        EXPECT_EQ(found(term), scanned(pattern));
+        ASSERT_TRUE(reopen());
+        if (!writtenByTheTriggers) {
+            expectFound(false);
+            ASSERT_EQ(beginBehindTheWindow(), FileTriggers::BehindTheWindow::partBegun);
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        }
+        EXPECT_EQ(count("sqlite_master WHERE name = 'im_search_addresses' AND sql LIKE '%tokenize=''ascii''%'"), 1);
+        EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_trg_addresses_search_%' AND sql LIKE "
+                        "'%im_search_addresses_changed%'"),
+                  3);
+        EXPECT_EQ(noted(), 0);
+        expectFound(true);
+        EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
+        execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+        execute("UPDATE im_addresses SET LastName = 'abel00001' WHERE LastName = 'Zander'");
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
     }
-    EXPECT_EQ(scanned("%abel0000%").size(), 3);
-    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
-    EXPECT_EQ(count("im_search_addresses"), 4);
-    execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
 }
 
 // Whatever another program does to the records, the notes or the triggers, a save of the program's goes through and a
@@ -918,7 +980,7 @@ TEST_P(SearchesOfOtherTools, EveryChangeOfARecordIsFoundWhateverAnotherProgramDi
         ASSERT_TRUE(reopen());
         expectFound(true);
         ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
-        EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
+        ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
     }
     EXPECT_EQ(scanned("%zett%").size(), 9);
     EXPECT_EQ(scanned("%bel00003%").size(), 1);
@@ -926,8 +988,10 @@ TEST_P(SearchesOfOtherTools, EveryChangeOfARecordIsFoundWhateverAnotherProgramDi
     EXPECT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA integrity_check;\n"), "ok");
 }
 
-// Rows of the index that another program deleted or changed, which no trigger notes, are found by a comparison of the
-// index with the records: of a short table at the login, of a long one behind the window from the login on.
+// Another program cannot delete or change the index's rows, which hold no texts; what it writes while the index's
+// triggers are away, which no trigger notes, and digests of the index that it deletes or changes, are found by a
+// comparison of the index with the records: of a short table at the login, of a long one behind the window from the
+// login on.
 TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRecords)
 {
     if (!usesTheIndex())
@@ -940,9 +1004,15 @@ TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRe
     FileTriggers::PartRows = 50;
     addAddresses(200);
     ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
-    const QString patterns[] = {"%bel00005%", "%bel00006%", "%bel00150%", "%bel00151%", "%bel0009%", "%bel0019%"};
-    const auto expectFound = [&] {
-        for (const QString& pattern : patterns) {
+    for (const char* change : {"DELETE FROM im_search_addresses WHERE rowid = 5;\n",
+                               "UPDATE im_search_addresses SET LastName = 'x' WHERE rowid = 5;\n"})
+        EXPECT_THAT(runTool(tools()[0], databaseFile().NativePath(), {}, change).toStdString(),
+                    HasSubstr("does not support"));
+    const QString update = rows("SELECT sql FROM sqlite_master WHERE name = 'im_trg_addresses_search_update'").value(0);
+    ASSERT_FALSE(update.isEmpty());
+    const auto expectFound = [&](const QString& renamed) {
+        for (const QString& pattern : {"%ett" + renamed + "5%", "%zett" + renamed + "150%", QString("%bel00006%"),
+                                       QString("%bel00151%"), QString("%bel0019%"), QString("%bel0009%")}) {
             SCOPED_TRACE(pattern.toStdString());
             const QString term = searchTerm(pattern);
             EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
@@ -953,22 +1023,24 @@ TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRe
     for (const bool isLong : {false, true}) {
         SCOPED_TRACE(isLong ? "long" : "short");
         FileTriggers::LongTableRows = isLong ? 100 : 20'000;
+        const QString renamed = isLong ? "b" : "a";
         ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
-                          "DELETE FROM im_search_addresses WHERE rowid IN (5, 150);\n"
-                          "UPDATE im_search_addresses SET LastName = 'x', Linkbox = 'x' WHERE rowid IN (6, 151);\n"
-                          "INSERT INTO im_search_addresses (rowid, LastName) VALUES (9000, 'abel00090');\n"
-                          "UPDATE im_search_addresses SET rowid = 9001 WHERE rowid = 190;\n"
-                          "PRAGMA integrity_check;\n"),
+                          "DROP TRIGGER im_trg_addresses_search_update;\nUPDATE im_addresses SET LastName = 'zett" +
+                              renamed + "' || id WHERE id IN (5, 150);\n" + update +
+                              ";\nDELETE FROM im_search_addresses_digests WHERE rowid IN (6, 151);\n"
+                              "UPDATE im_search_addresses_digests SET digest = 0 WHERE rowid = 190;\n"
+                              "PRAGMA integrity_check;\n"),
                   "ok");
         ASSERT_TRUE(reopen());
         if (!isLong) {
-            expectFound();
+            expectFound(renamed);
         }
         EXPECT_EQ(comparisonsAwaited(), isLong ? 1 : 0);
         ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
         EXPECT_EQ(comparisonsAwaited(), 0);
-        expectFound();
-        EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
+        expectFound(renamed);
+        ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
+        EXPECT_EQ(count("im_search_addresses_digests"), count("im_addresses"));
     }
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
 }

@@ -175,6 +175,13 @@ protected:
         return searchTriggers() == 3 && count("im_search_addresses_changed") == 0 &&
                !imDB::connection().WritesInBackground();
     }
+    // The records that the index names by any of its terms.
+    static qint64 indexedRecords()
+    {
+        execute("CREATE VIRTUAL TABLE IF NOT EXISTS temp.search_terms USING fts5vocab(main, im_search_addresses, "
+                "instance)");
+        return count("(SELECT DISTINCT doc FROM temp.search_terms)");
+    }
     // Searches for "zug", finds the one address, and tells whether the search asked the index.
     bool searchedByTheIndex()
     {
@@ -1699,7 +1706,7 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListAfterTheLogin)
     ASSERT_TRUE(waitUntil([] { return searchTriggers() == 3 && count("im_search_addresses_changed") < 20; }, 20'000));
     execute("INSERT INTO im_addresses (LastName) VALUES ('Saved')");
     ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
-    EXPECT_EQ(count("im_search_addresses"), 31);
+    EXPECT_EQ(indexedRecords(), 31);
     EXPECT_TRUE(searchedByTheIndex());
 }
 
@@ -1726,7 +1733,7 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListOnceAnotherProgramsRead
     EXPECT_EQ(searchTriggers(), 0);
     read.letGo();
     ASSERT_TRUE(waitUntil(searchIndexMade));
-    EXPECT_EQ(count("im_search_addresses"), 3);
+    EXPECT_EQ(indexedRecords(), 3);
     EXPECT_TRUE(searchedByTheIndex());
     EXPECT_THAT(messages(), IsEmpty());
 }
@@ -1762,7 +1769,7 @@ TEST_F(Sorting, ALongTablesSearchIndexWaitsWhileAListFillsAndIsMadeOnceTheListsH
     lastComes = true;
     ASSERT_TRUE(waitUntil([&] { return !filling.isFilling(); }));
     ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
-    EXPECT_EQ(count("im_search_addresses"), 3);
+    EXPECT_EQ(indexedRecords(), 3);
     EXPECT_TRUE(searchedByTheIndex());
 }
 

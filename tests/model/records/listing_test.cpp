@@ -634,7 +634,8 @@ TEST_F(Listing, ASearchWhoseIndexDoesNotAnswerLooksIntoEveryRecord)
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(lists::allIds(*list()), found);
     ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
-    EXPECT_EQ(count("im_search_addresses"), 4);
+    execute("CREATE VIRTUAL TABLE temp.search_terms USING fts5vocab(main, im_search_addresses, instance)");
+    EXPECT_EQ(count("(SELECT DISTINCT doc FROM temp.search_terms)"), 4);
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
     controller().FillListboxWithSearchResult("%mei%");
     EXPECT_THAT(messages(), IsEmpty());

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <set>
+
 ON_BOTH_ENGINES(Statements);
 
 TEST_P(Statements, BoundValuesComeBackAsStored)
@@ -429,6 +431,51 @@ TEST_P(Statements, LikeIgnoresTheCaseOfEveryScript)
     for (const auto& [pattern, found] : {std::pair{"%el%", "Kelly|sKEL|kekel|Kelvin|ünkel"}, {"%XK%", "xke"}})
         EXPECT_EQ(db->SelectValue(texts + "?", {pattern}).StringValue(), found) << pattern;
     EXPECT_THROW(db->SelectValue("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), DatabaseException);
+}
+
+// The search index's terms of a text: every other run of three characters from the first on, and the last two where
+// the text ends after them, case folded as the LIKE folds them; none of a run that holds a character outside ASCII
+// after folding. Each term is its run's bytes in hexadecimal.
+TEST_P(Statements, SearchRunsAreEveryOtherRunOfThreeAsTheLikeFoldsThem)
+{
+    const auto runs = [&](const QString& expression, const QVariantList& values = {}) {
+        const DatabaseColumn terms = db->SelectValue("SELECT search_runs(" + expression + ")", values);
+        if (terms.IsNull())
+            return QStringList{"NULL"};
+        QStringList decoded;
+        for (const QString& term : terms.StringValue().split(u' ', Qt::SkipEmptyParts))
+            decoded << QString::fromLatin1(QByteArray::fromHex(term.toLatin1()));
+        return decoded;
+    };
+    const std::pair<QString, QStringList> cases[] = {
+        {"Name123", {"nam", "me1", "123"}},
+        {"abcd", {"abc", "cd"}},
+        {"ab", {"ab"}},
+        {"a", {}},
+        {"", {}},
+        {"Müller", {"lle", "er"}},
+        {"\u212Aelvin", {"kel", "lvi", "in"}},
+        {"O'Brien \"x\"", {"o'b", "bri", "ien", "n \"", "\"x\""}},
+        {"ΩΜΈΓΑ abc", {"abc"}},
+    };
+    for (const auto& [text, wanted] : cases)
+        EXPECT_EQ(runs("?", {text}), wanted) << text.toStdString();
+    EXPECT_EQ(runs("NULL"), QStringList{"NULL"});
+    EXPECT_EQ(runs("1234"), (QStringList{"123", "34"}));
+    // Bytes that are not UTF-8 read as the LIKE reads them: a letter written in more bytes than it needs is none.
+    EXPECT_EQ(runs("CAST(x'C1AB656C6C' AS TEXT)"), QStringList{"ll"});
+    EXPECT_EQ(runs("CAST(x'E284AA656C' AS TEXT)"), QStringList{"kel"});
+    // The digest of a record's values tells a change of any value, of its bytes or of its type, and of where one ends.
+    const auto digest = [&](const QString& values) {
+        return db->SelectValue("SELECT search_digest(" + values + ")").IntegerValue();
+    };
+    const QString records[] = {"'Ab', 'c'", "'ab', 'c'", "'A', 'bc'", "'Abc', NULL", "'Ab', 'c', NULL",
+                               "'Ab', ''",  "1, 'c'",    "'1', 'c'",  "x'31', 'c'",  "NULL"};
+    std::set<qint64> digests;
+    for (const QString& values : records)
+        digests.insert(digest(values));
+    EXPECT_EQ(digests.size(), std::size(records));
+    EXPECT_EQ(digest("'Ab', 'c'"), digest("'A' || 'b', 'c'"));
 }
 
 // A search looks into every text column of a row in one call, which must find what the LIKE of each column joined by

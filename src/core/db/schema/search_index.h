@@ -1,7 +1,8 @@
-// The search index of a local file: for each module, a full-text table of the texts of its search fields split into
-// every run of three characters, which takes the records whose rowids the file's triggers noted behind the window
-// (search_index_triggers.cpp). A search asks it for the records that hold every run of three characters of the
-// searched text, adds the noted ones, and looks into those alone, with the LIKE that decides as before: the index only
+// The search index of a local file: for each module, a full-text table of the terms of its search fields' texts,
+// every other run of three characters of each (platform/sql/search_runs.h), which takes the records whose rowids the
+// file's triggers noted behind the window (search_index_triggers.cpp). A search asks it for the records that hold,
+// at the texts' even places, every other run of three characters of the searched text from its first or from its
+// second, adds the noted ones, and looks into those alone, with the LIKE that decides as before: the index only
 // leaves out records that could not match.
 #pragma once
 

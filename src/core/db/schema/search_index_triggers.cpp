@@ -5,8 +5,14 @@
 // slowly with it. The index is brought up to the records of the noted rowids behind the window, once the list has
 // rested, in parts of a bounded size, each one write that clears its notes as it takes their records, and a search
 // asks the index and the noted rowids both, so that it finds at every moment what a look into every record finds,
-// whoever wrote the records. The index keeps its own copy of the texts, so that a record leaves it by its rowid alone,
-// and takes each record as the record table holds it then, after every trigger.
+// whoever wrote the records. The index takes each record as the record table holds it then, after every trigger.
+//
+// The index keeps no copy of the texts, which made the file half its size again, only the terms of every other run of
+// three characters of each (sql::searchRunsOf), and beside it a digest of each record's texts as it took them
+// (sql::kSearchDigest), by which it is compared with the records. A record cannot leave a table of the full-text
+// module without a copy of its texts: one taken again adds its terms of now to those it had, a deleted one keeps its
+// own, and the index names it where its earlier texts held the searched one too, which the LIKE that decides then
+// leaves out. Nor can another program delete or change its rows, as it could those of a copy.
 //
 // A long table's index is made behind the window empty, with every record noted, so that it is taken in those parts
 // too: a write of the program's, which stops the work behind the window, loses only the part under way, and the next
@@ -15,6 +21,7 @@
 #include "core/db/schema/schema.h"
 #include "core/db/schema/search_index.h"
 #include "platform/sql/quoting.h"
+#include "platform/sql/search_runs.h"
 
 #include <map>
 #include <set>
@@ -24,10 +31,9 @@ namespace imDB {
 namespace {
 
 constexpr char kWord[] = "search";
-// Every run of three characters, case folded, with only the records that hold each of them: the runs' places in the
-// texts are left out, which would make the table four times the size.
-constexpr char kModuleArguments[] = "tokenize='trigram', detail=none, columnsize=0";
-constexpr int kRun = 3;
+// The terms of the texts, words of hexadecimal digits apart by blanks, with only the records that hold each of them:
+// the terms' places are left out, which would make the table four times the size, and so are the texts.
+constexpr char kModuleArguments[] = "tokenize='ascii', detail=none, columnsize=0, content=''";
 // How the index merges the parts that its writes leave, one for each write that brings it up to the noted records. By
 // the engine's default every four parts of a size are merged into one of the next size, up to the largest, which hold
 // most of the index, so that many small writes rewrite most of it again and again; merged once 64 parts of a size
@@ -128,6 +134,42 @@ QString changedName(const Schema& schema, const QString& table)
     return searchIndexName(schema, table) + "_changed";
 }
 
+// The table of the digest of each record's texts as the index took them, by the record's rowid, with the prefix.
+QString digestsName(const Schema& schema, const QString& table)
+{
+    return searchIndexName(schema, table) + "_digests";
+}
+
+// The terms of each column of a record, as the index takes them.
+QString termsOf(const QStringList& columns)
+{
+    QStringList terms;
+    for (const QString& column : columns)
+        terms << QString(sql::kSearchRuns) + "(" + sql::identifier(column) + ")";
+    return terms.join(", ");
+}
+
+// The digest of a record's texts in those columns, of the row named `row` where given.
+QString digestOf(const QStringList& columns, const QString& row = {})
+{
+    QStringList values;
+    for (const QString& column : columns)
+        values << row + sql::identifier(column);
+    return QString(sql::kSearchDigest) + "(" + values.join(", ") + ")";
+}
+
+// Whether the file's table of the index is of the form of now: one of an earlier version kept a copy of the texts and
+// all their runs, whose terms are other words.
+bool inTheFormOfNow(const Schema& schema, const QString& index)
+{
+    const QString sql = "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE";
+    const auto made = [&] {
+        const auto rows = schema.run("Error reading the tables : ", sql, {index});
+        return rows->AfterLastRow() ? QString() : rows->ColumnAt(0).StringValue();
+    };
+    return schema.fromCatalogue(sql, {index}, made).toString().contains(kModuleArguments);
+}
+
 // Notes whose own rowid is 0 or less name no record: the index has not been compared with the records since they were
 // noted. Below 0 it may disagree with them, as after its notes were lost, and a search looks into every record until
 // the comparison has ended; at 0 it is compared behind the window while a search asks it, as at each login of a long
@@ -204,16 +246,14 @@ std::map<QString, QString> noteTriggers(const Schema& schema, const QString& tab
     };
 }
 
-// The records of the table, and the index's rows, whose texts the index does not hold as the records do, between the
-// rowids `after` (none where empty or NULL) and `upTo` (none where empty or NULL), as one SELECT of their rowids.
+// The records of the table, and the digests of the index, whose texts the index does not hold as the records do,
+// between the rowids `after` (none where empty or NULL) and `upTo` (none where empty or NULL), as one SELECT of their
+// rowids.
 QString disagreeing(const Schema& schema, const QString& table, const QStringList& columns, const QString& after = {},
                     const QString& upTo = {})
 {
-    const QString index = sql::identifier(searchIndexName(schema, table));
+    const QString digests = sql::identifier(digestsName(schema, table));
     const QString records = schema.quotedName(table);
-    QStringList differs = {"s.rowid IS NULL"};
-    for (const QString& column : columns)
-        differs << "s." + sql::identifier(column) + " IS NOT r." + sql::identifier(column) + " COLLATE BINARY";
     const auto within = [&](const QString& rowid) {
         QString term = "1";
         if (!after.isEmpty())
@@ -225,9 +265,9 @@ QString disagreeing(const Schema& schema, const QString& table, const QStringLis
     // Those noted already are taken as they are anyway.
     const QString noted =
         " NOT IN (SELECT record FROM " + sql::identifier(changedName(schema, table)) + " WHERE rowid > 0)";
-    return "SELECT r.rowid FROM " + records + " r LEFT JOIN " + index + " s ON s.rowid = r.rowid WHERE " +
-           within("r.rowid") + " AND (" + differs.join(" OR ") + ") AND r.rowid" + noted +
-           " UNION ALL SELECT s.rowid FROM " + index + " s WHERE " + within("s.rowid") +
+    return "SELECT r.rowid FROM " + records + " r LEFT JOIN " + digests + " s ON s.rowid = r.rowid WHERE " +
+           within("r.rowid") + " AND (s.rowid IS NULL OR s.digest IS NOT " + digestOf(columns, "r.") + ") AND r.rowid" +
+           noted + " UNION ALL SELECT s.rowid FROM " + digests + " s WHERE " + within("s.rowid") +
            " AND NOT EXISTS (SELECT 1 FROM " + records + " r WHERE r.rowid = s.rowid) AND s.rowid" + noted;
 }
 
@@ -256,22 +296,29 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     const QString records = schema.quotedName(table.name);
     const QString listed = quotedList(columns);
     const QString makeChanged = makeChangedStatement(schema, table.name);
+    const QString digests = sql::identifier(digestsName(schema, table.name));
     const QStringList made =
         QStringList{
             "DROP TABLE IF EXISTS " + index,
             "CREATE VIRTUAL TABLE " + index + " USING fts5(" + listed + ", " + kModuleArguments + ")",
+            "DROP TABLE IF EXISTS " + digests,
+            "CREATE TABLE " + digests + " (digest INTEGER)",
         } +
         dropsOfNotes(schema, table.name) + QStringList{makeChanged};
     const QStringList catchUp =
         made +
-        QStringList{"INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " + records} +
+        QStringList{
+            "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + termsOf(columns) + " FROM " + records,
+            "INSERT INTO " + digests + " (rowid, digest) SELECT rowid, " + digestOf(columns) + " FROM " + records} +
         mergingOf(schema, indexName, false);
     // Every record noted, for the upkeep to take in parts; the index merges as by default until it holds them.
     const QStringList inParts = made + QStringList{"INSERT INTO " + changed + " (record) SELECT rowid FROM " + records};
-    // The table was dropped, or made with other columns, by another program; or the rowids that it has not taken yet
-    // were dropped.
+    // The table was dropped, or made with other columns or in an earlier form, by another program or an earlier
+    // version, or its digests were dropped; or the rowids that it has not taken yet were dropped.
     const QStringList indexed = columnsOf(schema, indexName);
-    const bool madeAsNow = indexed.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0;
+    const bool madeAsNow = indexed.join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0 &&
+                           inTheFormOfNow(schema, indexName) &&
+                           exists(schema, "table", digestsName(schema, table.name));
     const bool notesKept = notesAsMade(schema, table.name);
     const bool behind = !madeAsNow || !notesKept;
     const auto statementOf = [&](const char* event, const QString& when, const QString& body) {
@@ -316,13 +363,23 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
     return triggers;
 }
 
-// The runs of three characters of a text, once each, quoted as the index's query reads them.
-QStringList runsOf(const QString& inner)
+// The index's query of the records whose texts may hold `inner`, of ASCII characters in lower case, three or more: a
+// text holds it at an even place or at an odd one, and so holds at its even places every other run of `inner` from
+// its first character on, or every other from its second. Of three characters, the second way has no whole run: the
+// text then holds the last two at an even place, as a run's beginning, or as the last run of a text of even length.
+QString matchOf(const QString& inner)
 {
-    std::set<QString> runs;
-    for (qsizetype from = 0; from + kRun <= inner.size(); ++from)
-        runs.insert(u'"' + inner.mid(from, kRun).replace(u'"', u"\"\""_qs) + u'"');
-    return {runs.begin(), runs.end()};
+    QStringList ways;
+    for (qsizetype first = 0; first < 2; ++first) {
+        std::set<QString> terms;
+        for (qsizetype from = first; from + sql::kSearchRun <= inner.size(); from += 2)
+            terms.insert(u'"' + QString::fromLatin1(sql::searchRunTerm(inner.mid(from, sql::kSearchRun).toLatin1())) +
+                         u'"');
+        if (terms.empty())
+            terms.insert(u'"' + QString::fromLatin1(sql::searchRunTerm(inner.mid(first).toLatin1())) + u"\"*"_qs);
+        ways << "(" + QStringList(terms.begin(), terms.end()).join(" AND ") + ")";
+    }
+    return ways.join(" OR ");
 }
 
 // A column's name as a statement names it, plainly or quoted by sql::identifier.
@@ -346,7 +403,9 @@ bool isKeptUp(const Schema& schema, const QString& table)
         sql += " OR (type = 'trigger' AND name = ? COLLATE NOCASE AND sql IS ?)";
         values << FileTriggers::nameOf(schema, kWord, table, event) << statement;
     }
-    return catalogueCount(schema, sql, values) == 4 && notesAsMade(schema, table);
+    return catalogueCount(schema, sql, values) == 4 && notesAsMade(schema, table) &&
+           inTheFormOfNow(schema, searchIndexName(schema, table)) &&
+           exists(schema, "table", digestsName(schema, table));
 }
 
 // How many of the three triggers stand on the table under their names, whatever their bodies.
@@ -437,7 +496,7 @@ QStringList searchIndexTables(const Schema& schema)
     QStringList tables;
     for (const RecordTable& table : recordTables()) {
         const QString index = searchIndexName(schema, table.name);
-        tables << index << changedName(schema, table.name);
+        tables << index << changedName(schema, table.name) << digestsName(schema, table.name);
         for (const char* engines : {"_data", "_idx", "_content", "_docsize", "_config"})
             tables << index + engines;
     }
@@ -485,6 +544,8 @@ QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrig
         const QString index = searchIndexName(schema, table.name);
         if (kept == wanted.end() && exists(schema, "table", changedName(schema, table.name)))
             statements << dropsOfNotes(schema, table.name);
+        if (kept == wanted.end() && exists(schema, "table", digestsName(schema, table.name)))
+            statements << "DROP TABLE " + sql::identifier(digestsName(schema, table.name));
         if (!exists(schema, "table", index))
             continue;
         if (kept == wanted.end())
@@ -526,11 +587,17 @@ FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
     const QString listed = quotedList(columns);
     const QString upTo = "rowid > 0 AND rowid <= " + QString::number(last);
     const QString noted = "rowid IN (SELECT record FROM " + changed + " WHERE " + upTo + ")";
-    // A note is cleared only in the write that takes its record as it is then.
+    const QString digests = sql::identifier(digestsName(schema, table));
+    const QString records = schema.quotedName(table);
+    // A note is cleared only in the write that takes its record as it is then. What the index had of it stays; its
+    // digest is that of now, and goes with a deleted record.
     QStringList statements = {
-        "DELETE FROM " + index + " WHERE " + noted,
-        "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + listed + " FROM " +
-            schema.quotedName(table) + " WHERE " + noted,
+        "INSERT INTO " + index + " (rowid, " + listed + ") SELECT rowid, " + termsOf(columns) + " FROM " + records +
+            " WHERE " + noted,
+        "INSERT OR REPLACE INTO " + digests + " (rowid, digest) SELECT rowid, " + digestOf(columns) + " FROM " +
+            records + " WHERE " + noted,
+        "DELETE FROM " + digests + " WHERE " + noted + " AND rowid NOT IN (SELECT rowid FROM " + records + " WHERE " +
+            noted + ")",
         "DELETE FROM " + changed + " WHERE " + upTo,
     };
     if (moreLeft)
@@ -597,7 +664,7 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
     const QString inner = pattern.mid(from, to - from).toLower();
     // Every character of ASCII is one unit, and the index folds the case of each as the LIKE does, also of the
     // characters outside ASCII that fold to one of them.
-    const bool fits = inner.size() >= kRun && std::ranges::all_of(inner, [](QChar character) {
+    const bool fits = inner.size() >= sql::kSearchRun && std::ranges::all_of(inner, [](QChar character) {
                           return character.unicode() < 0x80 && character != u'%' && character != u'_';
                       });
     if (!fits)
@@ -615,9 +682,8 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
     // The notes are read by their own rowids, which the engine gives from 1 up: read whole, their table would be a
     // scan in the statement's plan, for which the search's reader maps the file as for a look into every record.
     const QString quoted = sql::identifier(index);
-    return "rowid IN (SELECT rowid FROM " + quoted + " WHERE " + quoted + " MATCH " +
-           sql::quote(runsOf(inner).join(" AND ")) + " UNION ALL SELECT record FROM " +
-           sql::identifier(changedName(schema, table)) + " WHERE rowid > 0)";
+    return "rowid IN (SELECT rowid FROM " + quoted + " WHERE " + quoted + " MATCH " + sql::quote(matchOf(inner)) +
+           " UNION ALL SELECT record FROM " + sql::identifier(changedName(schema, table)) + " WHERE rowid > 0)";
 }
 
 } // namespace imDB
