@@ -278,9 +278,8 @@ void WindowSettings::addUserPage()
         {&WindowSettings::imCB_DoNotConfirmRecordLinking, "imCB_DoNotConfirmRecordLinking",
          imStrings::imDialogHideableDoNotAskAgainForRecords, imStrings::imDialogHideableDoNotAskAgainForRecordsHelp,
          false},
-        // The same tooltip as the box above it.
         {&WindowSettings::imCB_DoShowKeywordChildren, "imCB_DoShowKeywordChildren",
-         imStrings::imTreeSelectDoShowKeywordChildren, imStrings::imDialogHideableDoNotAskAgainForRecordsHelp, true},
+         imStrings::imTreeSelectDoShowKeywordChildren, imStrings::imTreeSelectDoShowKeywordChildrenHelp, true},
     };
 
     // The password field comes first in the Tab order, though it stands below the options.

@@ -87,6 +87,25 @@ TEST_F(Preferences, OffersItsPagesByTheUsersLevelAndOpensOnThePageAsked)
 }
 
 // A copy without an update server shows the stored check held, says why, and leaves the setting for a copy with one.
+// A screen reader reads a check box's help as what the box does: each tells its own, where "Show all child records of
+// selected tag" carried that of the box above it, on linking records by drag and drop.
+TEST_F(Preferences, EachCheckBoxHasAHelpOfItsOwn)
+{
+    const auto window = openOn(WindowSettings::kUserPage);
+    std::map<QString, QString> boxByHelp;
+    const std::function<void(const DesktopControl&)> look = [&](const DesktopControl& control) {
+        for (const DesktopControl* child : control.children()) {
+            if (dynamic_cast<const DesktopCheckBox*>(child) && !child->Tooltip().isEmpty()) {
+                const auto [kept, isNew] = boxByHelp.emplace(child->Tooltip(), child->Name());
+                EXPECT_TRUE(isNew) << child->Name().toStdString() << " has the help of " << kept->second.toStdString();
+            }
+            look(*child);
+        }
+    };
+    look(*window);
+    EXPECT_GT(boxByHelp.size(), 10u);
+}
+
 // A switch that is off takes no focus, so the reason also stands beside it, whole, for a user without a mouse.
 TEST_F(Preferences, TheUpdateCheckCanBeSwitchedOnlyInACopyThatHasAnUpdateServer)
 {
