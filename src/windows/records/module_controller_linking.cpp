@@ -476,6 +476,7 @@ bool confirmsTagging(const imSQL& records, const QString& title, const QString& 
     const bool oneSelected = ids.size() == 1;
     recordIds::ascendingOnce(ids);
     qint64 filed = 0;
+    QString name;
     try {
         if (std::ssize(ids) > imUI_ToSQL::recordsSoughtInFolderPerPart) {
             const auto found = makeRef<FolderLookup>(records, folderID, std::move(ids))->run();
@@ -486,6 +487,9 @@ bool confirmsTagging(const imSQL& records, const QString& title, const QString& 
         } else {
             filed = std::ssize(records.FiledIn(folderID, ids));
         }
+        // The one record is named, which "the currently selected record" leaves the user to guess.
+        if (oneSelected && filed == 0)
+            name = records.LinkTextOf(ids.front());
     } catch (const DatabaseException& error) {
         // Nothing is asked nor filed, as before a removal: a question that counted every record would come also after
         // the failure had ended the session, and file into a database that is no longer open.
@@ -501,6 +505,8 @@ bool confirmsTagging(const imSQL& records, const QString& title, const QString& 
     }
     QString explanation = oneSelected ? imStrings::imDialogDoFolderAddToExplanation1()
                                       : withCount(imStrings::imDialogDoFolderAddToExplanation2(), toAdd);
+    if (!name.isEmpty())
+        explanation += "\n" + name;
     if (filed == 1)
         explanation += "\n" + imStrings::imTagOneAlreadyFiledOfMany();
     else if (filed > 1)

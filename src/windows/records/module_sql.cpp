@@ -620,6 +620,12 @@ std::vector<qint64> imSQL::FiledIn(const QString& folderId, std::span<const qint
     return filed;
 }
 
+QString imSQL::LinkTextOf(qint64 recordId) const
+{
+    const auto rows = imDB::imDatabase->SelectChecked("SELECT Linkbox FROM " + table() + " WHERE id = ?", {recordId});
+    return rows->RowCount() > 0 ? rows->StringAt(0).trimmed() : QString();
+}
+
 // The folders' assignments are read through the index of folder and record, so that the count takes as many steps as
 // the folders hold records, not as the table has rows, and the records are looked up in the order of their ids, page
 // after page, whatever the order in which they were filed. A record counts once, whatever folders of the list hold it,

@@ -160,6 +160,8 @@ public:
     std::vector<qint64> FiledIn(const QString& folderId, std::span<const qint64> recordIds) const;
     // The folders that hold each of the records, by record id; those in none are left out. Throws DatabaseException.
     QHash<qint64, QSet<qint64>> FoldersOf(const QStringList& recordIds) const;
+    // The record's name as link lists show it, trimmed; empty where it has none. Throws DatabaseException.
+    QString LinkTextOf(qint64 recordId) const;
 
 private:
     QString table() const;

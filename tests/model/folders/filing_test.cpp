@@ -165,7 +165,7 @@ TEST_F(Filing, ASelectAllWhileTheListFillsIsDraggedOntoAFolderWhole)
 
 // The question before a filing counts only the records that the folder does not hold yet, whether the records are
 // dropped on the folder or the folder on them, and a long selection is looked up behind a window whose button files
-// nothing; where the folder holds them all it says so and asks nothing.
+// nothing; where the folder holds them all it says so and asks nothing. One record is named by its name.
 TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
 {
     imDB::SUPRT->DoConfirmKeywordLinking = true;
@@ -202,6 +202,9 @@ TEST_F(Filing, TheQuestionCountsOnlyTheRecordsNotInTheFolderYet)
          "2 of the selected records are in this tag already and are left as they are.",
          {}},
         {{0, 2}, "", false, perPart, "Number of records that you are about to add to this tag: 2", {}},
+        // One record is named, where the question said only "the currently selected record".
+        {{0}, "", false, perPart, "Do you want to add the currently selected record to this tag?\nArnold", {}},
+        {{1}, "", true, perPart, "Do you want to add the currently selected record to this tag?\nBrunner", {}},
         {{1}, "(2, 2)", false, perPart, "", {"The selected record is in this tag already: nothing was added."}},
         {{0, 1, 2},
          "(1, 2), (2, 2), (3, 2)",
