@@ -33,7 +33,10 @@ std::optional<QString> readWidths(Database& database, const QString& table, cons
         const auto rows = database.SelectSQL(query, key);
         return rows->RowCount() > 0 ? std::optional(rows->StringAt(0)) : std::nullopt;
     } catch (const DatabaseException& error) {
-        im::msgMain(failureMessage + im::nl2() + error.Message + im::nl1() + "SQL: " + query);
+        // A server that no longer answers ends the session, whose message tells of it once; a message of this read
+        // would come first, and the session would end while it waits, under whatever asked for the widths.
+        if (!imDB::lostTheServer(error))
+            im::msgMain(failureMessage + im::nl2() + error.Message + im::nl1() + "SQL: " + query);
         return QString();
     }
 }

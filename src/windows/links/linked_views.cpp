@@ -475,7 +475,8 @@ void imSyncLinkedData(imModul module, bool maySwitch)
         dataBox().updateRecordBrowser();
         return followInSteps(module, maySwitch);
     }
-    if (loadLinkedViews(module, selectedIds(), maySwitch))
+    // A message shown while the views load waits in an event loop, in which the session may end.
+    if (loadLinkedViews(module, selectedIds(), maySwitch) && Main::face())
         dataBox().updateRecordBrowser();
 }
 

@@ -9,6 +9,7 @@
 #include "core/log/log.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/lists/list_columns.h"
 #include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
 #include "platform/base/guard.h"
@@ -901,6 +902,20 @@ TEST_F(LostServer, AClickOnARowOnceEveryConnectionIsCutGivesOneMessage)
     messages();
     cutTheConnections();
     lists::clickCell(list(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 30'000));
+    settle();
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
+    EXPECT_FALSE(App().windows().hasMain());
+}
+
+// A list's column widths are read where it is set up, as for the linked lists of the first record clicked: once the
+// connections are cut, that read says nothing of its own, and the end of the session tells of the loss once.
+TEST_F(LostServer, TheColumnWidthsReadOnceEveryConnectionIsCutGiveOnlyTheSessionsMessage)
+{
+    settle();
+    messages();
+    cutTheConnections();
+    EXPECT_EQ(lists::storedColumnWidths("ListBoxAddresses", "addresses"), "*");
     ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 30'000));
     settle();
     EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
