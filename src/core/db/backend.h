@@ -97,6 +97,11 @@ public:
     // Ends a SELECT inside a transaction so that its rows stay locked for writing until the transaction ends: a check
     // before an UPDATE then sees what the UPDATE will change. Empty where a writing transaction locks by itself.
     virtual QString LockForUpdate() const { return {}; }
+    // The statement that makes an index of the column alone in the table (named without the prefix), by which a long
+    // list kept sorted by that column finds its first rows at once, on a database that the backend shares with other
+    // clients, where the column's values lie whole in an index, none of the table's indexes leads with the column and
+    // the login may make one; empty elsewhere. Throws DatabaseException.
+    virtual QString KeptSortIndex(const QString& /*table*/, const QString& /*column*/) { return {}; }
 
     // The schema. After a failure imLastMessage() says why.
     virtual bool imCheckTableExisting() = 0;

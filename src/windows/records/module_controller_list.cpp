@@ -10,6 +10,7 @@
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/util/logging.h"
 #include "model/lists/list_columns.h"
@@ -230,6 +231,64 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
     Chain{fill, chains, ++*last, table}.restThenLook();
 }
 
+// Takes what a statement of the server's on a session of its own has given, until it has ended, every rest of the
+// window's; then logs what it did, as `what`.
+void awaitOnTheServer(Ref<RowPages> pages, const QString& what)
+{
+    try {
+        pages->TakeArrived();
+        if (!pages->AtEnd()) {
+            callLater(kLeastRestMs, [pages, what] { awaitOnTheServer(pages, what); });
+            return;
+        }
+        im::logFinding("[imUI_ToSQL.keepServerIndexWhenIdle] " + what + " is made");
+    } catch (const DatabaseException& error) {
+        // The lists are sorted as well without it.
+        im::logError("[imUI_ToSQL.keepServerIndexWhenIdle] " + what + " was not made: " + error.Message);
+    }
+}
+
+// A long list on a server of the MySQL family kept sorted by a column with which no index of its table begins gets one
+// on the server once it has rested as its fill `was` left it, where the login may make it and the column's values lie
+// whole in an index (imDB::imDatabase::KeptSortIndex): the first page of every client's list in that order is then
+// read along it. The server builds it on a session of its own while the window goes on, and the table's other clients
+// write on meanwhile. A text column, whose index holds a prefix of each value, gets none, nor does a login without the
+// right to make indexes: the list is sorted as well without it. Each login asks for each index once in a run of the
+// program, and a failure is logged.
+void keepServerIndexWhenIdle(const std::weak_ptr<int>& fill, int was, const QString& table, const QString& column)
+{
+    if (!imDB::imDBProps || imDB::imDBProps->DatabaseType != imDB::isType::MySQL || column.isEmpty())
+        return;
+    callLater(std::max(imUI_ToSQL::KeptSortIndexDelayMs, kLeastRestMs), [fill, was, table, column] {
+        const auto now = fill.lock();
+        if (!now || *now != was || !imDB::imDatabase || !imDB::imGlobalPrefs)
+            return;
+        if (DesktopListBox::fills().underway) {
+            keepServerIndexWhenIdle(fill, was, table, column);
+            return;
+        }
+        // By the database, the login, the table and the column; a login without the right asks once too.
+        static QSet<QString> asked;
+        const QString index =
+            imDB::imGlobalPrefs->DB_GUID + u'/' + imDB::imDBProps->UserName + u'/' + table + u'/' + column;
+        if (asked.contains(index))
+            return;
+        const QString what = "The index of " + table + " by " + column + " for its list's kept sort";
+        try {
+            Database& server = imDB::connection();
+            if (!lists::mayBeLong(server, imDB::prefix() + table))
+                return;
+            asked.insert(index);
+            const QString statement = imDB::imDatabase->KeptSortIndex(table, column);
+            if (statement.isEmpty())
+                return;
+            awaitOnTheServer(server.SelectInBackground(statement), what);
+        } catch (const DatabaseException& error) {
+            im::logError("[imUI_ToSQL.keepServerIndexWhenIdle] " + what + " was not made: " + error.Message);
+        }
+    });
+}
+
 } // namespace
 
 void imUI_ToSQL::keepIndexesWhenIdle()
@@ -366,7 +425,8 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         keepFirstPage();
         keepKeptValue();
     };
-    listFill.whenWhole = [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill),
+    listFill.whenWhole = [progress, warnWhenDone, table = info().table, keptTerm, kept,
+                          keptColumn = keptField ? keptField->DBFieldName : QString(), fill = std::weak_ptr(m_fill),
                           chains = std::weak_ptr(m_triggersCatchUp)] {
         progress->whole = true;
         warnWhenDone();
@@ -376,6 +436,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         afterListRests(fill, *current, [table, keptTerm, kept](Database& file) {
             return lists::keepIndexesOfList(file, table, keptTerm, kept);
         });
+        keepServerIndexWhenIdle(fill, *current, table, keptColumn);
         catchUpTriggersWhenIdle(fill, chains, table);
     };
     listFill.whenReplaced = [this](int from, const std::function<void()>& replace) {

@@ -1348,3 +1348,107 @@ TEST_F(ServerListing, AFolderWhoseListCannotBeReadToItsEndKeepsTheNumberItHad)
     EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("it shows only the")));
     EXPECT_EQ(folder->imKeywordsCount, before);
 }
+
+// A long list kept sorted by a date gets an index of that column on the server once it has rested, where the login
+// may make one: the server's administrator, and a member of the admin group, whose right comes from the group. A member
+// of the user group makes none, and its list is sorted as well; a text column gets none, as its index would hold a
+// prefix of each value only. An index that the server refuses is logged, and none is said to be made.
+TEST_F(ServerListing, AKeptSortGetsAnIndexOnTheServerWhereTheLoginMayMakeOne)
+{
+    const ScopeExit restore([delay = imUI_ToSQL::KeptSortIndexDelayMs] { imUI_ToSQL::KeptSortIndexDelayMs = delay; });
+    imUI_ToSQL::KeptSortIndexDelayMs = 50;
+    constexpr int kCity = 3;
+    // The list's column of the newsletter's yes or no, in place of the birthdays', for the last login.
+    bool newsletter = false;
+    const auto showDates = [&] {
+        showBirthdays();
+        if (newsletter)
+            imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = DBFieldName = 'WantsNewsletter', "
+                                           "ListColumnIdx = ? WHERE Modul = 'address' AND DBFieldName IN "
+                                           "('WantsNewsletter', 'Birthday')",
+                                           {kBirthday});
+    };
+    addAddressesWithBirthdays(300);
+    // The largest id makes the table a long one.
+    execute("INSERT INTO im_addresses (id, LastName, Birthday) VALUES (30000, 'Zed', '1999-01-01')");
+    imDB::imDatabase->Commit();
+    QStringList members;
+    auto& administrator = *imDB::imDatabase.as<imDB_MySQL>();
+    for (const QString group : {"user", "admin"}) {
+        members << group.left(1) + "_" + scratch().name().right(8);
+        ASSERT_EQ(administrator.UserCreateWithPassword(members.last(), "pw-" + members.last()), "");
+        ASSERT_TRUE(administrator.UserAddToGroup(members.last(), scratch().name() + "_" + group));
+    }
+    const auto other = server().connect(scratch().name());
+    const ScopeExit dropMembers([&] {
+        for (const QString& member : members)
+            other->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(member) + "@'%'");
+    });
+    const auto keptIndexes = [&] {
+        QStringList columns;
+        const auto found = other->SelectSQL("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+                                            "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='im_addresses' AND INDEX_NAME "
+                                            "LIKE 'idx\\_%\\_kept' ORDER BY COLUMN_NAME");
+        for (const RowSet& row : *found)
+            columns << row.StringAt(0);
+        return columns;
+    };
+    // Sorts the list by the column's header, rising, and lets it rest.
+    const auto keptBy = [&](int column) {
+        showDates();
+        listAll();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+        if (list()->SortingColumn() != column || list()->ColumnSortDirectionAt(column) != ListSortDirection::Ascending)
+            lists::clickHeader(list(), column);
+        if (list()->ColumnSortDirectionAt(column) != ListSortDirection::Ascending)
+            lists::clickHeader(list(), column);
+        // A list this short sorts itself at a click; it is read in the kept sort at its next fill.
+        listAll();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+        ASSERT_EQ(list()->RowCount(), 301);
+        wait(500);
+    };
+    // Logs in again through the login window, as the member or as the server's administrator.
+    const auto logIn = [&](const QString& member) {
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+        support::fillInServerLogin({"MySQL Server",
+                                    server().host,
+                                    server().port,
+                                    scratch().name(),
+                                    member.isEmpty() ? server().user : member,
+                                    member.isEmpty() ? server().password : "pw-" + member,
+                                    {}});
+        click("PushButtonConnect");
+        ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000)) << testing::PrintToString(messages());
+        messages();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(keptBy(kCity));
+    EXPECT_THAT(keptIndexes(), testing::IsEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(logIn(members[0]));
+    ASSERT_NO_FATAL_FAILURE(keptBy(kBirthday));
+    EXPECT_THAT(keptIndexes(), testing::IsEmpty());
+    EXPECT_EQ(list()->CellTextAt(0, 0), "Zed");
+    EXPECT_FALSE(sessionLog().contains("keepServerIndexWhenIdle"));
+
+    ASSERT_NO_FATAL_FAILURE(logIn(members[1]));
+    ASSERT_NO_FATAL_FAILURE(keptBy(kBirthday));
+    EXPECT_TRUE(waitUntil([&] { return keptIndexes() == QStringList{"Birthday"}; }, 10'000))
+        << keptIndexes().join(' ').toStdString();
+    EXPECT_EQ(list()->CellTextAt(0, 0), "Zed");
+    EXPECT_TRUE(
+        waitUntil([] { return sessionLog().contains("addresses by Birthday for its list's kept sort is made"); }));
+
+    // Another client has taken the name of the index of the newsletter's column for another one.
+    other->ExecuteSQL("CREATE INDEX idx_WantsNewsletter_kept ON im_addresses (LastName)");
+    newsletter = true;
+    ASSERT_NO_FATAL_FAILURE(logIn({}));
+    ASSERT_NO_FATAL_FAILURE(keptBy(kBirthday));
+    ASSERT_EQ(list()->HeaderAt(kBirthday), "Wants the newsletter");
+    EXPECT_TRUE(waitUntil([] {
+        return sessionLog().contains("by WantsNewsletter for its list's kept sort was not made");
+    })) << sessionLog().toStdString();
+    EXPECT_FALSE(sessionLog().contains("by WantsNewsletter for its list's kept sort is made"));
+}

@@ -105,6 +105,10 @@ public:
 
     // Accounts and the four groups of the database, each a role on the server.
     imPermissions::level imPermissionLevel() override;
+    // Where the login holds the right to make indexes on the database, by its own grants or its group's, and the
+    // column is no text or blob, of whose values an index holds a prefix, which gives no order; made online, so that
+    // other clients write on while it is built.
+    QString KeptSortIndex(const QString& table, const QString& column) override;
     bool CreateUserGroupRights() override;
     bool imSetPassword(const QString& password) override;
     Ref<RowSet> ShowGroups() override;

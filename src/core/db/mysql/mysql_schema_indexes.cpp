@@ -42,6 +42,39 @@ bool imDB_MySQL::SchemaIndex(const QString& table, const QString& index, const Q
     return !Error();
 }
 
+QString imDB_MySQL::KeptSortIndex(const QString& table, const QString& column)
+{
+    // The longest text of which an index holds every character.
+    constexpr qint64 kLongestIndexedText = 768;
+    const QString prefixed = SchemaPrefix() + table;
+    const QString index = "idx_" + column + "_kept";
+    if (SchemaName(prefixed).isEmpty() || SchemaName(column).isEmpty() || SchemaName(index).isEmpty())
+        return {};
+    Database& connection = APIConnection();
+    const QString ofTheColumn = "TABLE_SCHEMA=DATABASE() AND TABLE_NAME=" + SchemaLiteral(prefixed) +
+                                " AND COLUMN_NAME=" + SchemaLiteral(column);
+    const auto type = connection.SelectSQL("SELECT LOWER(DATA_TYPE), CHARACTER_MAXIMUM_LENGTH FROM "
+                                           "information_schema.COLUMNS WHERE " +
+                                           ofTheColumn);
+    if (type->RowCount() == 0)
+        return {};
+    const QString kind = type->StringAt(0);
+    if (kind.endsWith(u"text") || kind.endsWith(u"blob") ||
+        (!type->ColumnAt(1).IsNull() && type->ColumnAt(1).IntegerValue() > kLongestIndexedText))
+        return {};
+    if (connection
+            .SelectValue("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE " + ofTheColumn +
+                         " AND SEQ_IN_INDEX=1 AND SUB_PART IS NULL")
+            .IntegerValue() > 0)
+        return {};
+    TextSet global;
+    const auto privileges = EffectiveAccountPrivileges(global, {});
+    if (!privileges || !privileges->contains("INDEX"))
+        return {};
+    return "CREATE INDEX " + SchemaName(index) + " ON " + SchemaName(prefixed) + " (" + SchemaName(column) +
+           ") ALGORITHM=INPLACE LOCK=NONE";
+}
+
 bool imDB_MySQL::imCreateIndexes(bool remove)
 {
     if (!Ready())
