@@ -129,7 +129,8 @@ bool imPanelBox::onKeyDown(const QString& key)
     SetFocus();
     const int count = std::max(PagePanel1->PanelCount(), 1);
     SetPanelTab((imTabBar1->imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count);
-    imTabBar1->announceTurnedPage();
+    // The record's pages are built with its screen.
+    imTabBar1->announceTurnedPage(imTabBar::Told::atOnce);
     return true;
 }
 

@@ -121,14 +121,20 @@ bool imTabBar::turnPage(const QString& key)
         return false;
     const int count = int(imTabs.size());
     pressAccessiblePart((imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count);
-    announceTurnedPage();
+    announceTurnedPage(Told::atOnce);
     return true;
 }
 
-void imTabBar::announceTurnedPage() const
+void imTabBar::announceTurnedPage(Told told) const
 {
-    if (const auto window = Window(); window && imTabsActiveIndex >= 0 && imTabsActiveIndex < imTabs.size())
-        window->AnnounceOnceRead(imStrings::imAnnouncePage().replace("{page}", imTabs[imTabsActiveIndex]));
+    const auto window = Window();
+    if (!window || imTabsActiveIndex < 0 || imTabsActiveIndex >= imTabs.size())
+        return;
+    const QString page = imStrings::imAnnouncePage().replace("{page}", imTabs[imTabsActiveIndex]);
+    if (told == Told::atOnce)
+        window->Announce(page);
+    else
+        window->AnnounceOnceRead(page);
 }
 
 std::vector<AccessiblePart> imTabBar::accessibleParts() const

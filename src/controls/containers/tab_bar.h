@@ -45,9 +45,11 @@ public:
     // previous tab, round the end, as a click on it would. False for any other key, which the window keeps.
     bool turnPage(const QString& key);
     // Tells the desktop's assistive tools the page that the keys turned to, or that its window opens on, after the
-    // field in it that takes the focus (the page is no control that the focus passes) and after what the window that
-    // opens, or a page built as it is first shown, tells.
-    void announceTurnedPage() const;
+    // field in it that takes the focus (the page is no control that the focus passes). Once read: after what the
+    // window that opens, or a page built as it is first shown, tells. At once: right after the focus, for a page of a
+    // window that is open and whose pages are built, which tells little more.
+    enum class Told { onceRead, atOnce };
+    void announceTurnedPage(Told told = Told::onceRead) const;
 
     // A plain click has made the tab the active one; a contextual click leaves that as it was, and goes on to the
     // contextual menu.

@@ -725,6 +725,22 @@ TEST_F(Keyboard, AReaderHearsThePageThatTheWindowOpensOnAndEachPageTurnedTo)
     EXPECT_THAT(events.pagesTold(), ElementsAre("ADMIN page")) << "opened on another page";
 }
 
+// The pages of the open window are built: the one that the keys turn to is told right after the focus that the turn
+// gives, where it waited until the events had died down, a second and more, and a reader had moved on meanwhile.
+TEST_F(Keyboard, APageTurnedToByTheKeysIsToldAtOnce)
+{
+    HeardEvents events;
+    openOn(WindowSettings::kUserPage);
+    ASSERT_THAT(events.pagesTold(), ElementsAre("USER page"));
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    settle();
+    std::vector<std::string> told;
+    for (const auto& heard : events.take())
+        if (heard.type == QAccessible::ObjectShow && heard.change.ends_with(" page"))
+            told.push_back(heard.change);
+    EXPECT_THAT(told, ElementsAre("ADMIN page"));
+}
+
 // The mail's security box has no label beside it: a screen reader calls it by what it sets, with the row chosen as its
 // value, where it would call it by that row, as "None (unencrypted) combo box", on both pages that hold one.
 TEST_F(Keyboard, AReaderHearsTheMailsSecurityBoxByWhatItSetsWithTheRowChosen)
