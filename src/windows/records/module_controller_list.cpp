@@ -232,11 +232,15 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
 }
 
 // Takes what a statement of the server's on a session of its own has given, until it has ended, every rest of the
-// window's; then logs what it did, as `what`.
+// window's; then logs what it did, as `what`. A session that has ended meanwhile ends the statement on the server.
 void awaitOnTheServer(Ref<RowPages> pages, const QString& what)
 {
     try {
         pages->TakeArrived();
+        if (!pages->AtEnd() && !imDB::imDatabase) {
+            im::logError("[imUI_ToSQL.keepServerIndexWhenIdle] " + what + " was not made: the session ended first");
+            return;
+        }
         if (!pages->AtEnd()) {
             callLater(kLeastRestMs, [pages, what] { awaitOnTheServer(pages, what); });
             return;
