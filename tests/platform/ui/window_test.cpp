@@ -465,22 +465,27 @@ TEST_F(Windows, AWindowLargerThanTheScreenScrollsAndShowsEachControlThatTheFocus
 
 // A dialog taller than the screen keeps its row of buttons at the foot of its area, where the user sees what a key or a
 // click presses, while the rest scrolls under it; the buttons keep their places in the window, and where the window
-// fits nothing of this shows.
-TEST_F(Windows, AWindowTallerThanTheScreenKeepsItsBottomRowInViewWhileTheRestScrolls)
+// fits nothing of this shows. Wider than the screen too, as the preferences on a small screen at double size, it shows
+// its buttons at the right of its area, where they would lie off the screen.
+TEST_F(Windows, AWindowLargerThanTheScreenKeepsItsBottomRowInViewWhileTheRestScrolls)
 {
     const QRect screen = DesktopDisplay::DisplayAt(0).Available;
-    for (const int height : {screen.height() + 400, screen.height() / 2}) {
+    for (const QSize designed : {QSize(400, screen.height() + 400), QSize(400, screen.height() / 2),
+                                 QSize(screen.width() + 300, screen.height() + 400)}) {
+        const int height = designed.height();
         const bool fits = height < screen.height();
-        SCOPED_TRACE(fits ? "fits" : "taller than the screen");
-        const QSize designed(400, height);
+        const bool wide = designed.width() > screen.width();
+        SCOPED_TRACE(fits ? "fits" : wide ? "wider and taller than the screen" : "taller than the screen");
         const auto other =
             makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .type = DesktopWindow::Types::Sheet});
         std::vector<Ref<DesktopTextField>> fields;
         for (int row = 0; row < 4; ++row)
             fields.push_back(other->add<DesktopTextField>(
                 {QString("field%1").arg(row), {20, 20 + row * (height - 100) / 3, 100, 22}, Lock::LT}));
-        const QRect savePlace(300, height - 32, 80, 20);
-        const auto cancel = other->add<DesktopButton>({"cancel", {200, height - 32, 80, 20}, Lock::RB, "Cancel"});
+        const int right = designed.width() - 100;
+        const QRect savePlace(right, height - 32, 80, 20);
+        const auto cancel =
+            other->add<DesktopButton>({"cancel", {right - 100, height - 32, 80, 20}, Lock::RB, "Cancel"});
         const auto save = other->add<DesktopButton>({"save", savePlace, Lock::RB, "Save"});
         int saved = 0;
         save->Pressed.connect([&] { ++saved; });
@@ -502,6 +507,7 @@ TEST_F(Windows, AWindowTallerThanTheScreenKeepsItsBottomRowInViewWhileTheRestScr
         ASSERT_TRUE(fits || scroller->verticalScrollBar()->maximum() > 0);
 
         EXPECT_TRUE(fullyShown(save) && fullyShown(cancel)) << "at the top";
+        EXPECT_TRUE(screen.contains(QRect(save->originOnScreen(), save->Bounds().size())));
         EXPECT_EQ(save->originOnScreen(), save->widget()->mapToGlobal(QPoint()));
         const QPoint onScreen = save->originOnScreen();
         fields.back()->SetFocus();
@@ -513,9 +519,18 @@ TEST_F(Windows, AWindowTallerThanTheScreenKeepsItsBottomRowInViewWhileTheRestScr
         settle();
         EXPECT_EQ(save->originOnScreen(), onScreen);
 
+        if (wide) {
+            // Scrolled sideways as far as it goes, and back, the buttons stay where they were on the screen.
+            other->scrollContentBy({1000, 0});
+            settle();
+            EXPECT_TRUE(fullyShown(save) && fullyShown(cancel)) << "scrolled to the right";
+            EXPECT_EQ(save->originOnScreen(), onScreen);
+            other->scrollContentBy({-1000, 0});
+            settle();
+        }
         // The window may move a button of the row, as the preferences put Close where Save is.
-        cancel->SetLeft(100);
-        EXPECT_EQ(cancel->Bounds().topLeft(), QPoint(100, height - 32));
+        cancel->SetLeft(right - 200);
+        EXPECT_EQ(cancel->Bounds().topLeft(), QPoint(right - 200, height - 32));
         EXPECT_TRUE(fullyShown(cancel));
         EXPECT_EQ(save->Bounds(), savePlace);
         click(save);

@@ -775,6 +775,49 @@ TEST_F(PreferencesTest, OnASmallScreenEachPageShowsWholeAcross)
     expectTheShownPageWhole(*window);
 }
 
+// On a screen smaller than the window, as one of 1280 x 800 pixels at double size, the window with its frame lies on
+// the screen, and each of its buttons comes into view on it with the focus, Save and Cancel without it: the area
+// scrolls under them, and keeps them at its foot and at its right.
+TEST_F(PreferencesTest, OnASmallScreenTheWindowAndEveryButtonAreInReach)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const auto onScreen = [&](const DesktopControl& control) {
+        return screen.contains(QRect(control.originOnScreen(), control.Bounds().size()));
+    };
+    // A wide button shows enough of itself to be read and clicked, as the focus reveals a large control by its start.
+    const auto inReach = [&](const DesktopControl& control) {
+        const QRect shown = screen & QRect(control.originOnScreen(), control.Bounds().size());
+        return shown.height() == control.Height() && shown.width() >= std::min(control.Width(), 120);
+    };
+    for (int page = 0; page < WindowSettings::kPageCount; ++page) {
+        SCOPED_TRACE(page);
+        const auto window = openOn(page);
+        if (!window->PagePanel1->isShown() || window->PagePanel1->SelectedPanelIndex() != page)
+            continue;
+        EXPECT_TRUE(screen.contains(window->outerBounds()));
+        EXPECT_TRUE(onScreen(*window->imPushButtonSave));
+        EXPECT_TRUE(onScreen(*window->imPushButtonCancel));
+        std::vector<Ref<DesktopButton>> buttons;
+        const std::function<void(const DesktopControl&)> collect = [&](const DesktopControl& parent) {
+            for (DesktopControl* child : parent.children()) {
+                if (!child->isShown())
+                    continue;
+                if (auto* button = dynamic_cast<DesktopButton*>(child); button && button->isUsable())
+                    buttons.push_back(refTo(button));
+                collect(*child);
+            }
+        };
+        collect(*window);
+        ASSERT_GE(buttons.size(), 2u);
+        for (const auto& button : buttons) {
+            button->SetFocus();
+            settle();
+            EXPECT_TRUE(inReach(*button)) << button->Name().toStdString();
+        }
+        press(Qt::Key_Escape);
+    }
+}
+
 // Moved while open onto a wider screen and back, the window takes the width that each allows, where it kept the width
 // of the screen it opened on.
 TEST_F(PreferencesTest, OnASmallScreenMovedToALargeOneAndBackItFitsEach)

@@ -105,9 +105,10 @@ WindowShell::WindowShell(DesktopWindow& window, const DesktopWindow::Design& des
     m_scroller->viewport()->setAutoFillBackground(false);
     m_scroller->setWidget(window.widget());
     window.widget()->setAutoFillBackground(false);
-    QScrollBar* vertical = m_scroller->verticalScrollBar();
-    connect(vertical, &QScrollBar::valueChanged, this, [this] { pinBottomRow(); });
-    connect(vertical, &QScrollBar::rangeChanged, this, [this] { pinBottomRow(); });
+    for (QScrollBar* bar : {m_scroller->horizontalScrollBar(), m_scroller->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this] { pinBottomRow(); });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { pinBottomRow(); });
+    }
     setFocus();
 }
 
@@ -184,9 +185,10 @@ void WindowShell::pinBottomRow()
         return;
     QWidget* content = m_window->widget();
     const QScrollBar* bar = m_scroller->verticalScrollBar();
+    const QScrollBar* across = m_scroller->horizontalScrollBar();
     std::vector<QPointer<QWidget>> row;
     int rest = 0;
-    if (bar->maximum() > 0) {
+    if (bar->maximum() > 0 || across->maximum() > 0) {
         for (const DesktopControl* control : m_window->children()) {
             if (control->widget()->parentWidget() != content)
                 continue;
@@ -205,6 +207,17 @@ void WindowShell::pinBottomRow()
     std::vector<QPointer<QWidget>> moved = std::exchange(m_pinned, row);
     m_pinnedTop = rest;
     m_pinShift = m_pinned.empty() ? 0 : bar->value() - bar->maximum();
+    // A window wider than its area shows its buttons at the area's right, as far as the row's left end lets it: Save
+    // and Cancel stay in reach however the content scrolls sideways, on a screen too small for the window.
+    m_pinShiftLeft = 0;
+    if (across->maximum() > 0) {
+        std::optional<int> rowLeft;
+        for (const QPointer<QWidget>& widget : m_pinned)
+            if (keepsRight(widget))
+                rowLeft = std::min(rowLeft.value_or(INT_MAX), DesktopControl::fromWidget(widget)->Bounds().left());
+        if (rowLeft)
+            m_pinShiftLeft = std::max(across->value() - across->maximum(), across->value() - *rowLeft);
+    }
     moved.insert(moved.end(), row.begin(), row.end());
     if (!m_pinned.empty() && !m_pinBacking) {
         // Covers what scrolls under the row, as the window's background does beneath it in its place.
@@ -242,9 +255,19 @@ bool WindowShell::isPinned(const QWidget* widget) const
     });
 }
 
+bool WindowShell::keepsRight(const QWidget* widget) const
+{
+    for (const QPointer<QWidget>& pinned : m_pinned)
+        if (pinned && (pinned == widget || pinned->isAncestorOf(widget))) {
+            const DesktopControl* control = DesktopControl::fromWidget(pinned);
+            return control && control->LockRight && !control->LockLeft;
+        }
+    return false;
+}
+
 QPoint WindowShell::pinnedOffset(const QWidget* widget) const
 {
-    return isPinned(widget) ? QPoint(0, m_pinShift) : QPoint();
+    return isPinned(widget) ? QPoint(keepsRight(widget) ? m_pinShiftLeft : 0, m_pinShift) : QPoint();
 }
 
 int WindowShell::pinnedHeight() const
@@ -281,7 +304,12 @@ std::optional<QPoint> WindowShell::pointInContent(QPoint inShell) const
     if (const QPoint inView = viewport->mapFrom(this, inShell); viewport->rect().contains(inView)) {
         const QPoint point = inView - m_window->widget()->pos();
         const bool onPinnedRow = !m_pinned.empty() && point.y() >= m_pinnedTop + m_pinShift;
-        return onPinnedRow ? point - QPoint(0, m_pinShift) : point;
+        if (!onPinnedRow)
+            return point;
+        for (const QPointer<QWidget>& widget : m_pinned)
+            if (widget && keepsRight(widget) && widget->geometry().contains(point))
+                return point - pinnedOffset(widget);
+        return point - QPoint(0, m_pinShift);
     }
     if (m_toolbar && !m_toolbar->isHidden() && m_toolbar->geometry().contains(inShell))
         return inShell - m_scroller->pos();
@@ -333,7 +361,8 @@ void WindowShell::reveal(QWidget* widget, const QRect& area)
     const QRect wanted = area.translated(widget->mapTo(content, QPoint())) +
                          QMargins(kRevealMargin, kRevealMargin, kRevealMargin, kRevealMargin);
     const QSize view = m_scroller->viewport()->size();
-    showSpan(*m_scroller->horizontalScrollBar(), wanted.left(), wanted.right() + 1, view.width());
+    if (!keepsRight(widget))
+        showSpan(*m_scroller->horizontalScrollBar(), wanted.left(), wanted.right() + 1, view.width());
     // The pinned row is always in view, and covers the foot of the area for the rest.
     if (!isPinned(widget))
         showSpan(*m_scroller->verticalScrollBar(), wanted.top(), wanted.bottom() + 1, view.height() - pinnedHeight());

@@ -42,8 +42,8 @@ public:
     void reveal(QWidget* widget, const QRect& area);
     // Whether some of the widget, which lies in the content, is in view.
     bool showsPartOf(const QWidget* widget) const;
-    // How far the widget, which lies in the content, is shown off its place there: the bottom row of a window taller
-    // than its area stays at the area's foot while the rest scrolls.
+    // How far the widget, which lies in the content, is shown off its place there: the bottom row of a window larger
+    // than its area stays at the area's foot while the rest scrolls, and its buttons at the right stay in view.
     QPoint pinnedOffset(const QWidget* widget) const;
 
     void minimize();
@@ -75,6 +75,8 @@ private:
     void pinBottomRow();
     void placePinned(QWidget* widget);
     bool isPinned(const QWidget* widget) const;
+    // Whether the widget is, or lies in, a control of the pinned row that keeps to the right of the area.
+    bool keepsRight(const QWidget* widget) const;
     int pinnedHeight() const;
 
     DesktopWindow* m_window;
@@ -90,9 +92,11 @@ private:
     // and first column in view, wherever the focus is.
     bool m_opening = false;
     QMargins m_decoration;
-    // The bottom row while it is pinned, the top of its band in the content, and how far it is shown above its place.
+    // The bottom row while it is pinned, the top of its band in the content, and how far it is shown above its place;
+    // and how far its controls locked to the right alone, the window's buttons, are shown left of their places.
     std::vector<QPointer<QWidget>> m_pinned;
     int m_pinnedTop = 0;
     int m_pinShift = 0;
+    int m_pinShiftLeft = 0;
     QPointer<QWidget> m_pinBacking;
 };
