@@ -129,7 +129,8 @@ protected:
             .StringValue();
     }
 
-    // The tables of the prefix im_ once more under `prefix`, with another identifier.
+    // The tables of the prefix im_ once more under `prefix`, with another identifier. The search index is the
+    // program's own, made anew for each prefix at its login, and its table cannot be read whole.
     static void addPrefix(const FolderItem& file, const QString& prefix, const QString& guid)
     {
         SQLiteDatabase database;
@@ -137,7 +138,7 @@ protected:
         database.Connect();
         QStringList tables;
         for (auto rows = database.SelectSQL("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'im!_%' "
-                                            "ESCAPE '!'");
+                                            "ESCAPE '!' AND name NOT LIKE 'im!_search!_%' ESCAPE '!'");
              !rows->AfterLastRow(); rows->MoveToNextRow())
             tables << rows->ColumnAt(0).StringValue();
         for (const QString& table : tables)
