@@ -14,6 +14,7 @@
 #include "controls/state/field_look.h"
 #include "core/db/layout/layout_store.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/system_colors.h"
@@ -573,6 +574,9 @@ TEST_F(Screens, AChangedPropertyReachesRowFieldAndControl)
     addField("caption", "Label");
     addField("listbox", "List", {20, 80, 200, 100});
     build();
+    // No timer writes the log out in a test: the lines of the earlier tests' sessions would fill its queue, which then
+    // takes no more lines of the information level.
+    imLog::Flush();
     EXPECT_TRUE(fieldOf("Label")->UpdateScreenFields("caption", "O'Neil", true));
     EXPECT_EQ(find<imLabel>("Label")->Text(), "O'Neil");
     EXPECT_EQ(stored("Label", "Caption"), "O'Neil");
