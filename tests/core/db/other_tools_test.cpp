@@ -746,9 +746,12 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
     const ScopeExit unhook([] { imDB::connection().BeforeStatement = nullptr; });
     const auto planned = [&] { return asked.filter("SELECT name, tbl_name, sql FROM sqlite_master").size(); };
     std::vector<qint64> taken;
-    for (State state = begin(); state != State::nothingLeft; state = begin()) {
+    // The notes are counted before each part is begun, which may have ended by the time the next statement runs here.
+    for (qint64 before = noted();; before = noted()) {
+        const State state = begin();
+        if (state == State::nothingLeft)
+            break;
         EXPECT_EQ(planned(), 0);
-        const qint64 before = noted();
         ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
         taken.push_back(before - noted());
         EXPECT_EQ(state, noted() > 0 ? State::partBegun : State::begun);

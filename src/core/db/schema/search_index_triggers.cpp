@@ -219,10 +219,11 @@ QStringList notesMadeAnew(const Schema& schema, const QString& table)
 }
 
 // The statement of each of the triggers by its event, for the index's columns. A record that moves to another rowid
-// leaves the old one. An update is noted where it changes the rowid, which another program may set by any of its
-// names and which no column list of a trigger catches, or the value of an indexed column, its type included, as
-// their texts are indexed: not where it changes only the other columns, as the program's stamps and keys do after
-// each write.
+// leaves the old one. An update is noted where it sets the rowid or an indexed column: not where it changes only the
+// other columns, as the program's stamps and keys do after each write, for which the trigger then does not even run.
+// The rowid is named by each of its names, which the engine takes in the list as they stand, though no column bears
+// them: a SET of one of them fires the trigger, where the column list alone left a record that another program moved
+// to another rowid out of the index.
 std::map<QString, QString> noteTriggers(const Schema& schema, const QString& table, const QStringList& columns)
 {
     const QString records = schema.quotedName(table);
@@ -232,18 +233,21 @@ std::map<QString, QString> noteTriggers(const Schema& schema, const QString& tab
         return "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
                " FOR EACH ROW BEGIN " + note + body + "END";
     };
-    QStringList changes = {"old.rowid IS NOT new.rowid"};
-    for (const QString& column : columns) {
-        const QString quoted = sql::identifier(column);
-        changes << "old." + quoted + " IS NOT new." + quoted + " COLLATE BINARY"
-                << "typeof(old." + quoted + ") <> typeof(new." + quoted + ")";
-    }
     return {
         {"insert", statementOf("insert", "INSERT", "VALUES (new.rowid); ")},
-        {"update", statementOf("update", "UPDATE", "SELECT new.rowid UNION SELECT old.rowid; ")
-                       .replace(" FOR EACH ROW BEGIN ", " FOR EACH ROW WHEN " + changes.join(" OR ") + " BEGIN ")},
+        {"update", statementOf("update", "UPDATE OF id, rowid, _rowid_, oid, " + quotedList(columns),
+                               "SELECT new.rowid UNION SELECT old.rowid; ")},
         {"delete", statementOf("delete", "DELETE", "VALUES (old.rowid); ")},
     };
+}
+
+constexpr char kFirstRowid[] = "-9223372036854775808";
+constexpr char kLastRowid[] = "9223372036854775807";
+
+// The least rowid after `after`, a term that may be NULL for none, from which the engine seeks by the rowids' key.
+QString fromAfter(const QString& after)
+{
+    return "coalesce(" + after + " + 1, " + kFirstRowid + ")";
 }
 
 // The records of the table, and the digests of the index, whose texts the index does not hold as the records do,
@@ -254,12 +258,14 @@ QString disagreeing(const Schema& schema, const QString& table, const QStringLis
 {
     const QString digests = sql::identifier(digestsName(schema, table));
     const QString records = schema.quotedName(table);
+    // Bounds that the engine seeks by the rowids' key, from the first rowid on where `after` is NULL, to the last where
+    // `upTo` is.
     const auto within = [&](const QString& rowid) {
         QString term = "1";
         if (!after.isEmpty())
-            term += " AND (" + after + " IS NULL OR " + rowid + " > " + after + ")";
+            term += " AND " + rowid + " >= " + fromAfter(after);
         if (!upTo.isEmpty())
-            term += " AND (" + upTo + " IS NULL OR " + rowid + " <= " + upTo + ")";
+            term += " AND " + rowid + " <= coalesce(" + upTo + ", " + kLastRowid + ")";
         return term;
     };
     // Those noted already are taken as they are anyway.
@@ -468,7 +474,7 @@ QStringList comparisonPart(const Schema& schema, const QString& table)
     // Neither depends on the row that a statement writes, so the engine reads each once in a statement.
     const QString after =
         "(SELECT record FROM " + changed + " WHERE rowid <= 0 ORDER BY record IS NOT NULL, record LIMIT 1)";
-    const QString upTo = "(SELECT rowid FROM " + records + " WHERE " + after + " IS NULL OR rowid > " + after +
+    const QString upTo = "(SELECT rowid FROM " + records + " WHERE rowid >= " + fromAfter(after) +
                          " ORDER BY rowid LIMIT 1 OFFSET " + QString::number(FileTriggers::PartRows - 1) + ")";
     return {
         "INSERT INTO " + changed + " (record) " +
