@@ -223,7 +223,7 @@ TEST_F(Menus, ShortcutsSwitchOnlyToModulesThatAreOn)
     command(Qt::Key_5);
     EXPECT_EQ(dataBox().imGetActiveModul(), imModul::finance);
     EXPECT_EQ(find<DesktopTextField>("searchfield")->Text(), "");
-    EXPECT_EQ(toolbar()->item("searchfield")->Label(), "Search finance");
+    EXPECT_EQ(toolbar()->item("searchfield")->Label(), "Find finance");
 
     const ScopedValue eventsOff(App().vMODUL_EVENT, false);
     command(Qt::Key_2);

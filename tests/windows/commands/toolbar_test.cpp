@@ -212,7 +212,8 @@ TEST_F(ToolbarTest, OffersEachItemUnderItsLabelsInTheDefaultOrder)
         {"linkbox", "Linkbox", "Linkbox"},
         {"addinfo", "Add Info", "Add Info"},
         {"addfinance", "Invoice", "Invoice"},
-        {"searchfield", "Search address", "Search"},
+        // Once the data box shows a module the label begins with another word.
+        {"searchfield", "Find address", "Search"},
     };
     QStringList shown;
     for (const auto& [identifier, label, paletteLabel] : catalogue) {

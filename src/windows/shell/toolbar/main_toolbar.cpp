@@ -245,7 +245,7 @@ void MainToolbar::addSearchField()
 {
     SearchField = makeRef<ToolbarSearchField>();
     addItem("searchfield", arbStrings::Search_2(), SearchField)->MinimumWidth = kSearchFieldMinimumWidth;
-    labelSearchField();
+    labelSearchField(arbStrings::Search());
     SearchField->imCreateSearchMenu();
 }
 
@@ -265,11 +265,11 @@ void MainToolbar::clearSearchText()
 
 void MainToolbar::showActiveModule()
 {
-    labelSearchField();
+    labelSearchField(imStrings::im_Search());
     SearchField->imCreateSearchMenu();
 }
 
-void MainToolbar::labelSearchField()
+void MainToolbar::labelSearchField(const QString& word)
 {
-    item("searchfield")->SetLabel(arbStrings::Search() + " " + Main::face()->dataBox()->imGetActiveModulName());
+    item("searchfield")->SetLabel(word + " " + Main::face()->dataBox()->imGetActiveModulName());
 }

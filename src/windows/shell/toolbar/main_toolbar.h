@@ -26,7 +26,8 @@ public:
     // False if the field is disabled or not in sight.
     bool FocusSearchField();
     void clearSearchText();
-    // After the data box has turned to another module: the search item's label ("Search address") and its menu.
+    // After the data box has turned to another module: the search item's label ("Find address") and its menu. The
+    // label that the item is made with begins with another word ("Search address").
     void showActiveModule();
     // After a splitter has been docked or undocked. A selected segment of BtDisplay stands for a closed pane.
     void showClosedPanes();
@@ -63,7 +64,7 @@ private:
     void addEditor();
     void addLinkButtons();
     void addSearchField();
-    void labelSearchField();
+    void labelSearchField(const QString& word);
 };
 
 // Both do nothing while there is no toolbar.
