@@ -16,6 +16,7 @@ void imListboxConnections::startOver(const QStringList& titles, const QString& w
     SetHasHeader(!titles.isEmpty());
     for (int column = 0; column < titles.size(); ++column)
         SetHeaderAt(column, titles[column]);
+    LastSelectedIndex = -2;
 }
 
 void imListboxConnections::addDatabase(const QStringList& cells, const DBA_RowTag& database)

@@ -30,6 +30,10 @@ public:
     // Selects the first row that matches, and tells whether there is one.
     bool imSearchList(const std::function<bool(const DBA_RowTag&)>& matches);
 
+    // The row whose selection the window handled last: -2 before any, which differs from every row and from
+    // NoSelection. Each new list starts again from -2.
+    int LastSelectedIndex = -2;
+
 private:
     bool onPaintCellBackground(Graphics& g, int row, int column) override;
 };

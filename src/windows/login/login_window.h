@@ -139,6 +139,9 @@ private:
     void imOpen_DBA_Init(const QString& preselect);
     void listSelectionChanged();
     void imListRecentChanged(const DBA_RowTag& connection);
+    bool kindIsOffered(const DBA_RowTag& connection) const;
+    // Leaves the kind unchosen and says that the connection's kind is not offered.
+    void tellKindNotOffered(const DBA_RowTag& connection);
     void administer(void (IDBAdmin::*operation)(WindowLoginClass&));
     void newDatabase();
 

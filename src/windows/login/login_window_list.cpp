@@ -171,11 +171,21 @@ void WindowLoginClass::chooseFile(const FolderItem& file)
 
 void WindowLoginClass::listSelectionChanged()
 {
-    const bool selects = imListboxExistingDB->SelectedRowIndex() != DesktopListBox::NoSelection;
+    const int selected = imListboxExistingDB->SelectedRowIndex();
+    const bool selects = selected != DesktopListBox::NoSelection;
     const auto database = imListboxExistingDB->selectedDatabase();
     // The rows that say why nothing could be listed stand for no database.
     if (selects && !database)
         return;
+    // A kind that is not offered is told on every selection of its row, and leaves the next one to be handled whole.
+    if (database && m_listsRecent && !kindIsOffered(*database)) {
+        tellKindNotOffered(*database);
+        return;
+    }
+    // The row handled last is left as it is: what was typed into the form since stays.
+    if (selected == imListboxExistingDB->LastSelectedIndex)
+        return;
+    imListboxExistingDB->LastSelectedIndex = selected;
     const auto server = DBA.as<imDBA_CubeSQL>();
     if (!database) {
         imTADescription->SetText({});
@@ -199,10 +209,21 @@ void WindowLoginClass::listSelectionChanged()
     PushButtonDelete->SetEnabled(canAdminister);
 }
 
+bool WindowLoginClass::kindIsOffered(const DBA_RowTag& connection) const
+{
+    return connection.DBType.trimmed().isEmpty() || imCONN->imPM_DBType->indexOfRow(connection.DBType.trimmed()) >= 0;
+}
+
+void WindowLoginClass::tellKindNotOffered(const DBA_RowTag& connection)
+{
+    imCONN->selectKind(connection.DBType);
+    imTADescription->SetText(imStrings::imLoginSavedTypeDisabled().replace("{type}", connection.DBType.trimmed()));
+}
+
 void WindowLoginClass::imListRecentChanged(const DBA_RowTag& connection)
 {
     if (!connection.DBType.trimmed().isEmpty() && !imCONN->selectKind(connection.DBType)) {
-        imTADescription->SetText(imStrings::imLoginSavedTypeDisabled().replace("{type}", connection.DBType.trimmed()));
+        tellKindNotOffered(connection);
         return;
     }
     if (isLocalKind(connection.DBType)) {

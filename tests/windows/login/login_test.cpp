@@ -130,6 +130,18 @@ protected:
         click(list, list->cellBounds(int(listed(column).indexOf(name)), 0).center());
     }
 
+    // A recent connection "courses" of a kind that this version does not offer, and the login window.
+    void logOffAfterAConnectionOfAKindNotOffered()
+    {
+        imSupport& settings = *imDB::SUPRT;
+        settings.DBType = "PostgreSQL";
+        settings.DBDatabaseName = "courses";
+        settings.DBHost = "db.example.com";
+        settings.SetPreviousDBConnections();
+        ASSERT_TRUE(settings.Save());
+        logOff();
+    }
+
     static void selectExisting(const QString& name)
     {
         Main::WindowLogin->showTab(Tab::Existing);
@@ -439,13 +451,7 @@ TEST_F(Login, ASecondConnectDuringALoginIsIgnored)
 
 TEST_F(Login, ARecentConnectionOfAKindNotOfferedStaysSavedAndCannotConnect)
 {
-    imSupport& settings = *imDB::SUPRT;
-    settings.DBType = "PostgreSQL";
-    settings.DBDatabaseName = "courses";
-    settings.DBHost = "db.example.com";
-    settings.SetPreviousDBConnections();
-    ASSERT_TRUE(settings.Save());
-    logOff();
+    ASSERT_NO_FATAL_FAILURE(logOffAfterAConnectionOfAKindNotOffered());
 
     Main::WindowLogin->showTab(Tab::Recent);
     select("courses", 1);
@@ -458,6 +464,37 @@ TEST_F(Login, ARecentConnectionOfAKindNotOfferedStaysSavedAndCannotConnect)
     select("database.kvadb", 1);
     click("PushButtonConnect");
     EXPECT_EQ(openFileName(), "database.kvadb");
+}
+
+// A selection of the row that was handled last leaves the form as the user has it since; a new list and a row of a
+// kind not offered are handled again each time.
+TEST_F(Login, TheRowHandledLastKeepsWhatWasTypedSince)
+{
+    EXPECT_EQ(imListboxConnections().LastSelectedIndex, -2);
+    ASSERT_NO_FATAL_FAILURE(logOffAfterAConnectionOfAKindNotOffered());
+
+    Main::WindowLogin->showTab(Tab::Recent);
+    const auto list = Main::WindowLogin->imListboxExistingDB;
+    const auto description = find<DesktopTextArea>("imTADescription");
+    select("database.kvadb", 1);
+    EXPECT_EQ(list->LastSelectedIndex, list->SelectedRowIndex());
+    find<DesktopTextField>("imTF_Prefix")->SetText("club");
+    list->SelectionChanged();
+    EXPECT_EQ(find<DesktopTextField>("imTF_Prefix")->Text(), "club");
+
+    // The list of existing files is a new list: its row is handled even where it is the recent list's row.
+    selectExisting("database.kvadb");
+    ASSERT_NE(list->SelectedRowIndex(), DesktopListBox::NoSelection);
+    EXPECT_EQ(list->LastSelectedIndex, list->SelectedRowIndex());
+
+    Main::WindowLogin->showTab(Tab::Recent);
+    select("courses", 1);
+    const int handled = list->LastSelectedIndex;
+    description->SetText({});
+    list->SelectionChanged();
+    EXPECT_EQ(description->Text().toStdString(),
+              "Database type PostgreSQL is not enabled in this version. The connection will remain saved.");
+    EXPECT_EQ(list->LastSelectedIndex, handled);
 }
 
 TEST_F(Login, HoldingShiftOffersToRepairCirclesOfFolders)
