@@ -234,6 +234,27 @@ TEST_F(PropertyList, NamesAreCleanedAndRefusedWithTheReason)
     // The key filter lets no character in that could not stand in a name.
     typeInto(row, "a:b;c-d e\n");
     EXPECT_EQ(stored(kSubject, "DBFieldName"), "abcde");
+    // Nothing typed is not named before the reason, where the message began with a bare colon.
+    typeInto(row, "\b\n");
+    EXPECT_THAT(messages(), ElementsAre("A name cannot be empty."));
+}
+
+// Home and End move in a name as in any text: what is typed then goes to its start or its end, where the keys were
+// swallowed and the next letter replaced the whole name that the editor opens selected.
+TEST_F(PropertyList, HomeAndEndMoveInANameCell)
+{
+    const QString column = field(kSubject)->DBFieldName;
+    const int row = add(kSubject, "Fieldname", Kind::Text, "DBFieldName", column);
+    lists::clickCell(list(), row, 1);
+    ASSERT_TRUE(properties().isEditing());
+    press(Qt::Key_End);
+    type("2");
+    press(Qt::Key_Home);
+    type("My\n");
+    support::settleLayoutEditor();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(stored(kSubject, "DBFieldName"), "My" + column + "2");
+    EXPECT_EQ(cell(row), "My" + column + "2");
 }
 
 // While a field's column name is typed it is drawn red as soon as it would be refused, by the same rules as on leaving.

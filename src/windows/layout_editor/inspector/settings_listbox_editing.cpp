@@ -85,8 +85,8 @@ bool imSettingsListbox::onCellKeyDown(int row, int column, const QString& key)
     const auto tag = tagAt(row);
     if (!tag || tag->rType != Kind::Text || column != 1 || !isNameColumn(tag->rField))
         return false;
-    // Return and Escape finish the edit, as in every other cell.
-    if (Keys::isReturnOrEnter(key) || key == Keys::Escape)
+    // Return and Escape finish the edit, as in every other cell; Home and End move in the name as they do there.
+    if (Keys::isReturnOrEnter(key) || key == Keys::Escape || key == Keys::Home || key == Keys::End)
         return false;
     return !isDigitOrLegalCharacter(key);
 }
@@ -238,7 +238,9 @@ std::optional<QString> imSettingsListbox::checkedEdit(int row, imSettingsRowTag&
 
 void imSettingsListbox::refuse(int row, const QString& text, const QString& reason, bool taken)
 {
-    im::imMessageBox(text + " : " + reason + (taken ? im::nl2() + arbStrings::Please_change_to_a_uniqu() : QString()));
+    // A name of which nothing was typed is not shown before the reason.
+    const QString named = text.trimmed().isEmpty() ? reason : text + " : " + reason;
+    im::imMessageBox(named + (taken ? im::nl2() + arbStrings::Please_change_to_a_uniqu() : QString()));
     SetCellTextAt(row, 1, LastCellValue[2]);
 }
 
