@@ -222,6 +222,13 @@ TEST_F(DetailArea, PullsGuidesFromTheRulersInLayoutModeOnly)
     mouseMove(box, {10, 50});
     mouseUp(box, {10, 50});
     EXPECT_EQ(box->guides().positions(Qt::Vertical), "11");
+
+    // A click on a ruler, or a guide let go on its ruler again, leaves no guide that nobody could see.
+    const auto top = find("imCvShadowTop");
+    mouseDown(top, {100, 2});
+    mouseUp(top, {100, 2});
+    drag("imCvShadowTop", {150, 2}, {150, 3});
+    EXPECT_EQ(box->guides().positions(Qt::Horizontal), "100,200");
 }
 
 // The rulers number the screen, and the guides mark it: both go with it as it scrolls.

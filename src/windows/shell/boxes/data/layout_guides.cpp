@@ -59,7 +59,14 @@ void LayoutGuides::addRuler(imCanvasShadow& ruler)
         if (const auto guide = m_pulled.lock())
             guide->dragTo(inOwner(ruler, x, y), m_area());
     });
-    ruler.MouseUp.connect([this](int, int) { m_pulled.reset(); });
+    // A guide let go before it reached the area, as after a mere click on the ruler, would lie under the rulers where
+    // nobody sees it or reaches its menu: it is not kept.
+    ruler.MouseUp.connect([this](int, int) {
+        if (const auto guide = std::exchange(m_pulled, {}).lock(); guide && !isInside(*guide)) {
+            guide->Close();
+            std::erase(m_guides, guide);
+        }
+    });
 }
 
 void LayoutGuides::pullFrom(const imCanvasShadow& ruler, QPoint point)
@@ -110,13 +117,17 @@ void LayoutGuides::scrollTo(QPoint scrolled)
 }
 
 // Over the rulers or the tab bar a guide would only be in the way.
-void LayoutGuides::showIfInside(imLineCanvas& guide) const
+bool LayoutGuides::isInside(const imLineCanvas& guide) const
 {
     const QRect inside = span();
     const int position = guide.position();
-    const bool isInside = guide.orientation == Qt::Horizontal ? inside.top() <= position && position <= inside.bottom()
-                                                              : inside.left() <= position && position <= inside.right();
-    if (!isInside)
+    return guide.orientation == Qt::Horizontal ? inside.top() <= position && position <= inside.bottom()
+                                               : inside.left() <= position && position <= inside.right();
+}
+
+void LayoutGuides::showIfInside(imLineCanvas& guide) const
+{
+    if (!isInside(guide))
         guide.SetVisible(false);
     else if (imUI::isLayouting() && imUI::imLayoutShowRuler)
         guide.SetVisible(true);

@@ -37,6 +37,7 @@ private:
     Ref<imLineCanvas> add(Qt::Orientation orientation, int position);
     QRect span() const;
     void pullFrom(const imCanvasShadow& ruler, QPoint point);
+    bool isInside(const imLineCanvas& guide) const;
     void showIfInside(imLineCanvas& guide) const;
     bool carryOut(const DesktopMenuItem& item, imLineCanvas& guide);
 
