@@ -247,4 +247,5 @@ void installProgramWindows()
     imScreenEditor::installLayoutEditing();
     imScreenEditor::installLayoutTools();
     imScreenEditor::installPropertySheets();
+    installMainWindowFacts();
 }

@@ -5,6 +5,7 @@
 #include "core/settings/support.h"
 #include "core/util/im.h"
 #include "platform/base/formats/json.h"
+#include "platform/base/hook.h"
 #include "platform/base/timer.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/app/application.h"
@@ -427,6 +428,20 @@ TEST_F(Application, OffersAReportForAnUnhandledExceptionAndGoesOn)
     EXPECT_TRUE(report.contains("Exception Type = NilObjectException\r\rStack Trace:\n"));
     EXPECT_FALSE(report.contains("Meier"));
     EXPECT_TRUE(imLog::Files().back().readText().contains("Kritisch"));
+    EXPECT_FALSE(app.hasEnded());
+}
+
+// A call into a part that start-up left unset says which part it is, in the message and the log, and offers no report.
+TEST_F(Application, NamesTheMissingPartWhenAnUnsetHookIsCalledAndGoesOn)
+{
+    const RunningApp app = launch();
+    const Hook<"Letters::sendReminder", void(int)> sendReminder;
+    callLater(0, [&] { sendReminder(3); });
+    wait(20);
+
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("A part of the program is missing: Letters::sendReminder.\n"),
+                                              HasSubstr("Nothing was done."))));
+    EXPECT_TRUE(imLog::Files().back().readText().contains("No Letters::sendReminder is installed"));
     EXPECT_FALSE(app.hasEnded());
 }
 

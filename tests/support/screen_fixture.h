@@ -43,7 +43,7 @@ public:
 
 private:
     std::vector<std::string> m_runs;
-    ScopedValue<FieldScripts*> m_installed{FieldScripts::current, this};
+    decltype(FieldScripts::current)::Replaced m_installed{this};
 };
 
 class ScreenFixture : public SessionFixture, public Driver {

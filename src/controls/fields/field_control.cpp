@@ -60,8 +60,6 @@ void FieldControl::editScript()
 
 FieldScripts& FieldControl::scripts()
 {
-    if (!FieldScripts::current)
-        throw NilObjectException("No script engine is installed");
     return *FieldScripts::current;
 }
 

@@ -2,6 +2,8 @@
 // class (windows/script/field_script_engine.h) and installs itself here at start-up.
 #pragma once
 
+#include "platform/base/hook.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -29,7 +31,7 @@ public:
     virtual void edit(FieldControl& field) = 0;
 
     // The engine, once installed; tests that only want to see what would run put their own here.
-    static inline FieldScripts* current = nullptr;
+    static constexpr HookedObject<"FieldScripts::current", FieldScripts> current{};
 };
 
 // While one exists, changed values set off no script. Hold one while a record is loaded into a screen or cleared from

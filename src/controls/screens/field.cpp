@@ -79,7 +79,7 @@ int imField::columnCount(int ifUnset) const
 
 bool imField::UpdateScreenFields(const QString& column, const QString& value, bool applyLayout)
 {
-    LayoutEditing* const editor = LayoutEditing::current;
+    LayoutEditing* const editor = LayoutEditing::current.get();
     if (editor && editor->historyBusy())
         return false;
     // The fields inside a container name it as their parent, and follow its new name as one step.

@@ -3,6 +3,7 @@
 // being designed: the history is never busy, and an overlay does nothing with the mouse and the keys.
 #pragma once
 
+#include "platform/base/hook.h"
 #include "platform/base/ref.h"
 
 #include <QString>
@@ -55,5 +56,5 @@ public:
     virtual Ref<LayoutOverlay> selectedOverlay(const ScreenWindow& /*window*/) const { return nullptr; }
 
     // The editor, once installed.
-    static inline LayoutEditing* current = nullptr;
+    static constexpr HookedObject<"LayoutEditing::current", LayoutEditing> current{};
 };

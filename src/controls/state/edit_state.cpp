@@ -29,7 +29,6 @@ void expectWritesWhile(bool editing)
 } // namespace
 
 Ref<imEditState> imState;
-imMainWindowFacts* mainWindowFacts = nullptr;
 
 bool imEditState::MainActionOK() const
 {

@@ -2,6 +2,7 @@
 // What a mode does to the fields and boxes is in control_enabling.h.
 #pragma once
 
+#include "platform/base/hook.h"
 #include "platform/base/ref.h"
 
 namespace imUI {
@@ -61,8 +62,8 @@ private:
 // Made by the login.
 extern Ref<imEditState> imState;
 
-// What the edit state asks of the main window, which stands floors above it. The main window's floor sets it when the
-// first main window is made; the state asks only while Main::WindowMain holds a window.
+// What the edit state asks of the main window, which stands floors above it. The main window's floor installs it at
+// start-up; the state asks only while Main::WindowMain holds a window.
 class imMainWindowFacts {
 public:
     virtual ~imMainWindowFacts() = default;
@@ -78,7 +79,7 @@ public:
     virtual void showLayoutMode(bool on) = 0;
 };
 
-extern imMainWindowFacts* mainWindowFacts;
+inline constexpr HookedObject<"imUI::mainWindowFacts", imMainWindowFacts> mainWindowFacts{};
 
 // These also answer before the login, when there is no state and the user counts as browsing.
 bool isBrowsing();

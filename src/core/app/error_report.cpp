@@ -5,6 +5,7 @@
 #include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
+#include "platform/base/hook.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/dialogs/message_dialog.h"
 
@@ -34,15 +35,31 @@ void log(const RuntimeException& error)
     imLog::Flush();
 }
 
+QString supportName()
+{
+    const QString support = webAddresses().support;
+    return support.isEmpty() ? "whoever supports you" : support;
+}
+
+// A call into a part that start-up did not install: the part's name says more than a stack could.
+void tellMissingPart(const UnsetHookException& error)
+{
+    MessageDialog dialog;
+    dialog.Title = arbStrings::ARB_Error_3();
+    dialog.IconType = MessageDialog::IconTypes::Caution;
+    dialog.Message = arbStrings::A_part_of_the_program_is().replace("{part}", error.HookName);
+    dialog.Explanation = arbStrings::Nothing_was_done_Please().replace("{support}", supportName());
+    dialog.ActionButton = {.Caption = arbStrings::ARB_OK(), .Visible = true, .Default = true, .Cancel = true};
+    dialog.ShowModal();
+}
+
 bool userWantsReport()
 {
     MessageDialog dialog;
     dialog.Title = arbStrings::ARB_Error_3();
     dialog.IconType = MessageDialog::IconTypes::Caution;
     dialog.Message = arbStrings::An_unhandled_exception_o();
-    const QString support = webAddresses().support;
-    dialog.Explanation =
-        arbStrings::save_the_error().replace("{support}", support.isEmpty() ? "whoever supports you" : support);
+    dialog.Explanation = arbStrings::save_the_error().replace("{support}", supportName());
     dialog.ActionButton = {.Caption = arbStrings::ARB_Cancel4(), .Visible = true, .Default = true, .Cancel = true};
     dialog.CancelButton = {.Caption = arbStrings::Save(), .Visible = true};
     return dialog.ShowModal() == MessageDialog::Result::Cancel;
@@ -66,6 +83,8 @@ void saveReport(const QString& report)
 void reportUnhandledException(const RuntimeException& error)
 {
     log(error);
-    if (userWantsReport())
+    if (const auto* unset = dynamic_cast<const UnsetHookException*>(&error))
+        tellMissingPart(*unset);
+    else if (userWantsReport())
         saveReport(reportOf(error));
 }

@@ -1,5 +1,9 @@
 #include "platform/base/hook.h"
 
+UnsetHookException::UnsetHookException(QString hookName)
+    : NilObjectException(QStringLiteral("No %1 is installed").arg(hookName)), HookName(std::move(hookName))
+{}
+
 namespace hooks {
 
 namespace {
@@ -27,7 +31,7 @@ Listed::~Listed()
 
 void Listed::throwUnset() const
 {
-    throw NilObjectException(QStringLiteral("No %1 is installed").arg(QString::fromUtf8(m_name)));
+    throw UnsetHookException(QString::fromUtf8(m_name));
 }
 
 const std::vector<const Listed*>& all()

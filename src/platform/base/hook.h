@@ -1,7 +1,7 @@
-// A call that a higher floor or room installs into a lower one at start-up, as `installProgramWindows()` does, so that
-// the lower one calls code above it without including it. A hook that is called while nothing is installed throws
-// NilObjectException that names it, "No MainToolbar::popUpPrint is installed", where an empty std::function threw
-// without a word of which one it was.
+// A call, or an object of an interface, that a higher floor or room installs into a lower one at start-up, in
+// `installProgramWindows()`, so that the lower one calls code above it without including it. A hook that is called
+// while nothing is installed throws UnsetHookException that names it, "No MainToolbar::popUpPrint is installed", where
+// an empty std::function threw without a word of which one it was; the program tells the user which part is missing.
 //
 //     Hook<"MainToolbar::popUpPrint", void(QPoint where, imModul module)> popUpPrint;
 //
@@ -19,6 +19,16 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// What a hook called unset throws. It is a NilObjectException, so that what catches those catches it too, and it keeps
+// the hook's name apart, for the message that tells which part of the program is missing.
+class UnsetHookException : public NilObjectException {
+public:
+    explicit UnsetHookException(QString hookName);
+    QString className() const override { return "UnsetHookException"; }
+
+    QString HookName;
+};
 
 namespace hooks {
 
@@ -64,6 +74,27 @@ Stored& stored()
     static_cast<void>(madeWithTheStatics<Stored>);
     return value;
 }
+
+// The object that start-up installs for a HookedObject.
+template <Name hookName, typename Interface>
+class InstalledObject final : public Listed {
+public:
+    InstalledObject() : Listed(hookName.chars) {}
+    InstalledObject(const InstalledObject&) = delete;
+
+    bool isSet() const override { return m_object != nullptr; }
+    Interface* get() const { return m_object; }
+    Interface& require() const
+    {
+        if (!m_object)
+            throwUnset();
+        return *m_object;
+    }
+    Interface* set(Interface* object) { return std::exchange(m_object, object); }
+
+private:
+    Interface* m_object = nullptr;
+};
 
 } // namespace hooks
 
@@ -139,4 +170,37 @@ private:
     {
         return hooks::stored<Installed>()(std::forward<Arguments>(arguments)...);
     }
+};
+
+// The object of an interface by which a lower floor calls one above it, which that one installs at start-up. The
+// interface declares it as a constant,
+//
+//     static constexpr HookedObject<"LayoutEditing::current", LayoutEditing> current{};
+//
+// and its callers use it as a pointer: `->` while nothing is installed throws with its name, and a caller that may do
+// without it asks first (`if (LayoutEditing::current)`). Like HookedCall it holds nothing itself: the object is kept in
+// hooks::stored, and so listed from the start.
+template <hooks::Name hookName, typename Interface>
+class HookedObject {
+public:
+    using Installed = hooks::InstalledObject<hookName, Interface>;
+
+    Interface* get() const { return hooks::stored<Installed>().get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    Interface* operator->() const { return &hooks::stored<Installed>().require(); }
+    Interface& operator*() const { return hooks::stored<Installed>().require(); }
+
+    // Returns what was installed before.
+    Interface* set(Interface* object) const { return hooks::stored<Installed>().set(object); }
+
+    // Another object in the place of the installed one until the scope ends, as a test puts its own.
+    class [[nodiscard]] Replaced {
+    public:
+        explicit Replaced(Interface* object) : m_previous(HookedObject{}.set(object)) {}
+        Replaced(const Replaced&) = delete;
+        ~Replaced() { HookedObject{}.set(m_previous); }
+
+    private:
+        Interface* m_previous;
+    };
 };

@@ -63,7 +63,7 @@ public:
 void installLayoutTools()
 {
     static Tools tools;
-    LayoutTools::current = &tools;
+    LayoutTools::current.set(&tools);
 }
 
 } // namespace imScreenEditor

@@ -435,7 +435,7 @@ private:
 void installLayoutEditing()
 {
     static Editing editing;
-    LayoutEditing::current = &editing;
+    LayoutEditing::current.set(&editing);
 }
 
 void ShowProperties(const LayoutOverlay& overlay)

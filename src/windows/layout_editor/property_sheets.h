@@ -3,6 +3,8 @@
 // nothing, and the list stays empty.
 #pragma once
 
+#include "platform/base/hook.h"
+
 #include <QString>
 
 class FieldControl;
@@ -19,7 +21,7 @@ public:
     // Empties the property list of that window.
     virtual void clear(const QString& windowName) = 0;
 
-    static inline PropertySheetHost* current = nullptr;
+    static constexpr HookedObject<"imScreenEditor::PropertySheetHost::current", PropertySheetHost> current{};
 };
 
 // Through the installed host, if any.

@@ -453,26 +453,26 @@ void WindowLinkClass::addToolbox()
 {
     imListboxImControls = add<DesktopListBox>(
         {.name = "imListboxImControls", .bounds = {0, 60, 150, 430}, .locks = Lock::LTB, .visible = false});
-    if (const auto tools = LayoutTools::current)
+    if (const auto tools = LayoutTools::current.get())
         CtrlHandler = tools->attachToolbox(*imListboxImControls);
 }
 
 void WindowLinkClass::dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName)
 {
-    if (const auto tools = LayoutTools::current)
+    if (const auto tools = LayoutTools::current.get())
         tools->dropToolboxEntry(drag, action, page, containerName);
 }
 
 void WindowLinkClass::layoutContainerPressed(FieldControl& container)
 {
-    if (const auto tools = LayoutTools::current)
+    if (const auto tools = LayoutTools::current.get())
         tools->selectContainerItself(container);
 }
 
 bool WindowLinkClass::onMouseDown(int x, int y)
 {
     if (imUI::isLayouting() && !IsContextualClick()) {
-        if (const auto tools = LayoutTools::current)
+        if (const auto tools = LayoutTools::current.get())
             tools->bandPress(*this, {x, y}, Keyboard::ShiftKey());
         return true;
     }
@@ -486,14 +486,14 @@ bool WindowLinkClass::onMouseDown(int x, int y)
 
 void WindowLinkClass::onMouseDrag(int x, int y)
 {
-    if (const auto tools = LayoutTools::current; tools && imUI::isLayouting())
+    if (const auto tools = LayoutTools::current.get(); tools && imUI::isLayouting())
         tools->bandDrag(*this, {x, y});
     ScreenWindow::onMouseDrag(x, y);
 }
 
 void WindowLinkClass::onMouseUp(int x, int y)
 {
-    if (const auto tools = LayoutTools::current; tools && imUI::isLayouting())
+    if (const auto tools = LayoutTools::current.get(); tools && imUI::isLayouting())
         tools->bandRelease(*this);
     ScreenWindow::onMouseUp(x, y);
 }

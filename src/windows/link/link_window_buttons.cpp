@@ -100,7 +100,7 @@ void WindowLinkClass::setButtonsForLayouting()
 {
     set(*imLinkPushButtonCancel, Changed() ? imStrings::imLinkDiscardChanges() : imStrings::imLinkCancelLayout(), true);
     imLinkPushbuttonDelete->SetEnabled(false);
-    const LayoutTools* tools = LayoutTools::current;
+    const LayoutTools* tools = LayoutTools::current.get();
     set(*imLinkPushButtonEditSave, imStrings::imLinkSaveLayout(), Changed() && tools && tools->historyCanSave());
     imLinkPushButtonClose->SetCaption(Changed() ? imStrings::imLinkDiscardClose() : imStrings::imLinkButtonClose());
 }

@@ -13,7 +13,7 @@
 
 void WindowLinkClass::addPropertyList()
 {
-    if (const auto tools = LayoutTools::current)
+    if (const auto tools = LayoutTools::current.get())
         m_propertyList = tools->addPropertyList(
             *this,
             {.name = "imSettingsListbox1", .bounds = imLinkListB->Bounds(), .locks = Lock::All, .visible = false},

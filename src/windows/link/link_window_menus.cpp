@@ -124,7 +124,7 @@ void WindowLinkClass::enableLayoutItems(const DesktopMenuItem& bar) const
     for (const char* name : {"AdminModifyScreenLayoutCancel", "AdminModifyScreenLayoutSave", "AdminSelectAllControls"})
         bar.find(name)->SetEnabled(layouting);
     bar.find("AdminDeleteSelected")->SetEnabled(layouting && Actions::imModifyLayoutHasSelectedControl());
-    if (const auto tools = LayoutTools::current)
+    if (const auto tools = LayoutTools::current.get())
         tools->enableHistoryItems(bar);
 }
 

@@ -198,6 +198,11 @@ bool showStateWindowOnModifiedClick(int, int)
 
 } // namespace
 
+void installMainWindowFacts()
+{
+    imUI::mainWindowFacts.set(&facts);
+}
+
 WindowMainClass::WindowMainClass()
     : MainWindowFace(Kind::main, {.title = "Kalvora Pro",
                                   .size = {1111, 665},
@@ -206,7 +211,6 @@ WindowMainClass::WindowMainClass()
                                   .name = "WindowMain",
                                   .minimumGivesWay = true})
 {
-    imUI::mainWindowFacts = &facts;
     addBoxes(*this);
     addUtilityControls(*this);
     imSplitterCanvas1 = std::make_unique<ControlSet<imSplitterCanvas>>(

@@ -156,3 +156,6 @@ private:
     void followPageTurns(const Ref<DesktopPagePanel>& pages);
     void pageTurned(const DesktopPagePanel& pages);
 };
+
+// Tells the edit state, below, what it asks of the main window; once, at start-up.
+void installMainWindowFacts();

@@ -23,7 +23,7 @@ void FieldScriptEngine::edit(FieldControl& field)
 void installScriptEngine()
 {
     static FieldScriptEngine engine;
-    FieldScripts::current = &engine;
+    FieldScripts::current.set(&engine);
     saveVetoes::setScriptRunner([](imScript& script, const std::optional<QString>& unreadable) {
         return unreadable ? script.RunStoredScript(*unreadable) : script.RunStoredScript();
     });

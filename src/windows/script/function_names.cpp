@@ -67,5 +67,5 @@ public:
 void installScriptLanguage()
 {
     static EngineLanguage language;
-    ScriptLanguage::current = &language;
+    ScriptLanguage::current.set(&language);
 }

@@ -5,6 +5,7 @@
 // nothing is being designed.
 #pragma once
 
+#include "platform/base/hook.h"
 #include "platform/base/ref.h"
 
 #include <QPoint>
@@ -41,5 +42,5 @@ public:
     virtual void enableHistoryItems(const DesktopMenuItem& menuBar) const = 0;
 
     // The editor, once installed.
-    static inline LayoutTools* current = nullptr;
+    static constexpr HookedObject<"LayoutTools::current", LayoutTools> current{};
 };

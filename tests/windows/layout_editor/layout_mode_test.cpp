@@ -915,7 +915,7 @@ public:
     int cleared = 0;
 
 private:
-    ScopedValue<PropertySheetHost*> m_installed{current, this};
+    decltype(current)::Replaced m_installed{this};
 };
 
 // The screen's own menu selects any field of the screen shown by its name, with its properties, and offers to delete

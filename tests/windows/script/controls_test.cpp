@@ -318,7 +318,7 @@ TEST_F(ScriptControls, AProgressWindowOutlivesTheRunAndAClosedOneIsHarmless)
 TEST_F(ScriptControls, AFieldRunsItsScriptOnlyOnTheStoredTrigger)
 {
     FieldScriptEngine engine;
-    const ScopedValue<FieldScripts*> real(FieldScripts::current, &engine);
+    const decltype(FieldScripts::current)::Replaced real(&engine);
     const auto field = find<imTextField>("imTF_O'Neil");
     field->HasScript = true;
     field->SetEnabled(true);
@@ -337,7 +337,7 @@ TEST_F(ScriptControls, AFieldRunsItsScriptOnlyOnTheStoredTrigger)
 TEST_F(ScriptControls, ACaptionWithAScriptIsAButtonThatTheToolsPress)
 {
     FieldScriptEngine engine;
-    const ScopedValue<FieldScripts*> real(FieldScripts::current, &engine);
+    const decltype(FieldScripts::current)::Replaced real(&engine);
     const auto caption = find<imLabel>("Link");
     caption->SetText("Show the notes");
     startEditing();
@@ -356,7 +356,7 @@ TEST_F(ScriptControls, ACaptionWithAScriptIsAButtonThatTheToolsPress)
 TEST_F(ScriptControls, AComboBoxsOwnScriptReadsItsTagWithoutStartingItselfAgain)
 {
     FieldScriptEngine engine;
-    const ScopedValue<FieldScripts*> real(FieldScripts::current, &engine);
+    const decltype(FieldScripts::current)::Replaced real(&engine);
     const auto box = find<imComboBox>("Combo");
     box->AddRow("Half", "50");
     box->HasScript = true;

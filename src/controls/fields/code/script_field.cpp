@@ -97,7 +97,7 @@ void RichScriptField::opened()
         for (qint64 i = 0; i < getDoc()->getParagraphCount(); ++i)
             getDoc()->getParagraph(i)->updateSettings(*style);
         setSoftwrap(Softwrap, true);
-        if (const auto language = ScriptLanguage::current)
+        if (const auto language = ScriptLanguage::current.get())
             setAutoCompleteOptions(language->functionNames());
         Open();
         showLineNumbers(ShowLineNumbers, true);

@@ -23,9 +23,9 @@ struct FunctionNames {
 const FunctionNames& functionNames()
 {
     static FunctionNames names;
-    if (names.language != ScriptLanguage::current) {
+    if (names.language != ScriptLanguage::current.get()) {
         names = {};
-        names.language = ScriptLanguage::current;
+        names.language = ScriptLanguage::current.get();
         if (const auto language = names.language) {
             for (const QString& name : language->functionNames())
                 names.words.insert(name, 1);

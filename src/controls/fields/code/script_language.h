@@ -4,6 +4,8 @@
 // (windows/script/function_names.h) and installs itself at start-up.
 #pragma once
 
+#include "platform/base/hook.h"
+
 #include <QColor>
 #include <QStringList>
 
@@ -18,5 +20,5 @@ public:
     virtual QString errorText(qint64 code) const = 0;
 
     // The engine, once installed; without it the field knows no function names.
-    static inline ScriptLanguage* current = nullptr;
+    static constexpr HookedObject<"ScriptLanguage::current", ScriptLanguage> current{};
 };

@@ -322,7 +322,7 @@ bool imFillLayoutProperties(FieldControl& control)
 void installPropertySheets()
 {
     static Sheets sheets;
-    PropertySheetHost::current = &sheets;
+    PropertySheetHost::current.set(&sheets);
 }
 
 } // namespace imScreenEditor

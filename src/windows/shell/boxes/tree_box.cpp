@@ -94,7 +94,7 @@ void imTreeBox::addToolbox()
 
 void imTreeBox::addPropertyList()
 {
-    const auto tools = LayoutTools::current;
+    const auto tools = LayoutTools::current.get();
     if (!tools)
         return;
     m_propertyList =

@@ -396,8 +396,7 @@ TEST_F(CodeField, KnowsTheCompilersErrorTexts)
     EXPECT_EQ(field->lookupErrorCode(45), field->lookupErrorCode(46));
 
     // Without the engine the field knows no texts.
-    const auto installed = std::exchange(ScriptLanguage::current, nullptr);
-    const ScopeExit reinstall([&] { ScriptLanguage::current = installed; });
+    const decltype(ScriptLanguage::current)::Replaced none(nullptr);
     EXPECT_EQ(field->lookupErrorCode(1), "Unknown error code.");
 }
 
