@@ -1047,3 +1047,44 @@ TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRe
     }
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
 }
+
+// The index keeps the terms of what its records held before they were taken again; once it has taken them again more
+// often than it holds records, the next login makes it anew, with their terms of now alone. Taken again less often,
+// it is kept.
+TEST_P(SearchesOfOtherTools, AnIndexThatTookItsRecordsAgainOftenIsMadeAnewAtTheNextLogin)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    using imDB::FileTriggers;
+    const ScopeExit restore([part = FileTriggers::PartRows] { FileTriggers::PartRows = part; });
+    FileTriggers::PartRows = 10;
+    addAddresses(20);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const QString made = "SELECT rootpage FROM sqlite_master WHERE name = 'im_search_addresses_data'";
+    int renamed = 0;
+    const auto renameEach = [&] {
+        ++renamed;
+        execute("UPDATE im_addresses SET FirstName = 'Zander' || ? || id", {renamed});
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    };
+    // 20 records taken, and 20 again: 40, no more than twice the 20 and the 10 of a part.
+    ASSERT_NO_FATAL_FAILURE(renameEach());
+    const QStringList kept = rows(made);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(rows(made), kept);
+    EXPECT_NE(indexed(), asAWholeBuildIndexesThem());
+    // 40 more, 80 in all.
+    ASSERT_NO_FATAL_FAILURE(renameEach());
+    ASSERT_NO_FATAL_FAILURE(renameEach());
+    ASSERT_TRUE(reopen());
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    EXPECT_NE(rows(made), kept);
+    EXPECT_EQ(indexed(), asAWholeBuildIndexesThem());
+    for (const QString pattern : {"%zander3%", "%zander1%", "%abel0001%"}) {
+        SCOPED_TRACE(pattern.toStdString());
+        const QString term = searchTerm(pattern);
+        EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(found(term), scanned(pattern));
+    }
+    EXPECT_EQ(scanned("%zander3%").size(), 20);
+}

@@ -291,6 +291,34 @@ std::map<QString, QString> storedTriggers(const Schema& schema, const QString& t
     return stored;
 }
 
+// Whether the index has taken records again so often that what it keeps of their earlier texts may outweigh what it
+// keeps of them now: the count of records that it has taken, which each taking adds to (the first number of the
+// engine's record of its averages), is more than twice the table's highest rowid. Such an index is made anew, as its
+// table takes no deletes; one made anew counts each record once.
+bool overgrown(const Schema& schema, const QString& index, const QString& table)
+{
+    if (!exists(schema, "table", index + "_data"))
+        return false;
+    const auto counts = schema.run("Error reading the search index : ",
+                                   "SELECT (SELECT block FROM " + sql::identifier(index + "_data") +
+                                       " WHERE id = 1), (SELECT max(rowid) FROM " + schema.quotedName(table) + ")");
+    const QByteArray averages = counts->ColumnAt(0).BlobValue();
+    // The engine's varint: seven bits a byte, the highest first, while the top bit is set, and all eight of a ninth.
+    quint64 taken = 0;
+    for (qsizetype at = 0; at < averages.size() && at < 9; ++at) {
+        const auto byte = static_cast<unsigned char>(averages[at]);
+        if (at == 8) {
+            taken = (taken << 8) | byte;
+            break;
+        }
+        taken = (taken << 7) | (byte & 0x7F);
+        if (!(byte & 0x80))
+            break;
+    }
+    const qint64 highest = std::max<qint64>(counts->ColumnAt(1).IntegerValue(), 0);
+    return taken > quint64(2 * highest + FileTriggers::PartRows);
+}
+
 std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& table)
 {
     const QStringList columns = searchedColumns(schema, table);
@@ -326,7 +354,7 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
                            inTheFormOfNow(schema, indexName) &&
                            exists(schema, "table", digestsName(schema, table.name));
     const bool notesKept = notesAsMade(schema, table.name);
-    const bool behind = !madeAsNow || !notesKept;
+    const bool behind = !madeAsNow || !notesKept || overgrown(schema, indexName, table.name);
     const auto statementOf = [&](const char* event, const QString& when, const QString& body) {
         const QString name = FileTriggers::nameOf(schema, kWord, table.name, event);
         return "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
