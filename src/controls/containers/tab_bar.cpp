@@ -115,13 +115,21 @@ void imTabBar::imTabBarClick(int x, int y)
     Clicked(x, y, imTabs.value(index), index);
 }
 
-bool imTabBar::turnPage(const QString& key)
+int imTabBar::pageTurnedToBy(const QString& key) const
 {
     if (!Keyboard::ControlKey() || (key != Keys::PageUp && key != Keys::PageDown) || imTabs.isEmpty() || !isShown())
-        return false;
+        return -1;
     const int count = int(imTabs.size());
-    pressAccessiblePart((imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count);
-    announceTurnedPage(Told::atOnce);
+    return (imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count;
+}
+
+bool imTabBar::turnPage(const QString& key, Told told)
+{
+    const int page = pageTurnedToBy(key);
+    if (page < 0)
+        return false;
+    pressAccessiblePart(page);
+    announceTurnedPage(told);
     return true;
 }
 

@@ -41,14 +41,17 @@ public:
     QString captionShown(int index, double room, Graphics& g) const;
     // Acts as a plain click at that point would.
     void imTabBarClick(int x, int y);
+    // How a page turned to is told: see announceTurnedPage().
+    enum class Told { onceRead, atOnce };
     // The bar takes no focus, so its window hands it the keys: Ctrl+Page Down and Ctrl+Page Up pick the next and the
     // previous tab, round the end, as a click on it would. False for any other key, which the window keeps.
-    bool turnPage(const QString& key);
+    bool turnPage(const QString& key, Told told = Told::onceRead);
+    // The tab that such a key would pick; -1 for any other key.
+    int pageTurnedToBy(const QString& key) const;
     // Tells the desktop's assistive tools the page that the keys turned to, or that its window opens on, after the
     // field in it that takes the focus (the page is no control that the focus passes). Once read: after what the
     // window that opens, or a page built as it is first shown, tells. At once: right after the focus, for a page of a
     // window that is open and whose pages are built, which tells little more.
-    enum class Told { onceRead, atOnce };
     void announceTurnedPage(Told told = Told::onceRead) const;
 
     // A plain click has made the tab the active one; a contextual click leaves that as it was, and goes on to the

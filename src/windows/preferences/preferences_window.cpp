@@ -187,7 +187,11 @@ bool WindowSettings::onKeyDown(const QString& key)
     // No control of the window types a tab: Ctrl+Tab and Ctrl+Shift+Tab turn the pages too, as in the desktop's other
     // windows with pages.
     const bool tabsAPage = key == Keys::Tab && Keyboard::ControlKey();
-    if (!imTabBar1->turnPage(tabsAPage ? (Keyboard::ShiftKey() ? Keys::PageUp : Keys::PageDown) : key))
+    const QString pageKey = tabsAPage ? (Keyboard::ShiftKey() ? Keys::PageUp : Keys::PageDown) : key;
+    // A page is built as it is first turned to, and its new controls tell the tools so much that a reader would drop
+    // its name among them; a page built before tells little, and its name comes right after its focus.
+    const bool built = pageBuilt(imTabBar1->pageTurnedToBy(pageKey));
+    if (!imTabBar1->turnPage(pageKey, built ? imTabBar::Told::atOnce : imTabBar::Told::onceRead))
         return DesktopWindow::onKeyDown(key);
     // The tab bar takes no focus, and the control that had it may be on the page left: the page turned to has it, on
     // its first field as when the window opens, so that it is where the user goes on typing and what a reader tells.

@@ -725,20 +725,26 @@ TEST_F(Keyboard, AReaderHearsThePageThatTheWindowOpensOnAndEachPageTurnedTo)
     EXPECT_THAT(events.pagesTold(), ElementsAre("ADMIN page")) << "opened on another page";
 }
 
-// The pages of the open window are built: the one that the keys turn to is told right after the focus that the turn
-// gives, where it waited until the events had died down, a second and more, and a reader had moved on meanwhile.
-TEST_F(Keyboard, APageTurnedToByTheKeysIsToldAtOnce)
+// A page is built as it is first turned to, and its new controls tell so much that its name waits until they are read;
+// a page built before tells little, and its name is told right after the focus that the turn gives, where it waited a
+// second and more, and a reader had moved on meanwhile.
+TEST_F(Keyboard, APageTurnedToAgainIsToldAtOnce)
 {
     HeardEvents events;
     openOn(WindowSettings::kUserPage);
     ASSERT_THAT(events.pagesTold(), ElementsAre("USER page"));
-    press(Qt::Key_PageDown, Qt::ControlModifier);
-    settle();
-    std::vector<std::string> told;
-    for (const auto& heard : events.take())
-        if (heard.type == QAccessible::ObjectShow && heard.change.ends_with(" page"))
-            told.push_back(heard.change);
-    EXPECT_THAT(told, ElementsAre("ADMIN page"));
+    const auto toldAtOnce = [&events](Qt::Key key) {
+        press(key, Qt::ControlModifier);
+        settle();
+        std::vector<std::string> told;
+        for (const auto& heard : events.take())
+            if (heard.type == QAccessible::ObjectShow && heard.change.ends_with(" page"))
+                told.push_back(heard.change);
+        return told;
+    };
+    EXPECT_THAT(toldAtOnce(Qt::Key_PageDown), IsEmpty()) << "built as it is turned to";
+    EXPECT_THAT(events.pagesTold(), ElementsAre("ADMIN page"));
+    EXPECT_THAT(toldAtOnce(Qt::Key_PageUp), ElementsAre("USER page"));
 }
 
 // The mail's security box has no label beside it: a screen reader calls it by what it sets, with the row chosen as its
