@@ -1,5 +1,7 @@
 #include "platform/sql/reader_threads.h"
 
+#include "platform/base/thread.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -55,10 +57,17 @@ struct Waiting {
     bool ends = false;
 };
 
+// The end of the threads at the program's exit, held by the program's first thread from its first reader on: the
+// objects of a thread's own are destroyed as it exits, before any that the whole program shares.
+struct EndsWithTheFirstThread {
+    ~EndsWithTheFirstThread();
+};
+
 class KeptThreads {
 public:
-    // Never destroyed: a reader ended by a static's destructor still hands its thread back. The threads end at the
-    // program's exit, before what was made before the first of them.
+    // Never destroyed: a reader ended by a static's destructor still hands its thread back. The threads end as the
+    // program's first thread exits, before every object of the program's is destroyed; where another thread ends the
+    // program, or no reader began on the first, they end before what was made before the first of them.
     static KeptThreads& all()
     {
         static auto* const threads = [] {
@@ -74,6 +83,10 @@ public:
 
     void run(Job job)
     {
+        if (isMainThread()) {
+            static thread_local const EndsWithTheFirstThread ends;
+            (void)ends;
+        }
         std::shared_ptr<Waiting> waiting;
         std::vector<std::thread> finished;
         {
@@ -230,6 +243,11 @@ private:
     std::vector<Thread> m_ofTheParent;
     bool m_ended = false;
 };
+
+EndsWithTheFirstThread::~EndsWithTheFirstThread()
+{
+    KeptThreads::all().end();
+}
 
 } // namespace
 

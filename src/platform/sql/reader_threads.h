@@ -4,10 +4,12 @@
 // before.
 //
 // They end before the program: at its exit, the reader of each thread still under way is told to stop, by the stop
-// that it came with, and every thread is joined, those that wait for their next reader too, before the objects that
-// were made before the first of them are destroyed, whatever reader its caller did not wait for. What a reader uses
-// that may be made after that must outlive it (as the register of the readers of files, which is never destroyed). A
-// reader begun after that exit is stopped at once and runs out on its caller's thread.
+// that it came with, and every thread is joined, those that wait for their next reader too, whatever reader its caller
+// did not wait for. That is done as the program's first thread exits, before any object that the program shares is
+// destroyed; where a reader never began on that thread, or another thread ends the program, before the objects that
+// were made before the first reader, and what a reader uses that may be made after that must then outlive it (as the
+// register of the readers of files, which is never destroyed). A reader begun after that exit is stopped at once and
+// runs out on its caller's thread.
 #pragma once
 
 #include <functional>

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 namespace sql {
@@ -160,10 +161,17 @@ QByteArray pageKeyText(const QByteArray& passphrase, const QByteArray& salt, int
 // The page key derived last, with the passphrase, salt and iterations that it was derived from. Each reader of an
 // encrypted file opens a connection of its own, and whoever starts it waits until it has opened: the derivation at
 // each opening held the window for each linked view of a long selection. Both are kept until another key is derived,
-// a database closes or the program ends, and wiped then.
+// a database closes or the program ends, and wiped then. A reader that opens its connection while the program ends,
+// after that, derives its key again and keeps none.
 class LastDerivedKey {
 public:
-    ~LastDerivedKey() { forget(); }
+    // At the program's exit.
+    void end()
+    {
+        const std::lock_guard lock(m_mutex);
+        forget();
+        m_ended = true;
+    }
 
     QByteArray pageKeyText(const QByteArray& passphrase, const QByteArray& salt, int iterations)
     {
@@ -181,6 +189,8 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         forget();
+        if (m_ended)
+            return;
         // Copies of their own, as pageKeyText hands out: no text of the cache is shared with a caller, which may
         // wipe or free its own on another thread while this one is forgotten. wipe() detaches a shared text and
         // overwrites only its copy, so two threads wiping the two sides of one text at once could both copy it and
@@ -218,12 +228,18 @@ private:
     QByteArray m_salt;
     int m_iterations = 0;
     QByteArray m_keyText;
+    bool m_ended = false;
 };
 
+// Never destroyed: a reader's thread, which ends at the program's exit (reader_threads.h), may be the first to ask.
 LastDerivedKey& lastDerivedKey()
 {
-    static LastDerivedKey key;
-    return key;
+    static auto* const key = [] {
+        auto* made = new LastDerivedKey;
+        std::atexit([] { lastDerivedKey().end(); });
+        return made;
+    }();
+    return *key;
 }
 
 } // namespace

@@ -1660,8 +1660,9 @@ TEST_F(Sorting, ALongTablesIndexInTheLanguagesOrderIsMadeBehindTheListAfterTheLo
     EXPECT_THAT(ordered("addresses"), IsEmpty());
 
     imUI_ToSQL::KeptSortIndexDelayMs = 0;
+    // Once the list has rested, which takes the events of some milliseconds.
     const auto madeBehind = [&] {
-        settle();
+        EXPECT_TRUE(waitUntil([&] { return !ordered("addresses").isEmpty(); }));
         EXPECT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
         return ordered("addresses");
     };

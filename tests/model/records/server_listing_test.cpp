@@ -1293,6 +1293,8 @@ TEST_F(ServerListingInSwedish, ThoseWithoutABirthdayComeFirstInTheOrderOfTheUser
     const QStringList expected = idsInTheListsOwnOrder("LastName, FirstName");
     EXPECT_EQ(idsOnceFilled(), expected);
     EXPECT_EQ(list()->CellTextAt(0, 0), "Ad10");
+    // The pages read again below are not among them.
+    imDB::connection().BeforeStatement = nullptr;
     ASSERT_FALSE(pages.isEmpty());
     for (const QString& page : pages) {
         const QStringList read = idsOfRowsOf(page);
