@@ -146,7 +146,13 @@ TEST_P(Schema, EachTriggerAndIndexItMakesIsLoggedWithItsStatement)
         SCOPED_TRACE(run == 0 ? "made" : "made already");
         ASSERT_TRUE(imDB::imDatabase->imCreateTriggers());
         ASSERT_TRUE(imDB::imDatabase->imCreateIndexes(false));
-        EXPECT_EQ(logged("[imDB_SQLITE.DoCreateTrigger] CREATE TRIGGER IF NOT EXISTS new_trg_").size(), 76);
+        // The layout's own trigger too, once.
+        ASSERT_GE(imDB::imDatabase->imCreateScreenFieldsTable_AndGetNumRecs(), 0);
+        EXPECT_EQ(logged("[imDB_SQLITE.DoCreateTrigger] CREATE TRIGGER IF NOT EXISTS new_trg_").size(), 77);
+        EXPECT_EQ(logged("[imDB_SQLITE.DoCreateTrigger] CREATE TRIGGER IF NOT EXISTS new_trg_screenfields_delete "
+                         "AFTER DELETE ON new_screen_fields")
+                      .size(),
+                  1);
         const qint64 indexes = count("sqlite_master WHERE type = 'index' AND name LIKE 'new_%' AND sql IS NOT NULL");
         EXPECT_GT(indexes, 30);
         EXPECT_EQ(logged("[imDB_SQLITE.DoCreateIndex] CREATE").size(), indexes);
@@ -613,12 +619,6 @@ TEST_P(Schema, AStatementThatFailsIsLoggedWithItsStep)
          "[imDB_SQLITE.DoCreateTrigger] Create Trigger failed: disk I/O error\n"
          "CREATE TRIGGER IF NOT EXISTS im_trg_files_insert AFTER INSERT ON im_files FOR EACH ROW BEGIN ",
          {}},
-        // Making the indexes of the modules anew drops theirs first; a drop that fails is logged, and not shown.
-        {{},
-         "DROP INDEX",
-         [] { return imDB::imDatabase->imCreateIndexes(true); },
-         "[imDB_SQLITE.imCreateIndexes] Drop Index failed: im_idx_addresses_",
-         "\ndisk I/O error\nDROP INDEX `im_idx_addresses_"},
     };
     restartLog();
     messages();
@@ -644,6 +644,26 @@ TEST_P(Schema, AStatementThatFailsIsLoggedWithItsStep)
     EXPECT_EQ(count("sqlite_master WHERE name IN ('im_idx_FILESNAME', 'im_idx_addresses_LastName', "
                     "'im_trg_files_insert', 'im_trg_files_update')"),
               4);
+}
+
+// Making the indexes of the modules anew drops theirs first: an index that cannot be dropped stays, the log tells of
+// it, and every index is made all the same.
+TEST_P(Schema, AnIndexThatCannotBeDroppedStaysAndTheIndexesAreMadeAnew)
+{
+    const QString indexes = "sqlite_master WHERE type = 'index' AND sql IS NOT NULL";
+    const qint64 made = count(indexes);
+    restartLog();
+    messages();
+    {
+        const FailingStatement failure(imDB::connection(), 1, "DROP INDEX");
+        EXPECT_TRUE(imDB::imDatabase->imCreateIndexes(true)) << imDB::imDatabase->imLastMessage().toStdString();
+        EXPECT_TRUE(failure.happened());
+    }
+    const QStringList entries = logged("[imDB_SQLITE.imCreateIndexes] Drop Index failed: ");
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_THAT(entries[0].toStdString(), HasSubstr("\ndisk I/O error\nDROP INDEX `im_idx_"));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(count(indexes), made);
 }
 
 } // namespace

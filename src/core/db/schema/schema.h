@@ -81,8 +81,9 @@ public:
 
     // Each gives the statements of the triggers or indexes that it made.
     QStringList createTriggers();
-    // The trigger that deletes a field's script with the field.
-    void createLayoutTrigger();
+    // The trigger that deletes a field's script with the field. Gives its statement, or nothing where a trigger of its
+    // name is there already, which is then left as it is.
+    QString createLayoutTrigger();
     void dropLayoutTrigger();
 
     // Also drops the indexes of fields that are no longer marked as indexed, or whose uniqueness has changed. A long
@@ -112,7 +113,8 @@ public:
     // program's collations or functions: the login converts or drops those after a backup.
     bool holdsFormerOrderedIndexes() const;
     void createFieldIndexes(const RecordTable& table);
-    void dropModuleIndexes();
+    // Each index that cannot be dropped stays, and its failure is given; the others are dropped.
+    std::vector<StepFailure> dropModuleIndexes();
 
     // The condition under which the indexes in the program's own orders, the language's and the kept sorts', hold
     // every row of their table: a statement walks one of them only where it carries this condition. Another program

@@ -241,14 +241,20 @@ QStringList Schema::createIndexes()
     return made;
 }
 
-void Schema::dropModuleIndexes()
+std::vector<StepFailure> Schema::dropModuleIndexes()
 {
-    std::vector<ObjectStatement> statements;
+    std::vector<StepFailure> failures;
     for (const ModuleInfo& module : modules()) {
-        for (const Index& index : indexesOf(module.table, "imCreateIndexes", QString("CREATE INDEX : ") + kListFailed))
-            statements.push_back({"imCreateIndexes", failed(kDropFailed, index.name), dropStatement(index)});
+        for (const Index& index :
+             indexesOf(module.table, "imCreateIndexes", QString("CREATE INDEX : ") + kListFailed)) {
+            try {
+                runObject({"imCreateIndexes", failed(kDropFailed, index.name), dropStatement(index)});
+            } catch (const StepFailure& failure) {
+                failures.push_back(failure);
+            }
+        }
     }
-    runAll(statements);
+    return failures;
 }
 
 } // namespace imDB

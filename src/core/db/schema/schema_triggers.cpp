@@ -64,10 +64,16 @@ QStringList Schema::createTriggers()
     return runAll(statements);
 }
 
-void Schema::createLayoutTrigger()
+QString Schema::createLayoutTrigger()
 {
+    if (runStep(kTriggerStep, "DoCreateTrigger : Error retrieving name of trigger : ",
+                "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name = ?", {fullName(kLayoutTrigger)})
+            ->RowCount() > 0)
+        return {};
     const Trigger trigger{"screen_fields", "delete", "DELETE FROM " + fullName("scripts") + " WHERE GUID=old.GUID"};
-    runObject({kTriggerStep, kCreateFailed, triggerStatement(*this, kLayoutTrigger, trigger)});
+    const QString statement = triggerStatement(*this, kLayoutTrigger, trigger);
+    runObject({kTriggerStep, kCreateFailed, statement});
+    return statement;
 }
 
 void Schema::dropLayoutTrigger()

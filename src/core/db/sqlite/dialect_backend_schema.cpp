@@ -140,7 +140,11 @@ qint64 SQLiteDialectBackend::imCreateScreenFieldsTable_AndGetNumRecs()
             App().imQuit();
         }
     });
-    if (changes && count >= 0 && !changeSchema("DoCreateTrigger", &Schema::createLayoutTrigger))
+    const auto createTrigger = [this](Schema& schema) {
+        if (const QString made = schema.createLayoutTrigger(); !made.isEmpty())
+            noteStatements({made});
+    };
+    if (changes && count >= 0 && !changeSchema("DoCreateTrigger", createTrigger))
         im::imMessageBox(texts.triggerMissing + im::nl2() + arbStrings::If_you_remove_fields_fro() + " " +
                          arbStrings::then_these_will_remain_i());
     return count;
@@ -177,14 +181,17 @@ bool SQLiteDialectBackend::imCreateIndexes(bool recreate)
         if (!recreate)
             return noteStatements(schema.createIndexes());
         Transaction transaction(schema.database());
+        std::vector<imDB::StepFailure> undropped;
         try {
-            schema.dropModuleIndexes();
+            undropped = schema.dropModuleIndexes();
         } catch (const imDB::StepFailure& error) {
-            // Only a list of indexes that cannot be read is shown; a drop that fails is logged.
-            if (!error.query.startsWith(u"DROP INDEX"))
-                im::imMessageBox("ERROR in imDatabase" + im::nl2() + error.reason + im::nl2() + error.query);
+            // Only a list of indexes that cannot be read is shown.
+            im::imMessageBox("ERROR in imDatabase" + im::nl2() + error.reason + im::nl2() + error.query);
             throw;
         }
+        // An index that cannot be dropped stays as it is, and the indexes are made all the same; the log tells of it.
+        for (const imDB::StepFailure& failure : undropped)
+            im::logError("[" + m_className + "." + failure.step + "] " + failure.Message);
         const QStringList made = schema.createIndexes();
         transaction.commit();
         noteStatements(made);
