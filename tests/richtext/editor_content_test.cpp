@@ -114,6 +114,36 @@ TEST_F(Content, RtfAndXmlGoInAndOutAndMalformedInputChangesNothing)
     EXPECT_EQ(text(), "marked");
 }
 
+// Pasted RTF brings its style sheet: its named styles join the document's, in place of those of the same name or
+// number, and the document's others stay.
+TEST_F(Content, PastedRtfBringsItsNamedStyles)
+{
+    open("keep this");
+    const auto own = [&](const QString& name, qint64 id, qint64 size) {
+        auto paragraphStyle = makeRef<RichParagraphStyle>(editor, name);
+        paragraphStyle->setFontSize(size);
+        doc().addParagraphStyle(paragraphStyle);
+        auto characterStyle = makeRef<RichCharacterStyle>(editor, name);
+        characterStyle->setId(id);
+        characterStyle->setFontSize(size);
+        doc().addCharacterStyle(characterStyle);
+    };
+    own("Heading 1", 17, 9);
+    own("Quote", 30, 11);
+    EXPECT_TRUE(editor->insertRTF("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs48 Heading 1;}"
+                                  "{\\*\\cs17\\ul Internet Link;}}\\pard\\plain {\\cs17\\ul linked} text}"));
+    EXPECT_EQ(text(), "linked textkeep this");
+    const auto heading = doc().getParagraphStyle("Heading 1");
+    EXPECT_EQ(heading->getFontSize(), 24);
+    EXPECT_TRUE(heading->isBoldDefined());
+    const auto link = doc().getCharacterStyle(17);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->getStyleName(), "Internet Link");
+    EXPECT_TRUE(link->isUnderlineDefined());
+    EXPECT_EQ(doc().getParagraphStyle("Quote")->getFontSize(), 11);
+    EXPECT_EQ(doc().getCharacterStyle(30)->getStyleName(), "Quote");
+}
+
 } // namespace
 
 namespace {

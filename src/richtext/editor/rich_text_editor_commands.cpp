@@ -19,6 +19,8 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <set>
+
 const QString RichTextEditor::kXmlMimeType = QStringLiteral("application/x-kalvora-rich-text");
 const QString RichTextEditor::kPrivateMimeType = QStringLiteral("application/x-kalvora-rich-text-part");
 const QString RichTextEditor::kRtfMimeType = QStringLiteral("text/rtf");
@@ -33,9 +35,16 @@ QString withoutNul(QString text)
     return text;
 }
 
-// RTF read into a document apart, so that malformed RTF changes nothing here; its content as XML. Nothing for
-// bytes that are no RTF, or that the reader gives up on.
-std::optional<QString> rtfAsXml(const Ref<RichTextEditor>& control, const QByteArray& rtf)
+// What RTF read into a document apart gives: its content as XML, and the named styles of its style sheet.
+struct ReadRtf {
+    QString xml;
+    std::vector<Ref<RichParagraphStyle>> paragraphStyles;
+    std::vector<Ref<RichCharacterStyle>> characterStyles;
+};
+
+// RTF read into a document apart, so that malformed RTF changes nothing here. Nothing for bytes that are no RTF, or
+// that the reader gives up on.
+std::optional<ReadRtf> readApart(const Ref<RichTextEditor>& control, const QByteArray& rtf)
 {
     QByteArray bytes = rtf;
     bytes.replace(QByteArray(1, '\0'), QByteArray());
@@ -44,6 +53,12 @@ std::optional<QString> rtfAsXml(const Ref<RichTextEditor>& control, const QByteA
         return std::nullopt;
     auto scratch = makeRef<RichDocument>(control);
     const auto release = qScopeGuard([&] { scratch->dispose(); });
+    // The styles that a document has of its own are none of the RTF's.
+    std::set<const void*> ownStyles;
+    for (const auto& [name, style] : scratch->paragraphStyles)
+        ownStyles.insert(style.get());
+    for (const auto& [id, style] : scratch->characterStyles)
+        ownStyles.insert(style.get());
     try {
         scratch->addNewParagraph();
         scratch->resetInsertionCaret();
@@ -54,8 +69,17 @@ std::optional<QString> rtfAsXml(const Ref<RichTextEditor>& control, const QByteA
     if (scratch->paragraphs.empty())
         return std::nullopt;
     const auto& last = scratch->paragraphs.back();
-    return RichXml::getXML(*scratch, *scratch->newInsertionOffset(0, 0),
-                           *scratch->newInsertionOffset(last->getAbsoluteIndex(), last->getLength()));
+    ReadRtf read{RichXml::getXML(*scratch, *scratch->newInsertionOffset(0, 0),
+                                 *scratch->newInsertionOffset(last->getAbsoluteIndex(), last->getLength())),
+                 {},
+                 {}};
+    for (const auto& [name, style] : scratch->paragraphStyles)
+        if (!ownStyles.contains(style.get()))
+            read.paragraphStyles.push_back(style);
+    for (const auto& [id, style] : scratch->characterStyles)
+        if (!ownStyles.contains(style.get()))
+            read.characterStyles.push_back(style);
+    return read;
 }
 
 // What a paste replaces, taken before anything goes in, for its "Paste" step.
@@ -213,8 +237,7 @@ bool RichTextEditor::setRTF(const QByteArray& rtf)
 {
     if (!m_doc)
         return false;
-    const auto xml = rtfAsXml(refTo(this), rtf);
-    if (!xml)
+    if (!readApart(refTo(this), rtf))
         return false;
     replaceContent([&] {
         m_doc->deleteAll();
@@ -270,8 +293,17 @@ void RichTextEditor::insertText(const QString& text)
 
 bool RichTextEditor::insertRTF(const QByteArray& rtf)
 {
-    const auto xml = m_doc ? rtfAsXml(refTo(this), rtf) : std::nullopt;
-    return xml && insertXML(*xml);
+    const auto read = m_doc ? readApart(refTo(this), rtf) : std::nullopt;
+    if (!read || !insertXML(read->xml))
+        return false;
+    // The RTF's named styles join the document's, in place of those of the same name or number.
+    for (const auto& style : read->paragraphStyles)
+        m_doc->addParagraphStyle(style);
+    for (const auto& style : read->characterStyles)
+        m_doc->addCharacterStyle(style);
+    if (!read->paragraphStyles.empty() || !read->characterStyles.empty())
+        update(true, true);
+    return true;
 }
 
 bool RichTextEditor::insertXML(const QString& xml)
