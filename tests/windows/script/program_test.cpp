@@ -56,6 +56,8 @@ protected:
         imDB::moduleControllers[module]->FillListboxForID(ids);
         lists::clickCell(list(), 0);
         list()->SelectAll();
+        // The rows still to come are selected as they come: all of them have, before the test goes on to change any.
+        ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
         settle();
     }
 
