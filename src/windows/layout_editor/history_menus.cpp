@@ -3,6 +3,7 @@
 #include "controls/state/edit_state.h"
 #include "platform/ui/menus/menu_item.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace imScreenEditor {
 
@@ -10,10 +11,10 @@ void enableHistoryItems(const DesktopMenuItem& menuBar)
 {
     if (!imUI::isLayouting())
         return;
-    const auto edit = menuBar.find("EditMenu");
+    const auto edit = itemOf(menuBar, MenuItem::EditMenu);
     edit->SetVisible(true);
     edit->SetEnabled(true);
-    menuBar.find("AdminModifyScreenLayoutSave")->SetEnabled(imHistoryCanSave());
+    itemOf(menuBar, MenuItem::AdminModifyScreenLayoutSave)->SetEnabled(imHistoryCanSave());
 }
 
 } // namespace imScreenEditor

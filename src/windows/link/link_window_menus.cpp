@@ -84,7 +84,7 @@ void WindowLinkClass::addMenuHandlers()
     }
     // The keys of the Window menu's modules turn to a module's tab as a click on it does; the tabs take no keys.
     for (const ModuleInfo& info : modules()) {
-        AddMenuHandler(moduleItemName(info.module), [this, module = info.module] {
+        AddMenuHandler(nameOf(moduleItems(info.module).view), [this, module = info.module] {
             if (m_tabModules.contains(module))
                 tabClicked(int(m_tabModules.indexOf(module)));
             return true;
@@ -104,7 +104,7 @@ void WindowLinkClass::onMenuBarSelected()
     bar.Child("AdminMenu")->SetVisible(imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin));
     bar.find("AdminScreenFieldsExport")->SetTooltip(imStrings::imMenuMainAdminExportScreenDatabaseToolTip());
     for (const ModuleInfo& info : modules())
-        bar.find(moduleItemName(info.module))->SetVisible(m_tabModules.contains(info.module));
+        itemOf(bar, moduleItems(info.module).view)->SetVisible(m_tabModules.contains(info.module));
     enableLayoutItems(bar);
     for (const char* item : kRecordItems)
         bar.find(item)->SetEnabled(bool(buttonOfItem(item)));

@@ -27,6 +27,7 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
@@ -55,7 +56,7 @@ void setMinimumSize(WindowMainClass& window)
 // The menu bar outlives the session, so nothing of the previous user's may stay.
 void offerMenus(WindowMainClass& window)
 {
-    const auto admin = window.MenuBar()->find("AdminMenu");
+    const auto admin = itemOf(*window.MenuBar(), MenuItem::AdminMenu);
     admin->SetVisible(imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin));
     admin->SetEnabled(admin->Visible());
     window.imShowMenusWhileLayouting(true);

@@ -510,7 +510,7 @@ void WindowTranslatorClass::onClosing()
     DesktopWindow::onClosing();
     // The main menu's caption tells whether a translator is open.
     if (!anotherTranslatorIsOpen(*this))
-        MenuBarMain()->find("AdminTranslateCustomTexts")->SetText(imStrings::xLateMenuTranslator());
+        itemOf(*MenuBarMain(), MenuItem::AdminTranslateCustomTexts)->SetText(imStrings::xLateMenuTranslator());
 }
 
 void WindowTranslatorClass::pbClose_Pressed()
@@ -521,7 +521,7 @@ void WindowTranslatorClass::pbClose_Pressed()
 bool WindowTranslatorClass::_FileClose_Action()
 {
     // Before the question: a window that the user keeps open, the main menu's item then opens another beside.
-    MenuBarMain()->find("AdminTranslateCustomTexts")->SetText(imStrings::xLateMenuTranslator());
+    itemOf(*MenuBarMain(), MenuItem::AdminTranslateCustomTexts)->SetText(imStrings::xLateMenuTranslator());
     Close();
     return true;
 }

@@ -51,7 +51,7 @@ void imMenuToolbarActions::showScriptHelp()
 
 void imMenuToolbarActions::imWindowTranslatorOpen()
 {
-    const auto item = MenuBarMain()->find("AdminTranslateCustomTexts");
+    const auto item = itemOf(*MenuBarMain(), MenuItem::AdminTranslateCustomTexts);
     if (item->Text() != imStrings::xLateMenuTranslatorHide()) {
         makeWindow<WindowTranslatorClass>()->Show();
         item->SetText(imStrings::xLateMenuTranslatorHide());

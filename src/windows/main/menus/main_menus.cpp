@@ -34,9 +34,11 @@ namespace {
 using Actions = imMenuToolbarActions;
 using Folder = Actions::Folder;
 using Main::WindowMain;
+using enum MenuItem;
 
+template <class Item>
 struct Binding {
-    const char* itemName;
+    Item item;
     void (*command)();
 };
 
@@ -88,73 +90,73 @@ void openLinkedRecords()
 }
 
 // The editing items are left to the control that has the focus.
-constexpr Binding kMenuBarBindings[] = {
-    {"FileNew", Actions::imFileNew},
-    {"FileOpen", Actions::imFileOpen},
-    {"FileCreateAlias", Actions::imFileCreateAlias},
-    {"FilePrintLabelSetup", [] { Actions::imFilePrintLabelSetup(); }},
-    {"FilePrintLabel", [] { Actions::imFilePrintLabel(false); }},
-    {"FileSendEmail", [] { Actions::imFileSendEmail(false); }},
+constexpr Binding<MenuItem> kMenuBarBindings[] = {
+    {FileNew, Actions::imFileNew},
+    {FileOpen, Actions::imFileOpen},
+    {FileCreateAlias, Actions::imFileCreateAlias},
+    {FilePrintLabelSetup, [] { Actions::imFilePrintLabelSetup(); }},
+    {FilePrintLabel, [] { Actions::imFilePrintLabel(false); }},
+    {FileSendEmail, [] { Actions::imFileSendEmail(false); }},
 
-    {"EditRegister", Actions::imEditRegister},
-    {"EditShowRegistrations", Actions::imEditShowRegistrations},
-    {"EditInsertNew", Actions::imEditInsert},
-    {"EditModify", Actions::imEditModify},
-    {"EditDelete", Actions::imEditDelete},
-    {"EditSave", Actions::imEditSave},
-    {"EditCancel", Actions::imEditCancel},
-    {"EditDuplicateRecord", Actions::imEditDuplicate},
-    {"EditFind", [] { WindowMain->OSXMainToolbar->FocusSearchField(); }},
-    {"EditClearResults", Actions::imEditClearResults},
-    {"EditOptions", [] { Actions::imEditOptions(Actions::kUserPreferences); }},
+    {EditRegister, Actions::imEditRegister},
+    {EditShowRegistrations, Actions::imEditShowRegistrations},
+    {EditInsertNew, Actions::imEditInsert},
+    {EditModify, Actions::imEditModify},
+    {EditDelete, Actions::imEditDelete},
+    {EditSave, Actions::imEditSave},
+    {EditCancel, Actions::imEditCancel},
+    {EditDuplicateRecord, Actions::imEditDuplicate},
+    {EditFind, [] { WindowMain->OSXMainToolbar->FocusSearchField(); }},
+    {EditClearResults, Actions::imEditClearResults},
+    {EditOptions, [] { Actions::imEditOptions(Actions::kUserPreferences); }},
 
-    {"imMiLog", WindowAdminLog::show},
-    {"ViewSelectListColumns", showMainListColumns},
-    {"ViewSelectLinkedListColumns", showLinkedListColumns},
+    {imMiLog, WindowAdminLog::show},
+    {ViewSelectListColumns, showMainListColumns},
+    {ViewSelectLinkedListColumns, showLinkedListColumns},
 
-    {"ScriptManageScripts", Actions::imScriptsManageScript},
-    {"ScriptManageTemplates", Actions::imScriptsManageTemplates},
-    {"ScriptManageProperties", Actions::imScriptsManageProperties},
+    {ScriptManageScripts, Actions::imScriptsManageScript},
+    {ScriptManageTemplates, Actions::imScriptsManageTemplates},
+    {ScriptManageProperties, Actions::imScriptsManageProperties},
 
-    {"WebBookings", [] { WindowWeb::instance()->Show(); }},
+    {WebBookings, [] { WindowWeb::instance()->Show(); }},
 
-    {"AdminModifyScreenLayoutEdit", Actions::imModifyLayout},
-    {"AdminModifyScreenLayoutCancel", Actions::imModifyLayoutCancel},
-    {"AdminModifyScreenLayoutSave", Actions::imModifyLayoutSave},
-    {"AdminModifyScreenLayoutLinkEdit", Actions::imModifyLayoutLink},
-    {"AdminSelectAllControls", Actions::imModifyLayoutSelectAll},
-    {"AdminDeleteSelected", Actions::imModifyLayoutDeleteSelected},
-    {"AdminShowVisibleArea", toggleDelimiters},
-    {"AdminTranslateCustomTexts", Actions::imWindowTranslatorOpen},
-    {"AdminScreenFieldsRESET", Actions::imAdminImportScreenSettingsDatabaseRESET},
-    {"AdminScreenFieldsExport", Actions::imAdminExportScreenSettingsDatabase},
-    {"AdminScreenFieldsImport", Actions::imAdminImportScreenSettingsDatabase},
-    {"AdminUnveilDataFolder", [] { Actions::imAdminUnveilFolder(Folder::data); }},
-    {"AdminUnveilBackupFolder", [] { Actions::imAdminUnveilFolder(Folder::backup); }},
-    {"AdminUnveilDownloadsFolder", [] { Actions::imAdminUnveilFolder(Folder::downloads); }},
-    {"AdminUnveilScriptsFolder", [] { Actions::imAdminUnveilFolder(Folder::scripts); }},
-    {"AdminUnveilTemplatesFolder", [] { Actions::imAdminUnveilFolder(Folder::templates); }},
-    {"AdminEnableModules",
+    {AdminModifyScreenLayoutEdit, Actions::imModifyLayout},
+    {AdminModifyScreenLayoutCancel, Actions::imModifyLayoutCancel},
+    {AdminModifyScreenLayoutSave, Actions::imModifyLayoutSave},
+    {AdminModifyScreenLayoutLinkEdit, Actions::imModifyLayoutLink},
+    {AdminSelectAllControls, Actions::imModifyLayoutSelectAll},
+    {AdminDeleteSelected, Actions::imModifyLayoutDeleteSelected},
+    {AdminShowVisibleArea, toggleDelimiters},
+    {AdminTranslateCustomTexts, Actions::imWindowTranslatorOpen},
+    {AdminScreenFieldsRESET, Actions::imAdminImportScreenSettingsDatabaseRESET},
+    {AdminScreenFieldsExport, Actions::imAdminExportScreenSettingsDatabase},
+    {AdminScreenFieldsImport, Actions::imAdminImportScreenSettingsDatabase},
+    {AdminUnveilDataFolder, [] { Actions::imAdminUnveilFolder(Folder::data); }},
+    {AdminUnveilBackupFolder, [] { Actions::imAdminUnveilFolder(Folder::backup); }},
+    {AdminUnveilDownloadsFolder, [] { Actions::imAdminUnveilFolder(Folder::downloads); }},
+    {AdminUnveilScriptsFolder, [] { Actions::imAdminUnveilFolder(Folder::scripts); }},
+    {AdminUnveilTemplatesFolder, [] { Actions::imAdminUnveilFolder(Folder::templates); }},
+    {AdminEnableModules,
      [] {
          if (imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
              Actions::imEditOptions(Actions::kAdminPreferences);
      }},
-    {"AdminSaveListcolumns", [] { imDB::imGlobalPrefs->DefaultColumnList_Save(); }},
-    {"AdminSaveLists", [] { imUI::imNamedLists(false).PublishDefaults(); }},
+    {AdminSaveListcolumns, [] { imDB::imGlobalPrefs->DefaultColumnList_Save(); }},
+    {AdminSaveLists, [] { imUI::imNamedLists(false).PublishDefaults(); }},
 
-    {"ViewMinimize", [] { WindowMain->Minimize(); }},
-    {"ViewSettingsReset", resetArrangements},
-    {"ViewWindowCloseAll", closeScriptWindows},
+    {ViewMinimize, [] { WindowMain->Minimize(); }},
+    {ViewSettingsReset, resetArrangements},
+    {ViewWindowCloseAll, closeScriptWindows},
 
-    {"HelpFirstSteps", [] { implicitInstance<WindowFirstSteps>()->Show(); }},
-    {"HelpScripting", Actions::showScriptHelp},
-    {"HelpHomepage", Actions::showHomePage},
-    {"HelpCheckforUpdates", Actions::checkForUpdates},
-    {"HelpUpdateLog", Actions::imHelpUpdateLog},
-    {"HelpAboutkalvoraPro", Actions::showAbout},
+    {HelpFirstSteps, [] { implicitInstance<WindowFirstSteps>()->Show(); }},
+    {HelpScripting, Actions::showScriptHelp},
+    {HelpHomepage, Actions::showHomePage},
+    {HelpCheckforUpdates, Actions::checkForUpdates},
+    {HelpUpdateLog, Actions::imHelpUpdateLog},
+    {HelpAboutkalvoraPro, Actions::showAbout},
 };
 
-constexpr Binding kPopUpBindings[] = {
+constexpr Binding<const char*> kPopUpBindings[] = {
     // The toolbars.
     {"ActionPreferences", [] { Actions::imEditOptions(Actions::kUserPreferences); }},
     {"ToolbarScriptManager", Actions::imScriptsManageScript},
@@ -209,28 +211,38 @@ void bindItem(WindowMainClass& window, const QString& itemName, const std::funct
 
 void bindModuleItems(WindowMainClass& window, imModul module)
 {
-    const QString plural = imPopUp::menuSuffix(module);
-    bindItem(window, "ViewModul" + plural, [module] { Actions::imViewModul(module); });
-    bindItem(window, "Modul" + plural, [module] { Actions::switchWindowToModule(module); });
-    bindItem(window, exportItemName(module), [module] { imDB::imExportScreenSettingsDatabaseForModul(module); });
+    const ModuleItems& items = moduleItems(module);
+    bindItem(window, nameOf(items.view), [module] { Actions::imViewModul(module); });
+    bindItem(window, "Modul" + imPopUp::menuSuffix(module), [module] { Actions::switchWindowToModule(module); });
+    bindItem(window, nameOf(items.exportLayout), [module] { imDB::imExportScreenSettingsDatabaseForModul(module); });
 }
+
+// The bar's items of each slot, and its pop-up's, as "ActionViewSettingsSave1".
+struct SlotItems {
+    MenuItem save;
+    MenuItem restore;
+};
+constexpr SlotItems kSlotItems[] = {{MainViewSettingsSave1, ViewRestore1},
+                                    {MainViewSettingsSave2, ViewRestore2},
+                                    {MainViewSettingsSave3, ViewRestore3}};
+static_assert(std::size(kSlotItems) == imUI::imAspectSettings::kUserSlotCount);
 
 void bindArrangementItems(WindowMainClass& window, int slot)
 {
-    const QString number = QString::number(slot);
-    for (const char* prefix : {"MainViewSettingsSave", "ActionViewSettingsSave"})
-        bindItem(window, prefix + number, [slot] { imUI::imAspectSettings1->Save(slot); });
-    bindItem(window, "ViewRestore" + number, [slot] { Actions::imAspectSettingsLoad(slot - 1); });
+    const SlotItems& items = kSlotItems[slot - 1];
+    for (const QString& name : {nameOf(items.save), "ActionViewSettingsSave" + QString::number(slot)})
+        bindItem(window, name, [slot] { imUI::imAspectSettings1->Save(slot); });
+    bindItem(window, nameOf(items.restore), [slot] { Actions::imAspectSettingsLoad(slot - 1); });
 }
 
 } // namespace
 
 void installMainMenus(WindowMainClass& window)
 {
-    for (const Binding& binding : kMenuBarBindings)
-        bindItem(window, binding.itemName, binding.command);
-    for (const Binding& binding : kPopUpBindings)
-        bindItem(window, binding.itemName, binding.command);
+    for (const auto& binding : kMenuBarBindings)
+        bindItem(window, nameOf(binding.item), binding.command);
+    for (const auto& binding : kPopUpBindings)
+        bindItem(window, binding.item, binding.command);
     for (const ModuleInfo& info : modules())
         bindModuleItems(window, info.module);
     for (int slot = 1; slot <= imUI::imAspectSettings::kUserSlotCount; ++slot)

@@ -2,7 +2,6 @@
 
 #include "core/app/ui_constants.h"
 #include "core/db/session/permissions.h"
-#include "platform/base/text.h"
 #include "windows/main/main_window.h"
 #include "windows/main/menus/pop_ups.h"
 #include "windows/script/script_menus.h"
@@ -15,11 +14,12 @@ namespace {
 using Actions = imMenuToolbarActions;
 using enum imPermissions::level;
 using imDB::imUserMeetsMinimumPermission;
+using enum MenuItem;
 
 // An item that several rules name must meet them all.
 struct Rule {
     bool isMet;
-    std::vector<const char*> items;
+    std::vector<MenuItem> items;
 };
 
 std::vector<Rule> rulesFor(const MainWindowFace& window)
@@ -30,27 +30,25 @@ std::vector<Rule> rulesFor(const MainWindowFace& window)
     const bool hasSelection = box.imSelectedRecordAvailable();
     const bool hasAddresses = hasSelection && box.imGetActiveModul() == imModul::address;
     return {
-        {imUserMeetsMinimumPermission(user), {"EditRegister", "EditShowRegistrations"}},
-        {Actions::mayManageScripts(), {"HelpScripting"}},
-        {box.imHasRecords(), {"EditShowRegistrations"}},
-        {hasSelection, {"EditClearResults"}},
-        {hasAddresses, {"FileSendEmail", "FilePrintLabel"}},
-        {box.imIsListView(), {"AdminSaveListcolumns"}},
+        {imUserMeetsMinimumPermission(user), {EditRegister, EditShowRegistrations}},
+        {Actions::mayManageScripts(), {HelpScripting}},
+        {box.imHasRecords(), {EditShowRegistrations}},
+        {hasSelection, {EditClearResults}},
+        {hasAddresses, {FileSendEmail, FilePrintLabel}},
+        {box.imIsListView(), {AdminSaveListcolumns}},
 
-        {imUI::imIsEnabledModifyLayout, {"AdminModifyScreenLayoutEdit", "AdminModifyScreenLayoutLinkEdit"}},
-        {Actions::imModifyLayoutHasSelectedControl(), {"AdminDeleteSelected"}},
+        {imUI::imIsEnabledModifyLayout, {AdminModifyScreenLayoutEdit, AdminModifyScreenLayoutLinkEdit}},
+        {Actions::imModifyLayoutHasSelectedControl(), {AdminDeleteSelected}},
         {isLayouting,
-         {"AdminModifyScreenLayoutCancel", "AdminModifyScreenLayoutSave", "AdminSelectAllControls",
-          "AdminShowVisibleArea"}},
+         {AdminModifyScreenLayoutCancel, AdminModifyScreenLayoutSave, AdminSelectAllControls, AdminShowVisibleArea}},
         {!isLayouting && !isEditing,
-         {"AdminModifyScreenLayoutEdit", "AdminModifyScreenLayoutLinkEdit", "AdminTranslateCustomTexts",
-          "AdminSaveListcolumns", "AdminSaveLists"}},
+         {AdminModifyScreenLayoutEdit, AdminModifyScreenLayoutLinkEdit, AdminTranslateCustomTexts, AdminSaveListcolumns,
+          AdminSaveLists}},
 
         {!isEditing,
-         {"FileNew", "FileOpen", "WebBookings", "AdminScreenFieldsRESET", "AdminScreenFieldsExport",
-          "AdminScreenFieldsImport", "AdminShowFolder", "AdminEnableModules", "MainViewViewSettings",
-          "HelpCheckforUpdates"}},
-        {!isEditing && !window.imWindowLinkIsVisible, {"ViewSettingsRestore", "ViewSettingsReset"}},
+         {FileNew, FileOpen, WebBookings, AdminScreenFieldsRESET, AdminScreenFieldsExport, AdminScreenFieldsImport,
+          AdminShowFolder, AdminEnableModules, MainViewViewSettings, HelpCheckforUpdates}},
+        {!isEditing && !window.imWindowLinkIsVisible, {ViewSettingsRestore, ViewSettingsReset}},
     };
 }
 
@@ -59,32 +57,27 @@ void updateModuleItems(const DesktopMenuItem& bar)
     const bool mayExport = imUserMeetsMinimumPermission(dbadmin) && !imUI::isEditingRecord();
     for (const ModuleInfo& info : modules()) {
         const bool isAvailable = imUI::isAvailable(info.module);
-        bar.find("ViewModul" + imPopUp::menuSuffix(info.module))->SetVisible(isAvailable);
-        bar.find(exportItemName(info.module))->SetEnabled(mayExport && isAvailable);
+        itemOf(bar, moduleItems(info.module).view)->SetVisible(isAvailable);
+        itemOf(bar, moduleItems(info.module).exportLayout)->SetEnabled(mayExport && isAvailable);
     }
 }
 
 void listUserScripts(DesktopMenuItem& bar, imModul module)
 {
     imPopUp::imMenuScript_DynamicMenusRemove(bar);
-    imPopUp::imContextMenuScripts(*bar.Child("ScriptMenu"), {imUI::imBox::menuBarMain, module}, false);
+    imPopUp::imContextMenuScripts(*bar.Child(nameOf(ScriptMenu)), {imUI::imBox::menuBarMain, module}, false);
 }
 
 } // namespace
-
-QString exportItemName(imModul module)
-{
-    return "ExportModul" + text::titlecase(moduleInfo(module).word);
-}
 
 void enableMainMenus(MainWindowFace& window)
 {
     DesktopMenuItem& bar = *window.MenuBar();
     for (const Rule& rule : rulesFor(window))
         if (!rule.isMet)
-            for (const char* name : rule.items)
-                bar.find(name)->SetEnabled(false);
-    bar.find("AdminSaveLists")->SetVisible(imUserMeetsMinimumPermission(dbadmin));
+            for (const MenuItem item : rule.items)
+                itemOf(bar, item)->SetEnabled(false);
+    itemOf(bar, AdminSaveLists)->SetVisible(imUserMeetsMinimumPermission(dbadmin));
     updateModuleItems(bar);
     updateScriptItems(bar);
     listUserScripts(bar, window.dataBox()->imGetActiveModul());

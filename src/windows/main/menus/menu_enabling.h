@@ -2,11 +2,6 @@
 // item that has a handler has just been enabled.
 #pragma once
 
-#include "core/modules.h"
-
 class MainWindowFace;
 
 void enableMainMenus(MainWindowFace& window);
-
-// "ExportModulAddress" to "ExportModulLocation".
-QString exportItemName(imModul module);

@@ -9,6 +9,18 @@ namespace {
 
 using Items = std::vector<MenuDesign>;
 using namespace imStrings;
+using enum MenuItem;
+
+constexpr const char* kNames[] = {
+#define MENU_ITEM(name) #name,
+#include "windows/shell/menus/menu_items.def"
+#undef MENU_ITEM
+};
+
+MenuDesign item(MenuItem name, const QString& text, const QString& shortcut = {})
+{
+    return {nameOf(name), text, shortcut};
+}
 
 // Separators have names of their own, so that every item of a bar is found by name.
 MenuDesign separator(const char* name)
@@ -16,9 +28,9 @@ MenuDesign separator(const char* name)
     return {name};
 }
 
-MenuDesign menu(const QString& name, const QString& text, Items items)
+MenuDesign menu(MenuItem name, const QString& text, Items items)
 {
-    return {name, text, {}, std::move(items)};
+    return {nameOf(name), text, {}, std::move(items)};
 }
 
 Items joined(std::initializer_list<Items> groups)
@@ -33,70 +45,68 @@ Items joined(std::initializer_list<Items> groups)
 
 MenuDesign quitItem()
 {
-    return {.name = "FileQuit", .text = "Quit", .shortcut = "Cmd+Cmd+Q", .quits = true};
+    return {.name = nameOf(FileQuit), .text = "Quit", .shortcut = "Cmd+Cmd+Q", .quits = true};
 }
 
-MenuDesign aboutItem(const QString& name = "HelpAboutkalvoraPro")
+MenuDesign aboutItem(MenuItem name = HelpAboutkalvoraPro)
 {
-    return {name, arbStrings::ARB_Menu_About()};
+    return item(name, arbStrings::ARB_Menu_About());
 }
 
 Items databaseItems(const char* separatorName)
 {
-    return {{"FileNew", imMenuMainFileNew(), "Cmd+N"},
-            {"FileOpen", imMenuMainFileOpen(), "Cmd+O"},
+    return {item(FileNew, imMenuMainFileNew(), "Cmd+N"), item(FileOpen, imMenuMainFileOpen(), "Cmd+O"),
             separator(separatorName)};
 }
 
 Items undoItems()
 {
-    return {{"EditUndo", arbStrings::ARB_Undo(), "Cmd+Z"},
-            {"EditRedo", arbStrings::ARB_Redo(), "Cmd+Shift+Z"},
+    return {item(EditUndo, arbStrings::ARB_Undo(), "Cmd+Z"), item(EditRedo, arbStrings::ARB_Redo(), "Cmd+Shift+Z"),
             separator("UntitledMenu1")};
 }
 
 Items clipboardItems()
 {
     return {
-        {"EditCut", arbStrings::ARB_Menu_Cut(), "Cmd+X"},
-        {"EditCopy", arbStrings::ARB_Menu_Copy_2(), "Cmd+C"},
-        {"EditPaste", arbStrings::ARB_Paste(), "Cmd+V"},
-        {"EditSelectAll", arbStrings::ARB_Select_All(), "Cmd+A"},
-        {"EditClear", arbStrings::Clear()},
+        item(EditCut, arbStrings::ARB_Menu_Cut(), "Cmd+X"),
+        item(EditCopy, arbStrings::ARB_Menu_Copy_2(), "Cmd+C"),
+        item(EditPaste, arbStrings::ARB_Paste(), "Cmd+V"),
+        item(EditSelectAll, arbStrings::ARB_Select_All(), "Cmd+A"),
+        item(EditClear, arbStrings::Clear()),
         separator("UntitledSeparator6"),
     };
 }
 
 MenuDesign moduleMenu()
 {
-    return menu("ViewModul", imMenuMainViewModul(),
+    return menu(ViewModul, imMenuMainViewModul(),
                 {
-                    {"ViewModulAddresses", imPopUpModulAddressesText(), "Cmd+1"},
-                    {"ViewModulEvents", imPopUpModulEventsText(), "Cmd+2"},
-                    {"ViewModulInfos", imPopUpModulInfosText(), "Cmd+3"},
-                    {"ViewModulItems", imPopUpModulItemsText(), "Cmd+4"},
-                    {"ViewModulFinances", imPopUpModulFinancesText(), "Cmd+5"},
-                    {"ViewModulLocations", imPopUpModulLocationsText(), "Cmd+6"},
+                    item(ViewModulAddresses, imPopUpModulAddressesText(), "Cmd+1"),
+                    item(ViewModulEvents, imPopUpModulEventsText(), "Cmd+2"),
+                    item(ViewModulInfos, imPopUpModulInfosText(), "Cmd+3"),
+                    item(ViewModulItems, imPopUpModulItemsText(), "Cmd+4"),
+                    item(ViewModulFinances, imPopUpModulFinancesText(), "Cmd+5"),
+                    item(ViewModulLocations, imPopUpModulLocationsText(), "Cmd+6"),
                 });
 }
 
 // The user's own scripts are appended to these three items.
 MenuDesign scriptMenu()
 {
-    return menu("ScriptMenu", arbStrings::ARB_Menu_Script(),
+    return menu(ScriptMenu, arbStrings::ARB_Menu_Script(),
                 {
-                    {"ScriptManageScripts", arbStrings::ARB_Menu_Manage_Scripts()},
-                    {"ScriptManageTemplates", imScriptTemplateManager()},
-                    {"ScriptManageProperties", imScriptPropertiesManager()},
+                    item(ScriptManageScripts, arbStrings::ARB_Menu_Manage_Scripts()),
+                    item(ScriptManageTemplates, imScriptTemplateManager()),
+                    item(ScriptManageProperties, imScriptPropertiesManager()),
                 });
 }
 
 Items layoutModeItems()
 {
     return {
-        {"AdminModifyScreenLayoutEdit", imMenuMainAdminModifyScreenLayout()},
-        {"AdminModifyScreenLayoutCancel", imMenuMainAdminModifyScreenLayoutCancel()},
-        {"AdminModifyScreenLayoutSave", imMenuMainAdminModifyScreenLayoutSave()},
+        item(AdminModifyScreenLayoutEdit, imMenuMainAdminModifyScreenLayout()),
+        item(AdminModifyScreenLayoutCancel, imMenuMainAdminModifyScreenLayoutCancel()),
+        item(AdminModifyScreenLayoutSave, imMenuMainAdminModifyScreenLayoutSave()),
     };
 }
 
@@ -104,25 +114,25 @@ Items layoutSelectionItems()
 {
     return {
         separator("UntitledSeparator8"),
-        {"AdminSelectAllControls", imMenuMainAdminSelectAllControls()},
-        {"AdminDeleteSelected", imMenuMainAdminClearControls()},
+        item(AdminSelectAllControls, imMenuMainAdminSelectAllControls()),
+        item(AdminDeleteSelected, imMenuMainAdminClearControls()),
     };
 }
 
 MenuDesign saveArrangementMenu()
 {
-    return menu("MainViewViewSettings", imPopupActionViewSettingsText(),
+    return menu(MainViewViewSettings, imPopupActionViewSettingsText(),
                 {
-                    {"MainViewSettingsSave1", imPopupActionViewSettingsSave1Text()},
-                    {"MainViewSettingsSave2", imPopupActionViewSettingsSave2Text()},
-                    {"MainViewSettingsSave3", imPopupActionViewSettingsSave3Text()},
+                    item(MainViewSettingsSave1, imPopupActionViewSettingsSave1Text()),
+                    item(MainViewSettingsSave2, imPopupActionViewSettingsSave2Text()),
+                    item(MainViewSettingsSave3, imPopupActionViewSettingsSave3Text()),
                 });
 }
 
 Items scriptWindowItems()
 {
-    return {{"ViewScriptWindows", imMenuMainViewScriptWindows()},
-            {"ViewWindowCloseAll", imMenuMainViewWindowsCloseAll()}};
+    return {item(ViewScriptWindows, imMenuMainViewScriptWindows()),
+            item(ViewWindowCloseAll, imMenuMainViewWindowsCloseAll())};
 }
 
 // The main window's bar.
@@ -131,11 +141,11 @@ Items mainFileItems()
 {
     return joined({databaseItems("UntitledSeparator5"),
                    {
-                       {"FileCreateAlias", imMenuMainFileCreateAlias()},
+                       item(FileCreateAlias, imMenuMainFileCreateAlias()),
                        separator("UntitledSeparator2"),
-                       {"FilePrintLabelSetup", imMenuMainFilePrintLabelSetup(), "Cmd+Shift+P"},
-                       {"FilePrintLabel", imMenuMainFilePrintLabel(), "Cmd+P"},
-                       {"FileSendEmail", imMenuMainFileSendEmail()},
+                       item(FilePrintLabelSetup, imMenuMainFilePrintLabelSetup(), "Cmd+Shift+P"),
+                       item(FilePrintLabel, imMenuMainFilePrintLabel(), "Cmd+P"),
+                       item(FileSendEmail, imMenuMainFileSendEmail()),
                        quitItem(),
                    }});
 }
@@ -143,23 +153,23 @@ Items mainFileItems()
 Items mainEditItems()
 {
     const Items registrations = {
-        {"EditRegister", imMenuMainFileRegister(), "Cmd+r"},
-        {"EditShowRegistrations", imMenuMainEditShowRegistrations(), "Cmd+l"},
+        item(EditRegister, imMenuMainFileRegister(), "Cmd+r"),
+        item(EditShowRegistrations, imMenuMainEditShowRegistrations(), "Cmd+l"),
         separator("UntitledSeparator4"),
     };
     const Items records = {
-        {"EditInsertNew", imMenuMainEditInsertNew(), "Cmd+I"},
-        {"EditModify", imMenuMainEditModify(), "Cmd+M"},
-        {"EditDelete", imMenuMainEditDelete(), "Cmd+D"},
-        {"EditSave", imMenuMainEditSave(), "Cmd+S"},
-        {"EditCancel", imMenuMainEditCancel(), "Cmd+e"},
+        item(EditInsertNew, imMenuMainEditInsertNew(), "Cmd+I"),
+        item(EditModify, imMenuMainEditModify(), "Cmd+M"),
+        item(EditDelete, imMenuMainEditDelete(), "Cmd+D"),
+        item(EditSave, imMenuMainEditSave(), "Cmd+S"),
+        item(EditCancel, imMenuMainEditCancel(), "Cmd+e"),
         separator("UntitledSeparator13"),
-        {"EditDuplicateRecord", imMenuMainEditDuplicate()},
+        item(EditDuplicateRecord, imMenuMainEditDuplicate()),
         separator("UntitledMenu0"),
-        {"EditFind", imMenuMainEditFind(), "Cmd+F"},
-        {"EditSearchExtended", imMenuMainEditSearchExtended()},
-        {"EditClearResults", imMenuMainEditClearResult(), "Cmd+y"},
-        {"EditOptions", arbStrings::ARB_Menu_Preferences(), "Cmd+,"},
+        item(EditFind, imMenuMainEditFind(), "Cmd+F"),
+        item(EditSearchExtended, imMenuMainEditSearchExtended()),
+        item(EditClearResults, imMenuMainEditClearResult(), "Cmd+y"),
+        item(EditOptions, arbStrings::ARB_Menu_Preferences(), "Cmd+,"),
     };
     return joined({registrations, undoItems(), clipboardItems(), records});
 }
@@ -167,55 +177,60 @@ Items mainEditItems()
 Items mainViewItems()
 {
     return {
-        {"imMiLog", imLogTitle()},
+        item(imMiLog, imLogTitle()),
         moduleMenu(),
         separator("UntitledSeparator14"),
-        {"ViewSelectListColumns", imMenuMainViewSelectListColumns()},
-        {"ViewSelectLinkedListColumns", imMenuMainViewSelectLinkedListColumns()},
+        item(ViewSelectListColumns, imMenuMainViewSelectListColumns()),
+        item(ViewSelectLinkedListColumns, imMenuMainViewSelectLinkedListColumns()),
         separator("UntitledSeparator15"),
     };
 }
 
-Items layoutFileItems(const QString& prefix)
+// The export's items, or the import's.
+Items layoutFileItems(MenuItem ModuleItems::*kind)
 {
-    return {
-        {prefix + "Address", im01_MODUL_ADR()}, {prefix + "Event", im02_MODUL_EVT()},
-        {prefix + "Info", im03_MODUL_INF()},    {prefix + "Item", im04_MODUL_ITM()},
-        {prefix + "Finance", im05_MODUL_FIN()}, {prefix + "Location", im06_MODUL_LOC()},
+    const std::pair<imModul, QString> modules[] = {
+        {imModul::address, im01_MODUL_ADR()}, {imModul::event, im02_MODUL_EVT()},
+        {imModul::info, im03_MODUL_INF()},    {imModul::item, im04_MODUL_ITM()},
+        {imModul::finance, im05_MODUL_FIN()}, {imModul::location, im06_MODUL_LOC()},
     };
+    Items items;
+    for (const auto& [module, text] : modules)
+        items.push_back(item(moduleItems(module).*kind, text));
+    return items;
 }
 
 Items folderItems()
 {
     return {
-        {"AdminUnveilDataFolder", imMenuMainAdminShowFolderData()},
+        item(AdminUnveilDataFolder, imMenuMainAdminShowFolderData()),
         separator("UntitledSeparator0"),
-        {"AdminUnveilBackupFolder", imMenuMainAdminShowFolderBackups()},
-        {"AdminUnveilDownloadsFolder", imMenuMainAdminShowFolderDownload()},
-        {"AdminUnveilScriptsFolder", imMenuMainAdminShowFolderScripts()},
-        {"AdminUnveilTemplatesFolder", imMenuMainAdminShowFolderTemplate()},
+        item(AdminUnveilBackupFolder, imMenuMainAdminShowFolderBackups()),
+        item(AdminUnveilDownloadsFolder, imMenuMainAdminShowFolderDownload()),
+        item(AdminUnveilScriptsFolder, imMenuMainAdminShowFolderScripts()),
+        item(AdminUnveilTemplatesFolder, imMenuMainAdminShowFolderTemplate()),
     };
 }
 
 Items mainAdminItems()
 {
-    const MenuDesign linkLayout = {"AdminModifyScreenLayoutLinkEdit", imMenuMainAdminModifyScreenLayoutLinkEdit()};
+    const MenuDesign linkLayout = item(AdminModifyScreenLayoutLinkEdit, imMenuMainAdminModifyScreenLayoutLinkEdit());
     const Items others = {
-        {"AdminShowVisibleArea", imMenuMainAdminMinVisibleAreaShow()},
+        item(AdminShowVisibleArea, imMenuMainAdminMinVisibleAreaShow()),
         separator("UntitledSeparator11"),
-        {"AdminTranslateCustomTexts", xLateMenuTranslator()},
+        item(AdminTranslateCustomTexts, xLateMenuTranslator()),
         separator("UntitledSeparator7"),
-        {"AdminScreenFieldsRESET", imMenuMainAdminImportScreenDatabaseRESET()},
-        {"AdminScreenFieldsExport", imMenuMainAdminExportScreenDatabase()},
-        {"AdminScreenFieldsImport", imMenuMainAdminImportScreenDatabase()},
-        menu("AdminScreenFieldsExportModul", imMenuMainAdminExportModul(), layoutFileItems("ExportModul")),
-        menu("AdminScreenFieldsImportModul", imMenuMainAdminImportModul(), layoutFileItems("ImportModul")),
+        item(AdminScreenFieldsRESET, imMenuMainAdminImportScreenDatabaseRESET()),
+        item(AdminScreenFieldsExport, imMenuMainAdminExportScreenDatabase()),
+        item(AdminScreenFieldsImport, imMenuMainAdminImportScreenDatabase()),
+        menu(AdminScreenFieldsExportModul, imMenuMainAdminExportModul(), layoutFileItems(&ModuleItems::exportLayout)),
+        menu(AdminScreenFieldsImportModul, imMenuMainAdminImportModul(), layoutFileItems(&ModuleItems::importLayout)),
         separator("UntitledSeparator12"),
-        menu("AdminShowFolder", imMenuMainAdminShowFolder(), folderItems()),
+        menu(AdminShowFolder, imMenuMainAdminShowFolder(), folderItems()),
         separator("UntitledSeparator"),
-        {"AdminEnableModules", imMenuMainAdminEnableModules()},
-        {"AdminSaveListcolumns", imMenuMainAdminSaveDefaultColumnLists()},
-        {"AdminSaveLists", imNamedListsPublish()},
+        item(AdminEnableModules, imMenuMainAdminEnableModules()),
+        item(AdminSaveListcolumns, imMenuMainAdminSaveDefaultColumnLists()),
+        item(AdminSaveLists, imNamedListsPublish()),
     };
     return joined({layoutModeItems(), Items{linkLayout}, layoutSelectionItems(), others});
 }
@@ -223,16 +238,16 @@ Items mainAdminItems()
 Items mainWindowItems()
 {
     const Items arrangements = {
-        {"ViewMinimize", imMenuMainViewMinimize()},
+        item(ViewMinimize, imMenuMainViewMinimize()),
         separator("UntitledSeparator10"),
         saveArrangementMenu(),
-        menu("ViewSettingsRestore", imPopupActionViewSettingsRestore(),
+        menu(ViewSettingsRestore, imPopupActionViewSettingsRestore(),
              {
-                 {"ViewRestore1", imMenuMainViewRestoreView1()},
-                 {"ViewRestore2", imMenuMainViewRestoreView2()},
-                 {"ViewRestore3", imMenuMainViewRestoreView3()},
+                 item(ViewRestore1, imMenuMainViewRestoreView1()),
+                 item(ViewRestore2, imMenuMainViewRestoreView2()),
+                 item(ViewRestore3, imMenuMainViewRestoreView3()),
              }),
-        {"ViewSettingsReset", imPopupActionViewReset()},
+        item(ViewSettingsReset, imPopupActionViewReset()),
         separator("UntitledSeparator9"),
     };
     return joined({arrangements, scriptWindowItems()});
@@ -241,13 +256,13 @@ Items mainWindowItems()
 Items mainHelpItems()
 {
     return {
-        {"HelpFirstSteps", imMenuMainHelpFirstSteps()},
-        {"HelpScripting", "Scripts"},
+        item(HelpFirstSteps, imMenuMainHelpFirstSteps()),
+        item(HelpScripting, "Scripts"),
         separator("UntitledSeparator1"),
-        {"HelpHomepage", arbStrings::ARB_Menu_Homepage()},
+        item(HelpHomepage, arbStrings::ARB_Menu_Homepage()),
         separator("HelpSeparator3"),
-        {"HelpCheckforUpdates", arbStrings::ARB_Menu_Check_for_Updates()},
-        {"HelpUpdateLog", imMenuMainHelpUpdateLog()},
+        item(HelpCheckforUpdates, arbStrings::ARB_Menu_Check_for_Updates()),
+        item(HelpUpdateLog, imMenuMainHelpUpdateLog()),
         separator("UntitledSeparator3"),
         aboutItem(),
     };
@@ -256,32 +271,32 @@ Items mainHelpItems()
 Ref<DesktopMenuBar> buildMainBar()
 {
     const auto bar = makeRef<DesktopMenuBar>(Items{
-        menu("FileMenu", arbStrings::ARB_File(), mainFileItems()),
-        menu("EditMenu", arbStrings::ARB_Edit(), mainEditItems()),
-        menu("ViewMenu", imMenuMainView(), mainViewItems()),
+        menu(FileMenu, arbStrings::ARB_File(), mainFileItems()),
+        menu(EditMenu, arbStrings::ARB_Edit(), mainEditItems()),
+        menu(ViewMenu, imMenuMainView(), mainViewItems()),
         scriptMenu(),
-        menu("WebMenu", imMenuMainWeb(), {{"WebBookings", imMenuMainWebBookings(), "Cmd+b"}}),
-        menu("AdminMenu", imMenuMainAdmin(), mainAdminItems()),
-        menu("WindowMenu", imMenuMainWindow(), mainWindowItems()),
-        menu("HelpMenu", arbStrings::ARB_Menu_Help(), mainHelpItems()),
+        menu(WebMenu, imMenuMainWeb(), {item(WebBookings, imMenuMainWebBookings(), "Cmd+b")}),
+        menu(AdminMenu, imMenuMainAdmin(), mainAdminItems()),
+        menu(WindowMenu, imMenuMainWindow(), mainWindowItems()),
+        menu(HelpMenu, arbStrings::ARB_Menu_Help(), mainHelpItems()),
     });
-    bar->find("AdminScreenFieldsRESET")->SetTooltip(imMenuMainAdminImportScreenDatabaseRESETToolTip());
-    bar->find("AdminScreenFieldsExport")->SetTooltip(imMenuMainAdminExportScreenDatabaseToolTip());
-    bar->find("AdminScreenFieldsImport")->SetTooltip(imMenuMainAdminImportScreenDatabaseToolTip());
+    itemOf(*bar, AdminScreenFieldsRESET)->SetTooltip(imMenuMainAdminImportScreenDatabaseRESETToolTip());
+    itemOf(*bar, AdminScreenFieldsExport)->SetTooltip(imMenuMainAdminExportScreenDatabaseToolTip());
+    itemOf(*bar, AdminScreenFieldsImport)->SetTooltip(imMenuMainAdminImportScreenDatabaseToolTip());
     // Extended search and the import of one module do nothing, and stay disabled. The main window alone enables the
     // export of one module and shows the publishing of lists.
-    for (const QString& name : {QString("EditSearchExtended"), QString("AdminScreenFieldsImportModul")}) {
-        bar->find(name)->SetAutoEnabled(false);
-        bar->find(name)->SetEnabled(false);
+    for (const MenuItem name : {EditSearchExtended, AdminScreenFieldsImportModul}) {
+        itemOf(*bar, name)->SetAutoEnabled(false);
+        itemOf(*bar, name)->SetEnabled(false);
     }
     for (const auto& [submenu, enabled] :
-         {std::pair("AdminScreenFieldsExportModul", true), std::pair("AdminScreenFieldsImportModul", false)})
-        for (const auto& item : bar->find(submenu)->items()) {
-            item->SetAutoEnabled(false);
+         {std::pair(AdminScreenFieldsExportModul, true), std::pair(AdminScreenFieldsImportModul, false)})
+        for (const auto& entry : itemOf(*bar, submenu)->items()) {
+            entry->SetAutoEnabled(false);
             if (!enabled)
-                item->SetEnabled(false);
+                entry->SetEnabled(false);
         }
-    bar->find("AdminSaveLists")->SetVisible(false);
+    itemOf(*bar, AdminSaveLists)->SetVisible(false);
     return bar;
 }
 
@@ -290,68 +305,68 @@ Ref<DesktopMenuBar> buildMainBar()
 Ref<DesktopMenuBar> buildLinkBar()
 {
     const Items records = {
-        {"EditInsertNew", imMenuMainEditInsertNew(), "Option+N"},
-        {"EditModify", imMenuMainEditModify(), "Option+M"},
-        {"EditDelete", imMenuMainEditDelete(), "Option+D"},
-        {"EditSave", imMenuMainEditSave(), "Cmd+S"},
-        {"EditCancel", imMenuMainEditCancel(), "Cmd+Option+C"},
+        item(EditInsertNew, imMenuMainEditInsertNew(), "Option+N"),
+        item(EditModify, imMenuMainEditModify(), "Option+M"),
+        item(EditDelete, imMenuMainEditDelete(), "Option+D"),
+        item(EditSave, imMenuMainEditSave(), "Cmd+S"),
+        item(EditCancel, imMenuMainEditCancel(), "Cmd+Option+C"),
         separator("UntitledMenu0"),
-        {"EditFind", imMenuMainEditFind(), "Cmd+F"},
-        {"EditClearResults", imMenuMainEditClearResult(), "Cmd+Option+l"},
+        item(EditFind, imMenuMainEditFind(), "Cmd+F"),
+        item(EditClearResults, imMenuMainEditClearResult(), "Cmd+Option+l"),
     };
     const Items layoutFile = {separator("UntitledSeparator7"),
-                              {"AdminScreenFieldsExport", imMenuMainAdminExportScreenDatabase()}};
+                              item(AdminScreenFieldsExport, imMenuMainAdminExportScreenDatabase())};
     const Items views = {moduleMenu(), saveArrangementMenu(), separator("UntitledSeparator")};
     const Items help = {
-        {"HelpHomepage", arbStrings::ARB_Menu_Homepage()},
-        {"HelpCheckforUpdates", arbStrings::ARB_Menu_Check_for_Updates()},
+        item(HelpHomepage, arbStrings::ARB_Menu_Homepage()),
+        item(HelpCheckforUpdates, arbStrings::ARB_Menu_Check_for_Updates()),
         separator("UntitledSeparator1"),
         aboutItem(),
     };
     return makeRef<DesktopMenuBar>(Items{
-        menu("FileMenu", arbStrings::ARB_File(), joined({databaseItems("UntitledSeparator3"), Items{quitItem()}})),
-        menu("EditMenu", arbStrings::ARB_Edit(), joined({undoItems(), clipboardItems(), records})),
+        menu(FileMenu, arbStrings::ARB_File(), joined({databaseItems("UntitledSeparator3"), Items{quitItem()}})),
+        menu(EditMenu, arbStrings::ARB_Edit(), joined({undoItems(), clipboardItems(), records})),
         scriptMenu(),
-        menu("AdminMenu", imMenuMainAdmin(), joined({layoutModeItems(), layoutSelectionItems(), layoutFile})),
-        menu("WindowMenu", imMenuMainWindow(), joined({views, scriptWindowItems()})),
-        menu("HelpMenu", arbStrings::ARB_Menu_Help(), help),
+        menu(AdminMenu, imMenuMainAdmin(), joined({layoutModeItems(), layoutSelectionItems(), layoutFile})),
+        menu(WindowMenu, imMenuMainWindow(), joined({views, scriptWindowItems()})),
+        menu(HelpMenu, arbStrings::ARB_Menu_Help(), help),
     });
 }
 
 Ref<DesktopMenuBar> buildScriptBar()
 {
     const Items file = {
-        {"FileNew", imMenuScriptFileNew(), "Cmd+N"},
-        {"FileSave", imMenuScriptFileSave(), "Cmd+S"},
-        {"ScriptFilePrint", imMenuScriptFilePrint(), "Cmd+P"},
-        {"FileExport", imMenuScriptFileExport()},
+        item(FileNew, imMenuScriptFileNew(), "Cmd+N"),
+        item(FileSave, imMenuScriptFileSave(), "Cmd+S"),
+        item(ScriptFilePrint, imMenuScriptFilePrint(), "Cmd+P"),
+        item(FileExport, imMenuScriptFileExport()),
         separator("UntitledSeparator1"),
-        {"FileClose", imMenuScriptFileClose(), "Cmd+W"},
+        item(FileClose, imMenuScriptFileClose(), "Cmd+W"),
     };
     const Items edit = {
-        {"EditCut", arbStrings::ARB_Menu_Cut(), "Cmd+X"},
-        {"EditCopy", arbStrings::ARB_Menu_Copy(), "Cmd+C"},
-        {"EditPaste", arbStrings::ARB_Paste(), "Cmd+V"},
-        {"EditClear", "C&lear"},
+        item(EditCut, arbStrings::ARB_Menu_Cut(), "Cmd+X"),
+        item(EditCopy, arbStrings::ARB_Menu_Copy(), "Cmd+C"),
+        item(EditPaste, arbStrings::ARB_Paste(), "Cmd+V"),
+        item(EditClear, "C&lear"),
         separator("UntitledMenu0"),
-        {"EditFindReplace", arbStrings::Find_and_Replace(), "Cmd+F"},
+        item(EditFindReplace, arbStrings::Find_and_Replace(), "Cmd+F"),
         separator("UntitledSeparator0"),
-        {"EditSelectAll", arbStrings::ARB_Select_All(), "Cmd+A"},
-        {"EditDeselectAll", arbStrings::ARB_Menu_Deselect_All(), "Cmd+Shift+A"},
+        item(EditSelectAll, arbStrings::ARB_Select_All(), "Cmd+A"),
+        item(EditDeselectAll, arbStrings::ARB_Menu_Deselect_All(), "Cmd+Shift+A"),
         separator("UntitledSeparator"),
-        {"EditRefresh", arbStrings::ARB_Menu_Refresh(), "Cmd+R"},
+        item(EditRefresh, arbStrings::ARB_Menu_Refresh(), "Cmd+R"),
     };
     return makeRef<DesktopMenuBar>(Items{
-        menu("FileMenu", arbStrings::ARB_File(), file),
-        menu("EditMenu", arbStrings::ARB_Edit(), joined({undoItems(), edit})),
+        menu(FileMenu, arbStrings::ARB_File(), file),
+        menu(EditMenu, arbStrings::ARB_Edit(), joined({undoItems(), edit})),
         scriptMenu(),
-        menu("WindowMenu", imMenuMainWindow(), scriptWindowItems()),
+        menu(WindowMenu, imMenuMainWindow(), scriptWindowItems()),
     });
 }
 
 Items databaseKindItems()
 {
-    const QString prefix = "FileChooseDatabaseType";
+    const QString prefix = nameOf(FileChooseDatabaseType);
     return {
         {prefix + "SQLiteDatabase", imDBSQLiteDatabase()},
         separator("FileChooseDatabaseTypeSeparator"),
@@ -368,30 +383,30 @@ Items databaseKindItems()
 Ref<DesktopMenuBar> buildLoginBar()
 {
     const Items file = {
-        {"FileNew", imMenuMainFileNew()},
-        menu("FileChooseDatabaseType", imMenuLoginFileChooseDatabaseType(), databaseKindItems()),
+        item(FileNew, imMenuMainFileNew()),
+        menu(FileChooseDatabaseType, imMenuLoginFileChooseDatabaseType(), databaseKindItems()),
         separator("UntitledSeparator0"),
-        {"FileOpenRecent", imMenuLoginFileOpenRecent()},
-        {"FileOpenExisting", imMenuLoginFileOpenExisting()},
-        {"FileOpenDetails", imMenuLoginFileOpenDetails()},
+        item(FileOpenRecent, imMenuLoginFileOpenRecent()),
+        item(FileOpenExisting, imMenuLoginFileOpenExisting()),
+        item(FileOpenDetails, imMenuLoginFileOpenDetails()),
         separator("UntitledSeparator1"),
-        {"FileHistoryClear", imMenuLoginFileOpenHistoryClear()},
+        item(FileHistoryClear, imMenuLoginFileOpenHistoryClear()),
         quitItem(),
     };
     const Items edit = {
-        {"EditUndo", arbStrings::Undo(), "Cmd+Z"},
+        item(EditUndo, arbStrings::Undo(), "Cmd+Z"),
         separator("EditSeparator1"),
-        {"EditCut", arbStrings::Cut(), "Cmd+X"},
-        {"EditCopy", arbStrings::Copy(), "Cmd+C"},
-        {"EditPaste", arbStrings::Paste(), "Cmd+V"},
-        {"EditClear", "C&lear"},
+        item(EditCut, arbStrings::Cut(), "Cmd+X"),
+        item(EditCopy, arbStrings::Copy(), "Cmd+C"),
+        item(EditPaste, arbStrings::Paste(), "Cmd+V"),
+        item(EditClear, "C&lear"),
         separator("EditSeparator2"),
-        {"EditSelectAll", arbStrings::Select_All(), "Cmd+A"},
+        item(EditSelectAll, arbStrings::Select_All(), "Cmd+A"),
     };
     return makeRef<DesktopMenuBar>(Items{
-        menu("FileMenu", arbStrings::File(), file),
-        menu("EditMenu", arbStrings::Edit(), edit),
-        menu("Help", arbStrings::ARB_Menu_Help(), Items{separator("UntitledSeparator"), aboutItem("About")}),
+        menu(FileMenu, arbStrings::File(), file),
+        menu(EditMenu, arbStrings::Edit(), edit),
+        menu(Help, arbStrings::ARB_Menu_Help(), Items{separator("UntitledSeparator"), aboutItem(About)}),
     });
 }
 
@@ -403,6 +418,16 @@ Ref<DesktopMenuBar> shared()
 }
 
 } // namespace
+
+QString nameOf(MenuItem item)
+{
+    return kNames[int(item)];
+}
+
+Ref<DesktopMenuItem> itemOf(const DesktopMenuItem& bar, MenuItem item)
+{
+    return bar.find(nameOf(item));
+}
 
 Ref<DesktopMenuBar> MenuBarMain()
 {
@@ -427,17 +452,31 @@ Ref<DesktopMenuBar> MenuBarLogin()
 void updateScriptItems(DesktopMenuItem& menuBar)
 {
     using Actions = imMenuToolbarActions;
-    for (const char* name : {"ScriptManageScripts", "ScriptManageTemplates", "ScriptManageProperties"})
-        menuBar.find(name)->SetEnabled(Actions::mayManageScripts());
-    const auto windows = menuBar.find("ViewScriptWindows");
+    for (const MenuItem name : {ScriptManageScripts, ScriptManageTemplates, ScriptManageProperties})
+        itemOf(menuBar, name)->SetEnabled(Actions::mayManageScripts());
+    const auto windows = itemOf(menuBar, ViewScriptWindows);
     windows->removeAll();
     for (const auto& window : Actions::scriptWindows())
         windows->AddMenu(makeRef<WindowMenuItem>(window))->SetText(window->Title());
     windows->SetEnabled(windows->Count() > 0);
-    menuBar.find("ViewWindowCloseAll")->SetEnabled(windows->Count() > 0);
+    itemOf(menuBar, ViewWindowCloseAll)->SetEnabled(windows->Count() > 0);
 }
 
-QString moduleItemName(imModul module)
+const ModuleItems& moduleItems(imModul module)
 {
-    return "ViewModul" + moduleInfo(module).listBox.mid(QStringLiteral("Listbox").size());
+    static const ModuleItems address{ViewModulAddresses, ExportModulAddress, ImportModulAddress};
+    static const ModuleItems event{ViewModulEvents, ExportModulEvent, ImportModulEvent};
+    static const ModuleItems info{ViewModulInfos, ExportModulInfo, ImportModulInfo};
+    static const ModuleItems item{ViewModulItems, ExportModulItem, ImportModulItem};
+    static const ModuleItems finance{ViewModulFinances, ExportModulFinance, ImportModulFinance};
+    static const ModuleItems location{ViewModulLocations, ExportModulLocation, ImportModulLocation};
+    switch (module) {
+    case imModul::address: return address;
+    case imModul::event: return event;
+    case imModul::info: return info;
+    case imModul::item: return item;
+    case imModul::finance: return finance;
+    case imModul::location: return location;
+    }
+    throw InvalidArgumentException(QStringLiteral("No module %1").arg(int(module)));
 }

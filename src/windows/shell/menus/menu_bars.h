@@ -5,6 +5,18 @@
 #include "core/modules.h"
 #include "platform/ui/menus/menu_item.h"
 
+// The items that the bars are built of and the windows answer, declared in menu_items.def.
+enum class MenuItem {
+#define MENU_ITEM(name) name,
+#include "windows/shell/menus/menu_items.def"
+#undef MENU_ITEM
+};
+
+// The item's name, as "FileNew", which a window answers and a script finds it by.
+QString nameOf(MenuItem item);
+// The item of the bar, nil where the bar has none.
+Ref<DesktopMenuItem> itemOf(const DesktopMenuItem& bar, MenuItem item);
+
 Ref<DesktopMenuBar> MenuBarMain();
 Ref<DesktopMenuBar> MenuBarLink();
 Ref<DesktopMenuBar> MenuBarScript();
@@ -14,6 +26,11 @@ Ref<DesktopMenuBar> MenuBarLogin();
 // enables the script managers for those who may use them.
 void updateScriptItems(DesktopMenuItem& menuBar);
 
-// The item of the module submenu, in the main bar's View menu and the link bar's Window menu, that turns to the module,
-// as "ViewModulEvents".
-QString moduleItemName(imModul module);
+// A module's items: the one of the module submenu, in the main bar's View menu and the link bar's Window menu, that
+// turns to the module, as ViewModulEvents; and those of the main bar's Admin menu that export and import its layout.
+struct ModuleItems {
+    MenuItem view;
+    MenuItem exportLayout;
+    MenuItem importLayout;
+};
+const ModuleItems& moduleItems(imModul module);
