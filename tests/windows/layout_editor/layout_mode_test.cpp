@@ -37,6 +37,7 @@
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/script/manager_window/script_manager_window.h"
 #include "windows/shell/boxes/box.h"
 #include "windows/shell/boxes/data/layout_guides.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
@@ -590,6 +591,36 @@ TEST_F(LayoutMode, ASaveWhoseRestartIsTurnedDownLeavesTheProgramWhole)
     EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); })) << "The program runs on without a window.";
     restart();
     EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
+}
+
+// An unsaved script of an open script manager is asked about before the restart after a save is announced: kept, it
+// keeps the session with its manager and announces nothing; let go, the notice follows and the program restarts.
+TEST_F(LayoutMode, AnUnsavedScriptIsAskedAboutBeforeTheRestartIsAnnounced)
+{
+    const auto manager = WindowScriptClass::openWithCode("MsgBox \"a\"");
+    ASSERT_TRUE(manager);
+    const auto question = HasSubstr("Do you want to save changes to this script");
+    for (const QString caption : {"Town", "City"}) {
+        Main::WindowMain->showAtOnce();
+        enter();
+        ASSERT_TRUE(setProperty(kCity, "Caption", caption));
+        settleHistory();
+        const bool keeps = caption == "Town";
+        answer(keeps ? "Cancel" : "Don't Save");
+        choose("AdminModifyScreenLayoutSave");
+        ASSERT_FALSE(imUI::isLayouting());
+        EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(),
+                  caption);
+        if (keeps) {
+            EXPECT_THAT(messages(), ElementsAre(question));
+            EXPECT_FALSE(manager->isClosed());
+            EXPECT_FALSE(app->hasEnded());
+        } else {
+            EXPECT_THAT(messages(), ElementsAre(question, HasSubstr("will restart")));
+            EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+        }
+    }
+    restart();
 }
 
 // Whichever way the program or the session is left, a changed layout is not lost unasked; the user may stay.
