@@ -985,7 +985,20 @@ TEST_P(SearchesOfOtherTools, EveryChangeOfARecordIsFoundWhateverAnotherProgramDi
         ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
         ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
     }
-    EXPECT_EQ(scanned("%zett%").size(), 9);
+    // Dropped where the program writes nothing before the next rest: made anew then, so that the other program's
+    // writes go through again.
+    ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                      "DROP TABLE im_search_addresses_changed;\nPRAGMA integrity_check;\n"),
+              "ok");
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                      "INSERT INTO im_addresses (LastName) VALUES ('zett999');\nPRAGMA integrity_check;\n"),
+              "ok");
+    EXPECT_EQ(found(searchTerm("%zett999%")), scanned("%zett999%"));
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    EXPECT_THAT(searchTerm("%zett999%").toStdString(), HasSubstr("rowid IN"));
+    EXPECT_EQ(found(searchTerm("%zett999%")), scanned("%zett999%"));
+    EXPECT_EQ(scanned("%zett%").size(), 10);
     EXPECT_EQ(scanned("%bel00003%").size(), 1);
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
     EXPECT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA integrity_check;\n"), "ok");
