@@ -6,6 +6,7 @@
 #include "support/driver_lists.h"
 #include "support/server_records_fixture.h"
 #include "windows/login/login_window.h"
+#include "windows/records/module_controller.h"
 
 #include <QCoreApplication>
 
@@ -61,9 +62,19 @@ TEST_F(RecordsOnServer, TheListCostsLittleMoreThanTheClientLoop)
 // The first rows of all addresses with a kept sort by their birthdays, which the server cannot order as the list does
 // (the reader of the list puts them in its order), against those with a kept sort by their cities, which the server
 // orders itself, keeping only the first rows in a queue: the best that a server gives without an index in that order.
-// A fifth of the birthdays are empty, and come first.
+// A fifth of the birthdays are empty, and come first. The list does not rest long enough for the server's index of a
+// kept sort by the birthday while this is measured, and the figures check that the table has none: with it the
+// server's own first page by the birthday would walk it as well.
 TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
 {
+    const int delay = std::exchange(imUI_ToSQL::KeptSortIndexDelayMs, std::numeric_limits<int>::max());
+    const auto keptIndexes = [&] {
+        return server()
+            .connect(scratch().name())
+            ->SelectValue("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
+                          "INDEX_NAME LIKE 'idx\\_%\\_kept'")
+            .IntegerValue();
+    };
     constexpr int kCity = 3, kBirthday = 6;
     imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
                                    "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
@@ -177,6 +188,8 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     const double bareCityPage = firstPageStatement("City");
     const double bareBirthdayPage = firstPageStatement("Birthday");
     const double bareBirthdayDescendingPage = firstPageStatement("Birthday DESC");
+    EXPECT_EQ(keptIndexes(), 0);
+    imUI_ToSQL::KeptSortIndexDelayMs = delay;
     std::printf("ordered by the column alone in milliseconds: by the city %.1f, by the birthday %.1f, falling %.1f\n",
                 bareCityPage * 1000, bareBirthdayPage * 1000, bareBirthdayDescendingPage * 1000);
     std::printf("first rows kept by the birthday falling in milliseconds: %.1f\n", byBirthdayDescending * 1000);
