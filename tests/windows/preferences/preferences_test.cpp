@@ -86,7 +86,6 @@ TEST_F(Preferences, OffersItsPagesByTheUsersLevelAndOpensOnThePageAsked)
     EXPECT_FALSE(shown());
 }
 
-// A copy without an update server shows the stored check held, says why, and leaves the setting for a copy with one.
 // A screen reader reads a check box's help as what the box does: each tells its own, where "Show all child records of
 // selected tag" carried that of the box above it, on linking records by drag and drop.
 TEST_F(Preferences, EachCheckBoxHasAHelpOfItsOwn)
@@ -106,6 +105,7 @@ TEST_F(Preferences, EachCheckBoxHasAHelpOfItsOwn)
     EXPECT_GT(boxByHelp.size(), 10u);
 }
 
+// A copy without an update server shows the stored check held, says why, and leaves the setting for a copy with one.
 // A switch that is off takes no focus, so the reason also stands beside it, whole, for a user without a mouse.
 TEST_F(Preferences, TheUpdateCheckCanBeSwitchedOnlyInACopyThatHasAnUpdateServer)
 {
