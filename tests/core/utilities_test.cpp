@@ -128,8 +128,16 @@ TEST(Texts, KeepEveryCharacterOfTheirEnglishDefaults)
     EXPECT_EQ(arbStrings::Add_a_RegEx_searchpatter().size(), 231);
 }
 
-TEST(TextHelpers, JudgeTypedCharacters)
+TEST(TextHelpers, JudgeAddressesAndTypedCharacters)
 {
+    // An address that a message sends to in one header passes, in To, Cc or Bcc alike.
+    for (const QString valid :
+         {"a.b-c@x.ch", "a_b+c@mail.x-y.museum", " a@x.ch ", "o'neil@example.org", "a@b\u00fccher.de"})
+        EXPECT_TRUE(im::IsValidEmail(valid)) << valid.toStdString();
+    for (const QString invalid : {"", "no-at-sign", "a@", "@x.ch", "a@@x.ch", "A <a@x.ch>", "a b@x.ch",
+                                  "a@x.ch\nBcc: b@x.ch", "a@x.ch, b@x.ch", "a@x.ch;b@x.ch"})
+        EXPECT_FALSE(im::IsValidEmail(invalid)) << invalid.toStdString();
+
     for (const QChar legal : QString("_éZ7\b\x1c"))
         EXPECT_TRUE(im::isAnsiOrLegalCharacter(legal)) << int(legal.unicode());
     for (const QChar illegal : QString(" -.#\x1eªŁ"))

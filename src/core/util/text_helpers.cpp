@@ -2,6 +2,7 @@
 
 #include "platform/base/formats/encoding.h"
 #include "platform/base/text.h"
+#include "platform/system/smtp.h"
 
 #include <QRandomGenerator>
 
@@ -79,6 +80,11 @@ bool isAnsiOrLegalCharacter(const QString& text)
     const char32_t code = text::asc(text);
     return (code < 128 && QChar::isLetterOrNumber(code)) || code == '_' || (code >= U'À' && code <= U'ÿ') ||
            kEditingKeys.find(code) != kEditingKeys.npos;
+}
+
+bool IsValidEmail(const QString& address)
+{
+    return MailMessage::isAddress(address);
 }
 
 QString imBlindText()

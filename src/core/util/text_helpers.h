@@ -20,6 +20,10 @@ QString AsciiSort(const QString& text);
 // Whether the first character may be typed into a user or property name; editing keys count.
 bool isAnsiOrLegalCharacter(const QString& text);
 
+// Whether the text, blanks around it aside, is one bare e-mail address, the check that a mail message makes of every
+// address it sends to: the mail window takes a recipient into To, Cc or Bcc only when it passes.
+bool IsValidEmail(const QString& address);
+
 // Three random paragraphs of filler text.
 QString imBlindText();
 

@@ -422,7 +422,7 @@ void WindowSendMailClass::AddServerConfig(const QString& user, const QString& se
 void WindowSendMailClass::addRecipientTo(std::vector<MailRecipient>& list, const QString& address, const QString& name)
 {
     // The same check as the message makes of every address, so that what the window takes goes out in any header.
-    if (MailMessage::isAddress(address)) {
+    if (im::IsValidEmail(address)) {
         list.push_back({address, name});
         return;
     }
