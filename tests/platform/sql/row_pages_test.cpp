@@ -327,8 +327,10 @@ TEST_P(PagesInBackground, AReaderTellsItsTakerOnceItsRowsAreIn)
             told.set_value();
             lookedAt.wait();
         });
+        // Told at once, every row is on the shelf, while the reader may still be closing its connection.
         if (toldAtOnce) {
-            EXPECT_TRUE(reader->hasRead());
+            EXPECT_EQ(namesOf(pages->TakeArrived()).size(), 3001);
+            EXPECT_TRUE(pages->AtEnd());
             continue;
         }
         caught = true;
