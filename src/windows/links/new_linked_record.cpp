@@ -137,7 +137,7 @@ void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedMod
     if (!Main::face())
         return;
     imUI::imSwitchDataBoxToEditmode(module);
-    controller.SetFirstFocus();
+    controller.FocusWhereTypingBegins();
 }
 
 void addLinkedRecord(imModul module, const QString& source)

@@ -1,3 +1,4 @@
+#include "controls/containers/panel_box.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
@@ -439,6 +440,29 @@ TEST_F(Linking, ANewInvoiceIsLinkedToTheChosenRecordsAndInheritsNothing)
     EXPECT_EQ(Main::WindowMain->imDataBox1->imGetActiveModul(), imModul::finance);
     EXPECT_EQ(Main::WindowMain->imDataBox1->imGetCurrentID(), 1);
     EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("Meier", "Zeller"));
+}
+
+// The new invoice is open for typing where its first field takes the keys, also where that field lies on a page of the
+// invoice, as a layout that begins with the notes has it, and the pages were left on another: the keys stayed on the
+// hidden page there, and every letter typed went nowhere.
+TEST_F(Linking, ANewInvoiceForTheChosenRecordsTakesTheKeysInItsFirstField)
+{
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET TabOrder = 0 WHERE ScreenFieldName = 'imTA_fin_Notes'");
+    addRecords(imModul::address, {"Meier"});
+    list(imModul::address, "1");
+    records()->selectRows({lists::rowWith(records(), "Meier")});
+    const auto pages = Main::WindowMain->find<imPanelBox>("imPanelBox_fin_Pages");
+    ASSERT_TRUE(pages);
+    pages->SetPanelTab(pages->PagePanel1->PanelCount() - 1);
+
+    imLink::imDataboxAddNewFinanceToRecords();
+    ASSERT_TRUE(imUI::imState->IsEditMode());
+    const auto focus = Main::WindowMain->Focus();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus->isShown());
+    EXPECT_TRUE(std::ranges::any_of(focus->withAncestors(), [&](const auto& control) { return control == pages; }))
+        << "the focus is on " << focus->Name().toStdString();
+    EXPECT_EQ(pages->PagePanel1->SelectedPanelIndex(), 0);
 }
 
 // An item is kept once, and only with its id, its text and its kind; a count that fails stores nothing.
