@@ -11,10 +11,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
 
 class Keyboards : public BlankWindow {
 protected:
@@ -324,6 +327,71 @@ TEST_F(Keyboards, AKeySentOnWithoutATimeIsNeverARepeat)
     send(window->shell()->windowHandle(), QEvent::KeyPress);
     send(window->shell()->windowHandle(), QEvent::KeyRelease);
     EXPECT_EQ(log(), (Log{"down", "down"}));
+}
+
+// Stands in for the bridge to the assistive tools while a screen reader listens: it holds each key from the keyboard
+// until sendOn(), and sends on copies, without the window system's time, as the bridge does once the reader answers.
+class KeysHeldByAReader : public QObject {
+public:
+    KeysHeldByAReader() { qApp->installEventFilter(this); }
+    ~KeysHeldByAReader() override { qApp->removeEventFilter(this); }
+
+    void sendOn()
+    {
+        for (auto& [receiver, key] : m_held)
+            QCoreApplication::postEvent(receiver, key.release());
+        m_held.clear();
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (!event->spontaneous() || !receiver->isWindowType() ||
+            (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const quint32 scanCode = quint32(key->key() % 200 + 8);
+        m_held.emplace_back(receiver, std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), scanCode,
+                                                                  0, 0, key->text(), key->isAutoRepeat()));
+        return true;
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> m_held;
+};
+
+// The bridge holds no click: one right after typing acted before the last letters came, as Encrypt with half the key
+// in its field, or moved the focus to another field, which the letters still held then reached. A click waits for the
+// keys typed before it, and those typed after it come after it, each in the field that had the keys.
+TEST_F(Keyboards, AClickWaitsForTheKeysThatAReaderStillHoldsFromBeforeIt)
+{
+    const auto field = addField("key");
+    const auto other = addField("other");
+    const auto button = window->add<DesktopButton>({"", {200, 0, 80, 22}});
+    std::vector<std::string> pressedWith;
+    button->Pressed.connect([&] { pressedWith.push_back(field->Text().toStdString()); });
+    field->SetFocus();
+    KeysHeldByAReader reader;
+    press(Qt::Key_X);
+    reader.sendOn();
+    settle();
+    ASSERT_EQ(field->Text(), "x") << "a key sent on arrives";
+    field->SetText("");
+
+    for (const Qt::Key key : {Qt::Key_S, Qt::Key_E, Qt::Key_S})
+        press(key);
+    // The reader answers while the click waits.
+    QTimer::singleShot(50, [&] { reader.sendOn(); });
+    click(button);
+    click(other);
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_M})
+        press(key);
+    reader.sendOn();
+    settle();
+    EXPECT_THAT(pressedWith, testing::ElementsAre("ses")) << "the click waited for the keys before it";
+    EXPECT_EQ(field->Text(), "ses");
+    EXPECT_EQ(other->Text(), "am") << "typed after the click into the field it gave the keys";
+    EXPECT_TRUE(other->HasFocus());
 }
 
 // A screen reader hears each key first and the bridge to it sends the key on later, by when Ctrl may have been let go:

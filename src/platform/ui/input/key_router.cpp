@@ -9,6 +9,8 @@
 
 #include <QtWidgets>
 
+#include <deque>
+
 namespace {
 
 struct HeldKey {
@@ -198,6 +200,102 @@ bool giveToWidget(QWindow& native, QKeyEvent& event, bool isTab)
     return event.isAccepted();
 }
 
+// The toolkit's bridge to the assistive tools holds each key from the keyboard until a screen reader has heard it, and
+// sends it on once the reader answers, or once it has waited long enough; it holds no click. A click right after
+// typing acted before the last letters came, as Encrypt with half the key in its field, or moved the keys to another
+// field, which the letters still held then reached. This watch, ahead of the bridge, numbers the keys from the
+// keyboard; the router crosses off each that reaches it, and a click waits until the keys typed before it have come,
+// while what the user does after it waits behind it.
+class KeysBeforeClicks : public QObject {
+public:
+    static KeysBeforeClicks& instance()
+    {
+        static auto* watch = new KeysBeforeClicks(qApp);
+        return *watch;
+    }
+
+    // Ahead of the application's other filters, the bridge's among them, which comes once a tool listens: from the
+    // event loop, since the filters are called in their order while an event is passed on.
+    void keepAheadSoon()
+    {
+        if (std::exchange(m_movingAhead, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_movingAhead = false;
+                qApp->removeEventFilter(this);
+                qApp->installEventFilter(this);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void keyArrived()
+    {
+        if (!m_keys.empty())
+            m_keys.pop_front();
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (!event->spontaneous() || !receiver->isWindowType())
+            return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            m_keys.push_back({++m_numbered, {}});
+            m_keys.back().since.start();
+        } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            awaitKeysUpTo(m_numbered);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    // A key that the reader took for itself, as one of its commands, never comes; the bridge gives up waiting for the
+    // reader's answer to the others long before this.
+    static constexpr int kLongestHold = 1000;
+    static constexpr int kLookEvery = 5;
+
+    void forgetKeysLost()
+    {
+        while (!m_keys.empty() && m_keys.front().since.hasExpired(kLongestHold))
+            m_keys.pop_front();
+    }
+
+    bool stillHolds(quint64 number)
+    {
+        forgetKeysLost();
+        return !m_keys.empty() && m_keys.front().number <= number;
+    }
+
+    // The answers of the reader and the keys that the bridge sends on come as other events than the user's input, which
+    // waits meanwhile: the click itself, and what follows it.
+    void awaitKeysUpTo(quint64 number)
+    {
+        if (!stillHolds(number))
+            return;
+        QEventLoop waiting;
+        QTimer look;
+        connect(&look, &QTimer::timeout, &waiting, [&] {
+            if (!stillHolds(number))
+                waiting.quit();
+        });
+        look.start(kLookEvery);
+        waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    struct Key {
+        quint64 number;
+        QElapsedTimer since;
+    };
+    std::deque<Key> m_keys;
+    quint64 m_numbered = 0;
+    bool m_movingAhead = false;
+};
+
 } // namespace
 
 KeyRouter::KeyRouter(QObject* parent) : QObject(parent)
@@ -256,6 +354,11 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
     if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !receiver->isWindowType())
         return false;
     auto& keyEvent = *static_cast<QKeyEvent*>(event);
+    KeysBeforeClicks& keysBeforeClicks = KeysBeforeClicks::instance();
+    // A key that the bridge to the assistive tools has held comes without the time of the window system.
+    if (!event->spontaneous() && keyEvent.nativeScanCode() && !keyEvent.timestamp())
+        keysBeforeClicks.keepAheadSoon();
+    keysBeforeClicks.keyArrived();
     const auto window = QApplication::activePopupWidget() ? nullptr : MouseRouter::windowOf(receiver);
     if (event->type() == QEvent::KeyRelease) {
         if (!keyEvent.isAutoRepeat() && keyEvent.nativeScanCode())
