@@ -685,7 +685,8 @@ TEST_F(PropertyList, ARegularExpressionThatDoesNotCompileIsRefused)
 }
 
 // The names take 40 % of the list; where that is too little for them (a narrow window at a large display scale), they
-// keep what they need, and the values get the rest.
+// keep what they need, and the values get the rest. A list narrowed further by its splitter keeps the values and their
+// buttons as wide as in a list of 260, and the names give way.
 TEST_F(PropertyList, KeepsTheNamesReadableInANarrowList)
 {
     add(kSubject, "Protected System Field", Kind::CheckBox, "SysRequired", "0");
@@ -696,7 +697,16 @@ TEST_F(PropertyList, KeepsTheNamesReadableInANarrowList)
     properties().SetWidth(260);
     settle();
     EXPECT_EQ(properties().ColumnWidthActual(0), imSettingsListbox::kLeastNameWidth);
-    EXPECT_GT(properties().ColumnWidthActual(1), 0);
+    const int values = properties().ColumnWidthActual(1);
+    const int buttons = properties().ColumnWidthActual(2);
+    EXPECT_GT(values, 0);
+    for (const int width : {200, 140}) {
+        properties().SetWidth(width);
+        settle();
+        EXPECT_EQ(properties().ColumnWidthActual(1), values) << "in a list " << width << " wide";
+        EXPECT_EQ(properties().ColumnWidthActual(2), buttons) << "in a list " << width << " wide";
+        EXPECT_EQ(properties().ColumnWidthActual(0), imSettingsListbox::kLeastNameWidth - (260 - width));
+    }
     properties().SetWidth(350);
     settle();
     EXPECT_EQ(properties().ColumnWidthActual(0), wide);

@@ -11,6 +11,8 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QColor kHeadingFill(0xD1, 0xD6, 0xFF);
@@ -121,7 +123,14 @@ bool imSettingsListbox::refillSheet(FieldControl& control)
 
 void imSettingsListbox::fitColumns()
 {
-    SetColumnWidths(Width() * 2 / 5 < kLeastNameWidth ? QString("%1,*,20").arg(kLeastNameWidth) : "40%,*,20");
+    if (Width() * 2 / 5 >= kLeastNameWidth) {
+        SetColumnWidths("40%,*,20");
+        return;
+    }
+    // A list narrower still, as one that the user narrowed beside the designed screen, keeps its values and their
+    // buttons in reach: the names give way first.
+    const int names = std::clamp(Width() - kLeastValueWidth - kButtonWidth, 0, kLeastNameWidth);
+    SetColumnWidths(QString("%1,*,%2").arg(names).arg(kButtonWidth));
 }
 
 void imSettingsListbox::sizeChanged()

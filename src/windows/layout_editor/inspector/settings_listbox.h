@@ -51,6 +51,9 @@ public:
     int GridLinesVertical = 0;
     // What the longest property names need, where 40 % of a narrow list (at a large display scale) would cut them.
     static constexpr int kLeastNameWidth = 130;
+    // The column of the values' buttons, and what the values keep beside the names' least width in a list of 260.
+    static constexpr int kButtonWidth = 20;
+    static constexpr int kLeastValueWidth = 110;
 
     // After the list painted a cell's background.
     Event<void(Graphics& g, int row, int column)> CellBackgroundPaint;
