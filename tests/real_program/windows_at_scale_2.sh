@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # On a screen of 1280 x 800 points, at double size unless `scale` says otherwise, each window lies on the screen, frame
 # and all: the first steps, the main window, the preferences, the registration window, the script manager, a file
-# dialog and the login window. The script manager opens as wide as it is made for such a screen. `screen` gives
-# another size in pixels.
+# dialog, layout mode and the login window. The script manager opens as wide as it is made for such a screen.
+# `screen` gives another size in pixels.
 scale=${scale:-2}
 screen=${screen:-$((1280 * scale))x$((800 * scale))}
 source "$(dirname "$0")/desktop.sh"
@@ -45,6 +45,15 @@ eventually "the script manager is closed" in_front "$main_window"
 opens 'database.kvadb' alt+f Down Down Return
 xdotool key Escape
 eventually "the file dialog is closed" in_front "$main_window"
+
+# Layout mode fills the screen, frame and all; cancelling it needs no answer, as nothing was changed.
+main=$(xdotool getactivewindow)
+xdotool key alt+a Return
+eventually "layout mode fills the screen" eval '[[ $(xprop -id "$main" _NET_WM_STATE) == *MAXIMIZED* ]]'
+fits "$main"
+# In layout mode the menu opens on "Modify Layout", which cannot be chosen there; "Cancel Layout" is below it.
+xdotool key alt+a Down Return
+eventually "layout mode has ended" eval '[[ $(xprop -id "$main" _NET_WM_STATE) != *MAXIMIZED* ]]'
 
 opens 'Kalvora.pro - Login' ctrl+o
 xdotool key Escape
