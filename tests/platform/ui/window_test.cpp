@@ -463,6 +463,35 @@ TEST_F(Windows, AWindowLargerThanTheScreenScrollsAndShowsEachControlThatTheFocus
     }
 }
 
+// Where the row's buttons at the right and its controls at the left do not fit the area side by side, the buttons
+// stay beside the others rather than over them, and come into view as the area scrolls sideways.
+TEST_F(Windows, TheButtonsKeptInViewOfAWideWindowCoverNoneOfTheRowsOthers)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const QSize designed(screen.width() + 300, screen.height() + 400);
+    const int height = designed.height();
+    const auto other =
+        makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .type = DesktopWindow::Types::Sheet});
+    other->add<DesktopTextField>({"field", {20, 20, 100, 22}, Lock::LT});
+    other->add<DesktopTextField>({"last", {20, height - 100, 100, 22}, Lock::LT});
+    const auto left = other->add<DesktopButton>(
+        {"precompile", {20, height - 32, designed.width() - 220, 20}, Lock::LB, "Precompile"});
+    const auto save =
+        other->add<DesktopButton>({"save", {designed.width() - 100, height - 32, 80, 20}, Lock::RB, "Save"});
+    other->Show();
+    settle();
+    const auto* scroller = other->shell()->findChild<QScrollArea*>();
+    const QWidget* viewport = scroller->viewport();
+    const auto shownRect = [&](const Ref<DesktopControl>& control) {
+        return QRect(control->widget()->mapTo(viewport, QPoint()), control->widget()->size());
+    };
+    EXPECT_GT(shownRect(save).left(), shownRect(left).right()) << "at the left";
+    scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+    settle();
+    EXPECT_GT(shownRect(save).left(), shownRect(left).right()) << "scrolled to the right";
+    EXPECT_TRUE(viewport->rect().contains(shownRect(save)));
+}
+
 // A dialog taller than the screen keeps its row of buttons at the foot of its area, where the user sees what a key or a
 // click presses, while the rest scrolls under it; the buttons keep their places in the window, and where the window
 // fits nothing of this shows. Wider than the screen too, as the preferences on a small screen at double size, it shows

@@ -209,14 +209,23 @@ void WindowShell::pinBottomRow()
     m_pinShift = m_pinned.empty() ? 0 : bar->value() - bar->maximum();
     // A window wider than its area shows its buttons at the area's right, as far as the row's left end lets it: Save
     // and Cancel stay in reach however the content scrolls sideways, on a screen too small for the window.
+    // They never cover the row's controls at its left, which scroll with the content: where both do not fit the area,
+    // the buttons stay beside those, and the area scrolls sideways to them.
     m_pinShiftLeft = 0;
     if (across->maximum() > 0) {
+        constexpr int kGapBesideTheLeft = 6;
         std::optional<int> rowLeft;
-        for (const QPointer<QWidget>& widget : m_pinned)
+        int leftEnd = INT_MIN;
+        for (const QPointer<QWidget>& widget : m_pinned) {
+            const QRect bounds = DesktopControl::fromWidget(widget)->Bounds();
             if (keepsRight(widget))
-                rowLeft = std::min(rowLeft.value_or(INT_MAX), DesktopControl::fromWidget(widget)->Bounds().left());
+                rowLeft = std::min(rowLeft.value_or(INT_MAX), bounds.left());
+            else if (DesktopControl::fromWidget(widget)->Visible())
+                leftEnd = std::max(leftEnd, bounds.right() + 1 + kGapBesideTheLeft);
+        }
         if (rowLeft)
-            m_pinShiftLeft = std::max(across->value() - across->maximum(), across->value() - *rowLeft);
+            m_pinShiftLeft = std::min(0, std::max({across->value() - across->maximum(), across->value() - *rowLeft,
+                                                   leftEnd == INT_MIN ? INT_MIN : leftEnd - *rowLeft}));
     }
     moved.insert(moved.end(), row.begin(), row.end());
     if (!m_pinned.empty() && !m_pinBacking) {
