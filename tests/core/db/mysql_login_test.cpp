@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <functional>
 
 using testing::HasSubstr;
 using testing::MatchesRegex;
@@ -63,6 +64,18 @@ protected:
             "SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog() + " AS g WHERE groupname=?", {db + suffix});
         connection->ExecuteSQL("SET ROLE " + imDB_MySQL::AccountLiteral(role->StringAt(0)));
         return connection;
+    }
+
+    // The guarded writes are each refused and leave what `guarded` reads of their tables as it was, while the
+    // writes of the member's own work go through.
+    static void expectGuarded(MySQLDatabase& connection, const QStringList& writes,
+                              const std::function<QString()>& guarded, const QStringList& ownWork)
+    {
+        const QString before = guarded();
+        expectEachRefused(connection, writes);
+        EXPECT_EQ(guarded(), before);
+        for (const QString& write : ownWork)
+            EXPECT_NO_THROW(connection.ExecuteSQL(write)) << write.toStdString();
     }
 
     // Each of the writes is refused as the server refuses a write to a table that the writer may not change.
@@ -510,14 +523,11 @@ TEST_F(MySQLLogin, OnlyTheGroupsThatMayEditScriptsWriteThemWithTheirOwnAccounts)
         "UPDATE im_applescripts SET ScriptFile='y'",
         "DELETE FROM im_applescripts",
     };
+    // Its records it writes as before.
+    const QStringList ownWork = {"INSERT INTO im_addresses (DateCreated) VALUES (NOW())",
+                                 "UPDATE im_addresses SET DateCreated=NOW()", "DELETE FROM im_addresses"};
     const auto refusesEveryWrite = [&](MySQLDatabase& connection) {
-        const QString before = contents();
-        expectEachRefused(connection, writes);
-        EXPECT_EQ(contents(), before);
-        // Its records it writes as before.
-        connection.ExecuteSQL("INSERT INTO im_addresses (DateCreated) VALUES (NOW())");
-        connection.ExecuteSQL("UPDATE im_addresses SET DateCreated=NOW()");
-        connection.ExecuteSQL("DELETE FROM im_addresses");
+        expectGuarded(connection, writes, contents, ownWork);
     };
 
     admin.ExecuteChecked("INSERT INTO im_applescripts (ScriptName, ScriptFile) VALUES ('open.sh', 'x')");
@@ -593,11 +603,8 @@ TEST_F(MySQLLogin, OnlyTheGroupsThatMayChangeTheLayoutWriteItWithTheirOwnAccount
         "DELETE FROM im_addresses",
     };
     const auto keepsTheLayoutFrom = [&](MySQLDatabase& connection) {
-        const QStringList before = layoutNow();
-        expectEachRefused(connection, writes);
-        EXPECT_EQ(layoutNow(), before);
-        for (const QString& write : ownWork)
-            EXPECT_NO_THROW(connection.ExecuteSQL(write)) << write.toStdString();
+        expectGuarded(
+            connection, writes, [&] { return layoutNow().join(','); }, ownWork);
     };
 
     for (const char* group : {"_user", "_superuser"})
