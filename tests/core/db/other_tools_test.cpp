@@ -374,6 +374,13 @@ protected:
         }
         FAIL() << "the index did not take what was noted";
     }
+    // 200 addresses, as the index takes them in parts of 50.
+    void addAddressesTakenInParts()
+    {
+        imDB::FileTriggers::PartRows = 50;
+        addAddresses(200);
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    }
     // The notes that name a record; those that name none stand for a comparison of the index with the records.
     static qint64 noted() { return count("im_search_addresses_changed WHERE rowid > 0"); }
     static qint64 comparisonsAwaited() { return count("im_search_addresses_changed WHERE rowid <= 0"); }
@@ -458,6 +465,19 @@ protected:
     }
 
     inline static const QStringList kColumns = {"LastName", "FirstName", "City", "Linkbox"};
+    // Which tables are long, and the parts of their upkeep, set again as the test found them.
+    struct Sizes {
+        qint64 longTable = imDB::FileTriggers::LongTableRows;
+        qint64 part = imDB::FileTriggers::PartRows;
+        Sizes() = default;
+        Sizes(const Sizes&) = delete;
+        Sizes& operator=(const Sizes&) = delete;
+        ~Sizes()
+        {
+            imDB::FileTriggers::LongTableRows = longTable;
+            imDB::FileTriggers::PartRows = part;
+        }
+    } m_sizes;
 };
 RUN_ON_BOTH_ENGINES(SearchesOfOtherTools);
 
@@ -1013,13 +1033,7 @@ TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRe
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
     using imDB::FileTriggers;
-    const ScopeExit restore([longTable = FileTriggers::LongTableRows, part = FileTriggers::PartRows] {
-        FileTriggers::LongTableRows = longTable;
-        FileTriggers::PartRows = part;
-    });
-    FileTriggers::PartRows = 50;
-    addAddresses(200);
-    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
     for (const char* change : {"DELETE FROM im_search_addresses WHERE rowid = 5;\n",
                                "UPDATE im_search_addresses SET LastName = 'x' WHERE rowid = 5;\n"})
         EXPECT_THAT(runTool(tools()[0], databaseFile().NativePath(), {}, change).toStdString(),
@@ -1059,6 +1073,54 @@ TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRe
         EXPECT_EQ(count("im_search_addresses_digests"), count("im_addresses"));
     }
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+}
+
+// Another program that zeroes the index's blocks, all or some, leaves an index that the engine reads without an error
+// as one that names no record, and that the engine's own check and the file's find sound. A search looks into every
+// record as soon as the index does not answer for a few of the records it took, while the program runs or at the
+// next login, and the index is made anew at the next rest; a long table's behind the window.
+TEST_P(SearchesOfOtherTools, AnIndexThatDoesNotAnswerForItsRecordsIsLeftAsideAndMadeAnew)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    using imDB::FileTriggers;
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    const auto expectFound = [](bool byTheIndex) {
+        for (const QString pattern : {"%bel00003%", "%bel001%", "%abel%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            const QString term = searchTerm(pattern);
+            EXPECT_EQ(term.contains("rowid IN"), byTheIndex) << term.toStdString();
+            EXPECT_EQ(found(term), scanned(pattern));
+            EXPECT_FALSE(found(term).isEmpty());
+        }
+    };
+    const std::pair<const char*, QString> zeroed[] = {
+        {"every block", ""},
+        {"the index's structure", " WHERE id = 10"},
+        {"its terms' pages", " WHERE id > 10"},
+    };
+    for (const bool isLong : {false, true}) {
+        FileTriggers::LongTableRows = isLong ? 100 : 20'000;
+        // Where not, the next login is the first to read the file after the other program.
+        for (const bool programOpen : {true, false}) {
+            for (const auto& [what, where] : zeroed) {
+                SCOPED_TRACE(std::string(what) + (isLong ? ", long" : ", short") +
+                             (programOpen ? ", program open" : ", program closed"));
+                expectFound(true);
+                ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                                  "UPDATE im_search_addresses_data SET block = zeroblob(length(block))" + where +
+                                      ";\nPRAGMA integrity_check;\n"),
+                          "ok");
+                if (!programOpen)
+                    ASSERT_TRUE(reopen());
+                // A short table's is made anew at the login.
+                expectFound(!programOpen && !isLong);
+                ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+                expectFound(true);
+                ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
+            }
+        }
+    }
 }
 
 // The index keeps the terms of what its records held before they were taken again; once it has taken them again more

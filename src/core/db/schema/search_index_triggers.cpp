@@ -20,6 +20,7 @@
 #include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
 #include "core/db/schema/search_index.h"
+#include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/search_runs.h"
 
@@ -277,6 +278,81 @@ QString disagreeing(const Schema& schema, const QString& table, const QStringLis
            " AND NOT EXISTS (SELECT 1 FROM " + records + " r WHERE r.rowid = s.rowid) AND s.rowid" + noted;
 }
 
+// Whether the engine failed as it fails on a damaged file.
+bool failsAsADamagedFile(int failure)
+{
+    constexpr int kCorrupt = 11;
+    constexpr int kPrimaryCode = 0xff;
+    return (failure & kPrimaryCode) == kCorrupt;
+}
+
+// How many of its records the index is asked for, spread over their rowids, where it is checked whether it answers.
+constexpr int kRecordsAsked = 16;
+
+// Whether the index names the records that it took as they are now, by one of the terms of each of a few of them: a
+// record whose digest is that of its texts now was taken with those texts, and the index keeps every term that it
+// took. Another program may have zeroed or replaced the index's blocks, which the engine then reads as an index
+// without terms, with no error; nor does the engine's own check of an index without content see it, nor the file's.
+// A few reads by the rowids' key and one term of each record; an index that fails as the engine fails on a damaged
+// file does not answer either.
+bool answersNow(const Schema& schema, const QString& table)
+{
+    const QString index = sql::identifier(searchIndexName(schema, table));
+    const QString digests = sql::identifier(digestsName(schema, table));
+    const QStringList columns = columnsOf(schema, searchIndexName(schema, table));
+    if (columns.isEmpty())
+        return true;
+    QStringList terms;
+    for (const QString& column : columns)
+        terms << "coalesce(' ' || " + QString(sql::kSearchRuns) + "(r." + sql::identifier(column) + "), '')";
+    const QString asked = QString::number(kRecordsAsked);
+    const QString sql =
+        "WITH bounds(low, high) AS (SELECT min(rowid), max(rowid) FROM " + digests +
+        "), places(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM places WHERE i + 1 < " + asked +
+        "), sampled(rowid) AS (SELECT (SELECT rowid FROM " + digests + " WHERE rowid >= low + (high - low) / " + asked +
+        " * i ORDER BY rowid LIMIT 1) FROM bounds, places WHERE low IS NOT NULL), taken(rowid, terms) AS (SELECT "
+        "r.rowid, ltrim(" +
+        terms.join(" || ") + ") FROM " + schema.quotedName(table) + " r JOIN " + digests +
+        " s ON s.rowid = r.rowid WHERE r.rowid IN (SELECT rowid FROM sampled) AND s.digest IS " +
+        digestOf(columns, "r.") + ") SELECT count(*) FROM taken WHERE terms <> '' AND NOT EXISTS (SELECT 1 FROM " +
+        index + " WHERE " + index + " MATCH '\"' || substr(terms, 1, instr(terms || ' ', ' ') - 1) || '\"' AND " +
+        index + ".rowid = taken.rowid)";
+    try {
+        return schema.run("Error reading the search index : ", sql)->ColumnAt(0).IntegerValue() == 0;
+    } catch (const DatabaseException& error) {
+        if (failsAsADamagedFile(error.ErrorNumber))
+            return false;
+        throw;
+    }
+}
+
+// As answersNow, read again only once the file has been written since, by any connection: a search asks it each time.
+bool answers(const Schema& schema, const QString& table)
+{
+    struct Asked {
+        const Database* connection;
+        QString table;
+        std::pair<qint64, qint64> written;
+        bool answered;
+    };
+    static std::vector<Asked> asked;
+    const std::optional<std::pair<qint64, qint64>> written =
+        isMainThread() ? schema.database().WrittenMark() : std::nullopt;
+    if (!written)
+        return answersNow(schema, table);
+    const auto found = std::ranges::find_if(asked, [&](const Asked& each) {
+        return each.connection == &schema.database() && text::same(each.table, table);
+    });
+    if (found != asked.end() && found->written == *written)
+        return found->answered;
+    const bool answered = answersNow(schema, table);
+    if (found != asked.end())
+        *found = {&schema.database(), table, *written, answered};
+    else
+        asked.push_back({&schema.database(), table, *written, answered});
+    return answered;
+}
+
 // The statement of each trigger by its event, as the file holds it.
 std::map<QString, QString> storedTriggers(const Schema& schema, const QString& table)
 {
@@ -354,7 +430,8 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
                            inTheFormOfNow(schema, indexName) &&
                            exists(schema, "table", digestsName(schema, table.name));
     const bool notesKept = notesAsMade(schema, table.name);
-    const bool behind = !madeAsNow || !notesKept || overgrown(schema, indexName, table.name);
+    const bool behind =
+        !madeAsNow || !notesKept || overgrown(schema, indexName, table.name) || !answers(schema, table.name);
     const auto statementOf = [&](const char* event, const QString& when, const QString& body) {
         const QString name = FileTriggers::nameOf(schema, kWord, table.name, event);
         return "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
@@ -643,16 +720,13 @@ FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
 
 bool searchIndexKeptUp(const Schema& schema, const QString& table)
 {
-    return triggersOnTable(schema, table) == 0 || isKeptUp(schema, table);
+    return triggersOnTable(schema, table) == 0 || (isKeptUp(schema, table) && answers(schema, table));
 }
 
 bool leaveSearchIndexAside(Schema& schema, const QString& table, const QString& statement, int failure)
 {
-    // The engine's code of a damaged file.
-    constexpr int kCorrupt = 11;
-    constexpr int kPrimaryCode = 0xff;
     const QString index = sql::identifier(searchIndexName(schema, table));
-    if ((failure & kPrimaryCode) != kCorrupt || !statement.contains(index + " MATCH ") ||
+    if (!failsAsADamagedFile(failure) || !statement.contains(index + " MATCH ") ||
         !exists(schema, "table", searchIndexName(schema, table)))
         return false;
     try {
@@ -710,7 +784,8 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
     });
     if (!covers)
         return {};
-    if (!isKeptUp(schema, table) || searchesEveryRecord(schema, table))
+    // An index that does not answer for its records is made anew at the next rest (searchIndexKeptUp).
+    if (!isKeptUp(schema, table) || searchesEveryRecord(schema, table) || !answers(schema, table))
         return {};
     // The records of the rowids noted since the index last took them may hold the text though the index says not.
     // The notes are read by their own rowids, which the engine gives from 1 up: read whole, their table would be a
