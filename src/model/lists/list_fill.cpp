@@ -914,7 +914,8 @@ bool addRows(imListbox& list, const ListFill& fill)
                          firstPageNamed = way.firstPage == namedOnOwnReader, firstPageTaken, reads, readArranged,
                          keptColumn, idColumn = int(fill.fields.size()), firstRowsToCome = way.firstRowsToCome(),
                          whenFirstRows = fill.whenFirstRows, whenFirstPage = fill.whenFirstPage,
-                         firstPageCame = std::make_shared<bool>(false), whenWhole = fill.whenWhole](bool all) {
+                         firstPageCame = std::make_shared<bool>(false), whenWhole = fill.whenWhole,
+                         whenReadFails = fill.whenReadFails](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;
             bool more = true;
@@ -971,7 +972,8 @@ bool addRows(imListbox& list, const ListFill& fill)
             return more;
         } catch (const DatabaseException& error) {
             list.holdsOnlyAPart = list.arrivedRowCount() > 0;
-            records::reportSearchError(error, list.arrivedRowCount());
+            if (!whenReadFails || !whenReadFails(error))
+                records::reportSearchError(error, list.arrivedRowCount());
             return false;
         }
     });

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class DatabaseException;
 class imListbox;
 namespace sql {
 class KeptRecords;
@@ -97,6 +98,8 @@ struct ListFill {
     std::function<void()> whenFirstPage = [] {};
     std::function<void()> whenWhole = [] {};
     std::function<void(int from, const std::function<void()>& replace)> whenReplaced = {};
+    // Where a read behind the window fails: whether the failure is seen to, as by a fill made again, and is not told.
+    std::function<bool(const DatabaseException&)> whenReadFails = {};
     std::shared_ptr<QHash<QString, int>> saved = {};
     std::shared_ptr<const sql::KeptRecords> keptRecords = {};
 };

@@ -149,9 +149,10 @@ private:
     QStringList targetRecords() const;
 
     // The rows that have come, as more may follow; -1 after a failure. Where `makeQuery` makes no statement, the list
-    // is left empty and the log says why (`whyNoStatement`).
+    // is left empty and the log says why (`whyNoStatement`). `buildAgain`, where given, fills the list anew from what
+    // it was asked, with a statement built anew.
     qint64 fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery,
-                    const std::function<QString()>& whyNoStatement);
+                    const std::function<QString()>& whyNoStatement, const std::function<void()>& buildAgain = {});
     // Whether the failure of the list's statement came of the search index, which is then left aside.
     bool leftSearchIndexAside(const QString& statement, const DatabaseException& error) const;
     void FillListRows(imListbox& list);
@@ -252,6 +253,9 @@ private:
     QString m_listOrder;
     QStringList m_listTextOrder;
     bool m_listSearches = false;
+    // The list's fill, made again from what it was asked with a statement built anew, where its statement asked the
+    // search index (fillList's `buildAgain`): a read behind the window that the index fails is made so without it.
+    std::function<void()> m_listBuiltAgain;
     // Stands for the list's last fill, for work that follows it later and not another.
     std::shared_ptr<int> m_fill = std::make_shared<int>(0);
     // Stands for the last of the chains of rests that see to the file's triggers behind the window, one at a time:

@@ -443,6 +443,22 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         keepServerIndexWhenIdle(fill, *current, table, keptColumn);
         catchUpTriggersWhenIdle(fill, chains, table);
     };
+    // The search index may fail a read behind the window too, as where another program garbled it meanwhile: the
+    // search is made again without it, once the read has ended, keeping the selection, and nothing is told.
+    listFill.whenReadFails = [this, source = m_listSource, fill = std::weak_ptr(m_fill),
+                              was = *m_fill](const DatabaseException& error) {
+        const auto current = fill.lock();
+        if (!current || *current != was || !m_listBuiltAgain || !leftSearchIndexAside(source, error))
+            return false;
+        callLater(0, [this, fill, was] {
+            const auto now = fill.lock();
+            if (!now || *now != was || !m_listBuiltAgain)
+                return;
+            const auto again = m_listBuiltAgain;
+            refillKeepingSelection(again);
+        });
+        return true;
+    };
     listFill.whenReplaced = [this](int from, const std::function<void()>& replace) {
         keepSelectionWhileRowsGo(from, replace);
     };
@@ -502,7 +518,7 @@ bool imUI_ToSQL::selectsFirstRowAsTheFill(const imListbox& list) const
 }
 
 qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery,
-                            const std::function<QString()>& whyNoStatement)
+                            const std::function<QString()>& whyNoStatement, const std::function<void()>& buildAgain)
 {
     const auto list = pListBox();
     // A fill that fails before it reads leaves no statement of the list before it, which a header click, a refresh or
@@ -518,6 +534,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         m_listOrder.clear();
         m_listTextOrder.clear();
         m_listSearches = false;
+        m_listBuiltAgain = {};
     };
     // What the fill reads is taken only after the commit of an index made behind the window.
     if (!awaitOwnCommitBesideEvents())
@@ -552,13 +569,14 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         m_listOrder = query->order;
         m_listTextOrder = query->textOrder;
         m_listSearches = query->searches;
+        m_listBuiltAgain = buildAgain;
         FillListRows(*list);
         return list->arrivedRowCount();
     } catch (const DatabaseException& error) {
         list->DeleteAllRows();
         forgetStatement();
         if (leftSearchIndexAside(statement, error))
-            return fillList(logSource, makeQuery, whyNoStatement);
+            return fillList(logSource, makeQuery, whyNoStatement, buildAgain);
         return records::reportSearchError(error) ? -1 : 0;
     }
 }
@@ -622,7 +640,8 @@ void imUI_ToSQL::FillListboxWithSearchResult(const QString& pattern)
         [&] {
             return prepared.isEmpty() ? QString("the search \"" + pattern + "\" asks for no records")
                                       : QString("the fields of the list or of its search could not be read");
-        });
+        },
+        [this, pattern] { FillListboxWithSearchResult(pattern); });
 }
 
 void imUI_ToSQL::FillListboxRefresh()

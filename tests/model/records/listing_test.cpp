@@ -4,6 +4,7 @@
 #include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "model/links/link_list_sql.h"
+#include "model/lists/list_order.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
@@ -22,6 +23,19 @@ using testing::IsEmpty;
 
 class Listing : public RecordsTest {
 protected:
+    // What the program does behind the window once the list has rested: the search index takes what its triggers
+    // noted.
+    static void takeWhatWasNoted()
+    {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        for (int part = 0; part < 10; ++part) {
+            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
+                imDB::FileTriggers::BehindTheWindow::nothingLeft)
+                return;
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        }
+        FAIL() << "the index did not take what was noted";
+    }
     static void changeField(const QString& name, const QString& assignments)
     {
         imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET " + assignments + " WHERE ScreenFieldName = ?",
@@ -616,16 +630,6 @@ TEST_F(Listing, ASearchPaintsTheListOnce)
 TEST_F(Listing, ASearchWhoseIndexDoesNotAnswerLooksIntoEveryRecord)
 {
     addAddresses({"Meier", "Meiner", "Müller", "Amei"});
-    const auto takeWhatWasNoted = [] {
-        imDB::Schema schema(imDB::connection(), imDB::prefix());
-        for (int part = 0; part < 10; ++part) {
-            if (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") ==
-                imDB::FileTriggers::BehindTheWindow::nothingLeft)
-                return;
-            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
-        }
-        FAIL() << "the index did not take what was noted";
-    };
     ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
     execute("UPDATE im_search_addresses_data SET block = substr(block, 1, 4) WHERE id > 10");
     ASSERT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
@@ -641,4 +645,27 @@ TEST_F(Listing, ASearchWhoseIndexDoesNotAnswerLooksIntoEveryRecord)
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(lists::allIds(*list()), found);
     EXPECT_THAT(list()->imSQL.toStdString(), testing::HasSubstr("MATCH"));
+}
+
+// A long list is read behind the window, where the index may fail too, as where another program garbled the pages of
+// the searched text alone, which holds no term of the records that the check of the index asks for: the search is
+// made again without the index, every row comes, and nothing is told.
+TEST_F(Listing, ASearchWhoseIndexFailsBehindTheWindowLooksIntoEveryRecord)
+{
+    constexpr int addresses = lists::kEngineSortsFrom + 1000;
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
+            "(LastName, FirstName, City) SELECT 'abel' || printf('%05d', i), 'Jo', CASE WHEN i % 2 = 0 THEN 'Xylophon' "
+            "END FROM n",
+            {addresses});
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    // The last pages of the index's terms, which hold those of the city's first letters, the last in their order.
+    execute("UPDATE im_search_addresses_data SET block = substr(block, 1, 4) WHERE id IN (SELECT id FROM "
+            "im_search_addresses_data WHERE id > 10 AND length(block) > 1000 ORDER BY id DESC LIMIT 3)");
+    ASSERT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
+    controller().FillListboxWithSearchResult("%xylo%");
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling() && list()->arrivedRowCount() == addresses / 2; }));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(list()->holdsOnlyAPart);
+    EXPECT_EQ(lists::allIds(*list()), rows("SELECT id FROM im_addresses WHERE City = 'Xylophon' ORDER BY LastName"));
+    EXPECT_TRUE(sessionLog().contains("The search index of addresses did not answer"));
 }
