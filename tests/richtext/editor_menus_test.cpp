@@ -75,10 +75,10 @@ TEST_F(Menus, TheItemsGetTheirOwnEnablingAndCaptionsBackWhenTheEditorLosesTheFoc
     EXPECT_TRUE(canChoose("EditUndo"));
     EXPECT_NE(caption("EditUndo"), "&Undo");
     other->SetFocus();
-    EXPECT_TRUE(window->MenuBar()->find("EditCopy")->AutoEnabled());
+    EXPECT_TRUE(window->MenuBar()->find(QString("EditCopy"))->AutoEnabled());
     EXPECT_EQ(caption("EditUndo"), "&Undo");
     editor->SetFocus();
-    EXPECT_FALSE(window->MenuBar()->find("EditCopy")->AutoEnabled());
+    EXPECT_FALSE(window->MenuBar()->find(QString("EditCopy"))->AutoEnabled());
 }
 
 class Completion : public EditorFixture {

@@ -89,8 +89,8 @@ void imPopupMenu::buildMenu(FieldMenu& menu)
 {
     if (!HasScript || !imUI::isEditingRecordOrLink())
         return;
-    menu.addInformation(FieldMenu::conditionFor(SelectedRowText(), imNumbersOnly), "pop_");
-    menu.addScriptItems(FieldMenu::EditItem::setApart, "Pop");
+    menu.addInformation(FieldMenu::conditionFor(SelectedRowText(), imNumbersOnly), FieldMenu::kPopUpInformation);
+    menu.addScriptItems(FieldMenu::EditItem::setApart, FieldMenu::kPopUpScripts);
 }
 
 imComboBox::imComboBox()

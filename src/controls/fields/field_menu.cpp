@@ -10,7 +10,22 @@
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_item.h"
 
-void FieldMenu::add(const QString& name, const QString& text, std::function<void()> action)
+namespace {
+
+constexpr const char* kNames[] = {
+#define MENU_ITEM(name) #name,
+#include "controls/fields/field_menu_items.def"
+#undef MENU_ITEM
+};
+
+} // namespace
+
+QString nameOf(FieldMenuItem item)
+{
+    return kNames[int(item)];
+}
+
+void FieldMenu::add(FieldMenuItem name, const QString& text, std::function<void()> action)
 {
     m_base.addItem(text, name)->MenuItemSelected.connect([action = std::move(action)] {
         action();
@@ -27,16 +42,16 @@ void FieldMenu::addSeparator()
 void FieldMenu::addEditCommands(bool hasText)
 {
     DesktopControl& control = m_field.control();
-    const auto addCommand = [&](const QString& name, const QString& text, EditCommand command) {
+    const auto addCommand = [&](FieldMenuItem name, const QString& text, EditCommand command) {
         add(name, text, [&control, command] { editGate::perform(control, command); });
         m_base.items().back()->SetEnabled(command == EditCommand::SelectAll ? hasText : control.canEdit(command));
     };
-    addCommand("EditCut", imStrings::imScriptMenuCut(), EditCommand::Cut);
-    addCommand("EditCopy", arbStrings::Copy_2(), EditCommand::Copy);
-    addCommand("EditPaste", arbStrings::Paste_2(), EditCommand::Paste);
-    addCommand("EditClear", arbStrings::Clear(), EditCommand::Clear);
+    addCommand(FieldMenuItem::EditCut, imStrings::imScriptMenuCut(), EditCommand::Cut);
+    addCommand(FieldMenuItem::EditCopy, arbStrings::Copy_2(), EditCommand::Copy);
+    addCommand(FieldMenuItem::EditPaste, arbStrings::Paste_2(), EditCommand::Paste);
+    addCommand(FieldMenuItem::EditClear, arbStrings::Clear(), EditCommand::Clear);
     addSeparator();
-    addCommand("EditSelectAll", imStrings::imScriptMenuSelectAll(), EditCommand::SelectAll);
+    addCommand(FieldMenuItem::EditSelectAll, imStrings::imScriptMenuSelectAll(), EditCommand::SelectAll);
 }
 
 bool FieldMenu::wantsInformation()
@@ -44,40 +59,39 @@ bool FieldMenu::wantsInformation()
     return Keyboard::ControlKey();
 }
 
-void FieldMenu::addCopyItem(const QString& name, const QString& caption, const QString& shown, const QString& copied)
+void FieldMenu::addCopyItem(FieldMenuItem name, const QString& caption, const QString& shown, const QString& copied)
 {
     add(name, caption + " : " + shown, [copied] { Clipboard().SetText(copied); });
 }
 
-void FieldMenu::addInformation(const QString& condition, const QString& namePrefix)
+void FieldMenu::addInformation(const QString& condition, const InformationItems& items)
 {
     // The statement is only ever copied, for the user to work on.
     const QString& column = m_field.imDBFieldName;
     const QString select = "SELECT " + column + " FROM " + imDB::prefix() + m_field.imDBTableName;
     addSeparator();
-    addCopyItem(namePrefix + "imDBFieldName", arbStrings::Copy_Database_Fieldname(), column, column);
-    addScreenName(namePrefix);
-    addCopyItem(namePrefix + "imDBTableName", arbStrings::Copy_SQL(), select,
+    addCopyItem(items.column, arbStrings::Copy_Database_Fieldname(), column, column);
+    addScreenName(items.screenName);
+    addCopyItem(items.select, arbStrings::Copy_SQL(), select,
                 condition.isEmpty() ? select : QString(select + " WHERE " + column + condition));
 }
 
-void FieldMenu::addScreenName(const QString& namePrefix)
+void FieldMenu::addScreenName(FieldMenuItem name)
 {
-    addCopyItem(namePrefix + "imName", arbStrings::Copy_Screen_Fieldname(), m_field.imName, m_field.imName);
+    addCopyItem(name, arbStrings::Copy_Screen_Fieldname(), m_field.imName, m_field.imName);
 }
 
-void FieldMenu::addScriptItems(EditItem editItem, const QString& namePrefix)
+void FieldMenu::addScriptItems(EditItem editItem, const ScriptItems& items)
 {
     if (!m_field.HasScript)
         return;
     addSeparator();
-    add(namePrefix + "ScriptRun", arbStrings::Run_Script(),
-        [&field = m_field] { field.runScript({.startsEditing = true}); });
+    add(items.run, arbStrings::Run_Script(), [&field = m_field] { field.runScript({.startsEditing = true}); });
     if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser))
         return;
     if (editItem == EditItem::setApart)
         addSeparator();
-    add(namePrefix + "ScriptEdit", arbStrings::Edit_Script(), [&field = m_field] { field.editScript(); });
+    add(items.edit, arbStrings::Edit_Script(), [&field = m_field] { field.editScript(); });
 }
 
 void FieldMenu::addDataFieldItems(const QString& condition, EditItem editItem)

@@ -328,12 +328,13 @@ void imFilebox::removeSelectedFiles()
 void imFilebox::buildMenu(FieldMenu& menu)
 {
     if (imUI::isEditingRecordOrLink())
-        menu.add("AddFiles", imStrings::imFileBoxAddFile() + "…", [this] { addChosenFile(); });
+        menu.add(FieldMenuItem::AddFiles, imStrings::imFileBoxAddFile() + "…", [this] { addChosenFile(); });
     if (SelectedRowCount() > 0) {
-        menu.add("OpenFiles", arbStrings::Open_File(), [this] { openSelectedFile(); });
-        menu.add("SaveFiles", arbStrings::Save_File_As() + "…", [this] { attachments::imFileSaveAs(selectedFile()); });
+        menu.add(FieldMenuItem::OpenFiles, arbStrings::Open_File(), [this] { openSelectedFile(); });
+        menu.add(FieldMenuItem::SaveFiles, arbStrings::Save_File_As() + "…",
+                 [this] { attachments::imFileSaveAs(selectedFile()); });
         if (imUI::isEditingRecordOrLink())
-            menu.add("DeleteFiles", arbStrings::Delete_File() + "…", [this] { removeSelectedFiles(); });
+            menu.add(FieldMenuItem::DeleteFiles, arbStrings::Delete_File() + "…", [this] { removeSelectedFiles(); });
     }
     menu.addDataFieldItems({}, FieldMenu::EditItem::directlyBelow);
 }

@@ -67,9 +67,11 @@ void imQuicklook::buildMenu(FieldMenu& menu)
                 action(shown);
         };
     };
-    menu.add("OpenFiles", arbStrings::Open_File(), onShownFile([](const FolderItem& shown) { im::imFileOpen(shown); }));
-    menu.add("SaveFiles", arbStrings::Save_File_As() + "…", onShownFile(attachments::imFileSaveAs));
-    menu.add("ClearPreview", arbStrings::Clear_Preview(), onShownFile([this](const FolderItem&) { ClearPreview(); }));
+    menu.add(FieldMenuItem::OpenFiles, arbStrings::Open_File(),
+             onShownFile([](const FolderItem& shown) { im::imFileOpen(shown); }));
+    menu.add(FieldMenuItem::SaveFiles, arbStrings::Save_File_As() + "…", onShownFile(attachments::imFileSaveAs));
+    menu.add(FieldMenuItem::ClearPreview, arbStrings::Clear_Preview(),
+             onShownFile([this](const FolderItem&) { ClearPreview(); }));
     if (FieldMenu::wantsInformation()) {
         menu.addSeparator();
         menu.addScreenName();

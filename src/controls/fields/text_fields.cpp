@@ -59,7 +59,8 @@ void TextInputField<Control>::buildMenu(FieldMenu& menu)
     menu.addEditCommands(!this->Text().trimmed().isEmpty());
     if (FieldMenu::wantsInformation() && imUI::isEditingRecord()) {
         menu.addSeparator();
-        menu.add("MenuGenerateText", arbStrings::Generate_Random_Text(), [this] { append("\n", im::imBlindText()); });
+        menu.add(FieldMenuItem::MenuGenerateText, arbStrings::Generate_Random_Text(),
+                 [this] { append("\n", im::imBlindText()); });
     }
     menu.addDataFieldItems(FieldMenu::conditionFor(this->Text(), holdsNumber()), FieldMenu::EditItem::directlyBelow);
 }

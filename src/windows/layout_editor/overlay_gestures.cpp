@@ -5,6 +5,7 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/field_control.h"
+#include "controls/fields/field_menu.h"
 #include "controls/screens/field.h"
 #include "controls/screens/layout_editing.h"
 #include "controls/screens/overlay.h"
@@ -31,14 +32,13 @@
 #include "windows/layout_editor/toolbox.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/main_window_face.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace imScreenEditor {
 namespace {
 
 using Handle = LayoutOverlay::Handle;
 
-const QString kShowInfoItem = QStringLiteral("MenuShowInfo");
-const QString kEditScriptItem = QStringLiteral("MenuScriptEdit");
 constexpr int kArrowStep = 1;
 constexpr int kShiftArrowStep = 10;
 
@@ -344,12 +344,12 @@ public:
     {
         bool offered = false;
         if (Keyboard::ShiftKey()) {
-            base.addItem(arbStrings::Show_Info() + " …", kShowInfoItem);
+            base.addItem(arbStrings::Show_Info() + " …", MenuItem::MenuShowInfo);
             offered = true;
         }
         // A field's script is edited from the field while its screen is designed, as from its menu outside.
         if (scriptedField(overlay) && imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser)) {
-            base.addItem(arbStrings::Edit_Script(), kEditScriptItem);
+            base.addItem(arbStrings::Edit_Script(), FieldMenuItem::MenuScriptEdit);
             offered = true;
         }
         return offered;
@@ -357,12 +357,12 @@ public:
 
     bool overlayMenuItemChosen(LayoutOverlay& overlay, const DesktopMenuItem& item) override
     {
-        if (item.Name() == kEditScriptItem) {
+        if (item.is(FieldMenuItem::MenuScriptEdit)) {
             if (FieldControl* field = scriptedField(overlay))
                 field->editScript();
             return true;
         }
-        if (item.Name() != kShowInfoItem)
+        if (!item.is(MenuItem::MenuShowInfo))
             return false;
         showInformation(informationOf(overlay), System::mousePosition());
         return true;

@@ -18,6 +18,7 @@ class LinkViewport;
 class imLinkList;
 class imSplitter;
 class imTabBar;
+enum class MenuItem;
 
 class WindowLinkClass : public LinkWindowFace {
 public:
@@ -156,7 +157,7 @@ private:
     void enableLayoutItems(const DesktopMenuItem& bar) const;
     // The button under the detail area that an item of the Edit menu stands for, while it does what the item says;
     // nil otherwise, as in layout mode, where the buttons act on the layout.
-    Ref<DesktopButton> buttonOfItem(const QString& item) const;
+    Ref<DesktopButton> buttonOfItem(MenuItem item) const;
 
     Ref<DesktopButton> imLinkPushButtonCancel;
     Ref<DesktopButton> imLinkPushbuttonDelete;

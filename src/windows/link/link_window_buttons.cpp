@@ -9,6 +9,7 @@
 #include "windows/link/link_window.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/layout_tools.h"
+#include "windows/shell/menus/menu_bars.h"
 
 #include <algorithm>
 #include <array>
@@ -154,22 +155,22 @@ void WindowLinkClass::shareTheButtonRow(int right, int gapBeforeClose, int close
     }
 }
 
-Ref<DesktopButton> WindowLinkClass::buttonOfItem(const QString& item) const
+Ref<DesktopButton> WindowLinkClass::buttonOfItem(MenuItem item) const
 {
     if (imUI::isLayouting())
         return {};
     const bool editing = imUI::isEditingLink();
     const QString& caption = imLinkPushButtonEditSave->Caption();
     const struct {
-        const char* item;
+        MenuItem item;
         const Ref<DesktopButton>& button;
         bool applies;
     } items[] = {
-        {"EditInsertNew", imLinkPushButtonEditSave, !editing && caption == imStrings::imLinkButtonAddNew()},
-        {"EditModify", imLinkPushButtonEditSave, !editing && caption == imStrings::imLinkButtonEdit()},
-        {"EditSave", imLinkPushButtonEditSave, editing},
-        {"EditCancel", imLinkPushButtonCancel, editing},
-        {"EditDelete", imLinkPushbuttonDelete, true},
+        {MenuItem::EditInsertNew, imLinkPushButtonEditSave, !editing && caption == imStrings::imLinkButtonAddNew()},
+        {MenuItem::EditModify, imLinkPushButtonEditSave, !editing && caption == imStrings::imLinkButtonEdit()},
+        {MenuItem::EditSave, imLinkPushButtonEditSave, editing},
+        {MenuItem::EditCancel, imLinkPushButtonCancel, editing},
+        {MenuItem::EditDelete, imLinkPushbuttonDelete, true},
     };
     for (const auto& each : items)
         if (item == each.item && each.applies && each.button->Enabled())

@@ -20,6 +20,7 @@
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 #include "windows/shell/main_window_face.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace {
 
@@ -287,9 +288,9 @@ void WindowLinkClass::showListActions(imLinkList& list, QPoint at)
         return;
     const bool isListA = &list == imLinkListA.get();
     const auto menu = makeRef<DesktopMenuItem>();
-    menu->addItem(imStrings::imLinkListButtonClear(), isListA ? "LinkListA_Clear" : "LinkListB_Clear");
+    menu->addItem(imStrings::imLinkListButtonClear(), isListA ? MenuItem::LinkListA_Clear : MenuItem::LinkListB_Clear);
     if (isListA && list.imGetVisibleListbox()->SelectedRowCount() > 0)
-        menu->addItem(imStrings::imLinkListButtonShowRegistrations(), "LinkListA_ShowRegistrations");
+        menu->addItem(imStrings::imLinkListButtonShowRegistrations(), MenuItem::LinkListA_ShowRegistrations);
     // Just left of the button, and clear of the bar.
     menu->PopUp(at.x() - 3, at.y() + 5);
 }

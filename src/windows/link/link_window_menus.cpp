@@ -17,6 +17,7 @@
 
 using Actions = imMenuToolbarActions;
 using Page = WindowScriptClass::Page;
+using enum MenuItem;
 
 namespace {
 
@@ -29,7 +30,7 @@ void manageScripts(Page page)
     imPopUp::imMenuScript_DynamicMenusRemove(*MenuBarLink());
 }
 
-constexpr const char* kRecordItems[] = {"EditInsertNew", "EditModify", "EditSave", "EditCancel", "EditDelete"};
+constexpr MenuItem kRecordItems[] = {EditInsertNew, EditModify, EditSave, EditCancel, EditDelete};
 
 } // namespace
 
@@ -41,32 +42,32 @@ void WindowLinkClass::addMenuHandlers()
         // With the rulers the screen's room to scroll changes.
         imLinkViewport->arrange();
     };
-    const std::pair<const char*, std::function<void()>> handlers[] = {
-        {"ScriptManageScripts", [] { manageScripts(Page::script); }},
-        {"ScriptManageTemplates", [] { manageScripts(Page::templates); }},
-        {"ScriptManageProperties", [] { manageScripts(Page::properties); }},
-        {"AdminModifyScreenLayoutEdit", Actions::imModifyLayout},
-        {"AdminModifyScreenLayoutCancel", Actions::imModifyLayoutCancel},
-        {"AdminModifyScreenLayoutSave", Actions::imModifyLayoutSave},
-        {"AdminSelectAllControls", Actions::imModifyLayoutSelectAll},
-        {"AdminDeleteSelected", Actions::imModifyLayoutDeleteSelected},
-        {"AdminScreenFieldsExport", Actions::imAdminExportScreenSettingsDatabase},
-        {"ViewWindowCloseAll", Actions::imWindowScriptsCloseAll},
-        {"HelpHomepage", Actions::showHomePage},
-        {"HelpCheckforUpdates", Actions::checkForUpdates},
-        {"HelpAboutkalvoraPro", Actions::showAbout},
+    const std::pair<MenuItem, std::function<void()>> handlers[] = {
+        {ScriptManageScripts, [] { manageScripts(Page::script); }},
+        {ScriptManageTemplates, [] { manageScripts(Page::templates); }},
+        {ScriptManageProperties, [] { manageScripts(Page::properties); }},
+        {AdminModifyScreenLayoutEdit, Actions::imModifyLayout},
+        {AdminModifyScreenLayoutCancel, Actions::imModifyLayoutCancel},
+        {AdminModifyScreenLayoutSave, Actions::imModifyLayoutSave},
+        {AdminSelectAllControls, Actions::imModifyLayoutSelectAll},
+        {AdminDeleteSelected, Actions::imModifyLayoutDeleteSelected},
+        {AdminScreenFieldsExport, Actions::imAdminExportScreenSettingsDatabase},
+        {ViewWindowCloseAll, Actions::imWindowScriptsCloseAll},
+        {HelpHomepage, Actions::showHomePage},
+        {HelpCheckforUpdates, Actions::checkForUpdates},
+        {HelpAboutkalvoraPro, Actions::showAbout},
 
-        {"LinkListA_Clear", [this] { clearList(*imLinkListA); }},
-        {"LinkListA_ShowRegistrations", [this] { showRegistrations(); }},
-        {"LinkListB_Clear", [this] { clearList(*imLinkListB); }},
+        {LinkListA_Clear, [this] { clearList(*imLinkListA); }},
+        {LinkListA_ShowRegistrations, [this] { showRegistrations(); }},
+        {LinkListB_Clear, [this] { clearList(*imLinkListB); }},
 
-        {"ModifyScreenLayoutSave", Actions::imModifyLayoutSave},
-        {"ModifyScreenLayoutCancel", Actions::imModifyLayoutCancel},
-        {"ModifyScreenLayoutShowGrid", [toggle] { toggle(imUI::imLayoutShowGridlines); }},
-        {"ModifyScreenLayoutShowRuler", [toggle] { toggle(imUI::imLayoutShowRuler); }},
-        {"ModifyScreenLayoutSelectAll", Actions::imModifyLayoutSelectAll},
-        {"ModifyScreenLayoutDeleteSelected", Actions::imModifyLayoutDeleteSelected},
-        {"ModifyScreenLayoutClearSelection", Actions::imModifyLayoutClearSelection},
+        {ModifyScreenLayoutSave, Actions::imModifyLayoutSave},
+        {ModifyScreenLayoutCancel, Actions::imModifyLayoutCancel},
+        {ModifyScreenLayoutShowGrid, [toggle] { toggle(imUI::imLayoutShowGridlines); }},
+        {ModifyScreenLayoutShowRuler, [toggle] { toggle(imUI::imLayoutShowRuler); }},
+        {ModifyScreenLayoutSelectAll, Actions::imModifyLayoutSelectAll},
+        {ModifyScreenLayoutDeleteSelected, Actions::imModifyLayoutDeleteSelected},
+        {ModifyScreenLayoutClearSelection, Actions::imModifyLayoutClearSelection},
     };
     for (const auto& handler : handlers) {
         AddMenuHandler(handler.first, [run = handler.second] {
@@ -75,7 +76,7 @@ void WindowLinkClass::addMenuHandlers()
         });
     }
     // The Edit menu's commands of records press the buttons, which the keys of those items reach so without Tab.
-    for (const char* item : kRecordItems) {
+    for (const MenuItem item : kRecordItems) {
         AddMenuHandler(item, [this, item] {
             if (const auto button = buttonOfItem(item))
                 button->Press();
@@ -84,14 +85,14 @@ void WindowLinkClass::addMenuHandlers()
     }
     // The keys of the Window menu's modules turn to a module's tab as a click on it does; the tabs take no keys.
     for (const ModuleInfo& info : modules()) {
-        AddMenuHandler(nameOf(moduleItems(info.module).view), [this, module = info.module] {
+        AddMenuHandler(moduleItems(info.module).view, [this, module = info.module] {
             if (m_tabModules.contains(module))
                 tabClicked(int(m_tabModules.indexOf(module)));
             return true;
         });
     }
     ContextualMenuItemSelected.connect([](DesktopMenuItem& item) {
-        if (item.Name() == "ModifyScreenLayoutSelectOne")
+        if (item.is(ModifyScreenLayoutSelectOne))
             Actions::imModifyLayoutSelect(item.Text());
         return true;
     });
@@ -101,17 +102,17 @@ void WindowLinkClass::onMenuBarSelected()
 {
     DesktopMenuItem& bar = *MenuBar();
     // The shortcuts of a hidden menu are dead too.
-    bar.Child("AdminMenu")->SetVisible(imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin));
-    bar.find("AdminScreenFieldsExport")->SetTooltip(imStrings::imMenuMainAdminExportScreenDatabaseToolTip());
+    bar.Child(AdminMenu)->SetVisible(imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin));
+    bar.find(AdminScreenFieldsExport)->SetTooltip(imStrings::imMenuMainAdminExportScreenDatabaseToolTip());
     for (const ModuleInfo& info : modules())
         itemOf(bar, moduleItems(info.module).view)->SetVisible(m_tabModules.contains(info.module));
     enableLayoutItems(bar);
-    for (const char* item : kRecordItems)
+    for (const MenuItem item : kRecordItems)
         bar.find(item)->SetEnabled(bool(buttonOfItem(item)));
 
     updateScriptItems(bar);
     imPopUp::imMenuScript_DynamicMenusRemove(bar);
-    imPopUp::imContextMenuScripts(*bar.Child("ScriptMenu"),
+    imPopUp::imContextMenuScripts(*bar.Child(ScriptMenu),
                                   {.box = imUI::imBox::menuBarLink, .module = imLinkFrom, .linkedModule = imLinkTo},
                                   false);
     ScreenWindow::onMenuBarSelected();
@@ -120,10 +121,10 @@ void WindowLinkClass::onMenuBarSelected()
 void WindowLinkClass::enableLayoutItems(const DesktopMenuItem& bar) const
 {
     const bool layouting = imUI::isLayouting();
-    bar.find("AdminModifyScreenLayoutEdit")->SetEnabled(!layouting && imUI::imIsEnabledModifyLayout);
-    for (const char* name : {"AdminModifyScreenLayoutCancel", "AdminModifyScreenLayoutSave", "AdminSelectAllControls"})
-        bar.find(name)->SetEnabled(layouting);
-    bar.find("AdminDeleteSelected")->SetEnabled(layouting && Actions::imModifyLayoutHasSelectedControl());
+    bar.find(AdminModifyScreenLayoutEdit)->SetEnabled(!layouting && imUI::imIsEnabledModifyLayout);
+    for (const MenuItem item : {AdminModifyScreenLayoutCancel, AdminModifyScreenLayoutSave, AdminSelectAllControls})
+        bar.find(item)->SetEnabled(layouting);
+    bar.find(AdminDeleteSelected)->SetEnabled(layouting && Actions::imModifyLayoutHasSelectedControl());
     if (const auto tools = LayoutTools::current.get())
         tools->enableHistoryItems(bar);
 }
@@ -134,19 +135,19 @@ bool WindowLinkClass::onConstructContextualMenu(DesktopMenuItem& base, int x, in
     if (!imUI::isLayouting() || imUI::isEditingLink() || !imUI::imIsEnabledModifyLayout)
         return ScreenWindow::onConstructContextualMenu(base, x, y);
 
-    base.addItem(imPopUpDataBoxSaveLayout(), "ModifyScreenLayoutSave");
-    base.addItem(imPopUpDataBoxCancelLayout(), "ModifyScreenLayoutCancel");
+    base.addItem(imPopUpDataBoxSaveLayout(), ModifyScreenLayoutSave);
+    base.addItem(imPopUpDataBoxCancelLayout(), ModifyScreenLayoutCancel);
     base.addItem(imUI::imLayoutShowGridlines ? imPopUpDataBoxLayoutHideGrid() : imPopUpDataBoxLayoutShowGrid(),
-                 "ModifyScreenLayoutShowGrid");
+                 ModifyScreenLayoutShowGrid);
     base.addItem(imUI::imLayoutShowRuler ? imPopUpDataBoxLayoutHideRuler() : imPopUpDataBoxLayoutShowRuler(),
-                 "ModifyScreenLayoutShowRuler");
+                 ModifyScreenLayoutShowRuler);
     base.addSeparator();
-    base.addItem(imMenuMainAdminSelectAllControls(), "ModifyScreenLayoutSelectAll");
-    imPopUp::imPopupSelectOverlay(*base.addItem(imMenuMainAdminSelectOneControl(), "ModifyScreenLayoutSelectOne"),
-                                  *this, imLinkGetActiveModulName());
+    base.addItem(imMenuMainAdminSelectAllControls(), ModifyScreenLayoutSelectAll);
+    imPopUp::imPopupSelectOverlay(*base.addItem(imMenuMainAdminSelectOneControl(), ModifyScreenLayoutSelectOne), *this,
+                                  imLinkGetActiveModulName());
     if (Actions::imModifyLayoutHasSelectedControl()) {
-        base.addItem(imMenuMainAdminClearControls(), "ModifyScreenLayoutDeleteSelected");
-        base.addItem(imMenuMainAdminClearSelection(), "ModifyScreenLayoutClearSelection");
+        base.addItem(imMenuMainAdminClearControls(), ModifyScreenLayoutDeleteSelected);
+        base.addItem(imMenuMainAdminClearSelection(), ModifyScreenLayoutClearSelection);
     }
     return true;
 }

@@ -13,16 +13,16 @@ using imDB::isType;
 
 void WindowLoginClass::AddMenuHandlers()
 {
-    const std::pair<const char*, std::function<void()>> commands[] = {
-        {"About", [] { makeWindow<WindowAboutSheet>()->ShowModal(); }},
-        {"FileNew", [this] { newLocalDatabase(); }},
-        {"FileChooseDatabaseTypeSQLiteDatabase", [this] { chooseKindFromMenu(isType::SQLite); }},
-        {"FileChooseDatabaseTypeCubeSQLServer", [this] { chooseKindFromMenu(isType::CubeSQL); }},
-        {"FileChooseDatabaseTypeMySQLServer", [this] { chooseKindFromMenu(isType::MySQL); }},
-        {"FileOpenRecent", [this] { showTab(Tab::Recent); }},
-        {"FileOpenExisting", [this] { showTab(Tab::Existing); }},
-        {"FileOpenDetails", [this] { showTab(Tab::Details); }},
-        {"FileHistoryClear", [this] { deleteHistory(); }},
+    const std::pair<MenuItem, std::function<void()>> commands[] = {
+        {MenuItem::About, [] { makeWindow<WindowAboutSheet>()->ShowModal(); }},
+        {MenuItem::FileNew, [this] { newLocalDatabase(); }},
+        {MenuItem::FileChooseDatabaseTypeSQLiteDatabase, [this] { chooseKindFromMenu(isType::SQLite); }},
+        {MenuItem::FileChooseDatabaseTypeCubeSQLServer, [this] { chooseKindFromMenu(isType::CubeSQL); }},
+        {MenuItem::FileChooseDatabaseTypeMySQLServer, [this] { chooseKindFromMenu(isType::MySQL); }},
+        {MenuItem::FileOpenRecent, [this] { showTab(Tab::Recent); }},
+        {MenuItem::FileOpenExisting, [this] { showTab(Tab::Existing); }},
+        {MenuItem::FileOpenDetails, [this] { showTab(Tab::Details); }},
+        {MenuItem::FileHistoryClear, [this] { deleteHistory(); }},
     };
     SetMenuBar(MenuBarLogin());
     for (const auto& [name, command] : commands)
@@ -35,7 +35,7 @@ void WindowLoginClass::AddMenuHandlers()
 // The bar also holds kinds of database that this version does not offer.
 void WindowLoginClass::onMenuBarSelected()
 {
-    for (const auto& kind : MenuBar()->find("FileChooseDatabaseType")->items())
+    for (const auto& kind : MenuBar()->find(MenuItem::FileChooseDatabaseType)->items())
         kind->SetVisible(kind->isSeparator() || hasMenuHandler(kind->Name()));
 }
 

@@ -35,6 +35,7 @@
 #include "platform/ui/menus/menu_item.h"
 #include "windows/mail/recipient_list_window.h"
 #include "windows/mail/send_mail_parts.h"
+#include "windows/shell/menus/menu_bars.h"
 
 #include <algorithm>
 
@@ -546,23 +547,21 @@ bool WindowSendMailClass::imListFiles_ConstructContextualMenu(DesktopMenuItem& b
 {
     if (imListFiles->RowCount() == 0)
         return true;
-    const auto item = [&](const QString& text, const QString& name) {
-        base.AddMenu(makeRef<DesktopMenuItem>(text))->SetName(name);
-    };
+    const auto item = [&](const QString& text, MenuItem name) { base.addItem(text, name); };
     if (const int selected = imListFiles->SelectedRowCount(); selected > 0)
         item(selected == 1 ? arbStrings::Remvove_Selected_Attachm() : arbStrings::Remvove_Selected_Attachm_2(),
-             "RemoveSelectedAttachments");
-    item(arbStrings::Remvove_All_Attachments(), "RemoveAllAttachments");
+             MenuItem::RemoveSelectedAttachments);
+    item(arbStrings::Remvove_All_Attachments(), MenuItem::RemoveAllAttachments);
     return true;
 }
 
 bool WindowSendMailClass::imListFiles_ContextualMenuItemSelected(DesktopMenuItem& item)
 {
-    if (item.Name() == "RemoveSelectedAttachments") {
+    if (item.is(MenuItem::RemoveSelectedAttachments)) {
         for (int row = imListFiles->RowCount() - 1; row >= 0; --row)
             if (imListFiles->RowSelectedAt(row))
                 imListFiles->RemoveRowAt(row);
-    } else if (item.Name() == "RemoveAllAttachments") {
+    } else if (item.is(MenuItem::RemoveAllAttachments)) {
         imListFiles->RemoveAllRows();
     }
     return false;

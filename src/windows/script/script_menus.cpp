@@ -10,6 +10,7 @@
 #include "windows/script/menu_editor/menu_editor_window.h"
 #include "windows/script/menu_editor/working_copy.h"
 #include "windows/script/script.h"
+#include "windows/shell/menus/menu_bars.h"
 
 using imUI::imBox;
 
@@ -117,7 +118,7 @@ std::vector<Ref<DesktopMenuItem>> foldersAndEntries(const ScriptMenuScope& scope
 // The editor entry is known by its own handler, not by its name, which a user's entry may have too.
 void addEditorEntry(DesktopMenuItem& menu, const ScriptMenuPlace& place)
 {
-    const auto editor = menu.addItem("Context Menu Editor", "ScriptMenuEdit");
+    const auto editor = menu.addItem("Context Menu Editor", MenuItem::ScriptMenuEdit);
     editor->SetTooltip(arbStrings::Opens_the_Context_Menu_E());
     editor->MenuItemSelected.connect([place] {
         WindowScriptMenuClass::open(place);
@@ -150,7 +151,7 @@ void imContextMenuScripts(DesktopMenuItem& menu, const ScriptMenuPlace& place, b
 void imMenuScript_DynamicMenusRemove(DesktopMenuItem& menuBar)
 {
     constexpr int kFixedItems = 3;
-    const auto menu = menuBar.Child("ScriptMenu");
+    const auto menu = menuBar.Child(MenuItem::ScriptMenu);
     while (menu->Count() > kFixedItems)
         menu->RemoveMenuAt(menu->Count() - 1);
 }

@@ -115,13 +115,13 @@ const QStringList WindowTranslatorClass::kLanguages = {"DEUTSCH", "FRANÇAIS"};
 Ref<DesktopMenuBar> MenuBarTranslator()
 {
     static const auto bar = makeRef<DesktopMenuBar>(std::vector<MenuDesign>{
-        {"FileMenu",
+        {nameOf(MenuItem::FileMenu),
          "&File",
          {},
          // The desktop's key for closing a window, which a bar of the window's own must carry itself.
-         {{"FileClose", imStrings::xLateMenuTranslatorHide(), "Cmd+W"},
+         {{nameOf(MenuItem::FileClose), imStrings::xLateMenuTranslatorHide(), "Cmd+W"},
           {"UntitledSeparator"},
-          {.name = "FileQuit", .text = "Quit", .shortcut = "Cmd+Q", .quits = true}}},
+          {.name = nameOf(MenuItem::FileQuit), .text = "Quit", .shortcut = "Cmd+Q", .quits = true}}},
     });
     return bar;
 }
@@ -241,7 +241,7 @@ void WindowTranslatorClass::connectEvents()
     popLanguage->SelectionChanged.connect([this] { popLanguage_SelectionChanged(); });
     pbSave->Pressed.connect([this] { pbSave_Pressed(); });
     pbUndo->Pressed.connect([this] { pbUndo_Pressed(); });
-    AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+    AddMenuHandler(MenuItem::FileClose, [this] { return _FileClose_Action(); });
     Resized.connect([this] {
         arrangeForWidth();
         imStringBrowser->SetTop(browserTop());

@@ -234,7 +234,7 @@ TEST_F(Helpers, ThePreviewMenuSavesACopyAndClearsButNotInLayoutMode)
     ASSERT_TRUE(preview->onConstructContextualMenu(menu, 0, 0));
     copy.Remove();
     preview->SetPreviewFile(copy);
-    menu.Child("ClearPreview")->MenuItemSelected();
+    menu.Child(QString("ClearPreview"))->MenuItemSelected();
     EXPECT_EQ(preview->PreviewFile(), copy);
 
     preview->SetPreviewFile(file);

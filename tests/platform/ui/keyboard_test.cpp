@@ -424,8 +424,8 @@ TEST_F(Keyboards, AMenuOpenedByAKeyIsCarriedOutWithTheModifiersOfItsChoice)
                (Keyboard::AsyncControlKey() ? " down" : "");
     };
     const auto menu = makeRef<DesktopMenuItem>("Menu");
-    menu->addItem("First", "First");
-    window->AddMenuHandler("First", [&] { return note(held("chosen")), true; });
+    menu->addItem("First", QString("First"));
+    window->AddMenuHandler(QString("First"), [&] { return note(held("chosen")), true; });
     window->KeyDown.connect([&](const QString&) {
         note(held("key"));
         QTimer::singleShot(0, [] {
@@ -464,8 +464,8 @@ TEST_F(Keyboards, AHeldKeyRepeatsOnlyWhereARepeatMovesOrTypes)
 {
     window->SetMenuBar(makeRef<DesktopMenuBar>(
         std::vector<MenuDesign>{{"ViewMenu", "&View", "", {{"Panes", "Panes", "F9"}, {"Insert", "Insert", "Cmd+I"}}}}));
-    window->AddMenuHandler("Panes", [this] { return note("panes"), true; });
-    window->AddMenuHandler("Insert", [this] { return note("insert"), true; });
+    window->AddMenuHandler(QString("Panes"), [this] { return note("panes"), true; });
+    window->AddMenuHandler(QString("Insert"), [this] { return note("insert"), true; });
     const auto field = addField("field");
     const auto canvas = window->add<DesktopCanvas>({"", {200, 0, 50, 50}});
     canvas->SetAllowFocus(true);

@@ -32,6 +32,38 @@ protected:
     Ref<DesktopTextField> field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
 };
 
+namespace {
+
+// Names declared once, as a window declares those of its items.
+enum class Named { Deep, Copy };
+
+QString nameOf(Named item)
+{
+    return item == Named::Deep ? "Deep" : "EditCopy";
+}
+
+} // namespace
+
+// A name in quotes does not build where an item is made, found or answered; an enumerator of declared names does.
+static_assert(!std::is_convertible_v<const char*, MenuName>);
+static_assert(std::is_convertible_v<Named, MenuName> && std::is_convertible_v<QString, MenuName>);
+
+TEST_F(Menus, AnItemNamedByItsEnumeratorIsFoundAndCarriedOutByItsName)
+{
+    window->AddMenuHandler(Named::Deep, [this] { return note("deep"), true; });
+    const auto deep = bar->find(Named::Deep);
+    ASSERT_TRUE(deep);
+    EXPECT_TRUE(deep->is(Named::Deep) && deep->is(QString("deep")) && !deep->is(Named::Copy));
+    EXPECT_EQ(bar->Child(Named::Deep), nullptr) << "not among the direct items";
+    choose("Deep");
+    EXPECT_TRUE(window->runMenuHandler(QString("DEEP")));
+    EXPECT_EQ(log(), (Log{"deep", "deep"}));
+
+    const auto popUp = makeRef<DesktopMenuItem>();
+    popUp->addItem("Copy", Named::Copy);
+    EXPECT_EQ(popUp->Child(Named::Copy)->Name(), "EditCopy");
+}
+
 TEST_F(Menus, AnItemIsEnabledWhileSomethingWouldCarryItOut)
 {
     EXPECT_FALSE(canChoose("Deep"));
@@ -43,7 +75,7 @@ TEST_F(Menus, AnItemIsEnabledWhileSomethingWouldCarryItOut)
     EXPECT_FALSE(canChoose("Copy"));
     field->SelectAll();
     EXPECT_TRUE(canChoose("Copy"));
-    bar->find("deep")->SetAutoEnabled(false);
+    bar->find(QString("deep"))->SetAutoEnabled(false);
     EXPECT_FALSE(canChoose("Deep"));
 }
 
@@ -52,7 +84,7 @@ TEST_F(Menus, ShortcutsAreEnabledFirstAndBeatTheFieldsOwnKeys)
     handle(*window, "EditCancel", "cancel");
     handle(*window, "Deep", "deep");
     bool allowed = true;
-    window->MenuBarSelected.connect([&] { bar->find("More")->SetEnabled(allowed); });
+    window->MenuBarSelected.connect([&] { bar->find(QString("More"))->SetEnabled(allowed); });
     field->SetFocus();
     press(Qt::Key_E, Qt::ControlModifier);
     press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
@@ -208,8 +240,8 @@ TEST_F(Menus, QuitKeepsItsShortcutWhileItsMenuIsHidden)
     handle(*window, "FileClose", "close");
     handle(*window, "FileQuit", "quit");
     window->MenuBarSelected.connect([&] {
-        bar->find("FileMenu")->SetVisible(false);
-        bar->find("FileMenu")->SetEnabled(false);
+        bar->find(QString("FileMenu"))->SetVisible(false);
+        bar->find(QString("FileMenu"))->SetEnabled(false);
     });
     field->SetFocus();
     press(Qt::Key_W, Qt::ControlModifier);
@@ -241,8 +273,8 @@ TEST_F(Menus, ASharedBarServesTheFrontWindowAndMayBeRebuiltAsItOpens)
     second->MenuBarSelected.connect([&] {
         bar->RemoveMenuAt(0);
         bar->AddMenuAt(0, makeRef<DesktopMenuItem>("Scripts"));
-        bar->find("Sub")->removeAll();
-        listen(bar->find("Sub")->addItem("R&D")->MenuItemSelected, "own");
+        bar->find(QString("Sub"))->removeAll();
+        listen(bar->find(QString("Sub"))->addItem("R&D")->MenuItemSelected, "own");
     });
     choose("Deep");
     second->Show();
@@ -316,8 +348,8 @@ void readItems(QAccessibleInterface& node, std::vector<std::array<std::string, 3
 // both as a tab and the key in the name, and a screen reader speaks no key that comes first.
 TEST_F(Menus, AnItemReadsToTheAssistiveToolsByItsCaptionWithItsKeyApart)
 {
-    bar->find("EditMenu")->addItem("Salt & Pepper", "Salt")->SetShortcut("Cmd+Shift+K");
-    bar->find("EditMenu")->addItem("Fish && Chips\tand more", "Fish");
+    bar->find(QString("EditMenu"))->addItem("Salt & Pepper", QString("Salt"))->SetShortcut("Cmd+Shift+K");
+    bar->find(QString("EditMenu"))->addItem("Fish && Chips\tand more", QString("Fish"));
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(window->shell()->findChild<QMenuBar*>());
     ASSERT_TRUE(reader);
     std::vector<std::array<std::string, 3>> read;
@@ -373,8 +405,8 @@ TEST_F(Menus, AMenuReadsByItsNameHeldByWhatOpensIt)
     EXPECT_EQ(sub->child(0)->parent(), sub);
 
     const auto popUp = makeRef<DesktopMenuItem>("Folder");
-    popUp->addItem("New …", "New");
-    popUp->addItem("Rename …", "Rename");
+    popUp->addItem("New …", QString("New"));
+    popUp->addItem("Rename …", QString("Rename"));
     std::string held;
     QTimer::singleShot(0, [&] {
         auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -126,11 +126,11 @@ TEST_F(Mouse, ParentsExtendAContextualMenuAndHandlersComeByName)
         return false;
     });
     const auto adds = [](const char* name, bool complete) {
-        return [=](DesktopMenuItem& base, int, int) { return base.addItem(name, name) && complete; };
+        return [=](DesktopMenuItem& base, int, int) { return base.addItem(name, QString(name)) && complete; };
     };
     frame->ConstructContextualMenu.connect(adds("A&B", false));
     window->ConstructContextualMenu.connect(adds("Named", true));
-    window->AddMenuHandler("named", [&] { return note("handler"), true; });
+    window->AddMenuHandler(QString("named"), [&] { return note("handler"), true; });
     frame->ContextualMenuItemSelected.connect([&](DesktopMenuItem& item) { return note(item.Text()), true; });
 
     click(field);
@@ -149,10 +149,10 @@ TEST_F(Mouse, NoContextualMenuFollowsAPopUpOrIsShownEmpty)
     listen(window->ConstructContextualMenu, "built");
     canvas->MouseDown.connect([](int, int) {
         DesktopMenuItem menu;
-        menu.addItem("More")->addItem("Deep", "deep");
+        menu.addItem("More")->addItem("Deep", QString("deep"));
         return !menu.PopUp();
     });
-    canvas->AddMenuHandler("deep", [&] { return note("deep"), true; });
+    canvas->AddMenuHandler(QString("deep"), [&] { return note("deep"), true; });
     answerMenu("Deep");
     rightClick(canvas);
     EXPECT_EQ(log(), Log{"deep"});

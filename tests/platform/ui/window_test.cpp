@@ -149,7 +149,7 @@ TEST_F(Windows, AShownWindowLivesUntilItIsClosedAndNoCycleSurvivesThat)
     {
         const auto prompt = makeWindow<Prompt>();
         prompt->field->TextChanged.connect([prompt] {});
-        prompt->AddMenuHandler("any", [prompt] { return true; });
+        prompt->AddMenuHandler(QString("any"), [prompt] { return true; });
         prompt->Show();
         weak = prompt;
         widget = prompt->ok->widget();

@@ -93,18 +93,18 @@ TEST_F(Menus, ShortcutsAreWrittenAsTheBarsGiveThemAndSomeItemsAreLeftToTheWindow
         {MenuBarLink(), "EditClearResults", "Cmd+Option+l"},
     };
     for (const auto& [bar, name, shortcut] : shortcuts)
-        EXPECT_EQ(bar->find(name)->Shortcut().toStdString(), shortcut) << name;
+        EXPECT_EQ(bar->find(QString(name))->Shortcut().toStdString(), shortcut) << name;
 
     const auto bar = MenuBarMain();
-    std::vector<Ref<DesktopMenuItem>> disabled = {bar->find("EditSearchExtended"),
-                                                  bar->find("AdminScreenFieldsImportModul")};
-    for (const auto& item : bar->find("AdminScreenFieldsImportModul")->items())
+    std::vector<Ref<DesktopMenuItem>> disabled = {bar->find(MenuItem::EditSearchExtended),
+                                                  bar->find(MenuItem::AdminScreenFieldsImportModul)};
+    for (const auto& item : bar->find(MenuItem::AdminScreenFieldsImportModul)->items())
         disabled.push_back(item);
     for (const auto& item : disabled) {
         EXPECT_FALSE(item->AutoEnabled()) << item->Name().toStdString();
         EXPECT_FALSE(item->Enabled()) << item->Name().toStdString();
     }
-    for (const auto& item : bar->find("AdminScreenFieldsExportModul")->items())
+    for (const auto& item : bar->find(MenuItem::AdminScreenFieldsExportModul)->items())
         EXPECT_FALSE(item->AutoEnabled()) << item->Name().toStdString();
 }
 
@@ -190,7 +190,7 @@ TEST_F(Menus, TheScriptMenuListsTheUsersScriptsUnlessTheWindowIsMinimized)
                                    "Modul, IsGlobalMenu, PermissionLevel) VALUES (0, 0, 1, 'Move to Bern', "
                                    "'MenuBarMain', 'address', 1, 3)");
     const auto listed = [] {
-        const auto items = MenuBarMain()->find("ScriptMenu")->items();
+        const auto items = MenuBarMain()->find(MenuItem::ScriptMenu)->items();
         return std::ranges::count_if(items, [](const auto& item) { return item->Text() == "Move to Bern"; });
     };
     EXPECT_TRUE(canChoose("Move to Bern"));

@@ -102,7 +102,7 @@ TEST_F(SessionCommands, TheLoginBarOffersTheKindsOfDatabaseThatCanBeOpened)
     for (const char* item :
          {"FileNew", "FileOpenRecent", "FileOpenExisting", "FileOpenDetails", "FileHistoryClear", "FileQuit", "About"})
         EXPECT_TRUE(canChoose(item)) << item;
-    EXPECT_TRUE(MenuBarLogin()->find("FileNew")->Shortcut().isEmpty()) << "Ctrl+N belongs to the main bar";
+    EXPECT_TRUE(MenuBarLogin()->find(MenuItem::FileNew)->Shortcut().isEmpty()) << "Ctrl+N belongs to the main bar";
 
     choose(kind + "MySQLServer");
     EXPECT_EQ(Main::WindowLogin->imCONN->kind(), imDB::isType::MySQL);

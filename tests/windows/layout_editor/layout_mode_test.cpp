@@ -43,6 +43,7 @@
 #include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 #include "windows/state/view_state.h"
 
 #include <QTimer>
@@ -569,12 +570,12 @@ TEST_F(LayoutMode, ASaveWhoseRestartIsTurnedDownLeavesTheProgramWhole)
     enter();
     ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
     settleHistory();
-    const char* const menus[] = {"FileMenu", "ScriptMenu", "WindowMenu"};
+    const MenuItem menus[] = {MenuItem::FileMenu, MenuItem::ScriptMenu, MenuItem::WindowMenu};
     QStringList missingWhileTold;
     answerMessageWith([&] {
-        for (const char* menu : menus)
+        for (const MenuItem menu : menus)
             if (!window().MenuBar()->find(menu)->Visible() || !window().MenuBar()->find(menu)->Enabled())
-                missingWhileTold << menu;
+                missingWhileTold << nameOf(menu);
         QApplication::activeModalWidget()->close();
     });
     choose("AdminModifyScreenLayoutSave");
@@ -582,8 +583,8 @@ TEST_F(LayoutMode, ASaveWhoseRestartIsTurnedDownLeavesTheProgramWhole)
     EXPECT_THAT(missingWhileTold, IsEmpty());
     ASSERT_FALSE(imUI::isLayouting());
     ASSERT_FALSE(app->hasEnded());
-    for (const char* menu : menus)
-        EXPECT_TRUE(window().MenuBar()->find(menu)->Visible()) << menu;
+    for (const MenuItem menu : menus)
+        EXPECT_TRUE(window().MenuBar()->find(menu)->Visible()) << nameOf(menu).toStdString();
 
     command(Qt::Key_O);
     ASSERT_TRUE(Main::WindowLogin && Main::WindowLogin->Visible());

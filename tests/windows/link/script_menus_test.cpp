@@ -30,7 +30,7 @@ TEST_F(LinkWindowTest, ScriptMenuOffersTheEntriesOfItsLinkAndEditsThemForIt)
     const auto manager = existingWindow<WindowScriptClass>();
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->PopupMenuWindowName->SelectedRowText(), "WindowLink");
-    EXPECT_EQ(MenuBarLink()->Child("ScriptMenu")->Count(), 3);
+    EXPECT_EQ(MenuBarLink()->Child(MenuItem::ScriptMenu)->Count(), 3);
     manager->Close();
     EXPECT_TRUE(canChoose("Confirm"));
 

@@ -27,6 +27,7 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -399,9 +400,9 @@ TEST_F(ProgramScripts, EachSelectedRecordGetsItsLetterFromAScriptOrTheMenu)
     // The letter script that comes with the program, which wants a selection.
     select(imModul::address, "101");
     answerFile(letterTemplate.NativePath());
-    EXPECT_TRUE(Main::WindowMain->runMenuHandler("PrintTemplatesLetter"));
+    EXPECT_TRUE(Main::WindowMain->runMenuHandler(MenuItem::PrintTemplatesLetter));
     list()->selectRows({});
-    EXPECT_TRUE(Main::WindowMain->runMenuHandler("PrintTemplatesLetter"));
+    EXPECT_TRUE(Main::WindowMain->runMenuHandler(MenuItem::PrintTemplatesLetter));
     desktop::interceptOpening({});
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("select the records")));
     EXPECT_EQ(opened.size(), 2);

@@ -117,7 +117,7 @@ TEST_F(Translator, TwoFieldsTranslatedIntoTwoLanguagesShowOnTheScreensOfEach)
 {
     const ScopeExit backToEnglish([] { translations::load({}, {}); });
     open();
-    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
+    EXPECT_EQ(MenuBarMain()->find(MenuItem::AdminTranslateCustomTexts)->Text().toStdString(), "Close Translator");
     showRow(kTitle);
     EXPECT_EQ(text("tfDefaultHelpTag"), "For example Dr or Prof.");
     type("tfTranslatedHelpTag", "Zum Beispiel Dr.");
@@ -141,7 +141,7 @@ TEST_F(Translator, TwoFieldsTranslatedIntoTwoLanguagesShowOnTheScreensOfEach)
     EXPECT_EQ(stored("JSON", kExtraLine), R"([{"Record":"Translation","Language":"FRANÇAIS","CueText":"chez"},)"
                                           R"({"Record":"Translation","Language":"DEUTSCH","CueText":"bei"}])");
     click("pbClose");
-    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
+    EXPECT_EQ(MenuBarMain()->find(MenuItem::AdminTranslateCustomTexts)->Text().toStdString(), "Translate Custom Texts");
 
     logInAgainIn("de");
     EXPECT_EQ(find(kTitle)->Tooltip().toStdString(), "Zum Beispiel Dr.");
@@ -626,38 +626,38 @@ TEST_F(Translator, OnANarrowScreenTheWindowIsAsWideAsTheScreenAndItsControlsShar
 TEST_F(Translator, TheMenuItemOpensWindowsAndClosesThemAll)
 {
     open();
-    const auto file = window->MenuBar()->find("FileMenu");
-    EXPECT_EQ(file->find("FileClose")->Text().toStdString(), "Close Translator");
-    EXPECT_EQ(file->find("FileClose")->Shortcut().toStdString(), "Cmd+W");
-    EXPECT_EQ(file->find("FileQuit")->Shortcut().toStdString(), "Cmd+Q");
+    const auto file = window->MenuBar()->find(MenuItem::FileMenu);
+    EXPECT_EQ(file->find(MenuItem::FileClose)->Text().toStdString(), "Close Translator");
+    EXPECT_EQ(file->find(MenuItem::FileClose)->Shortcut().toStdString(), "Cmd+W");
+    EXPECT_EQ(file->find(MenuItem::FileQuit)->Shortcut().toStdString(), "Cmd+Q");
     type("tfDefaultCaption", "Changed");
     answer("Cancel");
     choose("FileClose");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
     EXPECT_EQ(windowsOfTranslator(), 1);
-    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
+    EXPECT_EQ(MenuBarMain()->find(MenuItem::AdminTranslateCustomTexts)->Text().toStdString(), "Translate Custom Texts");
     imMenuToolbarActions::imWindowTranslatorOpen();
     EXPECT_EQ(windowsOfTranslator(), 2);
-    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
+    EXPECT_EQ(MenuBarMain()->find(MenuItem::AdminTranslateCustomTexts)->Text().toStdString(), "Close Translator");
 
     // The first one asks, and the user keeps it.
     answer("Cancel");
     imMenuToolbarActions::imWindowTranslatorOpen();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
     EXPECT_EQ(windowsOfTranslator(), 1);
-    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
+    EXPECT_EQ(MenuBarMain()->find(MenuItem::AdminTranslateCustomTexts)->Text().toStdString(), "Close Translator");
     answer("Discard");
     imMenuToolbarActions::imWindowTranslatorOpen();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
     EXPECT_EQ(windowsOfTranslator(), 0);
-    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
+    EXPECT_EQ(MenuBarMain()->find(MenuItem::AdminTranslateCustomTexts)->Text().toStdString(), "Translate Custom Texts");
 
     // Its key closes it from where the user types, as the item does.
     open();
     click("tfTranslatedCaption");
     press(Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(windowsOfTranslator(), 0);
-    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
+    EXPECT_EQ(MenuBarMain()->find(MenuItem::AdminTranslateCustomTexts)->Text().toStdString(), "Translate Custom Texts");
 }
 
 } // namespace

@@ -277,18 +277,18 @@ void imCanvas::onDropObject(DragItem& item, int action)
 void imCanvas::buildMenu(FieldMenu& menu)
 {
     if (Photo)
-        menu.add("MenuCopyPicture", arbStrings::Copy_2(), [this] { CopyPicture(); });
+        menu.add(FieldMenuItem::MenuCopyPicture, arbStrings::Copy_2(), [this] { CopyPicture(); });
     if (imUI::isEditingRecord()) {
-        menu.add("MenuIKPicture", arbStrings::Take_a_picture(),
+        menu.add(FieldMenuItem::MenuIKPicture, arbStrings::Take_a_picture(),
                  [this] { DropPicture(takePicture(arbStrings::Please_take_a_picture())); });
         if (Clipboard().PictureAvailable())
-            menu.add("MenuPastePicture", arbStrings::Paste_2(), [this] { PastePicture(); });
+            menu.add(FieldMenuItem::MenuPastePicture, arbStrings::Paste_2(), [this] { PastePicture(); });
         menu.addSeparator();
-        menu.add("MenuAddPicture", arbStrings::Add_Picture() + " …", [this] { OpenPicture(); });
+        menu.add(FieldMenuItem::MenuAddPicture, arbStrings::Add_Picture() + " …", [this] { OpenPicture(); });
         if (Photo)
-            menu.add("MenuClearPicture", arbStrings::Clear_Picture(), [this] { clearPicture(); });
+            menu.add(FieldMenuItem::MenuClearPicture, arbStrings::Clear_Picture(), [this] { clearPicture(); });
         if (ContentsChanged && !m_loadedBytes.isEmpty())
-            menu.add("MenuResetPicture", arbStrings::Undo_Changes(), [this] { ResetPicture(); });
+            menu.add(FieldMenuItem::MenuResetPicture, arbStrings::Undo_Changes(), [this] { ResetPicture(); });
     }
     menu.addDataFieldItems({}, FieldMenu::EditItem::directlyBelow);
 }

@@ -1,5 +1,6 @@
 #include "controls/helpers/pictures/preview_container.h"
 
+#include "controls/fields/field_menu.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/file_store.h"
 #include "core/texts/texts.h"
@@ -33,7 +34,7 @@ bool imPreviewContainer::onConstructContextualMenu(DesktopMenuItem& base, int x,
         return DesktopContainer::onConstructContextualMenu(base, x, y);
 
     // Each acts on the file shown when it is chosen, and only while that file is still there.
-    const auto offer = [&](const QString& text, const QString& name, std::function<void(const FolderItem&)> action) {
+    const auto offer = [&](const QString& text, FieldMenuItem name, std::function<void(const FolderItem&)> action) {
         base.addItem(text, name)->MenuItemSelected.connect(this, [this, action] {
             const auto shown = PreviewFile();
             if (!shown.Exists())
@@ -42,10 +43,10 @@ bool imPreviewContainer::onConstructContextualMenu(DesktopMenuItem& base, int x,
             return true;
         });
     };
-    offer(arbStrings::Open_File(), "OpenFiles", [](const FolderItem& shown) { im::imFileOpen(shown); });
-    offer(arbStrings::Save_File_As() + "…", "SaveFiles",
+    offer(arbStrings::Open_File(), FieldMenuItem::OpenFiles, [](const FolderItem& shown) { im::imFileOpen(shown); });
+    offer(arbStrings::Save_File_As() + "…", FieldMenuItem::SaveFiles,
           [](const FolderItem& shown) { attachments::imFileSaveAs(shown); });
-    offer(arbStrings::Clear_Preview(), "ClearPreview", [this](const FolderItem&) { ClearPreview(); });
+    offer(arbStrings::Clear_Preview(), FieldMenuItem::ClearPreview, [this](const FolderItem&) { ClearPreview(); });
     return true;
 }
 

@@ -431,17 +431,17 @@ bool DesktopControl::usesPressOn(const QWidget*) const
     return m_behaviour.usesPresses;
 }
 
-void DesktopControl::AddMenuHandler(const QString& itemName, std::function<bool()> handler)
+void DesktopControl::AddMenuHandler(const MenuName& itemName, std::function<bool()> handler)
 {
     m_menuHandlers[text::key(itemName)] = std::move(handler);
 }
 
-bool DesktopControl::hasMenuHandler(const QString& itemName) const
+bool DesktopControl::hasMenuHandler(const MenuName& itemName) const
 {
     return m_menuHandlers.contains(text::key(itemName));
 }
 
-bool DesktopControl::runMenuHandler(const QString& itemName)
+bool DesktopControl::runMenuHandler(const MenuName& itemName)
 {
     // A copy, for the handler may close the control.
     const auto handler = lookup(m_menuHandlers, text::key(itemName));

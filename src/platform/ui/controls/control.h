@@ -10,6 +10,7 @@
 #include "platform/base/ref.h"
 #include "platform/ui/accessibility/accessible_part.h"
 #include "platform/ui/graphics/mouse_cursor.h"
+#include "platform/ui/menus/menu_name.h"
 
 #include <QFont>
 #include <QObject>
@@ -175,9 +176,9 @@ public:
     const AcceptedDrops& acceptedDrops() const { return m_acceptedDrops; }
 
     // Runs when a menu item of that name is chosen, from the bar or a pop-up; true ends the search for handlers.
-    void AddMenuHandler(const QString& itemName, std::function<bool()> handler);
-    bool hasMenuHandler(const QString& itemName) const;
-    bool runMenuHandler(const QString& itemName);
+    void AddMenuHandler(const MenuName& itemName, std::function<bool()> handler);
+    bool hasMenuHandler(const MenuName& itemName) const;
+    bool runMenuHandler(const MenuName& itemName);
 
     // Controls open in the order of their creation, then their container or window.
     Event<void()> Opening;

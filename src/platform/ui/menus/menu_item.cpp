@@ -96,7 +96,7 @@ Ref<DesktopMenuItem> DesktopMenuItem::AddMenuAt(int index, const Ref<DesktopMenu
     return item;
 }
 
-Ref<DesktopMenuItem> DesktopMenuItem::addItem(const QString& text, const QString& name, const QVariant& tag)
+Ref<DesktopMenuItem> DesktopMenuItem::addItem(const QString& text, const MenuName& name, const QVariant& tag)
 {
     const auto item = makeRef<DesktopMenuItem>(text, tag);
     item->SetName(name);
@@ -121,7 +121,7 @@ Ref<DesktopMenuItem> DesktopMenuItem::MenuAt(int index) const
     return at(m_items, index);
 }
 
-Ref<DesktopMenuItem> DesktopMenuItem::Child(const QString& name) const
+Ref<DesktopMenuItem> DesktopMenuItem::Child(const MenuName& name) const
 {
     for (const auto& item : m_items)
         if (text::same(item->Name(), name))
@@ -129,7 +129,12 @@ Ref<DesktopMenuItem> DesktopMenuItem::Child(const QString& name) const
     return {};
 }
 
-Ref<DesktopMenuItem> DesktopMenuItem::find(const QString& name) const
+bool DesktopMenuItem::is(const MenuName& name) const
+{
+    return text::same(m_name, name);
+}
+
+Ref<DesktopMenuItem> DesktopMenuItem::find(const MenuName& name) const
 {
     for (const auto& item : m_items) {
         if (text::same(item->Name(), name))

@@ -8,6 +8,7 @@
 
 #include "platform/base/event.h"
 #include "platform/base/ref.h"
+#include "platform/ui/menus/menu_name.h"
 
 #include <QKeyCombination>
 #include <QPoint>
@@ -58,7 +59,7 @@ public:
     // Each returns the item that it added.
     Ref<DesktopMenuItem> AddMenu(const Ref<DesktopMenuItem>& item);
     Ref<DesktopMenuItem> AddMenuAt(int index, const Ref<DesktopMenuItem>& item);
-    Ref<DesktopMenuItem> addItem(const QString& text, const QString& name = {}, const QVariant& tag = {});
+    Ref<DesktopMenuItem> addItem(const QString& text, const MenuName& name = {}, const QVariant& tag = {});
     Ref<DesktopMenuItem> addSeparator() { return addItem(kSeparator); }
     void RemoveMenuAt(int index);
     void removeAll();
@@ -66,8 +67,10 @@ public:
     Ref<DesktopMenuItem> MenuAt(int index) const;
     const std::vector<Ref<DesktopMenuItem>>& items() const { return m_items; }
     // By name, ignoring case: among the direct items, or at any depth. Nil if there is none.
-    Ref<DesktopMenuItem> Child(const QString& name) const;
-    Ref<DesktopMenuItem> find(const QString& name) const;
+    Ref<DesktopMenuItem> Child(const MenuName& name) const;
+    Ref<DesktopMenuItem> find(const MenuName& name) const;
+    // Whether the item has this name, ignoring case.
+    bool is(const MenuName& name) const;
 
     // Shows the items at the pointer or at a point of the screen and waits. The choice is carried out and returned;
     // nil if there was none.

@@ -20,6 +20,7 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/shell/toolbar/search_field.h"
 #include "windows/state/aspect_settings.h"
@@ -78,13 +79,13 @@ void showSelectedRecord()
         toolbar->FocusSearchField();
 }
 
-void showColumnMenu(imBox box, const QString& itemName)
+void showColumnMenu(imBox box, MenuItem item)
 {
     if (imUI::isLayouting() || imUI::isEditingRecord())
         return;
     const auto dataBox = WindowMain->imDataBox1;
     const auto menu = makeRef<DesktopMenuItem>();
-    menu->addItem(imStrings::imLinkedDataBoxSelectListColumns(), itemName);
+    menu->addItem(imStrings::imLinkedDataBoxSelectListColumns(), item);
     imUI::imNamedLists(box == imBox::linkedDataBox).AppendMenu(*menu);
     const ScriptMenuPlace place = {.box = box,
                                    .module = dataBox->imGetActiveModul(),
@@ -163,12 +164,12 @@ void MainWindowCommands::imAspectSettingsLoad(int arrangement)
 
 void imMenuToolbarActions::imViewSelectListColumns()
 {
-    showColumnMenu(imBox::dataBox, "ListboxDataBoxColumnSelect");
+    showColumnMenu(imBox::dataBox, MenuItem::ListboxDataBoxColumnSelect);
 }
 
 void imMenuToolbarActions::imViewSelectLinkedListColumns()
 {
-    showColumnMenu(imBox::linkedDataBox, "ListboxLinkedDataBoxColumnSelect");
+    showColumnMenu(imBox::linkedDataBox, MenuItem::ListboxLinkedDataBoxColumnSelect);
 }
 
 void MainWindowCommands::imEditClearResults()

@@ -12,25 +12,36 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/menus/layout_menus.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace mainWindow {
 
 namespace {
 
-// The lists' entries have the names of the box's own, with the prefix "Listbox".
-void addAddressItems(WindowMainClass& window, DesktopMenuItem& menu, const QString& prefix)
+using enum MenuItem;
+
+// The items that the lists share with the box, which have names of their own in the lists.
+struct SharedItems {
+    MenuItem printLabel;
+    MenuItem sendEmail;
+    MenuItem modifyLayout;
+};
+constexpr SharedItems kBoxItems = {PrintLabel, SendEmail, ModifyScreenLayout};
+constexpr SharedItems kListItems = {ListboxPrintLabel, ListboxSendEmail, ListboxModifyScreenLayout};
+
+void addAddressItems(WindowMainClass& window, DesktopMenuItem& menu, const SharedItems& items)
 {
     if (window.imDataBox1->imGetActiveModul() != imModul::address || !window.imDataBox1->imSelectedRecordAvailable())
         return;
-    menu.addItem(imStrings::imPopUpDataBoxAddressesText3(), prefix + "PrintLabel");
-    menu.addItem(imStrings::imPopUpDataBoxAddressesText7(), prefix + "SendEmail");
+    menu.addItem(imStrings::imPopUpDataBoxAddressesText3(), items.printLabel);
+    menu.addItem(imStrings::imPopUpDataBoxAddressesText7(), items.sendEmail);
 }
 
-void addEditorAndScripts(WindowMainClass& window, DesktopMenuItem& menu, const QString& prefix)
+void addEditorAndScripts(WindowMainClass& window, DesktopMenuItem& menu, const SharedItems& items)
 {
     if (imUI::imIsEnabledModifyLayout && imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin)) {
         startGroup(menu);
-        menu.addItem(imStrings::imPopUpDataBoxEditLayout(), prefix + "ModifyScreenLayout");
+        menu.addItem(imStrings::imPopUpDataBoxEditLayout(), items.modifyLayout);
     }
     const imModul module = window.imDataBox1->imGetActiveModul();
     imPopUp::imContextMenuScripts(menu, {imUI::imBox::dataBox, module, moduleInfo(module).listBox}, false);
@@ -39,49 +50,49 @@ void addEditorAndScripts(WindowMainClass& window, DesktopMenuItem& menu, const Q
 void buildListMenu(WindowMainClass& window, DesktopMenuItem& menu)
 {
     if (window.imDataBox1->imHasRecords()) {
-        menu.addItem(imStrings::imMenuMainEditShowRegistrations(), "ListboxDataBoxShowRegistrations");
-        menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), "ListboxDataBoxExcelExport");
-        menu.addItem(imStrings::imListboxSaveAsTabDelimited(), "ListboxDataBoxTabDelimitedExport");
+        menu.addItem(imStrings::imMenuMainEditShowRegistrations(), ListboxDataBoxShowRegistrations);
+        menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), ListboxDataBoxExcelExport);
+        menu.addItem(imStrings::imListboxSaveAsTabDelimited(), ListboxDataBoxTabDelimitedExport);
         startGroup(menu);
-        addAddressItems(window, menu, "Listbox");
-        menu.addItem(imStrings::imLinkedDataBoxCopyToLinkbox(), "ListboxLinkBoxListAdd");
+        addAddressItems(window, menu, kListItems);
+        menu.addItem(imStrings::imLinkedDataBoxCopyToLinkbox(), ListboxLinkBoxListAdd);
     }
     startGroup(menu);
-    menu.addItem(imStrings::imLinkedDataBoxSelectListColumns(), "ListboxDataBoxColumnSelect");
+    menu.addItem(imStrings::imLinkedDataBoxSelectListColumns(), ListboxDataBoxColumnSelect);
     imUI::imNamedLists(false).AppendMenu(menu);
-    addEditorAndScripts(window, menu, "Listbox");
+    addEditorAndScripts(window, menu, kListItems);
 }
 
 void buildBoxMenu(WindowMainClass& window, DesktopMenuItem& menu)
 {
     const imDataBox& box = *window.imDataBox1;
-    addAddressItems(window, menu, {});
+    addAddressItems(window, menu, kBoxItems);
     if (!box.imIsListView()) {
         menu.addItem(arbStrings::Add() + " " + box.imGetActiveModulName() + " " + arbStrings::to_Linkbox(),
-                     "LinkBoxListAdd")
+                     LinkBoxListAdd)
             ->SetEnabled(box.imGetCurrentID() >= 1);
     }
-    addEditorAndScripts(window, menu, {});
+    addEditorAndScripts(window, menu, kBoxItems);
 }
 
 void buildLayoutMenu(WindowMainClass& window, DesktopMenuItem& menu)
 {
     using namespace imStrings;
-    const auto addSwitch = [&](bool& shown, const QString& name, const QString& hideText, const QString& showText) {
+    const auto addSwitch = [&](bool& shown, MenuItem name, const QString& hideText, const QString& showText) {
         addAction(menu, shown ? hideText : showText, name, [&window, &shown] {
             shown = !shown;
             window.Refresh();
         });
     };
-    addSwitch(imUI::imLayoutShowGridlines, "ModifyScreenLayoutShowGrid", imPopUpDataBoxLayoutHideGrid(),
+    addSwitch(imUI::imLayoutShowGridlines, ModifyScreenLayoutShowGrid, imPopUpDataBoxLayoutHideGrid(),
               imPopUpDataBoxLayoutShowGrid());
-    addSwitch(imUI::imLayoutShowRuler, "ModifyScreenLayoutShowRuler", imPopUpDataBoxLayoutHideRuler(),
+    addSwitch(imUI::imLayoutShowRuler, ModifyScreenLayoutShowRuler, imPopUpDataBoxLayoutHideRuler(),
               imPopUpDataBoxLayoutShowRuler());
     menu.addSeparator();
-    addAction(menu, imMenuMainAdminSelectAllControls(), "ModifyScreenLayoutSelectAll",
+    addAction(menu, imMenuMainAdminSelectAllControls(), ModifyScreenLayoutSelectAll,
               [] { imMenuToolbarActions::imModifyLayoutSelectAll(); });
     // One entry for each field of the screen shown, also those that the mouse cannot reach.
-    const auto selectOne = menu.addItem(imMenuMainAdminSelectOneControl(), "ModifyScreenLayoutSelectOne");
+    const auto selectOne = menu.addItem(imMenuMainAdminSelectOneControl(), ModifyScreenLayoutSelectOne);
     imPopUp::imPopupSelectOverlay(*selectOne, window, window.imDataBox1->imGetActiveModulName());
     for (const auto& entry : selectOne->items()) {
         entry->MenuItemSelected.connect([name = entry->Text()] {
@@ -90,9 +101,9 @@ void buildLayoutMenu(WindowMainClass& window, DesktopMenuItem& menu)
         });
     }
     if (imMenuToolbarActions::imModifyLayoutHasSelectedControl()) {
-        addAction(menu, imMenuMainAdminClearControls(), "ModifyScreenLayoutDeleteSelected",
+        addAction(menu, imMenuMainAdminClearControls(), ModifyScreenLayoutDeleteSelected,
                   [] { imMenuToolbarActions::imModifyLayoutDeleteSelected(); });
-        addAction(menu, imMenuMainAdminClearSelection(), "ModifyScreenLayoutClearSelection",
+        addAction(menu, imMenuMainAdminClearSelection(), ModifyScreenLayoutClearSelection,
                   [] { imMenuToolbarActions::imModifyLayoutClearSelection(); });
     }
 }

@@ -20,6 +20,7 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
 
@@ -158,13 +159,13 @@ void connectDrawnToolbar(WindowMainClass& window)
             enterList(*box.imGetActiveListbox());
     });
     for (const ModuleInfo& info : modules()) {
-        window.AddMenuHandler("Search" + imPopUp::menuSuffix(info.module), [&bar, module = info.module] {
+        window.AddMenuHandler(moduleItems(info.module).searchIn, [&bar, module = info.module] {
             bar.SetimSearchScope(module);
             return true;
         });
     }
     // Search settings have nothing to offer yet: the item is handled by doing nothing.
-    window.AddMenuHandler("SearchSettings", [] { return true; });
+    window.AddMenuHandler(MenuItem::SearchSettings, [] { return true; });
 }
 
 } // namespace mainWindow

@@ -20,6 +20,7 @@
 #include "windows/script/script_menus.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace mainWindow {
 
@@ -33,7 +34,7 @@ bool mayChangeFolders()
     return imDB::imUserMeetsMinimumPermission(imPermissions::level::user);
 }
 
-void addDialogItem(DesktopMenuItem& menu, const QString& text, const QString& name, WindowKeyword::Page page)
+void addDialogItem(DesktopMenuItem& menu, const QString& text, MenuItem name, WindowKeyword::Page page)
 {
     addAction(menu, text + " …", name, [page] { makeWindow<WindowKeyword>(page)->ShowModal(Main::WindowMain); });
 }
@@ -41,10 +42,10 @@ void addDialogItem(DesktopMenuItem& menu, const QString& text, const QString& na
 void addFoldingItems(DesktopMenuItem& menu, imTreeView& tree)
 {
     const bool hasFolders = tree.RootNodeCount() > 0;
-    addAction(menu, arbStrings::ARB_Expand_All(), "MenuExpandAll", [&tree] {
+    addAction(menu, arbStrings::ARB_Expand_All(), MenuItem::MenuExpandAll, [&tree] {
         tree.ExpandAll(true);
     })->SetEnabled(hasFolders);
-    addAction(menu, arbStrings::ARB_Collapse_All2(), "MenuCollapseAll", [&tree] {
+    addAction(menu, arbStrings::ARB_Collapse_All2(), MenuItem::MenuCollapseAll, [&tree] {
         tree.ExpandAll(false);
     })->SetEnabled(hasFolders);
 }
@@ -55,7 +56,7 @@ void addFilingItem(DesktopMenuItem& menu, const imTreeView& tree, imModul module
     const auto folder = tree.selectedFolder();
     if (!folder || IsContextualClick() || !mayChangeFolders())
         return;
-    addAction(menu, imStrings::imDialogDoFolderAddToTitle(), "MenuAddToFolder", [folder, module] {
+    addAction(menu, imStrings::imDialogDoFolderAddToTitle(), MenuItem::MenuAddToFolder, [folder, module] {
         imDB::moduleControllers[module]->DoFolderAddTo(QString::number(folder->id), folder->Text());
     })->SetEnabled(Main::WindowMain->imDataBox1->imSelectedRecordAvailable());
 }
@@ -64,23 +65,23 @@ void buildFolderMenu(DesktopMenuItem& menu, imTreeView& tree, imModul module)
 {
     const bool hasSelection = bool(tree.SelectedNode());
     if (mayChangeFolders()) {
-        addDialogItem(menu, arbStrings::New_(), "MenuKeywordAdd", WindowKeyword::Page::add);
+        addDialogItem(menu, arbStrings::New_(), MenuItem::MenuKeywordAdd, WindowKeyword::Page::add);
         if (hasSelection) {
-            addDialogItem(menu, arbStrings::Rename(), "MenuKeywordRename", WindowKeyword::Page::rename);
-            addDialogItem(menu, arbStrings::Delete(), "MenuKeywordDelete", WindowKeyword::Page::remove);
+            addDialogItem(menu, arbStrings::Rename(), MenuItem::MenuKeywordRename, WindowKeyword::Page::rename);
+            addDialogItem(menu, arbStrings::Delete(), MenuItem::MenuKeywordDelete, WindowKeyword::Page::remove);
         }
     }
     startGroup(menu);
-    addAction(menu, imStrings::imMenuContextTreeView1ShowChildren(), "MenuShowChildren", [] {
+    addAction(menu, imStrings::imMenuContextTreeView1ShowChildren(), MenuItem::MenuShowChildren, [] {
         imDB::SUPRT->DoShowKeywordChildren = !imDB::SUPRT->DoShowKeywordChildren;
         imDB::SUPRT->SaveBesideEvents();
     })->SetHasCheckMark(imDB::SUPRT->DoShowKeywordChildren);
     addFoldingItems(menu, tree);
-    addAction(menu, arbStrings::ARB_Refresh(), "MenuRefresh", [module] {
+    addAction(menu, arbStrings::ARB_Refresh(), MenuItem::MenuRefresh, [module] {
         imDB::folderViews[module]->Load_Tree();
     })->SetEnabled(tree.RootNodeCount() > 0);
     startGroup(menu);
-    addAction(menu, arbStrings::Copy_to_Linkbox(), "MenuCopyToLinkbox", imLink::imLinkBox_AddFolder)
+    addAction(menu, arbStrings::Copy_to_Linkbox(), MenuItem::MenuCopyToLinkbox, imLink::imLinkBox_AddFolder)
         ->SetEnabled(hasSelection);
     addFilingItem(menu, tree, module);
     imPopUp::imContextMenuScripts(menu, {imUI::imBox::treeBox1, module, tree.Name()}, true);
@@ -90,7 +91,7 @@ void buildLinkedFolderMenu(const imDataBox& dataBox, DesktopMenuItem& menu, imTr
 {
     addFoldingItems(menu, tree);
     if (!dataBox.imIsListView()) {
-        addAction(menu, arbStrings::ARB_Refresh(), "MenuRefresh", [&dataBox, module] {
+        addAction(menu, arbStrings::ARB_Refresh(), MenuItem::MenuRefresh, [&dataBox, module] {
             // While its pane is closed the tree is left as it is.
             if (Main::WindowMain->SplitVerticalTopRight->IsDocked())
                 return;
@@ -101,7 +102,7 @@ void buildLinkedFolderMenu(const imDataBox& dataBox, DesktopMenuItem& menu, imTr
     const auto folder = tree.selectedFolder();
     if (folder && folder->imIsAttributedKey && dataBox.imSelectedRecordAvailable() && mayChangeFolders()) {
         startGroup(menu);
-        addAction(menu, imStrings::imMenuUnlinkFolders(), "MenuUnlinkFolder",
+        addAction(menu, imStrings::imMenuUnlinkFolders(), MenuItem::MenuUnlinkFolder,
                   [&tree, module] { imLink::imTreeViewBox2_UnlinkFolder(tree, module); });
     }
     imPopUp::imContextMenuScripts(menu, {imUI::imBox::treeBox2, module, tree.Name()}, true);

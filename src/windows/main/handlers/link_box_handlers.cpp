@@ -10,12 +10,11 @@
 #include "windows/script/script_menus.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/link_box.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace mainWindow {
 
 namespace {
-
-constexpr char kOpenRegistration[] = "LinkBoxOpenRegistration";
 
 void addItemThatCollects(const imDataBox& source, DesktopMenuItem& menu)
 {
@@ -24,7 +23,7 @@ void addItemThatCollects(const imDataBox& source, DesktopMenuItem& menu)
     const QString text = !source.imIsListView() ? arbStrings::Add() + what
                          : selected == 1        ? arbStrings::Add_selected() + what
                                                 : arbStrings::Copy_Selected_Records_Fr();
-    menu.addItem(text, "LinkBoxListAdd")
+    menu.addItem(text, MenuItem::LinkBoxListAdd)
         ->SetEnabled(source.imIsListView() ? selected > 0 : source.imGetCurrentID() >= 1);
 }
 
@@ -36,12 +35,12 @@ void buildMenu(WindowMainClass& window, DesktopMenuItem& menu)
         startGroup(menu);
         const auto selected = box.itemAt(box.ListboxLinkBox->SelectedRowIndex());
         if (selected && !selected->isFolder) {
-            menu.addItem(arbStrings::Open_In_Registration_Win(), kOpenRegistration);
+            menu.addItem(arbStrings::Open_In_Registration_Win(), MenuItem::LinkBoxOpenRegistration);
             startGroup(menu);
         }
         if (box.ListboxLinkBox->hasSelection())
-            menu.addItem(arbStrings::Remove_Selected_Item(), "LinkBoxListRemove");
-        menu.addItem(arbStrings::Clear_List(), "LinkBoxListClear");
+            menu.addItem(arbStrings::Remove_Selected_Item(), MenuItem::LinkBoxListRemove);
+        menu.addItem(arbStrings::Clear_List(), MenuItem::LinkBoxListClear);
     }
     imPopUp::imContextMenuScripts(menu, {imUI::imBox::linkBox, window.imDataBox1->imGetActiveModul()}, true);
 }
@@ -58,7 +57,7 @@ bool handleCellPress(WindowMainClass& window, int row, int column)
     if (!IsContextualClick() && (column == imLinkBox::kIconColumn || Keyboard::AltKey())) {
         list.SetSelectedRowIndex(row);
         if (const auto item = window.imLinkBox1->itemAt(row); item && !item->isFolder)
-            window.runMenuHandler(kOpenRegistration);
+            window.runMenuHandler(MenuItem::LinkBoxOpenRegistration);
     }
     return false;
 }

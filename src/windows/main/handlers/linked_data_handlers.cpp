@@ -18,6 +18,7 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
 namespace mainWindow {
@@ -44,7 +45,7 @@ void openSelectedRows(const imListboxLinkData& list, imModul module)
 
 void addColumnItems(DesktopMenuItem& menu, const QString& text)
 {
-    menu.addItem(text, "ListboxLinkedDataBoxColumnSelect");
+    menu.addItem(text, MenuItem::ListboxLinkedDataBoxColumnSelect);
     imUI::imNamedLists(true).AppendMenu(menu);
 }
 
@@ -62,19 +63,19 @@ void addSelectionItems(DesktopMenuItem& menu, imModul module)
     using namespace imStrings;
     if (module == imModul::address) {
         startGroup(menu);
-        menu.addItem(imPopUpDataBoxAddressesText7(), "ListboxSendEmailFromLinkedDataBox");
-        menu.addItem(imPopUpDataBoxAddressesText3(), "ListboxPrintLabelFromLinkedDataBox");
+        menu.addItem(imPopUpDataBoxAddressesText7(), MenuItem::ListboxSendEmailFromLinkedDataBox);
+        menu.addItem(imPopUpDataBoxAddressesText3(), MenuItem::ListboxPrintLabelFromLinkedDataBox);
     }
     if (imDB::imUserMeetsMinimumPermission(imPermissions::level::user)) {
         startGroup(menu);
-        menu.addItem(imLinkedDataBoxDeleteRegistration(), "Listbox_DeleteRegistration_FromLinkedDataBox");
+        menu.addItem(imLinkedDataBoxDeleteRegistration(), MenuItem::Listbox_DeleteRegistration_FromLinkedDataBox);
     }
     startGroup(menu);
-    menu.addItem(imLinkedDataBoxShowRegistration(), "Listbox_ShowRegistration_FromLinkedDataBox");
-    menu.addItem(imLinkedDataBoxShowRecordDetails(), "ListboxDataBoxListAdd_FromLinkedDataBox");
-    menu.addItem(imLinkedDataBoxCopyToLinkbox(), "ListboxLinkBoxListAdd_FromLinkedDataBox");
+    menu.addItem(imLinkedDataBoxShowRegistration(), MenuItem::Listbox_ShowRegistration_FromLinkedDataBox);
+    menu.addItem(imLinkedDataBoxShowRecordDetails(), MenuItem::ListboxDataBoxListAdd_FromLinkedDataBox);
+    menu.addItem(imLinkedDataBoxCopyToLinkbox(), MenuItem::ListboxLinkBoxListAdd_FromLinkedDataBox);
     startGroup(menu);
-    menu.addItem(imLinkedDataBoxShowRegistrationOnDoubleClick(), "Listbox_ShowRegistration_OnDoubleClick")
+    menu.addItem(imLinkedDataBoxShowRegistrationOnDoubleClick(), MenuItem::Listbox_ShowRegistration_OnDoubleClick)
         ->SetHasCheckMark(imDB::SUPRT->ShowRegistration_OnDoubleClick);
 }
 
@@ -82,8 +83,8 @@ void buildListMenu(const WindowMainClass& window, DesktopMenuItem& menu)
 {
     const auto list = window.imLinkedDataBox1->imGetActiveListbox();
     if (list->hasRows()) {
-        menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), "ListboxLinkedDataBoxExcelExport");
-        menu.addItem(imStrings::imListboxSaveAsTabDelimited(), "ListboxLinkedDataBoxTabDelimitedExport");
+        menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), MenuItem::ListboxLinkedDataBoxExcelExport);
+        menu.addItem(imStrings::imListboxSaveAsTabDelimited(), MenuItem::ListboxLinkedDataBoxTabDelimitedExport);
     }
     if (list->hasSelection())
         addSelectionItems(menu, window.imLinkedDataBox1->imGetActiveModul());
@@ -95,7 +96,8 @@ void buildListMenu(const WindowMainClass& window, DesktopMenuItem& menu)
 void buildBoxMenu(const WindowMainClass& window, DesktopMenuItem& menu)
 {
     addColumnItems(menu, arbStrings::Select_List_Columns());
-    addAction(menu, "Reset Sorting", "ListboxLinkedDataBoxClearSorting", imUI::imLinkedListSort::imClearSortSettings);
+    addAction(menu, "Reset Sorting", MenuItem::ListboxLinkedDataBoxClearSorting,
+              imUI::imLinkedListSort::imClearSortSettings);
     addScripts(window, menu);
 }
 

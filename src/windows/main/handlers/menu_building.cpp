@@ -24,7 +24,7 @@ void addSortItems(DesktopMenuItem& menu, DesktopListBox& list)
 
 } // namespace
 
-Ref<DesktopMenuItem> addAction(DesktopMenuItem& menu, const QString& text, const QString& name,
+Ref<DesktopMenuItem> addAction(DesktopMenuItem& menu, const QString& text, const MenuName& name,
                                std::function<void()> action)
 {
     const auto item = menu.addItem(text, name);

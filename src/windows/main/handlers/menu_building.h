@@ -12,7 +12,7 @@ class WindowMainClass;
 namespace mainWindow {
 
 // An item with an action of its own.
-Ref<DesktopMenuItem> addAction(DesktopMenuItem& menu, const QString& text, const QString& name,
+Ref<DesktopMenuItem> addAction(DesktopMenuItem& menu, const QString& text, const MenuName& name,
                                std::function<void()> action);
 // A separator, unless the menu is empty or ends with one.
 void startGroup(DesktopMenuItem& menu);

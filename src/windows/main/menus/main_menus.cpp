@@ -36,9 +36,8 @@ using Folder = Actions::Folder;
 using Main::WindowMain;
 using enum MenuItem;
 
-template <class Item>
 struct Binding {
-    Item item;
+    MenuItem item;
     void (*command)();
 };
 
@@ -90,7 +89,7 @@ void openLinkedRecords()
 }
 
 // The editing items are left to the control that has the focus.
-constexpr Binding<MenuItem> kMenuBarBindings[] = {
+constexpr Binding kMenuBarBindings[] = {
     {FileNew, Actions::imFileNew},
     {FileOpen, Actions::imFileOpen},
     {FileCreateAlias, Actions::imFileCreateAlias},
@@ -156,54 +155,54 @@ constexpr Binding<MenuItem> kMenuBarBindings[] = {
     {HelpAboutkalvoraPro, Actions::showAbout},
 };
 
-constexpr Binding<const char*> kPopUpBindings[] = {
+constexpr Binding kPopUpBindings[] = {
     // The toolbars.
-    {"ActionPreferences", [] { Actions::imEditOptions(Actions::kUserPreferences); }},
-    {"ToolbarScriptManager", Actions::imScriptsManageScript},
-    {"ToolbarScriptHelp", Actions::showScriptHelp},
-    {"PrintHelp", Actions::showScriptHelp},
+    {ActionPreferences, [] { Actions::imEditOptions(Actions::kUserPreferences); }},
+    {ToolbarScriptManager, Actions::imScriptsManageScript},
+    {ToolbarScriptHelp, Actions::showScriptHelp},
+    {PrintHelp, Actions::showScriptHelp},
     // Bound although no menu of the program offers it.
-    {"PrintTemplatesLetter", imScript::RunLabelTemplate},
+    {PrintTemplatesLetter, imScript::RunLabelTemplate},
 
     // The link box.
-    {"LinkBoxListAdd", collectSelectedRecords},
+    {LinkBoxListAdd, collectSelectedRecords},
 
     // The data box's own menu.
-    {"ModifyScreenLayout", Actions::imModifyLayout},
-    {"PrintLabel", [] { Actions::imFilePrintLabel(false); }},
-    {"SendEmail", [] { Actions::imFileSendEmail(false); }},
-    {"LinkBoxListRemove", listActions::removeSelectedFromLinkBox},
-    {"LinkBoxListClear", listActions::clearLinkBox},
-    {"LinkBoxOpenRegistration", listActions::openRegistrationsFromLinkBox},
+    {ModifyScreenLayout, Actions::imModifyLayout},
+    {PrintLabel, [] { Actions::imFilePrintLabel(false); }},
+    {SendEmail, [] { Actions::imFileSendEmail(false); }},
+    {LinkBoxListRemove, listActions::removeSelectedFromLinkBox},
+    {LinkBoxListClear, listActions::clearLinkBox},
+    {LinkBoxOpenRegistration, listActions::openRegistrationsFromLinkBox},
 
     // The data box's lists.
-    {"ListboxDataBoxColumnSelect", showMainListColumns},
-    {"ListboxDataBoxExcelExport", [] { exportToWorkbook(WindowMain->imDataBox1); }},
-    {"ListboxDataBoxTabDelimitedExport",
+    {ListboxDataBoxColumnSelect, showMainListColumns},
+    {ListboxDataBoxExcelExport, [] { exportToWorkbook(WindowMain->imDataBox1); }},
+    {ListboxDataBoxTabDelimitedExport,
      [] { WindowMain->imDataBox1->imGetActiveListbox()->imListboxExportTabDelimited(); }},
-    {"ListboxDataBoxShowRegistrations", Actions::imEditShowRegistrations},
-    {"ListboxLinkBoxListAdd", collectSelectedRecords},
-    {"ListboxModifyScreenLayout", Actions::imModifyLayout},
-    {"ListboxPrintLabel", [] { Actions::imFilePrintLabel(false); }},
-    {"ListboxSendEmail", [] { Actions::imFileSendEmail(false); }},
+    {ListboxDataBoxShowRegistrations, Actions::imEditShowRegistrations},
+    {ListboxLinkBoxListAdd, collectSelectedRecords},
+    {ListboxModifyScreenLayout, Actions::imModifyLayout},
+    {ListboxPrintLabel, [] { Actions::imFilePrintLabel(false); }},
+    {ListboxSendEmail, [] { Actions::imFileSendEmail(false); }},
 
     // The linked-data box's lists.
-    {"ListboxLinkedDataBoxColumnSelect", showLinkedListColumns},
-    {"ListboxLinkedDataBoxExcelExport", [] { exportToWorkbook(WindowMain->imLinkedDataBox1); }},
-    {"ListboxLinkedDataBoxTabDelimitedExport",
+    {ListboxLinkedDataBoxColumnSelect, showLinkedListColumns},
+    {ListboxLinkedDataBoxExcelExport, [] { exportToWorkbook(WindowMain->imLinkedDataBox1); }},
+    {ListboxLinkedDataBoxTabDelimitedExport,
      [] { WindowMain->imLinkedDataBox1->imGetActiveListbox()->imListboxExportTabDelimited(); }},
-    {"ListboxDataBoxListAdd_FromLinkedDataBox", openLinkedRecords},
-    {"ListboxLinkBoxListAdd_FromLinkedDataBox", collectLinkedRecords},
-    {"ListboxPrintLabelFromLinkedDataBox", [] { Actions::imFilePrintLabel(true); }},
-    {"ListboxSendEmailFromLinkedDataBox", [] { Actions::imFileSendEmail(true); }},
-    {"Listbox_DeleteRegistration_FromLinkedDataBox", listActions::deleteSelectedLinks},
-    {"Listbox_ShowRegistration_FromLinkedDataBox", listActions::showSelectedLinks},
-    {"Listbox_ShowRegistration_OnDoubleClick", toggleRegistrationOnDoubleClick},
+    {ListboxDataBoxListAdd_FromLinkedDataBox, openLinkedRecords},
+    {ListboxLinkBoxListAdd_FromLinkedDataBox, collectLinkedRecords},
+    {ListboxPrintLabelFromLinkedDataBox, [] { Actions::imFilePrintLabel(true); }},
+    {ListboxSendEmailFromLinkedDataBox, [] { Actions::imFileSendEmail(true); }},
+    {Listbox_DeleteRegistration_FromLinkedDataBox, listActions::deleteSelectedLinks},
+    {Listbox_ShowRegistration_FromLinkedDataBox, listActions::showSelectedLinks},
+    {Listbox_ShowRegistration_OnDoubleClick, toggleRegistrationOnDoubleClick},
 };
 
-void bindItem(WindowMainClass& window, const QString& itemName, const std::function<void()>& command)
+void bindItem(WindowMainClass& window, MenuItem item, const std::function<void()>& command)
 {
-    window.AddMenuHandler(itemName, [command] {
+    window.AddMenuHandler(item, [command] {
         command();
         return true;
     });
@@ -212,27 +211,28 @@ void bindItem(WindowMainClass& window, const QString& itemName, const std::funct
 void bindModuleItems(WindowMainClass& window, imModul module)
 {
     const ModuleItems& items = moduleItems(module);
-    bindItem(window, nameOf(items.view), [module] { Actions::imViewModul(module); });
-    bindItem(window, "Modul" + imPopUp::menuSuffix(module), [module] { Actions::switchWindowToModule(module); });
-    bindItem(window, nameOf(items.exportLayout), [module] { imDB::imExportScreenSettingsDatabaseForModul(module); });
+    bindItem(window, items.view, [module] { Actions::imViewModul(module); });
+    bindItem(window, items.switchTo, [module] { Actions::switchWindowToModule(module); });
+    bindItem(window, items.exportLayout, [module] { imDB::imExportScreenSettingsDatabaseForModul(module); });
 }
 
-// The bar's items of each slot, and its pop-up's, as "ActionViewSettingsSave1".
+// The bar's items of each slot, and the toolbar's pop-up's.
 struct SlotItems {
     MenuItem save;
     MenuItem restore;
+    MenuItem popUpSave;
 };
-constexpr SlotItems kSlotItems[] = {{MainViewSettingsSave1, ViewRestore1},
-                                    {MainViewSettingsSave2, ViewRestore2},
-                                    {MainViewSettingsSave3, ViewRestore3}};
+constexpr SlotItems kSlotItems[] = {{MainViewSettingsSave1, ViewRestore1, ActionViewSettingsSave1},
+                                    {MainViewSettingsSave2, ViewRestore2, ActionViewSettingsSave2},
+                                    {MainViewSettingsSave3, ViewRestore3, ActionViewSettingsSave3}};
 static_assert(std::size(kSlotItems) == imUI::imAspectSettings::kUserSlotCount);
 
 void bindArrangementItems(WindowMainClass& window, int slot)
 {
     const SlotItems& items = kSlotItems[slot - 1];
-    for (const QString& name : {nameOf(items.save), "ActionViewSettingsSave" + QString::number(slot)})
-        bindItem(window, name, [slot] { imUI::imAspectSettings1->Save(slot); });
-    bindItem(window, nameOf(items.restore), [slot] { Actions::imAspectSettingsLoad(slot - 1); });
+    for (const MenuItem item : {items.save, items.popUpSave})
+        bindItem(window, item, [slot] { imUI::imAspectSettings1->Save(slot); });
+    bindItem(window, items.restore, [slot] { Actions::imAspectSettingsLoad(slot - 1); });
 }
 
 } // namespace
@@ -240,7 +240,7 @@ void bindArrangementItems(WindowMainClass& window, int slot)
 void installMainMenus(WindowMainClass& window)
 {
     for (const auto& binding : kMenuBarBindings)
-        bindItem(window, nameOf(binding.item), binding.command);
+        bindItem(window, binding.item, binding.command);
     for (const auto& binding : kPopUpBindings)
         bindItem(window, binding.item, binding.command);
     for (const ModuleInfo& info : modules())

@@ -65,7 +65,7 @@ void updateModuleItems(const DesktopMenuItem& bar)
 void listUserScripts(DesktopMenuItem& bar, imModul module)
 {
     imPopUp::imMenuScript_DynamicMenusRemove(bar);
-    imPopUp::imContextMenuScripts(*bar.Child(nameOf(ScriptMenu)), {imUI::imBox::menuBarMain, module}, false);
+    imPopUp::imContextMenuScripts(*bar.Child(ScriptMenu), {imUI::imBox::menuBarMain, module}, false);
 }
 
 } // namespace

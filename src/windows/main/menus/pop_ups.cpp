@@ -5,8 +5,10 @@
 #include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
 #include "windows/script/script_menus.h"
+#include "windows/shell/menus/menu_bars.h"
 
 using namespace imStrings;
+using enum MenuItem;
 
 namespace imPopUp {
 
@@ -25,11 +27,11 @@ void popUp(QPoint at, const std::function<void(DesktopMenuItem&)>& fill)
         menu->PopUp(at.x(), at.y());
 }
 
-void addModules(DesktopMenuItem& menu, const QString& namePrefix, const Captions& captions)
+void addModules(DesktopMenuItem& menu, MenuItem ModuleItems::*kind, const Captions& captions)
 {
     for (const ModuleInfo& info : modules())
         if (imUI::isAvailable(info.module))
-            menu.addItem(captions[info.index](), namePrefix + menuSuffix(info.module));
+            menu.addItem(captions[info.index](), moduleItems(info.module).*kind);
 }
 
 void addUserScripts(DesktopMenuItem& menu, const ScriptMenuPlace& place)
@@ -41,15 +43,10 @@ void addUserScripts(DesktopMenuItem& menu, const ScriptMenuPlace& place)
 
 } // namespace
 
-QString menuSuffix(imModul module)
-{
-    return moduleInfo(module).listBox.mid(QStringLiteral("Listbox").size());
-}
-
 void imPopupModul(QPoint at)
 {
     popUp(at, [](DesktopMenuItem& menu) {
-        addModules(menu, "Modul",
+        addModules(menu, &ModuleItems::switchTo,
                    {imPopUpModulAddressesText, imPopUpModulEventsText, imPopUpModulInfosText, imPopUpModulItemsText,
                     imPopUpModulFinancesText, imPopUpModulLocationsText});
     });
@@ -58,27 +55,27 @@ void imPopupModul(QPoint at)
 void imPopupSearch(QPoint at)
 {
     popUp(at, [](DesktopMenuItem& menu) {
-        addModules(menu, "Search",
+        addModules(menu, &ModuleItems::searchIn,
                    {imPopUpSearchAddressesText, imPopUpSearchEventsText, imPopUpSearchInfosText, imPopUpSearchItemsText,
                     imPopUpSearchFinancesText, imPopUpSearchLocationText});
         menu.addSeparator();
-        menu.addItem(imPopUpSearchSettingsText(), "SearchSettings");
+        menu.addItem(imPopUpSearchSettingsText(), SearchSettings);
     });
 }
 
 void imPopupAction(QPoint at)
 {
     popUp(at, [](DesktopMenuItem& menu) {
-        menu.addItem(imPopupActionSaveCurrentSettingsText(), "ActionSaveCurrentSettings");
-        menu.addItem(imPopupActionPreferencesText(), "ActionPreferences");
+        menu.addItem(imPopupActionSaveCurrentSettingsText(), ActionSaveCurrentSettings);
+        menu.addItem(imPopupActionPreferencesText(), ActionPreferences);
         menu.addSeparator();
-        menu.addItem(imPopupActionExportText(), "ActionExport");
-        menu.addItem(imPopUpActionBackupText(), "ActionBackup");
+        menu.addItem(imPopupActionExportText(), ActionExport);
+        menu.addItem(imPopUpActionBackupText(), ActionBackup);
         menu.addSeparator();
-        const auto views = menu.addItem(imPopupActionViewSettingsText(), "ActionViewSettings");
-        views->addItem(imPopupActionViewSettingsSave1Text(), "ActionViewSettingsSave1");
-        views->addItem(imPopupActionViewSettingsSave2Text(), "ActionViewSettingsSave2");
-        views->addItem(imPopupActionViewSettingsSave3Text(), "ActionViewSettingsSave3");
+        const auto views = menu.addItem(imPopupActionViewSettingsText(), ActionViewSettings);
+        views->addItem(imPopupActionViewSettingsSave1Text(), ActionViewSettingsSave1);
+        views->addItem(imPopupActionViewSettingsSave2Text(), ActionViewSettingsSave2);
+        views->addItem(imPopupActionViewSettingsSave3Text(), ActionViewSettingsSave3);
     });
 }
 
@@ -86,7 +83,7 @@ void imPopupPrint(QPoint at, imModul module)
 {
     popUp(at, [=](DesktopMenuItem& menu) {
         // What this menu prints are scripts, so its help is the script reference, for those who may write them.
-        menu.addItem(imPopUpPrintHelp(), "PrintHelp")
+        menu.addItem(imPopUpPrintHelp(), PrintHelp)
             ->SetEnabled(imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser));
         addUserScripts(menu, {imUI::imBox::toolBarMainPrint, module});
     });
@@ -96,8 +93,8 @@ void imPopupScripts(QPoint at, imModul module)
 {
     popUp(at, [=](DesktopMenuItem& menu) {
         if (imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser)) {
-            menu.addItem(imScriptNewManager(), "ToolbarScriptManager");
-            menu.addItem(imPopUpScriptHelpText(), "ToolbarScriptHelp");
+            menu.addItem(imScriptNewManager(), ToolbarScriptManager);
+            menu.addItem(imPopUpScriptHelpText(), ToolbarScriptHelp);
         }
         addUserScripts(menu, {imUI::imBox::toolBarMainScripts, module});
     });

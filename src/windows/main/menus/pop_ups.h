@@ -1,5 +1,6 @@
 // The small menus of the main window's toolbars and title bars. Each opens at a point of the screen, and only while the
-// user is browsing the main window. The choice goes by its name to the main window's menu handlers.
+// user is browsing the main window. The choice goes by its name (windows/shell/menus/menu_items.def) to the main
+// window's menu handlers.
 #pragma once
 
 #include "core/modules.h"
@@ -8,18 +9,15 @@
 
 namespace imPopUp {
 
-// "ModulAddresses" to "ModulLocations".
+// ModulAddresses to ModulLocations.
 void imPopupModul(QPoint at);
-// "SearchAddresses" to "SearchLocations", and "SearchSettings".
+// SearchAddresses to SearchLocations, and SearchSettings.
 void imPopupSearch(QPoint at);
-// "ActionPreferences", "ActionViewSettingsSave1" to 3, and three items that do nothing.
+// ActionPreferences, ActionViewSettingsSave1 to 3, and three items that do nothing.
 void imPopupAction(QPoint at);
-// "PrintHelp" (the script reference), and the user's scripts for the module of the data box.
+// PrintHelp (the script reference), and the user's scripts for the module of the data box.
 void imPopupPrint(QPoint at, imModul module);
-// "ToolbarScriptManager", "ToolbarScriptHelp", and the user's scripts.
+// ToolbarScriptManager, ToolbarScriptHelp, and the user's scripts.
 void imPopupScripts(QPoint at, imModul module);
-
-// "Addresses" to "Locations", as the names of menu items end.
-QString menuSuffix(imModul module);
 
 } // namespace imPopUp

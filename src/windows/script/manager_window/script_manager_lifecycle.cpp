@@ -26,6 +26,7 @@
 #include "windows/script/manager/custom_properties.h"
 #include "windows/script/manager/script_records.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 
 using scriptManager::ScriptRecords;
 
@@ -284,28 +285,28 @@ void WindowScriptClass::DoFilePrint()
 
 void WindowScriptClass::addMenuHandlers()
 {
-    const auto handle = [this](const char* name, std::function<void()> action) {
+    const auto handle = [this](MenuItem name, std::function<void()> action) {
         AddMenuHandler(name, [action = std::move(action)] {
             action();
             return true;
         });
     };
-    handle("FileNew", [this] { imScriptNew(); });
-    handle("FileSave", [this] { imScriptSave(); });
-    handle("ScriptFilePrint", [this] { DoFilePrint(); });
-    handle("FileExport", [this] { exportScript(); });
-    handle("FileClose", [this] { DoWindowClose(); });
-    handle("EditUndo", [this] { ScriptEditor->editUndoAction(); });
-    handle("EditRedo", [this] { ScriptEditor->editRedoAction(); });
-    handle("EditFindReplace", [this] {
+    handle(MenuItem::FileNew, [this] { imScriptNew(); });
+    handle(MenuItem::FileSave, [this] { imScriptSave(); });
+    handle(MenuItem::ScriptFilePrint, [this] { DoFilePrint(); });
+    handle(MenuItem::FileExport, [this] { exportScript(); });
+    handle(MenuItem::FileClose, [this] { DoWindowClose(); });
+    handle(MenuItem::EditUndo, [this] { ScriptEditor->editUndoAction(); });
+    handle(MenuItem::EditRedo, [this] { ScriptEditor->editRedoAction(); });
+    handle(MenuItem::EditFindReplace, [this] {
         const auto search = makeWindow<SearchWindow>(ScriptEditor);
         sarWindow = search;
         search->SetBounds({Left() + 20, Top() + 20, search->Width(), search->Height()});
         search->Show();
     });
-    handle("EditSelectAll", [this] { ScriptEditor->selectAll(); });
-    handle("EditDeselectAll", [this] { ScriptEditor->deselectAll(); });
-    handle("EditRefresh", [this] {
+    handle(MenuItem::EditSelectAll, [this] { ScriptEditor->selectAll(); });
+    handle(MenuItem::EditDeselectAll, [this] { ScriptEditor->deselectAll(); });
+    handle(MenuItem::EditRefresh, [this] {
         ScriptEditor->indentAllLines();
         ScriptEditor->updateFull();
     });
@@ -314,19 +315,19 @@ void WindowScriptClass::addMenuHandlers()
         record.RunWindowName = "WindowScript";
         return record;
     };
-    handle("ScriptManageScripts", [emptyRecord] { open(emptyRecord(), Page::script); });
-    handle("ScriptManageTemplates", [emptyRecord] { open(emptyRecord(), Page::templates); });
-    handle("ScriptManageProperties", [emptyRecord] { open(emptyRecord(), Page::properties); });
-    handle("ViewScriptWindows", [] {});
-    handle("ViewWindowCloseAll", [] { imMenuToolbarActions::imWindowScriptsCloseAll(); });
+    handle(MenuItem::ScriptManageScripts, [emptyRecord] { open(emptyRecord(), Page::script); });
+    handle(MenuItem::ScriptManageTemplates, [emptyRecord] { open(emptyRecord(), Page::templates); });
+    handle(MenuItem::ScriptManageProperties, [emptyRecord] { open(emptyRecord(), Page::properties); });
+    handle(MenuItem::ViewScriptWindows, [] {});
+    handle(MenuItem::ViewWindowCloseAll, [] { imMenuToolbarActions::imWindowScriptsCloseAll(); });
     MenuBarSelected.connect([this] {
         // File > Save is offered exactly when the Save button is.
-        MenuBar()->find("FileSave")->SetEnabled(PushButtonScriptSave->Enabled());
-        const auto windows = MenuBar()->find("ViewScriptWindows");
+        MenuBar()->find(MenuItem::FileSave)->SetEnabled(PushButtonScriptSave->Enabled());
+        const auto windows = MenuBar()->find(MenuItem::ViewScriptWindows);
         windows->removeAll();
         for (const auto& window : imMenuToolbarActions::scriptWindows())
             windows->AddMenu(makeRef<WindowMenuItem>(window))->SetText(window->Title());
         windows->SetEnabled(windows->Count() > 0);
-        MenuBar()->find("ViewWindowCloseAll")->SetEnabled(windows->Count() > 0);
+        MenuBar()->find(MenuItem::ViewWindowCloseAll)->SetEnabled(windows->Count() > 0);
     });
 }

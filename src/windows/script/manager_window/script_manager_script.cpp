@@ -28,6 +28,7 @@
 #include "windows/script/manager/script_text.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/main_window_face.h"
+#include "windows/shell/menus/menu_bars.h"
 
 using scriptManager::SaveResult;
 using scriptManager::ScriptRecords;
@@ -220,29 +221,28 @@ bool WindowScriptClass::ScriptEditor_ConstructContextualMenu(DesktopMenuItem& ba
     const bool editable = !ScriptEditor->ReadOnly;
     const struct {
         QString text;
-        const char* tag;
+        MenuItem name;
         bool enabled;
     } items[] = {
-        {imStrings::imScriptMenuCut(), "script-cut", selected && editable},
-        {arbStrings::Copy_2(), "script-copy", selected},
-        {arbStrings::Paste_2(), "script-paste", Clipboard().TextAvailable() && editable},
-        {imStrings::imScriptMenuSelectAll(), "script-select-all", !editorText().isEmpty()},
+        {imStrings::imScriptMenuCut(), MenuItem::ScriptEditorCut, selected && editable},
+        {arbStrings::Copy_2(), MenuItem::ScriptEditorCopy, selected},
+        {arbStrings::Paste_2(), MenuItem::ScriptEditorPaste, Clipboard().TextAvailable() && editable},
+        {imStrings::imScriptMenuSelectAll(), MenuItem::ScriptEditorSelectAll, !editorText().isEmpty()},
     };
     for (const auto& item : items)
-        base.addItem(item.text, item.tag, QString(item.tag))->SetEnabled(item.enabled);
+        base.addItem(item.text, item.name)->SetEnabled(item.enabled);
     return true;
 }
 
 bool WindowScriptClass::ScriptEditor_ContextualMenuAction(DesktopMenuItem& item)
 {
-    const QString tag = item.Tag().toString();
-    if (tag == "script-cut")
+    if (item.is(MenuItem::ScriptEditorCut))
         ScriptEditor->editCutAction();
-    else if (tag == "script-copy")
+    else if (item.is(MenuItem::ScriptEditorCopy))
         ScriptEditor->editCopyAction();
-    else if (tag == "script-paste")
+    else if (item.is(MenuItem::ScriptEditorPaste))
         ScriptEditor->editPasteAction();
-    else if (tag == "script-select-all")
+    else if (item.is(MenuItem::ScriptEditorSelectAll))
         ScriptEditor->selectAll();
     else
         return false;

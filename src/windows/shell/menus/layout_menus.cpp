@@ -4,6 +4,7 @@
 #include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "platform/ui/menus/menu_item.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace imPopUp {
 
@@ -21,7 +22,7 @@ void imPopupSelectOverlay(DesktopMenuItem& menu, const ScreenWindow& window, con
     collect(window.containerOverlays());
     names.sort(Qt::CaseInsensitive);
     for (const QString& name : names)
-        menu.addItem(name, "ModifyScreenLayoutSelectOne");
+        menu.addItem(name, MenuItem::ModifyScreenLayoutSelectOne);
 }
 
 } // namespace imPopUp

@@ -366,17 +366,16 @@ Ref<DesktopMenuBar> buildScriptBar()
 
 Items databaseKindItems()
 {
-    const QString prefix = nameOf(FileChooseDatabaseType);
     return {
-        {prefix + "SQLiteDatabase", imDBSQLiteDatabase()},
+        item(FileChooseDatabaseTypeSQLiteDatabase, imDBSQLiteDatabase()),
         separator("FileChooseDatabaseTypeSeparator"),
-        {prefix + "CubeSQLServer", imDBCubeSQLServer()},
-        {prefix + "MySQLServer", imDBMySQLCommunityServer()},
-        {prefix + "ODBCMSSQLServer", imDBODBC()},
-        {prefix + "MSSQLServer", imDBMSSQLServer()},
-        {prefix + "PostgreSQL", imDBPostgreSQL()},
-        {prefix + "Oracle", imDBOracle()},
-        {prefix + "DB2", imDBDB2()},
+        item(FileChooseDatabaseTypeCubeSQLServer, imDBCubeSQLServer()),
+        item(FileChooseDatabaseTypeMySQLServer, imDBMySQLCommunityServer()),
+        item(FileChooseDatabaseTypeODBCMSSQLServer, imDBODBC()),
+        item(FileChooseDatabaseTypeMSSQLServer, imDBMSSQLServer()),
+        item(FileChooseDatabaseTypePostgreSQL, imDBPostgreSQL()),
+        item(FileChooseDatabaseTypeOracle, imDBOracle()),
+        item(FileChooseDatabaseTypeDB2, imDBDB2()),
     };
 }
 
@@ -464,12 +463,15 @@ void updateScriptItems(DesktopMenuItem& menuBar)
 
 const ModuleItems& moduleItems(imModul module)
 {
-    static const ModuleItems address{ViewModulAddresses, ExportModulAddress, ImportModulAddress};
-    static const ModuleItems event{ViewModulEvents, ExportModulEvent, ImportModulEvent};
-    static const ModuleItems info{ViewModulInfos, ExportModulInfo, ImportModulInfo};
-    static const ModuleItems item{ViewModulItems, ExportModulItem, ImportModulItem};
-    static const ModuleItems finance{ViewModulFinances, ExportModulFinance, ImportModulFinance};
-    static const ModuleItems location{ViewModulLocations, ExportModulLocation, ImportModulLocation};
+    static const ModuleItems address{ViewModulAddresses, ExportModulAddress, ImportModulAddress, ModulAddresses,
+                                     SearchAddresses};
+    static const ModuleItems event{ViewModulEvents, ExportModulEvent, ImportModulEvent, ModulEvents, SearchEvents};
+    static const ModuleItems info{ViewModulInfos, ExportModulInfo, ImportModulInfo, ModulInfos, SearchInfos};
+    static const ModuleItems item{ViewModulItems, ExportModulItem, ImportModulItem, ModulItems, SearchItems};
+    static const ModuleItems finance{ViewModulFinances, ExportModulFinance, ImportModulFinance, ModulFinances,
+                                     SearchFinances};
+    static const ModuleItems location{ViewModulLocations, ExportModulLocation, ImportModulLocation, ModulLocations,
+                                      SearchLocations};
     switch (module) {
     case imModul::address: return address;
     case imModul::event: return event;

@@ -27,10 +27,13 @@ Ref<DesktopMenuBar> MenuBarLogin();
 void updateScriptItems(DesktopMenuItem& menuBar);
 
 // A module's items: the one of the module submenu, in the main bar's View menu and the link bar's Window menu, that
-// turns to the module, as ViewModulEvents; and those of the main bar's Admin menu that export and import its layout.
+// turns to the module, as ViewModulEvents; those of the main bar's Admin menu that export and import its layout; and
+// those of the main toolbar's pop-ups that switch the window to it and search in it, as ModulEvents and SearchEvents.
 struct ModuleItems {
     MenuItem view;
     MenuItem exportLayout;
     MenuItem importLayout;
+    MenuItem switchTo;
+    MenuItem searchIn;
 };
 const ModuleItems& moduleItems(imModul module);

@@ -15,6 +15,7 @@
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "platform/ui/window/control_set.h"
+#include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/shell/toolbar/search_field.h"
 #include "windows/state/view_state.h"
@@ -330,11 +331,11 @@ TEST_F(Frame, ANewToolbarHeightLengthensTheToolbarAndMovesTheBoxes)
 
 TEST_F(Frame, LayoutModeGivesBackOnlyTheMenusThatWereThere)
 {
-    const auto isShown = [](const char* menu) { return window().MenuBar()->find(menu)->Visible(); };
+    const auto isShown = [](MenuItem menu) { return window().MenuBar()->find(menu)->Visible(); };
     window().imShowMenusWhileLayouting(false);
-    EXPECT_TRUE(!isShown("FileMenu") && isShown("EditMenu"));
+    EXPECT_TRUE(!isShown(MenuItem::FileMenu) && isShown(MenuItem::EditMenu));
     window().imShowMenusWhileLayouting(true);
-    EXPECT_TRUE(isShown("FileMenu") && !isShown("WebMenu"));
+    EXPECT_TRUE(isShown(MenuItem::FileMenu) && !isShown(MenuItem::WebMenu));
 }
 
 // The toolbar's search box leaves Alt with a letter to the menu bar: the letter of a title opens that menu, any other

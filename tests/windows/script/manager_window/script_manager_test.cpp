@@ -46,6 +46,7 @@
 #include "windows/script/manager/custom_properties.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -230,8 +231,8 @@ TEST_F(ScriptManager, EachItemOfTheEditMenuHasAnAccessKeyOfItsOwnWhileCodeIsEdit
     typeCode("x y");
     choose("EditUndo");
     ASSERT_TRUE(canChoose("EditRedo"));
-    const auto edit = window->MenuBar()->find("EditMenu");
-    EXPECT_THAT(edit->find("EditRedo")->Text().toStdString(), testing::StartsWith("R&edo "));
+    const auto edit = window->MenuBar()->find(MenuItem::EditMenu);
+    EXPECT_THAT(edit->find(MenuItem::EditRedo)->Text().toStdString(), testing::StartsWith("R&edo "));
     QString keys;
     for (const auto& item : edit->items())
         if (const qsizetype mark = item->Text().indexOf('&'); mark >= 0)
@@ -240,7 +241,7 @@ TEST_F(ScriptManager, EachItemOfTheEditMenuHasAnAccessKeyOfItsOwnWhileCodeIsEdit
         EXPECT_EQ(keys.count(key), 1) << "the key " << QString(key).toStdString() << " in " << keys.toStdString();
 
     click("taDescription");
-    EXPECT_EQ(edit->find("EditRedo")->Text().toStdString(), "R&edo");
+    EXPECT_EQ(edit->find(MenuItem::EditRedo)->Text().toStdString(), "R&edo");
 }
 
 // The windows share one menu bar: one closed while its code had the focus gives the next its own Undo and Redo.
@@ -254,7 +255,7 @@ TEST_F(ScriptManager, TheNextWindowsUndoNamesOnlyItsOwnSteps)
     messages();
 
     window = open();
-    const auto undo = window->MenuBar()->find("EditUndo");
+    const auto undo = window->MenuBar()->find(MenuItem::EditUndo);
     // As the menu shows it when it opens.
     const auto shown = [&] { return std::pair(canChoose("EditUndo"), undo->Text()); };
     click("ScriptEditor");
@@ -274,7 +275,7 @@ TEST_F(ScriptManager, TheEditMenuFollowsTheWindowInFront)
 {
     const auto first = open();
     typeCode("x");
-    const auto undo = first->MenuBar()->find("EditUndo");
+    const auto undo = first->MenuBar()->find(MenuItem::EditUndo);
     const auto shown = [&] { return std::pair(canChoose("EditUndo"), undo->Text()); };
     EXPECT_EQ(shown(), std::pair(true, QString("&Undo Typing")));
 

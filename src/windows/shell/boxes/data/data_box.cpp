@@ -19,6 +19,7 @@
 #include "windows/shell/boxes/data/layout_guides.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/menus/menu_bars.h"
 
 namespace {
 
@@ -148,12 +149,12 @@ void imDataBox::addRecordBrowser()
 void imDataBox::addMenuHandlers()
 {
     using Actions = imMenuToolbarActions;
-    const std::pair<const char*, void (*)()> commands[] = {
-        {"DataExport", [] { MessageBox(arbStrings::Data_Export()); }},
-        {"ModifyLayoutAddress", Actions::imModifyLayout},
-        {"ModifyLayoutAddressCancel", Actions::imModifyLayoutCancel},
-        {"ModifyLayoutAddressSave", Actions::imModifyLayoutSave},
-        {"PopUpPrintLabels", [] { Actions::imFilePrintLabel(false); }},
+    const std::pair<MenuItem, void (*)()> commands[] = {
+        {MenuItem::DataExport, [] { MessageBox(arbStrings::Data_Export()); }},
+        {MenuItem::ModifyLayoutAddress, Actions::imModifyLayout},
+        {MenuItem::ModifyLayoutAddressCancel, Actions::imModifyLayoutCancel},
+        {MenuItem::ModifyLayoutAddressSave, Actions::imModifyLayoutSave},
+        {MenuItem::PopUpPrintLabels, [] { Actions::imFilePrintLabel(false); }},
     };
     for (const auto& [name, command] : commands)
         AddMenuHandler(name, [run = command] {

@@ -9,13 +9,11 @@
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/window/control_host.h"
 #include "windows/shell/boxes/data/line_canvas.h"
+#include "windows/shell/menus/menu_bars.h"
 
 #include <utility>
 
 namespace {
-
-constexpr char kDeleteOne[] = "ModifyScreenLayoutDeleteGuide";
-constexpr char kDeleteAll[] = "ModifyScreenLayoutDeleteGuidesAll";
 
 Qt::Orientation orientationOf(const imCanvasShadow& ruler)
 {
@@ -36,8 +34,8 @@ QPoint inOwner(const DesktopControl& control, int x, int y)
 // The items of the layout editor follow below them.
 void addMenuItems(DesktopMenuItem& base)
 {
-    base.addItem(arbStrings::Delete_Guideline(), kDeleteOne);
-    base.addItem(arbStrings::Delete_all_Guidelines(), kDeleteAll);
+    base.addItem(arbStrings::Delete_Guideline(), MenuItem::ModifyScreenLayoutDeleteGuide);
+    base.addItem(arbStrings::Delete_all_Guidelines(), MenuItem::ModifyScreenLayoutDeleteGuidesAll);
     base.addSeparator();
 }
 
@@ -135,11 +133,11 @@ void LayoutGuides::showIfInside(imLineCanvas& guide) const
 
 bool LayoutGuides::carryOut(const DesktopMenuItem& item, imLineCanvas& guide)
 {
-    if (item.Name() == kDeleteAll) {
+    if (item.is(MenuItem::ModifyScreenLayoutDeleteGuidesAll)) {
         removeAll();
         return true;
     }
-    if (item.Name() == kDeleteOne) {
+    if (item.is(MenuItem::ModifyScreenLayoutDeleteGuide)) {
         guide.Close();
         std::erase_if(m_guides, [](const auto& each) { return each->isClosed(); });
         return true;
