@@ -73,99 +73,165 @@ QStringList FileTriggers::refresh()
     return run(plan());
 }
 
-FileTriggerPlan FileTriggers::plan(bool atTheLogin) const
+namespace {
+
+using StoredTriggers = std::map<QString, Stored, text::Less>;
+
+// Every trigger that the file holds, ours and those of other programs.
+StoredTriggers storedTriggers(const Schema& schema)
 {
-    const auto rows = m_schema.run("Error retrieving list of triggers : ",
-                                   "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'");
-    std::map<QString, Stored, text::Less> stored;
+    const auto rows = schema.run("Error retrieving list of triggers : ",
+                                 "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'");
+    StoredTriggers stored;
     for (const RowSet& row : *rows)
         stored.emplace(row.StringAt(0), Stored{row.StringAt(1), row.StringAt(2)});
+    return stored;
+}
 
-    std::map<QString, FileTrigger, text::Less> wanted;
+// What the kinds want now.
+struct WantedTriggers {
+    std::map<QString, FileTrigger, text::Less> byName;
     TextSet waiting; // the triggers of the kinds whose long tables wait for the window
     QStringList leftOvers;
-    const bool fullText = hasFullText(m_schema);
+};
+
+WantedTriggers wantedTriggers(const Schema& schema)
+{
+    WantedTriggers wanted;
+    const bool fullText = hasFullText(schema);
     for (const FileTriggerKind& kind : fileTriggerKinds()) {
-        std::vector<FileTrigger> ofKind =
-            kind.fullText && !fullText ? std::vector<FileTrigger>() : kind.wanted(m_schema);
+        std::vector<FileTrigger> ofKind = kind.fullText && !fullText ? std::vector<FileTrigger>() : kind.wanted(schema);
         if (kind.leftOver)
-            leftOvers << kind.leftOver(m_schema, ofKind);
+            wanted.leftOvers << kind.leftOver(schema, ofKind);
         for (FileTrigger& trigger : ofKind) {
             if (kind.longTablesBehindTheWindow)
-                waiting.insert(trigger.name);
-            wanted.emplace(trigger.name, std::move(trigger));
+                wanted.waiting.insert(trigger.name);
+            wanted.byName.emplace(trigger.name, std::move(trigger));
         }
     }
-    const auto isKept = [&](const QString& name, const FileTrigger& trigger) {
-        const auto found = stored.find(name);
-        return found != stored.end() && found->second.statement == trigger.statement && !trigger.behind;
-    };
-    // A catch-up writes without the triggers, so those that follow the others' catch-ups on a table run after them.
-    TextSet caughtUpTables;
-    for (const auto& [name, trigger] : wanted) {
-        if (atTheLogin && !isKept(name, trigger) && !trigger.catchUp.isEmpty() && !trigger.followsOtherCatchUps)
-            caughtUpTables.insert(trigger.table);
-    }
-    const auto catchesUp = [&](const QString& name, const FileTrigger& trigger) {
-        return !isKept(name, trigger) || (trigger.followsOtherCatchUps && caughtUpTables.contains(trigger.table));
-    };
-    const auto upgrades = [&](const QString& name, const FileTrigger& trigger) {
-        return !isKept(name, trigger) && !trigger.upgrade.isEmpty() && !caughtUpTables.contains(trigger.table);
-    };
-    // The long tables where a kind that waits for the window has anything to make or to catch up: all of that kind's
-    // triggers there are dropped now and made behind the window, with the whole catch-up.
-    TextSet behind;
-    for (const auto& [name, trigger] : wanted) {
-        if (waiting.contains(name) && !behind.contains(trigger.table) && catchesUp(name, trigger) &&
-            !upgrades(name, trigger) && (!atTheLogin || isLong(m_schema, trigger.table)))
-            behind.insert(trigger.table);
-    }
-    const auto waitsForTheWindow = [&](const QString& name, const FileTrigger& trigger) {
-        return waiting.contains(name) && behind.contains(trigger.table);
-    };
+    return wanted;
+}
 
-    FileTriggerPlan plan;
-    const auto drop = [](const QString& name) { return "DROP TRIGGER IF EXISTS " + sql::identifier(name); };
+// What becomes of each wanted trigger: kept as the file holds it, made with its catch-up or its upgrade, or left with
+// its table to the window.
+class TriggerFates {
+public:
+    TriggerFates(const Schema& schema, const StoredTriggers& stored, const WantedTriggers& wanted, bool atTheLogin)
+        : m_stored(stored), m_waiting(wanted.waiting)
+    {
+        // A catch-up writes without the triggers, so those that follow the others' catch-ups on a table run after them.
+        for (const auto& [name, trigger] : wanted.byName) {
+            if (atTheLogin && !isKept(name, trigger) && !trigger.catchUp.isEmpty() && !trigger.followsOtherCatchUps)
+                m_caughtUpTables.insert(trigger.table);
+        }
+        // The long tables where a kind that waits for the window has anything to make or to catch up: all of that
+        // kind's triggers there are dropped now and made behind the window, with the whole catch-up.
+        for (const auto& [name, trigger] : wanted.byName) {
+            if (m_waiting.contains(name) && !m_behind.contains(trigger.table) && catchesUp(name, trigger) &&
+                !upgrades(name, trigger) && (!atTheLogin || FileTriggers::isLong(schema, trigger.table)))
+                m_behind.insert(trigger.table);
+        }
+    }
+
+    bool isKept(const QString& name, const FileTrigger& trigger) const
+    {
+        const auto found = m_stored.find(name);
+        return found != m_stored.end() && found->second.statement == trigger.statement && !trigger.behind;
+    }
+    bool catchesUp(const QString& name, const FileTrigger& trigger) const
+    {
+        return !isKept(name, trigger) || (trigger.followsOtherCatchUps && m_caughtUpTables.contains(trigger.table));
+    }
+    bool upgrades(const QString& name, const FileTrigger& trigger) const
+    {
+        return !isKept(name, trigger) && !trigger.upgrade.isEmpty() && !m_caughtUpTables.contains(trigger.table);
+    }
+    bool waitsForTheWindow(const QString& name, const FileTrigger& trigger) const
+    {
+        return m_waiting.contains(name) && m_behind.contains(trigger.table);
+    }
+
+private:
+    const StoredTriggers& m_stored;
+    const TextSet& m_waiting;
+    TextSet m_caughtUpTables;
+    TextSet m_behind;
+};
+
+QString dropOf(const QString& name)
+{
+    return "DROP TRIGGER IF EXISTS " + sql::identifier(name);
+}
+
+void addOnce(QStringList& to, const QStringList& statements)
+{
+    for (const QString& statement : statements) {
+        if (!to.contains(statement))
+            to << statement;
+    }
+}
+
+// Our triggers on the record tables that no kind wants as the file holds them, or that wait for the window.
+QStringList dropsOfTheUnkept(const Schema& schema, const StoredTriggers& stored, const WantedTriggers& wanted,
+                             const TriggerFates& fates)
+{
+    QStringList drops;
     for (const auto& [name, trigger] : stored) {
         const bool own = std::ranges::any_of(recordTables(), [&](const RecordTable& table) {
-            return text::same(m_schema.fullName(table.name), trigger.table) && isOwn(m_schema, name, table.name);
+            return text::same(schema.fullName(table.name), trigger.table) &&
+                   FileTriggers::isOwn(schema, name, table.name);
         });
-        const auto kept = wanted.find(name);
-        if (own && (kept == wanted.end() || !isKept(name, kept->second) || waitsForTheWindow(name, kept->second)))
-            plan.statements << drop(name);
+        const auto kept = wanted.byName.find(name);
+        if (own && (kept == wanted.byName.end() || !fates.isKept(name, kept->second) ||
+                    fates.waitsForTheWindow(name, kept->second)))
+            drops << dropOf(name);
     }
-    QStringList following;
-    const auto add = [](QStringList& to, const QStringList& statements) {
-        for (const QString& statement : statements) {
-            if (!to.contains(statement))
-                to << statement;
-        }
-    };
-    for (const auto& [name, trigger] : wanted) {
-        if (waitsForTheWindow(name, trigger)) {
-            QStringList& later = plan.behindTheWindow[m_schema.fullName(trigger.table)];
-            add(later, trigger.inParts.isEmpty() ? trigger.catchUp : trigger.inParts);
+    return drops;
+}
+
+// The wanted triggers made now, and the catch-ups of those made and of those kept that catch up: `following` gets
+// those that run after the others' catch-ups. What waits for the window goes to its table's statements there.
+void addTheMaking(FileTriggerPlan& plan, QStringList& following, const Schema& schema, const StoredTriggers& stored,
+                  const WantedTriggers& wanted, const TriggerFates& fates)
+{
+    for (const auto& [name, trigger] : wanted.byName) {
+        if (fates.waitsForTheWindow(name, trigger)) {
+            QStringList& later = plan.behindTheWindow[schema.fullName(trigger.table)];
+            addOnce(later, trigger.inParts.isEmpty() ? trigger.catchUp : trigger.inParts);
             continue;
         }
-        if (isKept(name, trigger)) {
-            if (catchesUp(name, trigger))
-                add(following, trigger.catchUp);
+        if (fates.isKept(name, trigger)) {
+            if (fates.catchesUp(name, trigger))
+                addOnce(following, trigger.catchUp);
             continue;
         }
         const auto found = stored.find(name);
-        if (found != stored.end() && !text::same(found->second.table, m_schema.fullName(trigger.table)))
-            plan.statements << drop(name); // a trigger of ours on another table, as after a rename
+        if (found != stored.end() && !text::same(found->second.table, schema.fullName(trigger.table)))
+            plan.statements << dropOf(name); // a trigger of ours on another table, as after a rename
         plan.statements << trigger.statement;
-        add(trigger.followsOtherCatchUps ? following : plan.catchUps,
-            upgrades(name, trigger) ? trigger.upgrade : trigger.catchUp);
+        addOnce(trigger.followsOtherCatchUps ? following : plan.catchUps,
+                fates.upgrades(name, trigger) ? trigger.upgrade : trigger.catchUp);
     }
     // Each write behind the window makes the table's triggers once it has caught up.
-    for (const auto& [name, trigger] : wanted) {
-        if (waitsForTheWindow(name, trigger))
-            plan.behindTheWindow[m_schema.fullName(trigger.table)] << drop(name) << trigger.statement;
+    for (const auto& [name, trigger] : wanted.byName) {
+        if (fates.waitsForTheWindow(name, trigger))
+            plan.behindTheWindow[schema.fullName(trigger.table)] << dropOf(name) << trigger.statement;
     }
+}
+
+} // namespace
+
+FileTriggerPlan FileTriggers::plan(bool atTheLogin) const
+{
+    const StoredTriggers stored = storedTriggers(m_schema);
+    const WantedTriggers wanted = wantedTriggers(m_schema);
+    const TriggerFates fates(m_schema, stored, wanted, atTheLogin);
+    FileTriggerPlan plan;
+    plan.statements << dropsOfTheUnkept(m_schema, stored, wanted, fates);
+    QStringList following;
+    addTheMaking(plan, following, m_schema, stored, wanted, fates);
     plan.catchUps << following;
-    plan.statements << leftOvers;
+    plan.statements << wanted.leftOvers;
     return plan;
 }
 
