@@ -545,16 +545,25 @@ private:
     mutable std::once_flag m_changed;
 };
 
+// What the process holds: its resident memory, or where the sanitizer's allocator keeps freed memory aside, the heap's
+// bytes in use. There the resident memory grows with every page let go of, and by as little as what the tests before
+// left free gives room for: a whole read of the same rows grew it by 400 MB in a run of its own and by 54 MB after the
+// tests before it.
+size_t held()
+{
+    return support::kFreedMemoryGoesBack ? support::residentBytes() : support::heapBytesInUse();
+}
+
 // The most that the process held beyond what it held before, while the taker let go of each page as it came, as a
 // list that takes the rows into its own does.
 size_t mostHeldBy(const std::function<Ref<RowPages>()>& read, Taken& taken)
 {
-    const size_t before = support::residentBytes();
+    const size_t before = held();
     std::atomic<size_t> most = before;
     std::atomic<bool> reading = true;
     std::thread sampler([&] {
         while (reading) {
-            most = std::max(most.load(), support::residentBytes());
+            most = std::max(most.load(), held());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
