@@ -124,10 +124,8 @@ void ReaderSessions::closeUnused()
         std::optional<Clock::time_point> next;
         if (!m_kept.empty())
             next = m_kept.front().left + m_unusedAtMost;
-        // One that ends a statement just now is looked at again later.
-        if (const std::unique_lock endingLock(m_endingMutex, std::try_to_lock); !endingLock.owns_lock())
-            next = std::min(next.value_or(Clock::time_point::max()), now + m_unusedAtMost);
-        else if (m_ending && now - m_endingUsed >= m_unusedAtMost)
+        // One that ends a statement just now is not here: it plans the next closing as it comes back.
+        if (m_ending && now - m_endingUsed >= m_unusedAtMost)
             ending = std::move(m_ending);
         else if (m_ending)
             next = std::min(next.value_or(Clock::time_point::max()), m_endingUsed + m_unusedAtMost);
@@ -141,59 +139,68 @@ void ReaderSessions::closeUnused()
 
 size_t ReaderSessions::keptCount()
 {
-    size_t count = 0;
-    {
-        const std::lock_guard lock(m_mutex);
-        count = m_kept.size();
-    }
-    const std::lock_guard ending(m_endingMutex);
-    return count + (m_ending ? 1 : 0);
+    const std::lock_guard lock(m_mutex);
+    return m_kept.size() + (m_ending ? 1 : 0);
 }
 
 void ReaderSessions::endStatementOf(const MySQLConnection::Options& options, qint64 threadId)
 {
     const QString kill = QString("KILL QUERY %1").arg(threadId);
-    const std::lock_guard ending(m_endingMutex);
+    const std::lock_guard one(m_endingOne);
+    // Taken out while it is used, so that a close meanwhile finds it gone and this closes it as it comes back.
+    std::unique_ptr<MySQLConnection> ending;
+    Clock::time_point used;
+    {
+        const std::lock_guard lock(m_mutex);
+        ending = std::move(m_ending);
+        used = m_endingUsed;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         // A server that has given no answer would hold the end, or a new login for it, as long as it may take.
         if (answers::serverIsSilent(options))
             break;
         try {
-            if (!m_ending || !sameLogin(m_ending->options(), options) || Clock::now() - m_endingUsed > m_unusedAtMost) {
-                m_ending.reset();
-                m_ending = std::make_unique<MySQLConnection>(options);
+            if (!ending || !sameLogin(ending->options(), options) || Clock::now() - used > m_unusedAtMost) {
+                ending.reset();
+                ending = std::make_unique<MySQLConnection>(options);
             }
-            m_endingUsed = Clock::now();
-            m_ending->run(kill);
+            used = Clock::now();
+            ending->run(kill);
             break;
         } catch (const DatabaseException& error) {
             // The statement has ended by itself, or the server has gone; a kept session that the server or the
             // network dropped meanwhile is opened again once.
-            if (!m_ending || !MySQLDatabase::DroppedTheSession(error))
+            if (!ending || !MySQLDatabase::DroppedTheSession(error))
                 break;
-            m_ending.reset();
+            ending.reset();
         }
     }
-    const std::lock_guard lock(m_mutex);
-    if (m_closed)
-        m_ending.reset();
-    else if (m_ending)
-        planClosing(m_endingUsed + m_unusedAtMost);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (ending && !m_closed) {
+            m_ending = std::move(ending);
+            m_endingUsed = used;
+            planClosing(m_endingUsed + m_unusedAtMost);
+        }
+    }
+    // One that the close left is closed outside the lock: it says goodbye to its server.
+    ending.reset();
 }
 
 void ReaderSessions::close()
 {
     std::vector<Kept> kept;
+    std::unique_ptr<MySQLConnection> ending;
     {
         const std::lock_guard lock(m_mutex);
         m_closed = true;
         kept.swap(m_kept);
+        // A reader that ends a statement now has taken the session out, and closes it once it has.
+        ending = std::move(m_ending);
         m_cameBack.notify_all();
     }
     kept.clear();
-    // A reader that ends a statement now closes the session itself once it has.
-    if (const std::unique_lock ending(m_endingMutex, std::try_to_lock); ending.owns_lock())
-        m_ending.reset();
+    ending.reset();
 }
 
 } // namespace sql

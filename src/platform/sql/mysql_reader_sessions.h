@@ -79,8 +79,9 @@ private:
     int m_comingBack = 0;
     quint64 m_cameBackCount = 0;
     bool m_closed = false;
-    // The session that ends the readers' statements, used by one at a time.
-    std::mutex m_endingMutex;
+    // The session that ends the readers' statements, and when it was last used, under m_mutex; it is used by one end
+    // at a time, which takes it out meanwhile.
+    std::mutex m_endingOne;
     std::unique_ptr<MySQLConnection> m_ending;
     Clock::time_point m_endingUsed;
 };
