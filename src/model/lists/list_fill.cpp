@@ -706,6 +706,28 @@ int keptShownColumn(const ListFill& fill)
                : -1;
 }
 
+// A kept sort whose column the server orders as the list does (a date): found by that column first, in its order, ties
+// in the statement's, on a reader of its own, where the keys of every row are read first otherwise.
+void findByTheKeptColumnFirst(FillWay& way, Database& connection, const ListFill& fill, const QString& select,
+                              int keptColumn)
+{
+    const QString keptFirst = " ORDER BY " + records::sqlName(fill.fields[size_t(keptColumn)].DBFieldName) +
+                              (fill.keptHere->descending ? " DESC, " : ", ") +
+                              arrangedOrder(connection, fill).section(" BY ", 1);
+    way.firstPage = FillWay::FirstPage::ownReader;
+    way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, keptFirst, false, kDatesSortedAloneFirst);
+    way.firstPageAgainQueries = {firstRowsByLeadingTerms(select, fill.from, keptFirst, false, kDatesSortedAloneAgain),
+                                 select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows)};
+    // Where the dates rise, the empty ones come first, and their page is that of the names of the order's next term,
+    // which an index of that column walks, where the server would make the key of each of them in the order's
+    // collation.
+    const QString walk = walkToTheBoundOfEmptyRows(fill.table, keptFirst);
+    if (!walk.isEmpty() && !connection.SortsEveryRow(walk)) {
+        way.firstPageAgainQueries.prepend(way.firstPageQuery);
+        way.firstPageQuery = firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, keptFirst, false);
+    }
+}
+
 // The way of a fill whose engine reads behind the window. `sortedHere` are the texts of the order that the engine
 // cannot give in the language's order, `select` the columns of the rows. The engine's plans are asked in this order
 // and only as far as the choice needs them.
@@ -726,28 +748,8 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         if (keptColumn >= 0 && sortedHere.isEmpty() && !fill.fields[size_t(keptColumn)].DBFieldName.isEmpty() &&
             fill.values.isEmpty()) {
             way.firstPage = keptSortKeys;
-            // A kept sort whose column the server orders as the list does (a date): found by that column first, in
-            // its order, ties in the statement's, on a reader of its own, where the keys of every row are read first
-            // otherwise.
-            if (!firstPageNamed && fill.sortedByKeptSortFirst) {
-                const QString keptFirst = " ORDER BY " + records::sqlName(fill.fields[size_t(keptColumn)].DBFieldName) +
-                                          (fill.keptHere->descending ? " DESC, " : ", ") +
-                                          arrangedOrder(connection, fill).section(" BY ", 1);
-                way.firstPage = ownReader;
-                way.firstPageQuery =
-                    firstRowsByLeadingTerms(select, fill.from, keptFirst, false, kDatesSortedAloneFirst);
-                way.firstPageAgainQueries = {
-                    firstRowsByLeadingTerms(select, fill.from, keptFirst, false, kDatesSortedAloneAgain),
-                    select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows)};
-                // Where the dates rise, the empty ones come first, and their page is that of the names of the
-                // order's next term, which an index of that column walks, where the server would make the key of
-                // each of them in the order's collation.
-                const QString walk = walkToTheBoundOfEmptyRows(fill.table, keptFirst);
-                if (!walk.isEmpty() && !connection.SortsEveryRow(walk)) {
-                    way.firstPageAgainQueries.prepend(way.firstPageQuery);
-                    way.firstPageQuery = firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, keptFirst, false);
-                }
-            }
+            if (!firstPageNamed && fill.sortedByKeptSortFirst)
+                findByTheKeptColumnFirst(way, connection, fill, select, keptColumn);
         }
         return way;
     }
@@ -797,23 +799,257 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
 
 } // namespace
 
+namespace {
+
+using Feed = std::shared_ptr<RowFeed>;
+using InListOrder = std::function<std::shared_ptr<RowArrangement>()>;
+
+void addAllOf(Database& connection, RowReader& reader, const QString& query, const QVariantList& values)
+{
+    RowFeed feed(RowPages::ofRows(connection.SelectSQL(query, values)));
+    reader.follow(feed);
+    reader.addAll(feed);
+    reader.cut(feed);
+}
+
+// Where the engine reads nothing behind the window.
+void addEveryRowAtOnce(imListbox& list, const ListFill& fill, Database& connection, const QStringList& sortedHere)
+{
+    RowReader reader(list, fill.fields, sortedHere);
+    addAllOf(connection, reader, reader.select() + fill.from + fill.order, fill.values);
+    reader.sortByOrderColumns();
+    fill.whenWhole();
+}
+
+// A read behind the window, whose rows the reader follows; the list takes the last ones as soon as they are in.
+Feed followed(RowReader& reader, Ref<RowPages> pages, const std::function<void()>& pagesCome)
+{
+    auto feed = std::make_shared<RowFeed>(std::move(pages));
+    reader.follow(*feed);
+    feed->callWhenRead(pagesCome);
+    return feed;
+}
+
+// The column of a kept sort that the list makes, as the reader puts the rows in its order.
+struct KeptColumn {
+    int column = -1;
+    QString name, type, sortType;
+    bool descending = false;
+};
+
+KeptColumn keptColumnOf(const imListbox& list, const ListFill& fill)
+{
+    KeptColumn kept{.column = keptShownColumn(fill), .descending = fill.keptHere && fill.keptHere->descending};
+    if (kept.column >= 0) {
+        kept.name = fill.fields[size_t(kept.column)].DBFieldName;
+        kept.type = fill.fields[size_t(kept.column)].DBFieldType;
+        kept.sortType = list.ColumnTagAt(kept.column).toString();
+    }
+    return kept;
+}
+
+// Made here, as they read the texts and settings of the session; the arrangement may be made on the reader's thread.
+InListOrder inListOrderOf(const KeptColumn& kept, const ListFill& fill, const QStringList& sortedHere)
+{
+    const auto keptCells = kept.column >= 0 ? std::optional(CellFormatter(kept.type)) : std::nullopt;
+    const auto keptKind = ColumnKeys::kindOf(kept.sortType);
+    return [keptCells, keptKind, keptColumn = kept.column, descending = kept.descending,
+            textColumn = int(fill.fields.size()) + 2, textColumns = int(sortedHere.size())] {
+        std::optional<ListOrderOnReader::Kept> inOrder;
+        if (keptCells)
+            inOrder = ListOrderOnReader::Kept{keptColumn, *keptCells, ColumnKeys(keptKind), descending};
+        return std::make_shared<ListOrderOnReader>(std::move(inOrder), textColumn, textColumns);
+    };
+}
+
+// What the list's pages take from the reads of a fill behind the window, in order: the kept sort's first page found by
+// its keys; the first page of a reader of its own, read again where it comes short; and the rest.
+struct PagesOfTheFill {
+    // The read of the first page where it has one of its own, and the statements that read it again, one after the
+    // other, where it comes short.
+    struct FirstPageRead {
+        Feed feed;
+        QStringList again;
+    };
+    struct Reads {
+        std::shared_ptr<KeptSortFirstPageRead> keptFirstPage;
+        Feed rest;
+        std::function<Feed()> restLater;
+    };
+
+    imListbox* list;
+    std::shared_ptr<RowReader> reader;
+    std::shared_ptr<FirstPageRead> firstPage = std::make_shared<FirstPageRead>();
+    std::function<Feed(const QString&)> readFirstPage;
+    bool firstPageNamed = false;
+    std::shared_ptr<bool> firstPageTaken;
+    std::shared_ptr<Reads> reads = std::make_shared<Reads>();
+    std::function<Feed()> readArranged;
+    int keptColumn = -1;
+    int idColumn = 0;
+    bool firstRowsToCome = false;
+    std::function<void()> whenFirstRows, whenFirstPage, whenWhole;
+    std::function<bool(const DatabaseException&)> whenReadFails;
+    std::shared_ptr<bool> firstPageCame = std::make_shared<bool>(false);
+
+    // Whether more is to come.
+    bool operator()(bool all) const
+    {
+        try {
+            const bool hadRows = list->arrivedRowCount() > 0;
+            bool more = true;
+            if (reads->keptFirstPage && !takeKeptFirstPage(all, more))
+                return true;
+            takeFirstPage(all, more);
+            takeRest(all, more);
+            tellWhatCame(hadRows, more);
+            return more;
+        } catch (const DatabaseException& error) {
+            list->holdsOnlyAPart = list->arrivedRowCount() > 0;
+            if (!whenReadFails || !whenReadFails(error))
+                records::reportSearchError(error, list->arrivedRowCount());
+            return false;
+        }
+    }
+
+    void add(RowFeed& feed, bool all) const
+    {
+        if (all)
+            reader->addAll(feed);
+        else
+            reader->addSlice(feed);
+    }
+
+    // False while its keys are still being read.
+    bool takeKeptFirstPage(bool all, bool& more) const
+    {
+        const auto state = reads->keptFirstPage->step(all, keptColumn, idColumn);
+        if (state == KeptSortFirstPageRead::State::reading)
+            return false;
+        if (state == KeptSortFirstPageRead::State::read) {
+            RowFeed page(RowPages::ofRows(reads->keptFirstPage->page()));
+            reader->follow(page);
+            reader->addAll(page);
+            reader->cut(page);
+            more = !reads->keptFirstPage->holdsEveryRow();
+        }
+        reads->keptFirstPage = nullptr;
+        if (more)
+            reads->rest = readArranged();
+        more = more && reads->rest;
+        return true;
+    }
+
+    void takeFirstPage(bool all, bool& more) const
+    {
+        while (!*firstPageTaken) {
+            add(*firstPage->feed, all);
+            if (!firstPage->feed->AtEnd())
+                break;
+            reader->cut(*firstPage->feed);
+            // Its rows are the list's first ones, which the page read again gives first as well.
+            if (list->arrivedRowCount() < kFirstPageRows && !firstPage->again.isEmpty() && imDB::imDatabase) {
+                firstPage->feed = readFirstPage(firstPage->again.takeFirst());
+                continue;
+            }
+            *firstPageTaken = true;
+            // A shorter first page holds every row, unless it names its records.
+            more = firstPageNamed || list->arrivedRowCount() >= kFirstPageRows;
+        }
+    }
+
+    void takeRest(bool all, bool& more) const
+    {
+        if (*firstPageTaken && more && reads->restLater)
+            reads->rest = std::exchange(reads->restLater, {})();
+        if (*firstPageTaken && more && !reads->rest)
+            more = false;
+        if (*firstPageTaken && more) {
+            add(*reads->rest, all);
+            more = !reads->rest->AtEnd();
+            if (!more)
+                reader->cut(*reads->rest);
+        }
+    }
+
+    void tellWhatCame(bool hadRows, bool more) const
+    {
+        if (firstRowsToCome && !hadRows && list->arrivedRowCount() > 0)
+            whenFirstRows();
+        if (!*firstPageCame && (list->arrivedRowCount() >= kFirstPageRows || !more)) {
+            *firstPageCame = true;
+            whenFirstPage();
+        }
+        if (!more) {
+            reader->sortByOrderColumns();
+            whenWhole();
+        }
+    }
+};
+
+// Begins the reads behind the window that the way of the fill asks for, other than that of a page named by its
+// records, `restRead`, which has begun: the first page's of its own, the kept sort's keys, the rest.
+PagesOfTheFill beginReads(imListbox& list, const ListFill& fill, Database& connection, const FillWay& way,
+                          const std::shared_ptr<RowReader>& reader, const QStringList& sortedHere,
+                          const std::function<Feed()>& readTheRestInOrder, const Feed& restRead)
+{
+    using enum FillWay::FirstPage;
+    const auto pagesCome = list.PagesComeCall();
+    PagesOfTheFill pages{.list = &list, .reader = reader};
+    pages.readFirstPage = [reader, values = way.firstPageValues, pagesCome](const QString& query) {
+        return followed(*reader, imDB::connection().SelectRecordsInBackground(query, reader->idColumn(), {}, values),
+                        pagesCome);
+    };
+    if (way.firstPage == ownReader || way.firstPage == namedOnOwnReader)
+        *pages.firstPage = {pages.readFirstPage(way.firstPageQuery), way.firstPageAgainQueries};
+    pages.firstPageTaken = std::make_shared<bool>(!pages.firstPage->feed);
+    const KeptColumn kept = keptColumnOf(list, fill);
+    const InListOrder inListOrder = inListOrderOf(kept, fill, sortedHere);
+    const QString arrangedOrder = lists::arrangedOrder(connection, fill);
+    if (way.firstPage == keptSortKeys)
+        pages.reads->keptFirstPage = readKeptFirstPage(
+            connection,
+            KeptSortFirstPage(records::sqlName(kept.name), kept.type, kept.sortType, kept.descending, kFirstPageRows),
+            reader->select(), fill.from, arrangedOrder.section(" BY ", 1), inListOrder);
+    const QString rest =
+        reader->select() + fill.from +
+        (pages.reads->keptFirstPage ? arrangedOrder : completeOrder(fill.order, &connection, fill.keptTerm));
+    pages.readArranged = [rest, values = fill.values, inListOrder, reader, keptRecords = fill.keptRecords,
+                          ofIds = reader->selectOfIds(fill.table), pagesCome]() -> Feed {
+        if (!imDB::imDatabase)
+            return nullptr;
+        return followed(*reader,
+                        imDB::connection().SelectArrangedRecordsInBackground(rest, inListOrder, reader->idColumn(),
+                                                                             ofIds, values, keptRecords),
+                        pagesCome);
+    };
+    if (!way.arranged && way.restAfterFirstPage)
+        pages.reads->restLater = readTheRestInOrder;
+    else if (!way.arranged)
+        pages.reads->rest = restRead ? restRead : readTheRestInOrder();
+    else if (!pages.reads->keptFirstPage)
+        pages.reads->rest = pages.readArranged();
+    pages.firstPageNamed = way.firstPage == namedOnOwnReader;
+    pages.keptColumn = kept.column;
+    pages.idColumn = int(fill.fields.size());
+    pages.firstRowsToCome = way.firstRowsToCome();
+    pages.whenFirstRows = fill.whenFirstRows;
+    pages.whenFirstPage = fill.whenFirstPage;
+    pages.whenWhole = fill.whenWhole;
+    pages.whenReadFails = fill.whenReadFails;
+    return pages;
+}
+
+} // namespace
+
 bool addRows(imListbox& list, const ListFill& fill)
 {
     using enum FillWay::FirstPage;
     list.keepRecordTags(fill.module, amountColumns(fill.fields));
     Database& connection = imDB::connection();
-    const auto addAllOf = [&](RowReader& reader, const QString& query, const QVariantList& values) {
-        RowFeed feed(RowPages::ofRows(connection.SelectSQL(query, values)));
-        reader.follow(feed);
-        reader.addAll(feed);
-        reader.cut(feed);
-    };
     const QStringList sortedHere = imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? fill.textOrder : QStringList();
     if (!connection.ReadsInBackground()) {
-        RowReader reader(list, fill.fields, sortedHere);
-        addAllOf(reader, reader.select() + fill.from + fill.order, fill.values);
-        reader.sortByOrderColumns();
-        fill.whenWhole();
+        addEveryRowAtOnce(list, fill, connection, sortedHere);
         return false;
     }
     const FillWay way = wayOf(connection, fill, sortedHere, RowReader::selectOf(fill.fields, sortedHere));
@@ -822,163 +1058,24 @@ bool addRows(imListbox& list, const ListFill& fill)
     const auto reader = std::make_shared<RowReader>(list, fill.fields, sortedHere, way.arranged);
     reader->onRowsReplaced(fill.whenReplaced);
     reader->keepRowsOf(fill.saved, fill.table);
-    // The list takes the last rows of a read as soon as they are in.
-    const auto pagesCome = list.PagesComeCall();
-    const auto readTheRestInOrder = [reader, fill, pagesCome]() -> std::shared_ptr<RowFeed> {
+    const auto readTheRestInOrder = [reader, fill, pagesCome = list.PagesComeCall()]() -> Feed {
         if (!imDB::imDatabase)
             return nullptr;
-        auto feed = std::make_shared<RowFeed>(readInOrder(imDB::connection(), *reader, fill));
-        reader->follow(*feed);
-        feed->callWhenRead(pagesCome);
-        return feed;
+        return followed(*reader, readInOrder(imDB::connection(), *reader, fill), pagesCome);
     };
     // The rest of a page named by its records is read from before that page, which takes as long as a scan where the
     // records must still match a search: its reader does not wait for the page here.
     const auto restRead = way.firstPage == namedAtOnce ? readTheRestInOrder() : nullptr;
     if (way.firstPage == walkedAtOnce || way.firstPage == namedAtOnce)
-        addAllOf(*reader, way.firstPageQuery, way.firstPageValues);
+        addAllOf(connection, *reader, way.firstPageQuery, way.firstPageValues);
     if (way.firstPage == walkedAtOnce && list.arrivedRowCount() < kFirstPageRows) {
         reader->sortByOrderColumns();
         fill.whenWhole();
         return false;
     }
-    const auto readFirstPage = [reader, values = way.firstPageValues, pagesCome](const QString& query) {
-        auto feed = std::make_shared<RowFeed>(
-            imDB::connection().SelectRecordsInBackground(query, reader->idColumn(), {}, values));
-        reader->follow(*feed);
-        feed->callWhenRead(pagesCome);
-        return feed;
-    };
-    // The read of the first page where it has one of its own, and the statements that read it again, one after the
-    // other, where it comes short.
-    struct FirstPageRead {
-        std::shared_ptr<RowFeed> feed;
-        QStringList again;
-    };
-    const auto firstPage = std::make_shared<FirstPageRead>();
-    if (way.firstPage == ownReader || way.firstPage == namedOnOwnReader)
-        *firstPage = {readFirstPage(way.firstPageQuery), way.firstPageAgainQueries};
-    const auto firstPageTaken = std::make_shared<bool>(!firstPage->feed);
-    const int keptColumn = keptShownColumn(fill);
-    const QString keptName = keptColumn >= 0 ? fill.fields[size_t(keptColumn)].DBFieldName : QString();
-    const QString keptType = keptColumn >= 0 ? fill.fields[size_t(keptColumn)].DBFieldType : QString();
-    const QString keptSortType = keptColumn >= 0 ? list.ColumnTagAt(keptColumn).toString() : QString();
-    const bool descending = fill.keptHere && fill.keptHere->descending;
-    // Made here, as they read the texts and settings of the session; the arrangement may be made on the reader's
-    // thread.
-    const auto keptCells = keptColumn >= 0 ? std::optional(CellFormatter(keptType)) : std::nullopt;
-    const auto keptKind = ColumnKeys::kindOf(keptSortType);
-    const auto inListOrder = [=, textColumn = int(fill.fields.size()) + 2, textColumns = int(sortedHere.size())] {
-        std::optional<ListOrderOnReader::Kept> kept;
-        if (keptCells)
-            kept = ListOrderOnReader::Kept{keptColumn, *keptCells, ColumnKeys(keptKind), descending};
-        return std::make_shared<ListOrderOnReader>(std::move(kept), textColumn, textColumns);
-    };
-    struct Reads {
-        std::shared_ptr<KeptSortFirstPageRead> keptFirstPage;
-        std::shared_ptr<RowFeed> rest;
-        std::function<std::shared_ptr<RowFeed>()> restLater;
-    };
-    const auto reads = std::make_shared<Reads>();
-    const QString arrangedOrder = lists::arrangedOrder(connection, fill);
-    if (way.firstPage == keptSortKeys)
-        reads->keptFirstPage = readKeptFirstPage(
-            connection,
-            KeptSortFirstPage(records::sqlName(keptName), keptType, keptSortType, descending, kFirstPageRows),
-            reader->select(), fill.from, arrangedOrder.section(" BY ", 1), inListOrder);
-    const QString rest = reader->select() + fill.from +
-                         (reads->keptFirstPage ? arrangedOrder : completeOrder(fill.order, &connection, fill.keptTerm));
-    const auto readArranged = [rest, values = fill.values, inListOrder, reader, keptRecords = fill.keptRecords,
-                               ofIds = reader->selectOfIds(fill.table), pagesCome]() -> std::shared_ptr<RowFeed> {
-        if (!imDB::imDatabase)
-            return nullptr;
-        auto feed = std::make_shared<RowFeed>(imDB::connection().SelectArrangedRecordsInBackground(
-            rest, inListOrder, reader->idColumn(), ofIds, values, keptRecords));
-        reader->follow(*feed);
-        feed->callWhenRead(pagesCome);
-        return feed;
-    };
-    if (!way.arranged && way.restAfterFirstPage)
-        reads->restLater = readTheRestInOrder;
-    else if (!way.arranged)
-        reads->rest = restRead ? restRead : readTheRestInOrder();
-    else if (!reads->keptFirstPage)
-        reads->rest = readArranged();
-    const auto add = [reader](RowFeed& feed, bool all) {
-        if (all)
-            reader->addAll(feed);
-        else
-            reader->addSlice(feed);
-    };
-    list.AddRowsInPages([&list, reader, add, firstPage, readFirstPage,
-                         firstPageNamed = way.firstPage == namedOnOwnReader, firstPageTaken, reads, readArranged,
-                         keptColumn, idColumn = int(fill.fields.size()), firstRowsToCome = way.firstRowsToCome(),
-                         whenFirstRows = fill.whenFirstRows, whenFirstPage = fill.whenFirstPage,
-                         firstPageCame = std::make_shared<bool>(false), whenWhole = fill.whenWhole,
-                         whenReadFails = fill.whenReadFails](bool all) {
-        try {
-            const bool hadRows = list.arrivedRowCount() > 0;
-            bool more = true;
-            if (const auto keptFirstPage = reads->keptFirstPage) {
-                const auto state = keptFirstPage->step(all, keptColumn, idColumn);
-                if (state == KeptSortFirstPageRead::State::reading)
-                    return true;
-                if (state == KeptSortFirstPageRead::State::read) {
-                    RowFeed page(RowPages::ofRows(keptFirstPage->page()));
-                    reader->follow(page);
-                    reader->addAll(page);
-                    reader->cut(page);
-                    more = !keptFirstPage->holdsEveryRow();
-                }
-                reads->keptFirstPage = nullptr;
-                if (more)
-                    reads->rest = readArranged();
-                more = more && reads->rest;
-            }
-            while (!*firstPageTaken) {
-                add(*firstPage->feed, all);
-                if (!firstPage->feed->AtEnd())
-                    break;
-                reader->cut(*firstPage->feed);
-                // Its rows are the list's first ones, which the page read again gives first as well.
-                if (list.arrivedRowCount() < kFirstPageRows && !firstPage->again.isEmpty() && imDB::imDatabase) {
-                    firstPage->feed = readFirstPage(firstPage->again.takeFirst());
-                    continue;
-                }
-                *firstPageTaken = true;
-                // A shorter first page holds every row, unless it names its records.
-                more = firstPageNamed || list.arrivedRowCount() >= kFirstPageRows;
-            }
-            if (*firstPageTaken && more && reads->restLater)
-                reads->rest = std::exchange(reads->restLater, {})();
-            if (*firstPageTaken && more && !reads->rest)
-                more = false;
-            if (*firstPageTaken && more) {
-                add(*reads->rest, all);
-                more = !reads->rest->AtEnd();
-                if (!more)
-                    reader->cut(*reads->rest);
-            }
-            if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0)
-                whenFirstRows();
-            if (!*firstPageCame && (list.arrivedRowCount() >= kFirstPageRows || !more)) {
-                *firstPageCame = true;
-                whenFirstPage();
-            }
-            if (!more) {
-                reader->sortByOrderColumns();
-                whenWhole();
-            }
-            return more;
-        } catch (const DatabaseException& error) {
-            list.holdsOnlyAPart = list.arrivedRowCount() > 0;
-            if (!whenReadFails || !whenReadFails(error))
-                records::reportSearchError(error, list.arrivedRowCount());
-            return false;
-        }
-    });
+    list.AddRowsInPages(beginReads(list, fill, connection, way, reader, sortedHere, readTheRestInOrder, restRead));
     list.findRowsAheadBy(TypedRowLookup::of(list, fill, connection));
-    return way.arranged && keptColumn >= 0;
+    return way.arranged && keptShownColumn(fill) >= 0;
 }
 
 void showStoredRecord(imListbox& list, const std::vector<RecordField>& fields, const QString& table, qint64 id,
