@@ -82,12 +82,18 @@ inline constexpr QColor imLayoutGuidesColor{0, 128, 255};
 inline constexpr int imLayoutToolboxWidth = 150;
 inline constexpr int imLayoutPropertiesWidth = 350;
 // In a window too narrow for both beside a screen of some size (at a large display scale) the property list gives up
-// width, down to what its rows need, so that the screen keeps room to be designed.
+// width, down to what its rows need, so that the screen keeps room to be designed. Narrower still, as 640 points of a
+// small screen at double size, the list shortens its names and narrows to what its values need, until the screen has
+// the room of a few fields side by side.
 inline int imLayoutPropertiesWidthIn(int windowWidth)
 {
     constexpr int kLeastProperties = 260;
     constexpr int kLeastScreen = 400;
-    return std::clamp(windowWidth - imLayoutToolboxWidth - kLeastScreen, kLeastProperties, imLayoutPropertiesWidth);
+    constexpr int kNarrowProperties = 200;
+    constexpr int kLeastScreenBesideNarrow = 300;
+    const int beside = windowWidth - imLayoutToolboxWidth;
+    const int whole = std::clamp(beside - kLeastScreen, kLeastProperties, imLayoutPropertiesWidth);
+    return std::min(whole, std::max(beside - kLeastScreenBesideNarrow, kNarrowProperties));
 }
 inline bool imLayoutShowGridlines = false;
 inline bool imLayoutShowRuler = true;

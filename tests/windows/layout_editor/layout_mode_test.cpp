@@ -1,5 +1,6 @@
 // Layout mode on the main window, through its menus and keys: entering and leaving, the history of its edits, the
 // restore that fails half way, the rename of a container, saving, the guides and the overlays' keys.
+#include "controls/chrome/canvas_shadow.h"
 #include "controls/containers/panel_box.h"
 #include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
@@ -272,6 +273,44 @@ TEST_F(LayoutMode, AResizeKeepsTheToolboxAndThePropertyListBesideTheScreen)
     window().SetHeight(height - 10);
     settle();
     EXPECT_GE(window().SplitVerticalTopRight->Left() - dataBox().Left(), imUI::imDataBoxMinWidth);
+}
+
+// Beside the toolbox and the property list the designed screen keeps room for a few fields side by side, also in a
+// window of 640 points, as on a screen of 1280 x 800 pixels at double size, where it had about 180 points between its
+// rulers; the columns meet without gaps. A window of 1280 points is arranged as it always was.
+TEST_F(LayoutMode, ANarrowWindowKeepsRoomToDesignTheScreen)
+{
+    // The window's minimum gives way on a screen narrower than it.
+    const int minimum = window().MinimumWidth();
+    const auto restore = qScopeGuard([&] { window().SetMinimumWidth(minimum); });
+    window().SetMinimumWidth(640);
+    enter();
+    const auto designedWidth = [] {
+        int width = dataBox().detailViewport().width();
+        for (DesktopControl* child : dataBox().children())
+            if (const auto* ruler = dynamic_cast<imCanvasShadow*>(child);
+                ruler && ruler->Visible() && ruler->Height() > ruler->Width())
+                width -= ruler->Width();
+        return width;
+    };
+    struct Case {
+        int window;
+        int properties;
+        int leastScreen;
+    };
+    for (const Case& each : {Case{1280, 350, 700}, Case{800, 260, 300}, Case{640, 200, 230}}) {
+        SCOPED_TRACE(each.window);
+        window().SetBounds({window().Left(), window().Top(), each.window, 400});
+        window().arrangeForLayoutMode();
+        settle();
+        EXPECT_EQ(window().imTreeViewBox1->Bounds(),
+                  QRect(0, imUI::imToolbarHeight(), 150, window().imTreeViewBox1->Height()));
+        EXPECT_EQ(window().imTreeViewBox2->Width(), each.properties);
+        EXPECT_EQ(window().imTreeViewBox2->Left() + each.properties, each.window);
+        EXPECT_EQ(dataBox().Left(), 150 + imUI::imSplitterWidth);
+        EXPECT_EQ(dataBox().Left() + dataBox().Width() + imUI::imSplitterWidth, window().imTreeViewBox2->Left());
+        EXPECT_GE(designedWidth(), each.leastScreen);
+    }
 }
 
 TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByte)

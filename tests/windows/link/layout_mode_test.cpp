@@ -177,7 +177,7 @@ TEST_F(LinkLayoutMode, AClickIntoAGroupBoxSurvivesAnUndo)
 namespace {
 
 // The property list, the splitter and the screens beside the palette share the window's width without gap or overlap,
-// the list as wide as it asks to be for that width, never less than shows its values.
+// the list as wide as it asks to be for that width, never less than shows its values beside shortened names.
 void expectPropertiesBesideScreens()
 {
     WindowLinkClass& link = *Main::WindowLink;
@@ -185,7 +185,7 @@ void expectPropertiesBesideScreens()
     const auto& list = link.imSettingsListbox1;
     const auto& splitter = link.imSplitterLinkVertical;
     EXPECT_EQ(list->Width(), imUI::imLayoutPropertiesWidthIn(width)) << "in a window " << width << " wide";
-    EXPECT_GE(list->Width(), 260);
+    EXPECT_GE(list->Width(), 200);
     EXPECT_EQ(list->Left() + list->Width(), width);
     EXPECT_EQ(splitter->Left() + splitter->Width(), list->Left());
     EXPECT_EQ(link.imLinkViewport->Left(), imUI::imLayoutToolboxWidth - 1);
