@@ -18,6 +18,16 @@ bool hasTheKeys(const DesktopControl& control)
     return control.HasFocus() && window && window->isActiveWindow();
 }
 
+// A control squeezed to nothing, as the boxes of a pane that its divider closed, cannot be seen although its widget is
+// shown, nor can what it holds.
+bool isSqueezedAway(const QWidget& widget)
+{
+    for (const QWidget* each = &widget; each && !each->isWindow(); each = each->parentWidget())
+        if (each->width() <= 0 || each->height() <= 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 ControlAccessible::ControlAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
@@ -78,6 +88,8 @@ QString ControlAccessible::text(QAccessible::Text t) const
 QAccessible::State ControlAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
+    if (const QWidget* shown = widget(); shown && isSqueezedAway(*shown))
+        state.invisible = true;
     if (const DesktopControl* owner = control()) {
         state.focused = hasTheKeys(*owner);
         // A control may keep its widget enabled while it is not, to paint itself so.

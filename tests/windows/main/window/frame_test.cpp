@@ -15,6 +15,7 @@
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "platform/ui/window/control_set.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/shell/toolbar/search_field.h"
@@ -233,6 +234,27 @@ TEST_F(Frame, TheToolbarShowsWhichPanesAreClosed)
     EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(1) && display.isSelectedForSegment(2));
     doubleClick(window().SplitHorizontRight);
     EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(2));
+}
+
+// A pane that its divider closes is no longer shown to the assistive tools, nor is the tree it holds, where they were
+// told of a tree 0 points wide that was showing; its segment, whose name says "Show", is told as not pressed, although
+// it is drawn pressed. Opened again, the pane and the tree are shown, and the segment is told as pressed.
+TEST_F(Frame, AClosedPaneIsToldAsNotShowingAndItsSegmentAsNotPressed)
+{
+    const SegmentedControl& display = *window().OSXMainToolbar->BtDisplay;
+    const auto tree = window().imTreeViewBox1->imGetActiveTreeView();
+    ASSERT_TRUE(tree);
+    const auto toldShowing = [&] { return !readerOf(*tree)->state().invisible; };
+    const auto toldPressed = [&] { return display.accessibleParts().at(0).checked; };
+    for (const bool open : {true, false, true}) {
+        SCOPED_TRACE(open);
+        if (open == display.isSelectedForSegment(0))
+            doubleClick(window().SplitVerticalLeft);
+        ASSERT_NE(display.isSelectedForSegment(0), open);
+        EXPECT_EQ(window().imTreeViewBox1->Width() > 0, open);
+        EXPECT_EQ(toldShowing(), open);
+        EXPECT_EQ(toldPressed(), open);
+    }
 }
 
 TEST_F(Frame, TheDrawnToolbarTellsWhatAButtonDoesOncePerVisit)
