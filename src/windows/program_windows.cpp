@@ -154,6 +154,12 @@ bool ProgramWindows::editsMayBeDiscarded()
     return !Main::WindowMain || Main::WindowMain->isClosed() || Main::WindowMain->requestDiscard();
 }
 
+bool ProgramWindows::scriptWindowsLetGo()
+{
+    imMenuToolbarActions::imWindowScriptsCloseAll();
+    return imMenuToolbarActions::scriptWindows().empty();
+}
+
 void ProgramWindows::closeLink()
 {
     if (const auto window = Main::WindowLink; window && !window->isClosed())

@@ -28,6 +28,7 @@ public:
     void offerDatabase(const QString& name) override;
 
     bool editsMayBeDiscarded() override;
+    bool scriptWindowsLetGo() override;
     void closeLink() override;
     void reopenAfterCalledOffQuit() override;
 

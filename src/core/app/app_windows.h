@@ -45,6 +45,8 @@ public:
 
     // Asks the user about a record or link that is being edited. True if none is any more.
     virtual bool editsMayBeDiscarded() = 0;
+    // Asks each open script manager about its unsaved script and closes it. True if none stays open.
+    virtual bool scriptWindowsLetGo() = 0;
     virtual void closeLink() = 0;
     // After a quit that a window called off: what the quit closed of the session, while the session goes on.
     virtual void reopenAfterCalledOffQuit() = 0;

@@ -259,24 +259,16 @@ void showListedRecords()
     box.updateRecordBrowser();
 }
 
-// An open script manager asks about its unsaved script before the restart is announced, where it asked only once the
-// notice had said that the program restarts now. A script that the user keeps open keeps the session, unannounced.
-bool scriptWindowsLetGo()
-{
-    imMenuToolbarActions::imWindowScriptsCloseAll();
-    return imMenuToolbarActions::scriptWindows().empty();
-}
-
 // After a save, and after a cancel that leaves a changed layout behind, the program starts again.
 void restartIfDue(bool save)
 {
     if (!save) {
-        if (Main::face()->Changed() && !endsWithProgram && scriptWindowsLetGo())
+        if (Main::face()->Changed() && !endsWithProgram)
             im::restart(true);
         return;
     }
     Main::face()->SetChanged(false);
-    if (endsWithProgram || !scriptWindowsLetGo())
+    if (endsWithProgram)
         return;
     im::logEvent("RESTARTING APPLICATION after changes to screenfields and database : " + App().kAppName);
     im::restart(true);

@@ -11,6 +11,7 @@
 #include "controls/state/field_look.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
+#include "core/db/layout/layout_commands.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
@@ -657,6 +658,37 @@ TEST_F(LayoutMode, AnUnsavedScriptIsAskedAboutBeforeTheRestartIsAnnounced)
             EXPECT_FALSE(app->hasEnded());
         } else {
             EXPECT_THAT(messages(), ElementsAre(question, HasSubstr("will restart")));
+            EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+        }
+    }
+    restart();
+}
+
+// So is it before the restart after a layout import, here of the default layout: kept, the script keeps the session,
+// which runs on the imported layout, and nothing says that the program restarts; where it was asked only after the
+// notice, a Cancel left the program running against its word.
+TEST_F(LayoutMode, AnUnsavedScriptIsAskedAboutBeforeTheRestartOfAnImportIsAnnounced)
+{
+    const auto question = HasSubstr("Do you want to save changes to this script");
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps);
+        Main::WindowMain->showAtOnce();
+        const auto manager = WindowScriptClass::openWithCode("MsgBox \"a\"");
+        ASSERT_TRUE(manager);
+        answer("Yes");
+        answer(keeps ? "Cancel" : "Don't Save");
+        imDB::imImportScreenFieldDefaultsToDBAfterRESET();
+        const auto messagesShown = messages();
+        ASSERT_GE(messagesShown.size(), 2u);
+        EXPECT_THAT(messagesShown.at(0), HasSubstr("reset"));
+        if (keeps) {
+            EXPECT_THAT(std::vector(messagesShown.begin() + 1, messagesShown.end()), ElementsAre(question));
+            EXPECT_FALSE(manager->isClosed());
+            EXPECT_FALSE(app->hasEnded());
+            manager->closeWithoutAsking();
+        } else {
+            EXPECT_THAT(std::vector(messagesShown.begin() + 1, messagesShown.end()),
+                        ElementsAre(question, HasSubstr("will restart")));
             EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); }));
         }
     }

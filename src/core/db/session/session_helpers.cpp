@@ -19,7 +19,9 @@ enum class Notice { None, MayTurnDown, OnlyTells };
 
 void restart(Notice notice, const QString& done = {})
 {
-    if (!App().windows().editsMayBeDiscarded())
+    // A script manager asks about its unsaved script before the notice says that the program restarts now: a script
+    // that the user keeps open keeps the session, unannounced, where the quit asked after the notice.
+    if (!App().windows().editsMayBeDiscarded() || !App().windows().scriptWindowsLetGo())
         return;
     App().IsFirstStart = false;
     if (notice != Notice::None) {
