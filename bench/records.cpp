@@ -48,14 +48,8 @@ protected:
             "'Trade' || (i % 60), hex(zeroblob(? / 2)) FROM n",
             {number, pictureBytes});
         execute("INSERT OR IGNORE INTO im_key_adr (adr_id, key_id) SELECT id, 50 FROM im_addresses");
-        // The search index takes the records that the triggers noted, as the program has it do behind the window once
-        // the list has rested after a write, here before anything is timed.
-        for (bool moreLeft = true; moreLeft;) {
-            const auto part = imDB::searchIndexUpkeep(imDB::Schema(imDB::connection(), imDB::prefix()), "addresses");
-            for (const QString& statement : part.statements)
-                execute(statement);
-            moreLeft = part.moreLeft;
-        }
+        // Before anything is timed.
+        takeTheNotedAddresses();
         ASSERT_EQ(count("im_search_addresses_changed"), 0);
     }
 

@@ -4,6 +4,8 @@
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
+#include "core/db/schema/file_triggers.h"
+#include "core/db/schema/schema.h"
 #include "core/db/session/session.h"
 #include "platform/sql/database.h"
 #include "support/driver_lists.h"
@@ -36,6 +38,18 @@ protected:
     {
         for (const QString& name : lastNames)
             execute("INSERT INTO im_addresses (LastName, Linkbox) VALUES (?, ?)", {name, name});
+    }
+
+    // The search index of the addresses takes the records that the triggers noted, as the program has it do behind
+    // the window once the list has rested after a write.
+    static void takeTheNotedAddresses()
+    {
+        for (bool moreLeft = true; moreLeft;) {
+            const auto part = imDB::searchIndexUpkeep(imDB::Schema(imDB::connection(), imDB::prefix()), "addresses");
+            for (const QString& statement : part.statements)
+                execute(statement);
+            moreLeft = part.moreLeft;
+        }
     }
 
     void listAll() const

@@ -16,8 +16,10 @@
 #include "platform/ui/lists/row_keys.h"
 #include "platform/ui/lists/row_texts.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <thread>
 
 namespace lists {
 namespace {
@@ -608,6 +610,37 @@ private:
     Ref<RowSet> m_page;
 };
 
+// A search of a long table reads its records in parts, side by side, each sorted alone, and merges them in the list's
+// order (Database::SelectMergedRecordsInBackground): the engine's sort of every row that a common text finds, a
+// quarter of a million at a million records, took longer than finding them, and every row waited for it. As many
+// parts as the machine has cores, up to eight; a table of fewer records (searchedInPartsFrom) is read as one, as its
+// sort is short beside opening the parts' connections.
+constexpr int kMostMergedParts = 8;
+
+int mergedParts()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 2, kMostMergedParts);
+}
+
+// The records of the table from its lowest rowid to its highest, where it may hold enough to be read in parts: those
+// of a search of its texts, whose statement names no value. A list of given ids, which a statement names as a value,
+// would have each part make the set of every id first; a first page read on its own comes first where it is given.
+std::optional<std::pair<qint64, qint64>> mergedRange(Database& connection, const ListFill& fill)
+{
+    if (!fill.searches || !fill.values.isEmpty() || !fill.firstPageValues.isEmpty() || !fill.firstRowsFrom.isEmpty() ||
+        !connection.MergesParts() ||
+        mergedOrderColumns(completeOrder(fill.order, &connection, fill.keptTerm, true), connection).isEmpty())
+        return std::nullopt;
+    // Each in a query of its own, which the engine answers from the table's ends; together they would be a scan.
+    const auto range = connection.SelectSQL("SELECT (SELECT min(rowid) FROM " + fill.table +
+                                            "), (SELECT max(rowid) FROM " + fill.table + ")");
+    const qint64 first = range->IntegerAt(0);
+    const qint64 last = range->IntegerAt(1);
+    if (range->IsNullAt(0) || last - first + 1 < searchedInPartsFrom)
+        return std::nullopt;
+    return std::pair(first, last);
+}
+
 // The rows in order, read on another thread, by a scan and a sort, which is fastest over all rows. Where the engine
 // keeps its sorts in memory (the temporary files of an encrypted file would hold the rows unencrypted), a sort of every
 // row would take as much memory again as the list that it fills: there the reader walks the index that gives the
@@ -619,6 +652,18 @@ Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const L
     // A search finds few rows, whose keys its sort compares sooner than their texts.
     const QString order = completeOrder(fill.order, &connection, fill.keptTerm, fill.searches);
     const QString scanned = reader.select() + fill.from + order;
+    if (const auto range = mergedRange(connection, fill)) {
+        const QStringList keys = mergedOrderColumns(order, connection);
+        const auto [first, last] = *range;
+        QStringList parts;
+        const int count = mergedParts();
+        for (int part = 0; part < count; ++part) {
+            const qint64 from = first + (last - first + 1) * part / count;
+            const qint64 to = first + (last - first + 1) * (part + 1) / count - 1;
+            parts << reader.select() + ", " + keys.join(", ") + " " + rowsWithin(fill.from, from, to) + order;
+        }
+        return connection.SelectMergedRecordsInBackground(scanned, parts, int(keys.size()), reader.idColumn());
+    }
     if (!connection.SortsInMemory())
         return connection.SelectRecordsInBackground(scanned, reader.idColumn(), {}, fill.values);
     const QString walked = reader.select() + walking(fill.from, connection) + completeOrder(fill.order);
@@ -753,6 +798,10 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         }
         return way;
     }
+    // A search read in parts gives its first rows once the parts are sorted, sooner than a reader of the first page
+    // alone would, which looks at every row found too.
+    if (!way.arranged && mergedRange(connection, fill))
+        return way;
     if (!mayBe || (!fill.searches && !connection.SortsEveryRow(firstPage, asPlanned(fill.values)))) {
         way.firstPage = walkedAtOnce;
         way.firstPageQuery = firstPage;

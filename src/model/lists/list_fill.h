@@ -107,6 +107,10 @@ struct ListFill {
 // Fills the list, which is empty; answers whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, const ListFill& fill);
 
+// A search of a file's table of at least this many records reads them in parts, side by side, each sorted alone, and
+// merges them in the list's order; a shorter one is read as one. A test may lower it while it runs.
+inline qint64 searchedInPartsFrom = 200'000;
+
 // Shows the stored values of the record `id` of `table` (prefixed) in the row `listRow` of the list, whose columns
 // show `fields`. Throws DatabaseException.
 void showStoredRecord(imListbox& list, const std::vector<RecordField>& fields, const QString& table, qint64 id,

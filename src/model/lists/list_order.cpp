@@ -3,6 +3,7 @@
 #include "controls/fields/lists/list_field.h"
 #include "core/db/backend.h"
 #include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "model/records/record_fields.h"
@@ -184,6 +185,38 @@ QString completeOrder(const QString& order, const Database* scanning, const QStr
                                                    : textTerm(*keyed, *scanning));
     }
     return " ORDER BY " + terms.join(", ");
+}
+
+QStringList mergedOrderColumns(const QString& order, const Database& scanning)
+{
+    const QString keyFunction = scanning.LanguageKeyFunction();
+    QStringList columns;
+    for (QString term : termsOf(order)) {
+        term = term.trimmed();
+        if (term.startsWith(u'+'))
+            term.remove(0, 1);
+        if (term.endsWith(" ASC", Qt::CaseInsensitive))
+            term.chop(4);
+        const bool keyed = !keyFunction.isEmpty() && term.startsWith("coalesce(`order_") && term.endsWith("))") &&
+                           term.contains(", " + keyFunction + "(") &&
+                           !term.contains(" COLLATE ", Qt::CaseInsensitive) &&
+                           !term.contains(" DESC", Qt::CaseInsensitive);
+        if (!keyed && term != "id")
+            return {};
+        columns << term;
+    }
+    return columns;
+}
+
+QString rowsWithin(const QString& from, qint64 first, qint64 last)
+{
+    const QString range = QString("rowid BETWEEN %1 AND %2").arg(first).arg(last);
+    const QString where = " WHERE ";
+    const qsizetype at = from.indexOf(where);
+    if (at < 0)
+        return from.trimmed() + where + range + u' ';
+    return from.left(at) + where + range + " AND (" +
+           imDB::candidatesWithin(from.sliced(at + where.size()).trimmed(), first, last) + ") ";
 }
 
 QString waitingForKeys(const QString& order)

@@ -40,6 +40,16 @@ QString engineOrder(const imListbox& list, int column, const RecordField& field)
 QString completeOrder(const QString& order, const Database* scanning = nullptr, const QString& keptTerm = {},
                       bool byKeys = false);
 
+// The terms of a complete order as a search's read orders (completeOrder with `byKeys`), as columns to select, where
+// each orders as the engine orders values without a collation, rising: the keys of the language's order, those made as
+// a row is read where it waits for them, and the id. For reading the rows in parts merged in that order
+// (Database::SelectMergedRecordsInBackground). Empty where any other term orders, as that of a kept sort.
+QStringList mergedOrderColumns(const QString& order, const Database& scanning);
+
+// The rows of `from` ("FROM ..." or "FROM ... WHERE ...") whose rowids lie from `first` to `last`, a part of the table,
+// where a search asks its index only for the candidates of that part (imDB::candidatesWithin).
+QString rowsWithin(const QString& from, qint64 first, qint64 last);
+
 // The condition under which a row waits for a key that a term of the ORDER BY clause names, or empty where none does:
 // an index of those keys holds such a row out of its place.
 QString waitingForKeys(const QString& order);

@@ -162,6 +162,19 @@ public:
     // with the rows of a fresh read.
     virtual Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {},
                                                     const QVariantList& values = {});
+    // Whether SelectMergedRecordsInBackground reads its parts side by side.
+    virtual bool MergesParts() const { return false; }
+    // As SelectRecordsInBackground of `sql`, a query of rows of records in an order, read as `parts`, each a query of
+    // the same columns over some of those records in the same order, with the terms of that order as their last
+    // `keyColumns` columns: each part is sorted on its own, side by side, and their rows are handed on merged in that
+    // order without those columns. The terms must order as the engine orders values without a collation, and rise.
+    // Where the connection does not merge parts (MergesParts), or cannot at the time, `sql` is read as it is.
+    virtual Ref<RowPages> SelectMergedRecordsInBackground(const QString& sql, const QStringList& /*parts*/,
+                                                          int /*keyColumns*/, int idColumn,
+                                                          const QVariantList& values = {})
+    {
+        return SelectRecordsInBackground(sql, idColumn, {}, values);
+    }
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
     // True where the engine cannot tell. `values` are those of the query's `?`.
     virtual bool SortsEveryRow(const QString& query, const QVariantList& values = {});

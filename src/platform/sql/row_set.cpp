@@ -219,6 +219,51 @@ quint64 RowSet::RowDigest() const
     return digest;
 }
 
+int RowSet::CompareAt(int column, const RowSet& other) const
+{
+    const Cell mine = currentCell(column);
+    const Cell theirs = other.currentCell(column);
+    const auto rank = [](Type type) {
+        switch (type) {
+        case Type::null: return 0;
+        case Type::integer:
+        case Type::real: return 1;
+        case Type::text: return 2;
+        case Type::blob: return 3;
+        }
+        return 0;
+    };
+    if (const int byRank = rank(mine.type) - rank(theirs.type); byRank != 0)
+        return byRank;
+    switch (mine.type) {
+    case Type::null: return 0;
+    case Type::integer:
+    case Type::real:
+        if (mine.type == Type::integer && theirs.type == Type::integer) {
+            const auto a = readNumber<qint64>(mine.bytes.data());
+            const auto b = readNumber<qint64>(theirs.bytes.data());
+            return a < b ? -1 : a > b ? 1 : 0;
+        } else {
+            const auto number = [](const Cell& cell) {
+                return cell.type == Type::integer ? static_cast<long double>(readNumber<qint64>(cell.bytes.data()))
+                                                  : static_cast<long double>(readNumber<double>(cell.bytes.data()));
+            };
+            const long double a = number(mine);
+            const long double b = number(theirs);
+            return a < b ? -1 : a > b ? 1 : 0;
+        }
+    case Type::text:
+    case Type::blob: {
+        const size_t shared = std::min(mine.bytes.size(), theirs.bytes.size());
+        const int bytes = shared == 0 ? 0 : std::memcmp(mine.bytes.data(), theirs.bytes.data(), shared);
+        if (bytes != 0)
+            return bytes;
+        return mine.bytes.size() < theirs.bytes.size() ? -1 : mine.bytes.size() > theirs.bytes.size() ? 1 : 0;
+    }
+    }
+    return 0;
+}
+
 void RowSet::readCurrentRow() const
 {
     if (!m_currentRow.empty() || AfterLastRow())

@@ -114,6 +114,10 @@ public:
     // A digest of the current row's cells, their types and bytes, by which a reader tells whether a row it reads again
     // is the row it read before.
     quint64 RowDigest() const;
+    // Negative, 0 or positive as the cell of the current row in `column` comes before, with or after that of the
+    // current row of `other` in the engine's order of values that have no collation: NULL first, then numbers by
+    // their values, then texts and then blobs, each by their bytes, a shorter one first where it begins the other.
+    int CompareAt(int column, const RowSet& other) const;
 
     // Of a page of a read in the background that read the file again after a write
     // (Database::SelectRecordsInBackground): from this row of the read on, the read gives its rows again, this page's

@@ -196,6 +196,13 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
                                                  const QString& rowOfId = {},
                                                  std::shared_ptr<RowArrangement> arrangement = nullptr,
                                                  int idColumn = -1);
+// As readInBackground of `sql`, whose rows are read as those of `parts` merged in their common order by their last
+// `keyColumns` columns, which are left out (fileReads::MergedReader): each part on a connection of its own beside the
+// reader's, which holds its view of the file meanwhile. Where a part cannot take its view at once, or the file's
+// journal is a write-ahead log, the reader reads `sql` itself.
+std::shared_ptr<BackgroundRead> readMergedInBackground(const Connection::Options& file, const QString& settings,
+                                                       const QString& sql, const QStringList& parts, int keyColumns,
+                                                       const QVariantList& values, int idColumn);
 // While one lasts, a reader's first statement waits, once the reader has looked whether a write asks it to give way,
 // until one does: the engine does not see an interruption that comes then, and the statement runs as one that the
 // write has asked to give way. For tests.

@@ -410,6 +410,16 @@ Ref<RowPages> SQLiteDatabase::SelectRecordsInBackground(const QString& sql, int 
     return readInBackground(sql, values, rowOfId, nullptr, idColumn);
 }
 
+Ref<RowPages> SQLiteDatabase::SelectMergedRecordsInBackground(const QString& sql, const QStringList& parts,
+                                                              int keyColumns, int idColumn, const QVariantList& values)
+{
+    if (!MergesParts())
+        return Database::SelectMergedRecordsInBackground(sql, parts, keyColumns, idColumn, values);
+    for (const QString& part : parts)
+        admit(part);
+    return readInBackground(sql, values, {}, nullptr, idColumn, parts, keyColumns);
+}
+
 Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
                                                          std::shared_ptr<RowArrangement> arrangement,
                                                          const QVariantList& values)
@@ -420,7 +430,8 @@ Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
 }
 
 Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                               std::shared_ptr<RowArrangement> arrangement, int idColumn)
+                                               std::shared_ptr<RowArrangement> arrangement, int idColumn,
+                                               const QStringList& parts, int keyColumns)
 {
     admit(sql);
     // The reader scans, and needs little cache for that. The engine sorts in as much memory as the cache may take and
@@ -446,12 +457,14 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
             cacheKilobytes = kIndexedSearchCacheKilobytes;
     }
     settings += QString("; PRAGMA cache_size = -%1").arg(cacheKilobytes);
-    auto read = sql::readInBackground({.path = path(),
-                                       .key = EncryptionKey,
-                                       .busyTimeoutMs = BusyTimeoutMs,
-                                       .forceCipherEngine = connection().encrypts(),
-                                       .closesTempFilesAside = true},
-                                      settings, sql, values, rowOfId, std::move(arrangement), idColumn);
+    const sql::Connection::Options file{.path = path(),
+                                        .key = EncryptionKey,
+                                        .busyTimeoutMs = BusyTimeoutMs,
+                                        .forceCipherEngine = connection().encrypts(),
+                                        .closesTempFilesAside = true};
+    auto read = parts.isEmpty()
+                    ? sql::readInBackground(file, settings, sql, values, rowOfId, std::move(arrangement), idColumn)
+                    : sql::readMergedInBackground(file, settings, sql, parts, keyColumns, values, idColumn);
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));
 }

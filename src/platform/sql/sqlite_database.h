@@ -76,6 +76,9 @@ public:
     Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId) override;
     Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {},
                                             const QVariantList& values = {}) override;
+    Ref<RowPages> SelectMergedRecordsInBackground(const QString& sql, const QStringList& parts, int keyColumns,
+                                                  int idColumn, const QVariantList& values = {}) override;
+    bool MergesParts() const override { return ReadsInBackground() && !SortsInMemory(); }
     // Arranged on the reader's thread, where the rows are read.
     Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
                                              const QVariantList& values = {}) override;
@@ -167,7 +170,8 @@ private:
 
     sql::Connection& connection() const;
     Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
-                                   std::shared_ptr<RowArrangement> arrangement = nullptr, int idColumn = -1);
+                                   std::shared_ptr<RowArrangement> arrangement = nullptr, int idColumn = -1,
+                                   const QStringList& parts = {}, int keyColumns = 0);
     QString path() const;
     // Whether the plan of the query reads every row of a table, or of an index of one.
     bool scansATable(const QString& query, const QVariantList& values);

@@ -6,6 +6,7 @@
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_functions.h"
 #include "platform/sql/sqlite_handed_on.h"
+#include "platform/sql/sqlite_merged_reader.h"
 #include "platform/sql/sqlite_parts_reader.h"
 #include "platform/sql/sqlite_readers.h"
 #include "platform/sql/stopped_readers.h"
@@ -47,6 +48,9 @@ struct Query {
     QString rowOfId;
     std::shared_ptr<RowArrangement> arrangement;
     int idColumn = -1; // of the rows' record ids, for a reader that gives way to a write
+    // Where given, the rows of `sql` are those of these parts merged (MergedReader) by their last `keyColumns`.
+    QStringList parts;
+    int keyColumns = 0;
 };
 
 // Thrown out of the sort of a reader that was stopped.
@@ -209,11 +213,16 @@ bool readsWriteAheadLog(Connection& connection)
     return QString(connection.run("PRAGMA journal_mode")->StringAt(0)).compare("wal", Qt::CaseInsensitive) == 0;
 }
 
-// The rows of the query on `connection`, to `shelve`, given `handedOn` without those handed on before.
+// The rows of the query on `connection`, to `shelve`, given `handedOn` without those handed on before. `goesOn`
+// answers false once the reader is stopped or asked to give way.
 void readRows(Connection& connection, const Connection::Options& file, const QString& settings, const Query& query,
-              HandedOn* handedOn, const std::function<bool(Ref<RowSet> page)>& shelve)
+              HandedOn* handedOn, const std::function<bool()>& goesOn,
+              const std::function<bool(Ref<RowSet> page)>& shelve)
 {
     if (query.rowOfId.isEmpty()) {
+        if (!query.parts.isEmpty() && !readsWriteAheadLog(connection) &&
+            MergedReader(file, settings, query.parts, query.values, query.keyColumns).run(goesOn, shelve))
+            return;
         Statement(connection, query.sql).runInPages(query.values, shelve);
         return;
     }
@@ -441,8 +450,12 @@ void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file
                     const std::lock_guard lock(shelf.mutex);
                     shelf.reading = nullptr;
                 });
+                const auto goesOn = [&shelf] {
+                    const std::lock_guard lock(shelf.mutex);
+                    return !shelf.stopped && !shelf.giveWay;
+                };
                 if (!gaveWay)
-                    readRows(connection, file, settings, query, handedOn ? &*handedOn : nullptr, shelve);
+                    readRows(connection, file, settings, query, handedOn ? &*handedOn : nullptr, goesOn, shelve);
                 // Each page is looked at against a request to give way once the steps that made it are done, but a
                 // statement that gives no row has no page: asked just before its first step, where the engine does not
                 // see the interruption, it ran with every text equal, and its answer may be none for that.
@@ -664,6 +677,14 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
 {
     return std::make_shared<BackgroundRows>(file, settings,
                                             Query{sql, values, rowOfId, std::move(arrangement), idColumn});
+}
+
+std::shared_ptr<BackgroundRead> readMergedInBackground(const Connection::Options& file, const QString& settings,
+                                                       const QString& sql, const QStringList& parts, int keyColumns,
+                                                       const QVariantList& values, int idColumn)
+{
+    return std::make_shared<BackgroundRows>(file, settings,
+                                            Query{sql, values, {}, nullptr, idColumn, parts, keyColumns});
 }
 
 void awaitStoppedReads()

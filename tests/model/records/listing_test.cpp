@@ -4,6 +4,7 @@
 #include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "model/links/link_list_sql.h"
+#include "model/lists/list_fill.h"
 #include "model/lists/list_order.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
@@ -36,6 +37,19 @@ protected:
         }
         FAIL() << "the index did not take what was noted";
     }
+    // 900 addresses whose names differ by case, accents and blanks, or are empty, two in three of them hits of a
+    // search for "hit".
+    static void addNamesThatTheLanguageOrders()
+    {
+        execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900), "
+            "names(k, name) AS (VALUES (0, 'Müller'), (1, 'muller'), (2, 'Muller'), (3, 'Mueller'), (4, NULL), "
+            "(5, ''), (6, 'Ärger'), (7, 'arger'), (8, 'Zürich'), (9, 'zurich'), (10, ' Anna')), "
+            "firsts(k, name) AS (VALUES (0, 'Anna'), (1, 'anna'), (2, 'Änne'), (3, NULL), (4, '')) "
+            "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT (SELECT name FROM names WHERE k = i % 11), "
+            "(SELECT name FROM firsts WHERE k = i % 5), CASE WHEN i % 3 > 0 THEN 'hit ' ELSE 'miss ' END || i FROM n");
+    }
+
     static void changeField(const QString& name, const QString& assignments)
     {
         imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET " + assignments + " WHERE ScreenFieldName = ?",
@@ -480,12 +494,7 @@ TEST_F(Listing, TheFirstPagesRowsShowWhatTheRestOfTheReadGivesThem)
 // before the read, which wait for their keys.
 TEST_F(Listing, ALongSearchIsInTheLanguagesOrderAlsoWhereRowsWaitForTheirKeys)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900), "
-            "names(k, name) AS (VALUES (0, 'Müller'), (1, 'muller'), (2, 'Muller'), (3, 'Mueller'), (4, NULL), "
-            "(5, ''), (6, 'Ärger'), (7, 'arger'), (8, 'Zürich'), (9, 'zurich'), (10, ' Anna')), "
-            "firsts(k, name) AS (VALUES (0, 'Anna'), (1, 'anna'), (2, 'Änne'), (3, NULL), (4, '')) "
-            "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT (SELECT name FROM names WHERE k = i % 11), "
-            "(SELECT name FROM firsts WHERE k = i % 5), CASE WHEN i % 3 > 0 THEN 'hit ' ELSE 'miss ' END || i FROM n");
+    addNamesThatTheLanguageOrders();
     QString pending = "UPDATE im_addresses SET LastName = CASE WHEN id % 2 = 0 THEN 'muller' ELSE NULL END, "
                       "FirstName = 'Änne' WHERE id % 7 = 0";
     qint64 waiting = 0;
@@ -510,6 +519,47 @@ TEST_F(Listing, ALongSearchIsInTheLanguagesOrderAlsoWhereRowsWaitForTheirKeys)
     EXPECT_EQ(lists::allIds(*list()),
               rows("SELECT id FROM im_addresses WHERE Linkbox LIKE 'hit%' ORDER BY LastName COLLATE LANGUAGE, "
                    "FirstName COLLATE LANGUAGE, id"));
+}
+
+// A search of a long table reads its records in parts, each sorted alone, and shows every record that its LIKE
+// finds once, in the list's order, as a read of every record does: those whose texts the index holds, those that
+// another program changed since, which the index has only noted, one moved to a rowid beyond the others, and rows that
+// wait for their keys.
+TEST_F(Listing, ASearchReadInPartsShowsEveryHitOnceInTheListsOrder)
+{
+    const qint64 before = std::exchange(lists::searchedInPartsFrom, 100);
+    const ScopeExit restore([before] { lists::searchedInPartsFrom = before; });
+    addNamesThatTheLanguageOrders();
+    takeTheNotedAddresses();
+    ASSERT_EQ(count("im_search_addresses_changed WHERE rowid > 0"), 0);
+    {
+        SQLiteDatabase other;
+        other.DatabaseFile = imDB::imDBProps->imDBFile;
+        other.Connect();
+        other.ExecuteSQL("UPDATE im_addresses SET Linkbox = 'a late hit' WHERE id % 30 = 3");
+        other.ExecuteSQL("UPDATE im_addresses SET Linkbox = 'missed now' WHERE id % 30 = 1");
+        other.ExecuteSQL("UPDATE im_addresses SET id = 5000 WHERE id = 2");
+        other.ExecuteSQL("UPDATE im_addresses SET LastName = 'Anders', FirstName = 'Änne' WHERE id % 7 = 0");
+    }
+    ASSERT_GT(count("im_search_addresses_changed WHERE rowid > 0"), 100);
+    ASSERT_GT(count("im_addresses WHERE order_LastName IS NULL"), 100);
+    QStringList parts;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        if (sql.contains("rowid BETWEEN"))
+            parts << sql;
+    };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    controller().FillListboxWithSearchResult("%hit%");
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    EXPECT_GE(parts.size(), 2);
+    for (const QString& part : parts)
+        EXPECT_THAT(part.toStdString(), testing::HasSubstr("MATCH"));
+
+    const QStringList hits = rows("SELECT id FROM im_addresses WHERE Linkbox LIKE '%hit%' ORDER BY LastName COLLATE "
+                                  "LANGUAGE, FirstName COLLATE LANGUAGE, id");
+    EXPECT_GT(hits.size(), 500);
+    EXPECT_TRUE(hits.contains("5000"));
+    EXPECT_EQ(lists::allIds(*list()), hits);
 }
 
 // A last name that another program stored as a blob sorts among the texts by its text, as its key does: in a list's

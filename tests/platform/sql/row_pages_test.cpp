@@ -770,6 +770,7 @@ TEST_P(PagesInBackground, AReadOfRecordsGivesWayToAWriteAndEndsAsAFreshReadOfThe
         QString fresh;
         bool byOtherConnection;
         bool inNameOrder = true; // in which the writes below land where they say
+        bool inParts = false;    // merged from parts of the ids, each sorted alone
     };
     const QString byName = "SELECT name, id FROM people ORDER BY +name, +id";
     const std::vector<Read> reads = {
@@ -781,6 +782,8 @@ TEST_P(PagesInBackground, AReadOfRecordsGivesWayToAWriteAndEndsAsAFreshReadOfThe
          false},
         {"SELECT id FROM people ORDER BY +name, +id", "SELECT name, id FROM people WHERE id = ?", byName, false},
         {"SELECT id FROM people ORDER BY +name, +id", "SELECT name, id FROM people WHERE id = ?", byName, true},
+        {byName, {}, byName, false, true, true},
+        {byName, {}, byName, true, true, true},
     };
     struct Write {
         const char* what;
@@ -819,14 +822,18 @@ TEST_P(PagesInBackground, AReadOfRecordsGivesWayToAWriteAndEndsAsAFreshReadOfThe
     for (const Write& write : writes)
         for (const Read& read : reads) {
             SCOPED_TRACE((QString(write.what) + ": " + read.sql + " " + read.rowOfId +
-                          (read.byOtherConnection ? " by another connection" : ""))
+                          (read.byOtherConnection ? " by another connection" : "") + (read.inParts ? " in parts" : ""))
                              .toStdString());
             ++round;
             if (db->SelectValue("SELECT count(*) FROM people").IntegerValue() < 60'000) {
                 db->ExecuteSQL("DELETE FROM people");
                 addPeople(*db, 60'000);
             }
-            const auto pages = db->SelectRecordsInBackground(read.sql, 1, read.rowOfId);
+            const QStringList parts = {"SELECT name, id, name, id FROM people WHERE id % 3 = 0 ORDER BY +name, +id",
+                                       "SELECT name, id, name, id FROM people WHERE id % 3 = 1 ORDER BY +name, +id",
+                                       "SELECT name, id, name, id FROM people WHERE id % 3 = 2 ORDER BY +name, +id"};
+            const auto pages = read.inParts ? db->SelectMergedRecordsInBackground(read.sql, parts, 2, 1)
+                                            : db->SelectRecordsInBackground(read.sql, 1, read.rowOfId);
             const std::vector<Ref<RowSet>> first = pages->TakeNext();
             ASSERT_FALSE(first.empty());
             Listed listed;
@@ -1323,6 +1330,88 @@ TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheRe
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     endless.reset(); // interrupts the sort, which would take hours
     db->ExecuteSQL("DELETE FROM people WHERE id = 2");
+    EXPECT_EQ(namesIn(*db).count(u','), 200'000 - 1);
+}
+
+// The parts of a read of `people`, each a third of the ids, selecting `columns` and then `keys`, in `order`.
+QStringList peopleInParts(const QString& columns, const QString& keys, const QString& order)
+{
+    const QStringList ranges = {"id < 700", "id BETWEEN 700 AND 1399", "id >= 1400"};
+    QStringList parts;
+    for (const QString& range : ranges)
+        parts << "SELECT " + columns + ", " + keys + " FROM people WHERE " + range + " ORDER BY " + order;
+    return parts;
+}
+
+// Records read in parts, each sorted on a connection of its own, come merged in the order of the whole query, with
+// their columns as stored and without the keys: NULL first, numbers by their values whether whole or not, then texts
+// and blobs by their bytes, ties by the id.
+TEST_P(PagesInBackground, RecordsReadInPartsComeInTheOrderOfTheWholeQuery)
+{
+    addPeople(*db, 2'100);
+    db->ExecuteSQL("ALTER TABLE people ADD COLUMN k");
+    db->ExecuteSQL("UPDATE people SET k = CASE id % 9 WHEN 0 THEN NULL WHEN 1 THEN id % 13 WHEN 2 THEN (id % 11) + 0.5 "
+                   "WHEN 3 THEN -(id % 7) WHEN 4 THEN 'b' || (id % 17) WHEN 5 THEN 'B' || (id % 5) "
+                   "WHEN 6 THEN CAST('b' || (id % 17) AS BLOB) WHEN 7 THEN x'00' ELSE '' END");
+    const QString whole = "SELECT name, id FROM people ORDER BY +k, +id";
+    const auto pages = db->SelectMergedRecordsInBackground(whole, peopleInParts("name, id", "k, id", "+k, +id"), 2, 1);
+    const auto read = pages->TakeRest();
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read.front()->ColumnNames(), QStringList({"name", "id"}));
+    Listed listed;
+    addPages(listed, read);
+    EXPECT_EQ(listed.size(), 2'101u);
+    EXPECT_TRUE(listed == listedBy(*db, whole));
+    // The rows are the parts', not those of the whole query, which a file whose sorts stay in memory reads instead.
+    const QString reversed = "SELECT name, id FROM people ORDER BY +k DESC, +id DESC";
+    Listed merged;
+    addPages(
+        merged,
+        db->SelectMergedRecordsInBackground(reversed, peopleInParts("name, id", "k, id", "+k, +id"), 2, 1)->TakeRest());
+    EXPECT_TRUE(merged == listedBy(*db, db->MergesParts() ? whole : reversed));
+    EXPECT_EQ(db->MergesParts(), key.isEmpty());
+}
+
+// A part that fails in the middle of its rows fails the read once the rows merged before are handed on, without
+// any row of its own or of the other parts after the failure; a read in parts that is dropped while its parts sort
+// lets go of the file at once.
+TEST_P(PagesInBackground, ARecordsReadInPartsFailsAfterTheRowsBeforeAndEndsWhenDropped)
+{
+    addPeople(*db, 6'000);
+    if (!db->MergesParts())
+        GTEST_SKIP() << "an encrypted file's sorts stay in memory, and its reads are not made in parts";
+    QStringList parts;
+    for (int part = 0; part < 3; ++part)
+        parts << QString("SELECT name, abs(CASE WHEN id = 4000 THEN -9223372036854775807 - 1 ELSE id END), id "
+                         "FROM people WHERE id % 3 = %1 ORDER BY id")
+                     .arg(part);
+    const auto failing = db->SelectMergedRecordsInBackground("SELECT name, id FROM people ORDER BY id", parts, 1, 1);
+    std::vector<qint64> ids;
+    const qint64 failure = errorOf([&] {
+        while (!failing->AtEnd())
+            for (const auto& page : failing->TakeNext())
+                for (const RowSet& row : *page)
+                    ids.push_back(row.ColumnAt(1).IntegerValue());
+    });
+    EXPECT_EQ(failure, SQLiteDatabase::kGeneralError);
+    EXPECT_TRUE(failing->AtEnd());
+    ASSERT_FALSE(ids.empty());
+    EXPECT_LT(ids.back(), 4000);
+    for (size_t index = 0; index < ids.size(); ++index)
+        ASSERT_EQ(ids[index], qint64(index) + 1);
+
+    db->ExecuteSQL("DELETE FROM people WHERE id > 1");
+    addPeople(*db, 200'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    auto endless = db->SelectMergedRecordsInBackground(
+        "SELECT name, id FROM people ORDER BY name",
+        {"SELECT a.name, a.id, a.name FROM people a, people b WHERE a.id % 2 = 0 ORDER BY +a.name, +b.name",
+         "SELECT a.name, a.id, a.name FROM people a, people b WHERE a.id % 2 = 1 ORDER BY +a.name, +b.name"},
+        1, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    endless.reset(); // interrupts the parts' sorts, which would take hours
+    db->ExecuteSQL("DELETE FROM people WHERE name = 'person 2'");
     EXPECT_EQ(namesIn(*db).count(u','), 200'000 - 1);
 }
 

@@ -31,6 +31,12 @@ QStringList searchIndexTables(const Schema& schema);
 QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
                               const QString& pattern);
 
+// `condition`, a search's, with each term of the index's candidates (searchIndexCandidates) in it asking the index
+// only for the records whose rowids lie from `first` to `last`: a read of a part of the records takes only that part's
+// candidates, where the index would give every candidate to each part. The noted records stay as they are, few, which
+// the part's own condition on the rowid keeps to the part.
+QString candidatesWithin(const QString& condition, qint64 first, qint64 last);
+
 // Where the statement of a search asked the table's index and failed as the engine fails on a damaged file, as where
 // another program garbled the index's blocks, which the file's own check does not look into: the index is dropped, or
 // where the engine cannot even do that, its triggers are, so that a search looks into every record until the index is

@@ -24,6 +24,8 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/search_runs.h"
 
+#include <QRegularExpression>
+
 #include <map>
 #include <set>
 #include <span>
@@ -793,6 +795,22 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
     const QString quoted = sql::identifier(index);
     return "rowid IN (SELECT rowid FROM " + quoted + " WHERE " + quoted + " MATCH " + sql::quote(matchOf(inner)) +
            " UNION ALL SELECT record FROM " + sql::identifier(changedName(schema, table)) + " WHERE rowid > 0)";
+}
+
+QString candidatesWithin(const QString& condition, qint64 first, qint64 last)
+{
+    // The index's text of a search is its runs in double quotes, joined by AND and OR, which holds no single quote:
+    // the same words inside a searched text, whose quotes are doubled, never match.
+    static const QRegularExpression kTerm(R"( MATCH '(\("[^']*)' UNION ALL SELECT record FROM )");
+    QString within = condition;
+    const QString range = QString(" AND rowid BETWEEN %1 AND %2").arg(first).arg(last);
+    for (qsizetype from = 0;;) {
+        const auto match = kTerm.match(within, from);
+        if (!match.hasMatch())
+            return within;
+        within.insert(match.capturedEnd(1) + 1, range);
+        from = match.capturedEnd() + range.size();
+    }
 }
 
 } // namespace imDB

@@ -1,0 +1,200 @@
+#include "platform/sql/sqlite_merged_reader.h"
+
+#include "platform/base/exception.h"
+#include "platform/sql/sqlite_readers.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+namespace sql {
+namespace fileReads {
+namespace {
+
+// A part reads at most this many pages ahead of the merge, so that its rows in waiting are a few megabytes.
+constexpr size_t kPagesAhead = 2;
+// A part's sort spills to the engine's temporary files beyond its cache, as the reader's does; its lookups land on
+// pages all over the table, which no cache holds.
+constexpr int kPartCacheKilobytes = 2048;
+// How often a merge that waits for a part's rows asks whether it goes on.
+constexpr auto kAskEvery = std::chrono::milliseconds(2);
+
+} // namespace
+
+MergedReader::MergedReader(const Connection::Options& file, const QString& settings, const QStringList& parts,
+                           const QVariantList& values, int keyColumns)
+    : m_file(file), m_settings(settings + QString("; PRAGMA cache_size = -%1").arg(kPartCacheKilobytes)),
+      m_values(values), m_keyColumns(keyColumns), m_parts(size_t(parts.size()))
+{
+    for (size_t part = 0; part < m_parts.size(); ++part)
+        m_parts[part].sql = parts[qsizetype(part)];
+}
+
+MergedReader::~MergedReader()
+{
+    stop();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void MergedReader::stop()
+{
+    const std::lock_guard lock(m_mutex);
+    m_stopped = true;
+    for (const Part& part : m_parts)
+        if (part.reading)
+            part.reading->engine().interrupt(part.reading->handle());
+    m_changed.notify_all();
+}
+
+void MergedReader::read(size_t index)
+{
+    Part& part = m_parts[index];
+    std::optional<Connection> opened;
+    try {
+        Connection::Options atOnce = m_file;
+        atOnce.busyTimeoutMs = 0;
+        opened.emplace(atOnce);
+        opened->runScript(m_settings);
+        beginView(*opened);
+    } catch (...) {
+        const std::lock_guard lock(m_mutex);
+        m_refused = true;
+        ++m_begun;
+        m_changed.notify_all();
+        return;
+    }
+    Connection& connection = *opened;
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_begun;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_go || m_stopped; });
+        if (m_stopped)
+            return;
+        part.reading = &connection;
+    }
+    const auto leave = qScopeGuard([&] {
+        const std::lock_guard lock(m_mutex);
+        part.reading = nullptr;
+        part.ended = true;
+        m_changed.notify_all();
+    });
+    try {
+        Statement(connection, part.sql).runInPages(m_values, [&](Ref<RowSet> page) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return part.pages.size() < kPagesAhead || m_stopped; });
+            if (m_stopped)
+                return false;
+            part.pages.push_back(std::move(page));
+            m_changed.notify_all();
+            return true;
+        });
+    } catch (...) { // handed to the merging thread
+        const std::lock_guard lock(m_mutex);
+        if (!m_failure && !m_stopped)
+            m_failure = std::current_exception();
+    }
+}
+
+bool MergedReader::nextRowOf(Part& part, const std::function<bool()>& goesOn)
+{
+    if (part.page && !part.page->AfterLastRow())
+        return true;
+    part.page = nullptr;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        if (!part.pages.empty()) {
+            part.page = std::move(part.pages.front());
+            part.pages.pop_front();
+            m_changed.notify_all();
+            part.page->MoveToFirstRow();
+            if (!part.page->AfterLastRow())
+                return true;
+            part.page = nullptr;
+            continue;
+        }
+        if (part.ended)
+            return false;
+        if (m_changed.wait_for(lock, kAskEvery) == std::cv_status::timeout) {
+            lock.unlock();
+            const bool goingOn = goesOn();
+            lock.lock();
+            if (!goingOn)
+                return false;
+        }
+    }
+}
+
+bool MergedReader::run(const std::function<bool()>& goesOn, const std::function<bool(Ref<RowSet> page)>& shelve)
+{
+    for (size_t part = 0; part < m_parts.size(); ++part)
+        m_threads.emplace_back([this, part] { read(part); });
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_begun == m_parts.size(); });
+        if (m_refused)
+            return false;
+        m_go = true;
+        m_changed.notify_all();
+    }
+    // The parts whose rows are still to be merged, each at its current row.
+    std::vector<Part*> open;
+    for (Part& part : m_parts) {
+        if (nextRowOf(part, goesOn))
+            open.push_back(&part);
+        else if (!goesOn())
+            return true;
+    }
+    if (open.empty())
+        return true;
+    const int columns = open.front()->page->ColumnCount() - m_keyColumns;
+    if (columns <= 0 || m_keyColumns <= 0)
+        throw InvalidArgumentException("The parts of a merged read select no column beside the keys of their order.");
+    std::vector<int> handedOn(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column)
+        handedOn[size_t(column)] = column;
+    const QStringList names = open.front()->page->ColumnNames().mid(0, columns);
+    // The first part that holds the lowest row; parts hold rows of other records, so ties are only of equal keys.
+    const auto lowest = [&] {
+        size_t found = 0;
+        for (size_t index = 1; index < open.size(); ++index) {
+            for (int key = columns; key < columns + m_keyColumns; ++key) {
+                const int order = open[index]->page->CompareAt(key, *open[found]->page);
+                if (order < 0)
+                    found = index;
+                if (order != 0)
+                    break;
+            }
+        }
+        return found;
+    };
+    // Pages grow as a statement's do: the first comes early, later ones cost little to hand on.
+    constexpr int kFirstPageRows = 64;
+    constexpr int kLargestPageRows = 4096;
+    for (int pageRows = kFirstPageRows; !open.empty(); pageRows = std::min(2 * pageRows, kLargestPageRows)) {
+        auto page = makeRef<RowSet>(names);
+        for (int row = 0; row < pageRows && !open.empty(); ++row) {
+            const size_t from = lowest();
+            Part& part = *open[from];
+            page->appendRowOf(*part.page, handedOn);
+            part.page->MoveToNextRow();
+            if (!nextRowOf(part, goesOn)) {
+                if (!goesOn())
+                    return true;
+                open.erase(open.begin() + qsizetype(from));
+            }
+        }
+        if (!shelve(std::move(page)))
+            return true;
+    }
+    return true;
+}
+
+} // namespace fileReads
+} // namespace sql
