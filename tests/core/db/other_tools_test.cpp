@@ -1111,8 +1111,9 @@ TEST_P(SearchesOfOtherTools, AnIndexThatDoesNotAnswerForItsRecordsIsLeftAsideAnd
                                   "UPDATE im_search_addresses_data SET block = zeroblob(length(block))" + where +
                                       ";\nPRAGMA integrity_check;\n"),
                           "ok");
-                if (!programOpen)
+                if (!programOpen) {
                     ASSERT_TRUE(reopen());
+                }
                 // A short table's is made anew at the login.
                 expectFound(!programOpen && !isLong);
                 ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
