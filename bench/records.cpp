@@ -16,6 +16,7 @@
 #include "windows/records/module_sql.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStyleHints>
 
@@ -593,6 +594,65 @@ TEST_F(Records, ASearchOfAMillionAgainstABareLikeOfOneColumn)
     bench::report("records_search_of_a_common_text_1000000_vs_bare_like_of_one_column", searchingCommon / bareOfTowns,
                   1);
     bench::report("records_file_with_vs_without_search_index_1000000", withTheIndex / withoutTheIndex, 1.15);
+}
+
+// The largest memory of the program at a million addresses, where the steps of a user include a search that finds more
+// than a quarter of them: in a process of its own, as the process of a benchmark holds a hundred megabytes more before
+// any list, the cache of the connection that wrote the million among them. That process starts the program on a copy
+// of the million, lists every address and searches `%Town2%` and `%Name123%`, each until its last row is painted; its
+// peak, from its start, against the general SQLite browser's for the same file opened, browsed and filtered, 174 MB.
+TEST_F(Records, PeakMemoryOfAMillionWhoseStepsHoldACommonSearch)
+{
+    addRecords(kMillion);
+    const QString file = imDB::imDBProps->imDBFile.NativePath();
+    const QString copy = file + ".steps";
+    stop();
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    start();
+    QProcess steps;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KALVORA_BENCH_STEPS_ON", copy);
+    steps.setProcessEnvironment(environment);
+    steps.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=Records.StepsOfAMillionInAProcessOfTheirOwn"});
+    ASSERT_TRUE(steps.waitForFinished(300'000));
+    const QString output = QString::fromUtf8(steps.readAllStandardOutput());
+    QFile::remove(copy);
+    const auto peak = QRegularExpression(R"(peak megabytes: ([0-9.]+))").match(output);
+    ASSERT_TRUE(peak.hasMatch()) << output.toStdString();
+    const auto told = QRegularExpression(R"(megabytes: [^\n]*)").match(output);
+    std::printf("%s\n", qPrintable(told.captured(0)));
+    bench::report("records_peak_megabytes_1000000_with_a_common_search", peak.captured(1).toDouble(), 174);
+}
+
+// The steps of PeakMemoryOfAMillionWhoseStepsHoldACommonSearch, in the process that it starts for them.
+TEST_F(Records, StepsOfAMillionInAProcessOfTheirOwn)
+{
+    const QString million = qEnvironmentVariable("KALVORA_BENCH_STEPS_ON");
+    if (million.isEmpty())
+        GTEST_SKIP() << "only in the process that PeakMemoryOfAMillionWhoseStepsHoldACommonSearch starts";
+    const QString file = imDB::imDBProps->imDBFile.NativePath();
+    stop();
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(million, file));
+    bench::resetPeakMemory();
+    start();
+    ASSERT_TRUE(App().imSessionReady);
+    showTheBenchmarksList();
+    const double started = bench::residentMegabytes();
+    untilPainted([&] { controller().FillListboxWithSearchResult("%"); })();
+    ASSERT_EQ(list()->RowCount(), kMillion);
+    const double listed = bench::peakResidentMegabytes();
+    const double allSettled = bench::residentMegabytes();
+    untilPainted([&] { controller().FillListboxWithSearchResult("%Town2%"); })();
+    EXPECT_EQ(list()->RowCount(), 277'681);
+    untilPainted([&] { controller().FillListboxWithSearchResult("%Name123%"); })();
+    EXPECT_EQ(list()->RowCount(), 2'219);
+    std::printf("megabytes: %.1f started, %.1f at the peak of listing every address, %.1f once listed, %.1f at the "
+                "peak of all steps, %.1f at their end\n",
+                started, listed, allSettled, bench::peakResidentMegabytes(), bench::residentMegabytes());
+    std::printf("peak megabytes: %.1f\n", bench::peakResidentMegabytes());
 }
 
 // Another program that writes one row in each statement, as python's sqlite3 does, into a million addresses: with the
