@@ -31,6 +31,10 @@ struct RecordInfo;
 namespace records {
 enum class HiddenPage;
 }
+namespace lists {
+struct ListFill;
+}
+struct RecordField;
 
 class imUI_ToSQL {
 public:
@@ -156,6 +160,17 @@ private:
     // Whether the failure of the list's statement came of the search index, which is then left aside.
     bool leftSearchIndexAside(const QString& statement, const DatabaseException& error) const;
     void FillListRows(imListbox& list);
+    // The steps of FillListRows: what it takes of the kept sort, the fill that it asks of the list, and what it does
+    // as the rows come, above all once the first page has.
+    struct KeptSortOfFill;
+    struct FillProgress;
+    KeptSortOfFill keptSortOfFill(const imListbox& list, const std::vector<RecordField>& fields,
+                                  const QVariantList& firstPageValues);
+    lists::ListFill listFillOf(const std::vector<RecordField>& fields, const KeptSortOfFill& kept,
+                               const QVariantList& firstPageValues) const;
+    void followTheFill(lists::ListFill& listFill, imListbox& list, const KeptSortOfFill& kept,
+                       const std::shared_ptr<FillProgress>& progress, bool selectsFirstRow);
+    std::function<void()> keepTheFirstPage(imListbox& list, const KeptSortOfFill& kept);
     // Shows the stored values of the record in its row of the list, wherever that row stands; a list without the
     // record stays as it is.
     void refreshListRowOf(qint64 id);

@@ -315,6 +315,36 @@ void imUI_ToSQL::setUpListColumns()
     setUpColumns(*pListBox(), info());
 }
 
+// What a fill takes of the list's kept sort, and of the page or the value kept from the last fill in that sort.
+struct imUI_ToSQL::KeptSortOfFill {
+    // The kept sort's order where the engine gives it, as the list shows it; else empty.
+    QString order;
+    std::optional<imUI::imMainListSort::KeptSort> sort;
+    QString term;
+    // The sort's column among the fields, or -1.
+    int column = -1;
+    const RecordField* field = nullptr;
+    // The file whose mark a kept first page stands by, and that mark before the fill.
+    Database* file = nullptr;
+    std::optional<std::pair<qint64, qint64>> markBefore;
+    bool firstPageKept = false;
+    bool sortedByKeptSortFirst = false;
+    bool keepsKeptValue = false;
+};
+
+// The list does not sort rows that come in the engine's order, or in its own from the reader, so the warning of its
+// sort of a number column, of cells that show no number, is given once every row is in and the sort is set.
+struct imUI_ToSQL::FillProgress {
+    bool whole = false;
+    bool sortedByNumber = false;
+
+    void warnWhenDone(imListbox& list, const std::optional<imUI::imMainListSort::KeptSort>& sort)
+    {
+        if (whole && std::exchange(sortedByNumber, false))
+            lists::warnOfCellsThatShowNoNumber(list, sort->column, sort->descending);
+    }
+};
+
 void imUI_ToSQL::FillListRows(imListbox& list)
 {
     const WaitCursor waiting;
@@ -325,115 +355,127 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const auto fields = setUpColumns(list, info());
     if (!fields)
         return;
-    const QString kept = keptOrder(list, info(), *fields, m_listOrder);
-    const auto keptSort = Main::face()->imGetMainListSort()->Kept(list, pMod);
-    const QString keptTerm =
-        kept.isEmpty() ? QString() : lists::engineOrder(list, keptSort->column, (*fields)[size_t(keptSort->column)]);
-    // The list does not sort rows that come in the engine's order, or in its own from the reader, so the warning of
-    // its sort of a number column, of cells that show no number, is given once every row is in and the sort is set.
-    struct Progress {
-        bool whole = false;
-        bool sortedByNumber = false;
-    };
-    const auto progress = std::make_shared<Progress>();
-    const auto warnWhenDone = [&list, keptSort, progress] {
-        if (progress->whole && std::exchange(progress->sortedByNumber, false))
-            lists::warnOfCellsThatShowNoNumber(list, keptSort->column, keptSort->descending);
-    };
+    const KeptSortOfFill kept = keptSortOfFill(list, *fields, firstPageValues);
+    const auto progress = std::make_shared<FillProgress>();
+    lists::ListFill listFill = listFillOf(*fields, kept, firstPageValues);
+    followTheFill(listFill, list, kept, progress, selectsFirstRow);
+    const bool inKeptOrder = lists::addRows(list, listFill) || !kept.order.isEmpty();
+    // Another connection may have committed between the mark's check above and the read by the kept ids, which then
+    // gave the rows of those ids as they are now, where others may belong: the fill reads as the engine sorts instead.
+    if (kept.firstPageKept && kept.file->WrittenMark() != kept.markBefore) {
+        m_keptFirstPage.reset();
+        records::logStatement("[imUI_ToSQL.FillListRows] " + info().word + ", read again, as the database changed",
+                              m_listLogged);
+        list.DeleteAllRows();
+        m_selectsNoFirstRow = !selectsFirstRow;
+        FillListRows(list);
+        return;
+    }
+    Main::face()->imGetMainListSort()->Apply(list, pMod, inKeptOrder);
+    progress->sortedByNumber =
+        inKeptOrder && kept.sort && text::same(list.ColumnTagAt(kept.sort->column).toString(), "NUMBER");
+    progress->warnWhenDone(list, kept.sort);
+    list.SetVisible(true);
+    if (list.arrivedRowCount() > 0) {
+        list.imRowsAdded();
+        // Unless a row was selected meanwhile, as a handler of the rows may do.
+        if (selectsFirstRow && list.SelectedRowIndex() < 0)
+            selectFirstRowAsTheFill(list);
+    }
+}
+
+imUI_ToSQL::KeptSortOfFill imUI_ToSQL::keptSortOfFill(const imListbox& list, const std::vector<RecordField>& fields,
+                                                      const QVariantList& firstPageValues)
+{
+    KeptSortOfFill kept;
+    kept.order = keptOrder(list, info(), fields, m_listOrder);
+    kept.sort = Main::face()->imGetMainListSort()->Kept(list, pMod);
+    kept.term = kept.order.isEmpty() ? QString()
+                                     : lists::engineOrder(list, kept.sort->column, fields[size_t(kept.sort->column)]);
     // A kept sort that the engine gives only by a sort of every row, as one by a column without an index, takes the
     // first page that the last fill of the same rows in that order gave, by the ids of its records, as long as
     // nothing has been written to the database since that fill began: its first rows then come in a few milliseconds
     // at a million rows, where the engine's sort for them took 130 to 200. The rest is read behind it as before. The
     // first rows of a fill are its first page once they have come, as nothing written meanwhile replaces them.
-    Database* const ownOrders = kept.isEmpty() ? nullptr : lists::fileOfOwnOrders();
-    Database* const file =
+    Database* const ownOrders = kept.order.isEmpty() ? nullptr : lists::fileOfOwnOrders();
+    kept.file =
         firstPageValues.isEmpty() && m_listValues.isEmpty() && !m_listNamedRowsSource.isEmpty() ? ownOrders : nullptr;
-    const auto markBefore = file ? file->WrittenMark() : std::nullopt;
-    if (m_keptFirstPage && markBefore && m_keptFirstPage->mark != *markBefore)
+    kept.markBefore = kept.file ? kept.file->WrittenMark() : std::nullopt;
+    if (m_keptFirstPage && kept.markBefore && m_keptFirstPage->mark != *kept.markBefore)
         m_keptFirstPage.reset();
-    const bool firstPageKept =
-        markBefore && m_keptFirstPage && m_keptFirstPage->source == m_listSource && m_keptFirstPage->order == kept;
+    kept.firstPageKept = kept.markBefore && m_keptFirstPage && m_keptFirstPage->source == m_listSource &&
+                         m_keptFirstPage->order == kept.order;
     // Elsewhere, as on a server, where other sessions write at any time, a kept sort by a text reads its first page
     // among the rows up to the value that ended the first page of the last fill in that order (KeptValue). The first
     // fill in that order, and every fill of one by a date that the reader puts in the list's order, finds its first
     // page by the kept sort's column first, which the server sorts far sooner than by every column of the order: it
     // orders its dates as the list orders their texts, which it gives as year, month and day, the empty ones first.
-    const int keptColumn =
-        keptSort && keptSort->column >= 0 && keptSort->column < std::ssize(*fields) ? keptSort->column : -1;
-    const RecordField* const keptField = keptColumn >= 0 ? &(*fields)[size_t(keptColumn)] : nullptr;
-    const QString keptTag = keptColumn >= 0 ? list.ColumnTagAt(keptColumn).toString() : QString();
+    kept.column =
+        kept.sort && kept.sort->column >= 0 && kept.sort->column < std::ssize(fields) ? kept.sort->column : -1;
+    kept.field = kept.column >= 0 ? &fields[size_t(kept.column)] : nullptr;
+    const QString tag = kept.column >= 0 ? list.ColumnTagAt(kept.column).toString() : QString();
     const bool byText =
-        !kept.isEmpty() && keptField && text::same(keptField->DBFieldType, "text") && text::same(keptTag, "TEXT");
-    const bool byDate = kept.isEmpty() && keptField && !keptField->DBFieldName.isEmpty() &&
-                        text::same(keptField->DBFieldType, "date") &&
-                        lists::ColumnKeys::kindOf(keptTag) == lists::ColumnKeys::Kind::plain &&
+        !kept.order.isEmpty() && kept.field && text::same(kept.field->DBFieldType, "text") && text::same(tag, "TEXT");
+    const bool byDate = kept.order.isEmpty() && kept.field && !kept.field->DBFieldName.isEmpty() &&
+                        text::same(kept.field->DBFieldType, "date") &&
+                        lists::ColumnKeys::kindOf(tag) == lists::ColumnKeys::Kind::plain &&
                         lists::readerOrdersFor(imDB::connection());
-    const bool sortedByKeptSortFirst =
+    kept.sortedByKeptSortFirst =
         (byText || byDate) && !ownOrders && firstPageValues.isEmpty() && m_listValues.isEmpty();
-    const bool keepsKeptValue = byText && sortedByKeptSortFirst;
-    if (m_keptValue && (!keepsKeptValue || m_keptValue->source != m_listSource || m_keptValue->order != kept))
+    kept.keepsKeptValue = byText && kept.sortedByKeptSortFirst;
+    if (m_keptValue &&
+        (!kept.keepsKeptValue || m_keptValue->source != m_listSource || m_keptValue->order != kept.order))
         m_keptValue.reset();
-    const auto keepKeptValue = [this, &list, keepsKeptValue, source = m_listSource, kept, keptColumn,
-                                fill = std::weak_ptr(m_fill), was = *m_fill] {
-        const auto current = fill.lock();
-        if (!keepsKeptValue || !current || *current != was || list.holdsOnlyAPart ||
-            list.arrivedRowCount() < lists::kFirstPageRows)
-            return;
-        m_keptValue = KeptValue{source, kept, list.CellTextAt(lists::kFirstPageRows - 1, keptColumn)};
+    return kept;
+}
+
+lists::ListFill imUI_ToSQL::listFillOf(const std::vector<RecordField>& fields, const KeptSortOfFill& kept,
+                                       const QVariantList& firstPageValues) const
+{
+    lists::ListFill listFill{
+        .module = pMod,
+        .fields = fields,
+        .table = imDB::prefix() + info().table,
+        .from = m_listSource.chopped(m_listOrder.size()),
+        .values = m_listValues,
+        .firstRowsFrom =
+            m_listFirstRowsSource.isEmpty() ? QString() : m_listFirstRowsSource.chopped(m_listOrder.size()),
+        .firstPageValues = kept.firstPageKept ? QVariantList{m_keptFirstPage->ids}
+                           : m_keptValue      ? QVariantList{m_keptValue->value}
+                                              : firstPageValues,
+        .namedFrom = kept.firstPageKept ? m_listNamedRowsSource.chopped(m_listOrder.size()) : QString(),
+        .boundedFrom = m_keptValue ? lists::rowsUpToKeptValue(m_listSource.chopped(m_listOrder.size()), kept.term,
+                                                              kept.sort->descending)
+                                   : QString(),
+        .sortedByKeptSortFirst = kept.sortedByKeptSortFirst,
+        .order = kept.order.isEmpty() ? m_listOrder : kept.order,
+        .keptTerm = kept.term,
+        .textOrder = kept.order.isEmpty() ? m_listTextOrder : QStringList(),
+        .searches = m_listSearches,
     };
-    const auto keepFirstPage = [this, &list, file, markBefore, source = m_listSource, kept,
-                                fill = std::weak_ptr(m_fill), was = *m_fill] {
-        const auto current = fill.lock();
-        if (!markBefore || !current || *current != was || list.holdsOnlyAPart || !imDB::imDatabase ||
-            &imDB::connection() != file || file->WrittenMark() != markBefore)
-            return;
-        std::vector<qint64> ids;
-        for (int row = 0; row < std::min(list.arrivedRowCount(), lists::kFirstPageRows); ++row)
-            ids.push_back(lists::numberAt(list, row));
-        m_keptFirstPage = KeptFirstPage{source, kept, *markBefore, sql::idListValue(ids)};
-    };
+    if (kept.order.isEmpty() && kept.sort)
+        listFill.keptHere = lists::ListFill::KeptSort{kept.sort->column, kept.sort->descending};
+    return listFill;
+}
+
+void imUI_ToSQL::followTheFill(lists::ListFill& listFill, imListbox& list, const KeptSortOfFill& kept,
+                               const std::shared_ptr<FillProgress>& progress, bool selectsFirstRow)
+{
     // The first row is selected once it comes, unless a row was selected meanwhile, or a record deleted in the detail
     // view has its neighbour shown ahead of the neighbour's row, which is selected once it comes.
-    const auto selectFirstRow = [this, &list, selectsFirstRow, fill = std::weak_ptr(m_fill)] {
+    listFill.whenFirstRows = [this, &list, selectsFirstRow, fill = std::weak_ptr(m_fill)] {
         list.imRowsAdded();
         if (selectsFirstRow && list.SelectedRowIndex() < 0 && !(fill.lock() && waitsForRowShownAhead())) {
             selectFirstRowAsTheFill(list);
             showFirstRowOnEmptyDetail(list);
         }
     };
-    lists::ListFill listFill{
-        .module = pMod,
-        .fields = *fields,
-        .table = imDB::prefix() + info().table,
-        .from = m_listSource.chopped(m_listOrder.size()),
-        .values = m_listValues,
-        .firstRowsFrom =
-            m_listFirstRowsSource.isEmpty() ? QString() : m_listFirstRowsSource.chopped(m_listOrder.size()),
-        .firstPageValues = firstPageKept ? QVariantList{m_keptFirstPage->ids}
-                           : m_keptValue ? QVariantList{m_keptValue->value}
-                                         : firstPageValues,
-        .namedFrom = firstPageKept ? m_listNamedRowsSource.chopped(m_listOrder.size()) : QString(),
-        .boundedFrom = m_keptValue ? lists::rowsUpToKeptValue(m_listSource.chopped(m_listOrder.size()), keptTerm,
-                                                              keptSort->descending)
-                                   : QString(),
-        .sortedByKeptSortFirst = sortedByKeptSortFirst,
-        .order = kept.isEmpty() ? m_listOrder : kept,
-        .keptTerm = keptTerm,
-        .textOrder = kept.isEmpty() ? m_listTextOrder : QStringList(),
-        .searches = m_listSearches,
-    };
-    if (kept.isEmpty() && keptSort)
-        listFill.keptHere = lists::ListFill::KeptSort{keptSort->column, keptSort->descending};
-    listFill.whenFirstRows = selectFirstRow;
-    listFill.whenFirstPage = [keepFirstPage, keepKeptValue] {
-        keepFirstPage();
-        keepKeptValue();
-    };
-    listFill.whenWhole = [progress, warnWhenDone, table = info().table, keptTerm, kept,
-                          keptColumn = keptField ? keptField->DBFieldName : QString(), fill = std::weak_ptr(m_fill),
-                          chains = std::weak_ptr(m_triggersCatchUp)] {
+    listFill.whenFirstPage = keepTheFirstPage(list, kept);
+    listFill.whenWhole = [progress, &list, sort = kept.sort, table = info().table, keptTerm = kept.term,
+                          kept = kept.order, keptColumn = kept.field ? kept.field->DBFieldName : QString(),
+                          fill = std::weak_ptr(m_fill), chains = std::weak_ptr(m_triggersCatchUp)] {
         progress->whole = true;
-        warnWhenDone();
+        progress->warnWhenDone(list, sort);
         const auto current = fill.lock();
         if (!current)
             return;
@@ -464,29 +506,36 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     };
     listFill.saved = m_savedWhileFilling = std::make_shared<QHash<QString, int>>();
     listFill.keptRecords = m_keptWhileFilling = std::make_shared<sql::KeptRecords>();
-    const bool inKeptOrder = lists::addRows(list, listFill) || !kept.isEmpty();
-    // Another connection may have committed between the mark's check above and the read by the kept ids, which then
-    // gave the rows of those ids as they are now, where others may belong: the fill reads as the engine sorts instead.
-    if (firstPageKept && file->WrittenMark() != markBefore) {
-        m_keptFirstPage.reset();
-        records::logStatement("[imUI_ToSQL.FillListRows] " + info().word + ", read again, as the database changed",
-                              m_listLogged);
-        list.DeleteAllRows();
-        m_selectsNoFirstRow = !selectsFirstRow;
-        FillListRows(list);
-        return;
-    }
-    Main::face()->imGetMainListSort()->Apply(list, pMod, inKeptOrder);
-    progress->sortedByNumber =
-        inKeptOrder && keptSort && text::same(list.ColumnTagAt(keptSort->column).toString(), "NUMBER");
-    warnWhenDone();
-    list.SetVisible(true);
-    if (list.arrivedRowCount() > 0) {
-        list.imRowsAdded();
-        // Unless a row was selected meanwhile, as a handler of the rows may do.
-        if (selectsFirstRow && list.SelectedRowIndex() < 0)
-            selectFirstRowAsTheFill(list);
-    }
+}
+
+// Once the first page has come whole, of this fill and not of a later one: its records by their ids, where they stand
+// while the file stays as it was, and the kept sort's value in its last row.
+std::function<void()> imUI_ToSQL::keepTheFirstPage(imListbox& list, const KeptSortOfFill& kept)
+{
+    const auto keepKeptValue = [this, &list, keepsKeptValue = kept.keepsKeptValue, source = m_listSource,
+                                kept = kept.order, keptColumn = kept.column, fill = std::weak_ptr(m_fill),
+                                was = *m_fill] {
+        const auto current = fill.lock();
+        if (!keepsKeptValue || !current || *current != was || list.holdsOnlyAPart ||
+            list.arrivedRowCount() < lists::kFirstPageRows)
+            return;
+        m_keptValue = KeptValue{source, kept, list.CellTextAt(lists::kFirstPageRows - 1, keptColumn)};
+    };
+    const auto keepFirstPage = [this, &list, file = kept.file, markBefore = kept.markBefore, source = m_listSource,
+                                kept = kept.order, fill = std::weak_ptr(m_fill), was = *m_fill] {
+        const auto current = fill.lock();
+        if (!markBefore || !current || *current != was || list.holdsOnlyAPart || !imDB::imDatabase ||
+            &imDB::connection() != file || file->WrittenMark() != markBefore)
+            return;
+        std::vector<qint64> ids;
+        for (int row = 0; row < std::min(list.arrivedRowCount(), lists::kFirstPageRows); ++row)
+            ids.push_back(lists::numberAt(list, row));
+        m_keptFirstPage = KeptFirstPage{source, kept, *markBefore, sql::idListValue(ids)};
+    };
+    return [keepFirstPage, keepKeptValue] {
+        keepFirstPage();
+        keepKeptValue();
+    };
 }
 
 void imUI_ToSQL::selectFirstRowAsTheFill(imListbox& list)
