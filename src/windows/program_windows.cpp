@@ -254,4 +254,5 @@ void installProgramWindows()
     imScreenEditor::installLayoutTools();
     imScreenEditor::installPropertySheets();
     installMainWindowFacts();
+    installMainWindowPanes();
 }

@@ -8,8 +8,7 @@
 #include "platform/base/timer.h"
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
-#include "windows/shell/boxes/tree_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/folder_panes.h"
 
 #include <map>
 #include <memory>
@@ -50,10 +49,10 @@ QString keyOf(imModul module, const QString& list)
 
 std::vector<imTreeView*> trees(imModul module)
 {
-    const auto window = Main::face();
-    if (!window)
-        return {};
-    return {&*window->folderTree(1)->trees[module], &*window->folderTree(2)->trees[module]};
+    std::vector<imTreeView*> shown;
+    for (const auto& tree : FolderPanes::current->trees(module))
+        shown.push_back(&*tree);
+    return shown;
 }
 
 // The numbers of one begun FolderCounts, as their readers hand them on.

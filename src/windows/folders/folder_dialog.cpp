@@ -15,23 +15,19 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "windows/folders/folder_view.h"
 #include "windows/folders/progress.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 
 namespace {
 
 constexpr int kPageCount = 4;
 
-imTreeBox& treeBox()
-{
-    return *Main::face()->folderTree(1);
-}
-
 } // namespace
 
 WindowKeyword::WindowKeyword(Page page)
-    : DesktopWindow({.title = "Folder", .size = {459, 196}, .type = Types::Sheet}), m_module(treeBox().shownModule()),
-      m_folder(treeBox().trees[m_module]->selectedFolder()),
+    : DesktopWindow({.title = "Folder", .size = {459, 196}, .type = Types::Sheet}),
+      m_module(FolderPanes::current->shownModule()),
+      m_folder(FolderPanes::current->tree(m_module, FolderPane::folders)->selectedFolder()),
       imPagePanel1(add<DesktopPagePanel>({"imPagePanel1", {0, 0, 459, 149}}, kPageCount))
 {
     SetBackgroundColor({230, 231, 238});
@@ -177,7 +173,7 @@ void WindowKeyword::DoRenameKeyword()
     if (!folders.KeywordRename(m_folder ? m_folder->id : imFolderView::kNoFolder, imTextFieldFolderRename->Text()))
         return;
     folders.Load_Tree(m_folder->id);
-    Main::face()->syncLinkedFolders(m_module, {});
+    FolderPanes::current->showFoldersOfSelection(m_module, {});
 }
 
 void WindowKeyword::DoDeleteKeyword()
@@ -186,9 +182,10 @@ void WindowKeyword::DoDeleteKeyword()
     if (!folders.KeywordDelete(m_folder->id))
         return;
     folders.Load_Tree(m_folder->parent_id);
-    Main::face()->syncLinkedFolders(m_module, {});
+    FolderPanes::current->showFoldersOfSelection(m_module, {});
     Main::face()->forgetFolderInLinkBox(m_module, m_folder->id);
-    const QPoint middle = treeBox().originOnScreen() + QPoint(treeBox().Width(), treeBox().Height()) / 2;
+    const QRect pane = FolderPanes::current->foldersOnScreen();
+    const QPoint middle = pane.topLeft() + QPoint(pane.width(), pane.height()) / 2;
     im::poff(middle.x(), middle.y());
 }
 

@@ -6,7 +6,7 @@
 #include "model/folders/folder_tree.h"
 #include "windows/folders/folder_view.h"
 #include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace {
 // The folders are the same: each keeps the number it showed, which a count brings up to date where it changes.
 void reloadFolderTree(imModul module, const QString& folderID)
 {
-    imTreeView& tree = *Main::face()->folderTree(1)->trees[module];
+    imTreeView& tree = *FolderPanes::current->tree(module, FolderPane::folders);
     QHash<qint64, qint64> shown;
     for (const auto& node : tree.allFolders())
         shown.insert(node->id, node->imKeywordsCount);
@@ -32,11 +32,11 @@ void reloadFolderTree(imModul module, const QString& folderID)
 
 void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
 {
-    imTreeBox& box = *Main::face()->folderTree(1);
-    if (folderID.isEmpty() || box.selectedFolderID(module) != folderID)
+    FolderPanes& panes = *FolderPanes::current;
+    if (folderID.isEmpty() || panes.selectedFolderID(module) != folderID)
         return;
     reloadFolderTree(module, folderID);
-    box.imLoadRecords(module);
+    panes.listSelectedFolder(module);
 }
 
 void refreshAfterFiling(imModul module, const QString& folderID, const FolderCounts& counts,
@@ -46,7 +46,7 @@ void refreshAfterFiling(imModul module, const QString& folderID, const FolderCou
         return;
     imDataBox& dataBox = *Main::face()->dataBox();
     if (dataBox.imGetActiveModul() == module)
-        Main::face()->syncLinkedFolders(module, folderID);
+        FolderPanes::current->showFoldersOfSelection(module, folderID);
     else
         dataBox.LastSelectedID.clear();
     if (!counts.isEmpty())
@@ -67,7 +67,7 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut take
         return;
     }
     imDataBox& dataBox = *Main::face()->dataBox();
-    const bool listed = Main::face()->folderTree(1)->selectedFolderID(module) == folderID;
+    const bool listed = FolderPanes::current->selectedFolderID(module) == folderID;
     // A job may end after the user has turned to another module, or begun to edit a record of the list: what is
     // shown stays as it is.
     const bool active = dataBox.imGetActiveModul() == module && !imUI::isEditingRecord() && !imUI::isLayouting();
@@ -107,8 +107,8 @@ void leaveShownFolders(imModul module, const QStringList& deletedIds,
         recountShownFolders(module);
         return;
     }
-    const auto window = Main::face();
-    if (!window || held->isEmpty())
+    const auto trees = FolderPanes::current->trees(module);
+    if (trees.empty() || held->isEmpty())
         return;
     std::vector<const QSet<qint64>*> gone;
     for (const QString& id : deletedIds) {
@@ -117,8 +117,8 @@ void leaveShownFolders(imModul module, const QStringList& deletedIds,
     }
     // A number whose count has yet to come is older than the deletion, which its count may not see.
     QStringList recounted;
-    for (const auto& box : {window->folderTree(1), window->folderTree(2)}) {
-        imTreeView& tree = *box->trees[module];
+    for (const auto& shown : trees) {
+        imTreeView& tree = *shown;
         for (const auto& folder : tree.allFolders()) {
             if (folder->imKeywordsCount < 0)
                 continue;

@@ -18,8 +18,7 @@
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
 #include "platform/sql/transaction.h"
-#include "windows/shell/boxes/tree_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/folder_panes.h"
 
 #include <algorithm>
 #include <optional>
@@ -254,8 +253,8 @@ void showFolderViewError(const QString& source, const DatabaseException& error)
 } // namespace
 
 imFolderView::imFolderView(imModul module)
-    : m_module(module), pTreeView1(Main::face()->folderTree(1)->trees[module]),
-      pTreeView2(Main::face()->folderTree(2)->trees[module])
+    : m_module(module), pTreeView1(FolderPanes::current->tree(module, FolderPane::folders)),
+      pTreeView2(FolderPanes::current->tree(module, FolderPane::linkedFolders))
 {}
 
 void imFolderView::Load_Tree(qint64 folderID)

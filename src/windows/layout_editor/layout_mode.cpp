@@ -40,8 +40,8 @@
 #include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
-#include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/commands/actions.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
@@ -375,8 +375,7 @@ void imModifyScreenLayoutShow()
     imUI::imState->SetIsLayoutMode(true);
     Main::face()->arrangeForLayoutMode();
     imUI::imSetOSXToolbar();
-    main.folderTree(1)->enterLayoutMode();
-    main.folderTree(2)->enterLayoutMode();
+    FolderPanes::current->enterLayoutMode();
     imShowOverlays();
     main.Show();
     main.dataBox()->minimumArea().setActive(true);
@@ -392,8 +391,7 @@ void imModifyScreenLayoutFinish(bool save)
     endHistory();
     imUI::imState->SetIsLayoutMode(false);
     removeMainLayoutAids();
-    main.folderTree(1)->leaveLayoutMode();
-    main.folderTree(2)->leaveLayoutMode();
+    FolderPanes::current->leaveLayoutMode();
     // Before the notice of the restart, which the user may turn down.
     main.imShowMenusWhileLayouting(true);
     main.dataBox()->imTabBar1->SetEnabled(true);

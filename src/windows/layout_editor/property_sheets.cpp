@@ -4,9 +4,8 @@
 #include "platform/ui/lists/list_box.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 
@@ -19,9 +18,9 @@ void showPropertySheet(FieldControl& control)
 void clearPropertySheet(const QString& windowName)
 {
     const bool isLink = windowName == kLinkWindowName;
-    if (isLink ? !Main::linkFace() : !Main::face())
+    if (isLink ? !Main::linkFace() : !FolderPanes::current->propertyList())
         return;
-    (isLink ? Main::linkFace()->imSettingsListbox1 : Main::face()->folderTree(2)->imSettingsListbox1)->RemoveAllRows();
+    (isLink ? Main::linkFace()->imSettingsListbox1 : FolderPanes::current->propertyList())->RemoveAllRows();
     if (PropertySheetHost::current)
         PropertySheetHost::current->clear(windowName);
 }

@@ -12,9 +12,8 @@
 #include "windows/layout_editor/layout_mode.h"
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/new_fields.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -183,8 +182,8 @@ void focusToolbox()
     const DesignedScreen designed = designedScreen();
     if (!designed.window)
         return;
-    const auto list = designed.window->isMain() ? Main::face()->folderTree(1)->imListboxImControls
-                                                : Main::linkFace()->imListboxImControls;
+    const auto list =
+        designed.window->isMain() ? FolderPanes::current->toolbox() : Main::linkFace()->imListboxImControls;
     if (!list || !list->Visible())
         return;
     for (int row = 0; list->SelectedRowIndex() < 0 && row < list->RowCount(); ++row)
@@ -198,8 +197,8 @@ bool focusPropertyList()
     const DesignedScreen designed = designedScreen();
     if (!designed.window)
         return false;
-    const auto list = designed.window->isMain() ? Main::face()->folderTree(2)->imSettingsListbox1
-                                                : Main::linkFace()->imSettingsListbox1;
+    const auto list =
+        designed.window->isMain() ? FolderPanes::current->propertyList() : Main::linkFace()->imSettingsListbox1;
     if (!list || !list->Visible() || list->RowCount() == 0)
         return false;
     for (int row = 0; list->SelectedRowIndex() < 0 && row < list->RowCount(); ++row)

@@ -32,6 +32,7 @@
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/tool_states.h"
 
 #include <algorithm>
 #include <utility>
@@ -148,7 +149,7 @@ void WindowLinkClass::Show(imModul module, bool fromLinkedDataBox)
     // Its size follows from its screens.
     buildDeferredScreens();
     main->imWindowMainDimmer(true);
-    main->toolbar()->AllowsUserCustomization = false;
+    ToolStates::current->allowCustomizing(false);
     restoreSize();
 
     imUseLinkedDataBoxToFillLinkListB = fromLinkedDataBox;
@@ -418,7 +419,7 @@ void WindowLinkClass::releaseMainWindow()
     m_sizeToStore.cancel();
     storeSize();
     main->imWindowMainDimmer(false);
-    main->toolbar()->AllowsUserCustomization = true;
+    ToolStates::current->allowCustomizing(true);
 }
 
 void WindowLinkClass::closePressed()

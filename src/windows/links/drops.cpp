@@ -19,7 +19,7 @@
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 
 #include <map>
@@ -163,7 +163,7 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
     const auto folders = imDB::folderViews[folder.module];
     folders->KeywordMove(id, targetID, withoutChildren);
     folders->Load_Tree(id);
-    Main::face()->folderTree(1)->imLoadRecords(folder.module);
+    FolderPanes::current->listSelectedFolder(folder.module);
     imSyncLinkedFolders(folder.module, {});
     return true;
 }
@@ -171,7 +171,7 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
 void fileRecords(std::vector<qint64> ids, const Ref<imTreeViewNode>& folder, imModul module)
 {
     imDB::moduleControllers[module]->DoAddRecordsToFolder(QString::number(folder->id), folder->Text(), std::move(ids));
-    Main::face()->folderTree(1)->trees[module]->openWayTo(folder);
+    FolderPanes::current->tree(module, FolderPane::folders)->openWayTo(folder);
 }
 
 } // namespace

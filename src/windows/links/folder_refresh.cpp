@@ -5,8 +5,7 @@
 #include "windows/links/link.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
-#include "windows/shell/boxes/tree_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/folder_panes.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,9 +42,8 @@ void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records,
 void imRefreshKeywordCounters(imModul module, const QString& folderID)
 {
     QHash<QString, qint64> counted;
-    if (const auto window = Main::face())
-        for (const auto& box : {window->folderTree(1), window->folderTree(2)})
-            countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql, counted);
+    for (const auto& tree : FolderPanes::current->trees(module))
+        countAgain(*tree, folderID, *imDB::moduleControllers[module]->msql, counted);
 }
 
 void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)

@@ -4,6 +4,7 @@
 #include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/splitter_canvas.h"
 #include "controls/containers/status_bar.h"
+#include "controls/containers/tab_bar.h"
 #include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
 #include "controls/helpers/record_scroller.h"
@@ -347,6 +348,28 @@ QRect WindowMainClass::dividerBounds(MainSplitter which) const
     return splitter(which)->Bounds();
 }
 
+QRect WindowMainClass::boxBounds(MainBox which) const
+{
+    switch (which) {
+    case MainBox::folders: return imTreeViewBox1->Bounds();
+    case MainBox::linkBox: return imLinkBox1->Bounds();
+    case MainBox::data: return imDataBox1->Bounds();
+    case MainBox::linkedFolders: return imTreeViewBox2->Bounds();
+    case MainBox::linkedData: return imLinkedDataBox1->Bounds();
+    }
+    return {};
+}
+
+void WindowMainClass::enableBoxesBesideData(bool enabled)
+{
+    imTreeViewBox1->imSetEnabled(enabled);
+    imTreeViewBox2->imSetEnabled(enabled);
+    imLinkBox1->imSetEnabled(enabled);
+    imLinkedDataBox1->imSetEnabled(enabled);
+    imDataBox1->imTabBar1->SetEnabled(enabled);
+    imDataBox1->Refresh();
+}
+
 void WindowMainClass::refreshDividers() const
 {
     for (const auto& divider : {SplitHorizontLeft, SplitHorizontRight, SplitVerticalLeft, SplitVerticalTopRight})
@@ -381,6 +404,11 @@ void WindowMainClass::refreshDrawnToolbar()
 void WindowMainClass::focusKeyCatcher()
 {
     cvCatchKey->SetFocus();
+}
+
+QString WindowMainClass::statusText() const
+{
+    return imStatusBar1->Text1();
 }
 
 QString WindowMainClass::runStartupScript()

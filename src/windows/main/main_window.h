@@ -17,6 +17,9 @@
 #include <vector>
 
 class DesktopCanvas;
+class DesktopTextArea;
+class MainToolbar;
+class imStatusBar;
 class imDrawnToolbar;
 class imLineDrawer;
 class imMenuToolbarActions;
@@ -24,6 +27,7 @@ class imScript;
 class DesktopControl;
 class DesktopPagePanel;
 class imSplitterCanvas;
+class imTreeBox;
 class imWindowSplitter;
 template <class Control>
 class ControlSet;
@@ -39,10 +43,9 @@ public:
 
     Ref<imDataBox> dataBox() const override { return imDataBox1; }
     Ref<imLinkedDataBox> linkedDataBox() const override { return imLinkedDataBox1; }
-    Ref<imTreeBox> folderTree(int n) const override { return n == 2 ? imTreeViewBox2 : imTreeViewBox1; }
+    // The first holds all folders of the module, the second those of the selected records.
+    Ref<imTreeBox> folderTree(int n) const { return n == 2 ? imTreeViewBox2 : imTreeViewBox1; }
     Ref<imLinkBox> linkBox() const override { return imLinkBox1; }
-    Ref<imStatusBar> statusBar() const override { return imStatusBar1; }
-    Ref<MainToolbar> toolbar() const override { return OSXMainToolbar; }
     Ref<Picture> toolbarPattern() const override;
     void setToolbarPattern(const Ref<Picture>& pattern) override;
     void setToolbarBarHeight(int height) override;
@@ -54,11 +57,13 @@ public:
     bool isPaneDocked(imUI::Pane pane) const override;
     void placeDividers(const DividerPlaces& stored) override;
     QRect dividerBounds(MainSplitter which) const override;
+    QRect boxBounds(MainBox which) const override;
+    void enableBoxesBesideData(bool enabled) override;
     void refreshDividers() const override;
     void arrangeForLayoutMode() override;
     void focusKeyCatcher() override;
-    Ref<DesktopTextArea> measuringTextArea() const override { return TextAreaForNumlines; }
     QString runStartupScript() override;
+    QString statusText() const override;
 
     // Asks the user about a record or link that is being edited, or a changed layout in layout mode, and cancels
     // that if they agree (a layout may be saved instead). True if nothing is being edited afterwards. Closing the
@@ -159,3 +164,6 @@ private:
 
 // Tells the edit state, below, what it asks of the main window; once, at start-up.
 void installMainWindowFacts();
+// Installs what the rooms below do with the window's panes (windows/shell/folder_panes.h and its kin); once, at
+// start-up.
+void installMainWindowPanes();

@@ -346,7 +346,7 @@ void imSetPanel(int pane)
 
 int imBoxMinimumVisibleHeight()
 {
-    return Main::face() ? window().statusBar()->Height() + imSplitterHeight : 0;
+    return Main::face() ? window().imStatusBar1->Height() + imSplitterHeight : 0;
 }
 
 void placeDividers(const DividerPlaces& stored)

@@ -24,10 +24,10 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/input/keyboard.h"
+#include "windows/links/link_box/link_box_records.h"
 #include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/state/view_state.h"
 
@@ -197,9 +197,8 @@ void WindowSettings::effectToggled(bool vibrancy)
     main.dataBox()->imRecordBrowser->SetBackground();
     main.dataBox()->Refresh();
     main.linkedDataBox()->imTabBar1->Refresh();
-    main.folderTree(1)->TreeViewsTitleBar->Refresh();
-    main.folderTree(2)->TreeViewsTitleBar->Refresh();
-    main.linkBox()->imBoxBar1->Refresh();
+    FolderPanes::current->refreshTitleBars();
+    LinkBoxRecords::current->refreshTitleBar();
 }
 
 void WindowSettings::stepColorScheme(int step)
@@ -282,8 +281,7 @@ void WindowSettings::redrawAfterColorChange()
     main.Refresh();
     main.dataBox()->lists[imModul::address]->Refresh();
     main.refreshDividers();
-    main.folderTree(1)->applyColors();
-    main.folderTree(2)->applyColors();
+    FolderPanes::current->applyColors();
 }
 
 void WindowSettings::imCaptureSettingsPreview()
@@ -347,15 +345,13 @@ void WindowSettings::imRestoreSettingsPreview()
 void WindowSettings::imRefreshSettingsPreview()
 {
     MainWindowFace& main = mainWindow();
-    main.folderTree(1)->applyColors();
-    main.folderTree(2)->applyColors();
+    FolderPanes::current->applyColors();
     main.dataBox()->imRecordBrowser->SetBackground();
     main.dataBox()->imTabBar1->Refresh();
     main.linkedDataBox()->imTabBar1->Refresh();
     main.Refresh();
     main.dataBox()->Refresh();
     main.refreshDrawnToolbar();
-    main.folderTree(1)->TreeViewsTitleBar->Refresh();
-    main.folderTree(2)->TreeViewsTitleBar->Refresh();
-    main.linkBox()->imBoxBar1->Refresh();
+    FolderPanes::current->refreshTitleBars();
+    LinkBoxRecords::current->refreshTitleBar();
 }

@@ -25,7 +25,7 @@
 #include "windows/records/save_vetoes.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/main_window_face.h"
-#include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/tool_states.h"
 #include "windows/state/control_enabling.h"
 
 #include <algorithm>
@@ -179,7 +179,7 @@ void imUI_ToSQL::endEditing()
     Main::face()->SetChanged(false);
     imUI::imSetEditingColor(pMod, false);
     imUI::imDisableOtherBoxesWhileEditOrInsert(kDataBox, true);
-    Main::face()->toolbar()->FocusSearchField();
+    ToolStates::current->focusSearchField();
 }
 
 bool imUI_ToSQL::DoDetailInsert()

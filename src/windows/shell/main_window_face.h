@@ -14,14 +14,10 @@
 #include <functional>
 
 class DesktopListBox;
-class DesktopTextArea;
-class MainToolbar;
 class Picture;
 class imDataBox;
 class imLinkBox;
 class imLinkedDataBox;
-class imStatusBar;
-class imTreeBox;
 
 namespace imUI {
 class imMainListSort;
@@ -29,6 +25,9 @@ class imMainListSort;
 
 // The dividers of the main window, named by where they stand: the left and right rows, the left and the right column.
 enum class MainSplitter { horizontLeft, verticalLeft, horizontRight, verticalTopRight };
+
+// The boxes of the main window, named by what they show.
+enum class MainBox { folders, linkBox, data, linkedFolders, linkedData };
 
 // Where the dividers stood in a stored arrangement of the window, along their ways, and the size of the window then.
 struct DividerPlaces {
@@ -89,14 +88,11 @@ public:
     // The link box, and what it keeps for the next session, let go of a deleted folder.
     virtual void forgetFolderInLinkBox(imModul module, qint64 folderID) = 0;
 
-    // The boxes, the status bar and the toolbar, which is nil until imMainOpen(); folderTree(1) holds all folders of
-    // the module, folderTree(2) those of the selected records.
+    // The boxes; the folder panes, the toolbar and the measuring of texts are the rooms' through FolderPanes
+    // (folder_panes.h), ToolStates (toolbar/tool_states.h) and TextMeasure (text_measure.h).
     virtual Ref<imDataBox> dataBox() const = 0;
     virtual Ref<imLinkedDataBox> linkedDataBox() const = 0;
-    virtual Ref<imTreeBox> folderTree(int n) const = 0;
     virtual Ref<imLinkBox> linkBox() const = 0;
-    virtual Ref<imStatusBar> statusBar() const = 0;
-    virtual Ref<MainToolbar> toolbar() const = 0;
     // The look of the drawn toolbar, always hidden: the pattern that it paints, nil for none, and its height.
     virtual Ref<Picture> toolbarPattern() const = 0;
     virtual void setToolbarPattern(const Ref<Picture>& pattern) = 0;
@@ -113,6 +109,9 @@ public:
     // Each divider as far along its way as it was in the stored window; at either end of the way it docks.
     virtual void placeDividers(const DividerPlaces& stored) = 0;
     virtual QRect dividerBounds(MainSplitter which) const = 0;
+    virtual QRect boxBounds(MainBox which) const = 0;
+    // The boxes beside the data box, and its tabs, take the mouse and the keys, or not, as while a record is edited.
+    virtual void enableBoxesBesideData(bool enabled) = 0;
     // Paints the dividers again, in imSplitterColor.
     virtual void refreshDividers() const = 0;
     // Layout mode: the toolbox on the left, the property list on the right, the data box between them.
@@ -121,10 +120,10 @@ public:
     // Gives the focus to the window's key catcher, out of sight, which gives the keys to the data box: for when no
     // field is to hold it.
     virtual void focusKeyCatcher() = 0;
-    // A hidden text area that wraps as the text areas of the screens do, for measuring how many lines a text takes.
-    virtual Ref<DesktopTextArea> measuringTextArea() const = 0;
     // Runs the script stored for the start of a session; what went wrong, or empty.
     virtual QString runStartupScript() = 0;
+    // The status bar's text, which names the database and its server unless a save waits for filings meanwhile.
+    virtual QString statusText() const = 0;
 };
 
 namespace Main {

@@ -5,9 +5,7 @@
 #include "core/app/ui_constants.h"
 #include "platform/ui/window/screen_fit.h"
 #include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
-#include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
@@ -75,15 +73,15 @@ Arrangement Arrangement::current()
         .window = placeOf(main),
         .toolbarHeight = imUI::imToolbarHeight(),
         .statusBarHeight = imUI::imStatusBarHeight,
-        .treeBox1 = placeOf(*main.folderTree(1)),
+        .treeBox1 = placeOf(main.boxBounds(MainBox::folders)),
         .splitHorizontLeft = placeOf(main.dividerBounds(MainSplitter::horizontLeft)),
-        .linkBox = placeOf(*main.linkBox()),
+        .linkBox = placeOf(main.boxBounds(MainBox::linkBox)),
         .splitVerticalLeft = placeOf(main.dividerBounds(MainSplitter::verticalLeft)),
-        .dataBox = placeOf(*main.dataBox()),
+        .dataBox = placeOf(main.boxBounds(MainBox::data)),
         .splitVerticalTopRight = placeOf(main.dividerBounds(MainSplitter::verticalTopRight)),
-        .treeBox2 = placeOf(*main.folderTree(2)),
+        .treeBox2 = placeOf(main.boxBounds(MainBox::linkedFolders)),
         .splitHorizontRight = placeOf(main.dividerBounds(MainSplitter::horizontRight)),
-        .linkedDataBox = placeOf(*main.linkedDataBox()),
+        .linkedDataBox = placeOf(main.boxBounds(MainBox::linkedData)),
         .dataPage = main.dataBox()->imGetActivePanelValue(),
         .dataTab = main.dataBox()->imTabBar1->imTabsActiveIndex,
         .isListView = main.dataBox()->imIsListView(),

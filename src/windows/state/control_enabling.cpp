@@ -12,10 +12,6 @@
 #include "controls/screens/field.h"
 #include "controls/state/field_look.h"
 #include "platform/base/text.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/link_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
-#include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/main_window_face.h"
 
 namespace imUI {
@@ -153,16 +149,8 @@ void imSetEditingLinkColor(const LinkKind& kind, bool editing)
 
 void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled)
 {
-    const auto main = Main::face();
-    if (box != imBox::dataBox || !main)
-        return;
-    const MainWindowFace& window = *main;
-    window.folderTree(1)->imSetEnabled(enabled);
-    window.folderTree(2)->imSetEnabled(enabled);
-    window.linkBox()->imSetEnabled(enabled);
-    window.linkedDataBox()->imSetEnabled(enabled);
-    window.dataBox()->imTabBar1->SetEnabled(enabled);
-    window.dataBox()->Refresh();
+    if (const auto main = Main::face(); main && box == imBox::dataBox)
+        main->enableBoxesBesideData(enabled);
 }
 
 // Lists and file boxes are left alone, because clearing a screen of the main window does not disable them.

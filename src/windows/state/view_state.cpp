@@ -12,9 +12,10 @@
 #include "platform/ui/controls/canvas.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/tool_states.h"
 
 namespace imUI {
 namespace {
@@ -26,9 +27,7 @@ imDataBox& dataBox()
 
 void showFolderTrees(imModul module)
 {
-    Main::face()->folderTree(2)->imShowModul(module);
-    if (imTreeBox& folders = *Main::face()->folderTree(1); !folders.trees[module]->Visible())
-        folders.imShowModul(module);
+    FolderPanes::current->showModule(module);
 }
 
 int toolbarHeight = 38;
@@ -50,8 +49,7 @@ void imSetDataBoxView(int tabIndex)
         showFolderTrees(info.module);
     box.imTabBar1->Refresh();
     box.imRefreshShadow();
-    if (const auto toolbar = Main::face()->toolbar())
-        toolbar->showActiveModule();
+    ToolStates::current->showActiveModule();
 }
 
 void imClearData(bool refreshToolbar)
@@ -60,7 +58,7 @@ void imClearData(bool refreshToolbar)
     for (const ModuleInfo& info : modules()) {
         window.dataBox()->imClearFields(info.module);
         window.dataBox()->lists[info.module]->DeleteAllRows();
-        window.folderTree(2)->trees[info.module]->RemoveAllNodes();
+        FolderPanes::current->tree(info.module, FolderPane::linkedFolders)->RemoveAllNodes();
     }
     window.linkedDataBox()->imClearListboxes();
     if (refreshToolbar)

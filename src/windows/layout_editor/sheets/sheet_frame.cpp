@@ -16,7 +16,7 @@
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/layout_editor/sheets/sheet_rows.h"
 #include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
@@ -37,9 +37,7 @@ Ref<imSettingsListbox> propertyListOf(const QString& windowName)
 {
     if (text::same(windowName, kLinkWindowName))
         return Main::linkFace() ? Main::linkFace()->imSettingsListbox1 : nullptr;
-    if (!Main::face() || !Main::face()->folderTree(2))
-        return nullptr;
-    return Main::face()->folderTree(2)->imSettingsListbox1;
+    return FolderPanes::current->propertyList();
 }
 
 QString creationOrderTip()

@@ -5,6 +5,18 @@
 
 #include <QHash>
 
+#include <numeric>
+
+std::vector<int> selectedOrAllRows(const DesktopListBox& list)
+{
+    std::vector<int> rows = list.selectedRows();
+    if (rows.empty()) {
+        rows.resize(list.RowCount());
+        std::iota(rows.begin(), rows.end(), 0);
+    }
+    return rows;
+}
+
 void appendCollectedRow(DesktopListBox& list, const CollectedRow& row)
 {
     list.AddRow({row.id, QString(), row.text});

@@ -16,6 +16,8 @@ struct CollectedRow {
     bool ticked = false;
 };
 
+// The selected rows, or all rows where none is selected.
+std::vector<int> selectedOrAllRows(const DesktopListBox& list);
 void appendCollectedRow(DesktopListBox& list, const CollectedRow& row);
 // Appends those that the list does not have yet, and selects the others.
 void collectRows(DesktopListBox& list, const std::vector<CollectedRow>& rows);

@@ -11,11 +11,11 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
+#include "windows/links/link_box/link_box_records.h"
 #include "windows/links/link_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
 #include "windows/shell/main_window_face.h"
 
@@ -26,16 +26,6 @@
 
 namespace imLink {
 namespace {
-
-std::vector<int> selectedOrAllRows(const DesktopListBox& list)
-{
-    std::vector<int> rows = list.selectedRows();
-    if (rows.empty()) {
-        rows.resize(list.RowCount());
-        std::iota(rows.begin(), rows.end(), 0);
-    }
-    return rows;
-}
 
 std::vector<CollectedRow> recordsIn(const DesktopListBox& list, const std::vector<int>& rows, QString imRowTag::*id,
                                     imModul module)
@@ -142,17 +132,6 @@ void collectSelection(imListbox& target, const imListbox& source, imModul module
     });
 }
 
-PerModule<std::vector<CollectedRow>> recordsOfLinkBox()
-{
-    PerModule<std::vector<CollectedRow>> records;
-    const imLinkBox& box = *Main::face()->linkBox();
-    for (const int row : selectedOrAllRows(*box.ListboxLinkBox))
-        if (const auto item = box.itemAt(row); item && !item->isFolder)
-            records[item->module].push_back(
-                {item->id, box.ListboxLinkBox->CellTextAt(row, imLinkBox::kTextColumn), moduleInfo(item->module).word});
-    return records;
-}
-
 PerModule<std::vector<CollectedRow>> recordsOfLinkedDataBox()
 {
     PerModule<std::vector<CollectedRow>> records;
@@ -191,7 +170,8 @@ void imLinkListA_AddRowsFromLinkedDataBox(imListbox& target)
 void imLinkListB_AddRows()
 {
     const auto window = Main::linkFace();
-    const auto records = window->imUseLinkedDataBoxToFillLinkListB ? recordsOfLinkedDataBox() : recordsOfLinkBox();
+    const auto records =
+        window->imUseLinkedDataBoxToFillLinkListB ? recordsOfLinkedDataBox() : LinkBoxRecords::current->chosenRecords();
     for (const ModuleInfo& info : modules())
         collectRows(*window->listOfModule(LinkListSide::B, info.module), records[info.module]);
 }
@@ -220,10 +200,9 @@ void imLinkListB_AddRows_Registrations()
 
 void imLinkBox_AddFolder()
 {
-    const imTreeBox& box = *Main::face()->folderTree(1);
-    if (const auto folder = box.trees[box.shownModule()]->selectedFolder())
-        collectRows(*Main::face()->linkBox()->ListboxLinkBox,
-                    {{QString::number(folder->id), folder->Text(), folderRowTag(box.shownModule())}});
+    const imModul module = FolderPanes::current->shownModule();
+    if (const auto folder = FolderPanes::current->tree(module, FolderPane::folders)->selectedFolder())
+        LinkBoxRecords::current->collect({{QString::number(folder->id), folder->Text(), folderRowTag(module)}});
 }
 
 namespace {
@@ -253,7 +232,7 @@ QString rowTagOf(const dragPayload::Item& item)
 
 // The rows that a drop adds to the box: each record or folder once, and none that the box holds already, whose row the
 // drop selects instead. Counted from the ids alone, so that a cancel makes none of a million rows.
-qsizetype rowsThatTheDropAdds(const DesktopListBox& box, const DragItem& drag)
+qsizetype rowsThatTheDropAdds(const DragItem& drag)
 {
     std::map<QString, std::vector<qint64>> dropped; // by row tag
     dragPayload::forEachId(
@@ -265,9 +244,9 @@ qsizetype rowsThatTheDropAdds(const DesktopListBox& box, const DragItem& drag)
             dropped[rowTagOf({kind, module, {}, {}})].push_back(id);
         });
     std::map<QString, std::vector<qint64>> held;
-    for (int index = 0; index <= box.LastRowIndex(); ++index)
-        if (const QString tag = box.RowTagAt(index).toString(); dropped.contains(tag))
-            held[tag].push_back(recordIds::parse(box.CellTextAt(index, imLinkBox::kIdColumn)));
+    for (const CollectedRow& row : LinkBoxRecords::current->rows())
+        if (dropped.contains(row.tag))
+            held[row.tag].push_back(recordIds::parse(row.id));
     qsizetype added = 0;
     for (auto& [tag, ids] : dropped) {
         recordIds::ascendingOnce(ids);
@@ -284,8 +263,7 @@ qsizetype rowsThatTheDropAdds(const DesktopListBox& box, const DragItem& drag)
 
 void imDoDropToLinkBox(const DragItem& drag)
 {
-    const auto box = Main::face()->linkBox()->ListboxLinkBox;
-    if (const qsizetype records = rowsThatTheDropAdds(*box, drag);
+    if (const qsizetype records = rowsThatTheDropAdds(drag);
         records >= kLongDropOnLinkBox && !userTakesLongDrop(records))
         return;
     std::vector<CollectedRow> rows;
@@ -297,7 +275,7 @@ void imDoDropToLinkBox(const DragItem& drag)
             if (!item.isFromLinkBox())
                 rows.push_back({std::move(item.id), std::move(item.text), rowTagOf(item)});
     }
-    collectRows(*box, rows);
+    LinkBoxRecords::current->collect(rows);
 }
 
 } // namespace imLink

@@ -14,8 +14,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
-#include "windows/shell/boxes/link_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/links/link_box/link_box_records.h"
 
 namespace imLink {
 namespace {
@@ -124,10 +123,9 @@ QStringList heldOf(const QString& tag, const QStringList& ids)
             candidates << id;
         }
     };
-    const imListbox& list = *Main::face()->linkBox()->ListboxLinkBox;
-    for (int row = 0; row < list.RowCount(); ++row) {
-        if (text::same(list.RowTagAt(row).toString(), tag))
-            hold(list.CellTextAt(row, imLinkBox::kIdColumn));
+    for (const CollectedRow& row : LinkBoxRecords::current->rows()) {
+        if (text::same(row.tag, tag))
+            hold(row.id);
     }
     const QString query = "SELECT FolderID FROM folders WHERE Modul = ? AND DB_GUID = ?";
     try {
@@ -154,9 +152,9 @@ QStringList heldOf(const QString& tag, const QStringList& ids)
 
 void forget(const QString& tag, const QStringList& ids)
 {
-    imListbox& list = *Main::face()->linkBox()->ListboxLinkBox;
+    LinkBoxRecords& box = *LinkBoxRecords::current;
     for (const QString& id : heldOf(tag, ids)) {
-        while (list.imRemoveFromList(id, imLinkBox::kIdColumn, tag)) {
+        while (box.removeRow(id, tag)) {
         }
         imLinkBox_ItemRemove(id, tag);
     }
@@ -192,7 +190,7 @@ void imLinkBox_ItemsRestore()
                      ", SQL: " + query);
     }
     std::erase_if(items, std::not_fn(imLinkBox_ItemExists));
-    collectRows(*Main::face()->linkBox()->ListboxLinkBox, items);
+    LinkBoxRecords::current->collect(items);
 }
 
 } // namespace imLink

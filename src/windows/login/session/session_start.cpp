@@ -22,6 +22,7 @@
 #include "windows/script/script.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/tool_states.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/control_enabling.h"
 
@@ -106,11 +107,10 @@ void showMainWindow()
         imDB::moduleControllers[module]->setUpListColumns();
     imUI::imAspectSettings1->Load(1);
     imUI::imSetDetailAndListButton();
-    Main::face()->toolbar()->FocusSearchField();
+    ToolStates::current->focusSearchField();
     // The status bar names the database. A screen reader drops what it is told while it still reads the flood of the
     // new window's controls, and at a first start the first steps are in front of the window until they are closed.
-    Main::face()->AnnounceOnceRead(
-        imStrings::imAnnounceLoggedIn().replace("{database}", Main::face()->statusBar()->Text1()));
+    Main::face()->AnnounceOnceRead(imStrings::imAnnounceLoggedIn().replace("{database}", Main::face()->statusText()));
 }
 
 } // namespace

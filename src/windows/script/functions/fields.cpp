@@ -17,7 +17,7 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 #include "windows/script/functions/topics.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/text_measure.h"
 
 namespace script {
 
@@ -199,9 +199,7 @@ qint64 storedLines(const Call& call, const QString& name, qint64 id)
             return kNotMeasured;
         if (value->trimmed().isEmpty())
             return 0;
-        const auto gauge = Main::face()->measuringTextArea();
-        gauge->SetText(*value);
-        return linesIn(*gauge);
+        return TextMeasure::current->wrappedLines(*value);
     } catch (const NilObjectException&) {
         // No layout in memory, or no main window to measure in.
         call.reportMissing("Name", name);

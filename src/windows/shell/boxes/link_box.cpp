@@ -16,7 +16,7 @@
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 
 namespace {
@@ -40,7 +40,7 @@ void openFolder(const imLinkBox::Item& folder)
     const auto window = Main::face();
     window->dataBox()->imSetActiveModul(folder.module);
     installedHooks().selectFolder(folder.module, number::toInteger(folder.id));
-    window->folderTree(1)->imLoadRecords(folder.module);
+    FolderPanes::current->listSelectedFolder(folder.module);
 }
 
 } // namespace

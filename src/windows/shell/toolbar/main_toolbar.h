@@ -31,6 +31,11 @@ public:
     void showActiveModule();
     // After a splitter has been docked or undocked. A selected segment of BtDisplay stands for a closed pane.
     void showClosedPanes();
+    // Brings every item into line with the edit state, the user's level, whether the data box's list `hasRows`, and
+    // the panes.
+    void showEditState(bool hasRows);
+    // The view switcher shows the data box's list view, or its detail view.
+    void showListOrDetail(bool isListView);
 
     Ref<SegmentedControl> BtDisplay;
     Ref<SegmentedControl> BtViewSwitcher;
@@ -67,7 +72,7 @@ private:
     void labelSearchField(const QString& word);
 };
 
-// Both do nothing while there is no toolbar.
+// Both do nothing while there is no toolbar (ToolStates).
 namespace imUI {
 
 // Brings every item into line with the edit state, the user's level, the active list and the panes.

@@ -6,16 +6,9 @@
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/tool_states.h"
 
 namespace {
-
-Ref<MainToolbar> toolbarOfMainWindow()
-{
-    const auto window = Main::face();
-    return window ? window->toolbar() : nullptr;
-}
 
 void enableItems(MainToolbar& toolbar, bool browsing, bool hasRows)
 {
@@ -51,22 +44,25 @@ void MainToolbar::showClosedPanes()
         BtDisplay->setSelectedForSegment(pane, !hooks().isPaneOpen(pane));
 }
 
+void MainToolbar::showEditState(bool hasRows)
+{
+    const bool browsing = imUI::imState->MainActionOK();
+    enableItems(*this, browsing, hasRows);
+    updateEditor(*this, browsing, hasRows);
+    showClosedPanes();
+}
+
+void MainToolbar::showListOrDetail(bool isListView)
+{
+    BtViewSwitcher->setSelectedSegment(isListView ? 1 : 0);
+}
+
 void imUI::imSetOSXToolbar()
 {
-    const auto toolbar = toolbarOfMainWindow();
-    if (!toolbar)
-        return;
-    const bool browsing = imState->MainActionOK();
-    // A record shown ahead of its row stands for that row, of a list that has rows although none has come yet.
-    const imDataBox& box = *Main::face()->dataBox();
-    const bool hasRows = box.imHasRecords() || box.rowShownAhead();
-    enableItems(*toolbar, browsing, hasRows);
-    updateEditor(*toolbar, browsing, hasRows);
-    toolbar->showClosedPanes();
+    ToolStates::current->showEditState();
 }
 
 void imUI::imSetDetailAndListButton()
 {
-    if (const auto toolbar = toolbarOfMainWindow())
-        toolbar->BtViewSwitcher->setSelectedSegment(Main::face()->dataBox()->imIsListView() ? 1 : 0);
+    ToolStates::current->showListOrDetail();
 }
