@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -75,18 +76,24 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
                           "INDEX_NAME LIKE 'idx\\_%\\_kept'")
             .IntegerValue();
     };
-    constexpr int kCity = 3, kBirthday = 6;
-    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
-                                   "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
-                                   {kBirthday});
+    constexpr int kCity = 3, kBirthday = 6, kNumber = 7, kYesNo = 8;
+    // A number, the code of how the person found us shown as a field of whole numbers shows it, and a yes or no.
+    const std::tuple<const char*, int, const char*, const char*> listed[] = {
+        {"imDC_adr_Birthday", kBirthday, "DATE", "date"},
+        {"imCO_adr_ReferralSource", kNumber, "NUMBER", "text"},
+        {"imCB_adr_WantsNewsletter", kYesNo, "", "checkbox"},
+    };
+    for (const auto& [field, column, sortType, control] : listed)
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = ?, "
+                                       "ControlType = ? WHERE ScreenFieldName = ?",
+                                       {column, QString(sortType), QString(control), QString(field)});
     imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
-    execute(
-        "INSERT INTO im_addresses (LastName, FirstName, Organisation, City, EmailAddress, Phone, Linkbox, Birthday) "
-        "SELECT CONCAT('Name', seq * 7919 % 50021), CONCAT('First', seq % 977), CONCAT('Society ', seq % 311), "
-        "CONCAT('Town', seq * 31 % 4001), CONCAT('person', seq, '@example.org'), CONCAT('044 ', seq), "
-        "CONCAT('Name, First ', seq), IF(seq % 5 = 0, NULL, DATE_ADD('1950-01-01', INTERVAL seq * 13 % 20000 DAY)) "
-        "FROM seq_1_to_" +
-        QString::number(kRecordsOfAKeptSort));
+    execute("INSERT INTO im_addresses (LastName, FirstName, Organisation, City, EmailAddress, Phone, Linkbox, "
+            "Birthday, ReferralSource, WantsNewsletter) SELECT CONCAT('Name', seq * 7919 % 50021), CONCAT('First', "
+            "seq % 977), CONCAT('Society ', seq % 311), CONCAT('Town', seq * 31 % 4001), CONCAT('person', seq, "
+            "'@example.org'), CONCAT('044 ', seq), CONCAT('Name, First ', seq), IF(seq % 5 = 0, NULL, "
+            "DATE_ADD('1950-01-01', INTERVAL seq * 13 % 20000 DAY)), seq * 17 % 1000, seq % 3 = 0 FROM seq_1_to_" +
+            QString::number(kRecordsOfAKeptSort));
     imDB::imDatabase->Commit();
     using Clock = std::chrono::steady_clock;
     const auto secondsSince = [](Clock::time_point start) {
@@ -132,7 +139,8 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
             settle();
             EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
             // The empty ones come first where it rises.
-            EXPECT_EQ(list()->CellTextAt(0, column).isEmpty(), column == kBirthday && !descending);
+            if (column == kBirthday || column == kCity)
+                EXPECT_EQ(list()->CellTextAt(0, column).isEmpty(), column == kBirthday && !descending);
         }
         imDB::SUPRT->MainListSortSettings.clear();
         return fastest;
@@ -167,6 +175,10 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     const double wholeByBirthday = wholeList;
     // Falling, where the first page ends at a date rather than among the empty ones.
     const double byBirthdayDescending = firstRowsKeptBy(kBirthday, true);
+    const double clickOnNumber = firstRowsOfAClickOn(kNumber);
+    const double clickOnYesNo = firstRowsOfAClickOn(kYesNo);
+    const double byNumber = firstRowsKeptBy(kNumber);
+    const double byYesNo = firstRowsKeptBy(kYesNo);
     std::printf("first rows of %d addresses in milliseconds: kept by the city %.1f, by the birthday %.1f; the longest "
                 "waits of the window %.1f and %.1f; every row in %.1f and %.1f\n",
                 kRecordsOfAKeptSort, byCity * 1000, byBirthday * 1000, longestByCity * 1000, longestByBirthday * 1000,
@@ -188,11 +200,17 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     const double bareCityPage = firstPageStatement("City");
     const double bareBirthdayPage = firstPageStatement("Birthday");
     const double bareBirthdayDescendingPage = firstPageStatement("Birthday DESC");
+    const double bareNumberPage = firstPageStatement("ReferralSource");
+    const double bareYesNoPage = firstPageStatement("WantsNewsletter");
     EXPECT_EQ(keptIndexes(), 0);
     imUI_ToSQL::KeptSortIndexDelayMs = delay;
     std::printf("ordered by the column alone in milliseconds: by the city %.1f, by the birthday %.1f, falling %.1f\n",
                 bareCityPage * 1000, bareBirthdayPage * 1000, bareBirthdayDescendingPage * 1000);
     std::printf("first rows kept by the birthday falling in milliseconds: %.1f\n", byBirthdayDescending * 1000);
+    std::printf("first rows kept by a number %.1f and by a yes or no %.1f, of a click on their headers %.1f and %.1f, "
+                "against the column alone %.1f and %.1f, in milliseconds\n",
+                byNumber * 1000, byYesNo * 1000, clickOnNumber * 1000, clickOnYesNo * 1000, bareNumberPage * 1000,
+                bareYesNoPage * 1000);
     std::printf("first rows of a click on the header in milliseconds: the city's %.1f, the birthday's %.1f\n",
                 clickOnCity * 1000, clickOnBirthday * 1000);
     bench::report("server_kept_sort_by_date_first_rows_vs_by_text", byBirthday / byCity, 2);
@@ -205,4 +223,9 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
     bench::report("server_header_click_by_text_first_rows_vs_by_the_column_alone", clickOnCity / bareCityPage, 1.5);
     bench::report("server_header_click_by_date_first_rows_vs_by_the_column_alone", clickOnBirthday / bareBirthdayPage,
                   1.5);
+    bench::report("server_kept_sort_by_number_first_rows_vs_by_the_column_alone", byNumber / bareNumberPage, 1.5);
+    bench::report("server_kept_sort_by_yes_no_first_rows_vs_by_the_column_alone", byYesNo / bareYesNoPage, 1.5);
+    bench::report("server_header_click_by_number_first_rows_vs_by_the_column_alone", clickOnNumber / bareNumberPage,
+                  1.5);
+    bench::report("server_header_click_by_yes_no_first_rows_vs_by_the_column_alone", clickOnYesNo / bareYesNoPage, 1.5);
 }

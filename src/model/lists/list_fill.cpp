@@ -751,22 +751,22 @@ int keptShownColumn(const ListFill& fill)
                : -1;
 }
 
-// A kept sort whose column the server orders as the list does (a date): found by that column first, in its order, ties
-// in the statement's, on a reader of its own, where the keys of every row are read first otherwise.
+// A kept sort whose column the server orders as the list does (a date, a whole number, a yes or no, by `kept`): found
+// by that column first, in its order, ties in the statement's, on a reader of its own, where the keys of every row are
+// read first otherwise.
 void findByTheKeptColumnFirst(FillWay& way, Database& connection, const ListFill& fill, const QString& select,
-                              int keptColumn)
+                              const KeptTermOnServer& kept)
 {
-    const QString keptFirst = " ORDER BY " + records::sqlName(fill.fields[size_t(keptColumn)].DBFieldName) +
-                              (fill.keptHere->descending ? " DESC, " : ", ") +
-                              arrangedOrder(connection, fill).section(" BY ", 1);
+    const QString keptFirst = " ORDER BY " + kept.term + ", " + arrangedOrder(connection, fill).section(" BY ", 1);
+    const EmptyOnes empty = kept.manyEmptyFirst ? EmptyOnes::null : EmptyOnes::none;
     way.firstPage = FillWay::FirstPage::ownReader;
-    way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, keptFirst, false, kDatesSortedAloneFirst);
-    way.firstPageAgainQueries = {firstRowsByLeadingTerms(select, fill.from, keptFirst, false, kDatesSortedAloneAgain),
+    way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneFirst);
+    way.firstPageAgainQueries = {firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneAgain),
                                  select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows)};
     // Where the dates rise, the empty ones come first, and their page is that of the names of the order's next term,
     // which an index of that column walks, where the server would make the key of each of them in the order's
-    // collation.
-    const QString walk = walkToTheBoundOfEmptyRows(fill.table, keptFirst);
+    // collation; so do those of the first value of a yes or no.
+    const QString walk = kept.manyEmptyFirst ? walkToTheBoundOfEmptyRows(fill.table, keptFirst) : QString();
     if (!walk.isEmpty() && !connection.SortsEveryRow(walk)) {
         way.firstPageAgainQueries.prepend(way.firstPageQuery);
         way.firstPageQuery = firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, keptFirst, false);
@@ -793,8 +793,8 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         if (keptColumn >= 0 && sortedHere.isEmpty() && !fill.fields[size_t(keptColumn)].DBFieldName.isEmpty() &&
             fill.values.isEmpty()) {
             way.firstPage = keptSortKeys;
-            if (!firstPageNamed && fill.sortedByKeptSortFirst)
-                findByTheKeptColumnFirst(way, connection, fill, select, keptColumn);
+            if (!firstPageNamed && fill.sortedByKeptSortFirst && fill.keptOnServer)
+                findByTheKeptColumnFirst(way, connection, fill, select, *fill.keptOnServer);
         }
         return way;
     }
@@ -813,10 +813,16 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
             select + fill.boundedFrom + completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows);
         way.firstPageValues = fill.firstPageValues;
     } else if (!firstPageNamed && fill.sortedByKeptSortFirst) {
+        // By the text alone first, whose key the server makes far sooner than with the next term's for the empty
+        // ones; where it rises and those are so many that they reach into the page, which then comes short, with it.
         way.firstPage = ownReader;
         way.firstPageQuery =
-            firstRowsByLeadingTerms(select, fill.from, completeOrder(fill.order), true, kRowsSortedAlone);
-        way.firstPageAgainQueries = {firstPage};
+            firstRowsByLeadingTerms(select, fill.from, completeOrder(fill.order), EmptyOnes::none, kRowsSortedAlone);
+        const QString amongEmptyOnes = firstRowsByLeadingTerms(select, fill.from, completeOrder(fill.order),
+                                                               EmptyOnes::nullOrEmptyText, kRowsSortedAlone);
+        if (amongEmptyOnes != way.firstPageQuery)
+            way.firstPageAgainQueries << amongEmptyOnes;
+        way.firstPageAgainQueries << firstPage;
         way.firstPageValues = fill.values;
     } else if (!firstPageNamed && !firstPageWalked && !fill.searches && !fill.keptTerm.isEmpty() &&
                !connection.ListCollation().isEmpty() && connection.RanksRows()) {

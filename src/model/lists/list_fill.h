@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/modules.h"
+#include "model/lists/list_order.h"
 #include "model/records/record_fields.h"
 
 #include <QHash>
@@ -61,7 +62,8 @@ constexpr int kRowToCome = -1;
 // of every row by every term, or, where the reader makes it, the read of the keys of every row; where the rows of the
 // last value found reach into the page, which then comes short, the first page is read again as the engine sorts it.
 // Where such a sort by a date rises, the rows without one come first, and their page is found before that by an index
-// of the order's next column, as the last names (firstEmptyRowsByWalkedTerm).
+// of the order's next column, as the last names (firstEmptyRowsByWalkedTerm); so is that of the first value of a yes
+// or no. One that the reader makes is ordered on the server by `keptOnServer`.
 // Else `firstRowsFrom`, where given, names the same rows as `from` for a first page of its own, by a plan that walks
 // in the order where that of `from` would take every row first.
 // `saved` holds the records saved here while the list fills and their rows, which they keep, and `keptRecords` their
@@ -86,6 +88,9 @@ struct ListFill {
     QString namedFrom = {};
     QString boundedFrom = {};
     bool sortedByKeptSortFirst = false;
+    // Where the reader makes the kept sort, the term by which the server orders its column as the list does, by
+    // which the first page is then found first (lists::keptTermOnServer).
+    std::optional<KeptTermOnServer> keptOnServer = {};
     // " ORDER BY ..." of the rows, or empty.
     QString order = {};
     // The term of a kept sort whose keys `order` names in its place (imDB::Schema::keyedKeptOrder): a read of every

@@ -6,6 +6,8 @@
 #include "core/db/schema/search_index.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "model/lists/module_list.h"
 #include "model/records/record_fields.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/database.h"
@@ -283,7 +285,7 @@ QString rowsUpToKeptValue(const QString& from, const QString& term, bool descend
     return "FROM (SELECT * " + from + ") AS upToKept WHERE " + upTo + " ";
 }
 
-QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts,
+QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, EmptyOnes empty,
                                 int rowsSortedAlone)
 {
     const QStringList terms = termsOf(order);
@@ -296,11 +298,11 @@ QString firstRowsByLeadingTerms(const QString& select, const QString& from, cons
     QString leadingReversed = reversed(first);
     // The empty ones come first where it rises: among them the next term orders too. An empty value is one class of
     // the first term's equal values, so that ordering them further orders the rows as the whole order does.
-    if (!first.endsWith(" DESC", Qt::CaseInsensitive) && terms.size() > 1) {
+    if (empty != EmptyOnes::none && !first.endsWith(" DESC", Qt::CaseInsensitive) && terms.size() > 1) {
         const QString next = terms[1].trimmed();
         const bool nextFalls = next.endsWith(" DESC", Qt::CaseInsensitive);
-        const QString empty = emptyOnesOf(first, emptyTexts);
-        const QString amongEmpty = "CASE WHEN " + empty + " THEN " + (nextFalls ? next.chopped(5) : next) + " END";
+        const QString emptyOnes = emptyOnesOf(first, empty == EmptyOnes::nullOrEmptyText);
+        const QString amongEmpty = "CASE WHEN " + emptyOnes + " THEN " + (nextFalls ? next.chopped(5) : next) + " END";
         leading += ", " + amongEmpty + (nextFalls ? " DESC" : "");
         leadingReversed += ", " + amongEmpty + (nextFalls ? "" : " DESC");
     }
@@ -388,6 +390,31 @@ QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, 
            from.trimmed() +
            ") AS pageRows ON pageRows.id = candidates.candidate WHERE candidates.found <= " + candidatesAtMost +
            " AND (" + empty + ")" + order + QString(" LIMIT %1").arg(kFirstPageRows);
+}
+
+std::optional<KeptTermOnServer> keptTermOnServer(const RecordField& field, const QString& sortType, bool descending)
+{
+    if (field.DBFieldName.isEmpty())
+        return std::nullopt;
+    const QString name = records::sqlName(field.DBFieldName);
+    const auto kind = ColumnKeys::kindOf(sortType);
+    const QString direction = descending ? " DESC" : "";
+    if (text::same(field.DBFieldType, "date") && kind == ColumnKeys::Kind::plain)
+        return KeptTermOnServer{name + direction, true};
+    if (text::same(field.DBFieldType, "integer") && kind == ColumnKeys::Kind::number)
+        return KeptTermOnServer{"IFNULL(" + name + ", 0)" + direction, false};
+    if (text::same(field.DBFieldType, "boolean") && kind == ColumnKeys::Kind::plain) {
+        // The cells show the words of the user's language, which the list compares as it compares any text; an empty
+        // value shows no.
+        ColumnKeys words(kind);
+        words.add(imStrings::imBOOL_YES());
+        words.add(imStrings::imBOOL_NO());
+        const bool yesFirst = (words.compare(0, 1) < 0) != descending;
+        return KeptTermOnServer{
+            QString("NULLIF(IF(IFNULL(%1, 0) <> 0, %2, %3), 0)").arg(name, yesFirst ? "0" : "1", yesFirst ? "1" : "0"),
+            true};
+    }
+    return std::nullopt;
 }
 
 bool mayBeLong(Database& connection, const QString& table)

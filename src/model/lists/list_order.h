@@ -135,13 +135,16 @@ QString rowsUpToKeptValue(const QString& from, const QString& term, bool descend
 // The statement of the first page of `from` in `order` (" ORDER BY ...", complete), for an engine that makes the key of
 // every term of every row before it keeps the first rows of a sort, and the key of its first term far sooner than those
 // of all, as a server does for texts in a collation. It sorts by the first term alone, and where that rises, the empty
-// ones (NULL, and with `emptyTexts` the empty text) also by the second, as the rows without a date or a town are often
-// many and come first; it keeps only `rowsSortedAlone` rows, and puts only those in the whole order. Every row before
-// the last value of those terms among them comes before every row left out, and so do the rows that tie with it; the
-// rows of that last value, whose ties may lie among those left out, are left out too, those of its letters with other
-// accents among them, unless fewer than `rowsSortedAlone` came, which were every row. So the statement gives the list's
-// first rows: a page of them, unless the rows of that last value reach into the page, where it gives fewer.
-QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, bool emptyTexts,
+// ones (`empty`: NULL, and the empty text too where asked) also by the second, as the rows without a date or a town are
+// often many and come first; a term that has none, as a number whose empty ones count as 0, leaves that out, which
+// would make the key of each row longer. It keeps only `rowsSortedAlone` rows, and puts only those in the whole order.
+// Every row before the last value of those terms among them comes before every row left out, and so do the rows that
+// tie with it; the rows of that last value, whose ties may lie among those left out, are left out too, those of its
+// letters with other accents among them, unless fewer than `rowsSortedAlone` came, which were every row. So the
+// statement gives the list's first rows: a page of them, unless the rows of that last value reach into the page, where
+// it gives fewer.
+enum class EmptyOnes { none, null, nullOrEmptyText };
+QString firstRowsByLeadingTerms(const QString& select, const QString& from, const QString& order, EmptyOnes empty,
                                 int rowsSortedAlone);
 // The same for an engine that takes every term of the order and every column selected of each row that it scans
 // before it keeps the first rows of a sort, as a file's does, and ranks rows (Database::RanksRows): of the first
@@ -178,6 +181,19 @@ QString walkToTheBoundOfEmptyRows(const QString& table, const QString& order);
 // The rows of the index that the walk passes at the most: it reads the row of each, as the index holds only the
 // column, which keeps it short where few of them are empty ones.
 constexpr int kRowsWalked = 5000;
+
+// The term, with " DESC" where it falls, by which a server of the MySQL family orders the stored values of a column as
+// a kept sort orders the cells that show them, in the sort's direction; and whether the empty ones (NULL), which come
+// first where it rises, are often many, so that its first rows are found among them by the order's next term
+// (firstEmptyRowsByWalkedTerm). A date rises as its text does, the empty ones first; a whole number by its value, the
+// empty ones as 0; a yes or no rises from the value that the sort's direction puts first by its text, which the term
+// makes the empty one, to the other, as 1.
+struct KeptTermOnServer {
+    QString term;
+    bool manyEmptyFirst = false;
+};
+// None where the server cannot order the column so.
+std::optional<KeptTermOnServer> keptTermOnServer(const RecordField& field, const QString& sortType, bool descending);
 
 // Whether the table may hold as many records as a long list; its largest id tells at once.
 bool mayBeLong(Database& connection, const QString& table);

@@ -330,6 +330,8 @@ struct imUI_ToSQL::KeptSortOfFill {
     bool firstPageKept = false;
     bool sortedByKeptSortFirst = false;
     bool keepsKeptValue = false;
+    // How the server orders the column of a kept sort that the reader makes, where it can as the list does.
+    std::optional<lists::KeptTermOnServer> onServer;
 };
 
 // The list does not sort rows that come in the engine's order, or in its own from the reader, so the warning of its
@@ -416,12 +418,12 @@ imUI_ToSQL::KeptSortOfFill imUI_ToSQL::keptSortOfFill(const imListbox& list, con
     const QString tag = kept.column >= 0 ? list.ColumnTagAt(kept.column).toString() : QString();
     const bool byText =
         !kept.order.isEmpty() && kept.field && text::same(kept.field->DBFieldType, "text") && text::same(tag, "TEXT");
-    const bool byDate = kept.order.isEmpty() && kept.field && !kept.field->DBFieldName.isEmpty() &&
-                        text::same(kept.field->DBFieldType, "date") &&
-                        lists::ColumnKeys::kindOf(tag) == lists::ColumnKeys::Kind::plain &&
-                        lists::readerOrdersFor(imDB::connection());
+    // The same for a kept sort by a date, a whole number or a yes or no, which the server orders as the list does.
+    kept.onServer = kept.order.isEmpty() && kept.field && lists::readerOrdersFor(imDB::connection())
+                        ? lists::keptTermOnServer(*kept.field, tag, kept.sort->descending)
+                        : std::nullopt;
     kept.sortedByKeptSortFirst =
-        (byText || byDate) && !ownOrders && firstPageValues.isEmpty() && m_listValues.isEmpty();
+        (byText || kept.onServer) && !ownOrders && firstPageValues.isEmpty() && m_listValues.isEmpty();
     kept.keepsKeptValue = byText && kept.sortedByKeptSortFirst;
     if (m_keptValue &&
         (!kept.keepsKeptValue || m_keptValue->source != m_listSource || m_keptValue->order != kept.order))
@@ -448,6 +450,7 @@ lists::ListFill imUI_ToSQL::listFillOf(const std::vector<RecordField>& fields, c
                                                               kept.sort->descending)
                                    : QString(),
         .sortedByKeptSortFirst = kept.sortedByKeptSortFirst,
+        .keptOnServer = kept.onServer,
         .order = kept.order.isEmpty() ? m_listOrder : kept.order,
         .keptTerm = kept.term,
         .textOrder = kept.order.isEmpty() ? m_listTextOrder : QStringList(),

@@ -468,17 +468,18 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
     const Case cases[] = {
         {"by the town", {}, city, false, {columnFirst}},
         {"by the town, falling", {}, city, true, {columnFirst}},
+        // By the town alone first, then among the empty ones by the names too.
         {"by the town, many of them empty or none",
          {"UPDATE im_addresses SET City = IF(id % 500 = 0, NULL, '') WHERE id % 10 < 2"},
          city,
          false,
-         {columnFirst}},
+         {columnFirst, columnFirst}},
         {"by the town, where more share the first than are sorted alone",
          {"UPDATE im_addresses SET City = IF(id > 1500, CONCAT('Town', id * 31 % 401), IF(id % 2 = 0, 'aa', 'AA')), "
           "LastName = IF(id > 1500, LastName, 'Same')"},
          city,
          false,
-         {columnFirst, wholeOrder}},
+         {columnFirst, columnFirst, wholeOrder}},
         // The server sorts a text column by its letters alone, where its ranks tell the accents apart.
         {"by the town, falling, where more than are sorted alone share the first but for their accents",
          {"UPDATE im_addresses SET City = IF(id % 2 = 0, 'Zürich', 'zurich') WHERE id <= 3000"},
@@ -1074,14 +1075,18 @@ protected:
         const char* field;
         int index;
         const char* sortType;
+        // Whether the server orders the column as the list does, so that the first page is found by it first.
         bool ofDates = false;
+        // Where given, the field's control, as a field of whole numbers shows a code's number.
+        const char* control = nullptr;
     };
 
     static void toList(const Column& column)
     {
-        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = ? "
-                                       "WHERE ScreenFieldName = ?",
-                                       {column.index, column.sortType, column.field});
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = ?, "
+                                       "ControlType = IFNULL(?, ControlType) WHERE ScreenFieldName = ?",
+                                       {column.index, column.sortType,
+                                        column.control ? QVariant(QString(column.control)) : QVariant(), column.field});
         imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
     }
 
@@ -1151,7 +1156,8 @@ protected:
 
 // Dates with many empty ones (12,000, named by the server's texts), yes and no with the empty ones as no (20,000
 // ties) and as yes (10,000), numbers among texts, spaces, negatives and empty cells, and dates of different forms in
-// a text column, where case and an empty cell tie.
+// a text column, where case and an empty cell tie. A yes or no compared as a plain text, and whole numbers with
+// negatives and empty ones, which read as 0, the server orders as the list does.
 TEST_F(ServerKeptSorts, OfAddressesAreTheListsOwn)
 {
     expectEachInTheListsOwnOrder(
@@ -1160,12 +1166,15 @@ TEST_F(ServerKeptSorts, OfAddressesAreTheListsOwn)
             {"imCB_adr_WantsNewsletter", 7, "TEXT"},
             {"imTF_adr_Postcode", 8, "NUMBER"},
             {"imCO_adr_Occupation", 9, "DATE"},
+            {"imCB_adr_HasOwnLabel", 10, "", true},
+            {"imCO_adr_ReferralSource", 11, "NUMBER", true, "text"},
         },
-        "INSERT INTO im_addresses (LastName, FirstName, Birthday, WantsNewsletter, Postcode, Occupation, Linkbox) "
-        "SELECT CONCAT('Name', seq * 7 % 997), CONCAT('F', seq % 3), IF(seq % 5 < 2, NULL, DATE_ADD('1999-12-30', "
-        "INTERVAL seq % 40 DAY)), ELT(seq % 3 + 1, NULL, 0, 1), ELT(seq % 11 + 1, '12', '3', '-4', '007', '2.5', '', "
-        "'abc', ' 7', '7.0', '-0', NULL), ELT(seq % 8 + 1, '3.2.2001', '2001-02-03', '12/31/1999', '', NULL, 'Soon', "
-        "'soon', '2001-02-03 '), CONCAT('L', seq) FROM seq_1_to_");
+        "INSERT INTO im_addresses (LastName, FirstName, Birthday, WantsNewsletter, Postcode, Occupation, HasOwnLabel, "
+        "ReferralSource, Linkbox) SELECT CONCAT('Name', seq * 7 % 997), CONCAT('F', seq % 3), IF(seq % 5 < 2, NULL, "
+        "DATE_ADD('1999-12-30', INTERVAL seq % 40 DAY)), ELT(seq % 3 + 1, NULL, 0, 1), ELT(seq % 11 + 1, '12', '3', "
+        "'-4', '007', '2.5', '', 'abc', ' 7', '7.0', '-0', NULL), ELT(seq % 8 + 1, '3.2.2001', '2001-02-03', "
+        "'12/31/1999', '', NULL, 'Soon', 'soon', '2001-02-03 '), ELT(seq % 4 + 1, 1, NULL, 0, 0), ELT(seq % 7 + 1, "
+        "NULL, -3, 0, 5, 12, 100, -1), CONCAT('L', seq) FROM seq_1_to_");
 }
 
 // Amounts that show alike once rounded, with the empty ones as 0.00 (15,000 ties of five stored values), too large to
