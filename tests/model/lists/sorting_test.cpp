@@ -341,10 +341,9 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     EXPECT_EQ(list()->RowCount(), 30003);
 
     // So does a search of a long table, whose first rows in order may lie anywhere in it; the rows that come later
-    // leave the selection alone.
+    // leave the selection alone. Its parts are read side by side, and may all be in before the window looks, on a
+    // machine of many cores: the search's reader is not held to be slower than the window here.
     controller().FillListboxWithSearchResult("%Name5%");
-    EXPECT_TRUE(list()->isFilling());
-    EXPECT_EQ(list()->arrivedRowCount(), 0);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }));
     EXPECT_EQ(list()->SelectedRowIndex(), 0);
     list()->SetSelectedRowIndex(1);
