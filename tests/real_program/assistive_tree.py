@@ -52,6 +52,10 @@
                                            out and selected, carries all of it, its last character too
     assistive_tree.py follow LINK NAME     the page that has the focus is a read-only text that reads its text, and
                                            Tab comes to its link LINK, whose Return leads to the page NAME
+    assistive_tree.py buttons-in-reach TITLE WIDTH HEIGHT
+                                           every button of the window lies on a screen of that size in points, or
+                                           Tab brings it onto it as the focus reaches it; exits with 1 when one does
+                                           not
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
                                            been at, and lists where the focus stops; exits with 1 when a stop cannot
                                            be told by ear: one without a name, or a mere filler, or one outside its
@@ -789,6 +793,44 @@ def stops(key, count=None, goal=None):
     found = found[:-1] if count is None and round_done() else found
     # A key that leaves the focus where it was raises no event; it is read where it stayed.
     return [node if node is not None else focused() for node in found]
+
+
+def buttons_out_of_reach(title, width, height):
+    """The buttons of the window that lie, whole or in part, outside a screen of that size in points, and that Tab,
+    going round the window, does not bring onto it, as a window that scrolls to its focus does with the focus and
+    what belongs beside it."""
+    def place(node):
+        try:
+            return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        except NotImplementedError:
+            return None
+
+    def on_screen(box):
+        return box is not None and box.x >= 0 and box.y >= 0 and box.x + box.width <= width and \
+            box.y + box.height <= height
+
+    out = [node for node, _ in walk(title) if role(node) in BUTTONS and not on_screen(extents(node))]
+    brought = set()
+
+    def look():
+        brought.update(id_of(node) for node in out if on_screen(place(node)))
+        return len(brought) == len(out)
+
+    # Tab indents in a text of many lines, from which Ctrl+Tab goes on.
+    def takes_tab(node):
+        state = node.getState()
+        return state.contains(pyatspi.STATE_MULTI_LINE) and state.contains(pyatspi.STATE_EDITABLE)
+
+    stop = focused() if out else None
+    been = {id_of(stop)} if stop is not None else set()
+    while out and not look() and len(been) < ROUND_LIMIT:
+        [stop] = stops("ctrl+Tab" if stop is not None and takes_tab(stop) else "Tab", 1)
+        if stop is None or id_of(stop) in been:
+            break
+        been.add(id_of(stop))
+    return [f"{describe(node)} at {box.x},{box.y} ({box.width} x {box.height}) lies outside the screen of {width} x "
+            f"{height} and Tab does not bring it onto it"
+            for node in out if id_of(node) not in brought for box in [place(node)]]
 
 
 def reach(key, role_name, wanted):
@@ -1874,6 +1916,10 @@ def main(args):
         browse(args[1])
     elif command == "toggle":
         toggle(args[1], args[2])
+    elif command == "buttons-in-reach":
+        faults = buttons_out_of_reach(args[1], int(args[2]), int(args[3]))
+        if faults:
+            sys.exit(f"FAILED: in the window {args[1]}:\n  " + "\n  ".join(faults))
     elif command == "stops":
         lines, faults = [], 0
         for node in stops(args[1], int(args[2]) if len(args) > 2 else None):

@@ -28,21 +28,8 @@ bus=$DBUS_SESSION_BUS_ADDRESS
 scale=${scale:-1}
 screen=$((1280 * scale))x$((800 * scale))
 source "$(dirname "$0")/desktop.sh"
-export DBUS_SESSION_BUS_ADDRESS=$bus QT_SCALE_FACTOR=$scale QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-# The system's own Python, where the bindings of the assistive bus are.
-reader() { /usr/bin/python3 "$(dirname "$0")/assistive_tree.py" "$@"; }
-
-# The bus is the one of this launcher, which keeps it in our XDG_RUNTIME_DIR. Asked for before the launcher has taken
-# its name, the session bus would start one of its own, with the environment that it was started with: that one keeps
-# its bus in the HOME of the user, where each script beside this one puts its own, and a reader then finds another's.
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-bus_named() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner \
-        string:org.a11y.Bus | grep -q 'boolean true'
-}
-eventually "the assistive bus is named" bus_named
-eventually "the assistive bus is up" dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
-/usr/libexec/at-spi2-registryd --use-gnome-session=false >/dev/null 2>&1 &
+export QT_SCALE_FACTOR=$scale
+start_assistive_bus "$bus"
 
 faults=()
 # menus TITLE: each item of the window's menus reads by its caption, with the key that runs it apart.

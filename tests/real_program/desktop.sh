@@ -100,6 +100,27 @@ quit() {
     wait "$running" || fail "the program ended with status $?"
 }
 
+# start_assistive_bus BUS: the desktop's assistive tools read the program over that session bus, which the script
+# started by running itself under dbus-run-session before it sourced this file.
+start_assistive_bus() {
+    export DBUS_SESSION_BUS_ADDRESS=$1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+    # The bus is the one of this launcher, which keeps it in our XDG_RUNTIME_DIR. Asked for before the launcher has
+    # taken its name, the session bus would start one of its own, with the environment that it was started with: that
+    # one keeps its bus in the HOME of the user, where each script beside this one puts its own, and a reader then
+    # finds another's.
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    eventually "the assistive bus is named" bus_named
+    eventually "the assistive bus is up" \
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
+    /usr/libexec/at-spi2-registryd --use-gnome-session=false >/dev/null 2>&1 &
+}
+bus_named() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'
+}
+# The system's own Python, where the bindings of the assistive bus are.
+reader() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/assistive_tree.py" "$@"; }
+
 touch "$scratch/output"
 screen=${screen:-1600x1000}
 screen_width=${screen%x*} screen_height=${screen#*x}

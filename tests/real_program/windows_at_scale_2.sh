@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
 # On a screen of 1280 x 800 points, at double size unless `scale` says otherwise, each window lies on the screen, frame
 # and all: the first steps, the main window, the preferences, the registration window, the script manager, a file
-# dialog, layout mode and the login window. The script manager opens as wide as it is made for such a screen.
-# `screen` gives another size in pixels.
+# dialog, layout mode and the login window; and each of their buttons lies on it or comes onto it as Tab goes round.
+# The script manager opens as wide as it is made for such a screen. `screen` gives another size in pixels.
+if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
+    exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
+fi
+bus=$DBUS_SESSION_BUS_ADDRESS
 scale=${scale:-2}
 screen=${screen:-$((1280 * scale))x$((800 * scale))}
 source "$(dirname "$0")/desktop.sh"
 export QT_SCALE_FACTOR=$scale
+start_assistive_bus "$bus"
+
+# fits_with_buttons WINDOW: the window fits, and the tools, which are told places in points, find each of its buttons
+# on the screen or brought onto it by Tab.
+fits_with_buttons() {
+    local output title
+    fits "$1"
+    title=$(xdotool getwindowname "$1" | sed 's/[][().*+?^$|\\{}]/\\&/g')
+    output=$(reader buttons-in-reach "$title" $((screen_width / scale)) $((screen_height / scale)) 2>&1) ||
+        fail "$output"
+}
 
 # opens TITLE KEY...: the keys bring the window with that title to the front, and it fits.
 opens() {
@@ -14,10 +29,10 @@ opens() {
     shift
     xdotool key "$@"
     eventually "the window $title is in front" in_front "$title"
-    fits "$(xdotool getactivewindow)"
+    fits_with_buttons "$(xdotool getactivewindow)"
 }
 
-first_start fits
+first_start fits_with_buttons
 
 xdotool key ctrl+i
 xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'
@@ -50,6 +65,7 @@ eventually "the file dialog is closed" in_front "$main_window"
 main=$(xdotool getactivewindow)
 xdotool key alt+a Return
 eventually "layout mode fills the screen" eval '[[ $(xprop -id "$main" _NET_WM_STATE) == *MAXIMIZED* ]]'
+# The buttons of its designed screen are the fields' own, which take no keys there: their overlays do.
 fits "$main"
 # In layout mode the menu opens on "Modify Layout", which cannot be chosen there; "Cancel Layout" is below it.
 xdotool key alt+a Down Return

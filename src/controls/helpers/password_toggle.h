@@ -12,6 +12,10 @@ public:
     static const QString& maskedGlyph();
     bool showsInClear() const { return Text() != maskedGlyph(); }
 
+    // The focus on the field brings the eye into view beside it, in a window that scrolls, as on a small screen: it
+    // takes no focus of its own that would.
+    void comesIntoViewWith(DesktopControl& field);
+
     AccessibleRole accessibleRole() const override { return AccessibleRole::ToggleButton; }
     std::vector<AccessiblePart> accessibleParts() const override;
     void pressAccessiblePart(int) override;

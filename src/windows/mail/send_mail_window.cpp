@@ -137,7 +137,9 @@ void WindowSendMailClass::createControls()
     FromEmail = add<DesktopTextField>(onPage("FromEmail", {81, 73, 188, 22}, Lock::None, {}, 0, 3));
     ta_Log = add<DesktopTextArea>(onPage("ta_Log", {20, 142, 808, 232}, Lock::All, {}, 1, 8));
     pb_Log = add<DesktopButton>(onPage("pb_Log", {20, 386, 140, 20}, Lock::LB, arbStrings::Show_Log(), 1, 7));
-    LabelTogglePW = add<imPasswordToggle>(onPage("LabelTogglePW", {619, 75, 14, 20}, Lock::LT, kMonkeyShut, 1, 12));
+    const auto toggle = add<imPasswordToggle>(onPage("LabelTogglePW", {619, 75, 14, 20}, Lock::LT, kMonkeyShut, 1, 12));
+    toggle->comesIntoViewWith(*tfPassword);
+    LabelTogglePW = toggle;
     // The two buttons at the right keep to that edge while the window is wide enough; see arrangeForWidth().
     pb_defaults =
         add<DesktopButton>(onPage("pb_defaults", {678, 41, 150, 20}, Lock::TR, arbStrings::Load_Settings(), 1, 6));

@@ -390,6 +390,7 @@ Ref<DesktopLabel> WindowSettings::addPasswordToggle(const QString& name, const Q
 {
     const auto toggle = styled(add<imPasswordToggle>({name, bounds, Lock::LT, kMasked, parent}));
     toggle->SetAccessibleName(showTip);
+    toggle->comesIntoViewWith(*field);
     const WeakRef<DesktopLabel> weakToggle = toggle;
     const WeakRef<DesktopTextField> weakField = field;
     toggle->MouseDown.connect([=](int, int) {

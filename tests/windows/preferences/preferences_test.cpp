@@ -820,6 +820,16 @@ TEST_F(PreferencesTest, OnASmallScreenTheWindowAndEveryButtonAreInReach)
             settle();
             EXPECT_TRUE(inReach(*button)) << button->Name().toStdString();
         }
+        // The eye beside a password takes no focus: it comes into view with its field, on the pages built by then.
+        for (const auto& [field, eye] : {std::pair{window->personalMail.password, window->personalMail.passwordToggle},
+                                         {window->sharedMail.password, window->sharedMail.passwordToggle},
+                                         {window->Login_tfPassword, window->Login_TogglePW}}) {
+            if (!field || !field->isShown() || !field->isUsable())
+                continue;
+            field->SetFocus();
+            settle();
+            EXPECT_TRUE(onScreen(*eye)) << eye->Name().toStdString();
+        }
         press(Qt::Key_Escape);
     }
 }
