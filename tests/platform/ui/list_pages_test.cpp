@@ -1475,6 +1475,34 @@ TEST_F(LongList, AListEmptiedForAFillKeepsItsScrollBarUntilTheRowsCome)
     EXPECT_GT(view->viewport()->width(), width);
 }
 
+// A change of the scroll bar, as at each page of a long fill, paints the bar alone: where the window behind it painted
+// the bar's strip as well, each of its widgets down to the list did, which took longer than the page's rows. The bar
+// looks as it did.
+TEST_F(LongList, AChangeOfItsScrollBarPaintsTheBarAlone)
+{
+    auto* view = qobject_cast<QAbstractScrollArea*>(list->widget());
+    ASSERT_TRUE(view);
+    QScrollBar& bar = *view->verticalScrollBar();
+    list->AddRowsInPages(pages(250, 1000));
+    ASSERT_TRUE(theRestHasCome());
+    settle();
+    const Paints barPaints(bar);
+    const Paints listPaints(*view);
+    const Paints windowPaints(*view->parentWidget());
+    list->AddRow({"250", "row"});
+    settle();
+    EXPECT_EQ(bar.maximum() + bar.pageStep(), 251);
+    EXPECT_GT(barPaints.count, 0);
+    EXPECT_EQ(listPaints.count, 0);
+    EXPECT_EQ(windowPaints.count, 0);
+    // As painted over the window behind it.
+    const QImage filled = screenshot(list);
+    bar.setAutoFillBackground(false);
+    bar.update();
+    settle();
+    EXPECT_EQ(screenshot(list), filled);
+}
+
 // A change to the rows in view still repaints when it comes right after rows that landed below them, before the
 // list has laid itself out again: here a handler of the last page that changes a row, removes one or adds one in view.
 TEST_F(LongList, RepaintsAChangeInViewThatFollowsRowsOutOfSight)

@@ -29,6 +29,10 @@ ListView::ListView() : m_editor(std::make_unique<ListCellEditor>(*this))
     // The painter fills whatever it paints over with the list's background first, so the toolkit need not.
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The scroll bars fill their own background, so that a change of a bar, as at each page of a long fill, repaints
+    // the bar alone, where every widget of the window behind it painted its strip again.
+    verticalScrollBar()->setAutoFillBackground(true);
+    horizontalScrollBar()->setAutoFillBackground(true);
     // The user's own scrolling, by the wheel or the scroll bar, away from the rows that End follows as they come.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
         if (m_endToCome && verticalScrollBar()->sliderPosition() != m_followedTo)
