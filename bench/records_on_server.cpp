@@ -139,8 +139,9 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
             settle();
             EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
             // The empty ones come first where it rises.
-            if (column == kBirthday || column == kCity)
+            if (column == kBirthday || column == kCity) {
                 EXPECT_EQ(list()->CellTextAt(0, column).isEmpty(), column == kBirthday && !descending);
+            }
         }
         imDB::SUPRT->MainListSortSettings.clear();
         return fastest;
