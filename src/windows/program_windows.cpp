@@ -12,6 +12,7 @@
 #include "core/db/session/session.h"
 #include "platform/ui/app/application.h"
 #include "windows/folders/folder_counts.h"
+#include "windows/folders/folder_dialog.h"
 #include "windows/folders/folder_view.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
@@ -210,6 +211,7 @@ void installProgramWindows()
     imLink::LinkRun::setMaker([](imLink::LinkRun::Told told) { return std::make_unique<imLink::NewLinks>(told); });
     imLinkedDataBox::setSortKeeper(imUI::imLinkedListSort::keep);
     imTreeBox::setHooks({.loadRecords = mainWindow::loadFolderRecords});
+    WindowKeyword::folderDeleted.set(imLink::imLinkBox_ForgetFolder);
     MainWindowCommands::install();
     imLinkBox::setHooks({
         .isLinkingDrag = imLink::imDragIsLinking,

@@ -137,6 +137,9 @@ public:
     virtual void screensWereBuilt() {}
     // Where editing is to start next time.
     virtual void imStoreLastEditFocusFieldName(const QString&) {}
+    // The focus to where it rests while no field is to hold it: the key catcher, out of sight, which gives the keys to
+    // the data box.
+    virtual void restFocus() {}
     // The data box's visible scroll bars, and its imMouseWheel.
     virtual Qt::Orientations screenScrollBars() const { return {}; }
     // How far the screens are scrolled: the point of the designed screen that shows at the top left of its area.

@@ -2,6 +2,7 @@
 
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
+#include "controls/screens/screen_window.h"
 #include "controls/state/field_look.h"
 #include "core/app/ui_constants.h"
 #include "core/db/backend.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_item.h"
 #include "windows/bookings/internet_order.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/state/view_state.h"
 
 #include <map>
@@ -288,7 +288,7 @@ void WindowWeb::connectEvents()
 void WindowWeb::onOpening()
 {
     DesktopWindow::onOpening();
-    if (const auto& main = Main::face()) {
+    if (const auto main = ScreenWindow::main()) {
         if (MinimumWidth() <= main->Width())
             SetWidth(main->Width() - kMarginToMain);
         const int height = main->Height() - imUI::imToolbarHeight();

@@ -16,7 +16,6 @@
 #include "windows/folders/folder_view.h"
 #include "windows/folders/progress.h"
 #include "windows/shell/folder_panes.h"
-#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -183,7 +182,7 @@ void WindowKeyword::DoDeleteKeyword()
         return;
     folders.Load_Tree(m_folder->parent_id);
     FolderPanes::current->showFoldersOfSelection(m_module, {});
-    Main::face()->forgetFolderInLinkBox(m_module, m_folder->id);
+    folderDeleted(m_module, m_folder->id);
     const QRect pane = FolderPanes::current->foldersOnScreen();
     const QPoint middle = pane.topLeft() + QPoint(pane.width(), pane.height()) / 2;
     im::poff(middle.x(), middle.y());

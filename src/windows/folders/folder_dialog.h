@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/modules.h"
+#include "platform/base/hook.h"
 #include "platform/ui/window/window.h"
 
 class DesktopButton;
@@ -18,6 +19,10 @@ public:
     enum class Page { remove = 0, confirmation = 1, add = 2, rename = 3 };
 
     explicit WindowKeyword(Page page);
+
+    // What the rooms above let go of when the dialog has deleted a folder: the link box's row of it, and what it keeps
+    // of that row for the next session. Start-up says how (installProgramWindows).
+    static constexpr HookedCall<"WindowKeyword::folderDeleted", void(imModul module, qint64 folderID)> folderDeleted{};
 
 private:
     Ref<DesktopLabel> addLabel(Page page, const QString& name, const QRect& bounds, const QString& text);

@@ -5,6 +5,7 @@
 #include "controls/fields/container_fields.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
+#include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
@@ -21,10 +22,9 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/property_sheets.h"
-#include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 #include <ranges>
 
@@ -75,8 +75,8 @@ void deleteSelection(const QString& windowName, imModul module)
         if (!isLink && overlay->fld && overlay->fld->IsListField && !imUpdateListFieldColumnIndexes(module))
             im::imMessageBox(listColumnWarning());
         overlay->Close();
-        if (Main::face())
-            Main::face()->SetChanged(true);
+        if (const auto main = ScreenWindow::main())
+            main->SetChanged(true);
         clearPropertySheet(windowName);
     }
 
@@ -95,10 +95,13 @@ void deleteSelection(const QString& windowName, imModul module)
         if (const auto box = overlay->childControl.lock().as<imContainerControl>())
             box->FldProperties = nullptr;
         overlay->Close();
-        if (Main::face())
-            Main::face()->SetChanged(true);
+        if (const auto main = ScreenWindow::main())
+            main->SetChanged(true);
         clearPropertySheet(windowName);
-        (isLink ? window->screenRoot() : Ref<DesktopControl>(Main::face()->dataBox()))->Refresh(true);
+        if (isLink)
+            window->screenRoot()->Refresh(true);
+        else
+            LayoutSurface::current->repaintScreens();
     }
 
     if (protectedCount > 0)
@@ -184,22 +187,23 @@ QString imLayoutDeleteSelection(const QString& windowName, const QString& modul)
 void imLayoutScheduleDelete(const QString& windowName, imModul module)
 {
     imLayoutClearDrag();
-    if (!imUI::isLayouting() || !Main::face())
+    const auto main = ScreenWindow::main();
+    if (!imUI::isLayouting() || !main)
         return;
     EditorState& editor = state();
     editor.mLayoutDeleteWindow = windowName;
     editor.mLayoutDeleteModul = module;
-    const bool linkShown = Main::face()->imWindowLinkIsVisible;
+    const bool linkShown = main->imWindowLinkIsVisible;
     QString context;
     if (isLinkName(windowName)) {
         if (!linkShown || !Main::linkFace())
             return;
         context = Main::linkFace()->imLinkGetActiveModulName();
     } else {
-        const imDataBox& box = *Main::face()->dataBox();
-        if (linkShown || box.imGetActiveModul() != module)
+        const LayoutSurface& surface = *LayoutSurface::current;
+        if (linkShown || surface.shownModule() != module)
             return;
-        context = box.imGetActiveModulName();
+        context = surface.shownScreen();
     }
     editor.mLayoutDeleteContext = context;
     editor.mLayoutDeleteSignature = imLayoutDeleteSelection(windowName, context);
@@ -215,18 +219,19 @@ void imLayoutApplyPendingDelete()
     if (imHistoryBusy())
         return;
     const HistoryStep step;
-    if (!std::exchange(editor.mLayoutPendingDelete, false) || !imUI::isLayouting() || !Main::face())
+    const auto main = ScreenWindow::main();
+    if (!std::exchange(editor.mLayoutPendingDelete, false) || !imUI::isLayouting() || !main)
         return;
-    const bool linkShown = Main::face()->imWindowLinkIsVisible;
+    const bool linkShown = main->imWindowLinkIsVisible;
     const bool isLink = isLinkName(editor.mLayoutDeleteWindow);
     if (isLink) {
         if (!linkShown || !Main::linkFace() ||
             !text::same(Main::linkFace()->imLinkGetActiveModulName(), editor.mLayoutDeleteContext))
             return;
     } else {
-        const imDataBox& box = *Main::face()->dataBox();
-        if (linkShown || box.imGetActiveModul() != editor.mLayoutDeleteModul ||
-            !text::same(box.imGetActiveModulName(), editor.mLayoutDeleteContext))
+        const LayoutSurface& surface = *LayoutSurface::current;
+        if (linkShown || surface.shownModule() != editor.mLayoutDeleteModul ||
+            !text::same(surface.shownScreen(), editor.mLayoutDeleteContext))
             return;
     }
     if (!text::same(imLayoutDeleteSelection(editor.mLayoutDeleteWindow, editor.mLayoutDeleteContext),

@@ -20,10 +20,9 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/overlay_gestures.h"
 #include "windows/layout_editor/selection.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/main_window_face.h"
 
 #include <span>
 
@@ -244,8 +243,8 @@ void placeAt(Moved& each, int page, QPoint stored, QPoint controlAt, QPoint over
 
 void markChanged()
 {
-    if (Main::face())
-        Main::face()->SetChanged(true);
+    if (const auto main = ScreenWindow::main())
+        main->SetChanged(true);
 }
 
 const QString kNotMoved = QStringLiteral("The field could not be moved. Its placement is unchanged.");
@@ -605,8 +604,8 @@ bool imLayoutCommitDrag()
     imCommitLayoutMemory();
     imHistoryChanged();
     markChanged();
-    if (!isLinkName(source->WindowName) && Main::face())
-        Main::face()->dataBox()->imHandleScrollBars();
+    if (!isLinkName(source->WindowName) && ScreenWindow::main())
+        LayoutSurface::current->fitScrollBars();
     return true;
 }
 

@@ -9,9 +9,8 @@
 #include "controls/screens/screen_window.h"
 #include "platform/base/text.h"
 #include "windows/layout_editor/layout_queries.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 #include <climits>
 
@@ -37,10 +36,7 @@ QRect imLayoutViewport(const QString& windowName)
 {
     if (text::same(windowName, kLinkWindowName))
         return Main::linkFace() ? Main::linkFace()->visibleScreenArea() : QRect();
-    if (!Main::face())
-        return {};
-    const imDataBox& box = *Main::face()->dataBox();
-    return box.detailViewport().translated(box.originInWindow());
+    return LayoutSurface::current->viewport();
 }
 
 std::optional<ParentGeometry> imLayoutParentGeometry(const LayoutScreen& screen, const Ref<imUI::imField>& container,

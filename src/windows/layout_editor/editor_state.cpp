@@ -2,8 +2,8 @@
 
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
+#include "controls/screens/screen_window.h"
 #include "controls/screens/selection_rect.h"
-#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 
@@ -16,7 +16,8 @@ EditorState& state()
 
 bool isDesigningLinkWindow()
 {
-    return Main::face() && Main::face()->imWindowLinkIsVisible;
+    const auto main = ScreenWindow::main();
+    return main && main->imWindowLinkIsVisible;
 }
 
 QString designedWindowName()

@@ -4,10 +4,8 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "windows/layout_editor/editor_state.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/data/layout_guides.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -16,7 +14,7 @@ QString positions(Qt::Orientation orientation)
 {
     if (isDesigningLinkWindow())
         return Main::linkFace()->layoutGuidePositions(orientation);
-    return Main::face()->dataBox()->guides().positions(orientation);
+    return LayoutSurface::current->guidePositions(orientation);
 }
 
 } // namespace
@@ -28,7 +26,7 @@ void imLayoutGuidesPositionLoad()
     if (isDesigningLinkWindow())
         Main::linkFace()->imLayoutLoadGuides();
     else
-        Main::face()->dataBox()->imLayoutLoadGuides();
+        LayoutSurface::current->loadGuides();
 }
 
 QString imLayoutGuidesPositionsHorizontal()

@@ -8,6 +8,7 @@
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/screens/screen_clearing.h"
+#include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
 #include "core/db/session/session.h"
@@ -19,14 +20,11 @@
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_mode.h"
 #include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/snapshot_text.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/data/detail_scroller.h"
-#include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/state/control_enabling.h"
 
 #include <QHash>
@@ -52,7 +50,7 @@ bool isLink(const QString& windowName)
 
 Ref<ScreenWindow> windowNamed(const QString& windowName)
 {
-    return isLink(windowName) ? Ref<ScreenWindow>(Main::linkFace()) : Ref<ScreenWindow>(Main::face());
+    return isLink(windowName) ? Ref<ScreenWindow>(Main::linkFace()) : ScreenWindow::main();
 }
 
 std::vector<Ref<imPanelBox>> panelBoxesOf(const ScreenWindow& window)
@@ -107,7 +105,7 @@ void closeCovered(LayoutOverlay& overlay)
 void imHistoryDimensions(const SnapshotText& snapshot)
 {
     const auto at = [&](int index) { return snapshot.measures.at(index); };
-    Main::face()->dataBox()->minimumArea().setMinimum({at(0), at(1)});
+    LayoutSurface::current->setMinimumSize({at(0), at(1)});
     imUI::SetimDataBoxPanelWidth(at(2));
     imUI::SetimDataBoxPanelHeight(at(3));
     imUI::imWindowLinkMinWidth = at(4);
@@ -119,7 +117,7 @@ void showOverlays(const QString& windowName)
 {
     if (!isLink(windowName)) {
         imShowOverlays();
-        Main::face()->dataBox()->imHandleScrollBars();
+        LayoutSurface::current->fitScrollBars();
         return;
     }
     const auto link = Main::linkFace();
@@ -233,7 +231,7 @@ bool Restore::run()
     }
     m_target = readSnapshot(m_state);
     m_previous = readSnapshot(m_current);
-    m_scroll = Main::face()->dataBox()->scroller().scrollPosition();
+    m_scroll = LayoutSurface::current->scrollPosition();
 
     s().mHistoryReplaying = true;
     try {
@@ -257,7 +255,7 @@ void Restore::replay()
     m_pages = notePages(*window());
     imLayoutClearDrag();
     if (!isLink(s().mHistoryWindow))
-        Main::face()->dataBox()->scroller().setScrollPosition({});
+        LayoutSurface::current->setScrollPosition({});
 
     imHistorySQL("SAVEPOINT " + kSavepoint);
     m_savepointOpen = true;
@@ -314,7 +312,7 @@ void Restore::restoreScroll()
     if (isLink(s().mHistoryWindow))
         return;
     try {
-        Main::face()->dataBox()->scroller().setScrollPosition(m_scroll);
+        LayoutSurface::current->setScrollPosition(m_scroll);
     } catch (const std::exception&) {
         s().mHistoryBroken = true;
         m_message = "Undo/Redo: scroll restoration failed. Do not save.";
@@ -335,7 +333,7 @@ void imHistoryCloseWindow(const QString& windowName)
     clearPropertySheet(windowName);
     const auto window = windowNamed(windowName);
     if (!isLink(windowName))
-        Main::face()->dataBox()->imResetDetailWidths();
+        LayoutSurface::current->resetDetailWidths();
 
     const Ref<DesktopControl> root = window->screenRoot();
     struct Covered {
@@ -366,8 +364,8 @@ bool imHistoryLiveValid()
         return false;
     const QString windowName = s().mHistoryWindow;
     const auto window = windowNamed(windowName);
-    const QString activeLayout = isLink(windowName) ? Main::linkFace()->imLinkGetActiveModulName()
-                                                    : Main::face()->dataBox()->imGetActiveModulName();
+    const QString activeLayout =
+        isLink(windowName) ? Main::linkFace()->imLinkGetActiveModulName() : LayoutSurface::current->shownScreen();
     const Ref<DesktopControl> root = imLayoutRoot(windowName);
     const int shownPage = imLayoutRoot(windowName)->SelectedPanelIndex();
 

@@ -1,6 +1,8 @@
 // Snapshots, checkpoints, steps, gestures, undo and redo. The restore itself is in history_restore.cpp.
 #include "windows/layout_editor/layout_history.h"
 
+#include "controls/screens/screen_window.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/snapshot_text.h"
 
 #include "controls/screens/field.h"
@@ -12,11 +14,8 @@
 #include "platform/sql/sqlite_database.h"
 #include "windows/layout_editor/dragging.h"
 #include "windows/layout_editor/editor_state.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -33,7 +32,7 @@ EditorState& s()
 // A step that was still to be taken when the program ended finds no main window and is dropped.
 bool isRunningInLayoutMode()
 {
-    return s().mHistoryActive && imUI::isLayouting() && Main::face();
+    return s().mHistoryActive && imUI::isLayouting() && ScreenWindow::main();
 }
 
 // For a name in a JSON string: the snapshot's statements carry no other character that needs escaping.
@@ -59,9 +58,13 @@ QString quotedIdentifier(const QString& name)
 // The six measures that a snapshot carries before its rows.
 std::array<int, 6> measures()
 {
-    MinimumAreaLines& lines = Main::face()->dataBox()->minimumArea();
-    return {lines.BoxMinWidth(),          lines.BoxMinHeight(),       imUI::imDataBoxPanelWidth(),
-            imUI::imDataBoxPanelHeight(), imUI::imWindowLinkMinWidth, imUI::imWindowLinkMinHeight};
+    const QSize minimum = LayoutSurface::current->minimumSize();
+    return {minimum.width(),
+            minimum.height(),
+            imUI::imDataBoxPanelWidth(),
+            imUI::imDataBoxPanelHeight(),
+            imUI::imWindowLinkMinWidth,
+            imUI::imWindowLinkMinHeight};
 }
 
 void cancelCheckpoint()
@@ -216,7 +219,7 @@ void imHistoryCheckpoint()
 
 void imHistorySetDirty(bool changed)
 {
-    if (const auto main = Main::face())
+    if (const auto main = ScreenWindow::main())
         main->SetChanged(changed);
     if (s().mHistoryWindow != kLinkWindowName)
         return;

@@ -32,14 +32,11 @@
 #include "windows/layout_editor/guide_positions.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/lists/list_selection.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/data/layout_guides.h"
-#include "windows/shell/boxes/data/minimum_area_lines.h"
-#include "windows/shell/boxes/link_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
@@ -87,12 +84,12 @@ void markPanelBoxes(const ScreenWindow& window)
 // What entering layout mode set up on the main window, and leaving takes away again.
 void removeMainLayoutAids()
 {
-    MainWindowFace& main = *Main::face();
-    main.dataBox()->guides().removeAll();
+    const ScreenWindow& main = *ScreenWindow::main();
+    LayoutSurface::current->removeGuides();
     imUI::imSetOSXToolbar();
     hideAndDeselect(main.overlays());
     hideAndDeselect(main.containerOverlays());
-    main.dataBox()->minimumArea().setActive(false);
+    LayoutSurface::current->showMinimumSizeLines(false);
 }
 
 bool migratesItself()
@@ -103,9 +100,9 @@ bool migratesItself()
 // The data box's minimum size, with all settings of the database. False after a message.
 bool storeMinimumSize()
 {
-    MinimumAreaLines& lines = Main::face()->dataBox()->minimumArea();
-    imUI::imDataBoxMinHeight = lines.BoxMinHeight();
-    imUI::imDataBoxMinWidth = lines.BoxMinWidth();
+    const QSize minimum = LayoutSurface::current->minimumSize();
+    imUI::imDataBoxMinHeight = minimum.height();
+    imUI::imDataBoxMinWidth = minimum.width();
     if (imDB::imGlobalPrefs->SaveToDB())
         return true;
     im::imMessageBox(arbStrings::Global_settings_could_no());
@@ -263,11 +260,11 @@ void showListedRecords()
 void restartIfDue(bool save)
 {
     if (!save) {
-        if (Main::face()->Changed() && !endsWithProgram)
+        if (ScreenWindow::main()->Changed() && !endsWithProgram)
             im::restart(true);
         return;
     }
-    Main::face()->SetChanged(false);
+    ScreenWindow::main()->SetChanged(false);
     if (endsWithProgram)
         return;
     im::logEvent("RESTARTING APPLICATION after changes to screenfields and database : " + App().kAppName);
@@ -292,11 +289,12 @@ MessageDialog::Result askAboutChangedLayout()
 
 bool imLayoutRequestDiscard()
 {
-    if (!imUI::isLayouting() || !Main::face())
+    const auto main = ScreenWindow::main();
+    if (!imUI::isLayouting() || !main)
         return true;
     const ScopedValue ending(endsWithProgram, true);
     // Nothing to lose: layout mode ends as Cancel ends it, unasked.
-    switch (Main::face()->Changed() ? askAboutChangedLayout() : MessageDialog::Result::Alternate) {
+    switch (main->Changed() ? askAboutChangedLayout() : MessageDialog::Result::Alternate) {
     case MessageDialog::Result::Action:
         imMenuToolbarActions::imModifyLayoutSave();
         // A save that failed has said why; layout mode stays on with the edits.
@@ -313,11 +311,11 @@ bool imLayoutRequestDiscard()
 
 void imShowOverlays()
 {
-    MainWindowFace& main = *Main::face();
+    const ScreenWindow& main = *ScreenWindow::main();
     hideAndDeselect(main.overlays());
     hideAndDeselect(main.containerOverlays());
     markPanelBoxes(main);
-    const QString modul = main.dataBox()->imGetActiveModulName();
+    const QString modul = LayoutSurface::current->shownScreen();
     if (modul.isEmpty())
         return;
     showUnselected(main.overlays(modul));
@@ -368,18 +366,19 @@ void imModifyScreenLayoutShow()
 {
     if (!mayEnter())
         return;
-    MainWindowFace& main = *Main::face();
+    ScreenWindow& main = *ScreenWindow::main();
+    LayoutSurface& surface = *LayoutSurface::current;
     imUI::imAspectSettings1->Save(imUI::imAspectSettings::kTemporarySlot);
     main.Hide();
     main.Maximize();
     imUI::imState->SetIsLayoutMode(true);
-    Main::face()->arrangeForLayoutMode();
+    surface.arrangeForLayoutMode();
     imUI::imSetOSXToolbar();
     FolderPanes::current->enterLayoutMode();
     imShowOverlays();
     main.Show();
-    main.dataBox()->minimumArea().setActive(true);
-    main.dataBox()->imHandleScrollBars();
+    surface.showMinimumSizeLines(true);
+    surface.fitScrollBars();
     beginEditing();
 }
 
@@ -387,20 +386,21 @@ void imModifyScreenLayoutFinish(bool save)
 {
     if (!mayLeave(save, true))
         return;
-    MainWindowFace& main = *Main::face();
+    const ScreenWindow& main = *ScreenWindow::main();
+    LayoutSurface& surface = *LayoutSurface::current;
     endHistory();
     imUI::imState->SetIsLayoutMode(false);
     removeMainLayoutAids();
     FolderPanes::current->leaveLayoutMode();
     // Before the notice of the restart, which the user may turn down.
-    main.imShowMenusWhileLayouting(true);
-    main.dataBox()->imTabBar1->SetEnabled(true);
+    surface.showMenus(true);
+    surface.enableTabs();
     imUI::imAspectSettings1->Load(imUI::imAspectSettings::kTemporarySlot);
     // A server migrates the layout before anything else is stored; the restart follows all the same.
     if (save && migratesItself())
         storeMinimumSize();
     if (!save && !main.Changed()) {
-        main.dataBox()->imClearAllScreens();
+        surface.clearScreens();
         showListedRecords();
     }
     restartIfDue(save);
@@ -410,7 +410,7 @@ void imModifyLinkLayoutShow()
 {
     if (!mayEnter())
         return;
-    MainWindowFace& main = *Main::face();
+    ScreenWindow& main = *ScreenWindow::main();
     LinkWindowFace& link = *Main::linkFace();
     imUI::imAspectSettings1->SaveWindowLink();
     state().IsMaximizedMainWindow = main.IsZoomed();
@@ -446,7 +446,7 @@ void imModifyLinkLayoutFinish(bool save)
     hideAndDeselect(link.containerOverlays());
     link.arrangeForLayouting(false, {});
     imUI::imAspectSettings1->LoadWindowLink();
-    Main::face()->imShowLinkMenusWhileLayouting(true);
+    LayoutSurface::current->showLinkMenus(true);
     restartIfDue(save);
 }
 

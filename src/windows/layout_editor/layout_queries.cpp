@@ -4,12 +4,12 @@
 #include "controls/fields/container_fields.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
+#include "controls/screens/screen_window.h"
 #include "core/modules.h"
 #include "platform/base/text.h"
 #include "windows/layout_editor/dragging.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -160,12 +160,12 @@ bool LayoutScreen::descendant(const Ref<imUI::imField>& field, const QString& co
 
 DesignedScreen designedScreen()
 {
-    const auto& main = Main::face();
+    const auto main = ScreenWindow::main();
     if (!main)
         return {};
     if (main->imWindowLinkIsVisible && Main::linkFace())
         return {Main::linkFace(), kLinkWindowName, Main::linkFace()->imLinkGetActiveModulName()};
-    return {main, kMainWindowName, main->dataBox()->imGetActiveModulName()};
+    return {main, kMainWindowName, LayoutSurface::current->shownScreen()};
 }
 
 } // namespace imScreenEditor

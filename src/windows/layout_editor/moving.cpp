@@ -5,10 +5,10 @@
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/screens/placement.h"
+#include "controls/screens/screen_window.h"
 #include "platform/base/text.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
-#include "windows/shell/main_window_face.h"
 
 #include <set>
 #include <span>
@@ -158,8 +158,8 @@ void followOverlay(DesktopControl& control, const LayoutOverlay& overlay, bool w
 
 void markChanged(bool changed)
 {
-    if (changed && Main::face())
-        Main::face()->SetChanged(true);
+    if (const auto main = ScreenWindow::main(); changed && main)
+        main->SetChanged(true);
 }
 
 } // namespace

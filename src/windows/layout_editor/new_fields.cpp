@@ -22,12 +22,11 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/moving.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
-#include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 using imUI::imField;
 
@@ -237,8 +236,8 @@ imDropLayoutObject::imDropLayoutObject(const DragItem& item, int, int panelIndex
     : typeWord(item.Text()), PanelIndex(panelIndex), PanelName(containerName), pWinName(windowName)
 {
     const bool isLink = isLinkName(windowName);
-    if (isLink && Main::face())
-        Main::face()->SetChanged(true);
+    if (const auto main = ScreenWindow::main(); isLink && main)
+        main->SetChanged(true);
     X = item.DropLeft();
     Y = item.DropTop() + imUI::imDropLayoutYOffset;
     if (!isLink)
@@ -281,7 +280,7 @@ void imDropLayoutObject::create(const Kind& kind)
 {
     const bool isLink = isLinkName(pWinName);
     const auto window = isLink ? ScreenWindow::link() : ScreenWindow::main();
-    if (!window || (isLink ? !Main::linkFace() : !Main::face()))
+    if (!window || (isLink && !Main::linkFace()))
         return;
     const bool isPanelBox = text::same(kind.word, "imPanelBox");
     const bool isGroupBox = text::same(kind.word, "imGroupBox");
@@ -293,9 +292,9 @@ void imDropLayoutObject::create(const Kind& kind)
     if (isLink) {
         modul = table = Main::linkFace()->imLinkGetActiveModulName();
     } else {
-        const imDataBox& box = *Main::face()->dataBox();
-        modul = box.imGetActiveModulName();
-        table = box.imGetActiveTableName();
+        const LayoutSurface& surface = *LayoutSurface::current;
+        modul = surface.shownScreen();
+        table = surface.shownTable();
     }
 
     const int number = numberInSet(*window, *control);
@@ -337,7 +336,7 @@ void imDropLayoutObject::create(const Kind& kind)
                 field->Priority = box->FldProperties->Priority + 1;
     }
     if (isPanelBox) {
-        const int tabs = isLink ? 0 : Main::face()->dataBox()->imTabBar1->Height();
+        const int tabs = isLink ? 0 : LayoutSurface::current->tabsHeight();
         field->x = X >= 1 ? X : kPanelBoxFallback;
         field->y = tabs + (Y >= 1 ? Y : kPanelBoxFallback);
     }
@@ -368,8 +367,8 @@ void imDropLayoutObject::create(const Kind& kind)
         imScreenEditor::DoClearOtherSelectedOverlays(overlayName);
     imScreenEditor::showPropertySheet(*control);
     window->SetChanged(true);
-    if (Main::face())
-        Main::face()->SetChanged(true);
+    if (const auto main = ScreenWindow::main())
+        main->SetChanged(true);
     if (const auto overlay = field->ov.lock())
         overlay->Refresh(true);
     created = field;

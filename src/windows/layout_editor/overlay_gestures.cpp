@@ -9,6 +9,7 @@
 #include "controls/screens/field.h"
 #include "controls/screens/layout_editing.h"
 #include "controls/screens/overlay.h"
+#include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
 #include "core/db/session/permissions.h"
@@ -26,12 +27,11 @@
 #include "windows/layout_editor/info_window.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/moving.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/toolbox.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/menus/menu_bars.h"
 
 namespace imScreenEditor {
@@ -143,7 +143,7 @@ void editByKey(LayoutOverlay& overlay, const QString& key, const std::function<v
             return;
         if (isLinkOverlay(overlay))
             return DoDeleteOnWindowLink();
-        return DoDelete(Main::face()->dataBox()->imGetActiveModul());
+        return DoDelete(LayoutSurface::current->shownModule());
     }
     const int step = Keyboard::ShiftKey() ? kShiftArrowStep : kArrowStep;
     switch (Keys::code(key)) {
@@ -182,7 +182,7 @@ std::vector<Ref<imOverlay>> candidatesOf(const LayoutOverlay& overlay)
 {
     if (isLinkOverlay(overlay))
         return imLayoutOverlays(kLinkWindowName, {});
-    return imLayoutOverlays(kMainWindowName, Main::face()->dataBox()->imGetActiveModulName());
+    return imLayoutOverlays(kMainWindowName, LayoutSurface::current->shownScreen());
 }
 
 // Whether the field of `inner` lies inside the container of `outer`.

@@ -11,10 +11,9 @@
 #include "platform/ui/input/keyboard.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/overlay_gestures.h"
 #include "windows/layout_editor/property_sheets.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -27,9 +26,9 @@ bool isLinkName(const QString& windowName)
 // The field overlays of the main window's screen of the module that the data box shows.
 std::vector<Ref<imOverlay>> activeMainOverlays()
 {
-    if (!Main::face())
+    if (!ScreenWindow::main())
         return {};
-    return imLayoutOverlays(kMainWindowName, Main::face()->dataBox()->imGetActiveModulName());
+    return imLayoutOverlays(kMainWindowName, LayoutSurface::current->shownScreen());
 }
 
 void deselect(LayoutOverlay& overlay)

@@ -5,6 +5,7 @@
 #include "controls/fields/field_scripts.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/screens/field.h"
+#include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
 #include "core/db/session/session.h"
@@ -19,7 +20,6 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/menus/menu_bars.h"
 
 namespace {
@@ -195,7 +195,7 @@ std::optional<RecordPair> WindowLinkClass::selectedPair() const
 
 void WindowLinkClass::selectionChanged(imLinkList& list, imListbox& listbox)
 {
-    if (!imLinkBeforeSelectionChange(listbox) || !Main::face() || !Main::face()->imWindowLinkIsVisible)
+    if (!imLinkBeforeSelectionChange(listbox) || !ScreenWindow::main() || !ScreenWindow::main()->imWindowLinkIsVisible)
         return;
     imLinkSearchCancel();
     if (&list == imLinkListA.get() && imLinkListB->imGetVisibleListbox()->SelectedRowCount() == 1)

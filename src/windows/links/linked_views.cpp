@@ -2,6 +2,7 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/lists/row_tag.h"
+#include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
@@ -24,6 +25,7 @@
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
@@ -48,7 +50,7 @@ imLinkedDataBox& linkedDataBox()
 
 bool linkedFoldersAreShown()
 {
-    return !Main::face()->isPaneDocked(imUI::Pane::linkedTags);
+    return FolderPanes::current->isShown(FolderPane::linkedFolders);
 }
 
 bool linkedDataIsShown()
@@ -546,7 +548,7 @@ void openInDataBox(imModul module, const QString& ids, bool asList)
     if (!Main::face())
         return;
 
-    Main::face()->focusKeyCatcher();
+    ScreenWindow::main()->restFocus();
     // They have been deleted; the record shown before must not pass for one of them.
     if (records->RowCount() == 0)
         return dataBox().imClearFields(module);

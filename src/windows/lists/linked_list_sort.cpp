@@ -136,7 +136,7 @@ QString imLinkedListSort::keep(std::vector<Ref<imLinkedListSort>>& sorts, const 
 
 bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int column, bool sortsRows)
 {
-    if (Main::face()->isSettingSortHeading() || column < 0 || column >= list.ColumnCount())
+    if (lists::isMarkingSortedColumn() || column < 0 || column >= list.ColumnCount())
         return true;
     const auto sort = makeRef<Sort>();
     sort->imGetSortSettings(module, list, column);

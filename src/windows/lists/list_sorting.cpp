@@ -1,10 +1,26 @@
 #include "windows/lists/list_sorting.h"
 
+#include "platform/base/guard.h"
 #include "platform/base/text.h"
 #include "platform/ui/lists/list_box.h"
-#include "windows/shell/main_window_face.h"
 
 namespace lists {
+namespace {
+
+bool markingSortedColumn = false;
+
+} // namespace
+
+void markSortedColumn(DesktopListBox& list, int column)
+{
+    const ScopedValue marking(markingSortedColumn, true);
+    list.SetHeadingIndex(column);
+}
+
+bool isMarkingSortedColumn()
+{
+    return markingSortedColumn;
+}
 
 bool isDirection(const QString& word)
 {
@@ -53,7 +69,7 @@ int onlyColumnOf(const QStringList& keys, const QString& key)
 
 void sortBy(DesktopListBox& list, int column, const QString& direction, Sorting sorting)
 {
-    Main::face()->imSetListSortHeading(refTo(&list), column);
+    markSortedColumn(list, column);
     list.SetSortingColumn(column);
     list.SetColumnSortDirectionAt(column, text::same(direction, kAscending) ? ListSortDirection::Ascending
                                                                             : ListSortDirection::Descending);
@@ -66,7 +82,7 @@ void sortBy(DesktopListBox& list, int column, const QString& direction, Sorting 
 void clearSort(DesktopListBox& list)
 {
     list.SetSortingColumn(-1);
-    Main::face()->imSetListSortHeading(refTo(&list), -1);
+    markSortedColumn(list, -1);
 }
 
 } // namespace lists

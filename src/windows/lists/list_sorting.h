@@ -31,5 +31,9 @@ enum class Sorting { atOnce, asPressed, none };
 void sortBy(DesktopListBox& list, int column, const QString& direction, Sorting sorting = Sorting::atOnce);
 // Takes the mark away. The rows stay as they are.
 void clearSort(DesktopListBox& list);
+// Marks the sorted column, -1 for none, and sorts nothing: the press on the header that this raises is to sort nothing
+// either, which the lists' handlers ask meanwhile.
+void markSortedColumn(DesktopListBox& list, int column);
+bool isMarkingSortedColumn();
 
 } // namespace lists

@@ -253,13 +253,6 @@ void WindowMainClass::imWindowMainDimmer(bool on)
     imCanvasDimm->SetVisible(on);
 }
 
-void WindowMainClass::imSetListSortHeading(const Ref<DesktopListBox>& list, int column)
-{
-    const ScopedValue changing(mListSortHeadingChange, true);
-    if (list)
-        list->SetHeadingIndex(column);
-}
-
 Ref<imUI::imMainListSort> WindowMainClass::imGetMainListSort()
 {
     if (!mMainListSort)
@@ -300,11 +293,6 @@ void WindowMainClass::syncLinkedDataAfterSwitchingView(imModul module, const QSt
 void WindowMainClass::forgetRecordsInLinkBox(imModul module, const QStringList& ids)
 {
     imLink::imLinkBox_ForgetRecords(module, ids);
-}
-
-void WindowMainClass::forgetFolderInLinkBox(imModul module, qint64 folderID)
-{
-    imLink::imLinkBox_ForgetFolder(module, folderID);
 }
 
 Ref<imWindowSplitter> WindowMainClass::splitter(MainSplitter which) const
@@ -401,7 +389,7 @@ void WindowMainClass::refreshDrawnToolbar()
     imDrawnToolbar1->Refresh();
 }
 
-void WindowMainClass::focusKeyCatcher()
+void WindowMainClass::restFocus()
 {
     cvCatchKey->SetFocus();
 }

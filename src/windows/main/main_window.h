@@ -60,8 +60,9 @@ public:
     QRect boxBounds(MainBox which) const override;
     void enableBoxesBesideData(bool enabled) override;
     void refreshDividers() const override;
-    void arrangeForLayoutMode() override;
-    void focusKeyCatcher() override;
+    // Layout mode: the toolbox on the left, the property list on the right, the data box between them.
+    void arrangeForLayoutMode();
+    void restFocus() override;
     QString runStartupScript() override;
     QString statusText() const override;
 
@@ -71,12 +72,11 @@ public:
     bool requestDiscard() override;
 
     void imWindowMainDimmer(bool on) override;
-    void imShowMenusWhileLayouting(bool show) override;
-    void imShowLinkMenusWhileLayouting(bool show) override;
+    // Layout mode takes some menus away: more for the main window's screens than for the link window's.
+    void imShowMenusWhileLayouting(bool show);
+    void imShowLinkMenusWhileLayouting(bool show);
     void imApplyMainDataMenuState() override;
 
-    void imSetListSortHeading(const Ref<DesktopListBox>& list, int column) override;
-    bool isSettingSortHeading() const override { return mListSortHeadingChange; }
     Ref<imUI::imMainListSort> imGetMainListSort() override;
 
     void reloadListColumns(imModul module) override;
@@ -86,7 +86,6 @@ public:
     void syncLinkedData(imModul module, bool maySwitch) override;
     void syncLinkedDataAfterSwitchingView(imModul module, const QString& ids) override;
     void forgetRecordsInLinkBox(imModul module, const QStringList& ids) override;
-    void forgetFolderInLinkBox(imModul module, qint64 folderID) override;
 
     Ref<imPagePanel> screenRoot() const override;
     void startEditing() override;
@@ -153,7 +152,6 @@ public:
 private:
     Ref<DesktopCanvas> imCanvasDimm;
     Ref<imUI::imMainListSort> mMainListSort;
-    bool mListSortHeadingChange = false;
     // The pages of the detail screens' tab panels and panel boxes, whose turning the focus follows.
     std::vector<WeakRef<DesktopPagePanel>> mFollowedPagePanels;
     bool mBuildingScreens = false;

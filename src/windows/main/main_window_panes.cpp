@@ -4,11 +4,16 @@
 #include "windows/main/main_window.h"
 
 #include "controls/chrome/box_bar.h"
+#include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/list_field.h"
 #include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/links/link_box/link_box_records.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
+#include "windows/shell/boxes/data/layout_guides.h"
+#include "windows/shell/boxes/data/minimum_area_lines.h"
 #include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/folder_panes.h"
@@ -39,6 +44,10 @@ public:
         return {box(FolderPane::folders).trees[module], box(FolderPane::linkedFolders).trees[module]};
     }
 
+    bool isShown(FolderPane pane) const override
+    {
+        return !window().isPaneDocked(pane == FolderPane::linkedFolders ? imUI::Pane::linkedTags : imUI::Pane::tags);
+    }
     imModul shownModule() const override { return box(FolderPane::folders).shownModule(); }
     QString selectedFolderID(imModul module) const override
     {
@@ -142,6 +151,49 @@ private:
     static imListbox& list() { return *window().imLinkBox1->ListboxLinkBox; }
 };
 
+class MainLayoutSurface final : public LayoutSurface {
+public:
+    imModul shownModule() const override { return box().imGetActiveModul(); }
+    QString shownScreen() const override { return box().imGetActiveModulName(); }
+    QString shownTable() const override { return box().imGetActiveTableName(); }
+
+    QRect viewport() const override
+    {
+        if (!Main::WindowMain)
+            return {};
+        return box().detailViewport().translated(box().originInWindow());
+    }
+
+    int tabsHeight() const override { return box().imTabBar1->Height(); }
+
+    QString guidePositions(Qt::Orientation orientation) const override { return box().guides().positions(orientation); }
+    void loadGuides() override { box().imLayoutLoadGuides(); }
+    void removeGuides() override { box().guides().removeAll(); }
+
+    QSize minimumSize() const override
+    {
+        const MinimumAreaLines& lines = box().minimumArea();
+        return {lines.BoxMinWidth(), lines.BoxMinHeight()};
+    }
+    void setMinimumSize(QSize size) override { box().minimumArea().setMinimum(size); }
+    void showMinimumSizeLines(bool shown) override { box().minimumArea().setActive(shown); }
+
+    QPoint scrollPosition() const override { return box().scroller().scrollPosition(); }
+    void setScrollPosition(QPoint position) override { box().scroller().setScrollPosition(position); }
+    void fitScrollBars() override { box().imHandleScrollBars(); }
+    void resetDetailWidths() override { box().imResetDetailWidths(); }
+    void repaintScreens() override { box().Refresh(true); }
+
+    void arrangeForLayoutMode() override { window().arrangeForLayoutMode(); }
+    void showMenus(bool show) override { window().imShowMenusWhileLayouting(show); }
+    void showLinkMenus(bool show) override { window().imShowLinkMenusWhileLayouting(show); }
+    void enableTabs() override { box().imTabBar1->SetEnabled(true); }
+    void clearScreens() override { box().imClearAllScreens(); }
+
+private:
+    static imDataBox& box() { return *window().imDataBox1; }
+};
+
 class MainToolStates final : public ToolStates {
 public:
     void showEditState() override
@@ -189,10 +241,12 @@ void installMainWindowPanes()
 {
     static MainFolderPanes folders;
     static MainLinkBoxRecords linkBox;
+    static MainLayoutSurface layoutSurface;
     static MainToolStates tools;
     static MainTextMeasure measure;
     FolderPanes::current.set(&folders);
     LinkBoxRecords::current.set(&linkBox);
+    LayoutSurface::current.set(&layoutSurface);
     ToolStates::current.set(&tools);
     TextMeasure::current.set(&measure);
 }

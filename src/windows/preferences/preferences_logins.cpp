@@ -3,6 +3,7 @@
 #include "windows/preferences/preferences_window.h"
 
 #include "controls/chrome/painting.h"
+#include "controls/screens/screen_window.h"
 #include "controls/state/field_look.h"
 #include "core/app/main_windows.h"
 #include "core/db/backend.h"
@@ -24,7 +25,6 @@
 #include "windows/login/credentials_form.h"
 #include "windows/login/login_window.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ void WindowSettings::Login_pbNewUserRename_Pressed()
     const QString renamed = connection.UserName;
     const auto alive = refTo(this);
     Close();
-    if (!Main::face())
+    if (!ScreenWindow::main())
         return;
     imMenuToolbarActions::imFileOpen();
     if (const auto login = Main::WindowLogin; login && login->imPW) {

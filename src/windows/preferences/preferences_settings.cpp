@@ -4,6 +4,7 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/text_fields.h"
+#include "controls/screens/screen_window.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/app/ui_constants.h"
@@ -28,7 +29,6 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "windows/folders/progress.h"
 #include "windows/script/script_trust.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/state/view_state.h"
 
 #include <algorithm>
@@ -317,7 +317,7 @@ bool WindowSettings::imApplySettings()
 {
     imSupport& personal = *imDB::SUPRT;
 
-    MainWindowFace& main = *Main::face();
+    ScreenWindow& main = *ScreenWindow::main();
     main.SetMinimumWidth(2 * imUI::imSplitterWidth + imUI::imDataBoxMinWidth);
     main.SetMinimumHeight(imUI::imToolbarHeight() + imUI::imSplitterHeight + imUI::imDataBoxMinHeight);
     imUI::imWindowMainMinWidth = main.MinimumWidth();
@@ -470,21 +470,21 @@ void WindowSettings::finishSave(bool personalSaved)
         im::imMessageBox(App().kAppName + " " + arbStrings::must_restart() + im::nl2() +
                          arbStrings::Available_modules_have_c_2());
         Close();
-        if (Main::face())
-            Main::face()->Close();
+        if (const auto main = ScreenWindow::main())
+            main->Close();
         im::restart(false);
         return;
     }
     Close();
-    if (Main::face())
-        Main::face()->Announce(imStrings::imAnnouncePreferencesSaved());
+    if (const auto main = ScreenWindow::main())
+        main->Announce(imStrings::imAnnouncePreferencesSaved());
     DesktopApplication* application = DesktopApplication::current();
     if (after == AfterSave::Nothing || !application)
         return;
     application->callAfterHandler([after, restarts, unattended] {
         if (after == AfterSave::Quit)
             App().resumeQuit(restarts, unattended);
-        else if (Main::face() && !Main::face()->isClosed())
-            Main::face()->Close();
+        else if (const auto main = ScreenWindow::main())
+            main->Close();
     });
 }

@@ -6,6 +6,7 @@
 #include "controls/fields/button_fields.h"
 #include "controls/fields/container_fields.h"
 #include "controls/helpers/field_labels.h"
+#include "controls/screens/screen_window.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/session/connection_properties.h"
@@ -16,7 +17,6 @@
 #include "platform/base/timer.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
-#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void WindowSettings::open(int page)
     window->mPagesOnDemand = true;
     window->ensurePage(window->PagePanel1->SelectedPanelIndex());
     window->fitToScreen();
-    window->Show(Main::face());
+    window->Show(ScreenWindow::main());
     // A reader hears on which page the window opens, as it hears each page that the keys turn to.
     window->imTabBar1->announceTurnedPage();
 }
@@ -108,7 +108,7 @@ void WindowSettings::ensurePage(int page)
 void WindowSettings::connectFrame()
 {
     // Its settings belong to the session: when the session's window goes, so does this one, unsaved.
-    if (const auto main = Main::face()) {
+    if (const auto main = ScreenWindow::main()) {
         mMainWindow = main;
         mMainWindowClosing = main->Closing.connect(this, [this] { closeWithoutAsking(); });
     }

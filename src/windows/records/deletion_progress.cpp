@@ -1,11 +1,11 @@
 #include "windows/records/deletion_progress.h"
 
 #include "controls/dialogs/job_in_parts.h"
+#include "controls/screens/screen_window.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "platform/base/thread.h"
 #include "platform/sql/database.h"
-#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ public:
     imSQL::Deletion run()
     {
         m_totalShown = m_deleting.total();
-        runInWindow(Main::face(), withCounts(imStrings::imDeleteProgressStatus()));
+        runInWindow(ScreenWindow::main(), withCounts(imStrings::imDeleteProgressStatus()));
         return m_result;
     }
 

@@ -4,12 +4,14 @@
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
+#include "controls/screens/screen_window.h"
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
 #include "platform/ui/controls/canvas.h"
 #include "windows/folders/folder_view.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
@@ -48,13 +50,13 @@ void loadSelectedRecord(imModul module)
     if (row < 0)
         return dataBox().imClearFields(module);
     const QString id = loadRow(module, row);
-    if (!id.isEmpty() && !Main::face()->isPaneDocked(imUI::Pane::linkedTags))
+    if (!id.isEmpty() && FolderPanes::current->isShown(FolderPane::linkedFolders))
         imDB::folderViews[module]->Load_Tree_for_ID(id);
 }
 
 void releaseFocusFromFields()
 {
-    Main::face()->focusKeyCatcher();
+    ScreenWindow::main()->restFocus();
 }
 
 void returnToList(const ModuleInfo& info)

@@ -1,6 +1,7 @@
 // Saving and deleting records.
 #include "controls/dialogs/choice_dialogs.h"
 #include "controls/fields/lists/list_field.h"
+#include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
@@ -24,6 +25,7 @@
 #include "windows/records/module_sql.h"
 #include "windows/records/save_vetoes.h"
 #include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/tool_states.h"
 #include "windows/state/control_enabling.h"
@@ -72,7 +74,7 @@ bool CancelDetailSave(bool insert, const QString& message)
         imUI::imState->SetInsertMode(kDataBox, true);
     if (!insert && !imUI::imState->IsEditMode())
         imUI::imState->SetEditMode(kDataBox, true);
-    Main::face()->SetChanged(true);
+    ScreenWindow::main()->SetChanged(true);
     if (!message.isEmpty())
         MessageBox(message);
     return true;
@@ -82,7 +84,7 @@ bool CancelDetailSave(bool insert, const QString& message)
 bool refuseField(bool insert, const DetailForm::FieldRefused& refused)
 {
     CancelDetailSave(insert, refused.Message);
-    records::focusField(*Main::face(), refused.ScreenField);
+    records::focusField(*ScreenWindow::main(), refused.ScreenField);
     return true;
 }
 
@@ -176,7 +178,7 @@ qsizetype rowsOfRecordsBelowOne(const imListbox& list, const std::vector<qint64>
 // The title's mark of a change goes with the edit, before any message about the save is shown over the window.
 void imUI_ToSQL::endEditing()
 {
-    Main::face()->SetChanged(false);
+    ScreenWindow::main()->SetChanged(false);
     imUI::imSetEditingColor(pMod, false);
     imUI::imDisableOtherBoxesWhileEditOrInsert(kDataBox, true);
     ToolStates::current->focusSearchField();
@@ -214,7 +216,7 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
     else
         refreshListRowOf(id);
     FillDetail(idText);
-    if (!Main::face()->isPaneDocked(imUI::Pane::linkedTags))
+    if (FolderPanes::current->isShown(FolderPane::linkedFolders))
         imDB::folderViews[dataBox().imGetActiveModul()]->Load_Tree_for_ID(idText);
 }
 

@@ -27,6 +27,8 @@ public:
     virtual Ref<imTreeView> tree(imModul module, FolderPane pane) const = 0;
     // The module's trees in both panes, the first pane's first; none without a main window.
     virtual std::vector<Ref<imTreeView>> trees(imModul module) const = 0;
+    // Whether the pane is in sight: false where its divider is docked, at either side.
+    virtual bool isShown(FolderPane pane) const = 0;
     // The module whose tree the first pane shows, or showed before layout mode.
     virtual imModul shownModule() const = 0;
     // The folder selected in the module's tree of the first pane; empty without a selection.

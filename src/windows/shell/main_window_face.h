@@ -13,7 +13,6 @@
 
 #include <functional>
 
-class DesktopListBox;
 class Picture;
 class imDataBox;
 class imLinkBox;
@@ -57,15 +56,9 @@ public:
 
     // Darkens the window while the link window is shown.
     virtual void imWindowMainDimmer(bool on) = 0;
-    // Layout mode takes some menus away: more for the main window's screens than for the link window's.
-    virtual void imShowMenusWhileLayouting(bool show) = 0;
-    virtual void imShowLinkMenusWhileLayouting(bool show) = 0;
     // Enables the menu items of the edit cycle, and disables those that need the user to be browsing.
     virtual void imApplyMainDataMenuState() = 0;
 
-    // Marks the sorted column, -1 for none. The header press that this raises sorts nothing.
-    virtual void imSetListSortHeading(const Ref<DesktopListBox>& list, int column) = 0;
-    virtual bool isSettingSortHeading() const = 0;
     virtual Ref<imUI::imMainListSort> imGetMainListSort() = 0;
 
     // Fills the module's list again with the columns that are stored for it now.
@@ -85,8 +78,6 @@ public:
     virtual void syncLinkedDataAfterSwitchingView(imModul module, const QString& ids) = 0;
     // The link box, and what it keeps for the next session, let go of deleted records.
     virtual void forgetRecordsInLinkBox(imModul module, const QStringList& ids) = 0;
-    // The link box, and what it keeps for the next session, let go of a deleted folder.
-    virtual void forgetFolderInLinkBox(imModul module, qint64 folderID) = 0;
 
     // The boxes; the folder panes, the toolbar and the measuring of texts are the rooms' through FolderPanes
     // (folder_panes.h), ToolStates (toolbar/tool_states.h) and TextMeasure (text_measure.h).
@@ -114,12 +105,7 @@ public:
     virtual void enableBoxesBesideData(bool enabled) = 0;
     // Paints the dividers again, in imSplitterColor.
     virtual void refreshDividers() const = 0;
-    // Layout mode: the toolbox on the left, the property list on the right, the data box between them.
-    virtual void arrangeForLayoutMode() = 0;
 
-    // Gives the focus to the window's key catcher, out of sight, which gives the keys to the data box: for when no
-    // field is to hold it.
-    virtual void focusKeyCatcher() = 0;
     // Runs the script stored for the start of a session; what went wrong, or empty.
     virtual QString runStartupScript() = 0;
     // The status bar's text, which names the database and its server unless a save waits for filings meanwhile.

@@ -6,6 +6,7 @@
 #include "controls/containers/panel_box.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/screens/field.h"
+#include "controls/screens/screen_window.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
@@ -15,8 +16,7 @@
 #include "platform/ui/input/keyboard.h"
 #include "windows/layout_editor/inspector/name_rules.h"
 #include "windows/layout_editor/layout_history.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/layout_editor/layout_surface.h"
 
 using namespace inspector;
 
@@ -252,8 +252,8 @@ bool imSettingsListbox::store(imSettingsRowTag& tag, const QString& value, bool 
     imScreenEditor::imHistoryChanged();
     // A field placed past the view from here is reached by the data box's scroll bars, as one dropped there is.
     if (text::isOneOf(tag.rField, {"X", "Y", "Width", "Height"}) && !text::same(field->WindowName, kLinkWindowName) &&
-        Main::face())
-        Main::face()->dataBox()->imHandleScrollBars();
+        ScreenWindow::main())
+        LayoutSurface::current->fitScrollBars();
     tag.rValue = value;
     tag.SettingsChanged = true;
     if (text::same(tag.rField, "ScreenFieldName"))

@@ -11,14 +11,13 @@
 #include "platform/base/text.h"
 #include "windows/layout_editor/container_edits.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
+#include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/new_fields.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/layout_editor/sheets/sheet_rows.h"
-#include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 namespace imScreenEditor {
 namespace {
@@ -112,7 +111,7 @@ void storeDatabaseDefaults(FieldControl& control, imUI::imField& field)
     if (field.DBTableName.isEmpty()) {
         const bool isLink = text::same(field.WindowName, kLinkWindowName);
         const QString table =
-            isLink ? Main::linkFace()->imLinkGetActiveModulName() : Main::face()->dataBox()->imGetActiveTableName();
+            isLink ? Main::linkFace()->imLinkGetActiveModulName() : LayoutSurface::current->shownTable();
         field.UpdateScreenFields("DBTableName", table, false);
     }
     if (field.DBFieldName.isEmpty())

@@ -8,6 +8,7 @@
 #include "windows/folders/folder_view.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/links/link.h"
+#include "windows/lists/list_sorting.h"
 #include "windows/lists/main_list_sort.h"
 #include "windows/main/handlers/column_widths.h"
 #include "windows/main/handlers/handlers.h"
@@ -54,7 +55,7 @@ void connectList(WindowMainClass& window, imListbox& list, imModul module)
         const auto fillsInOrder = [&list, module, column] {
             return imDB::moduleControllers[module]->FillsInOrderOf(list, column);
         };
-        return window.isSettingSortHeading() ||
+        return lists::isMarkingSortedColumn() ||
                window.imGetMainListSort()->HeaderPressed(list, module, column, fillsInOrder);
     });
     list.ColumnsResized.connect([&list, module] { storeColumnWidths(list, moduleInfo(module).table); });

@@ -9,6 +9,7 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
+#include "windows/lists/list_sorting.h"
 #include "windows/lists/named_lists.h"
 #include "windows/main/handlers/column_widths.h"
 #include "windows/main/handlers/handlers.h"
@@ -109,7 +110,7 @@ void connectList(WindowMainClass& window, imListboxLinkData& list, imModul modul
             openSelectedRows(list, module);
     });
     list.HeaderPressed.connect([&window, &list, module](int column) {
-        if (window.isSettingSortHeading())
+        if (lists::isMarkingSortedColumn())
             return true;
         // A list whose rows still come is read again in the new order, which its reader makes: sorting it here would
         // take every row first.

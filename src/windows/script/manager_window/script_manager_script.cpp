@@ -5,6 +5,7 @@
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/helpers/record_scroller.h"
+#include "controls/screens/screen_window.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "platform/base/exception.h"
@@ -27,7 +28,6 @@
 #include "windows/script/manager/script_records.h"
 #include "windows/script/manager/script_text.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/menus/menu_bars.h"
 
 using scriptManager::SaveResult;
@@ -49,7 +49,8 @@ Ref<Picture> markOf(bool isError)
 
 bool linkWindowShown()
 {
-    return Main::face() && Main::face()->imWindowLinkIsVisible;
+    const auto main = ScreenWindow::main();
+    return main && main->imWindowLinkIsVisible;
 }
 
 } // namespace

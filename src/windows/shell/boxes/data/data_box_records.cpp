@@ -1,4 +1,5 @@
 // The data box's current record: choosing it, stepping to the next and dragging it.
+#include "controls/screens/screen_window.h"
 #include "windows/shell/boxes/data/data_box.h"
 
 #include "controls/fields/lists/list_field.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void imDataBox::announceRecordShown() const
     if (const auto record = name.isEmpty() ? firstSelectedRecord(*imGetActiveListbox()) : nullptr)
         name = record->LinkText.trimmed();
     if (!name.isEmpty())
-        Main::face()->Announce(name);
+        Window()->Announce(name);
 }
 
 bool imDataBox::rememberSelectedRecord(imModul module)
@@ -122,7 +122,7 @@ void imDataBox::imRecordScrollerClicked(Step step)
             announceRecordShown();
         }
         updateRecordBrowser();
-        Main::face()->focusKeyCatcher();
+        ScreenWindow::main()->restFocus();
     };
     // Taking the rest of a million rows first held the window for seconds.
     if (step == Step::last && canStep() && list->isFilling()) {
@@ -132,7 +132,7 @@ void imDataBox::imRecordScrollerClicked(Step step)
                    !DesktopApplication::ModalWindowIsShown();
         };
         list->selectLastRow(stillWanted, showSelected);
-        Main::face()->focusKeyCatcher();
+        ScreenWindow::main()->restFocus();
         return;
     }
     // From a record shown ahead of its row, as from that row selected, without waiting for the row.
@@ -140,7 +140,7 @@ void imDataBox::imRecordScrollerClicked(Step step)
         isRelative && canStep() && !list->hasSelection() && rowShownAhead()) {
         hooks().stepFromRowShownAhead(module, step == Step::next ? 1 : -1);
         announceRecordShown();
-        Main::face()->focusKeyCatcher();
+        ScreenWindow::main()->restFocus();
         return;
     }
     const auto row = canStep() ? rowAfter(step, *list) : std::nullopt;
