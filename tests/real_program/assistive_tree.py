@@ -1884,11 +1884,21 @@ def main(args):
                      f"{shown}")
     elif command == "press":
         title, wanted = args[1], args[2]
-        buttons = [n for n, _ in walk(title)
-                   if role(n) in BUTTONS | ITEMS | {pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_CHECK_BOX} and name(n) == wanted]
-        if not buttons:
+
+        def buttons():
+            pressable = BUTTONS | ITEMS | {pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_CHECK_BOX}
+            return [n for n, _ in walk(title) if role(n) in pressable and name(n) == wanted]
+        if not buttons():
             sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools")
-        buttons[0].queryAction().doAction(0)
+        # The tools' press comes beside the keys and clicks sent before it, which the program may not have had yet: a
+        # button that they enable, as the view's while an edit that an Escape ends is still on, ignores a press until
+        # then.
+        def enabled():
+            found = buttons()
+            return bool(found) and found[0].getState().contains(pyatspi.STATE_ENABLED)
+        if not wait_until(enabled, seconds=20):
+            sys.exit(f"FAILED: the button '{wanted}' of the window {title} stays disabled")
+        buttons()[0].queryAction().doAction(0)
     elif command == "folder":
         new_folder(args[1], args[2])
     elif command == "folder-window":
