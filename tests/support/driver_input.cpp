@@ -111,12 +111,18 @@ QString textOf(Qt::Key key, Qt::KeyboardModifiers modifiers)
 void sendKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text,
              bool repeated = false)
 {
-    // The release of a key that has closed the last window goes nowhere.
-    if (type == QEvent::KeyRelease && !DesktopWindow::front() && !QApplication::activeModalWidget())
+    // The release of a key that has closed the last window goes nowhere, also where the window closes as the events
+    // before the release are let through, as the quit that a key asked for once a job has stopped.
+    const auto closedTheLastWindow = [type] {
+        return type == QEvent::KeyRelease && !DesktopWindow::front() && !QApplication::activeModalWidget();
+    };
+    if (closedTheLastWindow())
         return;
     if (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier))
         key = Qt::Key_Backtab;
     Driver::activate(keyboardWindow());
+    if (closedTheLastWindow())
+        return;
     qt_handleKeyEvent(keyboardWindow().windowHandle(), type, key, modifiers, text, repeated);
     Driver::settle();
 }

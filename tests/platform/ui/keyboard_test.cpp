@@ -291,6 +291,39 @@ TEST_F(Keyboards, AWindowGetsNoReleaseOfTheKeyThatClosedADialog)
     messages();
 }
 
+namespace {
+
+// Closes the window after that many turns of the events, as a quit that waits for a job to stop does.
+void closeAfterTurns(DesktopWindow* window, int turns)
+{
+    if (turns == 0)
+        return window->Close();
+    QMetaObject::invokeMethod(
+        qApp, [window, turns] { closeAfterTurns(window, turns - 1); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+// The release of a key whose press has the last window closed a little later goes nowhere, whenever the window closes
+// while the key is sent.
+TEST_F(Keyboards, AKeyWhosePressClosesTheLastWindowSoonAfterIsReleasedIntoNothing)
+{
+    window->Close();
+    std::vector<Ref<DesktopWindow>> closing;
+    for (int turns = 0; turns <= 12; ++turns) {
+        SCOPED_TRACE(turns);
+        closing.push_back(makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {400, 300}}));
+        DesktopWindow* const last = closing.back().get();
+        last->KeyDown.connect([last, turns](const QString&) {
+            closeAfterTurns(last, turns);
+            return false;
+        });
+        last->Show();
+        EXPECT_NO_THROW(press(Qt::Key_Q));
+        EXPECT_TRUE(waitUntil([last] { return last->isClosed(); }, 5000));
+    }
+}
+
 // A key held on after it has answered a message box goes on repeating in the window behind, which would act on it as
 // on a press of its own: open the selected record on Return, or cancel on Escape.
 TEST_F(Keyboards, AWindowGetsNoRepeatOfTheKeyThatClosedADialog)
