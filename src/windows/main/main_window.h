@@ -26,6 +26,7 @@ class imMenuToolbarActions;
 class imScript;
 class DesktopControl;
 class DesktopPagePanel;
+class imLinkBox;
 class imSplitterCanvas;
 class imTreeBox;
 class imWindowSplitter;
@@ -45,7 +46,7 @@ public:
     Ref<imLinkedDataBox> linkedDataBox() const override { return imLinkedDataBox1; }
     // The first holds all folders of the module, the second those of the selected records.
     Ref<imTreeBox> folderTree(int n) const { return n == 2 ? imTreeViewBox2 : imTreeViewBox1; }
-    Ref<imLinkBox> linkBox() const override { return imLinkBox1; }
+    Ref<imLinkBox> linkBox() const { return imLinkBox1; }
     Ref<Picture> toolbarPattern() const override;
     void setToolbarPattern(const Ref<Picture>& pattern) override;
     void setToolbarBarHeight(int height) override;
