@@ -116,25 +116,6 @@ protected:
 
     static Ref<imUI::imField> field(const QString& name) { return window().find(name)->FldProperties; }
     static Ref<LayoutOverlay> overlay(const QString& name) { return field(name)->ov.lock(); }
-    // The part of the data box, in the window's coordinates, that shows the detail screen between the bars and the
-    // rulers.
-    static QRect designedArea()
-    {
-        QRect area = dataBox().detailViewport().translated(dataBox().originInWindow());
-        for (DesktopControl* child : dataBox().children()) {
-            const auto* ruler = dynamic_cast<imCanvasShadow*>(child);
-            if (!ruler || !ruler->Visible())
-                continue;
-            const QRect strip(ruler->originInWindow(), ruler->Bounds().size());
-            if (ruler->Height() > ruler->Width())
-                (strip.center().x() < area.center().x() ? area.setLeft(strip.right() + 1)
-                                                        : area.setRight(strip.left() - 1));
-            else
-                (strip.center().y() < area.center().y() ? area.setTop(strip.bottom() + 1)
-                                                        : area.setBottom(strip.top() - 1));
-        }
-        return area;
-    }
     static QString column(const QString& name, const QString& column)
     {
         return imDB::imTempTables
@@ -305,7 +286,14 @@ TEST_F(LayoutMode, ANarrowWindowKeepsRoomToDesignTheScreen)
     const auto restore = qScopeGuard([&] { window().SetMinimumWidth(minimum); });
     window().SetMinimumWidth(640);
     enter();
-    const auto designedWidth = [] { return designedArea().width(); };
+    const auto designedWidth = [] {
+        int width = dataBox().detailViewport().width();
+        for (DesktopControl* child : dataBox().children())
+            if (const auto* ruler = dynamic_cast<imCanvasShadow*>(child);
+                ruler && ruler->Visible() && ruler->Height() > ruler->Width())
+                width -= ruler->Width();
+        return width;
+    };
     struct Case {
         int window;
         int properties;
@@ -324,39 +312,6 @@ TEST_F(LayoutMode, ANarrowWindowKeepsRoomToDesignTheScreen)
         EXPECT_EQ(dataBox().Left() + dataBox().Width() + imUI::imSplitterWidth, window().imTreeViewBox2->Left());
         EXPECT_GE(designedWidth(), each.leastScreen);
     }
-}
-
-// In a window too small for the designed screen, the field whose overlay the keys come to scrolls into view between the
-// rulers, where the focus went to fields out of sight, as Tab from the toolbox to the footer of the address screen did
-// on a screen of 1280 x 800 pixels at double size.
-TEST_F(LayoutMode, TheFocusOnAFieldOutOfViewScrollsTheScreenToIt)
-{
-    const int minimum = window().MinimumWidth();
-    const auto restore = qScopeGuard([&] { window().SetMinimumWidth(minimum); });
-    window().SetMinimumWidth(640);
-    enter();
-    window().SetBounds({window().Left(), window().Top(), 640, 400});
-    window().arrangeForLayoutMode();
-    settle();
-    const QRect shown = designedArea();
-    const auto place = [](const DesktopControl& control) {
-        return QRect(control.originInWindow(), control.Bounds().size());
-    };
-    // Whole from top to bottom, and from its start on: one wider than the screen shows by its start.
-    const auto inView = [&](const DesktopControl& control) {
-        const QRect at = place(control);
-        return at.top() >= shown.top() && at.bottom() <= shown.bottom() && at.left() >= shown.left() &&
-               std::min(at.right(), at.left() + shown.width() / 2) <= shown.right();
-    };
-    Ref<LayoutOverlay> farthest;
-    for (const auto& each : window().controlsOf<LayoutOverlay>())
-        if (each->Visible() && each->IsOnTopPanel && (!farthest || place(*each).bottom() > place(*farthest).bottom()))
-            farthest = each;
-    ASSERT_TRUE(farthest);
-    ASSERT_FALSE(inView(*farthest)) << "the screen must be larger than the window";
-    farthest->SetFocus();
-    settle();
-    EXPECT_TRUE(inView(*farthest));
 }
 
 TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByte)

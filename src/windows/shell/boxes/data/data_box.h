@@ -143,9 +143,6 @@ public:
     void onResized() override;
     void onPaint(Graphics& g) override;
     bool onMouseWheel(int x, int y, int deltaX, int deltaY) override;
-    // The keys' focus on a field of a detail screen that scrolls, or on its overlay in layout mode, scrolls it into
-    // view; a click scrolls nothing.
-    void revealFocused(const DesktopControl& focused) override;
 
 protected:
     QString tabCaption(imModul module) const override;

@@ -3,7 +3,6 @@
 
 #include "controls/chrome/canvas_shadow.h"
 #include "controls/chrome/painting.h"
-#include "controls/fields/container_fields.h"
 #include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
@@ -12,11 +11,8 @@
 #include "core/pictures/pictures.h"
 #include "core/settings/global_preferences.h"
 #include "platform/ui/graphics/graphics.h"
-#include "platform/ui/input/mouse.h"
 #include "windows/shell/boxes/data/detail_scroller.h"
 #include "windows/shell/boxes/data/layout_guides.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -99,16 +95,6 @@ Qt::Orientations imDataBox::visibleScrollBars() const
 QRect imDataBox::detailViewport() const
 {
     return m_scroller->viewport();
-}
-
-void imDataBox::revealFocused(const DesktopControl& focused)
-{
-    const auto chain = focused.withAncestors();
-    const DesktopControl* pages = PagePanelTop.get();
-    const auto onPages = [pages](const Ref<DesktopControl>& each) { return each.get() == pages; };
-    if (System::MouseDown() || m_isListView || std::ranges::none_of(chain, onPages))
-        return;
-    m_scroller->reveal({focused.originInWindow(), focused.Bounds().size()});
 }
 
 QPoint imDataBox::detailScrollOffset() const

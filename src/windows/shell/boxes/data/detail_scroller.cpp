@@ -10,7 +10,6 @@
 #include "platform/ui/graphics/graphics.h"
 #include "windows/shell/boxes/box.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -31,16 +30,6 @@ QSize roomBesideBars(QSize room, QSize content)
         view = (room - bars).expandedTo(kSmallest);
     }
     return view;
-}
-
-int revealAlong(int offset, int start, int length, int extent)
-{
-    const int wanted = length > extent ? extent / 2 : length;
-    if (start < 0)
-        return offset + start;
-    if (start + wanted > extent)
-        return offset + start + wanted - extent;
-    return offset;
 }
 
 DetailScroller::DetailScroller(Box& box, DesktopPagePanel& pages, DesktopControl& view)
@@ -174,15 +163,6 @@ QPoint DetailScroller::scrollPosition() const
 
 void DetailScroller::setScrollPosition(QPoint position)
 {
-    m_horizontal.control->SetValue(std::clamp(position.x(), 0, m_horizontal.control->MaximumValue()));
-    m_vertical.control->SetValue(std::clamp(position.y(), 0, m_vertical.control->MaximumValue()));
-}
-
-void DetailScroller::reveal(const QRect& area)
-{
-    const QRect shown = shownArea().translated(m_box.originInWindow());
-    const QRect inView = area.translated(-shown.topLeft());
-    const QPoint position = scrollPosition();
-    setScrollPosition({revealAlong(position.x(), inView.x(), inView.width(), shown.width()),
-                       revealAlong(position.y(), inView.y(), inView.height(), shown.height())});
+    m_horizontal.control->SetValue(std::min(position.x(), m_horizontal.control->MaximumValue()));
+    m_vertical.control->SetValue(std::min(position.y(), m_vertical.control->MaximumValue()));
 }
