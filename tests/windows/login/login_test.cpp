@@ -342,8 +342,16 @@ TEST_F(Login, AnEncryptedDatabaseOpensOnlyWithItsKey)
         type("TextField1", "sésam");
         click("PushButtonOK");
     });
+    // The window opens again with the name typed, for the key to be typed anew.
+    QString nameAgain, keyAgain = "unseen";
+    answerWindow([&] {
+        nameAgain = find<DesktopTextField>("TextField1")->Text();
+        keyAgain = find<DesktopTextField>("tfEncryption")->Text();
+        click("PushButtonCancel");
+    });
     click("PushButtonNew");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("The two encryption keys differ")));
+    EXPECT_EQ(nameAgain + "|" + keyAgain, "Secret|");
     EXPECT_FALSE(dataFolder().Child("Secret.kvadb").Exists());
 
     create("Secret", "sésame");
@@ -618,20 +626,30 @@ TEST_F(Login, ANewDatabaseNeedsAUsableNameAndKey)
         const char* name;
         const char* key;
         const char* message;
-        bool asksAgain;
+        bool staysOpen; // refused by the window itself, else the window opens again with the name typed
     } cases[] = {{"a/b", "", "may contain only", true}, {"Blank", "   ", "blanks alone", false}};
-    for (const auto& [name, key, message, asksAgain] : cases) {
+    for (const auto& [name, key, message, staysOpen] : cases) {
         Main::WindowLogin->showTab(Tab::Existing);
         answerWindow([&] {
             type("tfEncryption", key);
             // As if pasted: typing refuses the slash.
             find<DesktopTextField>("TextField1")->SetText(name);
             click("PushButtonOK");
-            if (asksAgain)
+            if (staysOpen)
                 click("PushButtonCancel");
         });
+        QString nameAgain, keyAgain = "unseen";
+        if (!staysOpen)
+            answerWindow([&] {
+                nameAgain = find<DesktopTextField>("TextField1")->Text();
+                keyAgain = find<DesktopTextField>("tfEncryption")->Text();
+                click("PushButtonCancel");
+            });
         click("PushButtonNew");
         EXPECT_THAT(messages(), ElementsAre(HasSubstr(message))) << name;
+        if (!staysOpen) {
+            EXPECT_EQ(nameAgain + "|" + keyAgain, QString(name) + "|") << "the name is kept, the key typed anew";
+        }
     }
     EXPECT_THAT(listed(), ElementsAre("database"));
     EXPECT_FALSE(App().imSessionReady);

@@ -109,26 +109,31 @@ struct NewDatabase {
     QString key;
 };
 
-// The name is empty if the user cancels.
+// The name is empty if the user cancels. A key that cannot be used makes no database: the window opens again with the
+// name typed, for the key to be typed anew.
 NewDatabase askForNewDatabase()
 {
-    const auto sheet = makeWindow<WindowInputSheetWithEncryption>();
-    sheet->LegalCharsOnly = true;
-    sheet->Prompt(arbStrings::Name_for_new_local_datab(), arbStrings::Enter_a_new_database_fil());
-    sheet->ShowModal();
-    if (sheet->ReturnString.isEmpty())
-        return {};
-    // The login trims the key it is given, so blanks alone would make a database that nobody can open with a key.
-    if (const QString typed = sheet->tfEncryption->Text(); !typed.isEmpty() && typed.trimmed().isEmpty()) {
-        MessageBox(imStringsLogin::msgDatabaseFileNotCreated() + im::nl2() +
-                   "An encryption key of blanks alone cannot be used. Leave it empty, or type other characters.");
-        return {};
+    QString name;
+    for (;;) {
+        const auto sheet = makeWindow<WindowInputSheetWithEncryption>();
+        sheet->LegalCharsOnly = true;
+        sheet->Prompt(arbStrings::Name_for_new_local_datab(), arbStrings::Enter_a_new_database_fil());
+        sheet->TextField1->SetText(name);
+        sheet->ShowModal();
+        if (sheet->ReturnString.isEmpty())
+            return {};
+        const JSONItem answer = JSONItem::parse(sheet->ReturnString);
+        name = answer.ValueAt(0).StringValue();
+        // The login trims the key it is given, so blanks alone would make a database that nobody can open with a key.
+        if (const QString typed = sheet->tfEncryption->Text(); !typed.isEmpty() && typed.trimmed().isEmpty()) {
+            MessageBox(imStringsLogin::msgDatabaseFileNotCreated() + im::nl2() +
+                       "An encryption key of blanks alone cannot be used. Leave it empty, or type other characters.");
+            continue;
+        }
+        const QString key = answer.ValueAt(1).StringValue();
+        if (key.isEmpty() || newKeyTypedAgain(key))
+            return {name, key};
     }
-    const JSONItem answer = JSONItem::parse(sheet->ReturnString);
-    const QString key = answer.ValueAt(1).StringValue();
-    if (!key.isEmpty() && !newKeyTypedAgain(key))
-        return {};
-    return {answer.ValueAt(0).StringValue(), key};
 }
 
 QString askForNewName(const FolderItem& file)
