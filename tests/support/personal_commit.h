@@ -23,6 +23,9 @@
 struct WhileThePersonalSettingsAreCommitted {
     explicit WhileThePersonalSettingsAreCommitted(std::function<void()> meanwhile)
     {
+        // A write that the steps before asked for, as a fill's, may still be on its way on a busy machine: its commit
+        // is not the one held, and `meanwhile` would run before the step that the test holds it for.
+        awaitWrites();
         personal().BeforeStatement = [this, meanwhile = std::move(meanwhile)](const QString& sql) {
             if (!sql.startsWith("SELECT")) {
                 const std::lock_guard lock(m_mutex);
