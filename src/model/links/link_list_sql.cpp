@@ -28,7 +28,7 @@ private:
 
 } // namespace
 
-QString imLinkListSQL::searchboxStatement(const QString& pattern) const
+QString imLinkListSQL::searchboxStatement(const QString& pattern, bool logged) const
 {
     if (pattern.isEmpty())
         return {};
@@ -39,7 +39,8 @@ QString imLinkListSQL::searchboxStatement(const QString& pattern) const
     const QString condition = records::searchCondition(m_module.table, *fields, database.PrepareSearch(pattern));
     const QString statement = "SELECT id,Linkbox FROM " + imDB::prefix() + m_module.table +
                               (condition.isEmpty() ? QString() : " WHERE " + condition) + database.LinkOrder();
-    records::logStatement("[imLinkListSQL.SelectListRows_Searchbox] Modul: " + m_module.word, statement);
+    if (logged)
+        records::logStatement("[imLinkListSQL.SelectListRows_Searchbox] Modul: " + m_module.word, statement);
     return statement;
 }
 
@@ -47,6 +48,13 @@ Ref<RowSet> imLinkListSQL::SelectListRows_Searchbox(const QString& pattern) cons
 {
     const QString statement = searchboxStatement(pattern);
     return statement.isEmpty() ? Ref<RowSet>() : imDB::imDatabase->SelectChecked(statement);
+}
+
+bool imLinkListSQL::leftSearchIndexAside(const QString& pattern, const DatabaseException& error) const
+{
+    // The statement as it was built, since the index is still there to be asked.
+    return records::searchIndexLeftAside(m_module.table, searchboxStatement(pattern, false), error,
+                                         "[imLinkListSQL.SelectListRows_Searchbox]");
 }
 
 bool imLinkListSQL::isLong() const

@@ -4,6 +4,7 @@
 #include "core/modules.h"
 #include "platform/base/ref.h"
 
+class DatabaseException;
 class RowPages;
 class RowSet;
 
@@ -17,12 +18,16 @@ public:
     // The same rows, read on a thread of their own (see RowPages) where the table is long, so that its search does not
     // hold the window; in the order of the user's language also where the backend leaves that order to its caller.
     Ref<RowPages> SelectListRows_SearchboxInBackground(const QString& pattern) const;
+    // Where a search of the pattern failed, now or as its rows were read, for the module's search index: the index is
+    // left aside (records::searchIndexLeftAside), so that the same search, made again, looks into every record.
+    // Whether it was; the failure is the caller's to tell where not.
+    bool leftSearchIndexAside(const QString& pattern, const DatabaseException& error) const;
 
 private:
     // Whether the module's table holds 20,000 records or more, by its largest id.
     bool isLong() const;
-    // Empty where the search gives nil.
-    QString searchboxStatement(const QString& pattern) const;
+    // Empty where the search gives nil. Logged where `logged`.
+    QString searchboxStatement(const QString& pattern, bool logged = true) const;
 
     const ModuleInfo& m_module;
 };

@@ -5,7 +5,9 @@
 #include "controls/screens/screen_window.h"
 #include "core/db/backend.h"
 #include "core/db/schema/field_column.h"
+#include "core/db/schema/schema.h"
 #include "core/db/schema/search_index.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/kept_layout_reads.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
@@ -276,6 +278,25 @@ QString searchCondition(const QString& table, const std::vector<RecordField>& fi
         terms.prepend(imDB::imDatabase->SearchPredicateOfColumns(table, texts, preparedSearch));
     terms.removeAll(QString());
     return terms.isEmpty() ? QString("0=1") : terms.join(" OR ");
+}
+
+// The search index is a way to find candidates, never the truth: where it does not answer, the search is made again
+// without it, and the index is made anew behind the window.
+bool searchIndexLeftAside(const QString& table, const QString& statement, const DatabaseException& error,
+                          const QString& source)
+{
+    if (statement.isEmpty() || !imDB::imDBProps || imDB::imDBProps->DatabaseType != imDB::isType::SQLite)
+        return false;
+    try {
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        if (!imDB::leaveSearchIndexAside(schema, table, statement, error.ErrorNumber))
+            return false;
+        im::logError(source + " The search index of " + table + " did not answer, and is made anew: " + error.Message);
+        return true;
+    } catch (const DatabaseException& failure) {
+        im::logError(source + " The search index of " + table + " could not be left aside: " + failure.Message);
+        return false;
+    }
 }
 
 QString firstFocusField(const QString& table)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class DatabaseException;
 class ScreenWindow;
 
 struct RecordField {
@@ -66,6 +67,12 @@ bool takesEveryRecord(const QString& preparedSearch);
 // the backend's PrepareSearch; empty where it takes every record, which needs none, as long as there is a search field.
 // Without a table, each record is asked alone, as by its columns, and no index of the table is consulted.
 QString searchCondition(const QString& table, const std::vector<RecordField>& fields, const QString& preparedSearch);
+// Where a search's statement over the table (without the prefix) asked the search index and failed as the engine fails
+// on a damaged file: the index is left aside (imDB::leaveSearchIndexAside) and the log says so, with `source`.
+// Whether it was, so that the search may be built and read again, looking into every record; false on a server, and
+// where the failure did not come of the index, which the caller tells as before.
+bool searchIndexLeftAside(const QString& table, const QString& statement, const DatabaseException& error,
+                          const QString& source);
 
 // The screen names of the visible and editable fields of a table in tab order; empty if there is none, or after a
 // failure, which is logged.

@@ -8,12 +8,14 @@
 #include "core/util/messages.h"
 #include "model/links/link_list_sql.h"
 #include "platform/base/text.h"
+#include "platform/base/timer.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
 #include "windows/links/link_box/collected_rows.h"
+#include "windows/records/module_controller.h"
 
 #include <QSet>
 
@@ -253,18 +255,35 @@ Ref<RowPages> imLinkSearchContainer::findRecords(const QString& pattern)
     return imDB::linkListBuilders[m_module]->SelectListRows_SearchboxInBackground(pattern);
 }
 
+bool imLinkSearchContainer::leftSearchIndexAside(const QString& searched, const DatabaseException& error) const
+{
+    if (!imDB::linkListBuilders[m_module] || !imDB::linkListBuilders[m_module]->leftSearchIndexAside(searched, error))
+        return false;
+    if (const auto& controller = imDB::moduleControllers[m_module])
+        controller->keepIndexesWhenIdle();
+    return true;
+}
+
 void imLinkSearchContainer::DoSearch()
+{
+    searchFor(pattern());
+}
+
+void imLinkSearchContainer::searchFor(const QString& searched)
 {
     const auto list = imCurrentListbox.lock();
     // The hits of a search that still come are taken first, so that this one sees them all in the list.
     if (list && list->isFilling())
         list->RowCount();
-    const QString searched = pattern();
     Ref<RowPages> records;
     try {
         records = findRecords(searched);
     } catch (const DatabaseException& error) {
-        reportFailure(error, searched);
+        // The search index is a way to find candidates, never the truth: without it, every record is looked into.
+        if (leftSearchIndexAside(searched, error))
+            searchFor(searched);
+        else
+            reportFailure(error, searched);
         return;
     }
     if (!records || !list) {
@@ -307,7 +326,15 @@ void imLinkSearchContainer::showHits(DesktopListBox& list, Ref<RowPages> records
                 return true;
         } catch (const DatabaseException& error) {
             hits->takeBack(*list);
-            reportFailure(error, searched);
+            const auto container = self.lock();
+            // The search is made again without the index once this read has ended, and nothing is told.
+            if (container && container->leftSearchIndexAside(searched, error))
+                callLater(0, [self, searched, module = container->m_module] {
+                    if (const auto again = self.lock(); again && again->m_module == module)
+                        again->searchFor(searched);
+                });
+            else
+                reportFailure(error, searched);
             return false;
         }
         hits->selectKnownRows(*list);

@@ -5,6 +5,7 @@
 #include "core/modules.h"
 #include "platform/ui/window/container.h"
 
+class DatabaseException;
 class DesktopListBox;
 class DesktopSearchField;
 class RowPages;
@@ -41,6 +42,11 @@ private:
     void createMenu();
     bool handleKey(const QString& key);
     QString pattern() const;
+    // The search of `searched`, whose hits come into the list.
+    void searchFor(const QString& searched);
+    // Whether the failure came of the module's search index, which is then left aside and made anew behind the
+    // window, so that the search may be made again.
+    bool leftSearchIndexAside(const QString& searched, const DatabaseException& error) const;
     void showHits(DesktopListBox& list, Ref<RowPages> records, const QString& searched);
 
     Ref<DesktopSearchField> m_field;

@@ -18,6 +18,7 @@
 #include "model/lists/list_indexes.h"
 #include "model/lists/list_order.h"
 #include "model/lists/module_list.h"
+#include "model/records/record_fields.h"
 #include "model/records/record_statements.h"
 #include "platform/base/timer.h"
 #include "platform/sql/row_pages.h"
@@ -633,24 +634,9 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     }
 }
 
-// The search index is a way to find candidates, never the truth: where it does not answer, the search is made again
-// without it, and the index is made anew behind the window.
 bool imUI_ToSQL::leftSearchIndexAside(const QString& statement, const DatabaseException& error) const
 {
-    if (statement.isEmpty() || !imDB::imDBProps || imDB::imDBProps->DatabaseType != imDB::isType::SQLite)
-        return false;
-    try {
-        imDB::Schema schema(imDB::connection(), imDB::prefix());
-        if (!imDB::leaveSearchIndexAside(schema, info().table, statement, error.ErrorNumber))
-            return false;
-        im::logError("[imUI_ToSQL.fillList] The search index of " + info().table +
-                     " did not answer, and is made anew: " + error.Message);
-        return true;
-    } catch (const DatabaseException& failure) {
-        im::logError("[imUI_ToSQL.fillList] The search index of " + info().table +
-                     " could not be left aside: " + failure.Message);
-        return false;
-    }
+    return records::searchIndexLeftAside(info().table, statement, error, "[imUI_ToSQL.fillList]");
 }
 
 namespace {

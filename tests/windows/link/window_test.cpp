@@ -9,6 +9,8 @@
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
 #include "core/app/ui_constants.h"
+#include "core/db/schema/file_triggers.h"
+#include "core/db/schema/schema.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
@@ -205,6 +207,55 @@ TEST_F(LinkWindowTest, ALongSearchThatFailsAfterItsFirstHitsAddsNothing)
     EXPECT_THAT(names(listB()), ElementsAre("Meier"));
     EXPECT_EQ(listB()->selectedRows(), std::vector<int>{0});
     EXPECT_THAT(messages(), ElementsAre(testing::HasSubstr("malformed")));
+}
+
+// The search index only narrows the candidates: where another program garbled the pages of the searched text, which
+// the check of the index does not ask for, the search of a short table, read at once, and of a long one, read by a
+// reader of its own between events, is made again without the index, finds every record that holds the text, and
+// tells nothing; the index is made anew behind the window.
+TEST_F(LinkWindowTest, ASearchWhoseIndexFailsLooksIntoEveryRecord)
+{
+    // Each search finds the hits of the one before in the list, and appends those after them.
+    const struct {
+        const char* read;
+        int addresses;
+    } searches[] = {{"at once", 3000}, {"by a reader of its own", 21000}};
+    open();
+    clickTab(imModul::address);
+    int had = 0;
+    std::vector<std::string> expected;
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.read);
+        execute("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
+                "(LastName, FirstName, City, Linkbox) SELECT 'abel' || printf('%05d', i), 'Jo', CASE WHEN i % 2 = 0 "
+                "THEN 'Xylophon' END, 'abel' || printf('%05d', i) FROM n",
+                {had + 1, search.addresses});
+        for (int i = had + 2 - had % 2; i <= search.addresses; i += 2)
+            expected.push_back(QString("abel%1").arg(i, 5, 10, QChar('0')).toStdString());
+        had = search.addresses;
+        imDB::Schema schema(imDB::connection(), imDB::prefix());
+        while (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") !=
+               imDB::FileTriggers::BehindTheWindow::nothingLeft)
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        // The last page of the index's terms, which holds those of the city's first letters, the last in their order.
+        execute("UPDATE im_search_addresses_data SET block = substr(block, 1, 4) WHERE id IN (SELECT id FROM "
+                "im_search_addresses_data WHERE id > 10 AND length(block) > 1000 ORDER BY id DESC LIMIT 1)");
+        ASSERT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
+        const qsizetype logged = sessionLog().size();
+        // An empty list offers its search; "+" opens it over a list with rows.
+        type(window().imLinkListB->searchfield->Visible() ? "xylo\n" : "+xylo\n");
+        ASSERT_TRUE(waitUntil([&] { return !listB()->isFilling() && listB()->RowCount() >= int(expected.size()); }));
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_EQ(names(listB()), expected);
+        EXPECT_TRUE(sessionLog().mid(logged).contains("The search index of addresses did not answer"));
+        // Made anew once the window rests.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return value("SELECT count(*) FROM sqlite_master WHERE name = 'im_search_addresses'").IntegerValue() ==
+                       1;
+            },
+            30000));
+    }
 }
 
 // A long selection of the data box comes into list A in pages between events: each record once, in the data box's
