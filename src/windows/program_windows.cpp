@@ -257,4 +257,5 @@ void installProgramWindows()
     imScreenEditor::installPropertySheets();
     installMainWindowFacts();
     installMainWindowPanes();
+    installMainWindowRecords();
 }

@@ -21,6 +21,7 @@ class DesktopTextArea;
 class MainToolbar;
 class imStatusBar;
 class imDrawnToolbar;
+class imLinkedDataBox;
 class imLineDrawer;
 class imMenuToolbarActions;
 class imScript;
@@ -166,3 +167,6 @@ void installMainWindowFacts();
 // Installs what the rooms below do with the window's panes (windows/shell/folder_panes.h and its kin); once, at
 // start-up.
 void installMainWindowPanes();
+// Installs what the rooms below do with the records of the data box and the linked-data box
+// (windows/shell/active_records.h, linked_records.h); once, at start-up.
+void installMainWindowRecords();

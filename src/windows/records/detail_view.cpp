@@ -10,17 +10,16 @@
 #include "platform/ui/controls/canvas.h"
 #include "windows/folders/folder_view.h"
 #include "windows/records/module_controller.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
 namespace imUI {
 namespace {
 
-imDataBox& dataBox()
+ActiveRecords& activeRecords()
 {
-    return *Main::face()->dataBox();
+    return *ActiveRecords::current;
 }
 
 // A lost connection ends the session.
@@ -35,7 +34,7 @@ bool ensureConnected()
 // Selects that row alone. Gives its id, which is empty for a row that stands for no record.
 QString loadRow(imModul module, int row)
 {
-    imListbox& list = *dataBox().lists[module];
+    imListbox& list = *activeRecords().list(module);
     list.SetSelectedRowIndex(row);
     const auto tag = list.rowTag<imRowTag>(row);
     if (!tag || tag->ID.isEmpty())
@@ -46,9 +45,9 @@ QString loadRow(imModul module, int row)
 
 void loadSelectedRecord(imModul module)
 {
-    const int row = dataBox().lists[module]->SelectedRowIndex();
+    const int row = activeRecords().list(module)->SelectedRowIndex();
     if (row < 0)
-        return dataBox().imClearFields(module);
+        return activeRecords().clearFields(module);
     const QString id = loadRow(module, row);
     if (!id.isEmpty() && FolderPanes::current->isShown(FolderPane::linkedFolders))
         imDB::folderViews[module]->Load_Tree_for_ID(id);
@@ -61,8 +60,8 @@ void releaseFocusFromFields()
 
 void returnToList(const ModuleInfo& info)
 {
-    dataBox().PagePanelTop->SetSelectedPanelIndex(info.listPage);
-    dataBox().lists[info.module]->SetFocus();
+    activeRecords().showPage(info.listPage);
+    activeRecords().list(info.module)->SetFocus();
     imDB::moduleControllers[info.module]->FirstFocusField.clear();
 }
 
@@ -70,29 +69,30 @@ void returnToList(const ModuleInfo& info)
 
 void imSwitchDetailAndListView()
 {
-    // Loading may end the session, which lets go of the window.
-    const Ref<imDataBox> box = Main::face()->dataBox();
-    box->SetimIsListView(!box->imIsListView());
+    activeRecords().setShowsList(!activeRecords().showsList());
     imSetDetailAndListButton();
 
-    const int page = box->imGetActivePanelValue();
+    const int page = activeRecords().shownPage();
     if (const ModuleInfo* info = moduleByPage(page)) {
         if (page == info->listPage) {
             imLoadDetailRecord();
-            box->PagePanelTop->SetSelectedPanelIndex(info->detailPage);
-            box->announceRecordShown();
+            // Loading may end the session, which lets go of the window.
+            if (!activeRecords().isOpen())
+                return;
+            activeRecords().showPage(info->detailPage);
+            activeRecords().announceRecordShown();
         } else {
             returnToList(*info);
         }
     }
-    box->updateRecordBrowser();
+    activeRecords().updateRecordBrowser();
 }
 
 void imLoadDetailRecord()
 {
     if (!ensureConnected())
         return;
-    const int page = dataBox().imGetActivePanelValue();
+    const int page = activeRecords().shownPage();
     if (const ModuleInfo* info = moduleByPage(page); info && page == info->listPage)
         loadSelectedRecord(info->module);
     releaseFocusFromFields();
@@ -102,16 +102,17 @@ void imLoadDetailAfterTabSwitch()
 {
     if (!ensureConnected())
         return;
-    loadSelectedRecord(dataBox().imGetActiveModul());
+    loadSelectedRecord(activeRecords().module());
     releaseFocusFromFields();
 }
 
 QString imLoadDetailRecordAfterAspectSettingsSwitch()
 {
     QString id;
-    if (const auto list = dataBox().imGetActiveListbox(); list->hasRows())
-        id = loadRow(dataBox().imGetActiveModul(), std::max(list->SelectedRowIndex(), 0));
-    dataBox().updateRecordBrowser();
+    const imModul module = activeRecords().module();
+    if (const auto list = activeRecords().list(module); list->hasRows())
+        id = loadRow(module, std::max(list->SelectedRowIndex(), 0));
+    activeRecords().updateRecordBrowser();
     releaseFocusFromFields();
     return id;
 }

@@ -13,8 +13,8 @@
 #include "platform/sql/row_set.h"
 #include "windows/records/edit_mode.h"
 #include "windows/records/module_sql.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/control_enabling.h"
@@ -25,22 +25,22 @@ imUI_ToSQL::imUI_ToSQL(imModul module) : pMod(module), msql(makeRef<imSQL>(modul
 
 qint64 imUI_ToSQL::curID() const
 {
-    return Main::face()->dataBox()->currentIds[pMod];
+    return ActiveRecords::current->currentId(pMod);
 }
 
 void imUI_ToSQL::SetcurID(qint64 id)
 {
-    Main::face()->dataBox()->currentIds[pMod] = id;
+    ActiveRecords::current->setCurrentId(pMod, id);
 }
 
 Ref<imListbox> imUI_ToSQL::pListBox() const
 {
-    return Main::face()->dataBox()->lists[pMod];
+    return ActiveRecords::current->list(pMod);
 }
 
 Ref<imListboxLinkData> imUI_ToSQL::pLinkedListBox() const
 {
-    return Main::face()->linkedDataBox()->imGetActiveListbox();
+    return LinkedRecords::current->list(LinkedRecords::current->module());
 }
 
 // Nil after a failure, which is shown.
@@ -87,9 +87,9 @@ void imUI_ToSQL::forgetShownRecord()
 
 void imUI_ToSQL::showDetailPage()
 {
-    imDataBox& box = *Main::face()->dataBox();
-    box.PagePanelTop->SetSelectedPanelIndex(info().detailPage);
-    box.SetimIsListView(false);
+    ActiveRecords& box = *ActiveRecords::current;
+    box.showPage(info().detailPage);
+    box.setShowsList(false);
     imUI::imSetDetailAndListButton();
 }
 
@@ -124,7 +124,7 @@ void imUI_ToSQL::DoPrepareInsert()
     m_shownAhead.duplicated = false;
     if (!imUI::imState->InsertingOK(imUI::imBox::dataBox))
         return;
-    Main::face()->dataBox()->imClearFields(pMod);
+    ActiveRecords::current->clearFields(pMod);
     imUI::imSwitchDataBoxToInsertMode(pMod);
     showDetailPage();
 }
@@ -136,7 +136,7 @@ void imUI_ToSQL::DuplicateRecord(const QString& id)
         return;
     // A cancel shows the original again, as it shows a selected one.
     const bool ahead = showsRecordAheadOfItsRow() && QString::number(m_shownID) == id;
-    Main::face()->linkedDataBox()->imClearListboxes();
+    LinkedRecords::current->clearLists();
     DoPrepareInsert();
     m_shownAhead.duplicated = ahead && imUI::imState->IsInsertMode();
     // Outside insert mode nobody would ever save or discard the copied files.

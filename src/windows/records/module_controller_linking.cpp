@@ -21,10 +21,10 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/records/record_links.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/link_window_face.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 
 #include <QElapsedTimer>
@@ -256,7 +256,7 @@ bool confirmsUntagging(const QString& folderName, qint64 count)
 // module's records would have been linked as this module's.
 QStringList linkedRecords(imModul module)
 {
-    QStringList ids = lists::selectedOrAllIds(*Main::face()->linkedDataBox()->lists[module], &imRowTag::ID_TO);
+    QStringList ids = lists::selectedOrAllIds(*LinkedRecords::current->list(module), &imRowTag::ID_TO);
     ids.removeDuplicates();
     return ids;
 }
@@ -265,7 +265,7 @@ QStringList linkedRecords(imModul module)
 
 QStringList imUI_ToSQL::targetRecords() const
 {
-    if (Main::face()->dataBox()->imIsListView())
+    if (ActiveRecords::current->showsList())
         return lists::selectedOrAllIds(*pListBox());
     return curID() > 0 ? QStringList{QString::number(curID())} : QStringList();
 }
@@ -273,7 +273,7 @@ QStringList imUI_ToSQL::targetRecords() const
 qint64 imUI_ToSQL::DoDragDropLinking(const DroppedRecords& items)
 {
     const QStringList ids = targetRecords();
-    if (ids.isEmpty() && !Main::face()->dataBox()->imIsListView())
+    if (ids.isEmpty() && !ActiveRecords::current->showsList())
         return -1;
     return linkAll(items, {info(), ids}, arbStrings::Show_Details(), "[imUI_ToSQL.DoDragDropLinking]");
 }

@@ -29,7 +29,7 @@
 #include "windows/lists/main_list_sort.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/main_window_face.h"
 
 #include <QScopeGuard>
@@ -552,16 +552,16 @@ void imUI_ToSQL::selectFirstRowAsTheFill(imListbox& list)
 // as it would had the row come before it was shown. Not where a deletion's neighbour, found or gone, waits for its row.
 void imUI_ToSQL::showFirstRowOnEmptyDetail(imListbox& list)
 {
-    imDataBox& box = *Main::face()->dataBox();
-    if (m_shownID != 0 || m_shownAhead.fill == *m_fill || box.imIsListView() || box.imGetActiveModul() != pMod ||
-        box.imGetActivePanelValue() != info().detailPage || !imUI::isBrowsing())
+    const ActiveRecords& box = *ActiveRecords::current;
+    if (m_shownID != 0 || m_shownAhead.fill == *m_fill || box.showsList() || box.module() != pMod ||
+        box.shownPage() != info().detailPage || !imUI::isBrowsing())
         return;
     const auto tag = list.rowTag<imRowTag>(0);
     if (!tag || tag->ID.isEmpty())
         return;
     FillDetail(tag->ID);
-    if (Main::face())
-        Main::face()->dataBox()->updateRecordBrowser();
+    if (ActiveRecords::current->isOpen())
+        ActiveRecords::current->updateRecordBrowser();
 }
 
 bool imUI_ToSQL::selectsFirstRowAsTheFill(const imListbox& list) const

@@ -24,7 +24,7 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/records/save_vetoes.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/tool_states.h"
@@ -36,9 +36,9 @@ namespace {
 
 constexpr auto kDataBox = imUI::imBox::dataBox;
 
-imDataBox& dataBox()
+ActiveRecords& activeRecords()
 {
-    return *Main::face()->dataBox();
+    return *ActiveRecords::current;
 }
 
 // Runs one of the data box's scripts. If it objects, gives what to tell the user, which may be nothing. A save whose
@@ -188,7 +188,7 @@ bool imUI_ToSQL::DoDetailInsert()
 {
     if (const auto away = serverStillAway())
         return CancelDetailSave(true, *away);
-    if (const auto veto = vetoOf(dataBox().imDataBoxInsertScript, imDB::DataboxAbortInsert))
+    if (const auto veto = vetoOf(activeRecords().eventScript(RecordEvent::insert), imDB::DataboxAbortInsert))
         return CancelDetailSave(true, *veto);
     qint64 id = 0;
     try {
@@ -217,7 +217,7 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
         refreshListRowOf(id);
     FillDetail(idText);
     if (FolderPanes::current->isShown(FolderPane::linkedFolders))
-        imDB::folderViews[dataBox().imGetActiveModul()]->Load_Tree_for_ID(idText);
+        imDB::folderViews[activeRecords().module()]->Load_Tree_for_ID(idText);
 }
 
 bool imUI_ToSQL::DoDetailUpdate()
@@ -233,7 +233,7 @@ bool imUI_ToSQL::DoDetailUpdate()
     // part of the save.
     std::optional<QString> veto;
     const auto scriptAllows = [&veto] {
-        veto = vetoOf(dataBox().imDataBoxUpdateScript, imDB::DataboxAbortUpdate);
+        veto = vetoOf(activeRecords().eventScript(RecordEvent::update), imDB::DataboxAbortUpdate);
         return !veto;
     };
     std::optional<DetailForm::StoredChange> change;
@@ -309,7 +309,7 @@ qint64 imUI_ToSQL::deleteRecords(std::vector<qint64> ids)
 
 qint64 imUI_ToSQL::DoDetailDelete()
 {
-    if (const auto veto = vetoOf(dataBox().imDataBoxDeleteScript, imDB::DataboxAbortDelete, false)) {
+    if (const auto veto = vetoOf(activeRecords().eventScript(RecordEvent::deletion), imDB::DataboxAbortDelete, false)) {
         if (!veto->isEmpty())
             MessageBox(*veto);
         return 0;
@@ -335,7 +335,7 @@ qint64 imUI_ToSQL::DoDetailDelete()
     // Until the neighbour is shown the screen shows no record, as for an empty list: its fields are empty and closed
     // and no record is the current one, so that nothing dropped on it or run meanwhile, such as a script, takes the
     // deleted record for the current one.
-    dataBox().imClearFields(pMod);
+    activeRecords().clearFields(pMod);
     FillListboxRefresh();
     if (row < 0)
         return 1;
@@ -358,10 +358,10 @@ void imUI_ToSQL::showAheadOfItsRow(const QString& id, int row)
     m_shownAhead = {*m_fill, m_shownID, row};
     // Gone meanwhile, as another user may delete it: it is no current record either.
     if (m_shownID == 0)
-        dataBox().imClearFields(pMod);
+        activeRecords().clearFields(pMod);
     else
         Main::face()->syncLinkedDataAfterSwitchingView(pMod, QString::number(m_shownID));
-    dataBox().updateRecordBrowser();
+    activeRecords().updateRecordBrowser();
 }
 
 void imUI_ToSQL::selectNeighbourWhenItHasCome(int deleted, int neighbour)
@@ -374,7 +374,7 @@ void imUI_ToSQL::selectNeighbourWhenItHasCome(int deleted, int neighbour)
         // No row is left to show: nor is the record shown ahead of it, which the list no longer holds there.
         if (neighbour >= list->arrivedRowCount() && (deleted > list->RowCount() || list->RowCount() == 0)) {
             if (shown != 0) {
-                dataBox().imClearFields(pMod);
+                activeRecords().clearFields(pMod);
                 Main::face()->syncLinkedData(pMod, false);
             }
             return;

@@ -18,12 +18,26 @@ TEST(ProgramWindows, LeaveNoHookUnset)
             unset << hook->name();
     }
     // The hooks that start-up sets are listed from the start, whether it has set them or not.
-    for (const char* name :
-         {"windowsMaker", "Main::face", "Main::makeWindow", "Main::linkFace", "imLink::countStatement",
-          "maker of link runs", "imLinkedDataBox::sortKeeper", "imLinkBox::pointLineAtPointer",
-          "MainToolbar::listSearchResult", "imDataBox::screenCleared", "imUI::mailAttachmentTarget",
-          "saveVetoes::scriptRunner", "FieldScripts::current", "ScriptLanguage::current", "LayoutEditing::current",
-          "LayoutTools::current", "imScreenEditor::PropertySheetHost::current", "imUI::mainWindowFacts"})
+    for (const char* name : {"windowsMaker",
+                             "Main::face",
+                             "Main::makeWindow",
+                             "Main::linkFace",
+                             "imLink::countStatement",
+                             "maker of link runs",
+                             "imLinkedDataBox::sortKeeper",
+                             "imLinkBox::pointLineAtPointer",
+                             "MainToolbar::listSearchResult",
+                             "imDataBox::screenCleared",
+                             "imUI::mailAttachmentTarget",
+                             "saveVetoes::scriptRunner",
+                             "FieldScripts::current",
+                             "ScriptLanguage::current",
+                             "LayoutEditing::current",
+                             "LayoutTools::current",
+                             "imScreenEditor::PropertySheetHost::current",
+                             "imUI::mainWindowFacts",
+                             "ActiveRecords::current",
+                             "LinkedRecords::current"})
         EXPECT_TRUE(names.contains(name)) << name;
     EXPECT_TRUE(unset.isEmpty()) << unset.join(", ").toStdString();
 }

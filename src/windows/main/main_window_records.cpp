@@ -1,0 +1,150 @@
+// What the rooms below do with the records of the data box and the linked-data box, for whichever window
+// Main::WindowMain holds (windows/shell/active_records.h, linked_records.h).
+#include "windows/main/main_window.h"
+
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/helpers/record_scroller.h"
+#include "core/app/main_windows.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/text/search_field.h"
+#include "windows/lists/list_selection.h"
+#include "windows/shell/active_records.h"
+#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
+#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/linked_records.h"
+
+namespace {
+
+class MainWindowRecords final : public ActiveRecords {
+public:
+    bool isOpen() const override { return bool(Main::WindowMain); }
+
+    imModul module() const override { return box().imGetActiveModul(); }
+    void showModule(imModul module) override { box().imSetActiveModul(module); }
+    int shownTab() const override { return box().imTabBar1->imTabsActiveIndex; }
+    std::optional<imModul> moduleOfTab(int tab) const override { return box().moduleOfTab(tab); }
+    QString shownTabTitle() const override { return box().imTabBar1->imGetActiveTabTitle(); }
+
+    imModul showPageOfTab(int tab) override
+    {
+        imDataBox& shown = box();
+        const auto module = shown.moduleOfTab(tab);
+        const ModuleInfo& info = moduleInfo(module.value_or(imModul::address));
+        if (!module)
+            shown.imTabBar1->imTabsActiveIndex = shown.tabOf(imModul::address).value_or(0);
+        shown.PagePanelTop->SetSelectedPanelIndex(shown.imIsListView() ? info.listPage : info.detailPage);
+        return info.module;
+    }
+
+    void refreshTabsAndShadows() override
+    {
+        box().imTabBar1->Refresh();
+        box().imRefreshShadow();
+    }
+
+    int shownPage() const override { return box().imGetActivePanelValue(); }
+    void showPage(int page) override { box().PagePanelTop->SetSelectedPanelIndex(page); }
+
+    bool showsList() const override { return box().imIsListView(); }
+    void setShowsList(bool list) override { box().SetimIsListView(list); }
+
+    qint64 currentId(imModul module) const override { return box().currentIds[module]; }
+    void setCurrentId(imModul module, qint64 id) override { box().currentIds[module] = id; }
+    QString currentLinkText() const override { return box().imGetCurrentLinkText(); }
+
+    Ref<imListbox> list(imModul module) const override { return box().lists[module]; }
+    QStringList selectedIds(imModul module) const override { return lists::selectedIds(*box().lists[module]); }
+
+    void clearFields(imModul module) override { box().imClearFields(module); }
+    void clearRecords(imModul module) override
+    {
+        box().imClearFields(module);
+        box().lists[module]->DeleteAllRows();
+    }
+    void updateRecordBrowser() override { box().updateRecordBrowser(); }
+    void announceRecordShown() override { box().announceRecordShown(); }
+
+    QString followedIds() const override { return box().LastSelectedID; }
+    void setFollowedIds(const QString& ids) override { box().LastSelectedID = ids; }
+
+    Ref<imScript> eventScript(RecordEvent event) const override
+    {
+        switch (event) {
+        case RecordEvent::insert: return box().imDataBoxInsertScript;
+        case RecordEvent::update: return box().imDataBoxUpdateScript;
+        case RecordEvent::deletion: return box().imDataBoxDeleteScript;
+        }
+        return {};
+    }
+
+    void layOutScrollBars() override { box().imHandleScrollBars(); }
+    void scrollToOrigin() override { box().scroller().setScrollPosition({}); }
+    void refreshLook() override
+    {
+        box().imTabBar1->Refresh();
+        box().imRecordBrowser->SetBackground();
+        box().Refresh();
+    }
+    void refreshList(imModul module) override { box().lists[module]->Refresh(); }
+
+private:
+    static imDataBox& box() { return *Main::WindowMain->imDataBox1; }
+};
+
+class MainWindowLinkedRecords final : public LinkedRecords {
+public:
+    bool isOpen() const override { return bool(Main::WindowMain); }
+
+    imModul module() const override { return box().imGetActiveModul(); }
+    void showModule(imModul module) override { box().imSetActiveModul(module); }
+    int shownTab() const override { return box().imTabBar1->imTabsActiveIndex; }
+    int shownPage() const override { return box().PagePanelBottom->SelectedPanelIndex(); }
+    std::optional<imModul> moduleOfTab(int tab) const override { return box().moduleOfTab(tab); }
+    QString shownTabTitle() const override { return box().imTabBar1->imGetActiveTabTitle(); }
+
+    void markModulesWithRecords(const PerModule<bool>& hasRecords) override
+    {
+        std::vector<imTabBar::Mark> marks;
+        for (int tab = 0; const auto module = box().moduleOfTab(tab); ++tab)
+            marks.push_back(hasRecords[*module] ? imTabBar::Mark::green : imTabBar::Mark::grey);
+        mark(std::move(marks));
+    }
+    void unmarkTabs() override { mark({}); }
+
+    Ref<imListboxLinkData> list(imModul module) const override { return box().lists[module]; }
+    bool listHasFocus() const override { return box().imGetActiveListbox()->HasFocus(); }
+    void clearLists() override { box().imClearListboxes(); }
+    QString searchText() const override { return box().SearchControl1->Text(); }
+
+    std::vector<Ref<imUI::imLinkedListSort>>& storedSorts() override { return box().imLinkedListSort; }
+    void saveSort(const Ref<imUI::imLinkedListSort>& sort) override { box().imLinkedListSortSave(sort); }
+
+    void refreshLook() override { box().imTabBar1->Refresh(); }
+
+private:
+    static imLinkedDataBox& box() { return *Main::WindowMain->imLinkedDataBox1; }
+
+    static void mark(std::vector<imTabBar::Mark> marks)
+    {
+        imTabBar& tabs = *box().imTabBar1;
+        if (marks == tabs.imTabsMarked)
+            return;
+        tabs.imTabsMarked = std::move(marks);
+        tabs.Refresh();
+    }
+};
+
+MainWindowRecords records;
+MainWindowLinkedRecords linkedRecords;
+
+} // namespace
+
+void installMainWindowRecords()
+{
+    ActiveRecords::current.set(&records);
+    LinkedRecords::current.set(&linkedRecords);
+}

@@ -1,0 +1,60 @@
+// What the rooms do with the records that the main window's linked-data box shows: for each module a list of the
+// records linked to those selected in the data box, of which one is shown, its tab marked where it has records, and the
+// stored sorts of those lists. The main window installs it at start-up (installProgramWindows). `isOpen()` tells
+// whether a session's window is there; every other call needs it, as the box it asks is the window's.
+#pragma once
+
+#include "core/modules.h"
+#include "platform/base/hook.h"
+#include "platform/base/ref.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class imListboxLinkData;
+
+namespace imUI {
+class imLinkedListSort;
+}
+
+class LinkedRecords {
+public:
+    virtual ~LinkedRecords() = default;
+
+    virtual bool isOpen() const = 0;
+
+    // The module whose list is shown. Showing another shows its tab and list, and raises nothing; a module without a
+    // tab is ignored.
+    virtual imModul module() const = 0;
+    virtual void showModule(imModul module) = 0;
+    // The tab and the page shown, the module of a tab (none for an index without one), and the caption of the tab.
+    virtual int shownTab() const = 0;
+    virtual int shownPage() const = 0;
+    virtual std::optional<imModul> moduleOfTab(int tab) const = 0;
+    virtual QString shownTabTitle() const = 0;
+    // Marks each tab green where its module has linked records, grey where not, or takes the marks away; tabs marked as
+    // they were paint nothing again.
+    virtual void markModulesWithRecords(const PerModule<bool>& hasRecords) = 0;
+    virtual void unmarkTabs() = 0;
+
+    // The module's list, for what fills, sorts and reads it (the links' controllers, the sorts, the scripts).
+    virtual Ref<imListboxLinkData> list(imModul module) const = 0;
+    // Whether the list shown has the keys.
+    virtual bool listHasFocus() const = 0;
+    // Empties the lists of the modules that the database offers.
+    virtual void clearLists() = 0;
+    // What the box's search field holds, which narrows the list that is filled.
+    virtual QString searchText() const = 0;
+
+    // The sorts stored for the lists, and one put in the place of the one for the same two modules and database, with
+    // them all stored in the personal settings.
+    virtual std::vector<Ref<imUI::imLinkedListSort>>& storedSorts() = 0;
+    virtual void saveSort(const Ref<imUI::imLinkedListSort>& sort) = 0;
+
+    // After a change of the look, its tabs painted again.
+    virtual void refreshLook() = 0;
+
+    static constexpr HookedObject<"LinkedRecords::current", LinkedRecords> current{};
+};
