@@ -17,9 +17,9 @@
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/records/module_controller.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 
 #include <map>
@@ -79,7 +79,7 @@ imBox sourceBox(Kind kind)
     case Kind::treeFolder: return imBox::treeBox1;
     case Kind::listRecord: break;
     }
-    return Main::face()->linkedDataBox()->imGetActiveListbox()->HasFocus() ? imBox::linkedDataBox : imBox::dataBox;
+    return LinkedRecords::current->listHasFocus() ? imBox::linkedDataBox : imBox::dataBox;
 }
 
 void logUnhandledDrag(std::pair<Kind, imModul> dragged, imBox target, imModul module)
@@ -129,8 +129,8 @@ bool dropOnRecords(const DragItem& drag, imBox target, imModul module)
     // A quit while the links were stored has closed the main window: they are kept, and nothing more is said.
     if (newLinks >= 0 && !App().imQuitFollowsJob && Main::face())
         im::imMessageBox(arbStrings::New_Registrations() + ": " + QString::number(newLinks));
-    if (newLinks > 0 && Main::face())
-        imSyncLinkedData(Main::face()->dataBox()->imGetActiveModul(), true);
+    if (newLinks > 0 && ActiveRecords::current->isOpen())
+        imSyncLinkedData(ActiveRecords::current->module(), true);
     return hasFolders || newLinks > 0;
 }
 
@@ -223,7 +223,7 @@ void imDragExit(DragItem& drag, imBox box)
 
 bool imDoDropLink(const DragItem& drag)
 {
-    return dropOnRecords(drag, imBox::dataBox, Main::face()->dataBox()->imGetActiveModul());
+    return dropOnRecords(drag, imBox::dataBox, ActiveRecords::current->module());
 }
 
 bool imDoDropToLinkedDataBox(const DragItem& drag, imModul module)

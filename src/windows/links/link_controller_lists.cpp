@@ -17,9 +17,8 @@
 #include "windows/links/link_controller.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/lists/list_sorting.h"
-#include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/linked_records.h"
 
 namespace {
 
@@ -449,9 +448,9 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
 // which every row was selected has every row selected again. The list's readAgain, set once.
 void readLinksAgain(imModul listed)
 {
-    if (!Main::face())
+    if (!LinkedRecords::current->isOpen())
         return;
-    imListboxLinkData& list = *Main::face()->linkedDataBox()->lists[listed];
+    imListboxLinkData& list = *LinkedRecords::current->list(listed);
     const GivenRecords given = std::exchange(givenRecordsOfPartialLists()[listed], {});
     const auto& controller = imDB::linkController(given.module, listed);
     if ((!list.holdsOnlyAPart && list.readFailure.isEmpty()) || given.ids.isEmpty() || !controller)
@@ -479,7 +478,7 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
     const QVariantList values = query.values();
     const auto rows = std::make_shared<LinkedRows>(list, columns, false);
     rows->selectAsTheyCome(std::move(selection));
-    const auto active = Main::face()->linkedDataBox()->imGetActiveListbox();
+    const auto active = LinkedRecords::current->list(LinkedRecords::current->module());
     const auto kept = active.get() == &list ? imUI::imLinkedListSort::imKeptSort() : std::nullopt;
     const QString sortType = kept ? list.ColumnTagAt(kept->column).toString() : QString();
     const bool descending = kept && !text::same(kept->direction, lists::kAscending);
@@ -596,9 +595,8 @@ QSet<QString> imUI_Link_ToSQL::linkedIDs(const QString& ids, imModul side) const
 int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
 {
     constexpr auto kFillSource = "[imUI_Link_ToSQL.FillListboxRows]";
-    const imLinkedDataBox& box = *Main::face()->linkedDataBox();
     const ModuleInfo& listed = moduleInfo(side == kind.first ? kind.second : kind.first);
-    imListboxLinkData& list = *box.lists[listed.module];
+    imListboxLinkData& list = *LinkedRecords::current->list(listed.module);
     const auto widths = [&] {
         return lists::storedColumnWidths(listed.listBox, kind.table, moduleInfo(side).word, listed.word);
     };
@@ -647,7 +645,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
                 return showColumnsOnly(columns);
             }
         }
-        const QString search = box.SearchControl1->Text();
+        const QString search = LinkedRecords::current->searchText();
         statement = query.listRows(columns, search);
         const QVariantList values = query.values();
         im::logEvent([&] {

@@ -1,5 +1,4 @@
 // Keeping the linked-data box, the second folder tree, the toolbar and the record browser in step with the data box.
-#include "controls/containers/tab_bar.h"
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/screens/screen_window.h"
@@ -22,10 +21,10 @@
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 #include "windows/records/module_controller.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/folder_panes.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
@@ -38,14 +37,19 @@
 namespace imLink {
 namespace {
 
-imDataBox& dataBox()
+ActiveRecords& activeRecords()
 {
-    return *Main::face()->dataBox();
+    return *ActiveRecords::current;
 }
 
-imLinkedDataBox& linkedDataBox()
+LinkedRecords& linkedRecords()
 {
-    return *Main::face()->linkedDataBox();
+    return *LinkedRecords::current;
+}
+
+Ref<imListbox> activeList()
+{
+    return activeRecords().list(activeRecords().module());
 }
 
 bool linkedFoldersAreShown()
@@ -75,7 +79,7 @@ struct SelectedNumbers {
 
 SelectedNumbers selectedNumbers()
 {
-    const auto list = dataBox().imGetActiveListbox();
+    const auto list = activeList();
     // Those that have come: the list tells again once the last row of a Select All has come. They are read in one
     // pass, which reading each row by itself made a third of what a Select All of a million held the window for.
     SelectedNumbers selected;
@@ -156,34 +160,22 @@ std::vector<imModul> checkedModules()
     return checked;
 }
 
-// The tabs are marked anew at every change of the selection, mostly as they were marked: those paint nothing again.
-void markTabs(std::vector<imTabBar::Mark> marks)
-{
-    imTabBar& tabs = *linkedDataBox().imTabBar1;
-    if (marks == tabs.imTabsMarked)
-        return;
-    tabs.imTabsMarked = std::move(marks);
-    tabs.Refresh();
-}
-
 // Marks the tabs, and goes to the first module with linked records if it may; whether it went. No switch passes over a
 // module that the user may not see and that has records.
 bool showRegistrations(const PerModule<bool>& hasRecords, bool maySwitch)
 {
-    imLinkedDataBox& box = linkedDataBox();
+    LinkedRecords& box = linkedRecords();
     std::optional<imModul> firstWithRecords;
     for (const imModul module : checkedModules())
         if (hasRecords[module] && !firstWithRecords)
             firstWithRecords = module;
-    std::vector<imTabBar::Mark> marks;
-    for (int tab = 0; const auto module = box.moduleOfTab(tab); ++tab)
-        marks.push_back(hasRecords[*module] ? imTabBar::Mark::green : imTabBar::Mark::grey);
-    markTabs(std::move(marks));
+    // The tabs are marked anew at every change of the selection, mostly as they were marked.
+    box.markModulesWithRecords(hasRecords);
 
     if (!maySwitch || !imDB::SUPRT->DoAutoSwitchToLinkedDataPanel || !firstWithRecords ||
-        !imUI::isAvailable(*firstWithRecords) || *firstWithRecords == box.imGetActiveModul())
+        !imUI::isAvailable(*firstWithRecords) || *firstWithRecords == box.module())
         return false;
-    box.imSetActiveModul(*firstWithRecords);
+    box.showModule(*firstWithRecords);
     return true;
 }
 
@@ -212,13 +204,13 @@ void lookAt(const std::shared_ptr<RegistrationChecks>& checks)
         return;
     }
     latestChecks().reset();
-    if (!Main::face() || imDB::imDatabase != checks->session)
+    if (!activeRecords().isOpen() || imDB::imDatabase != checks->session)
         return;
     // A change of module that asked nothing anew, as one while the screens are laid out, leaves the tabs telling of
     // the records asked about, as answers that came at once would have; nothing is listed for them in another module.
-    const bool sameModule = dataBox().imGetActiveModul() == checks->main;
+    const bool sameModule = activeRecords().module() == checks->main;
     if (showRegistrations(checks->hasRecords, checks->maySwitch && sameModule))
-        imLinkedDataboxFillList(checks->main, linkedDataBox().imGetActiveModul(), checks->ids);
+        imLinkedDataboxFillList(checks->main, linkedRecords().module(), checks->ids);
 }
 
 void checkRegistrationsInBackground(imModul main, const QString& ids, bool maySwitch)
@@ -239,7 +231,7 @@ void checkRegistrationsInBackground(imModul main, const QString& ids, bool maySw
     latestChecks() = checks;
     callLater(kLookEveryMs, [checks] { lookAt(checks); });
     // Until the answers come the tabs tell nothing, rather than what the records selected before have.
-    markTabs({});
+    linkedRecords().unmarkTabs();
 }
 
 // Counts the loads of the linked views, so that a selection that they follow a step at a time learns of a newer one.
@@ -265,28 +257,28 @@ std::optional<FollowedSelection>& followed()
 
 bool linkedFoldersFollow()
 {
-    return linkedFoldersAreShown() && (imDB::SUPRT->DoAutoShowLinkedFolders || dataBox().imIsListView());
+    return linkedFoldersAreShown() && (imDB::SUPRT->DoAutoShowLinkedFolders || activeRecords().showsList());
 }
 
 void loadLinkedFolders(imModul module, const QString& ids, const QString& folderID)
 {
-    dataBox().LastSelectedID = ids;
+    activeRecords().setFollowedIds(ids);
     if (const auto folders = imDB::folderViews[module])
         folders->Load_Tree_for_ID(ids, folderID);
 }
 
-// LastSelectedID alone does not tell: records of two modules can have the same id.
+// The ids followed alone do not tell: records of two modules can have the same id.
 bool linkedFoldersAreThoseOf(imModul module, const QString& ids)
 {
     const auto folders = imDB::folderViews[module];
-    return dataBox().LastSelectedID == ids && folders && folders->shownRecordIDs() == ids;
+    return activeRecords().followedIds() == ids && folders && folders->shownRecordIDs() == ids;
 }
 
 void loadLinkedData(const QString& ids, bool maySwitch)
 {
-    const imModul main = dataBox().imGetActiveModul();
+    const imModul main = activeRecords().module();
     if (ids.isEmpty()) {
-        linkedDataBox().imClearListboxes();
+        linkedRecords().clearLists();
         // Whoever wonders why the linked lists are empty reads it in the log.
         im::logEvent([&] {
             return "[imLink.imSyncLinkedData] " + moduleInfo(main).word +
@@ -294,8 +286,8 @@ void loadLinkedData(const QString& ids, bool maySwitch)
         });
     }
     imLinkedDataboxCheckRegistrations(main, ids, maySwitch);
-    linkedDataBox().imSetActiveModul(linkedDataBox().imGetActiveModul());
-    imLinkedDataboxFillList(main, linkedDataBox().imGetActiveModul(), ids);
+    linkedRecords().showModule(linkedRecords().module());
+    imLinkedDataboxFillList(main, linkedRecords().module(), ids);
 }
 
 // False if the session has ended over it.
@@ -326,7 +318,7 @@ bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
 // once it is in.
 bool viewsWaitForTheRestOfTheSelection()
 {
-    return dataBox().imGetActiveListbox()->selectionTakesRowsToCome();
+    return activeList()->selectionTakesRowsToCome();
 }
 
 // Until then the linked lists and the folder tree show nothing, and the tabs tell nothing, rather than the rows of the
@@ -340,18 +332,18 @@ void showNoLinkedRowsUntilTheRestHasCome(imModul module)
         loadLinkedFolders(module, {}, {});
     if (!linkedDataIsShown())
         return;
-    imLinkedDataBox& box = linkedDataBox();
-    box.imClearListboxes();
+    LinkedRecords& box = linkedRecords();
+    box.clearLists();
     im::logEvent("[imLink.imSyncLinkedData] " + moduleInfo(module).word +
                  ": the linked lists are empty until the last selected rows have come; no statement was read yet");
     for (const ModuleInfo& info : modules()) {
-        imListboxLinkData& list = *box.lists[info.module];
+        imListboxLinkData& list = *box.list(info.module);
         if (!list.hasRows()) {
             list.imSQL.clear();
             list.imSQLWhenAsked = {};
         }
     }
-    markTabs({});
+    linkedRecords().unmarkTabs();
 }
 
 // The views wait so for the selection of the list of `module`, which a catch-up then follows at once, and which no
@@ -382,7 +374,7 @@ constexpr int kSelectionFollowedInSteps = 100'000;
 // it end as it would have ended at once, before the edit.
 bool mayGoOn(quint64 loads, const Ref<imDBInterface>& session)
 {
-    if (viewsLoaded() == loads && Main::face() && imDB::imDatabase == session && !imUI::isLayouting())
+    if (viewsLoaded() == loads && activeRecords().isOpen() && imDB::imDatabase == session && !imUI::isLayouting())
         return true;
     // Nor does it hold the session it began in.
     if (followed() && followed()->loads == loads)
@@ -421,8 +413,8 @@ void followInSteps(imModul module, bool maySwitch)
 // which a few rows have come, so that a drop on an empty linked list then is taken for the whole selection.
 std::optional<FollowedSelection> selectionFollowed()
 {
-    if (!followed() && viewsWaitForTheRestOfTheSelection() && !dataBox().imGetActiveListbox()->hasRows())
-        return FollowedSelection{dataBox().imGetActiveModul(), viewsLoaded(), imDB::imDatabase};
+    if (!followed() && viewsWaitForTheRestOfTheSelection() && !activeList()->hasRows())
+        return FollowedSelection{activeRecords().module(), viewsLoaded(), imDB::imDatabase};
     return followed();
 }
 
@@ -441,7 +433,7 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
         // What reads the linked lists for the selection reads them for all of it, as what acts on the selection itself
         // takes the rest of a Select All first.
         const WaitCursor waiting;
-        dataBox().imGetActiveListbox()->RowCount();
+        activeList()->RowCount();
     }
     // The linked-data box stays on its tab: what catches up reads or acts on the list of that tab, which a switch to
     // the first tab with records would leave empty, as a drop there that linked nothing and a script that read no id.
@@ -452,13 +444,13 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
 
 bool imLinkedViewsWaitForTheSelection()
 {
-    return Main::face() && viewsWaitForTheRestOfTheSelection() && selectionFollowed();
+    return activeRecords().isOpen() && viewsWaitForTheRestOfTheSelection() && selectionFollowed();
 }
 
 void imSyncLinkedData(imModul module, bool maySwitch)
 {
     // Nor once the session has closed its database, as the end of a session whose server was lost does first.
-    if (!Main::face() || imUI::isLayouting() || imUI::isEditingRecord() || imDB::connectionClosed())
+    if (!activeRecords().isOpen() || imUI::isLayouting() || imUI::isEditingRecord() || imDB::connectionClosed())
         return;
     // The linked lists of a record are read at once, as after a switch of the module.
     if (!awaitOwnCommitBesideEvents())
@@ -466,25 +458,25 @@ void imSyncLinkedData(imModul module, bool maySwitch)
     // The list tells of the last rows of a Select All, which a catch-up took and the views followed then: reading the
     // linked lists again would only show them again, and drop what was picked in them.
     if (const auto caughtUp = std::exchange(caughtUpWithTheRest(), std::nullopt);
-        caughtUp == viewsLoaded() && dataBox().imGetActiveListbox()->announcesRowsThatCame())
-        return dataBox().updateRecordBrowser();
+        caughtUp == viewsLoaded() && activeList()->announcesRowsThatCame())
+        return activeRecords().updateRecordBrowser();
     if (viewsWaitForTheRestOfTheSelection()) {
         waitForTheRestOfTheSelection(module);
-        return dataBox().updateRecordBrowser();
+        return activeRecords().updateRecordBrowser();
     }
-    if (dataBox().imGetActiveListbox()->arrivedSelectedRowCount() >= kSelectionFollowedInSteps) {
+    if (activeList()->arrivedSelectedRowCount() >= kSelectionFollowedInSteps) {
         // It tells of the selection, which is there already.
-        dataBox().updateRecordBrowser();
+        activeRecords().updateRecordBrowser();
         return followInSteps(module, maySwitch);
     }
     // A message shown while the views load waits in an event loop, in which the session may end.
-    if (loadLinkedViews(module, selectedIds(), maySwitch) && Main::face())
-        dataBox().updateRecordBrowser();
+    if (loadLinkedViews(module, selectedIds(), maySwitch) && activeRecords().isOpen())
+        activeRecords().updateRecordBrowser();
 }
 
 void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
 {
-    if (!Main::face())
+    if (!activeRecords().isOpen())
         return;
     if (ids.isEmpty() && viewsWaitForTheRestOfTheSelection())
         return waitForTheRestOfTheSelection(module);
@@ -493,7 +485,7 @@ void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
 
 void imSyncLinkedFolders(imModul module, const QString& folderID)
 {
-    if (!Main::face() || !linkedFoldersFollow())
+    if (!activeRecords().isOpen() || !linkedFoldersFollow())
         return;
     // The whole selection's folders are shown once its last row has come.
     if (viewsWaitForTheRestOfTheSelection()) {
@@ -537,25 +529,25 @@ void openInDataBox(imModul module, const QString& ids, bool asList)
 {
     const WaitCursor wait;
     const auto controller = imDB::moduleControllers[module];
-    const auto records = dataBox().lists[module];
-    dataBox().SetimIsListView(asList);
+    const auto records = activeRecords().list(module);
+    activeRecords().setShowsList(asList);
     imUI::imSetDetailAndListButton();
-    dataBox().imSetActiveModul(module);
+    activeRecords().showModule(module);
     controller->FillListboxForID(ids);
     if (records->RowCount() > 0)
         records->SetSelectedRowIndex(0);
     // Whatever reads the database may find the server gone, which closes the window.
-    if (!Main::face())
+    if (!activeRecords().isOpen())
         return;
 
     ScreenWindow::main()->restFocus();
     // They have been deleted; the record shown before must not pass for one of them.
     if (records->RowCount() == 0)
-        return dataBox().imClearFields(module);
+        return activeRecords().clearFields(module);
     const QString first = records->rowTag<imRowTag>(0)->ID;
-    dataBox().currentIds[module] = recordIds::parse(first);
+    activeRecords().setCurrentId(module, recordIds::parse(first));
     controller->FillDetail(first);
-    if (Main::face() && linkedFoldersAreShown() && !linkedFoldersAreThoseOf(module, first))
+    if (activeRecords().isOpen() && linkedFoldersAreShown() && !linkedFoldersAreThoseOf(module, first))
         loadLinkedFolders(module, first, {});
 }
 

@@ -11,10 +11,10 @@
 #include "windows/links/link.h"
 #include "windows/records/edit_mode.h"
 #include "windows/records/module_controller.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/link_window_face.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
@@ -23,9 +23,9 @@ namespace {
 
 void showInDataBox(imModul module, bool asList)
 {
-    imDataBox& box = *Main::face()->dataBox();
-    box.imSetActiveModul(module);
-    if (box.imIsListView() != asList)
+    ActiveRecords& box = *ActiveRecords::current;
+    box.showModule(module);
+    if (box.showsList() != asList)
         imMenuToolbarActions::imSwitchDetailAndListView();
 }
 
@@ -132,7 +132,7 @@ void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedMod
     controller.SetcurID(id.toLongLong());
     controller.FillDetail(id);
 
-    Main::face()->linkedDataBox()->imSetActiveModul(linkedModule);
+    LinkedRecords::current->showModule(linkedModule);
     imSyncLinkedData(module, false);
     if (!Main::face())
         return;
@@ -142,9 +142,9 @@ void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedMod
 
 void addLinkedRecord(imModul module, const QString& source)
 {
-    const imDataBox& box = *Main::face()->dataBox();
-    const bool wasListView = box.imIsListView();
-    const RecordInfo records = imDB::moduleControllers[box.imGetActiveModul()]->DoAddNewInfoToRecords();
+    const ActiveRecords& box = *ActiveRecords::current;
+    const bool wasListView = box.showsList();
+    const RecordInfo records = imDB::moduleControllers[box.module()]->DoAddNewInfoToRecords();
     const auto controller = imDB::moduleControllers[module];
     if (records.arrRecIDs.isEmpty() || !controller)
         return;

@@ -13,11 +13,10 @@
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/links/link_box/link_box_records.h"
 #include "windows/links/link_controller.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/linked_records.h"
 
 #include <algorithm>
 #include <iterator>
@@ -135,10 +134,9 @@ void collectSelection(imListbox& target, const imListbox& source, imModul module
 PerModule<std::vector<CollectedRow>> recordsOfLinkedDataBox()
 {
     PerModule<std::vector<CollectedRow>> records;
-    const imLinkedDataBox& box = *Main::face()->linkedDataBox();
-    const auto list = box.imGetActiveListbox();
-    records[box.imGetActiveModul()] =
-        recordsIn(*list, selectedOrAllRows(*list), &imRowTag::ID_TO, box.imGetActiveModul());
+    const imModul module = LinkedRecords::current->module();
+    const auto list = LinkedRecords::current->list(module);
+    records[module] = recordsIn(*list, selectedOrAllRows(*list), &imRowTag::ID_TO, module);
     return records;
 }
 
@@ -151,20 +149,20 @@ QString folderRowTag(imModul module)
 
 void imLinkListA_AddRows(imListbox& target)
 {
-    const imDataBox& box = *Main::face()->dataBox();
-    const auto list = box.imGetActiveListbox();
-    if (box.imIsListView())
-        collectSelection(target, *list, box.imGetActiveModul());
-    else if (box.imGetCurrentID() > 0)
-        collectRows(target,
-                    {{QString::number(box.imGetCurrentID()), box.imGetCurrentLinkText(), box.imGetActiveModulName()}});
+    const ActiveRecords& box = *ActiveRecords::current;
+    const imModul module = box.module();
+    const auto list = box.list(module);
+    if (box.showsList())
+        collectSelection(target, *list, module);
+    else if (const qint64 id = box.currentId(module); id > 0)
+        collectRows(target, {{QString::number(id), box.currentLinkText(), moduleInfo(module).word}});
 }
 
 void imLinkListA_AddRowsFromLinkedDataBox(imListbox& target)
 {
-    const imLinkedDataBox& box = *Main::face()->linkedDataBox();
-    const auto list = box.imGetActiveListbox();
-    collectRows(target, recordsIn(*list, list->selectedRows(), &imRowTag::ID_TO, box.imGetActiveModul()));
+    const imModul module = LinkedRecords::current->module();
+    const auto list = LinkedRecords::current->list(module);
+    collectRows(target, recordsIn(*list, list->selectedRows(), &imRowTag::ID_TO, module));
 }
 
 void imLinkListB_AddRows()
