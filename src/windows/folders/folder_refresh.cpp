@@ -5,7 +5,7 @@
 #include "core/db/session/session.h"
 #include "model/folders/folder_tree.h"
 #include "windows/folders/folder_view.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 
@@ -44,11 +44,10 @@ void refreshAfterFiling(imModul module, const QString& folderID, const FolderCou
 {
     if (!Main::face())
         return;
-    imDataBox& dataBox = *Main::face()->dataBox();
-    if (dataBox.imGetActiveModul() == module)
+    if (ActiveRecords::current->module() == module)
         FolderPanes::current->showFoldersOfSelection(module, folderID);
     else
-        dataBox.LastSelectedID.clear();
+        ActiveRecords::current->setFollowedIds({});
     if (!counts.isEmpty())
         counts.show(numbers);
     // Those whose lists the trees have changed meanwhile, or all where the filing has counted none.
@@ -66,11 +65,10 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut take
             counts.show(numbers);
         return;
     }
-    imDataBox& dataBox = *Main::face()->dataBox();
     const bool listed = FolderPanes::current->selectedFolderID(module) == folderID;
     // A job may end after the user has turned to another module, or begun to edit a record of the list: what is
     // shown stays as it is.
-    const bool active = dataBox.imGetActiveModul() == module && !imUI::isEditingRecord() && !imUI::isLayouting();
+    const bool active = ActiveRecords::current->module() == module && !imUI::isEditingRecord() && !imUI::isLayouting();
     if (active)
         imTreeViewBox_FolderRefresh(module, folderID);
     else if (listed)
@@ -82,10 +80,10 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut take
         if (taken == TakenOut::all)
             folders->Show_Folder_Left(folderID.toLongLong());
     } else if (!active) {
-        dataBox.LastSelectedID.clear();
+        ActiveRecords::current->setFollowedIds({});
     } else {
         // The selection may be the same as before, but its folders are not.
-        Main::face()->dataBox()->LastSelectedID.clear();
+        ActiveRecords::current->setFollowedIds({});
         Main::face()->syncLinkedData(module, true);
     }
     if (!counts.isEmpty())

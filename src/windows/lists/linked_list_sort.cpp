@@ -12,8 +12,8 @@
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "windows/lists/list_sorting.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 
 #include <cstdint>
@@ -36,9 +36,14 @@ constexpr std::pair<const char*, QString Sort::*> kTextMembers[] = {
     {"ServerDatabase", &Sort::ServerDatabase},
 };
 
-imLinkedDataBox& linkedBox()
+LinkedRecords& linkedRecords()
 {
-    return *Main::face()->linkedDataBox();
+    return *LinkedRecords::current;
+}
+
+Ref<imListboxLinkData> activeLinkedList()
+{
+    return linkedRecords().list(linkedRecords().module());
 }
 
 QString connectionIdentity()
@@ -55,7 +60,7 @@ Sort contextFor(imModul linkedModule)
     Sort context;
     context.databaseGUID = imDB::imGlobalPrefs->DB_GUID;
     context.ServerDatabase = connectionIdentity();
-    context.mainModul = Main::face()->dataBox()->imGetActiveModulName();
+    context.mainModul = moduleInfo(ActiveRecords::current->module()).word;
     context.linkedModul = moduleInfo(linkedModule).word;
     return context;
 }
@@ -75,7 +80,7 @@ Ref<Sort> readSort(const JSONItem& stored)
 
 QStringList imLinkedListSort::imFieldKeys(const DesktopListBox& list)
 {
-    const LinkKind& kind = linkKind(Main::face()->dataBox()->imGetActiveModul(), linkedBox().imGetActiveModul());
+    const LinkKind& kind = linkKind(ActiveRecords::current->module(), linkedRecords().module());
     QStringList keys;
     try {
         // The columns of the list, which leave out those whose fields have gone.
@@ -143,13 +148,13 @@ bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int c
     if (sort->fieldKey.isEmpty())
         return true;
 
-    const auto& sorts = linkedBox().imLinkedListSort;
+    const auto& sorts = linkedRecords().storedSorts();
     const auto before = std::ranges::find_if(sorts, [&](const Ref<Sort>& other) { return other->hasContextOf(*sort); });
     const bool turns = before != sorts.end() && (*before)->columnIn(list, imFieldKeys(list)) == column &&
                        text::same((*before)->sortDirection, lists::kAscending);
     sort->sortDirection = turns ? lists::kDescending : lists::kAscending;
     lists::sortBy(list, column, sort->sortDirection, sortsRows ? lists::Sorting::asPressed : lists::Sorting::none);
-    linkedBox().imLinkedListSortSave(sort);
+    linkedRecords().saveSort(sort);
     return true;
 }
 
@@ -186,10 +191,10 @@ std::uint64_t appliedSorts = 0;
 void applySort(lists::Sorting sorting)
 {
     ++appliedSorts;
-    const auto list = linkedBox().imGetActiveListbox();
+    const auto list = activeLinkedList();
     lists::clearSort(*list);
-    const Sort context = contextFor(linkedBox().imGetActiveModul());
-    if (const auto found = sortOfActiveList(linkedBox().imLinkedListSort, context, *list)) {
+    const Sort context = contextFor(linkedRecords().module());
+    if (const auto found = sortOfActiveList(linkedRecords().storedSorts(), context, *list)) {
         found->sort->fieldKey = found->keys[found->column];
         found->sort->databaseGUID = context.databaseGUID;
         found->sort->linkedSortColumn = found->column;
@@ -206,8 +211,8 @@ void imLinkedListSort::imApplySort(bool sorts)
 
 std::optional<imLinkedListSort::Kept> imLinkedListSort::imKeptSort()
 {
-    const auto found = sortOfActiveList(linkedBox().imLinkedListSort, contextFor(linkedBox().imGetActiveModul()),
-                                        *linkedBox().imGetActiveListbox());
+    const auto found =
+        sortOfActiveList(linkedRecords().storedSorts(), contextFor(linkedRecords().module()), *activeLinkedList());
     if (!found)
         return std::nullopt;
     return Kept{found->column, found->sort->sortDirection};
@@ -228,7 +233,7 @@ QString imLinkedListSort::imGetJson(const std::vector<Ref<imLinkedListSort>>& so
 
 void imLinkedListSort::imLoadSortSettings()
 {
-    auto& sorts = linkedBox().imLinkedListSort;
+    auto& sorts = linkedRecords().storedSorts();
     sorts.clear();
     if (imDB::SUPRT->LinkedListSortSettings.isEmpty())
         return;
@@ -253,12 +258,13 @@ bool imLinkedListSort::imClearSortSettings()
     });
     if (!asked)
         return false;
-    for (const auto& list : linkedBox().lists) {
+    for (const ModuleInfo& info : modules()) {
+        const auto list = linkedRecords().list(info.module);
         lists::clearSort(*list);
         for (int column = 0; column < list->ColumnCount(); ++column)
             list->SetColumnSortDirectionAt(column, ListSortDirection::Ascending);
     }
-    linkedBox().imLinkedListSort.clear();
+    linkedRecords().storedSorts().clear();
     return true;
 }
 

@@ -4,9 +4,8 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/text.h"
 #include "platform/base/texts_in_parts.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/active_records.h"
+#include "windows/shell/linked_records.h"
 
 #include <QSet>
 
@@ -253,12 +252,12 @@ namespace imUI {
 
 QStringList arSelectedAddressIDs()
 {
-    return lists::selectedIds(*Main::face()->dataBox()->lists[imModul::address]);
+    return ActiveRecords::current->selectedIds(imModul::address);
 }
 
 QStringList arSelectedLinkedAddressIDs()
 {
-    return lists::selectedIds(*Main::face()->linkedDataBox()->lists[imModul::address], &imRowTag::ID_TO);
+    return lists::selectedIds(*LinkedRecords::current->list(imModul::address), &imRowTag::ID_TO);
 }
 
 } // namespace imUI

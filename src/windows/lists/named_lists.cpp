@@ -11,15 +11,15 @@
 #include "model/lists/named_list_store.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs/message_dialog.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 
 namespace imUI {
 
 imNamedLists::imNamedLists(bool linked)
-    : mLinked(linked), mDatabase(imDB::imGlobalPrefs->DB_GUID), mFrom(Main::face()->dataBox()->imGetActiveModul()),
-      mTo(linked ? Main::face()->linkedDataBox()->imGetActiveModul() : mFrom)
+    : mLinked(linked), mDatabase(imDB::imGlobalPrefs->DB_GUID), mFrom(ActiveRecords::current->module()),
+      mTo(linked ? LinkedRecords::current->module() : mFrom)
 {
     const ModuleInfo& from = moduleInfo(mFrom);
     const ModuleInfo& to = moduleInfo(mTo);

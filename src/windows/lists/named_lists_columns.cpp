@@ -15,8 +15,8 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/named_lists.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 
 namespace imUI {
@@ -226,8 +226,8 @@ void imNamedLists::Reload() const
 {
     if (!mLinked)
         return Main::face()->reloadListColumns(mFrom);
-    const QStringList records = lists::selectedIds(*Main::face()->dataBox()->imGetActiveListbox());
-    const auto list = Main::face()->linkedDataBox()->imGetActiveListbox();
+    const QStringList records = ActiveRecords::current->selectedIds(ActiveRecords::current->module());
+    const auto list = LinkedRecords::current->list(LinkedRecords::current->module());
     const QStringList selectedLinks = lists::selectedIds(*list);
     Main::face()->fillLinkedList(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
     lists::selectIds(*list, selectedLinks);

@@ -4,8 +4,8 @@
 #include "controls/fields/container_fields.h"
 #include "core/app/ui_constants.h"
 #include "platform/ui/window/screen_fit.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/view_state.h"
@@ -50,15 +50,15 @@ void applyGeometry(const Arrangement& stored, MainWindowFace& main)
         main.lockDataBox(imUI::imRepositionedControl::SplitVerticalTopRight);
 }
 
-void applyViews(const Arrangement& stored, const MainWindowFace& main)
+void applyViews(const Arrangement& stored)
 {
-    imLinkedDataBox& linked = *main.linkedDataBox();
-    linked.imSetActiveModul(linked.moduleOfTab(stored.linkedDataTab).value_or(imModul::address));
+    LinkedRecords& linked = *LinkedRecords::current;
+    linked.showModule(linked.moduleOfTab(stored.linkedDataTab).value_or(imModul::address));
 
-    imDataBox& data = *main.dataBox();
-    data.SetimIsListView(stored.isListView);
-    data.imSetActiveModul(data.moduleOfTab(stored.dataTab).value_or(imModul::address));
-    data.imHandleScrollBars();
+    ActiveRecords& data = *ActiveRecords::current;
+    data.setShowsList(stored.isListView);
+    data.showModule(data.moduleOfTab(stored.dataTab).value_or(imModul::address));
+    data.layOutScrollBars();
     imUI::imSetDetailAndListButton();
     imUI::imColorSchemeIdx = stored.colorScheme;
     imUI::imToolbarColorChange();
@@ -82,19 +82,19 @@ Arrangement Arrangement::current()
         .treeBox2 = placeOf(main.boxBounds(MainBox::linkedFolders)),
         .splitHorizontRight = placeOf(main.dividerBounds(MainSplitter::horizontRight)),
         .linkedDataBox = placeOf(main.boxBounds(MainBox::linkedData)),
-        .dataPage = main.dataBox()->imGetActivePanelValue(),
-        .dataTab = main.dataBox()->imTabBar1->imTabsActiveIndex,
-        .isListView = main.dataBox()->imIsListView(),
+        .dataPage = ActiveRecords::current->shownPage(),
+        .dataTab = ActiveRecords::current->shownTab(),
+        .isListView = ActiveRecords::current->showsList(),
         .colorScheme = imUI::imColorSchemeIdx,
-        .linkedDataPage = main.linkedDataBox()->PagePanelBottom->SelectedPanelIndex(),
-        .linkedDataTab = main.linkedDataBox()->imTabBar1->imTabsActiveIndex,
+        .linkedDataPage = LinkedRecords::current->shownPage(),
+        .linkedDataTab = LinkedRecords::current->shownTab(),
     };
 }
 
 void Arrangement::apply() const
 {
     applyGeometry(*this, *Main::face());
-    applyViews(*this, *Main::face());
+    applyViews(*this);
 }
 
 void Arrangement::applyAgain(const Arrangement& left) const
@@ -107,5 +107,5 @@ void Arrangement::applyAgain(const Arrangement& left) const
     if (now != left || frame.size() != main.Bounds().size())
         return apply();
     main.SetBounds(frame);
-    applyViews(*this, main);
+    applyViews(*this);
 }

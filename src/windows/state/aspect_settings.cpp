@@ -8,7 +8,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/guard.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/boxes/data/detail_scroller.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
@@ -135,7 +135,7 @@ void savePersonalSettings()
 void imAspectSettings::Load(int slot)
 {
     MainWindowFace& window = *Main::face();
-    window.dataBox()->scroller().setScrollPosition({});
+    ActiveRecords::current->scrollToOrigin();
     if (window.FullScreen())
         return window.SetFullScreen(false);
     m_viewIndex = slot;

@@ -10,20 +10,15 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/controls/canvas.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/shell/toolbar/tool_states.h"
 
 namespace imUI {
 namespace {
-
-imDataBox& dataBox()
-{
-    return *Main::face()->dataBox();
-}
 
 void showFolderTrees(imModul module)
 {
@@ -36,31 +31,23 @@ int toolbarHeight = 38;
 
 void imSetDataBoxView(int tabIndex)
 {
-    imDataBox& box = dataBox();
-    const auto module = box.moduleOfTab(tabIndex);
-    const ModuleInfo& info = moduleInfo(module.value_or(imModul::address));
-    if (!module)
-        box.imTabBar1->imTabsActiveIndex = box.tabOf(imModul::address).value_or(0);
-
-    box.PagePanelTop->SetSelectedPanelIndex(box.imIsListView() ? info.listPage : info.detailPage);
+    ActiveRecords& box = *ActiveRecords::current;
+    const imModul shown = box.showPageOfTab(tabIndex);
     if (isLayouting())
         Main::face()->showLayoutOverlays();
     else
-        showFolderTrees(info.module);
-    box.imTabBar1->Refresh();
-    box.imRefreshShadow();
+        showFolderTrees(shown);
+    box.refreshTabsAndShadows();
     ToolStates::current->showActiveModule();
 }
 
 void imClearData(bool refreshToolbar)
 {
-    const MainWindowFace& window = *Main::face();
     for (const ModuleInfo& info : modules()) {
-        window.dataBox()->imClearFields(info.module);
-        window.dataBox()->lists[info.module]->DeleteAllRows();
+        ActiveRecords::current->clearRecords(info.module);
         FolderPanes::current->tree(info.module, FolderPane::linkedFolders)->RemoveAllNodes();
     }
-    window.linkedDataBox()->imClearListboxes();
+    LinkedRecords::current->clearLists();
     if (refreshToolbar)
         imSetOSXToolbar();
 }
