@@ -15,7 +15,7 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/main_window_face.h"
 
@@ -37,8 +37,7 @@ void pointLineAtPointer()
 
 void openFolder(const imLinkBox::Item& folder)
 {
-    const auto window = Main::face();
-    window->dataBox()->imSetActiveModul(folder.module);
+    ActiveRecords::current->showModule(folder.module);
     installedHooks().selectFolder(folder.module, number::toInteger(folder.id));
     FolderPanes::current->listSelectedFolder(folder.module);
 }

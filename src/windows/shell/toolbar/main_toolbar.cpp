@@ -8,9 +8,8 @@
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/search_field.h"
 
 namespace {
@@ -42,7 +41,7 @@ Ref<ToolbarButton> menuButton(const Ref<Picture>& image, const QString& tooltip,
 {
     const auto control = makeRef<ToolbarButton>(image, width, tooltip);
     control->Action.connect([self = control.get(), popUp] {
-        popUp(self->originOnScreen() + QPoint(0, self->Height()), Main::face()->dataBox()->imGetActiveModul());
+        popUp(self->originOnScreen() + QPoint(0, self->Height()), ActiveRecords::current->module());
     });
     return control;
 }
@@ -209,7 +208,7 @@ void MainToolbar::addViewControls()
     // Each segment shows its view. A click on the one that is shown changes nothing: a search shows the list before
     // its rows have come, and a click on List then turned to the detail screen.
     BtViewSwitcher = segments(Tracking::SelectOne, kNarrowSegmentWidth, views, [](int segment) {
-        if ((segment == 1) != Main::face()->dataBox()->imIsListView())
+        if ((segment == 1) != ActiveRecords::current->showsList())
             Actions::imSwitchDetailAndListView();
         imUI::imSetDetailAndListButton();
     });
@@ -273,5 +272,5 @@ void MainToolbar::showActiveModule()
 
 void MainToolbar::labelSearchField(const QString& word)
 {
-    item("searchfield")->SetLabel(word + " " + Main::face()->dataBox()->imGetActiveModulName());
+    item("searchfield")->SetLabel(word + " " + moduleInfo(ActiveRecords::current->module()).word);
 }

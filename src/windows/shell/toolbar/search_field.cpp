@@ -10,9 +10,8 @@
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_item.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
 namespace {
@@ -56,7 +55,7 @@ void addModules(DesktopMenuItem& menu)
         if (!imUI::isAvailable(info.module))
             continue;
         const auto item = menu.addItem(kModuleCaptions[info.module]());
-        item->SetHasCheckMark(info.module == Main::face()->dataBox()->imGetActiveModul());
+        item->SetHasCheckMark(info.module == ActiveRecords::current->module());
         item->MenuItemSelected.connect([module = info.module] {
             imMenuToolbarActions::imViewModul(module);
             return true;
@@ -66,15 +65,18 @@ void addModules(DesktopMenuItem& menu)
 
 // The pattern has the match mode's wildcards around the text as typed, so an empty field lists every record in the
 // modes that add one, and nothing with "Is Exactly".
-void listMatches(imDataBox& box, const QString& pattern)
+void listMatches(ActiveRecords& box, const QString& pattern)
 {
-    const imModul module = box.imGetActiveModul();
-    box.imSetActiveModul(module);
+    const imModul module = box.module();
+    box.showModule(module);
     {
         const WaitCursor waiting;
         MainToolbar::hooks().listSearchResult(module, pattern);
     }
-    const auto list = box.lists[module];
+    // The search may have ended the session, which lets go of the window.
+    if (!box.isOpen())
+        return;
+    const auto list = box.list(module);
     list->SetFocus();
     // Rows still to come select their first themselves.
     if (list->arrivedRowCount() > 0)
@@ -132,13 +134,13 @@ void ToolbarSearchField::DoSearch()
     // A search would replace the list under an open edit.
     if (!imUI::imState->MainActionOK())
         return;
-    const auto box = Main::face()->dataBox();
-    box->SetimIsListView(true);
+    ActiveRecords& box = *ActiveRecords::current;
+    box.setShowsList(true);
     imUI::imSetDetailAndListButton();
 
     const MatchMode& mode = kMatchModes[m_matchMode];
-    if (imUI::isAvailable(box->imGetActiveModul()))
-        listMatches(*box, mode.before + Text() + mode.after);
+    if (imUI::isAvailable(box.module()))
+        listMatches(box, mode.before + Text() + mode.after);
     imUI::imSetOSXToolbar();
     // Last, as the windows take their input while the file is written: the list is there, and the session may end.
     if (imDB::SUPRT->SearchScope != mode.storedName) {
