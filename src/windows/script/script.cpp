@@ -20,9 +20,8 @@
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_trust.h"
 #include "windows/script/window_context.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
-#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -152,7 +151,7 @@ private:
 
 void startEditingShownRecord()
 {
-    const int page = Main::face()->dataBox()->imGetActivePanelValue();
+    const int page = ActiveRecords::current->shownPage();
     if (const ModuleInfo* shown = moduleByPage(page); shown && shown->detailPage == page)
         imUI::imSwitchDataBoxToEditmode(shown->module);
 }

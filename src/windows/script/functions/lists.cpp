@@ -9,8 +9,7 @@
 #include "model/lists/list_export.h"
 #include "platform/base/text.h"
 #include "windows/script/functions/topics.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/active_records.h"
 
 namespace script {
 
@@ -307,28 +306,32 @@ void exportToText(const Call& call, const QString& name)
         list->imListboxExportTabDelimited();
 }
 
-Ref<imDataBox> dataBox(const Call& call)
+// Whether the main window shows records, which the user is told where not.
+bool recordsAreShown(const Call& call)
 {
-    if (Main::face() && Main::face()->dataBox())
-        return Main::face()->dataBox();
+    if (ActiveRecords::current->isOpen())
+        return true;
     // No list is named here, so the log line names none.
     call.log("NilObjectException! Listbox not found ");
     im::imMessageBox("Not found : Listbox" + im::nl2() + "NilObjectException in : " + call.caller());
-    return {};
+    return false;
 }
 
 void exportRecordsToWorkbook(const Call& call)
 {
-    if (const auto box = dataBox(call))
-        imUI::imListboxExportToExcelSheet(box->imGetActiveListbox(), box->imGetActiveTableName());
+    if (!recordsAreShown(call))
+        return;
+    const imModul module = ActiveRecords::current->module();
+    imUI::imListboxExportToExcelSheet(ActiveRecords::current->list(module), moduleInfo(module).table);
 }
 
 // A module without a list, or a list without rows, has nothing to export.
 void exportRecordsToText(const Call& call)
 {
-    if (const auto box = dataBox(call))
-        if (const auto list = box->imGetActiveListbox())
-            list->imListboxExportTabDelimited();
+    if (!recordsAreShown(call))
+        return;
+    if (const auto list = ActiveRecords::current->list(ActiveRecords::current->module()))
+        list->imListboxExportTabDelimited();
 }
 
 } // namespace

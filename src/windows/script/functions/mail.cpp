@@ -18,7 +18,7 @@
 #include "windows/links/link.h"
 #include "windows/mail/send_mail_window.h"
 #include "windows/script/functions/topics.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 
 namespace script {
@@ -144,7 +144,7 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
         if (!main || main->imWindowLinkIsVisible)
             return;
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
-        const auto& list = main->linkedDataBox()->lists[imModul::address];
+        const auto list = LinkedRecords::current->list(imModul::address);
         // Every linked address where none is selected, also those that a list holding only a part did not hold.
         if (list && list->SelectedRowCount() == 0)
             requireWholeLinkedList(*list);

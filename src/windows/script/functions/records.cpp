@@ -19,10 +19,10 @@
 #include "windows/lists/list_selection.h"
 #include "windows/script/functions/topics.h"
 #include "windows/script/letter_template.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/link_window_face.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 
 #include <QThreadPool>
@@ -40,12 +40,12 @@ namespace {
 
 Ref<imListbox> activeList()
 {
-    return Main::face()->dataBox()->imGetActiveListbox();
+    return ActiveRecords::current->list(ActiveRecords::current->module());
 }
 
 Ref<imListbox> addressList()
 {
-    return Main::face()->dataBox()->lists[imModul::address];
+    return ActiveRecords::current->list(imModul::address);
 }
 
 // The script's cells of a long selection's ids are made as the list's rows are read, with no list of them between.
@@ -56,7 +56,7 @@ ScriptTexts selectedIdsOf(Ref<imListbox> list)
 
 ScriptTexts selectedRecords(const Call& call)
 {
-    return call.isMain() && !Main::face() ? ScriptTexts() : selectedIdsOf(activeList());
+    return call.isMain() && !ActiveRecords::current->isOpen() ? ScriptTexts() : selectedIdsOf(activeList());
 }
 
 enum class LinkedIds { selectedOrAll, selected, all };
@@ -70,7 +70,7 @@ ScriptTexts linkedIds(const QString& table, LinkedIds which)
     const ModuleInfo* module = moduleByTable(table);
     if (!module)
         return {};
-    const auto list = Main::face()->linkedDataBox()->lists[module->module];
+    const auto list = LinkedRecords::current->list(module->module);
     const bool all = which == LinkedIds::all || (which == LinkedIds::selectedOrAll && list->SelectedRowCount() == 0);
     if (all)
         requireWholeLinkedList(*list);
@@ -478,7 +478,10 @@ void offerRecords(WindowContext& context)
     if (!context.isMain())
         return;
 
-    context.bind("GetCurrentID", [] { return Main::face()->dataBox()->imGetCurrentID(); });
+    context.bind("GetCurrentID", [] {
+        const ActiveRecords& records = *ActiveRecords::current;
+        return records.currentId(records.module());
+    });
     context.bind("IDArrayOfLinkedRecords",
                  [](const QString& table) { return linkedIds(table, LinkedIds::selectedOrAll); });
     context.bind("IDArrayOfLinkedRecords", [](const QString& table, bool selectedOnly) {
@@ -487,7 +490,7 @@ void offerRecords(WindowContext& context)
     context.bind("GetDataBoxSQL", [] { return activeList()->statementForScripts(); });
     context.bind("GetLinkedDataBoxSQL", [] {
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
-        return Main::face()->linkedDataBox()->imGetActiveListbox()->statementForScripts();
+        return LinkedRecords::current->list(LinkedRecords::current->module())->statementForScripts();
     });
     context.offer("GetAddressLabels", selectedLabels);
     context.bind("PrintLabel", printLabel);

@@ -10,9 +10,8 @@
 #include "windows/script/function_names.h"
 #include "windows/script/functions/topics.h"
 #include "windows/script/script.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 
 namespace script {
 
@@ -46,7 +45,8 @@ QString endOfLine(const Call& call)
 
 QString activeModule()
 {
-    return Main::face() ? Main::face()->dataBox()->imGetActiveTableName() : QString();
+    const ActiveRecords& records = *ActiveRecords::current;
+    return records.isOpen() ? moduleInfo(records.module()).table : QString();
 }
 
 void offerMainSession(WindowContext& context)
