@@ -26,7 +26,7 @@
 #include "windows/link/link_list_guids.h"
 #include "windows/link/link_viewport.h"
 #include "windows/links/link.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/layout_tools.h"
 #include "windows/shell/main_window_face.h"
@@ -153,7 +153,7 @@ void WindowLinkClass::Show(imModul module, bool fromLinkedDataBox)
     restoreSize();
 
     imUseLinkedDataBoxToFillLinkListB = fromLinkedDataBox;
-    imLinkFrom = main->dataBox()->imGetActiveModul();
+    imLinkFrom = ActiveRecords::current->module();
     imLinkTo = module;
     imLinkClearFields();
     imLinkShowPanel();

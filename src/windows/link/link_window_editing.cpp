@@ -20,8 +20,7 @@
 #include "windows/links/link_controller.h"
 #include "windows/links/next_focus.h"
 #include "windows/script/script.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/active_records.h"
 #include "windows/state/control_enabling.h"
 
 namespace {
@@ -124,7 +123,7 @@ bool deleteLink(const RecordPair& pair)
 
 void refreshLinkedDataBox()
 {
-    imLink::imSyncLinkedData(Main::face()->dataBox()->imGetActiveModul(), false);
+    imLink::imSyncLinkedData(ActiveRecords::current->module(), false);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "windows/list_columns/column_windows.h"
 
 #include "controls/containers/splitter.h"
-#include "controls/containers/tab_bar.h"
 #include "controls/helpers/field_labels.h"
 #include "core/texts/texts.h"
 #include "platform/base/guard.h"
@@ -9,11 +8,12 @@
 #include "windows/list_columns/column_store.h"
 #include "windows/list_columns/field_lists.h"
 #include "windows/lists/named_lists.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 
 #include <algorithm>
+#include <functional>
 
 using imUI::imNamedLists;
 
@@ -30,8 +30,8 @@ constexpr int kButtonGap = 12;
 // The chosen columns are a working copy until Save; the named lists are stored at once.
 class ColumnWindow : public DesktopWindow {
 protected:
-    // `box` holds the list whose columns are chosen.
-    ColumnWindow(const QString& name, const ModuleTabBox& box, bool linked);
+    // `shownTab` gives the caption of the tab that shows the list whose columns are chosen, empty once the box is gone.
+    ColumnWindow(const QString& name, const std::function<QString()>& shownTab, bool linked);
 
     void showColumns(const std::vector<imRowTag>& columns);
 
@@ -70,7 +70,7 @@ private:
     const imNamedLists mLists;
 };
 
-ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool linked)
+ColumnWindow::ColumnWindow(const QString& name, const std::function<QString()>& shownTab, bool linked)
     : DesktopWindow({.size = {630, 574},
                      .type = Types::Sheet,
                      .resizeable = true,
@@ -84,10 +84,9 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
     imListboxAllFields->offersOwnTablesOnly = true;
     // The sheet does not block the main window, so the title names the tab that is active there now. The sheet has
     // no title of its own, and the desktop's assistive tools call it by that one.
-    const WeakRef<imTabBar> tabs = box.imTabBar1;
-    const auto showTitle = [this, tabs] {
-        if (const auto bar = tabs.lock()) {
-            LabelTitle->SetText(arbStrings::SELECT_LIST_COLUMNS_FOR() + " " + bar->imGetActiveTabTitle());
+    const auto showTitle = [this, shownTab] {
+        if (const QString tab = shownTab(); !tab.isEmpty()) {
+            LabelTitle->SetText(arbStrings::SELECT_LIST_COLUMNS_FOR() + " " + tab);
             SetAccessibleName(LabelTitle->Text());
         }
     };
@@ -190,25 +189,37 @@ void ColumnWindow::showNamedList()
 
 class WindowMainListColumnsClass : public ColumnWindow {
 public:
-    explicit WindowMainListColumnsClass(const imDataBox& box) : ColumnWindow("WindowMainColumns", box, false)
+    explicit WindowMainListColumnsClass(imModul module)
+        : ColumnWindow(
+              "WindowMainColumns",
+              [] {
+                  const ActiveRecords& records = *ActiveRecords::current;
+                  return records.isOpen() ? records.shownTabTitle() : QString();
+              },
+              false)
     {
         imListboxAllFields->windowClass = "WindowMainListColumnsClass";
-        imListboxAllFields->addFields(box.imGetActiveModulName());
+        imListboxAllFields->addFields(moduleInfo(module).word);
         imListboxSelectedColumns->SetInitialValue(arbStrings::List_Columns());
         // Until columns are chosen, the list shows its list fields: they are where the choice starts.
-        auto columns = listColumns::storedColumns(box.imGetActiveModul());
+        auto columns = listColumns::storedColumns(module);
         if (columns.empty())
-            columns = listColumns::listedFields(box.imGetActiveModul());
+            columns = listColumns::listedFields(module);
         showColumns(columns);
     }
 };
 
 class WindowLinkedListColumnsClass : public ColumnWindow {
 public:
-    WindowLinkedListColumnsClass(imModul from, const imLinkedDataBox& box)
-        : ColumnWindow("WindowLinkedColumns", box, true)
+    WindowLinkedListColumnsClass(imModul from, imModul to)
+        : ColumnWindow(
+              "WindowLinkedColumns",
+              [] {
+                  const LinkedRecords& records = *LinkedRecords::current;
+                  return records.isOpen() ? records.shownTabTitle() : QString();
+              },
+              true)
     {
-        const imModul to = box.imGetActiveModul();
         imListboxAllFields->windowClass = "WindowLinkedListColumnsClass";
         addBranches(from, to);
         imListboxSelectedColumns->SetColumnCount(2);
@@ -241,11 +252,12 @@ private:
 
 void showMainListColumns()
 {
-    makeWindow<WindowMainListColumnsClass>(*Main::face()->dataBox())->Show(Main::face());
+    makeWindow<WindowMainListColumnsClass>(ActiveRecords::current->module())->Show(Main::face());
 }
 
 void showLinkedListColumns()
 {
     const auto main = Main::face();
-    makeWindow<WindowLinkedListColumnsClass>(main->dataBox()->imGetActiveModul(), *main->linkedDataBox())->Show(main);
+    makeWindow<WindowLinkedListColumnsClass>(ActiveRecords::current->module(), LinkedRecords::current->module())
+        ->Show(main);
 }

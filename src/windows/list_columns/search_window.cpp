@@ -11,8 +11,7 @@
 #include "platform/ui/ui.h"
 #include "windows/list_columns/field_lists.h"
 #include "windows/list_columns/search_view.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/active_records.h"
 
 namespace {
 
@@ -123,7 +122,7 @@ void showExtendedSearch()
 {
     if (!imUI::imState->MainActionOK())
         return;
-    const imModul module = Main::face()->dataBox()->imGetActiveModul();
+    const imModul module = ActiveRecords::current->module();
     const auto open = existingWindow<WindowSearchClass>();
     if (open && open->imMod == module)
         return open->Show();

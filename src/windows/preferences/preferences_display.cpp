@@ -25,9 +25,9 @@
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/links/link_box/link_box_records.h"
-#include "windows/shell/boxes/data/data_box.h"
-#include "windows/shell/boxes/linked_data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 #include "windows/state/view_state.h"
 
@@ -192,11 +192,8 @@ void WindowSettings::effectToggled(bool vibrancy)
     (vibrancy ? personal.osxHasVibrancy : personal.ShowFlat) =
         (vibrancy ? imCB_ShowVibrancy : imCB_ShowTabs3D)->Value();
     imTabBar1->Refresh();
-    const MainWindowFace& main = mainWindow();
-    main.dataBox()->imTabBar1->Refresh();
-    main.dataBox()->imRecordBrowser->SetBackground();
-    main.dataBox()->Refresh();
-    main.linkedDataBox()->imTabBar1->Refresh();
+    ActiveRecords::current->refreshLook();
+    LinkedRecords::current->refreshLook();
     FolderPanes::current->refreshTitleBars();
     LinkBoxRecords::current->refreshTitleBar();
 }
@@ -279,7 +276,7 @@ void WindowSettings::redrawAfterColorChange()
 {
     MainWindowFace& main = mainWindow();
     main.Refresh();
-    main.dataBox()->lists[imModul::address]->Refresh();
+    ActiveRecords::current->refreshList(imModul::address);
     main.refreshDividers();
     FolderPanes::current->applyColors();
 }
@@ -346,11 +343,9 @@ void WindowSettings::imRefreshSettingsPreview()
 {
     MainWindowFace& main = mainWindow();
     FolderPanes::current->applyColors();
-    main.dataBox()->imRecordBrowser->SetBackground();
-    main.dataBox()->imTabBar1->Refresh();
-    main.linkedDataBox()->imTabBar1->Refresh();
+    ActiveRecords::current->refreshLook();
+    LinkedRecords::current->refreshLook();
     main.Refresh();
-    main.dataBox()->Refresh();
     main.refreshDrawnToolbar();
     FolderPanes::current->refreshTitleBars();
     LinkBoxRecords::current->refreshTitleBar();
