@@ -44,7 +44,7 @@ public:
     void imMainOpen() override;
 
     Ref<imDataBox> dataBox() const override { return imDataBox1; }
-    Ref<imLinkedDataBox> linkedDataBox() const override { return imLinkedDataBox1; }
+    Ref<imLinkedDataBox> linkedDataBox() const { return imLinkedDataBox1; }
     // The first holds all folders of the module, the second those of the selected records.
     Ref<imTreeBox> folderTree(int n) const { return n == 2 ? imTreeViewBox2 : imTreeViewBox1; }
     Ref<imLinkBox> linkBox() const { return imLinkBox1; }

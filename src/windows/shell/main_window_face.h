@@ -1,8 +1,8 @@
-// What the other windows may ask of the main window, by calls and never by its members: its data boxes, where its
-// boxes and dividers lie, the look of its toolbar, the status text, the sort of its lists and the few calls that the
-// layout, link and list windows make of it. The main window derives from this face and installs itself as its
-// source at start-up (installProgramWindows), so that a window below it includes this header and never the main
-// window's own; what only the main window uses (its timers, key catcher, commands' object) stays in WindowMainClass.
+// What the other windows may ask of the main window, by calls and never by its members: its data box, where its boxes
+// and dividers lie, the look of its toolbar, the status text, the sort of its lists and the few calls that the layout,
+// link and list windows make of it. The main window derives from this face and installs itself as its source at
+// start-up (installProgramWindows), so that a window below it includes this header and never the main window's own;
+// what only the main window uses (its timers, key catcher, commands' object) stays in WindowMainClass.
 #pragma once
 
 #include "controls/screens/screen_window.h"
@@ -15,7 +15,6 @@
 
 class Picture;
 class imDataBox;
-class imLinkedDataBox;
 
 namespace imUI {
 class imMainListSort;
@@ -78,12 +77,12 @@ public:
     // The link box, and what it keeps for the next session, let go of deleted records.
     virtual void forgetRecordsInLinkBox(imModul module, const QStringList& ids) = 0;
 
-    // The data boxes. The folder panes, the toolbar, the link box's rows, the measuring of texts and layout mode's
-    // data box the rooms reach through FolderPanes (folder_panes.h), ToolStates (toolbar/tool_states.h),
-    // LinkBoxRecords (links/link_box/link_box_records.h), TextMeasure (text_measure.h) and LayoutSurface
-    // (layout_editor/layout_surface.h); what needs the window only as a window asks ScreenWindow::main().
+    // The data box. The folder panes, the toolbar, the link box's rows, the measuring of texts, layout mode's data box
+    // and the records of the data box and the linked-data box the rooms reach through FolderPanes (folder_panes.h),
+    // ToolStates (toolbar/tool_states.h), LinkBoxRecords (links/link_box/link_box_records.h), TextMeasure
+    // (text_measure.h), LayoutSurface (layout_editor/layout_surface.h), ActiveRecords (active_records.h) and
+    // LinkedRecords (linked_records.h); what needs the window only as a window asks ScreenWindow::main().
     virtual Ref<imDataBox> dataBox() const = 0;
-    virtual Ref<imLinkedDataBox> linkedDataBox() const = 0;
     // The look of the drawn toolbar, always hidden: the pattern that it paints, nil for none, and its height.
     virtual Ref<Picture> toolbarPattern() const = 0;
     virtual void setToolbarPattern(const Ref<Picture>& pattern) = 0;
