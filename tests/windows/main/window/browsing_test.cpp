@@ -120,6 +120,8 @@ TEST_F(Browsing, OpensTheSelectedRecordAndStepsThroughTheList)
 // the first page; once they are in, it counts them all.
 TEST_F(Browsing, TheRecordBrowserOfALongListCountsItsRowsAsTheyCome)
 {
+    // Each slice of the fill ends after as many rows however long a loaded machine holds the window between events.
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
     ASSERT_NO_FATAL_FAILURE(showALongListInTheDetailView());
     EXPECT_TRUE(list()->isFilling());
     EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "1/200");
