@@ -421,14 +421,16 @@ class QuitDuringFiling : public Filing, public testing::WithParamInterface<QuitD
 
 TEST_P(QuitDuringFiling, EndsTheProgramOnceTheJobHasStoppedAndSaysWhatItKeptToAUserWhoQuit)
 {
+    // Held in its parts until the quit has come, which on a busy machine came after the last part.
+    HeldFiling held;
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
-    const auto window = existingWindow<WindowProgress>();
-    ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    ASSERT_TRUE(held.isHeld());
     switch (GetParam().ask) {
     case QuitDuringAJob::Keys: press(Qt::Key_Q, Qt::ControlModifier); break;
     case QuitDuringAJob::Restart: im::restart(false); break;
     case QuitDuringAJob::Installer: App().quitUnattended(); break;
     }
+    held.letGo();
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 20000));
     const qint64 kept = count("im_key_adr");
     EXPECT_LT(kept, 500000);
