@@ -242,8 +242,12 @@ public:
 
     Ref<LayoutOverlay> selectedOverlay(const ScreenWindow& window) const override
     {
+        // Outside layout mode the menu is the focused control's own, and the main window's data box is not asked which
+        // screen it shows: a window of screens may have none.
+        if (!imUI::isLayouting())
+            return nullptr;
         const DesignedScreen designed = designedScreen();
-        if (!imUI::isLayouting() || designed.window.get() != &window)
+        if (designed.window.get() != &window)
             return nullptr;
         if (auto focused = window.Focus().as<LayoutOverlay>(); focused && isSelectedOnScreen(*focused))
             return focused;
