@@ -88,7 +88,7 @@ public:
     // The records saved here while the list fills, by their ids, and their rows, which they keep, as once it has
     // filled: a read passes over them, wherever it gives them. A record saved before its row came, kRowToCome, is read
     // again from `table` as its row comes, which then is its row: a server's read gives the rows as they were when
-    // it began.
+    // it began, and a file's reader may have read them before the save, to be taken after it.
     void keepRowsOf(std::shared_ptr<QHash<QString, int>> saved, const QString& table = {})
     {
         m_saved = std::move(saved);

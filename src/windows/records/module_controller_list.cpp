@@ -22,7 +22,6 @@
 #include "model/records/record_statements.h"
 #include "platform/base/timer.h"
 #include "platform/sql/row_pages.h"
-#include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/lists/list_box.h"
 #include "windows/lists/list_selection.h"
@@ -729,9 +728,9 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
         if (shows(row))
             listRow = row;
     // A list that still fills is looked through only as far as its rows have come: its count would take every row
-    // still to come first, and hold the window for the rest of the fill. A row still to come is placed by the fill: a
-    // file's reader reads on after the save in the file as the save left it, and so gives the row as stored; a
-    // server's read gives the rows as they were when it began, so there the row is read again as it comes (RowReader).
+    // still to come first, and hold the window for the rest of the fill. A row still to come is placed by the fill,
+    // which reads it again as it comes (RowReader): a server's read gives the rows as they were when it began, and a
+    // file's reader may have read past the record before the save, its rows waiting to be taken, or read to its end.
     const bool filling = list->isFilling();
     const int rows = filling ? list->arrivedRowCount() : list->RowCount();
     for (int row = 0; listRow < 0 && row < rows; ++row)
@@ -740,7 +739,7 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
     if (filling && m_keptWhileFilling)
         m_keptWhileFilling->add(id);
     if (listRow < 0) {
-        if (filling && m_savedWhileFilling && !dynamic_cast<SQLiteDatabase*>(&imDB::connection()))
+        if (filling && m_savedWhileFilling)
             m_savedWhileFilling->insert(idText, lists::kRowToCome);
         return;
     }

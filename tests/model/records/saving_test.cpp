@@ -11,7 +11,9 @@
 #include "core/util/logging.h"
 #include "model/records/record_fields.h"
 #include "platform/base/guard.h"
+#include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/sql/sqlite_readers.h"
 #include "platform/ui/graphics/picture.h"
 #include "support/base/event_loop.h"
 #include "support/failing_statement.h"
@@ -22,6 +24,9 @@
 #include "windows/records/edit_mode.h"
 #include "windows/records/module_sql.h"
 #include "windows/state/control_enabling.h"
+
+#include <mutex>
+#include <optional>
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -920,33 +925,52 @@ TEST_F(Saving, ARecordSavedWhileTheListFillsLeavesTheRestOfTheRowsToCome)
 
 // A record saved while a long list still fills, whose row has not come yet, as a script saves another record than the
 // one selected: the save does not take every row still to come first, which held the window for the rest of the fill,
-// and the record's row comes with what was stored, once.
+// and the record's row comes with what was stored, once. So too where the file's reader had read every row before the
+// save, which waited to be taken: the row came with the record's old text.
 TEST_F(Saving, ARecordSavedBeforeItsRowHasComeLeavesTheRowsToComeAndComesAsStored)
 {
-    ASSERT_NO_FATAL_FAILURE(searchUntilFirstRowsHaveCome());
-    ASSERT_TRUE(list()->isFilling());
-    QSet<QString> come;
-    for (int row = 0; row < list()->arrivedRowCount(); ++row)
-        come << list()->rowTag<imRowTag>(row)->ID;
-    QString id;
-    for (int each = 30000; id.isEmpty(); --each)
-        if (!come.contains(QString::number(each)))
-            id = QString::number(each);
-    imUI::imSwitchDataBoxToEditmode(imModul::address);
-    controller().FillDetail(id);
-    ASSERT_EQ(QString::number(controller().shownID()), id);
-    put("imTF_adr_LastName", "N Edited"); // still among those found
-    imMenuToolbarActions::imEditSave();
-    EXPECT_TRUE(imUI::isBrowsing());
-    EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), ElementsAre("N Edited"));
-    EXPECT_TRUE(list()->isFilling());
-    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
-    EXPECT_EQ(list()->RowCount(), 30'000);
-    const QStringList ids = lists::allIds(*list());
-    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 30'000);
-    const auto row = ids.indexOf(id);
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(list()->CellTextAt(int(row)), "N Edited");
+    const auto fileIsRead = [] {
+        auto& readers = sql::fileReads::Readers::all();
+        const std::lock_guard lock(readers.mutex);
+        return readers.reading.empty() && readers.away.empty();
+    };
+    for (const bool readToItsEnd : {true, false}) {
+        SCOPED_TRACE(readToItsEnd ? "the reader had read every row" : "the reader gave way to the save");
+        std::optional<sql::ReaderHeldPartWay> held;
+        if (readToItsEnd) {
+            ASSERT_NO_FATAL_FAILURE(searchUntilFirstRowsHaveCome());
+            const SteppedFeedClock clock(std::chrono::milliseconds(2));
+            ASSERT_TRUE(waitUntil(fileIsRead, 20000));
+        } else {
+            held.emplace(2'000);
+            controller().FillListboxWithSearchResult("%N%");
+            const SteppedFeedClock clock(std::chrono::milliseconds(2));
+            ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000));
+        }
+        ASSERT_TRUE(list()->isFilling());
+        QSet<QString> come;
+        for (int row = 0; row < list()->arrivedRowCount(); ++row)
+            come << list()->rowTag<imRowTag>(row)->ID;
+        QString id;
+        for (int each = 30000; id.isEmpty(); --each)
+            if (!come.contains(QString::number(each)))
+                id = QString::number(each);
+        imUI::imSwitchDataBoxToEditmode(imModul::address);
+        controller().FillDetail(id);
+        ASSERT_EQ(QString::number(controller().shownID()), id);
+        put("imTF_adr_LastName", "N Edited " + id); // still among those found
+        imMenuToolbarActions::imEditSave();
+        EXPECT_TRUE(imUI::isBrowsing());
+        EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), ElementsAre("N Edited " + id));
+        EXPECT_TRUE(list()->isFilling());
+        ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+        EXPECT_EQ(list()->RowCount(), 30'000);
+        const QStringList ids = lists::allIds(*list());
+        EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 30'000);
+        const auto row = ids.indexOf(id);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(list()->CellTextAt(int(row)), "N Edited " + id);
+    }
 }
 
 // The detail screen shown before the first rows of a long list have come: once they come and the fill selects its
