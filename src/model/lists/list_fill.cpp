@@ -3,7 +3,6 @@
 #include "controls/fields/lists/list_field.h"
 #include "core/db/backend.h"
 #include "core/db/schema/schema.h"
-#include "core/db/schema/search_index.h"
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "model/lists/kept_sort_first_page.h"
@@ -615,8 +614,7 @@ private:
 // order (Database::SelectMergedRecordsInBackground): the engine's sort of every row that a common text finds, a
 // quarter of a million at a million records, took longer than finding them, and every row waited for it. As many
 // parts as the machine has cores, up to eight; a table of fewer records (searchedInPartsFrom) is read as one, as its
-// sort is short beside opening the parts' connections, and so is a search of a rare text, whose candidates the index
-// counts as few (searchedInPartsFromCandidates).
+// sort is short beside opening the parts' connections.
 constexpr int kMostMergedParts = 8;
 
 int mergedParts()
@@ -643,36 +641,18 @@ std::optional<std::pair<qint64, qint64>> mergedRange(Database& connection, const
     return std::pair(first, last);
 }
 
-// Whether a search may find enough records to be read in parts: where the search index gives at least
-// searchedInPartsFromCandidates candidates, or cannot tell, as for two letters, which every record is looked into for.
-// Counted only up to that bound, so that the index goes through no more of a common text's candidates.
-bool manyCandidates(Database& connection, const ListFill& fill)
-{
-    const QStringList candidates = imDB::candidatesOf(fill.from);
-    if (candidates.isEmpty())
-        return true;
-    const QString bound = QString::number(searchedInPartsFromCandidates);
-    qint64 found = 0;
-    for (const QString& statement : candidates) {
-        const QString counted = "SELECT count(*) FROM (" + statement + " LIMIT " + bound + ")";
-        found += connection.SelectValue(counted).IntegerValue();
-    }
-    return found >= searchedInPartsFromCandidates;
-}
-
 // The rows in order, read on another thread, by a scan and a sort, which is fastest over all rows. Where the engine
 // keeps its sorts in memory (the temporary files of an encrypted file would hold the rows unencrypted), a sort of every
 // row would take as much memory again as the list that it fills: there the reader walks the index that gives the
 // order, where there is one and every row is read, and else sorts only the ids by the terms of the order and reads the
 // rows by their ids in that order. An index of keys holds the rows that another program wrote since the first page,
 // which wait for their keys, out of their places: while any waits, the ids are sorted by what the keys stand for.
-// Where the fill's way chose it (FillWay::inParts), a search of a long table is read in parts.
-Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const ListFill& fill, bool inParts)
+Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const ListFill& fill)
 {
     // A search finds few rows, whose keys its sort compares sooner than their texts.
     const QString order = completeOrder(fill.order, &connection, fill.keptTerm, fill.searches);
     const QString scanned = reader.select() + fill.from + order;
-    if (const auto range = inParts ? mergedRange(connection, fill) : std::nullopt) {
+    if (const auto range = mergedRange(connection, fill)) {
         const QStringList keys = mergedOrderColumns(order, connection);
         const auto [first, last] = *range;
         QStringList parts;
@@ -758,8 +738,6 @@ struct FillWay {
     QStringList firstPageAgainQueries = {};
     // The rest is read only once the first page is in, which it would share the engine with.
     bool restAfterFirstPage = false;
-    // The rest is a search read in parts (readInOrder), which gives the first rows too.
-    bool inParts = false;
 
     // Whether the first rows come from another thread.
     bool firstRowsToCome() const { return firstPage != FirstPage::walkedAtOnce && firstPage != FirstPage::namedAtOnce; }
@@ -821,12 +799,9 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         return way;
     }
     // A search read in parts gives its first rows once the parts are sorted, sooner than a reader of the first page
-    // alone would, which looks at every row found too; so does a search of a rare text read as one, whose few rows
-    // are sorted at once.
-    if (!way.arranged && mergedRange(connection, fill)) {
-        way.inParts = manyCandidates(connection, fill);
+    // alone would, which looks at every row found too.
+    if (!way.arranged && mergedRange(connection, fill))
         return way;
-    }
     if (!mayBe || (!fill.searches && !connection.SortsEveryRow(firstPage, asPlanned(fill.values)))) {
         way.firstPage = walkedAtOnce;
         way.firstPageQuery = firstPage;
@@ -1138,10 +1113,10 @@ bool addRows(imListbox& list, const ListFill& fill)
     const auto reader = std::make_shared<RowReader>(list, fill.fields, sortedHere, way.arranged);
     reader->onRowsReplaced(fill.whenReplaced);
     reader->keepRowsOf(fill.saved, fill.table);
-    const auto readTheRestInOrder = [reader, fill, inParts = way.inParts, pagesCome = list.PagesComeCall()]() -> Feed {
+    const auto readTheRestInOrder = [reader, fill, pagesCome = list.PagesComeCall()]() -> Feed {
         if (!imDB::imDatabase)
             return nullptr;
-        return followed(*reader, readInOrder(imDB::connection(), *reader, fill, inParts), pagesCome);
+        return followed(*reader, readInOrder(imDB::connection(), *reader, fill), pagesCome);
     };
     // The rest of a page named by its records is read from before that page, which takes as long as a scan where the
     // records must still match a search: its reader does not wait for the page here.

@@ -115,9 +115,6 @@ bool addRows(imListbox& list, const ListFill& fill);
 // A search of a file's table of at least this many records reads them in parts, side by side, each sorted alone, and
 // merges them in the list's order; a shorter one is read as one. A test may lower it while it runs.
 inline qint64 searchedInPartsFrom = 200'000;
-// Nor where the search index gives it fewer candidates than this: their sort is short beside starting the parts, which
-// on a busy machine wait for the cores, and finding them takes the parts no less. A test may lower it too.
-inline qint64 searchedInPartsFromCandidates = 20'000;
 
 // Shows the stored values of the record `id` of `table` (prefixed) in the row `listRow` of the list, whose columns
 // show `fields`. Throws DatabaseException.

@@ -50,18 +50,6 @@ protected:
             "(SELECT name FROM firsts WHERE k = i % 5), CASE WHEN i % 3 > 0 THEN 'hit ' ELSE 'miss ' END || i FROM n");
     }
 
-    // A search of a table of at least `records` records whose index gives at least `candidates` candidates is read in
-    // parts, while what this answers lasts.
-    [[nodiscard]] static auto searchedInPartsFrom(qint64 records, qint64 candidates)
-    {
-        const qint64 before = std::exchange(lists::searchedInPartsFrom, records);
-        const qint64 candidatesBefore = std::exchange(lists::searchedInPartsFromCandidates, candidates);
-        return ScopeExit([before, candidatesBefore] {
-            lists::searchedInPartsFrom = before;
-            lists::searchedInPartsFromCandidates = candidatesBefore;
-        });
-    }
-
     static void changeField(const QString& name, const QString& assignments)
     {
         imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET " + assignments + " WHERE ScreenFieldName = ?",
@@ -539,7 +527,8 @@ TEST_F(Listing, ALongSearchIsInTheLanguagesOrderAlsoWhereRowsWaitForTheirKeys)
 // wait for their keys.
 TEST_F(Listing, ASearchReadInPartsShowsEveryHitOnceInTheListsOrder)
 {
-    const auto restore = searchedInPartsFrom(100, 100);
+    const qint64 before = std::exchange(lists::searchedInPartsFrom, 100);
+    const ScopeExit restore([before] { lists::searchedInPartsFrom = before; });
     addNamesThatTheLanguageOrders();
     takeTheNotedAddresses();
     ASSERT_EQ(count("im_search_addresses_changed WHERE rowid > 0"), 0);
@@ -571,45 +560,6 @@ TEST_F(Listing, ASearchReadInPartsShowsEveryHitOnceInTheListsOrder)
     EXPECT_GT(hits.size(), 500);
     EXPECT_TRUE(hits.contains("5000"));
     EXPECT_EQ(lists::allIds(*list()), hits);
-}
-
-// A search of a long table is read in parts only where it may find many: where the index gives at least as many
-// candidates as the bound, or cannot tell, as for two letters, which every record is looked into for. A rare text is
-// read as one, its first page with the rest, and shows the same rows as a read in parts would.
-TEST_F(Listing, ASearchIsReadInPartsOnlyWhereTheIndexGivesManyCandidates)
-{
-    const auto restore = searchedInPartsFrom(100, 50);
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-            "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT printf('Name%03d', i % 97), 'F', "
-            "CASE WHEN i % 20 = 0 THEN 'rare ' || i ELSE 'common ' || i END FROM n");
-    takeTheNotedAddresses();
-    QStringList parts;
-    int reads = 0;
-    imDB::connection().BeforeStatement = [&](const QString& sql) {
-        if (sql.contains("rowid BETWEEN"))
-            parts << sql;
-        reads += sql.startsWith("SELECT ") && sql.contains("like_any(") ? 1 : 0;
-    };
-    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
-    const struct {
-        const char* pattern;
-        bool inParts;
-    } cases[] = {{"%rare%", false}, {"%common%", true}, {"%co%", true}, {"%e %", true}};
-    for (const auto& [pattern, inParts] : cases) {
-        SCOPED_TRACE(pattern);
-        parts.clear();
-        reads = 0;
-        controller().FillListboxWithSearchResult(pattern);
-        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
-        EXPECT_EQ(parts.size() >= 2, inParts);
-        if (!inParts) {
-            EXPECT_EQ(reads, 1) << "its first page is not read on its own";
-        }
-        EXPECT_EQ(lists::allIds(*list()),
-                  rows(QString("SELECT id FROM im_addresses WHERE Linkbox LIKE '%1' ORDER BY LastName COLLATE "
-                               "LANGUAGE, FirstName COLLATE LANGUAGE, id")
-                           .arg(pattern)));
-    }
 }
 
 // A last name that another program stored as a blob sorts among the texts by its text, as its key does: in a list's

@@ -37,10 +37,6 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
 // the part's own condition on the rowid keeps to the part.
 QString candidatesWithin(const QString& condition, qint64 first, qint64 last);
 
-// The candidates of each term of the index in `condition` (searchIndexCandidates), as statements that select their
-// rowids: those that the index gives and the noted records. Empty where the condition asks no index.
-QStringList candidatesOf(const QString& condition);
-
 // Where the statement of a search asked the table's index and failed as the engine fails on a damaged file, as where
 // another program garbled the index's blocks, which the file's own check does not look into: the index is dropped, or
 // where the engine cannot even do that, its triggers are, so that a search looks into every record until the index is

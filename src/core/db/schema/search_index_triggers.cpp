@@ -813,15 +813,4 @@ QString candidatesWithin(const QString& condition, qint64 first, qint64 last)
     }
 }
 
-QStringList candidatesOf(const QString& condition)
-{
-    // The term's inner statement up to the condition on the notes' rowids that ends it.
-    static const QRegularExpression kTerm(
-        R"(rowid IN \((SELECT rowid FROM (?<index>\S+) WHERE \g{index} MATCH '[^']*' UNION ALL SELECT record FROM .+? WHERE rowid > 0)\))");
-    QStringList statements;
-    for (auto match = kTerm.globalMatch(condition); match.hasNext();)
-        statements << match.next().captured(1);
-    return statements;
-}
-
 } // namespace imDB
