@@ -3,11 +3,8 @@
 #include "platform/base/exception.h"
 #include "platform/sql/sqlite_readers.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <utility>
 
 namespace sql {
@@ -53,13 +50,16 @@ void MergedReader::stop()
 void MergedReader::read(size_t index)
 {
     Part& part = m_parts[index];
-    std::optional<Connection> opened;
+    // A part's connection is kept for the next merged read of the file, where it may be: a new one opened the file and
+    // read its schema anew, which at a million addresses took a third of each part's processor time.
+    ReaderConnection reader;
     try {
         Connection::Options atOnce = m_file;
         atOnce.busyTimeoutMs = 0;
-        opened.emplace(atOnce);
-        opened->runScript(m_settings);
-        beginView(*opened);
+        if (keptOrOpened(reader, m_file, atOnce, KeptConnections::Use::part))
+            reader.connection->engine().busy_timeout(reader.connection->handle(), 0);
+        reader.connection->runScript(m_settings);
+        beginView(*reader.connection);
     } catch (...) {
         const std::lock_guard lock(m_mutex);
         m_refused = true;
@@ -67,7 +67,7 @@ void MergedReader::read(size_t index)
         m_changed.notify_all();
         return;
     }
-    Connection& connection = *opened;
+    Connection& connection = *reader.connection;
     {
         std::unique_lock lock(m_mutex);
         ++m_begun;
@@ -77,12 +77,7 @@ void MergedReader::read(size_t index)
             return;
         part.reading = &connection;
     }
-    const auto leave = qScopeGuard([&] {
-        const std::lock_guard lock(m_mutex);
-        part.reading = nullptr;
-        part.ended = true;
-        m_changed.notify_all();
-    });
+    bool readToItsEnd = false;
     try {
         Statement(connection, part.sql).runInPages(m_values, [&](Ref<RowSet> page) {
             std::unique_lock lock(m_mutex);
@@ -93,11 +88,22 @@ void MergedReader::read(size_t index)
             m_changed.notify_all();
             return true;
         });
+        readToItsEnd = true;
     } catch (...) { // handed to the merging thread
         const std::lock_guard lock(m_mutex);
         if (!m_failure && !m_stopped)
             m_failure = std::current_exception();
     }
+    {
+        const std::lock_guard lock(m_mutex);
+        part.reading = nullptr;
+        part.ended = true;
+        readToItsEnd = readToItsEnd && !m_stopped;
+        m_changed.notify_all();
+    }
+    // Once the merge has the part's last rows.
+    if (readToItsEnd)
+        keepForTheNext(m_file, reader, KeptConnections::Use::part);
 }
 
 bool MergedReader::nextRowOf(Part& part, const std::function<bool()>& goesOn)

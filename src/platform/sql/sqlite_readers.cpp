@@ -2,6 +2,7 @@
 // file while it commits, and those that hold it give way first or read to their end.
 #include "platform/sql/sqlite_readers.h"
 #include "platform/sql/sqlite_connection.h"
+#include "platform/sql/sqlite_functions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -169,13 +170,14 @@ quint64 KeptConnections::opening(const QString& path) const
     return open ? open->opening : 0;
 }
 
-std::optional<ReaderConnection> KeptConnections::take(const QString& path)
+std::optional<ReaderConnection> KeptConnections::take(const QString& path, Use use)
 {
+    const auto ofPath = [&](const Kept& kept) { return kept.path == path && kept.use == use; };
     for (;;) {
         std::optional<ReaderConnection> taken;
         {
             const std::lock_guard lock(m_mutex);
-            const auto last = std::ranges::find(m_kept.rbegin(), m_kept.rend(), path, &Kept::path);
+            const auto last = std::ranges::find_if(m_kept.rbegin(), m_kept.rend(), ofPath);
             if (last == m_kept.rend())
                 return std::nullopt;
             taken = std::move(last->reader);
@@ -187,19 +189,69 @@ std::optional<ReaderConnection> KeptConnections::take(const QString& path)
     }
 }
 
-void KeptConnections::keep(const QString& path, ReaderConnection reader)
+void KeptConnections::keep(const QString& path, ReaderConnection reader, Use use)
 {
     std::optional<Kept> closing;
     const std::lock_guard lock(m_mutex);
     const Open* open = openOf(path);
     if (!reader.file || !open || open->opening != reader.opening)
         return;
-    if (std::ranges::count(m_kept, path, &Kept::path) >= kKeptPerFile) {
-        const auto first = std::ranges::find(m_kept, path, &Kept::path);
+    const auto ofPath = [&](const Kept& kept) { return kept.path == path && kept.use == use; };
+    if (std::ranges::count_if(m_kept, ofPath) >= (use == Use::part ? kKeptPartsPerFile : kKeptPerFile)) {
+        const auto first = std::ranges::find_if(m_kept, ofPath);
         closing = std::move(*first);
         m_kept.erase(first);
     }
-    m_kept.push_back({path, std::move(reader)});
+    m_kept.push_back({path, std::move(reader), use});
+}
+
+bool keepsConnections(const Connection::Options& file)
+{
+    return file.key.isEmpty() && !file.forceCipherEngine && !file.path.isEmpty();
+}
+
+bool keptOrOpened(ReaderConnection& reader, const Connection::Options& file, const Connection::Options& options,
+                  KeptConnections::Use use)
+{
+    const bool keeps = keepsConnections(file);
+    if (keeps) {
+        if (auto kept = KeptConnections::all().take(file.path, use)) {
+            reader = std::move(*kept);
+            return true;
+        }
+        reader.opening = KeptConnections::all().opening(file.path);
+    }
+    const auto before = keeps ? identityOf(file.path) : std::nullopt;
+    reader.connection = std::make_unique<Connection>(options);
+    // The engine has the file open: the path named it before and after, so it is the one that the connection reads.
+    if (before && identityOf(file.path) == before)
+        reader.file = before;
+    return false;
+}
+
+bool readsWriteAheadLog(Connection& connection)
+{
+    return QString(connection.run("PRAGMA journal_mode")->StringAt(0)).compare("wal", Qt::CaseInsensitive) == 0;
+}
+
+void keepForTheNext(const Connection::Options& file, ReaderConnection& reader, KeptConnections::Use use)
+{
+    static const std::atomic<bool> neverGivesUp = false;
+    if (!keepsConnections(file) || !reader.file)
+        return;
+    try {
+        Connection& connection = *reader.connection;
+        if (!connection.engine().get_autocommit(connection.handle()))
+            connection.run("COMMIT");
+        if (readsWriteAheadLog(connection))
+            return;
+        connection.runScript("PRAGMA mmap_size = 0");
+        // The shelf that its comparisons looked at goes with this reader.
+        collationsGiveUpWhile(connection.engine(), connection.handle(), neverGivesUp);
+    } catch (const DatabaseException&) {
+        return;
+    }
+    KeptConnections::all().keep(file.path, std::move(reader), use);
 }
 
 bool ownWriteUnderWay(const QString& path)

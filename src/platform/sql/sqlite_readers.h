@@ -5,6 +5,7 @@
 #include "platform/base/free_memory.h"
 #include "platform/base/ref.h"
 #include "platform/sql/row_set.h"
+#include "platform/sql/sqlite_connection.h"
 
 #include <QString>
 
@@ -21,7 +22,6 @@
 #include <vector>
 
 namespace sql {
-class Connection;
 
 namespace fileReads {
 
@@ -139,6 +139,10 @@ struct ReaderConnection {
 // a restore or another program's copy may be, or one deleted, drops it, and the reader opens a new connection.
 class KeptConnections {
 public:
+    // A reader of a whole query, or one of the parts of a merged read (MergedReader), which are kept apart: a part's
+    // connection keeps a smaller cache, and a merge takes as many of them at once as it has parts.
+    enum class Use { reader, part };
+
     static KeptConnections& all();
 
     // The program has opened the file, or closed it: at every close the connections kept for it are closed too.
@@ -149,14 +153,16 @@ public:
     quint64 opening(const QString& path) const;
 
     // One kept for the file that the path still names, or none.
-    std::optional<ReaderConnection> take(const QString& path);
+    std::optional<ReaderConnection> take(const QString& path, Use use = Use::reader);
 
     // For the next reader, where it may be kept, else closed. Its transaction has ended, and no statement is left.
-    void keep(const QString& path, ReaderConnection reader);
+    void keep(const QString& path, ReaderConnection reader, Use use = Use::reader);
 
 private:
     // A search may read its first page on a reader of its own, beside the one that reads every row.
     static constexpr int kKeptPerFile = 2;
+    // As many as a merged read has parts at most.
+    static constexpr int kKeptPartsPerFile = 8;
 
     struct Open {
         QString path;
@@ -166,6 +172,7 @@ private:
     struct Kept {
         QString path;
         ReaderConnection reader;
+        Use use = Use::reader;
     };
 
     const Open* openOf(const QString& path) const;
@@ -175,6 +182,23 @@ private:
     std::vector<Kept> m_kept; // the last kept last
     quint64 m_openings = 0;
 };
+
+// Whether a reader's connection to the file may be kept for the next reader (KeptConnections): one of a plain file.
+bool keepsConnections(const Connection::Options& file);
+
+// Takes a connection kept for the file for `use` into `reader` and answers true, or opens a new one with `options`,
+// which name the same file, and answers false.
+bool keptOrOpened(ReaderConnection& reader, const Connection::Options& file, const Connection::Options& options,
+                  KeptConnections::Use use);
+
+// Whether the connection's file keeps its journal as a write-ahead log.
+bool readsWriteAheadLog(Connection& connection);
+
+// A reader, or a part of a merged read, that has read to its end keeps its connection for the next one of the file
+// where it may (KeptConnections): it ends its transaction, and with it lets go of every lock, and unmaps the file,
+// which the next read maps again where it needs to. Else the connection is closed.
+void keepForTheNext(const Connection::Options& file, ReaderConnection& reader,
+                    KeptConnections::Use use = KeptConnections::Use::reader);
 
 // Whether a transaction of the program's has written to the file and not yet ended (OwnWriteUnderWay): the engine's
 // lock that keeps a reader out is then that transaction's, since no other connection can write beside it.

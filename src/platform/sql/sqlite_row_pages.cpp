@@ -208,11 +208,6 @@ private:
     Shelf& m_shelf;
 };
 
-bool readsWriteAheadLog(Connection& connection)
-{
-    return QString(connection.run("PRAGMA journal_mode")->StringAt(0)).compare("wal", Qt::CaseInsensitive) == 0;
-}
-
 // The rows of the query on `connection`, to `shelve`, given `handedOn` without those handed on before. `goesOn`
 // answers false once the reader is stopped or asked to give way.
 void readRows(Connection& connection, const Connection::Options& file, const QString& settings, const Query& query,
@@ -255,35 +250,19 @@ void endRead(Shelf& shelf, HandedOn& handedOn, const QStringList& columns)
     shelf.changed.notify_all();
 }
 
-// Whether a reader's connection to the file may be kept for the next reader (KeptConnections): one of a plain file.
-bool keepsConnections(const Connection::Options& file)
-{
-    return file.key.isEmpty() && !file.forceCipherEngine && !file.path.isEmpty();
-}
-
 // Opens the reader's connection, which reads the file, or takes one kept for it: the program's own transaction may keep
 // it out, as it may keep out its first view (takeView): the connection, once opened, waits for that transaction's end
 // and reads again, where a new one at every try cost an encrypted file's key each time. False where the reader was
 // stopped meanwhile.
 bool openReader(ReaderConnection& reader, const std::shared_ptr<Shelf>& shelved, const Connection::Options& file)
 {
-    const bool keeps = keepsConnections(file);
-    if (keeps) {
-        if (auto kept = KeptConnections::all().take(file.path)) {
-            reader = std::move(*kept);
-            reader.connection->engine().busy_timeout(reader.connection->handle(), file.busyTimeoutMs);
-            return true;
-        }
-        reader.opening = KeptConnections::all().opening(file.path);
-    }
-    const auto before = keeps ? identityOf(file.path) : std::nullopt;
     Connection::Options atOnce = file;
     atOnce.busyTimeoutMs = 0;
     atOnce.readsFirstLater = true;
-    reader.connection = std::make_unique<Connection>(atOnce);
-    // The engine has the file open: the path named it before and after, so it is the one that the connection reads.
-    if (before && identityOf(file.path) == before)
-        reader.file = before;
+    if (keptOrOpened(reader, file, atOnce, KeptConnections::Use::reader)) {
+        reader.connection->engine().busy_timeout(reader.connection->handle(), file.busyTimeoutMs);
+        return true;
+    }
     Connection& connection = *reader.connection;
     const auto waitAgain = [&] { connection.engine().busy_timeout(connection.handle(), file.busyTimeoutMs); };
     KeptOutByOwnWrite keptOut(file);
@@ -309,29 +288,6 @@ bool openReader(ReaderConnection& reader, const std::shared_ptr<Shelf>& shelved,
             Readers::all().comeBack(file.path, shelved);
         }
     }
-}
-
-// A reader that has read to its end keeps its connection for the next reader of the file where it may
-// (KeptConnections): it ends its transaction, and with it lets go of every lock, and unmaps the file, which the next
-// read maps again where it needs to. Else the connection is closed.
-void keepForTheNext(const Connection::Options& file, ReaderConnection& reader)
-{
-    static const std::atomic<bool> neverGivesUp = false;
-    if (!keepsConnections(file) || !reader.file)
-        return;
-    try {
-        Connection& connection = *reader.connection;
-        if (!connection.engine().get_autocommit(connection.handle()))
-            connection.run("COMMIT");
-        if (readsWriteAheadLog(connection))
-            return;
-        connection.runScript("PRAGMA mmap_size = 0");
-        // The shelf that its comparisons looked at goes with this reader.
-        collationsGiveUpWhile(connection.engine(), connection.handle(), neverGivesUp);
-    } catch (const DatabaseException&) {
-        return;
-    }
-    KeptConnections::all().keep(file.path, std::move(reader));
 }
 
 // Sets `state` of the shelf and tells the taker, where it asked to be told (BackgroundRead::CallWhenRead): once

@@ -164,6 +164,17 @@ int descriptorsOf(const QString& path)
     return int(std::ranges::count(openFiles(), QFile::encodeName(path).toStdString()));
 }
 
+// Runs the script in the stock sqlite3 on the file, as another program.
+void byAnotherProgram(const QString& file, const QString& script)
+{
+    QProcess tool;
+    tool.start("sqlite3", {"-bail", "-batch", file});
+    tool.write(script.toUtf8());
+    tool.closeWriteChannel();
+    EXPECT_TRUE(tool.waitForFinished(30'000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
 } // namespace
 
 TEST_P(PagesInBackground, TheRowsComeInOrderInPagesWhileTheConnectionGoesOn)
@@ -544,14 +555,6 @@ TEST_P(PagesInBackground, AReadersConnectionIsKeptForTheNextReaderOfAPlainFileAn
         dynamic_cast<sql::BackgroundRead&>(*pages).waitUntilRead();
         return names.value(0);
     };
-    const auto sqlite3 = [](const QString& file, const QString& script) {
-        QProcess tool;
-        tool.start("sqlite3", {"-bail", "-batch", file});
-        tool.write(script.toUtf8());
-        tool.closeWriteChannel();
-        EXPECT_TRUE(tool.waitForFinished(30'000));
-        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    };
     // Whatever was kept before goes with the close.
     db->Connect();
     const int openedBefore = sql::Connection::openedSoFar();
@@ -572,13 +575,14 @@ TEST_P(PagesInBackground, AReadersConnectionIsKeptForTheNextReaderOfAPlainFileAn
 
     EXPECT_EQ(firstName(), "Anna");
     const int openedOnce = sql::Connection::openedSoFar();
-    sqlite3(path, "PRAGMA busy_timeout = 0; BEGIN EXCLUSIVE; UPDATE people SET name = 'Berta' WHERE id = 1; COMMIT;");
+    byAnotherProgram(
+        path, "PRAGMA busy_timeout = 0; BEGIN EXCLUSIVE; UPDATE people SET name = 'Berta' WHERE id = 1; COMMIT;");
     EXPECT_EQ(firstName(), "Berta");
     EXPECT_EQ(sql::Connection::openedSoFar(), openedOnce);
 
     const QString copy = path + ".copy";
-    sqlite3(path, "VACUUM INTO " + sql::quote(copy) + ";");
-    sqlite3(copy, "UPDATE people SET name = 'Carla' WHERE id = 1;");
+    byAnotherProgram(path, "VACUUM INTO " + sql::quote(copy) + ";");
+    byAnotherProgram(copy, "UPDATE people SET name = 'Carla' WHERE id = 1;");
     ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
     EXPECT_EQ(firstName(), "Carla");
     EXPECT_EQ(sql::Connection::openedSoFar(), openedOnce + 1);
@@ -1370,6 +1374,42 @@ TEST_P(PagesInBackground, RecordsReadInPartsComeInTheOrderOfTheWholeQuery)
         db->SelectMergedRecordsInBackground(reversed, peopleInParts("name, id", "k, id", "+k, +id"), 2, 1)->TakeRest());
     EXPECT_TRUE(merged == listedBy(*db, db->MergesParts() ? whole : reversed));
     EXPECT_EQ(db->MergesParts(), key.isEmpty());
+}
+
+// The parts of a read in parts leave their connections to a plain file for the parts of the next one, which then open
+// none; kept between reads, they hold no lock: another program keeps the file to itself and writes it, and the next
+// read in parts gives what it wrote. Closing the database closes them.
+TEST_P(PagesInBackground, TheConnectionsOfARecordsReadInPartsAreKeptForTheNextAndHoldNoLock)
+{
+    addPeople(*db, 2'100);
+    if (!db->MergesParts())
+        GTEST_SKIP() << "an encrypted file's sorts stay in memory, and its reads are not made in parts";
+    const QString path = QFileInfo(file.NativePath()).canonicalFilePath();
+    const QString whole = "SELECT name, id FROM people ORDER BY +id";
+    const auto firstNames = [&](const QStringList& parts) {
+        const auto pages = db->SelectMergedRecordsInBackground(whole, parts, 1, 1);
+        const QStringList names = namesOf(pages->TakeRest());
+        // Until it has let go of the file.
+        dynamic_cast<sql::BackgroundRead&>(*pages).waitUntilRead();
+        return names.mid(0, 1) + names.mid(700, 1);
+    };
+    const QStringList parts = peopleInParts("name, id", "id", "+id");
+    // Whatever was kept before goes with the close.
+    db->Connect();
+    int opened = sql::Connection::openedSoFar();
+    EXPECT_EQ(firstNames(parts), QStringList({"Anna", "person 700"}));
+    EXPECT_EQ(sql::Connection::openedSoFar() - opened, 1 + 3);
+    opened = sql::Connection::openedSoFar();
+    EXPECT_EQ(firstNames(parts), QStringList({"Anna", "person 700"}));
+    EXPECT_EQ(sql::Connection::openedSoFar() - opened, 0);
+    EXPECT_EQ(descriptorsOf(path), 1 + 1 + 3);
+
+    byAnotherProgram(
+        path, "PRAGMA busy_timeout = 0; BEGIN EXCLUSIVE; UPDATE people SET name = 'Berta' WHERE id = 701; COMMIT;");
+    EXPECT_EQ(firstNames(parts), QStringList({"Anna", "Berta"}));
+    EXPECT_EQ(sql::Connection::openedSoFar() - opened, 0);
+    db->Close();
+    EXPECT_EQ(descriptorsOf(path), 0);
 }
 
 // A part that fails in the middle of its rows fails the read once the rows merged before are handed on, without
