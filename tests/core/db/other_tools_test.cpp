@@ -1164,3 +1164,39 @@ TEST_P(SearchesOfOtherTools, AnIndexThatTookItsRecordsAgainOftenIsMadeAnewAtTheN
     }
     EXPECT_EQ(scanned("%zander3%").size(), 20);
 }
+
+// A table of notes that another program put in place and that takes the program's writes, keyed by the record or with
+// a column more, is made anew at the next rest: the notes it held are lost, and the comparison of the index with the
+// records that follows notes their records again, each as a record and not as where the comparison stands.
+TEST_P(SearchesOfOtherTools, WritesNotedInATableOfAnotherProgramsAreFoundOnceItIsMadeAnew)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    addAddresses(200);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const std::pair<const char*, const char*> tables[] = {
+        {"keyed by the record", "(record INTEGER PRIMARY KEY) WITHOUT ROWID"},
+        {"with a column more", "(record INTEGER, since TEXT)"},
+    };
+    int written = 0;
+    for (const auto& [what, table] : tables) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(
+            runTool(tools()[0], databaseFile().NativePath(), {},
+                    QString("DROP TABLE im_search_addresses_changed;\nCREATE TABLE im_search_addresses_changed ") +
+                        table + ";\nPRAGMA integrity_check;\n"),
+            "ok");
+        // As the program saves an address, with the name that it shows: one note of the record.
+        ++written;
+        const QString name = QString("zett%1").arg(written);
+        ASSERT_NO_THROW(execute("INSERT INTO im_addresses (LastName, FirstName, Linkbox) VALUES (?, 'Jo', ?)",
+                                {name, name + ", Jo"}));
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        EXPECT_EQ(comparisonsAwaited(), 0);
+        const QString term = searchTerm("%" + name + "%");
+        EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(found(term), scanned("%" + name + "%"));
+        EXPECT_EQ(scanned("%" + name + "%").size(), 1);
+        ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
+    }
+}

@@ -212,13 +212,16 @@ QStringList dropsOfNotes(const Schema& schema, const QString& table)
 }
 
 // The notes table made anew, after whatever stood under its name: the notes it held are lost, so the index is left
-// aside until it has been compared with the records.
+// aside until it has been compared with the records. The engine gives a note the rowid after the highest, which after
+// the mark of an index left aside alone would be 0, that of a mark too, which the comparison's end clears with its
+// own: the mark of a comparison to come stands beside it, so that every note's rowid is above 0.
 QStringList notesMadeAnew(const Schema& schema, const QString& table)
 {
+    const QString changed = sql::identifier(changedName(schema, table));
     return dropsOfNotes(schema, table) +
-           QStringList{makeChangedStatement(schema, table),
-                       "INSERT INTO " + sql::identifier(changedName(schema, table)) + " (rowid, record) VALUES (" +
-                           QString::number(kLeftAside) + ", NULL)"};
+           QStringList{makeChangedStatement(schema, table), "INSERT INTO " + changed + " (rowid, record) VALUES (" +
+                                                                QString::number(kLeftAside) + ", NULL), (" +
+                                                                QString::number(kUnchecked) + ", NULL)"};
 }
 
 // The statement of each of the triggers by its event, for the index's columns. A record that moves to another rowid
@@ -630,14 +633,16 @@ namespace {
 
 // Another program may have changed the index itself while the program was closed, which no trigger notes: a short
 // table's index is compared with its records at the login, where that costs little, and what disagrees is noted; a
-// long table's is compared behind the window from the first record on, in parts, while a search asks it.
+// long table's is compared behind the window from the first record on, in parts, while a search asks it. Its mark
+// stands beside that of an index left aside that an earlier version left alone (notesMadeAnew).
 QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 {
     const QString changed = sql::identifier(changedName(schema, table));
     if (FileTriggers::isLong(schema, table))
         return {"UPDATE " + changed + " SET record = NULL WHERE rowid <= 0",
                 "INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(kUnchecked) +
-                    ", NULL WHERE NOT EXISTS (SELECT 1 FROM " + changed + " WHERE rowid <= 0)"};
+                    ", NULL WHERE NOT EXISTS (SELECT 1 FROM " + changed +
+                    " WHERE rowid = " + QString::number(kUnchecked) + ")"};
     const QString differing = disagreeing(schema, table, columnsOf(schema, searchIndexName(schema, table)));
     if (schema.run("Error reading the search index : ", "SELECT EXISTS (" + differing + ")")
             ->ColumnAt(0)
