@@ -1524,6 +1524,8 @@ TEST_F(LinkedLists, ADropOnALinkedListAfterASelectAllBeforeTheFirstRowLinksToThe
     click(box.imTabBar1, box.imTabBar1->tabBounds(box.tabOf(imModul::event).value()).center());
     const auto list = records();
     const auto events = linked(imModul::event);
+    // The search's reader may have its first rows before the search returns, or before the key comes.
+    const HeldFeed held;
     imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%Person%");
     ASSERT_EQ(list->arrivedRowCount(), 0);
     list->SetFocus();

@@ -137,9 +137,13 @@ TEST_F(TypedRows, TheEngineFindsTheRowThatTheListFindsOnceItsRowsHaveCome)
 // is not asked: the letters find their row among the rows as they come, as before.
 TEST_F(TypedRows, TheEngineLeavesTheRowToTheListWhereItsOrderOrColumnsAreNotTheIndexs)
 {
-    controller().FillListboxWithSearchResult("Name");
-    ASSERT_TRUE(list()->isFilling());
-    EXPECT_EQ(list()->rowAhead("Name4", 0).answer, RowAhead::Answer::unknown) << "a search";
+    {
+        // A search that finds rows, which its reader may have read before the search returns: they wait.
+        const HeldFeed held;
+        controller().FillListboxWithSearchResult("%Name%");
+        ASSERT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->rowAhead("Name4", 0).answer, RowAhead::Answer::unknown) << "a search";
+    }
 
     listAllWhileTheRowsCome();
     const QString widths = list()->ColumnWidths();

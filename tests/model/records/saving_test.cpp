@@ -981,11 +981,15 @@ TEST_F(Saving, TheDetailScreenShownBeforeTheFirstRowsShowsTheFirstRecordOnceItCo
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
     listAll();
-    controller().FillListboxWithSearchResult("%N%");
-    ASSERT_EQ(list()->arrivedRowCount(), 0);
-    imMenuToolbarActions::imSwitchDetailAndListView();
-    ASSERT_FALSE(Main::WindowMain->imDataBox1->imIsListView());
-    EXPECT_EQ(controller().shownID(), 0);
+    {
+        // The search's reader may have its first rows before the search returns, or before the screen is shown.
+        const HeldFeed held;
+        controller().FillListboxWithSearchResult("%N%");
+        ASSERT_EQ(list()->arrivedRowCount(), 0);
+        imMenuToolbarActions::imSwitchDetailAndListView();
+        ASSERT_FALSE(Main::WindowMain->imDataBox1->imIsListView());
+        EXPECT_EQ(controller().shownID(), 0);
+    }
     {
         const SteppedFeedClock clock(std::chrono::milliseconds(2));
         ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000));

@@ -36,6 +36,7 @@
 #include <atomic>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <ranges>
 #include <thread>
 
@@ -662,6 +663,9 @@ TEST_F(SelectedRecords, ASelectAllAtAnyMomentOfTheFillDeletesEveryRecord)
     const auto whole = [this] { return waitUntil([this] { return !list()->isFilling(); }, 20000); };
     // A slice takes as many rows however loaded the machine, so that a click still comes between pages.
     const SteppedFeedClock clock(std::chrono::milliseconds(2));
+    // The search's reader may have its first rows before the search returns, or before the key comes: they are held
+    // until the Select All.
+    std::optional<HeldFeed> held;
     const struct {
         const char* moment;
         std::function<void()> fill;
@@ -669,7 +673,8 @@ TEST_F(SelectedRecords, ASelectAllAtAnyMomentOfTheFillDeletesEveryRecord)
     } moments[] = {
         // A search's first rows come from the reader, some time after the search.
         {"before the first row",
-         [this] {
+         [&] {
+             held.emplace();
              controller().FillListboxWithSearchResult("%N%");
              ASSERT_EQ(list()->arrivedRowCount(), 0);
              list()->SetFocus();
@@ -699,6 +704,7 @@ TEST_F(SelectedRecords, ASelectAllAtAnyMomentOfTheFillDeletesEveryRecord)
         addAddresses({"A", "B", "C", "D", "E", "F"});
         ASSERT_NO_FATAL_FAILURE(fill());
         press(Qt::Key_A, Qt::ControlModifier);
+        held.reset();
         ASSERT_TRUE(waitUntil([this] { return list()->hasRows(); }, 20000));
         EXPECT_EQ(list()->selectedRowCountUpTo(2), 2);
         std::vector<std::string> counts;
@@ -720,9 +726,13 @@ TEST_F(SelectedRecords, ADeletionInALongSearchChoosesItsNeighbourAsTheRowsCome)
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
     const auto idAt = [this](int row) { return list()->rowTag<imRowTag>(row)->ID; };
     const auto whole = [this] { return waitUntil([this] { return !list()->isFilling(); }, 20000); };
-    const auto firstRowsCome = [this] {
+    // Each deletion's search is held until its rows are looked for, where a fast reader could have had its first rows
+    // in before the deletion returns.
+    std::optional<HeldFeed> held;
+    const auto firstRowsCome = [&] {
         EXPECT_TRUE(list()->isFilling());
         EXPECT_EQ(list()->arrivedRowCount(), 0);
+        held.reset();
         return waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000);
     };
     controller().FillListboxWithSearchResult("%N%");
@@ -730,6 +740,7 @@ TEST_F(SelectedRecords, ADeletionInALongSearchChoosesItsNeighbourAsTheRowsCome)
     const int found = list()->RowCount();
     const QString aboveTheDeleted = idAt(2);
 
+    held.emplace();
     EXPECT_EQ(deleteRows({3, 4}), 2);
     messages();
     ASSERT_TRUE(firstRowsCome());
@@ -738,6 +749,7 @@ TEST_F(SelectedRecords, ADeletionInALongSearchChoosesItsNeighbourAsTheRowsCome)
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheDeleted));
 
     const QString aboveTheShown = idAt(4);
+    held.emplace();
     deleteTheShown(5);
     ASSERT_TRUE(firstRowsCome());
     EXPECT_EQ(QString::number(controller().curID()), aboveTheShown);
@@ -746,6 +758,7 @@ TEST_F(SelectedRecords, ADeletionInALongSearchChoosesItsNeighbourAsTheRowsCome)
 
     imMenuToolbarActions::imSwitchDetailAndListView();
     const QString aboveTheLast = idAt(found - 5);
+    held.emplace();
     EXPECT_EQ(deleteRows({found - 4}), 1);
     messages();
     ASSERT_TRUE(firstRowsCome());
@@ -839,9 +852,12 @@ TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
     controller().FillListboxWithSearchResult("%N%");
     ASSERT_TRUE(whole());
     const QString second = list()->rowTag<imRowTag>(1)->ID;
-    deleteTheShown(0);
-    ASSERT_EQ(list()->arrivedRowCount(), 0);
-    EXPECT_EQ(QString::number(controller().shownID()), second);
+    {
+        const HeldFeed held;
+        deleteTheShown(0);
+        ASSERT_EQ(list()->arrivedRowCount(), 0);
+        EXPECT_EQ(QString::number(controller().shownID()), second);
+    }
     ASSERT_TRUE(whole());
     EXPECT_EQ(list()->SelectedRowIndex(), 0);
     EXPECT_EQ(chosen(), second);
@@ -949,13 +965,16 @@ TEST_F(SelectedRecords, TheRecordBrowserAndTheToolbarTakeARecordShownAheadOfItsR
         controller().FillListboxWithSearchResult("%N%");
         ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
         const QString stepped = list()->rowTag<imRowTag>(next ? kDeleted + 1 : kDeleted - 2)->ID;
-        deleteTheShown(kDeleted);
-        ASSERT_EQ(list()->arrivedRowCount(), 0);
-        ASSERT_NE(controller().shownID(), 0);
-        for (const char* item : {"linkbox", "addinfo"})
-            EXPECT_TRUE(toolbar->item(item)->Enabled()) << item;
-        EXPECT_TRUE(box->imRecordBrowser->Visible());
-        EXPECT_EQ(box->imRecordBrowser->displayText(), "5000/5000");
+        {
+            const HeldFeed held;
+            deleteTheShown(kDeleted);
+            ASSERT_EQ(list()->arrivedRowCount(), 0);
+            ASSERT_NE(controller().shownID(), 0);
+            for (const char* item : {"linkbox", "addinfo"})
+                EXPECT_TRUE(toolbar->item(item)->Enabled()) << item;
+            EXPECT_TRUE(box->imRecordBrowser->Visible());
+            EXPECT_EQ(box->imRecordBrowser->displayText(), "5000/5000");
+        }
 
         box->imRecordScrollerClicked(step);
         ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
@@ -982,19 +1001,23 @@ TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome
     const QString neighbour = list()->rowTag<imRowTag>(6)->ID;
     const auto lastName = [] { return find<imTextField>("imTF_adr_LastName"); };
 
-    deleteTheShown(5);
-    ASSERT_EQ(list()->arrivedRowCount(), 0);
-    EXPECT_EQ(lastName()->Text(), "");
-    EXPECT_FALSE(lastName()->Enabled());
-    EXPECT_LT(Main::WindowMain->imDataBox1->imGetCurrentID(), 1);
-    EXPECT_EQ(controller().shownID(), 0);
-    // As a folder and an event dropped on the screen would be.
-    controller().DoFolderAddTo("50", "Folder");
-    EXPECT_EQ(controller().DoDragDropLinking({{imModul::event, "1"}}), -1);
-    EXPECT_EQ(controller().DoDetailDelete(), 0);
-    EXPECT_THAT(messages(), testing::IsEmpty());
-    EXPECT_EQ(count("im_key_adr"), 0);
-    EXPECT_EQ(count("im_link_adr_evt"), 0);
+    {
+        // Until the checks are done, however fast the search's reader.
+        const HeldFeed held;
+        deleteTheShown(5);
+        ASSERT_EQ(list()->arrivedRowCount(), 0);
+        EXPECT_EQ(lastName()->Text(), "");
+        EXPECT_FALSE(lastName()->Enabled());
+        EXPECT_LT(Main::WindowMain->imDataBox1->imGetCurrentID(), 1);
+        EXPECT_EQ(controller().shownID(), 0);
+        // As a folder and an event dropped on the screen would be.
+        controller().DoFolderAddTo("50", "Folder");
+        EXPECT_EQ(controller().DoDragDropLinking({{imModul::event, "1"}}), -1);
+        EXPECT_EQ(controller().DoDetailDelete(), 0);
+        EXPECT_THAT(messages(), testing::IsEmpty());
+        EXPECT_EQ(count("im_key_adr"), 0);
+        EXPECT_EQ(count("im_link_adr_evt"), 0);
+    }
 
     ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000));
     EXPECT_EQ(QString::number(controller().curID()), neighbour);
@@ -1034,9 +1057,12 @@ TEST_F(SelectedRecords, ARecordShownAheadOfItsRowGivesWayToWhatTheRowHolds)
         left.removeAll(QString());
         const QString nowAbove = left.value(deleted - 1);
 
-        deleteTheShown(deleted);
-        ASSERT_EQ(list()->arrivedRowCount(), 0);
-        EXPECT_EQ(controller().shownID(), aboveIsShown ? above.toLongLong() : 0);
+        {
+            const HeldFeed held;
+            deleteTheShown(deleted);
+            ASSERT_EQ(list()->arrivedRowCount(), 0);
+            EXPECT_EQ(controller().shownID(), aboveIsShown ? above.toLongLong() : 0);
+        }
         ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
         if (!nowAbove.isEmpty()) {
             EXPECT_EQ(list()->SelectedRowIndex(), deleted - 1);

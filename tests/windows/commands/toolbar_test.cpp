@@ -4,6 +4,7 @@
 #include "core/db/session/connection_properties.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/shell/boxes/linked_data_box.h"
 
 #include <array>
@@ -63,17 +64,20 @@ TEST_F(ToolbarTest, FollowsTheListTheEditStateAndTheLevel)
 // hold the window until the last of them; the toolbar follows once the first rows come.
 TEST_F(ToolbarTest, FollowsTheFirstRowsOfALongSearchWithoutWaitingForThem)
 {
-    // Rows enough that the reader's sort of them gives no row before the search returns.
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
             "INSERT INTO im_addresses (LastName) SELECT 'Untermeier' || i FROM n");
     choose("EditFind");
     type("meier");
-    // The search runs as the key is released, and nothing lets the window's events run before the checks.
-    keyDown(Qt::Key_Return);
-    keyUp(Qt::Key_Return);
-    EXPECT_TRUE(list()->isFilling());
-    EXPECT_EQ(list()->arrivedRowCount(), 0);
-    EXPECT_EQ(enabled(), "Y---- YY--");
+    {
+        // The search runs as the key is released; its reader may have its first rows before the search returns, on a
+        // fast machine or where the window is held up, and they wait.
+        const HeldFeed held;
+        keyDown(Qt::Key_Return);
+        keyUp(Qt::Key_Return);
+        EXPECT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->arrivedRowCount(), 0);
+        EXPECT_EQ(enabled(), "Y---- YY--");
+    }
 
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }));
     EXPECT_EQ(enabled(), "YYY-Y YYYY");
