@@ -70,6 +70,10 @@ public:
     // it answers true it has mended what the statement failed for, which never ran, and the statement runs once more.
     // A file sets it for the tables that its own triggers write, which another program may drop or replace.
     std::function<bool(const DatabaseException& failure)> MendsFailure;
+    // Called with the failure of what ExecuteInBackground ran, on the thread that ran it, where the engine failed it
+    // for itself, as for a full disk, and not for a stop or for a lock that it gave way to: the work is rolled back
+    // all the same, and nobody waits for it, so that this is where the reason can be kept.
+    std::function<void(const DatabaseException& failure)> WorkInBackgroundFailed;
 
     virtual void Connect() = 0;
     // Rolls back what is not committed. Harmless when not connected.
@@ -192,11 +196,11 @@ public:
     // Runs the statements in one transaction on another thread, over a connection of its own, and commits them, while
     // this one goes on: long work that the program can do without, such as an index by which a list's first rows come
     // sooner. It gives way: what this connection writes or closes stops it first, and what it has done is rolled back;
-    // so does a failure, which is not reported. A read of this connection's in the background reads beside it, and
-    // lets go of the file for its commit as for any commit of the program's. Its commit gives way as well, where
-    // another program's lock keeps it from the file (AnotherProgramKeepsCommitsOut): it would keep every new reader out
-    // for as long as it waited. False where the connection cannot, or not now. The file's triggers do not fire for
-    // them.
+    // so does a failure, which only WorkInBackgroundFailed hears of. A read of this connection's in the background
+    // reads beside it, and lets go of the file for its commit as for any commit of the program's. Its commit gives way
+    // as well, where another program's lock keeps it from the file (AnotherProgramKeepsCommitsOut): it would keep every
+    // new reader out for as long as it waited. False where the connection cannot, or not now. The file's triggers do
+    // not fire for them.
     virtual bool ExecuteInBackground(const QStringList& /*statements*/) { return false; }
     // Whether ExecuteInBackground would refuse any statements now for what this connection itself does: a read of its
     // own in the background still reads, or its own writes are expected. A look that reads nothing of the file, for

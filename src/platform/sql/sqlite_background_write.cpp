@@ -63,8 +63,19 @@ int waitWhileNotStopped(void* state, int attempts)
     return 1;
 }
 
+// Whether the write ended for a stop, a held commit or a lock that it gave way to, which are no failure of its own.
+bool gaveWay(WriteState& state, const DatabaseException& failure)
+{
+    constexpr qint64 kPrimaryCode = 0xff;
+    const qint64 code = failure.ErrorNumber & kPrimaryCode;
+    if (code == SQLITE_INTERRUPT || code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return true;
+    const std::lock_guard lock(state.mutex);
+    return state.stopped;
+}
+
 void write(WriteState& state, const Connection::Options& file, const QString& settings, const QStringList& statements,
-           const std::atomic<bool>* holdsCommit)
+           const std::atomic<bool>* holdsCommit, const std::function<void(const DatabaseException&)>& failed)
 {
     try {
         Connection connection(file);
@@ -138,19 +149,24 @@ void write(WriteState& state, const Connection::Options& file, const QString& se
         leave();
         const std::lock_guard lock(state.mutex);
         state.committed = true;
-    } catch (const DatabaseException&) { // a stop, a lock that was not had in time, or a failure: nothing is kept
+    } catch (const DatabaseException& failure) {
+        // A stop, a lock that was not had in time, or a failure: nothing is kept, and only a failure is told.
+        if (failed && !gaveWay(state, failure))
+            failed(failure);
     }
 }
 
 class BackgroundWriter : public BackgroundWrite {
 public:
     BackgroundWriter(const Connection::Options& file, const QString& settings, const QStringList& statements,
-                     std::shared_ptr<const std::atomic<bool>> holdsCommit)
+                     std::shared_ptr<const std::atomic<bool>> holdsCommit,
+                     std::function<void(const DatabaseException&)> failed)
     {
         m_state->busyTimeoutMs = file.busyTimeoutMs;
         m_state->path = file.path;
-        m_writer = std::thread([state = m_state, file, settings, statements, holdsCommit = std::move(holdsCommit)] {
-            write(*state, file, settings, statements, holdsCommit.get());
+        m_writer = std::thread([state = m_state, file, settings, statements, holdsCommit = std::move(holdsCommit),
+                                failed = std::move(failed)] {
+            write(*state, file, settings, statements, holdsCommit.get(), failed);
             // The index that a writer sorted leaves the allocator of this thread with tens of megabytes.
             freeMemory::handBack();
             const std::lock_guard lock(state->mutex);
@@ -204,9 +220,10 @@ private:
 
 std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& file, const QString& settings,
                                                    const QStringList& statements,
-                                                   std::shared_ptr<const std::atomic<bool>> holdsCommit)
+                                                   std::shared_ptr<const std::atomic<bool>> holdsCommit,
+                                                   std::function<void(const DatabaseException&)> failed)
 {
-    return std::make_unique<BackgroundWriter>(file, settings, statements, std::move(holdsCommit));
+    return std::make_unique<BackgroundWriter>(file, settings, statements, std::move(holdsCommit), std::move(failed));
 }
 
 } // namespace sql

@@ -242,9 +242,11 @@ public:
     // While it commits: what waits until it has ended, from any thread, also once this is gone. Else empty.
     virtual std::function<void()> commitEnd() const = 0;
 };
+// `failed` is told, on the writing thread, of a failure other than a stop, a held commit or a lock given way to.
 std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& file, const QString& settings,
                                                    const QStringList& statements,
-                                                   std::shared_ptr<const std::atomic<bool>> holdsCommit = {});
+                                                   std::shared_ptr<const std::atomic<bool>> holdsCommit = {},
+                                                   std::function<void(const DatabaseException&)> failed = {});
 
 class OwnCommit;
 

@@ -498,7 +498,8 @@ bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
                                                          .key = EncryptionKey,
                                                          .busyTimeoutMs = BusyTimeoutMs,
                                                          .forceCipherEngine = connection().encrypts()},
-                                                        settings, statements, m_ownWritesExpected));
+                                                        settings, statements, m_ownWritesExpected,
+                                                        WorkInBackgroundFailed));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/counters.h"
+#include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 
 #include <thread>
@@ -53,6 +54,23 @@ TEST_F(Backend, PlainStatementsRecordAndCheckedOnesAlsoThrow)
     imDatabase->ExecuteSQL("SELECT 1");
     EXPECT_EQ(imDatabase->ErrorCode(), -1);
     EXPECT_EQ(imDatabase->ErrorMessage(), "No database connection.");
+}
+
+// Work behind the window that the file has no room for, as a kept sort's index on a full disk, is rolled back and
+// waited for by nobody: the log says why it is missing.
+TEST_F(Backend, WorkBehindTheWindowThatTheFileHasNoRoomForIsLoggedWithItsReason)
+{
+    restartLog();
+    execute("INSERT INTO im_addresses (LastName, City) VALUES ('Meier', 'Bern')");
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const qint64 pages = file.SelectValue("PRAGMA page_count").IntegerValue();
+    ASSERT_TRUE(file.ExecuteInBackground({"PRAGMA max_page_count = " + QString::number(pages),
+                                          "CREATE INDEX addresses_by_city ON im_addresses (City)"}));
+    EXPECT_FALSE(file.AwaitBackgroundWrites());
+    const QStringList told = logged("behind the window");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_THAT(told[0].toStdString(), AllOf(HasSubstr("rolled back"), HasSubstr("full")));
+    EXPECT_EQ(count("sqlite_master WHERE name = 'addresses_by_city'"), 0);
 }
 
 TEST_F(Backend, ConnectsOnlyToAnExistingFileWithItsKey)

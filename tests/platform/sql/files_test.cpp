@@ -6,6 +6,9 @@
 
 #include <QScopeGuard>
 
+#include <gmock/gmock.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -17,6 +20,7 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 ON_BOTH_ENGINES(Files);
 
@@ -200,6 +204,9 @@ TEST_P(Files, WorkBehindTheWindowGivesUpItsCommitToAnotherProgramsReadAndWaitsFo
 {
     db->BusyTimeoutMs = 60'000;
     db->WindowBusyTimeoutMs = 2'000;
+    // A commit given up, or waited for, is no failure of the work's own.
+    std::atomic<int> failures = 0;
+    db->WorkInBackgroundFailed = [&](const DatabaseException&) { ++failures; };
     const QStringList work = {"CREATE INDEX people_by_length ON people (length(name))"};
     const auto indexed = [&] {
         return db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'people_by_length'").IntegerValue();
@@ -234,6 +241,28 @@ TEST_P(Files, WorkBehindTheWindowGivesUpItsCommitToAnotherProgramsReadAndWaitsFo
     own->ExecuteSQL("ROLLBACK");
     EXPECT_TRUE(db->AwaitBackgroundWrites());
     EXPECT_EQ(indexed(), 1);
+    EXPECT_EQ(failures, 0);
+}
+
+// Work behind the window that the engine fails for itself, as on a full disk, is rolled back, and nobody waits for it:
+// its failure is told, on its own thread, to whoever keeps the reason.
+TEST_P(Files, WorkBehindTheWindowThatFailsTellsWhy)
+{
+    std::mutex mutex;
+    std::vector<qint64> told;
+    db->WorkInBackgroundFailed = [&](const DatabaseException& failure) {
+        const std::lock_guard lock(mutex);
+        told.push_back(failure.ErrorNumber);
+    };
+    // The file may not grow by a page: the index has nowhere to go.
+    const qint64 pages = db->SelectValue("PRAGMA page_count").IntegerValue();
+    ASSERT_TRUE(db->ExecuteInBackground(
+        {"PRAGMA max_page_count = " + QString::number(pages), "CREATE INDEX people_by_name ON people (name)"}));
+    EXPECT_FALSE(db->AwaitBackgroundWrites());
+    const std::lock_guard lock(mutex);
+    constexpr qint64 kFull = 13;
+    EXPECT_THAT(told, testing::ElementsAre(kFull));
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'people_by_name'").IntegerValue(), 0);
 }
 
 // A lock that has outlasted the window's whole wait is waited for only briefly by the clicks after it, until a

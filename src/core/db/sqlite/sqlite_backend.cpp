@@ -3,6 +3,7 @@
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/util/im.h"
+#include "core/util/logging.h"
 #include "platform/sql/sqlite_database.h"
 
 namespace {
@@ -20,6 +21,12 @@ Ref<SQLiteDatabase> openFileOfSession()
     const auto database = makeRef<SQLiteDatabase>();
     database->DatabaseFile = properties.imDBFile;
     database->EncryptionKey = properties.EncryptionKey;
+    // Indexes made behind the window that nobody waits for, as a kept sort's: where one fails, as on a full disk, the
+    // list is whole without it, and the log says why it is missing.
+    database->WorkInBackgroundFailed = [](const DatabaseException& failure) {
+        im::logError("[imDB_SQLITE.ExecuteInBackground] The work behind the window was rolled back: " +
+                     failure.Message);
+    };
     database->Connect();
     return database;
 }
