@@ -9,8 +9,14 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 
-# Line tables are enough for stack traces, and halve the time that full debug information takes.
-set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+# Line tables are enough for stack traces, and halve the time that full debug information takes. A build kept only for
+# its compiler's warnings goes without them: its test programs take a fifth of the disk.
+option(KALVORA_LINE_TABLES "Give the debug build line tables for stack traces" ON)
+if(KALVORA_LINE_TABLES)
+    set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+else()
+    set(CMAKE_CXX_FLAGS_DEBUG "")
+endif()
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 add_compile_options(-Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
