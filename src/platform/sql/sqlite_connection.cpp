@@ -422,6 +422,11 @@ void Connection::check(int code) const
     throw DatabaseException(QString("%1: %2 (%3)").arg(subject, meant, message), code);
 }
 
+void Connection::releaseCache()
+{
+    m_engine.db_release_memory(handle());
+}
+
 Statement::Statement(Connection& connection, const QString& sql)
     : m_connection(connection), m_engine(connection.engine()), m_handle(nullptr, m_engine.finalize)
 {
@@ -458,6 +463,12 @@ void Statement::refuseSecondStatement(const char* rest) const
 bool Statement::writes() const
 {
     return m_handle && !m_engine.stmt_readonly(m_handle.get());
+}
+
+bool Statement::sortedAScan() const
+{
+    return m_handle && m_engine.stmt_status(m_handle.get(), SQLITE_STMTSTATUS_SORT, 0) > 0 &&
+           m_engine.stmt_status(m_handle.get(), SQLITE_STMTSTATUS_FULLSCAN_STEP, 0) > 0;
 }
 
 Ref<RowSet> Statement::run(const QVariantList& values, const Database::RowVisitor& visit)

@@ -50,6 +50,8 @@ public:
 
     // Throws the connection's last error unless `code` is SQLITE_OK. A failure that lies in the file names it.
     void check(int code) const;
+    // Lets go of the pages in the connection's cache that no statement holds, also while one runs.
+    void releaseCache();
 
     // Lets go of every statement kept prepared for the next run of the same text (KeptStatement), as after a change of
     // the schema.
@@ -105,6 +107,9 @@ public:
     Ref<RowSet> run(const QVariantList& values, const Database::RowVisitor& visit = {});
     // True when running it may change the file (BEGIN and COMMIT do not, the statements between them may).
     bool writes() const;
+    // Whether the run so far has sorted what a scan of a table gave: the engine holds those rows in its sort, and reads
+    // the pages of the table no more.
+    bool sortedAScan() const;
     // Hands the rows over in pages that grow from a few rows to thousands, so that the first comes early and later
     // ones cost little to hand over. Stops when `take` answers false.
     void runInPages(const QVariantList& values, const std::function<bool(Ref<RowSet> page)>& take);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -117,7 +118,10 @@ public:
     }
 
 private:
-    std::vector<quint64> m_digests;
+    // In pieces, which a read of a million rows adds to without moving what they hold: one buffer, grown by doubling,
+    // held the old buffer beside the new while it moved, and left those it outgrew to the reader's part of the heap,
+    // which at a million rows held 13 MB for the 8 of the digests as the list took its last rows.
+    std::deque<quint64> m_digests;
     // Rows read since the reader last began, and how many of them are compared with those handed on before.
     size_t m_read = 0;
     size_t m_toPassOver = 0;

@@ -218,7 +218,16 @@ void readRows(Connection& connection, const Connection::Options& file, const QSt
         if (!query.parts.isEmpty() && !readsWriteAheadLog(connection) &&
             MergedReader(file, settings, query.parts, query.values, query.keyColumns).run(goesOn, shelve))
             return;
-        Statement(connection, query.sql).runInPages(query.values, shelve);
+        Statement statement(connection, query.sql);
+        bool first = true;
+        statement.runInPages(query.values, [&](Ref<RowSet> page) {
+            // Where the engine sorted every row of a scan before the first came, the pages of the table that the scan
+            // left in the cache, as many as it holds, are read no more: they would stay beside the rows that the
+            // taker makes of the sort, until the last, and with the connection that is kept for the next reader.
+            if (std::exchange(first, false) && statement.sortedAScan())
+                connection.releaseCache();
+            return shelve(std::move(page));
+        });
         return;
     }
     std::vector<qint64> ids = Statement(connection, query.sql).integers(query.values);

@@ -525,6 +525,40 @@ TEST_P(Statements, TextSortsInTheUsersLanguageWhereAskedTo)
     EXPECT_EQ(db->SelectValue("SELECT 'Müller' = 'Muller' COLLATE LANGUAGE").Value(), 0);
 }
 
+// A reader lets go of its cache once the engine has sorted what a scan of a table gave, and only then: where the rows
+// come from an index, or through one in its order, the pages it read may serve the next read of the same kind.
+TEST_P(Statements, ASortOfAScanIsToldFromReadsThroughAnIndex)
+{
+    db->ExecuteSQL("CREATE TABLE items (id INTEGER PRIMARY KEY, name, code)");
+    db->ExecuteSQL("CREATE INDEX items_code ON items (code)");
+    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                   "INSERT INTO items (name, code) SELECT 'Name' || (i * 7 % 500), i % 50 FROM n");
+    sql::Connection connection({.path = file.NativePath(), .key = key});
+    const std::pair<const char*, bool> cases[] = {
+        {"SELECT name FROM items ORDER BY name", true},
+        {"SELECT name FROM items WHERE name LIKE '%1%' ORDER BY name, id", true},
+        {"SELECT name FROM items ORDER BY id", false},
+        {"SELECT name FROM items ORDER BY code", false},
+        {"SELECT name FROM items WHERE code = 7 ORDER BY name", false},
+        {"SELECT name FROM items WHERE id IN (3, 1, 2) ORDER BY name", false},
+    };
+    for (const auto& [query, sorted] : cases) {
+        sql::Statement statement(connection, query);
+        int rows = 0;
+        std::optional<bool> told;
+        statement.runInPages({}, [&](Ref<RowSet> page) {
+            if (!told) {
+                told = statement.sortedAScan();
+                connection.releaseCache();
+            }
+            rows += page->RowCount();
+            return true;
+        });
+        EXPECT_EQ(told, sorted) << query;
+        EXPECT_EQ(rows, db->SelectSQL(QString("SELECT count(*) FROM (%1)").arg(query))->IntegerAt(0)) << query;
+    }
+}
+
 TEST(Memory, ADatabaseInMemoryIsItsOwnAndTakesPlainFilesAlongside)
 {
     createPeople(fileInHome("plain.db"));

@@ -323,7 +323,12 @@ bool answersNow(const Schema& schema, const QString& table)
         index + " WHERE " + index + " MATCH '\"' || substr(terms, 1, instr(terms || ' ', ' ') - 1) || '\"' AND " +
         index + ".rowid = taken.rowid)";
     try {
-        return schema.run("Error reading the search index : ", sql)->ColumnAt(0).IntegerValue() == 0;
+        const bool answered = schema.run("Error reading the search index : ", sql)->ColumnAt(0).IntegerValue() == 0;
+        // A term of a record is one of the index's most common more often than not, and the pages of its lists that the
+        // check read, 13 MB at a million addresses, would stay in the connection's cache for as long as it lives, where
+        // nothing reads them again: the cache lets go of every page, which the system's cache gives again at once.
+        schema.database().ExecuteSQL("PRAGMA shrink_memory");
+        return answered;
     } catch (const DatabaseException& error) {
         if (failsAsADamagedFile(error.ErrorNumber))
             return false;
