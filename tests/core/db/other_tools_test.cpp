@@ -1200,3 +1200,33 @@ TEST_P(SearchesOfOtherTools, WritesNotedInATableOfAnotherProgramsAreFoundOnceItI
         ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
     }
 }
+
+// Another program that deletes rows of the table by which the index finds the page of a term leaves an index that the
+// engine reads without an error, as one without those terms, and that the file's check finds sound: the next login
+// finds it unsound by the engine's check of a small index, and makes it anew, a long table's behind the window.
+TEST_P(SearchesOfOtherTools, AnIndexWhosePagesOfTermsAnotherProgramDeletedIsMadeAnewAtTheLogin)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    addAddresses(10'000);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    for (const bool isLong : {false, true}) {
+        SCOPED_TRACE(isLong ? "long" : "short");
+        imDB::FileTriggers::LongTableRows = isLong ? 100 : 20'000;
+        ASSERT_GT(count("im_search_addresses_idx"), 10);
+        ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                          "DELETE FROM im_search_addresses_idx WHERE pgno > 2 AND pgno % 3 = 0;\n"
+                          "PRAGMA integrity_check;\n"),
+                  "ok");
+        ASSERT_TRUE(reopen());
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        for (const QString pattern : {"%abel0001%", "%bel09%", "%abel%", "%l0050%", "%, jo%"}) {
+            SCOPED_TRACE(pattern.toStdString());
+            const QString term = searchTerm(pattern);
+            EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+            EXPECT_EQ(found(term), scanned(pattern));
+            EXPECT_FALSE(scanned(pattern).isEmpty());
+        }
+        execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+    }
+}

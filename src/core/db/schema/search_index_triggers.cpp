@@ -336,31 +336,76 @@ bool answersNow(const Schema& schema, const QString& table)
     }
 }
 
-// As answersNow, read again only once the file has been written since, by any connection: a search asks it each time.
-bool answers(const Schema& schema, const QString& table)
+// What `ask` tells of the table's index, asked again only once the file has been written since, by any connection;
+// each check that is kept so has its own `asked`.
+struct Asked {
+    const Database* connection;
+    QString table;
+    std::pair<qint64, qint64> written;
+    bool answered;
+};
+bool keptUntilWritten(std::vector<Asked>& asked, const Schema& schema, const QString& table,
+                      bool (*ask)(const Schema&, const QString&))
 {
-    struct Asked {
-        const Database* connection;
-        QString table;
-        std::pair<qint64, qint64> written;
-        bool answered;
-    };
-    static std::vector<Asked> asked;
     const std::optional<std::pair<qint64, qint64>> written =
         isMainThread() ? schema.database().WrittenMark() : std::nullopt;
     if (!written)
-        return answersNow(schema, table);
+        return ask(schema, table);
     const auto found = std::ranges::find_if(asked, [&](const Asked& each) {
         return each.connection == &schema.database() && text::same(each.table, table);
     });
     if (found != asked.end() && found->written == *written)
         return found->answered;
-    const bool answered = answersNow(schema, table);
+    const bool answered = ask(schema, table);
+    // As the check left it: a write's counts its own run.
+    const std::pair<qint64, qint64> checked = schema.database().WrittenMark().value_or(*written);
     if (found != asked.end())
-        *found = {&schema.database(), table, *written, answered};
+        *found = {&schema.database(), table, checked, answered};
     else
-        asked.push_back({&schema.database(), table, *written, answered});
+        asked.push_back({&schema.database(), table, checked, answered});
     return answered;
+}
+
+// As answersNow, read again only once the file has been written since: a search asks it each time.
+bool answers(const Schema& schema, const QString& table)
+{
+    static std::vector<Asked> asked;
+    return keptUntilWritten(asked, schema, table, answersNow);
+}
+
+// The most blocks of an index that the engine's check of its structure reads at the login: some 1.2 MB, the index of
+// about 40,000 addresses, which it checks in about 10 ms.
+constexpr int kBlocksChecked = 300;
+
+// Whether the engine's own check of the index's structure finds it sound, where the index is small, so that the check
+// costs little: another program may have deleted rows of the table by which the engine finds the page of a term,
+// which the engine then reads as an index without those terms, with no error, and which the file's check and the
+// few terms that answers() asks do not see. The check is a write of the index, which takes the file's lock, and is
+// made where the triggers are planned, as at the login, once the file has been written since. A check that cannot be
+// made, as on a file that is read only, finds it sound.
+bool soundWhereSmallNow(const Schema& schema, const QString& table)
+{
+    const QString index = sql::identifier(searchIndexName(schema, table));
+    if (!exists(schema, "table", searchIndexName(schema, table) + "_data") ||
+        schema.run("Error reading the search index : ", "SELECT count(*) FROM (SELECT 1 FROM " +
+                                                            sql::identifier(searchIndexName(schema, table) + "_data") +
+                                                            " LIMIT " + QString::number(kBlocksChecked + 1) + ")")
+                ->ColumnAt(0)
+                .IntegerValue() > kBlocksChecked)
+        return true;
+    try {
+        schema.run("Checking the search index failed: ",
+                   "INSERT INTO " + index + " (" + index + ") VALUES ('integrity-check')");
+        return true;
+    } catch (const DatabaseException& error) {
+        return !failsAsADamagedFile(error.ErrorNumber);
+    }
+}
+
+bool soundWhereSmall(const Schema& schema, const QString& table)
+{
+    static std::vector<Asked> asked;
+    return keptUntilWritten(asked, schema, table, soundWhereSmallNow);
 }
 
 // The statement of each trigger by its event, as the file holds it.
@@ -440,8 +485,8 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
                            inTheFormOfNow(schema, indexName) &&
                            exists(schema, "table", digestsName(schema, table.name));
     const bool notesKept = notesAsMade(schema, table.name);
-    const bool behind =
-        !madeAsNow || !notesKept || overgrown(schema, indexName, table.name) || !answers(schema, table.name);
+    const bool behind = !madeAsNow || !notesKept || overgrown(schema, indexName, table.name) ||
+                        !answers(schema, table.name) || !soundWhereSmall(schema, table.name);
     const auto statementOf = [&](const char* event, const QString& when, const QString& body) {
         const QString name = FileTriggers::nameOf(schema, kWord, table.name, event);
         return "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
