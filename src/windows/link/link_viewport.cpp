@@ -24,19 +24,6 @@ void showBar(DesktopScrollbar& bar, const QRect& bounds, int visibleExtent, int 
     bar.SetVisible(visibleExtent < contentExtent);
 }
 
-// The offset along one axis at which [start, start + length), which counts from the visible edge at `offset`, shows
-// within [0, extent), scrolling as little as possible. What is longer is shown enough by its first half view, so that
-// a large control whose start can be seen keeps the view still.
-int revealAlong(int offset, int start, int length, int extent)
-{
-    const int wanted = length > extent ? extent / 2 : length;
-    if (start < 0)
-        return offset + start;
-    if (start + wanted > extent)
-        return offset + start + wanted - extent;
-    return offset;
-}
-
 } // namespace
 
 LinkViewport::LinkViewport() : DesktopPagePanel(1) {}
@@ -172,7 +159,7 @@ bool LinkViewport::onMouseWheel(int x, int y, int deltaX, int deltaY)
     return scrollOffset() != before;
 }
 
-void LinkViewport::revealFocused(const DesktopControl& focused)
+void LinkViewport::revealFocused(const DesktopControl& focused, FocusCause)
 {
     const auto chain = focused.withAncestors();
     if (System::MouseDown() || !m_pages || std::ranges::find(chain, m_pages) == chain.end())

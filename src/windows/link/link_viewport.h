@@ -50,7 +50,7 @@ public:
 
     bool onMouseWheel(int x, int y, int deltaX, int deltaY) override;
     // A field that the keyboard reaches comes into view; one that is clicked stays where it is.
-    void revealFocused(const DesktopControl& focused) override;
+    void revealFocused(const DesktopControl& focused, FocusCause cause) override;
 
 protected:
     void sizeChanged() override;

@@ -116,6 +116,25 @@ protected:
 
     static Ref<imUI::imField> field(const QString& name) { return window().find(name)->FldProperties; }
     static Ref<LayoutOverlay> overlay(const QString& name) { return field(name)->ov.lock(); }
+    // The part of the data box, in the window's coordinates, that shows the detail screen between the bars and the
+    // rulers.
+    static QRect designedArea()
+    {
+        QRect area = dataBox().detailViewport().translated(dataBox().originInWindow());
+        for (DesktopControl* child : dataBox().children()) {
+            const auto* ruler = dynamic_cast<imCanvasShadow*>(child);
+            if (!ruler || !ruler->Visible())
+                continue;
+            const QRect strip(ruler->originInWindow(), ruler->Bounds().size());
+            if (ruler->Height() > ruler->Width())
+                (strip.center().x() < area.center().x() ? area.setLeft(strip.right() + 1)
+                                                        : area.setRight(strip.left() - 1));
+            else
+                (strip.center().y() < area.center().y() ? area.setTop(strip.bottom() + 1)
+                                                        : area.setBottom(strip.top() - 1));
+        }
+        return area;
+    }
     static QString column(const QString& name, const QString& column)
     {
         return imDB::imTempTables
@@ -286,14 +305,7 @@ TEST_F(LayoutMode, ANarrowWindowKeepsRoomToDesignTheScreen)
     const auto restore = qScopeGuard([&] { window().SetMinimumWidth(minimum); });
     window().SetMinimumWidth(640);
     enter();
-    const auto designedWidth = [] {
-        int width = dataBox().detailViewport().width();
-        for (DesktopControl* child : dataBox().children())
-            if (const auto* ruler = dynamic_cast<imCanvasShadow*>(child);
-                ruler && ruler->Visible() && ruler->Height() > ruler->Width())
-                width -= ruler->Width();
-        return width;
-    };
+    const auto designedWidth = [] { return designedArea().width(); };
     struct Case {
         int window;
         int properties;
@@ -312,6 +324,44 @@ TEST_F(LayoutMode, ANarrowWindowKeepsRoomToDesignTheScreen)
         EXPECT_EQ(dataBox().Left() + dataBox().Width() + imUI::imSplitterWidth, window().imTreeViewBox2->Left());
         EXPECT_GE(designedWidth(), each.leastScreen);
     }
+}
+
+// In a window too small for the designed screen, layout mode begins with the screen at its start, wherever it puts the
+// focus, as it did on the footer out of view below the rulers on a screen of 1280 x 800 pixels at double size; Tab
+// and Shift+Tab, from the property list back to that overlay, scroll it into view between the rulers.
+TEST_F(LayoutMode, TheKeysScrollTheOverlayTheyComeToIntoViewAndLayoutModeBeginsAtTheStart)
+{
+    // The window's minimum gives way on a screen smaller than it.
+    const QSize minimum(window().MinimumWidth(), window().MinimumHeight());
+    const auto restore = qScopeGuard([&] {
+        window().SetMinimumWidth(minimum.width());
+        window().SetMinimumHeight(minimum.height());
+    });
+    window().SetMinimumWidth(640);
+    window().SetMinimumHeight(400);
+    window().SetBounds({window().Left(), window().Top(), 640, 400});
+    enter();
+    window().SetBounds({window().Left(), window().Top(), 640, 400});
+    window().arrangeForLayoutMode();
+    settle();
+    const QRect shown = designedArea();
+    // Whole from top to bottom, and seen across: the footer is wider than the screen, and begins under the left ruler,
+    // where the screen's own edge lies.
+    const auto inView = [&](const DesktopControl& control) {
+        const QRect at(control.originInWindow(), control.Bounds().size());
+        return at.top() >= shown.top() && at.bottom() <= shown.bottom() && at.right() >= shown.left() &&
+               at.left() <= shown.right();
+    };
+    const auto focused = window().Focus().as<LayoutOverlay>();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(dataBox().detailScrollOffset(), QPoint());
+    ASSERT_FALSE(inView(*focused)) << "the screen must be larger than the window";
+
+    press(Qt::Key_Tab);
+    ASSERT_NE(window().Focus(), focused);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(window().Focus(), focused);
+    EXPECT_TRUE(inView(*focused));
 }
 
 TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByte)

@@ -54,6 +54,11 @@ Qt::Alignment toQtAlignment(TextAlignments alignment);
 // What a focused control does by itself for the menu items "EditUndo" to "EditSelectAll".
 enum class EditCommand { Undo, Redo, Cut, Copy, Paste, Clear, SelectAll };
 
+// Why the focus came to a control: the keys that move from field to field, Tab and Shift+Tab, whether the toolkit or a
+// handler of the key moves it; or anything else, as a click, a window coming to the front or the program's own choice
+// after a dialog or as a window opens. A view that scrolls follows only the keys, as the desktop's scroll areas do.
+enum class FocusCause { program, keys };
+
 class DesktopControl : public Object {
 public:
     DesktopControl(const DesktopControl&) = delete;
@@ -242,8 +247,9 @@ public:
 
     virtual bool canEdit(EditCommand) const { return false; }
     virtual void edit(EditCommand) {}
-    // A control inside this one has taken the focus: one that scrolls what it shows brings it into view.
-    virtual void revealFocused(const DesktopControl&) {}
+    // A control inside this one has taken the focus: one that scrolls what it shows may bring it into view, as the
+    // cause asks.
+    virtual void revealFocused(const DesktopControl&, FocusCause) {}
     // What the keyboard's menu key opens the menu for, in the control's coordinates; the menu comes in the middle of
     // what can be seen of it. A list's current row, the whole control by default.
     virtual QRect keyboardMenuArea() const { return {{}, Bounds().size()}; }

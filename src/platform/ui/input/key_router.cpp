@@ -37,6 +37,15 @@ SpentKey g_spentKey;
 // The last key let go anywhere, and when: a press of the same time is its repeat, even where Qt has not marked it so.
 SpentKey g_releasedKey;
 bool g_tabbing = false;
+// While Tab or Shift+Tab is handled: where the focus goes meanwhile, the keys have moved it.
+bool g_movingAmongFields = false;
+
+// Control with Tab turns a window's tabs, and Alt with Tab belongs to the window manager.
+bool movesAmongFields(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    return (qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab) &&
+           !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 // The key code may change between press and release, when Shift is let go first.
 quint32 identityOf(const QKeyEvent& event)
@@ -334,6 +343,11 @@ bool KeyRouter::isTabbing()
     return g_tabbing;
 }
 
+FocusCause KeyRouter::focusCause()
+{
+    return g_tabbing || g_movingAmongFields ? FocusCause::keys : FocusCause::program;
+}
+
 void KeyRouter::followFocus(QWidget* widget)
 {
     DesktopWindow* window = DesktopWindow::containing(widget);
@@ -341,8 +355,10 @@ void KeyRouter::followFocus(QWidget* widget)
     // The menu bar only borrows the focus.
     if (!window || (!control && widget != window->shell()))
         return;
+    // What the focus's handlers do is no longer the widget's Tab, though it is still the keys'.
+    const FocusCause cause = focusCause();
     const ScopedValue tabbing(g_tabbing, false);
-    window->noteFocus(control == window ? nullptr : control);
+    window->noteFocus(control == window ? nullptr : control, cause);
 }
 
 bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
@@ -383,6 +399,7 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event, 
 {
     if (qobject_cast<QMenuBar*>(window.shell()->focusWidget()))
         return false;
+    const ScopedValue amongFields(g_movingAmongFields, movesAmongFields(event.key(), event.modifiers()));
     // A screen reader hears each key first, and the bridge to it sends the key on only when it has answered: by then
     // the toolkit may already have seen Ctrl let go. What the handlers ask of the modifiers is what this key came with.
     const Keyboard::HeldModifiers asPressed(event.modifiers(), Keyboard::HeldModifiers::Covers::TheKey);
@@ -453,6 +470,7 @@ void KeyRouter::release(const Ref<DesktopWindow>& window, const QKeyEvent& event
     std::optional<Keyboard::HeldModifiers> asPressed;
     if (held.text == Keys::Tab)
         asPressed.emplace(held.modifiers, Keyboard::HeldModifiers::Covers::TheKey);
+    const ScopedValue amongFields(g_movingAmongFields, movesAmongFields(held.qtKey, held.modifiers));
     for (const auto& control : focusChain(*window))
         control->deliver([&] { control->onKeyUp(held.text); });
 }

@@ -15,6 +15,8 @@ public:
     static bool isKeyDown(Qt::Key key);
     // Whether a widget is being given the Tab key.
     static bool isTabbing();
+    // The keys while Tab or Shift+Tab is handled, pressed or let go, in a handler or in the widget; else the program.
+    static FocusCause focusCause();
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;

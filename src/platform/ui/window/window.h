@@ -243,10 +243,11 @@ private:
     void takeKeptWindowsAbove();
     void noteState(Qt::WindowStates state);
     void noteFrame(const QRect& frame);
+    // The focus moved while a key that goes from field to field is handled has come by the keys.
     void moveFocusTo(DesktopControl* control, Qt::FocusReason reason);
-    void noteFocus(DesktopControl* control);
-    // Scrolls the content to show the control, within the containers that scroll it as well.
-    void reveal(const DesktopControl& control);
+    void noteFocus(DesktopControl* control, FocusCause cause);
+    // Scrolls the content to show the control, and the containers that scroll it as well where the cause is theirs.
+    void reveal(const DesktopControl& control, FocusCause cause);
     // The keyboard is used on the focus: it comes into view if none of it is.
     void revealFocusWhenOutOfView();
 

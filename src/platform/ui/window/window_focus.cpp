@@ -2,6 +2,7 @@
 // while a window is active, and reports every message box as a loss.
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/panels.h"
+#include "platform/ui/input/key_router.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_shell.h"
 
@@ -52,13 +53,14 @@ void DesktopWindow::moveFocusTo(DesktopControl* control, Qt::FocusReason reason)
 {
     const auto target = refTo(control);
     const int change = m_focusChanges;
+    const FocusCause cause = KeyRouter::focusCause();
     (control ? control->widget() : m_shell)->setFocus(reason);
     // If Qt has reported the change, its handlers have run, and may have moved the focus on.
     if (change == m_focusChanges)
-        noteFocus(target.get());
+        noteFocus(target.get(), cause);
 }
 
-void DesktopWindow::noteFocus(DesktopControl* control)
+void DesktopWindow::noteFocus(DesktopControl* control, FocusCause cause)
 {
     const auto previous = m_focus.lock();
     const auto next = refTo(control);
@@ -67,7 +69,7 @@ void DesktopWindow::noteFocus(DesktopControl* control)
     const int change = ++m_focusChanges;
     m_focus = next;
     if (next)
-        reveal(*next);
+        reveal(*next, cause);
     const auto alive = refTo(this);
     if (previous)
         previous->deliver([&] { previous->onFocusLost(); });
@@ -75,11 +77,11 @@ void DesktopWindow::noteFocus(DesktopControl* control)
         next->deliver([&] { next->onFocusReceived(); });
 }
 
-void DesktopWindow::reveal(const DesktopControl& control)
+void DesktopWindow::reveal(const DesktopControl& control, FocusCause cause)
 {
     for (const auto& enclosing : control.withAncestors())
         if (enclosing.get() != &control)
-            enclosing->revealFocused(control);
+            enclosing->revealFocused(control, cause);
     m_shell->reveal(control.widget());
 }
 
@@ -87,7 +89,7 @@ void DesktopWindow::revealFocusWhenOutOfView()
 {
     // A window that must scroll opens at its top left, where its focus may not be.
     if (const auto focus = m_focus.lock(); focus && !m_shell->showsPartOf(focus->widget()))
-        reveal(*focus);
+        reveal(*focus, FocusCause::program);
 }
 
 void DesktopWindow::focusFirstField()

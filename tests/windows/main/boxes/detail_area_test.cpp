@@ -5,9 +5,13 @@
 #include "controls/screens/field.h"
 #include "controls/state/edit_state.h"
 #include "core/app/ui_constants.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/keyboard.h"
 #include "support/driver.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/data/detail_scroller.h"
@@ -58,6 +62,34 @@ protected:
     {
         return {find<DesktopScrollbar>("ScrollBarH")->MaximumValue(),
                 find<DesktopScrollbar>("ScrollBarV")->MaximumValue()};
+    }
+
+    // On a screen of 1200 by 1000 that scrolls both ways: one field at its start, one far to the right of it and one
+    // far below, in that order of Tab.
+    struct Fields {
+        Ref<DesktopTextField> first, right, below;
+    };
+    Fields addFields()
+    {
+        placeField("extent", {1200, 1000});
+        const auto add = [&](const QString& name, QPoint at, int tabIndex) {
+            return box->add<DesktopTextField>({.name = name,
+                                               .bounds = {at, QSize(200, 22)},
+                                               .parent = box->PagePanelTop,
+                                               .page = moduleInfo(imModul::address).detailPage,
+                                               .tabIndex = tabIndex});
+        };
+        Fields fields{add("first", {10, 30}, 1), add("right", {900, 30}, 2), add("below", {10, 900}, 3)};
+        fields.first->SetFocus();
+        settle();
+        return fields;
+    }
+
+    // The whole control can be seen between the scroll bars.
+    bool inView(const DesktopControl& control) const
+    {
+        return box->detailViewport().contains(
+            {control.originInWindow() - box->originInWindow(), control.Bounds().size()});
     }
 
     void startLayoutMode()
@@ -202,6 +234,77 @@ TEST_F(DetailArea, AScreenThatScrollsIsShownOnlyInsideTheRulers)
         canvas->Close();
         box->scroller().setScrollPosition({0, 0});
     }
+}
+
+// The keyboard user sees the field that the keys come to: Tab and Shift+Tab, and the program's own move to another
+// field on Tab, as a text area makes as Tab is pressed and the data box as it is let go, scroll the screen as little as
+// it takes to show it.
+TEST_F(DetailArea, TabAndShiftTabScrollTheFieldTheyComeToIntoView)
+{
+    const auto [first, right, below] = addFields();
+    ASSERT_FALSE(inView(*right) || inView(*below));
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        Ref<DesktopTextField> reached;
+    } steps[] = {{{}, right}, {{}, below}, {Qt::ShiftModifier, right}, {Qt::ShiftModifier, first}};
+    for (const auto& [modifiers, reached] : steps) {
+        SCOPED_TRACE(reached->Name().toStdString());
+        press(Qt::Key_Tab, modifiers);
+        EXPECT_TRUE(reached->HasFocus());
+        EXPECT_TRUE(inView(*reached));
+    }
+    EXPECT_EQ(box->detailScrollOffset(), QPoint()) << "back at the first field, the screen is at its start";
+
+    const auto takeTab = first->KeyDown.connect([&](const QString& key) {
+        if (key == Keys::Tab)
+            below->SetFocus();
+        return key == Keys::Tab;
+    });
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(below->HasFocus());
+    EXPECT_TRUE(inView(*below));
+
+    first->KeyDown.disconnect(takeTab);
+    first->SetFocus();
+    box->scroller().setScrollPosition({});
+    box->KeyUp.connect([&](const QString& key) {
+        if (key == Keys::Tab)
+            below->SetFocus();
+    });
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(below->HasFocus());
+    EXPECT_TRUE(inView(*below));
+}
+
+// Where the program puts the focus, as on a field after its dialog has closed, the screen stays where the user left it,
+// also during a key that moves no focus by itself.
+TEST_F(DetailArea, AFocusThatTheProgramSetsScrollsNothing)
+{
+    const auto [first, right, below] = addFields();
+    const auto button = box->add<DesktopButton>({.name = "choose",
+                                                 .bounds = {250, 30, 80, 22},
+                                                 .parent = box->PagePanelTop,
+                                                 .page = moduleInfo(imModul::address).detailPage,
+                                                 .tabIndex = 4});
+    button->SetDefault(true);
+    button->Pressed.connect([&] {
+        MessageBox("Chosen.");
+        below->SetFocus();
+    });
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"set by the program", [&] { below->SetFocus(); }},
+        {"after a dialog that Return opened", [] { press(Qt::Key_Return); }},
+    };
+    for (const auto& [way, focus] : ways) {
+        SCOPED_TRACE(way);
+        first->SetFocus();
+        box->scroller().setScrollPosition({});
+        focus();
+        settle();
+        EXPECT_TRUE(below->HasFocus());
+        EXPECT_EQ(box->detailScrollOffset(), QPoint());
+    }
+    EXPECT_THAT(messages(), ElementsAre("Chosen."));
 }
 
 TEST_F(DetailArea, PullsGuidesFromTheRulersInLayoutModeOnly)

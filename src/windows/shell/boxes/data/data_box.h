@@ -143,6 +143,9 @@ public:
     void onResized() override;
     void onPaint(Graphics& g) override;
     bool onMouseWheel(int x, int y, int deltaX, int deltaY) override;
+    // A field of a detail screen that scrolls, or its overlay in layout mode, that Tab or Shift+Tab comes to scrolls
+    // into view; where the program puts the focus, as after a dialog or as layout mode begins, the screen stays.
+    void revealFocused(const DesktopControl& focused, FocusCause cause) override;
 
 protected:
     QString tabCaption(imModul module) const override;

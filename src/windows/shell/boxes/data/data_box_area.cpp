@@ -3,6 +3,7 @@
 
 #include "controls/chrome/canvas_shadow.h"
 #include "controls/chrome/painting.h"
+#include "controls/fields/container_fields.h"
 #include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/graphics/graphics.h"
 #include "windows/shell/boxes/data/detail_scroller.h"
 #include "windows/shell/boxes/data/layout_guides.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +98,16 @@ Qt::Orientations imDataBox::visibleScrollBars() const
 QRect imDataBox::detailViewport() const
 {
     return m_scroller->viewport();
+}
+
+void imDataBox::revealFocused(const DesktopControl& focused, FocusCause cause)
+{
+    const auto chain = focused.withAncestors();
+    const DesktopControl* pages = PagePanelTop.get();
+    const auto onPages = [pages](const Ref<DesktopControl>& each) { return each.get() == pages; };
+    if (cause != FocusCause::keys || m_isListView || std::ranges::none_of(chain, onPages))
+        return;
+    m_scroller->reveal({focused.originInWindow() - originInWindow(), focused.Bounds().size()});
 }
 
 QPoint imDataBox::detailScrollOffset() const

@@ -17,6 +17,8 @@ namespace {
 constexpr int kBarThickness = kScreenBarThickness;
 constexpr int kContentMargin = 10;
 constexpr int kPixelsPerLine = 3;
+// A field that comes into view keeps a little of what lies around it, its frame and the edge of its group.
+constexpr int kRevealMargin = 10;
 constexpr QSize kSmallest(1, 1);
 
 } // namespace
@@ -30,6 +32,16 @@ QSize roomBesideBars(QSize room, QSize content)
         view = (room - bars).expandedTo(kSmallest);
     }
     return view;
+}
+
+int revealAlong(int offset, int start, int length, int extent)
+{
+    const int wanted = length > extent ? extent / 2 : length;
+    if (start < 0)
+        return offset + start;
+    if (start + wanted > extent)
+        return offset + start + wanted - extent;
+    return offset;
 }
 
 DetailScroller::DetailScroller(Box& box, DesktopPagePanel& pages, DesktopControl& view)
@@ -165,4 +177,14 @@ void DetailScroller::setScrollPosition(QPoint position)
 {
     m_horizontal.control->SetValue(std::min(position.x(), m_horizontal.control->MaximumValue()));
     m_vertical.control->SetValue(std::min(position.y(), m_vertical.control->MaximumValue()));
+}
+
+void DetailScroller::reveal(const QRect& area)
+{
+    const QRect shown = shownArea();
+    const QRect inView =
+        area.translated(-shown.topLeft()) + QMargins(kRevealMargin, kRevealMargin, kRevealMargin, kRevealMargin);
+    const QPoint position = scrollPosition();
+    setScrollPosition({revealAlong(position.x(), inView.x(), inView.width(), shown.width()),
+                       revealAlong(position.y(), inView.y(), inView.height(), shown.height())});
 }

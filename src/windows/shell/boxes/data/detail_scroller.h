@@ -24,6 +24,10 @@ class imField;
 inline constexpr int kScreenBarThickness = 16;
 // What is left of `room` beside the bars that `content` needs. One bar can make the other necessary.
 QSize roomBesideBars(QSize room, QSize content);
+// The offset along one axis at which [start, start + length), which counts from the visible edge at `offset`, shows
+// within [0, extent), scrolling as little as possible. What is longer is shown enough by its first half view, so that
+// a large control whose start can be seen keeps the view still.
+int revealAlong(int offset, int start, int length, int extent);
 
 class DetailScroller {
 public:
@@ -50,6 +54,8 @@ public:
     // In pixels, horizontal and vertical. Setting it keeps each within what the bar can reach.
     QPoint scrollPosition() const;
     void setScrollPosition(QPoint position);
+    // Scrolls as little as it takes to show `area`, in the box's coordinates, between the bars and the frame.
+    void reveal(const QRect& area);
     // Told where the page has come to rest after each move, with the values of the bars.
     std::function<void(QPoint scrolled)> pageMoved;
 
