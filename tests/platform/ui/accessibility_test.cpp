@@ -648,6 +648,37 @@ TEST_F(Accessibility, AToolkitsOwnComboBoxReadsByItsLabelWithTheRowChosenAsItsTe
     EXPECT_EQ(reader->textInterface()->text(0, -1), "A4");
 }
 
+// The tools are told each character of a field where a click finds it: one in its left half puts the caret before it,
+// one in its right half after it; also in a field whose text is scrolled, or right-aligned. A screen reader's review of
+// the mouse and a magnifier that follows the caret go by these places.
+TEST_F(Accessibility, AFieldTellsEachCharacterWhereAClickFindsIt)
+{
+    const auto field = window->add<DesktopTextField>({.bounds = {10, 10, 160, 22}, .text = "WOMBAT MOW"});
+    const auto scrolled = window->add<DesktopTextField>({.bounds = {10, 40, 60, 22}, .text = "WOMBAT MOW WOMBAT"});
+    const auto right = window->add<DesktopTextField>({.bounds = {10, 70, 160, 22}, .text = "WOMBAT MOW"});
+    right->SetTextAlignment(TextAlignments::Right);
+    settle();
+    for (const auto& control : {field, scrolled, right}) {
+        QAccessibleInterface* reader = readerOf(*control);
+        QAccessibleTextInterface* text = reader->textInterface();
+        ASSERT_TRUE(text);
+        int shown = 0;
+        for (int offset = 0; offset < text->characterCount(); ++offset) {
+            // What the field has scrolled out of sight is found by no click.
+            const QRect character = text->characterRect(offset);
+            if (!reader->rect().contains(character) || text->text(offset, offset + 1) == " ")
+                continue;
+            ++shown;
+            const int middle = character.center().y();
+            EXPECT_EQ(text->offsetAtPoint({character.left() + character.width() / 4, middle}), offset)
+                << offset << " of " << text->text(0, -1).toStdString();
+            EXPECT_EQ(text->offsetAtPoint({character.right() - character.width() / 4, middle}), offset + 1)
+                << offset << " of " << text->text(0, -1).toStdString();
+        }
+        EXPECT_GE(shown, 3) << text->text(0, -1).toStdString();
+    }
+}
+
 // A box that the user types into reads by its label too, not by what is typed: the text is its value and its field's.
 TEST_F(Accessibility, AComboBoxThatTakesTypingReadsByItsLabelWithItsTextAsItsValue)
 {

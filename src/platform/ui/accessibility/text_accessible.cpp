@@ -295,14 +295,17 @@ QRect LineEditAccessible::characterRect(int offset) const
                           std::max(metrics.horizontalAdvance(painted.mid(offset, 1)), 1), line.height());
         return {field()->mapToGlobal(local.topLeft()), local.size()};
     }
-    // From the caret, which the field places with its scrolling, by the widths of what is shown between.
+    // From the caret, which the field places with its scrolling, by the widths of what is shown between. The field
+    // gives the caret's rectangle with room on both sides, for its repaint: the caret's line stands in the middle.
     const QString shown = field()->displayText();
     if (offset < 0 || offset >= shown.size())
         return {};
     const QRect caret = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int caretWidth = field()->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field());
+    const int caretX = caret.left() + (caret.width() - caretWidth + 1) / 2;
     const int caretAt = field()->cursorPosition();
     const int left =
-        caret.left() + metrics.horizontalAdvance(shown.left(offset)) - metrics.horizontalAdvance(shown.left(caretAt));
+        caretX + metrics.horizontalAdvance(shown.left(offset)) - metrics.horizontalAdvance(shown.left(caretAt));
     const QRect local(left, caret.top(), std::max(metrics.horizontalAdvance(shown.mid(offset, 1)), 1), caret.height());
     return {field()->mapToGlobal(local.topLeft()), local.size()};
 }
