@@ -52,8 +52,13 @@
                                            out and selected, carries all of it, its last character too
     assistive_tree.py follow LINK NAME     the page that has the focus is a read-only text that reads its text, and
                                            Tab comes to its link LINK, whose Return leads to the page NAME
+    assistive_tree.py places TITLE FIELD X Y WIDTH HEIGHT
+                                           the window, whose client area the window system has at X, Y of WIDTH x
+                                           HEIGHT pixels, is told there, and its text field FIELD and a character of
+                                           it where a click finds them and the tools' hit tests too; exits with 1 when
+                                           a place is told wrong
     assistive_tree.py buttons-in-reach TITLE WIDTH HEIGHT
-                                           every button of the window lies on a screen of that size in points, or
+                                           every button of the window lies on a screen of that size in pixels, or
                                            Tab brings it onto it as the focus reaches it; exits with 1 when one does
                                            not
     assistive_tree.py stops KEY [COUNT]    presses the key that often, or until the focus is back at a stop it has
@@ -796,7 +801,7 @@ def stops(key, count=None, goal=None):
 
 
 def buttons_out_of_reach(title, width, height):
-    """The buttons of the window that lie, whole or in part, outside a screen of that size in points, and that Tab,
+    """The buttons of the window that lie, whole or in part, outside a screen of that size in pixels, and that Tab,
     going round the window, does not bring onto it, as a window that scrolls to its focus does with the focus and
     what belongs beside it."""
     def place(node):
@@ -977,8 +982,7 @@ def open_folder_window(title, item="new"):
     shown = lambda: len(subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Kalvora Pro"],
                                        capture_output=True, text=True).stdout.split())
     before = shown()
-    # The tools are told the toolkit's points, of which the screen has `scale` pixels each way.
-    x, y = (int((box.x + box.width / 2) * scale()), int((box.y + box.height / 2) * scale()))
+    x, y = (int(box.x + box.width / 2), int(box.y + box.height / 2))
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "3"], check=True)
     until("the folder tree's menu is open", lambda: shown() > before)
     subprocess.run(["xdotool", "key"] + ["Down"] * FOLDER_MENU[item] + ["Return"], check=True)
@@ -1356,11 +1360,10 @@ def shown_node(title, role_name, wanted):
 
 
 def click_at(x, y, button="1", key=None):
-    """A click of the mouse at a place that the tools tell in the toolkit's points, of which the screen has `scale`
-    pixels each way."""
+    """A click of the mouse at a place that the tools tell, in the screen's pixels."""
     import subprocess
     import time
-    where = ["mousemove", str(int(x * scale())), str(int(y * scale()))]
+    where = ["mousemove", str(int(x)), str(int(y))]
     held = (["keydown", key], ["keyup", key]) if key else ([], [])
     subprocess.run(["xdotool"] + where + held[0] + ["click", button] + held[1], check=True)
     time.sleep(0.5)
@@ -1861,6 +1864,72 @@ def announced(wanted, keys, seconds=20, settled=False):
     print(f"{' '.join(keys)}: {heard}")
 
 
+class Box:
+    """Extents that a text tells as four numbers."""
+    def __init__(self, x, y, width, height):
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+
+def places(title, field_name, geometry):
+    """The faults of what the tools are told of places in the window, whose client area the window system has at X, Y
+    of WIDTH x HEIGHT pixels: the window's own extents are those; the text field of that name, which holds text, is
+    where a click at its middle gives it the keys, the node there in the panel that holds it and one that contains that
+    point, and from the window's corner where its window has it; a character of it lies in the field, where a click in
+    its left puts the caret before it and where the text tells its offset; its whole range spans its characters."""
+    import subprocess
+    import time
+    faults = []
+    holder = window(title)
+    box = holder.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if (box.x, box.y, box.width, box.height) != tuple(geometry):
+        faults.append(f"the window is told at {box.x},{box.y} ({box.width} x {box.height}) where it is at "
+                      f"{geometry[0]},{geometry[1]} ({geometry[2]} x {geometry[3]})")
+    found = [n for n, _ in walk(title) if role(n) in TEXTS and name(n) == field_name]
+    if not found:
+        sys.exit(f"FAILED: no text field {field_name} in the window {title}")
+    field = found[0]
+    place = field.queryComponent()
+    at = place.getExtents(pyatspi.DESKTOP_COORDS)
+    inside = place.getExtents(pyatspi.WINDOW_COORDS)
+    if (inside.x, inside.y) != (at.x - box.x, at.y - box.y):
+        faults.append(f"the field is told at {inside.x},{inside.y} in its window, at {at.x},{at.y} on the screen, and "
+                      f"the window at {box.x},{box.y}")
+    x, y = at.x + at.width // 2, at.y + at.height // 2
+    if id_of(field.parent.queryComponent().getAccessibleAtPoint(x, y, pyatspi.DESKTOP_COORDS)) != id_of(field):
+        faults.append(f"the node at the middle of the field, {x},{y}, is not the field")
+    if not place.contains(x, y, pyatspi.DESKTOP_COORDS) or place.contains(at.x + at.width + 1, y,
+                                                                         pyatspi.DESKTOP_COORDS):
+        faults.append(f"the field, at {at.x},{at.y} ({at.width} x {at.height}), is told not to contain its middle or "
+                      f"to contain what lies beside it")
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+    until("a click at the middle of the field gives it the keys",
+          lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
+    text = field.queryText()
+    count = text.characterCount
+    if count < 3:
+        sys.exit(f"FAILED: the field {field_name} holds too little text to be asked: {count} characters")
+    offset = count // 2
+    char = Box(*text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS))
+    if not (at.x <= char.x and char.x + char.width <= at.x + at.width and at.y <= char.y and
+            char.y + char.height <= at.y + at.height):
+        faults.append(f"the character at {offset} is told at {char.x},{char.y} ({char.width} x {char.height}), outside "
+                      f"its field at {at.x},{at.y} ({at.width} x {at.height})")
+    edge, middle_y = char.x + max(1, char.width // 4), char.y + char.height // 2
+    if (told := text.getOffsetAtPoint(edge, middle_y, pyatspi.DESKTOP_COORDS)) != offset:
+        faults.append(f"the text tells the offset {told} at {edge},{middle_y}, where it tells the character at {offset}")
+    subprocess.run(["xdotool", "mousemove", str(edge), str(middle_y), "click", "1"], check=True)
+    time.sleep(0.5)
+    if text.caretOffset != offset:
+        faults.append(f"a click at {edge},{middle_y}, in the left of the character at {offset}, puts the caret at "
+                      f"{text.caretOffset}")
+    first, last = Box(*text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)), \
+        Box(*text.getCharacterExtents(count - 1, pyatspi.DESKTOP_COORDS))
+    whole = Box(*text.getRangeExtents(0, count - 1, pyatspi.DESKTOP_COORDS))
+    if (whole.x, whole.x + whole.width) != (first.x, last.x + last.width):
+        faults.append(f"the whole text is told from {whole.x} to {whole.x + whole.width}, its characters from "
+                      f"{first.x} to {last.x + last.width}")
+    return faults
+
 def main(args):
     command = args[0]
     if command == "count":
@@ -1926,6 +1995,10 @@ def main(args):
         browse(args[1])
     elif command == "toggle":
         toggle(args[1], args[2])
+    elif command == "places":
+        faults = places(args[1], args[2], [int(a) for a in args[3:7]])
+        if faults:
+            sys.exit("FAILED: " + "\n  ".join(faults))
     elif command == "buttons-in-reach":
         faults = buttons_out_of_reach(args[1], int(args[2]), int(args[3]))
         if faults:

@@ -13,13 +13,13 @@ source "$(dirname "$0")/desktop.sh"
 export QT_SCALE_FACTOR=$scale
 start_assistive_bus "$bus"
 
-# fits_with_buttons WINDOW: the window fits, and the tools, which are told places in points, find each of its buttons
-# on the screen or brought onto it by Tab.
+# fits_with_buttons WINDOW: the window fits, and the tools find each of its buttons on the screen or brought onto it by
+# Tab.
 fits_with_buttons() {
     local output title
     fits "$1"
     title=$(xdotool getwindowname "$1" | sed 's/[][().*+?^$|\\{}]/\\&/g')
-    output=$(reader buttons-in-reach "$title" $((screen_width / scale)) $((screen_height / scale)) 2>&1) ||
+    output=$(reader buttons-in-reach "$title" "$screen_width" "$screen_height" 2>&1) ||
         fail "$output"
 }
 

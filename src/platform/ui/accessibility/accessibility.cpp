@@ -7,6 +7,7 @@
 #include "platform/ui/accessibility/event_gate.h"
 #include "platform/ui/accessibility/list_accessible.h"
 #include "platform/ui/accessibility/page_accessible.h"
+#include "platform/ui/accessibility/screen_places.h"
 #include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/popup_menu.h"
@@ -222,6 +223,7 @@ void install()
     static const bool installed = [] {
         QAccessible::installFactory(makeInterface);
         installEventGate();
+        answerPlacesInPixels();
         return true;
     }();
     (void)installed;

@@ -1,15 +1,14 @@
 #include "platform/ui/accessibility/event_gate.h"
 
 #include "platform/ui/accessibility/announcement.h"
+#include "platform/ui/accessibility/bridge_bus.h"
 #include "platform/ui/accessibility/text_accessible.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -26,10 +25,7 @@ namespace {
 // current row comes, which it would otherwise take instead.
 constexpr int kItemAfterMenuMilliseconds = 250;
 
-// The connection, the paths and the interface by which the toolkit's bridge speaks to the tools on their bus.
-constexpr char kBridgeConnection[] = "a11y";
-constexpr char kObjectPath[] = "/org/a11y/atspi/accessible/";
-constexpr char kRootPath[] = "/org/a11y/atspi/accessible/root";
+// The interface by which the toolkit's bridge tells the tools of the nodes' changes.
 constexpr char kObjectEvents[] = "org.a11y.atspi.Event.Object";
 
 // A screen reader that had stopped asking took in the rest of its queue within a second on a busy machine (with its
@@ -361,27 +357,18 @@ void tellRenamedFocus(const QAccessibleEvent& event)
     });
 }
 
-// A reference to a node on the tools' bus: the bridge's name there and the node's path.
-QVariant reference(const QDBusConnection& bus, const QString& path)
-{
-    QDBusArgument argument;
-    argument.beginStructure();
-    argument << bus.baseService() << QDBusObjectPath(path);
-    argument.endStructure();
-    return QVariant::fromValue(argument);
-}
-
 // As the bridge tells a change of state: the state's name, whether it is on, and the node, from this application.
 void tellExpanded(QAccessibleInterface* node)
 {
-    QDBusConnection bus(QString::fromLatin1(kBridgeConnection));
+    namespace bridge = accessibility::bridge;
+    QDBusConnection bus(bridge::connectionName());
     if (!node || !bus.isConnected())
         return;
-    const QString path = QString::fromLatin1(kObjectPath) + QString::number(QAccessible::uniqueId(node));
+    const QString path = bridge::pathOf(node);
     QDBusMessage signal = QDBusMessage::createSignal(path, QString::fromLatin1(kObjectEvents), "StateChanged");
     signal.setArguments({QStringLiteral("expanded"), int(node->state().expanded), 0,
-                         QVariant::fromValue(QDBusVariant(reference(bus, path))),
-                         reference(bus, QString::fromLatin1(kRootPath))});
+                         QVariant::fromValue(QDBusVariant(bridge::reference(bus, path))),
+                         bridge::reference(bus, bridge::pathOf(QAccessible::queryAccessibleInterface(qApp)))});
     bus.send(signal);
 }
 

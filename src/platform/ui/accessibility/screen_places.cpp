@@ -1,0 +1,312 @@
+#include "platform/ui/accessibility/screen_places.h"
+
+#include "platform/base/guard.h"
+#include "platform/ui/accessibility/bridge_bus.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+namespace bridge = accessibility::bridge;
+
+constexpr char kComponent[] = "org.a11y.atspi.Component";
+constexpr char kText[] = "org.a11y.atspi.Text";
+// How a tool gives a place: on the screen, or from the window's corner. The bridge takes every other kind for the
+// window's where it tells a place, and for the screen's where it is given one.
+constexpr uint kOnScreen = 0;
+constexpr uint kInWindow = 1;
+
+// The points of a screen and its pixels, which share the screen's corner.
+struct Scale {
+    qreal factor = 1;
+    QPoint corner;
+
+    QPoint pixels(QPoint point) const
+    {
+        return corner + QPoint(qRound((point.x() - corner.x()) * factor), qRound((point.y() - corner.y()) * factor));
+    }
+    QRect pixels(const QRect& rect) const
+    {
+        return {pixels(rect.topLeft()), QSize(qRound(rect.width() * factor), qRound(rect.height() * factor))};
+    }
+    // The point that holds the pixel.
+    QPoint points(QPoint pixel) const
+    {
+        return corner + QPoint(int(std::floor((pixel.x() - corner.x()) / factor)),
+                               int(std::floor((pixel.y() - corner.y()) / factor)));
+    }
+};
+
+Scale scaleOf(const QAccessibleInterface& node)
+{
+    const QWindow* window = node.window();
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return {screen->devicePixelRatio(), screen->geometry().topLeft()};
+}
+
+// The window whose corner the places in a window are counted from, found as the bridge finds it: the node itself or
+// the nearest above it that is a window, none for what a dialog holds.
+QAccessibleInterface* windowOf(QAccessibleInterface& node)
+{
+    if (node.role() == QAccessible::Window)
+        return &node;
+    QAccessibleInterface* above = node.parent();
+    while (above && above->role() != QAccessible::Window)
+        above = above->parent();
+    return above;
+}
+
+// The node's extents in pixels; from its window's corner, as the bridge tells them, with the right and lower edges
+// kept where they are on the screen.
+QRect extentsOf(QAccessibleInterface& node, uint coordinates, const Scale& scale)
+{
+    QRect extents = scale.pixels(node.rect());
+    if (coordinates == kOnScreen)
+        return extents;
+    if (QAccessibleInterface* window = windowOf(node)) {
+        const QPoint corner = scale.pixels(window->rect().topLeft());
+        extents.setX(extents.x() - corner.x());
+        extents.setY(extents.y() - corner.y());
+    }
+    return extents;
+}
+
+// A text's extents in pixels, moved whole to its window's corner where they are asked for from there.
+QRect textExtents(QAccessibleInterface& node, const QRect& rect, uint coordinates, const Scale& scale)
+{
+    const QRect extents = scale.pixels(rect);
+    QAccessibleInterface* window = coordinates == kInWindow ? windowOf(node) : nullptr;
+    return window ? extents.translated(-scale.pixels(window->rect().topLeft())) : extents;
+}
+
+// The point on the screen, in points, of a pixel that a tool gives.
+QPoint pointOf(const QAccessibleInterface& node, int x, int y, uint coordinates, const Scale& scale)
+{
+    QPoint pixel(x, y);
+    if (const QWindow* window = coordinates == kInWindow ? node.window() : nullptr)
+        pixel += scale.pixels(window->position());
+    return scale.points(pixel);
+}
+
+QVariant rectangle(const QRect& rect)
+{
+    QDBusArgument argument;
+    argument.beginStructure();
+    argument << rect.x() << rect.y() << rect.width() << rect.height();
+    argument.endStructure();
+    return QVariant::fromValue(argument);
+}
+
+QVariantList fourNumbers(const QRect& rect)
+{
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+// The deepest node at the point, as the bridge seeks it: from the node asked, child by child.
+QAccessibleInterface* nodeAt(QAccessibleInterface& node, QPoint point)
+{
+    QAccessibleInterface* found = nullptr;
+    for (QAccessibleInterface* child = node.childAt(point.x(), point.y()); child;
+         child = child->childAt(point.x(), point.y()))
+        found = child;
+    return found;
+}
+
+std::optional<QVariantList> componentAnswer(QAccessibleInterface& node, const QString& member, const QVariantList& in,
+                                            const QDBusConnection& bus, const Scale& scale)
+{
+    if (member == QLatin1String("GetExtents") && in.size() == 1)
+        return QVariantList{rectangle(extentsOf(node, in[0].toUInt(), scale))};
+    if (member == QLatin1String("GetPosition") && in.size() == 1) {
+        const QRect extents = extentsOf(node, in[0].toUInt(), scale);
+        return QVariantList{extents.x(), extents.y()};
+    }
+    if (member == QLatin1String("GetSize") && in.isEmpty()) {
+        const QSize size = scale.pixels(node.rect()).size();
+        return QVariantList{size.width(), size.height()};
+    }
+    if (member == QLatin1String("Contains") && in.size() == 3)
+        return QVariantList{extentsOf(node, in[2].toUInt(), scale).contains(in[0].toInt(), in[1].toInt())};
+    if (member == QLatin1String("GetAccessibleAtPoint") && in.size() == 3)
+        return QVariantList{bridge::reference(
+            bus, bridge::pathOf(nodeAt(node, pointOf(node, in[0].toInt(), in[1].toInt(), in[2].toUInt(), scale))))};
+    return std::nullopt;
+}
+
+std::optional<QVariantList> textAnswer(QAccessibleInterface& node, const QString& member, const QVariantList& in,
+                                       const Scale& scale)
+{
+    QAccessibleTextInterface* text = node.textInterface();
+    if (!text)
+        return std::nullopt;
+    if (member == QLatin1String("GetCharacterExtents") && in.size() == 2)
+        return fourNumbers(textExtents(node, text->characterRect(in[0].toInt()), in[1].toUInt(), scale));
+    if (member == QLatin1String("GetRangeExtents") && in.size() == 3) {
+        const int start = in[0].toInt();
+        const int end = in[1].toInt() == -1 ? text->characterCount() : in[1].toInt();
+        // An empty range the bridge tells by numbers of no place, which no scale changes.
+        if (end <= start)
+            return std::nullopt;
+        // From the first character to the one at the end, both of them, as the bridge counts.
+        QRect range = text->characterRect(start);
+        for (int offset = start + 1; offset <= end; ++offset)
+            range |= text->characterRect(offset);
+        return fourNumbers(textExtents(node, range, in[2].toUInt(), scale));
+    }
+    if (member == QLatin1String("GetOffsetAtPoint") && in.size() == 3)
+        return QVariantList{text->offsetAtPoint(pointOf(node, in[0].toInt(), in[1].toInt(), in[2].toUInt(), scale))};
+    return std::nullopt;
+}
+
+// The answer in pixels to a question of places about a node shown at a scale other than 1; none for any other.
+std::optional<QVariantList> answerInPixels(const QDBusMessage& question, const QDBusConnection& bus)
+{
+    if (question.type() != QDBusMessage::MethodCallMessage)
+        return std::nullopt;
+    const QString path = question.path();
+    const QString nodes = bridge::nodesPath() + '/';
+    if (!path.startsWith(nodes))
+        return std::nullopt;
+    bool isId = false;
+    const QAccessible::Id id = QStringView(path).mid(nodes.size()).toUInt(&isId);
+    QAccessibleInterface* node = isId ? QAccessible::accessibleInterface(id) : nullptr;
+    if (!node || !node->isValid())
+        return std::nullopt;
+    const Scale scale = scaleOf(*node);
+    if (scale.factor == 1)
+        return std::nullopt;
+    if (question.interface() == QLatin1String(kComponent))
+        return componentAnswer(*node, question.member(), question.arguments(), bus, scale);
+    if (question.interface() == QLatin1String(kText))
+        return textAnswer(*node, question.member(), question.arguments(), scale);
+    return std::nullopt;
+}
+
+// Stands where the bridge stood on its bus, and lives on the main thread, where the questions that it gets come to.
+class ScreenPlaces : public QDBusVirtualObject {
+public:
+    explicit ScreenPlaces(QDBusVirtualObject* bridge) : QDBusVirtualObject(qApp), m_bridge(bridge) {}
+
+    QString introspect(const QString& path) const override { return m_bridge ? m_bridge->introspect(path) : QString(); }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const std::optional<QVariantList> answer = guarded([&] { return answerInPixels(message, connection); });
+        if (answer)
+            return connection.send(message.createReply(*answer));
+        return m_bridge && m_bridge->handleMessage(message, connection);
+    }
+
+private:
+    QPointer<QDBusVirtualObject> m_bridge;
+};
+
+// How long the place waits at most for the thread that routes the questions to stop for it, and that thread for the
+// place to change hands.
+constexpr int kLongestHandoverMilliseconds = 1000;
+
+// The bridge's object where it stands for the nodes on its bus, unless it is ours already or not there.
+QDBusVirtualObject* bridgeThere(const QDBusConnection& bus)
+{
+    auto* there = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(bridge::nodesPath()));
+    return there && !dynamic_cast<ScreenPlaces*>(there) ? there : nullptr;
+}
+
+// Takes the bridge's place, where it stands on its bus. The thread that finds for each question that comes the object
+// that answers it waits, between two questions, while the place changes hands: none finds the place empty. A question
+// already on its way to the bridge is answered by it. Should that thread not stop in time, the place is taken at the
+// next look.
+void takePlace()
+{
+    QDBusConnection bus(bridge::connectionName());
+    QDBusVirtualObject* bridge = bus.isConnected() ? bridgeThere(bus) : nullptr;
+    if (!bridge)
+        return;
+    struct Handover {
+        QSemaphore stopped;
+        QSemaphore done;
+    };
+    auto handover = std::make_shared<Handover>();
+    const ScopeExit resume([handover] { handover->done.release(); });
+    QObject* router = bus.interface();
+    if (router && router->thread() != QThread::currentThread()) {
+        QMetaObject::invokeMethod(
+            router,
+            [handover] {
+                handover->stopped.release();
+                handover->done.tryAcquire(1, kLongestHandoverMilliseconds);
+            },
+            Qt::QueuedConnection);
+        if (!handover->stopped.tryAcquire(1, kLongestHandoverMilliseconds))
+            return;
+    }
+    auto* places = new ScreenPlaces(bridge);
+    const QString path = bridge::nodesPath();
+    bus.unregisterObject(path, QDBusConnection::UnregisterNode);
+    if (bus.registerVirtualObject(path, places, QDBusConnection::SubPath))
+        return;
+    // The bridge's place again, should ours not be taken.
+    bus.registerVirtualObject(path, bridge, QDBusConnection::SubPath);
+    delete places;
+}
+
+// Looks for the bridge where it stands once the event loop turns.
+void takePlaceSoon()
+{
+    QTimer::singleShot(0, qApp, [] { guarded(takePlace); });
+}
+
+class Watch : public QObject, public QAccessible::ActivationObserver {
+public:
+    ~Watch() override { QAccessible::removeActivationObserver(this); }
+    void accessibilityActiveChanged(bool active) override
+    {
+        // The bridge is told that the tools listen as their bus comes up, and takes its place there within the turn.
+        if (active)
+            takePlaceSoon();
+    }
+
+protected:
+    // A question that comes to the bridge's object itself tells that the bridge stands on a bus where it had not,
+    // as on one that came anew.
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall && receiver->inherits("QDBusVirtualObject") &&
+            !dynamic_cast<ScreenPlaces*>(receiver))
+            takePlaceSoon();
+        return false;
+    }
+};
+
+} // namespace
+
+void accessibility::answerPlacesInPixels()
+{
+    static const bool watching = [] {
+        auto* watch = new Watch;
+        watch->setParent(qApp);
+        QAccessible::installActivationObserver(watch);
+        qApp->installEventFilter(watch);
+        takePlaceSoon();
+        return true;
+    }();
+    (void)watching;
+}

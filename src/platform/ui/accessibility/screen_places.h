@@ -1,0 +1,18 @@
+// Where the desktop's assistive tools are told that things are. They ask in the screen's pixels, and take the answers
+// for pixels: a magnifier follows the focus there, a screen reader's review of the mouse asks what is under it. The
+// toolkit's bridge to them answers in its own points, which a scale other than 1 makes differ from the pixels: at
+// double size everything was told at half its place and half its size.
+//
+// So the platform takes the bridge's place on the tools' bus, once the bridge is there and whenever it comes there
+// anew, and answers the questions of places itself, as the bridge does but in the pixels of the window's screen:
+// the extents, position and size of a node and whether it contains a point, the node at a point, and a text's
+// character and range extents and its offset at a point, a point that a tool gives being taken back into points.
+// Every other question, and every question at scale 1, goes to the bridge as it came.
+#pragma once
+
+namespace accessibility {
+
+// Watches for the bridge on the tools' bus and takes its place there; once is enough, and more does nothing.
+void answerPlacesInPixels();
+
+} // namespace accessibility
