@@ -14,13 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
-#include <tuple>
 
 namespace {
 
 constexpr int kManyRecords = 100'000;
 constexpr int kRecordsOfAKeptSort = 300'000;
 const QString kShownColumns = "id,Linkbox,LastName,FirstName,Organisation,City,EmailAddress,Phone";
+const QString kShownFinanceColumns = "id,Linkbox,EntryDate,EntryNumber,EntryKind,EntryText,Amount,DueDate,PaidDate";
 
 } // namespace
 
@@ -60,56 +60,93 @@ TEST_F(RecordsOnServer, TheListCostsLittleMoreThanTheClientLoop)
     bench::report("server_records_list_vs_client_loop", listing / base.seconds, 2);
 }
 
-// The first rows of all addresses with a kept sort by their birthdays, which the server cannot order as the list does
-// (the reader of the list puts them in its order), against those with a kept sort by their cities, which the server
-// orders itself, keeping only the first rows in a queue: the best that a server gives without an index in that order.
-// A fifth of the birthdays are empty, and come first. The list does not rest long enough for the server's index of a
-// kept sort by the birthday while this is measured, and the figures check that the table has none: with it the
-// server's own first page by the birthday would walk it as well.
-TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
+namespace {
+
+// The rows that a long list of each module holds, with a spread of values in every column that a kept sort orders by:
+// a fifth of the birthdays, half the titles and the amounts of a tenth of the finances empty.
+QString longListOf(imModul module)
 {
-    const int delay = std::exchange(imUI_ToSQL::KeptSortIndexDelayMs, std::numeric_limits<int>::max());
-    const auto keptIndexes = [&] {
+    if (module == imModul::finance)
+        return "INSERT INTO im_finances (EntryText, EntryKind, EntryDate, EntryNumber, Amount, Linkbox) SELECT "
+               "CONCAT('Entry ', seq * 7919 % 50021), ELT(seq % 4 + 1, 'Invoice', 'Credit note', 'Income', 'Expense'), "
+               "DATE_ADD('2020-01-01', INTERVAL seq * 13 % 2000 DAY), CONCAT('N', seq), IF(seq % 10 = 0, NULL, "
+               "seq * 7919 % 100003 / 100), CONCAT('Payment ', seq) FROM seq_1_to_" +
+               QString::number(kRecordsOfAKeptSort);
+    return "INSERT INTO im_addresses (LastName, FirstName, Organisation, City, EmailAddress, Phone, Linkbox, Birthday, "
+           "ReferralSource, WantsNewsletter, HasOwnLabel, Occupation, AcademicTitle) SELECT CONCAT('Name', seq * 7919 "
+           "% 50021), CONCAT('First', seq % 977), CONCAT('Society ', seq % 311), CONCAT('Town', seq * 31 % 4001), "
+           "CONCAT('person', seq, '@example.org'), CONCAT('044 ', seq), CONCAT('Name, First ', seq), IF(seq % 5 = 0, "
+           "NULL, DATE_ADD('1950-01-01', INTERVAL seq * 13 % 20000 DAY)), seq * 17 % 1000, seq % 3 = 0, seq % 4 = 0, "
+           "CONCAT('Occupation ', seq * 13 % 701), IF(seq % 2 = 0, NULL, ELT(seq % 3 + 1, 'Dr.', 'Prof.', 'Dipl.')) "
+           "FROM seq_1_to_" +
+           QString::number(kRecordsOfAKeptSort);
+}
+
+} // namespace
+
+// A long list of a module, the server's index of a kept sort left unmade, with the first rows of a list kept sorted by
+// a column and of a click on its header, each the fastest of three.
+class KeptSortsOnServer : public RecordsOnServer {
+protected:
+    void SetUp() override
+    {
+        RecordsOnServer::SetUp();
+        m_delay = std::exchange(imUI_ToSQL::KeptSortIndexDelayMs, std::numeric_limits<int>::max());
+    }
+    void TearDown() override
+    {
+        imUI_ToSQL::KeptSortIndexDelayMs = m_delay;
+        RecordsOnServer::TearDown();
+    }
+
+    // The rows of `module`, with `field` shown in the column `column` of its list, sorted as `sortType`, shown by
+    // `control` where given.
+    void fillWithAKeptColumn(imModul shown, const char* field, int column, const char* sortType, const char* control)
+    {
+        module = shown;
+        showModule(shown);
+        imDB::imTempTables->ExecuteSQL(
+            "UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = ?, "
+            "ControlType = IFNULL(?, ControlType) WHERE ScreenFieldName = ?",
+            {column, QString(sortType), control ? QVariant(QString(control)) : QVariant(), QString(field)});
+        imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+        execute(longListOf(shown));
+        // As another program's import that kept the times of the changes it brought leaves them.
+        if (QString(field).endsWith("_DateUpdated")) {
+            execute("DROP TRIGGER im_trg_addresses_update");
+            execute(
+                "UPDATE im_addresses SET DateUpdated = DATE_ADD('2020-01-01', INTERVAL id * 7919 % 3000017 SECOND)");
+        }
+        imDB::imDatabase->Commit();
+    }
+
+    // The server's index of a kept sort was made by none of the measures.
+    int keptIndexes()
+    {
         return server()
             .connect(scratch().name())
             ->SelectValue("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
                           "INDEX_NAME LIKE 'idx\\_%\\_kept'")
             .IntegerValue();
-    };
-    constexpr int kCity = 3, kBirthday = 6, kNumber = 7, kYesNo = 8;
-    // A number, the code of how the person found us shown as a field of whole numbers shows it, and a yes or no.
-    const std::tuple<const char*, int, const char*, const char*> listed[] = {
-        {"imDC_adr_Birthday", kBirthday, "DATE", "date"},
-        {"imCO_adr_ReferralSource", kNumber, "NUMBER", "text"},
-        {"imCB_adr_WantsNewsletter", kYesNo, "", "checkbox"},
-    };
-    for (const auto& [field, column, sortType, control] : listed)
-        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = ?, "
-                                       "ControlType = ? WHERE ScreenFieldName = ?",
-                                       {column, QString(sortType), QString(control), QString(field)});
-    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
-    execute("INSERT INTO im_addresses (LastName, FirstName, Organisation, City, EmailAddress, Phone, Linkbox, "
-            "Birthday, ReferralSource, WantsNewsletter) SELECT CONCAT('Name', seq * 7919 % 50021), CONCAT('First', "
-            "seq % 977), CONCAT('Society ', seq % 311), CONCAT('Town', seq * 31 % 4001), CONCAT('person', seq, "
-            "'@example.org'), CONCAT('044 ', seq), CONCAT('Name, First ', seq), IF(seq % 5 = 0, NULL, "
-            "DATE_ADD('1950-01-01', INTERVAL seq * 13 % 20000 DAY)), seq * 17 % 1000, seq % 3 = 0 FROM seq_1_to_" +
-            QString::number(kRecordsOfAKeptSort));
-    imDB::imDatabase->Commit();
-    using Clock = std::chrono::steady_clock;
-    const auto secondsSince = [](Clock::time_point start) {
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    const auto untilFilled = [&] {
+    }
+
+    void untilFilled()
+    {
         while (list()->isFilling())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
-    };
-    // The fastest of three, and the longest that the window's events waited in them: the command, or a turn of the
-    // event loop until every row is in.
-    double longestTurn = 0;
-    // And the fastest of three until every row is in.
-    double wholeList = 0;
-    const auto firstRowsKeptBy = [&](int column, bool descending = false) {
+    }
+
+    static double secondsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The first rows of the list kept sorted by `column`, as at a login: no earlier fill in that order has shown
+    // where its first page ends. Also the longest that the window's events waited in them, the command or a turn of
+    // the event loop until every row is in, and the time until every row is in.
+    double firstRowsKeptBy(int column, bool descending = false)
+    {
         longestTurn = 0;
         listAll();
         untilFilled();
@@ -120,41 +157,43 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
         double fastest = std::numeric_limits<double>::max();
         wholeList = std::numeric_limits<double>::max();
         for (int run = 0; run < 3; ++run) {
-            const auto start = Clock::now();
+            const auto start = std::chrono::steady_clock::now();
             listAll();
             longestTurn = std::max(longestTurn, secondsSince(start));
             while (list()->arrivedRowCount() == 0) {
-                const auto turn = Clock::now();
+                const auto turn = std::chrono::steady_clock::now();
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
                 longestTurn = std::max(longestTurn, secondsSince(turn));
             }
             list()->Refresh(true);
             fastest = std::min(fastest, secondsSince(start));
             while (list()->isFilling()) {
-                const auto turn = Clock::now();
+                const auto turn = std::chrono::steady_clock::now();
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
                 longestTurn = std::max(longestTurn, secondsSince(turn));
             }
             wholeList = std::min(wholeList, secondsSince(start));
             settle();
             EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
-            // The empty ones come first where it rises.
-            if (column == kBirthday || column == kCity) {
-                EXPECT_EQ(list()->CellTextAt(0, column).isEmpty(), column == kBirthday && !descending);
-            }
         }
         imDB::SUPRT->MainListSortSettings.clear();
         return fastest;
-    };
-    // The first fill in a sort, as a header click on a list of every address without one gives: no earlier fill in
-    // that order has shown where its first page ends. The fastest of three, from the click until the first rows are in.
-    const auto firstRowsOfAClickOn = [&](int column) {
+    }
+
+    // The first fill in a sort, as a click on a header of a list of every record without one gives, twice where it
+    // falls: from the last click until the first rows are in.
+    double firstRowsOfAClickOn(int column, bool descending = false)
+    {
         double fastest = std::numeric_limits<double>::max();
         for (int run = 0; run < 3; ++run) {
             imDB::SUPRT->MainListSortSettings.clear();
             listAll();
             untilFilled();
-            const auto start = Clock::now();
+            if (descending) {
+                lists::clickHeader(list(), column);
+                untilFilled();
+            }
+            const auto start = std::chrono::steady_clock::now();
             lists::clickHeader(list(), column);
             while (list()->arrivedRowCount() == 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -165,68 +204,113 @@ TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
         }
         imDB::SUPRT->MainListSortSettings.clear();
         return fastest;
-    };
-    const double clickOnCity = firstRowsOfAClickOn(kCity);
-    const double clickOnBirthday = firstRowsOfAClickOn(kBirthday);
+    }
+
+    // The server's own first page in `order`, by the client library's loop: the statement that a user of the server's
+    // client would write for it.
+    double firstPageStatement(const QString& order)
+    {
+        return bench::clientLoop(server(), scratch().name(),
+                                 "SELECT " + (module == imModul::finance ? kShownFinanceColumns : kShownColumns) +
+                                     " FROM " + imDB::prefix() + moduleInfo(module).table + " ORDER BY " + order +
+                                     " LIMIT 200")
+            .seconds;
+    }
+
+    double longestTurn = 0;
+    double wholeList = 0;
+
+private:
+    int m_delay = 0;
+};
+
+// The first rows of all addresses with a kept sort by their birthdays, which the server cannot order as the list does
+// (the reader of the list puts them in its order), against those with a kept sort by their cities, which the server
+// orders itself, keeping only the first rows in a queue; and each against the server's first page in the list's order.
+// A fifth of the birthdays are empty, and come first.
+TEST_F(KeptSortsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
+{
+    constexpr int kCity = 3, kBirthday = 6;
+    fillWithAKeptColumn(imModul::address, "imDC_adr_Birthday", kBirthday, "DATE", "date");
     const double byCity = firstRowsKeptBy(kCity);
     const double longestByCity = longestTurn;
     const double wholeByCity = wholeList;
     const double byBirthday = firstRowsKeptBy(kBirthday);
     const double longestByBirthday = longestTurn;
     const double wholeByBirthday = wholeList;
-    // Falling, where the first page ends at a date rather than among the empty ones.
-    const double byBirthdayDescending = firstRowsKeptBy(kBirthday, true);
-    const double clickOnNumber = firstRowsOfAClickOn(kNumber);
-    const double clickOnYesNo = firstRowsOfAClickOn(kYesNo);
-    const double byNumber = firstRowsKeptBy(kNumber);
-    const double byYesNo = firstRowsKeptBy(kYesNo);
     std::printf("first rows of %d addresses in milliseconds: kept by the city %.1f, by the birthday %.1f; the longest "
                 "waits of the window %.1f and %.1f; every row in %.1f and %.1f\n",
                 kRecordsOfAKeptSort, byCity * 1000, byBirthday * 1000, longestByCity * 1000, longestByBirthday * 1000,
                 wholeByCity * 1000, wholeByBirthday * 1000);
-    // Against the server's own first page of each order, by the client library's loop: the statement that a user of
-    // the server's client would write for it.
-    const auto firstPageStatement = [&](const QString& order) {
-        return bench::clientLoop(server(), scratch().name(),
-                                 "SELECT " + kShownColumns + ",Birthday FROM im_addresses ORDER BY " + order +
-                                     " LIMIT 200")
-            .seconds;
-    };
     const double cityPage = firstPageStatement("City, LastName, FirstName, id");
     const double birthdayPage = firstPageStatement("Birthday, LastName, FirstName, id");
     std::printf("the first page by the server's client in milliseconds: by the city %.1f, by the birthday %.1f\n",
                 cityPage * 1000, birthdayPage * 1000);
-    // And the statement that orders by the column alone, whose ties come in any order: the least that the server
-    // takes for a first page in that order without an index.
-    const double bareCityPage = firstPageStatement("City");
-    const double bareBirthdayPage = firstPageStatement("Birthday");
-    const double bareBirthdayDescendingPage = firstPageStatement("Birthday DESC");
-    const double bareNumberPage = firstPageStatement("ReferralSource");
-    const double bareYesNoPage = firstPageStatement("WantsNewsletter");
     EXPECT_EQ(keptIndexes(), 0);
-    imUI_ToSQL::KeptSortIndexDelayMs = delay;
-    std::printf("ordered by the column alone in milliseconds: by the city %.1f, by the birthday %.1f, falling %.1f\n",
-                bareCityPage * 1000, bareBirthdayPage * 1000, bareBirthdayDescendingPage * 1000);
-    std::printf("first rows kept by the birthday falling in milliseconds: %.1f\n", byBirthdayDescending * 1000);
-    std::printf("first rows kept by a number %.1f and by a yes or no %.1f, of a click on their headers %.1f and %.1f, "
-                "against the column alone %.1f and %.1f, in milliseconds\n",
-                byNumber * 1000, byYesNo * 1000, clickOnNumber * 1000, clickOnYesNo * 1000, bareNumberPage * 1000,
-                bareYesNoPage * 1000);
-    std::printf("first rows of a click on the header in milliseconds: the city's %.1f, the birthday's %.1f\n",
-                clickOnCity * 1000, clickOnBirthday * 1000);
     bench::report("server_kept_sort_by_date_first_rows_vs_by_text", byBirthday / byCity, 2);
     bench::report("server_kept_sort_by_text_first_rows_vs_its_statement", byCity / cityPage, 1.2);
     bench::report("server_kept_sort_by_date_first_rows_vs_its_statement", byBirthday / birthdayPage, 1.2);
-    bench::report("server_kept_sort_by_text_first_rows_vs_by_the_column_alone", byCity / bareCityPage, 1.5);
-    bench::report("server_kept_sort_by_date_first_rows_vs_by_the_column_alone", byBirthday / bareBirthdayPage, 1.5);
-    bench::report("server_kept_sort_by_date_falling_first_rows_vs_by_the_column_alone",
-                  byBirthdayDescending / bareBirthdayDescendingPage, 1.5);
-    bench::report("server_header_click_by_text_first_rows_vs_by_the_column_alone", clickOnCity / bareCityPage, 1.5);
-    bench::report("server_header_click_by_date_first_rows_vs_by_the_column_alone", clickOnBirthday / bareBirthdayPage,
-                  1.5);
-    bench::report("server_kept_sort_by_number_first_rows_vs_by_the_column_alone", byNumber / bareNumberPage, 1.5);
-    bench::report("server_kept_sort_by_yes_no_first_rows_vs_by_the_column_alone", byYesNo / bareYesNoPage, 1.5);
-    bench::report("server_header_click_by_number_first_rows_vs_by_the_column_alone", clickOnNumber / bareNumberPage,
-                  1.5);
-    bench::report("server_header_click_by_yes_no_first_rows_vs_by_the_column_alone", clickOnYesNo / bareYesNoPage, 1.5);
 }
+
+// Each kind of column that a long list on a server can be kept sorted by, as at a login and by a header click, against
+// the server's statement that orders by the column alone, whose ties come in any order: the least that the server
+// takes for a first page in that order without an index.
+struct KeptColumnKind {
+    // In the figures' names.
+    const char* kind;
+    imModul module;
+    const char* field;
+    // Its column in the list, and in the table.
+    int index;
+    const char* column;
+    const char* sortType;
+    // Where given, the field's control.
+    const char* control;
+    bool descending;
+};
+
+class KeptSortOfEachKind : public KeptSortsOnServer, public testing::WithParamInterface<KeptColumnKind> {};
+
+TEST_P(KeptSortOfEachKind, ComesAboutAsSoonAsTheColumnAlone)
+{
+    const KeptColumnKind& kind = GetParam();
+    fillWithAKeptColumn(kind.module, kind.field, kind.index, kind.sortType, kind.control);
+    const double click = firstRowsOfAClickOn(kind.index, kind.descending);
+    const double kept = firstRowsKeptBy(kind.index, kind.descending);
+    const double bare = firstPageStatement(QString(kind.column) + (kind.descending ? " DESC" : ""));
+    EXPECT_EQ(keptIndexes(), 0);
+    std::printf("first rows kept by %s %.1f, of a click on its header %.1f, against the column alone %.1f, in "
+                "milliseconds\n",
+                kind.kind, kept * 1000, click * 1000, bare * 1000);
+    bench::report(std::string("server_kept_sort_by_") + kind.kind + "_first_rows_vs_by_the_column_alone", kept / bare,
+                  1.5);
+    bench::report(std::string("server_header_click_by_") + kind.kind + "_first_rows_vs_by_the_column_alone",
+                  click / bare, 1.5);
+}
+
+// A long text (the town), a text with an index of its own (the occupation), a choice of a few texts whose empty ones
+// are many (the title, as a pop-up menu shows it), a date each way and one that is never empty, a date and time (when
+// a record was changed), a whole number, an amount, and a yes or no, compared as a plain text and, as a new database's
+// layout sorts it, in the order of the user's language.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KeptSortOfEachKind,
+    testing::Values(
+        KeptColumnKind{"text", imModul::address, "imTF_adr_City", 3, "City", "TEXT", nullptr, false},
+        KeptColumnKind{"indexed_text", imModul::address, "imCO_adr_Occupation", 6, "Occupation", "TEXT", nullptr,
+                       false},
+        KeptColumnKind{"choice", imModul::address, "imTF_adr_AcademicTitle", 6, "AcademicTitle", "TEXT", "popup",
+                       false},
+        KeptColumnKind{"date", imModul::address, "imDC_adr_Birthday", 6, "Birthday", "DATE", "date", false},
+        KeptColumnKind{"date_falling", imModul::address, "imDC_adr_Birthday", 6, "Birthday", "DATE", "date", true},
+        KeptColumnKind{"date_and_time", imModul::address, "imTF_adr_DateUpdated", 6, "DateUpdated", "DATE", nullptr,
+                       false},
+        KeptColumnKind{"date_never_empty", imModul::finance, "imDC_fin_EntryDate", 0, "EntryDate", "DATE", nullptr,
+                       false},
+        KeptColumnKind{"number", imModul::address, "imCO_adr_ReferralSource", 6, "ReferralSource", "NUMBER", "text",
+                       false},
+        KeptColumnKind{"amount", imModul::finance, "imTF_fin_Amount", 4, "Amount", "NUMBER", nullptr, false},
+        KeptColumnKind{"yes_no", imModul::address, "imCB_adr_WantsNewsletter", 6, "WantsNewsletter", "", "checkbox",
+                       false},
+        KeptColumnKind{"yes_no_as_text", imModul::address, "imCB_adr_HasOwnLabel", 6, "HasOwnLabel", "TEXT", nullptr,
+                       false}),
+    [](const testing::TestParamInfo<KeptColumnKind>& info) { return std::string(info.param.kind); });

@@ -760,16 +760,23 @@ void findByTheKeptColumnFirst(FillWay& way, Database& connection, const ListFill
     const QString keptFirst = " ORDER BY " + kept.term + ", " + arrangedOrder(connection, fill).section(" BY ", 1);
     const EmptyOnes empty = kept.manyEmptyFirst ? EmptyOnes::null : EmptyOnes::none;
     way.firstPage = FillWay::FirstPage::ownReader;
+    way.restAfterFirstPage = true;
     way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneFirst);
     way.firstPageAgainQueries = {firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneAgain),
                                  select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows)};
     // Where the dates rise, the empty ones come first, and their page is that of the names of the order's next term,
     // which an index of that column walks, where the server would make the key of each of them in the order's
-    // collation; so do those of the first value of a yes or no.
+    // collation; so do those of the first value of a yes or no. Where the column has few empty ones, as one that is
+    // seldom left empty, the walk would come short after its longest way, and is not taken.
     const QString walk = kept.manyEmptyFirst ? walkToTheBoundOfEmptyRows(fill.table, keptFirst) : QString();
-    if (!walk.isEmpty() && !connection.SortsEveryRow(walk)) {
+    if (walk.isEmpty() || connection.SortsEveryRow(walk))
+        return;
+    const qint64 probed =
+        connection.SelectValue(emptyOnesAmongTheFirstWalked(fill.table, keptFirst, false)).IntegerValue();
+    if (probed * (kRowsWalked / kRowsProbed) >= kFirstPageRows) {
         way.firstPageAgainQueries.prepend(way.firstPageQuery);
-        way.firstPageQuery = firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, keptFirst, false);
+        way.firstPageQuery =
+            firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, keptFirst, false, probed >= kFirstPageRows);
     }
 }
 
@@ -1082,6 +1089,8 @@ PagesOfTheFill beginReads(imListbox& list, const ListFill& fill, Database& conne
         pages.reads->restLater = readTheRestInOrder;
     else if (!way.arranged)
         pages.reads->rest = restRead ? restRead : readTheRestInOrder();
+    else if (!pages.reads->keptFirstPage && way.restAfterFirstPage)
+        pages.reads->restLater = pages.readArranged;
     else if (!pages.reads->keptFirstPage)
         pages.reads->rest = pages.readArranged();
     pages.firstPageNamed = way.firstPage == namedOnOwnReader;

@@ -347,8 +347,21 @@ QString walkToTheBoundOfEmptyRows(const QString& table, const QString& order)
         .arg(kRowsWalked - 1);
 }
 
+QString emptyOnesAmongTheFirstWalked(const QString& table, const QString& order, bool emptyTexts)
+{
+    const QStringList terms = termsOf(order);
+    const auto walked = walkedTermOf(terms);
+    if (!walked)
+        return {};
+    return QString(
+               "SELECT COUNT(*) FROM (SELECT id FROM %1 ORDER BY %2 LIMIT %3) AS probed JOIN %1 USING (id) WHERE %4")
+        .arg(table, walkOrderOf(walked->column))
+        .arg(kRowsProbed)
+        .arg(emptyOnesOf(terms.first().trimmed(), emptyTexts));
+}
+
 QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, const QString& from,
-                                   const QString& order, bool emptyTexts)
+                                   const QString& order, bool emptyTexts, bool pageAmongTheFirst)
 {
     const QStringList terms = termsOf(order);
     const auto walked = walkedTermOf(terms);
@@ -359,15 +372,18 @@ QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, 
     // The index orders the column in its own collation: where that is not the one of the order, nothing is walked.
     const QString sameOrder =
         walked->collation.isEmpty() ? QString() : " AND COLLATION(" + column + ") = '" + walked->collation + "'";
-    // The rows that the walk passes. Of the whole table, the index's walk up to its bound. A list's own condition, as
-    // a folder's, let the server take every row that it holds first, look each up and sort them, for a folder of half
-    // the table as long as its whole list: there the ids that the walk passes are read from the index first, each
-    // once, and the condition is asked of them alone. Either way they are the index's first rows.
-    const bool conditioned = from.contains(" WHERE ", Qt::CaseInsensitive);
-    const QString passed = conditioned ? " AND id IN (SELECT id FROM (SELECT id FROM " + table + " ORDER BY " +
-                                             walkOrderOf(column) + QString(" LIMIT %1) AS passed)").arg(kRowsWalked)
-                                       : " AND (" + column + " IS NULL OR " + column + " < (" +
-                                             walkToTheBoundOfEmptyRows(table, order) + "))";
+    // The rows that the walk passes. Of the whole table, where a page of empty ones lies among the first rows of the
+    // index, the index's walk up to its bound, which stops at the page's last. Else the ids of the index's first rows
+    // are read from it first, each once, and the condition is asked of them alone: the server does not walk the bound
+    // as a range, and went on to the index's end where fewer empty ones than a page lay before it, a look-up of every
+    // row; and a list's own condition, as a folder's, let the server take every row that it holds first, look each up
+    // and sort them, for a folder of half the table as long as its whole list. Either way they are the index's first
+    // rows.
+    const bool byTheirIds = !pageAmongTheFirst || from.contains(" WHERE ", Qt::CaseInsensitive);
+    const QString passed = byTheirIds ? " AND id IN (SELECT id FROM (SELECT id FROM " + table + " ORDER BY " +
+                                            walkOrderOf(column) + QString(" LIMIT %1) AS passed)").arg(kRowsWalked)
+                                      : " AND (" + column + " IS NULL OR " + column + " < (" +
+                                            walkToTheBoundOfEmptyRows(table, order) + "))";
     const QString firstOnes = "SELECT " + (text::same(column, "id") ? QString("id") : "id, " + column) +
                               " FROM (SELECT * " + from.trimmed() + ") AS walked WHERE (" + empty + ")" + sameOrder +
                               passed + " ORDER BY " + walkOrderOf(column) + QString(" LIMIT %1").arg(kFirstPageRows);
@@ -399,13 +415,14 @@ std::optional<KeptTermOnServer> keptTermOnServer(const RecordField& field, const
     const QString name = records::sqlName(field.DBFieldName);
     const auto kind = ColumnKeys::kindOf(sortType);
     const QString direction = descending ? " DESC" : "";
-    if (text::same(field.DBFieldType, "date") && kind == ColumnKeys::Kind::plain)
+    // A date and time shows the server's text of it, year first, as a date does.
+    if (text::isOneOf(field.DBFieldType, {"date", "timestamp"}) && kind == ColumnKeys::Kind::plain)
         return KeptTermOnServer{name + direction, true};
     if (text::same(field.DBFieldType, "integer") && kind == ColumnKeys::Kind::number)
         return KeptTermOnServer{"IFNULL(" + name + ", 0)" + direction, false};
-    if (text::same(field.DBFieldType, "boolean") && kind == ColumnKeys::Kind::plain) {
-        // The cells show the words of the user's language, which the list compares as it compares any text; an empty
-        // value shows no.
+    if (text::same(field.DBFieldType, "boolean")) {
+        // The cells show the words of the user's language, which the list compares as the column's sort compares any
+        // text, in the language's order too; an empty value shows no.
         ColumnKeys words(kind);
         words.add(imStrings::imBOOL_YES());
         words.add(imStrings::imBOOL_NO());

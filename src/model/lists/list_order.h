@@ -173,21 +173,28 @@ constexpr int kDatesSortedAloneAgain = 5000;
 // rows: a page of them, unless fewer empty ones lie among the first kRowsWalked rows of the index, or the index's
 // collation is not the term's, where it gives fewer or none. In the dialect of a server of the MySQL family, whose
 // reader alone makes the order of a kept sort by a date.
+// `pageAmongTheFirst` where a page of empty ones lies among the first kRowsProbed rows of the index
+// (emptyOnesAmongTheFirstWalked), so that a walk of them stops soon.
 QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, const QString& from,
-                                   const QString& order, bool emptyTexts);
+                                   const QString& order, bool emptyTexts, bool pageAmongTheFirst);
 // The statement that walks the index of the column of firstEmptyRowsByWalkedTerm to the last row that it passes,
 // whose plan tells whether an index walks it (Database::SortsEveryRow); empty where the order has no such column.
 QString walkToTheBoundOfEmptyRows(const QString& table, const QString& order);
 // The rows of the index that the walk passes at the most: it reads the row of each, as the index holds only the
 // column, which keeps it short where few of them are empty ones.
 constexpr int kRowsWalked = 5000;
+// The statement that counts the empty ones among the first kRowsProbed rows of that index, a look at a fifth of the
+// walk: where fewer than a fifth of a page lie there, few lie along the walk, which would come short, and the page is
+// found otherwise first. Empty where the order has no such column.
+QString emptyOnesAmongTheFirstWalked(const QString& table, const QString& order, bool emptyTexts);
+constexpr int kRowsProbed = kRowsWalked / 5;
 
 // The term, with " DESC" where it falls, by which a server of the MySQL family orders the stored values of a column as
 // a kept sort orders the cells that show them, in the sort's direction; and whether the empty ones (NULL), which come
 // first where it rises, are often many, so that its first rows are found among them by the order's next term
-// (firstEmptyRowsByWalkedTerm). A date rises as its text does, the empty ones first; a whole number by its value, the
-// empty ones as 0; a yes or no rises from the value that the sort's direction puts first by its text, which the term
-// makes the empty one, to the other, as 1.
+// (firstEmptyRowsByWalkedTerm). A date, and a date and time, rises as its text does, the empty ones first; a whole
+// number by its value, the empty ones as 0; a yes or no rises from the value that the sort's direction puts first by
+// its text, as the column's sort compares texts, which the term makes the empty one, to the other, as 1.
 struct KeptTermOnServer {
     QString term;
     bool manyEmptyFirst = false;

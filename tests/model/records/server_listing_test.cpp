@@ -1155,38 +1155,46 @@ protected:
 };
 
 // Dates with many empty ones (12,000, named by the server's texts), yes and no with the empty ones as no (20,000
-// ties) and as yes (10,000), numbers among texts, spaces, negatives and empty cells, and dates of different forms in
-// a text column, where case and an empty cell tie. A yes or no compared as a plain text, and whole numbers with
-// negatives and empty ones, which read as 0, the server orders as the list does.
+// ties) and as yes (10,000), numbers among texts, spaces, negatives and empty cells, dates of different forms in a
+// text column, where case and an empty cell tie, and the times of changes that another program's import kept, a
+// third of them empty. A yes or no compared as a plain text and in the order of the user's language, as a new
+// database's layout sorts it, whole numbers with negatives and empty ones, which read as 0, and a date and time the
+// server orders as the list does.
 TEST_F(ServerKeptSorts, OfAddressesAreTheListsOwn)
 {
+    execute("DROP TRIGGER im_trg_addresses_insert");
     expectEachInTheListsOwnOrder(
         {
             {"imDC_adr_Birthday", 6, "DATE", true},
-            {"imCB_adr_WantsNewsletter", 7, "TEXT"},
+            {"imCB_adr_WantsNewsletter", 7, "TEXT", true},
             {"imTF_adr_Postcode", 8, "NUMBER"},
             {"imCO_adr_Occupation", 9, "DATE"},
             {"imCB_adr_HasOwnLabel", 10, "", true},
             {"imCO_adr_ReferralSource", 11, "NUMBER", true, "text"},
+            {"imTF_adr_DateUpdated", 12, "DATE", true},
         },
         "INSERT INTO im_addresses (LastName, FirstName, Birthday, WantsNewsletter, Postcode, Occupation, HasOwnLabel, "
-        "ReferralSource, Linkbox) SELECT CONCAT('Name', seq * 7 % 997), CONCAT('F', seq % 3), IF(seq % 5 < 2, NULL, "
-        "DATE_ADD('1999-12-30', INTERVAL seq % 40 DAY)), ELT(seq % 3 + 1, NULL, 0, 1), ELT(seq % 11 + 1, '12', '3', "
-        "'-4', '007', '2.5', '', 'abc', ' 7', '7.0', '-0', NULL), ELT(seq % 8 + 1, '3.2.2001', '2001-02-03', "
-        "'12/31/1999', '', NULL, 'Soon', 'soon', '2001-02-03 '), ELT(seq % 4 + 1, 1, NULL, 0, 0), ELT(seq % 7 + 1, "
-        "NULL, -3, 0, 5, 12, 100, -1), CONCAT('L', seq) FROM seq_1_to_");
+        "ReferralSource, DateUpdated, Linkbox) SELECT CONCAT('Name', seq * 7 % 997), CONCAT('F', seq % 3), IF(seq % 5 "
+        "< 2, NULL, DATE_ADD('1999-12-30', INTERVAL seq % 40 DAY)), ELT(seq % 3 + 1, NULL, 0, 1), ELT(seq % 11 + 1, "
+        "'12', '3', '-4', '007', '2.5', '', 'abc', ' 7', '7.0', '-0', NULL), ELT(seq % 8 + 1, '3.2.2001', "
+        "'2001-02-03', '12/31/1999', '', NULL, 'Soon', 'soon', '2001-02-03 '), ELT(seq % 4 + 1, 1, NULL, 0, 0), "
+        "ELT(seq % 7 + 1, NULL, -3, 0, 5, 12, 100, -1), IF(seq % 3 = 0, NULL, DATE_ADD('2026-12-31 23:59:58', "
+        "INTERVAL seq % 5 SECOND)), CONCAT('L', seq) FROM seq_1_to_");
 }
 
 // Amounts that show alike once rounded, with the empty ones as 0.00 (15,000 ties of five stored values), too large to
-// read, and dates with many empty ones, in a module whose statement has no order of its own: ties keep the ids'.
+// read, dates with many empty ones and dates without any, in a module whose statement has no order of its own: ties
+// keep the ids'.
 TEST_F(ServerKeptSorts, OfFinancesAreTheListsOwn)
 {
     showModule(imModul::finance);
-    expectEachInTheListsOwnOrder({{"imTF_fin_Amount", 4, "NUMBER"}, {"imDC_fin_EntryDate", 0, "DATE", true}},
-                                 "INSERT INTO im_finances (Amount, EntryDate, Linkbox) SELECT ELT(seq % 10 + 1, NULL, "
-                                 "0, 0.004, -0.004, 0.001, 1.005, 2.675, 0.015, 1e300, 12345678.9), IF(seq % 3 < 2, "
-                                 "NULL, DATE_ADD('2026-01-01', INTERVAL seq % 9 DAY)), CONCAT('Payment ', seq) FROM "
-                                 "seq_1_to_");
+    expectEachInTheListsOwnOrder({{"imTF_fin_Amount", 4, "NUMBER"},
+                                  {"imDC_fin_EntryDate", 0, "DATE", true},
+                                  {"imDC_fin_DueDate", 5, "DATE", true}},
+                                 "INSERT INTO im_finances (Amount, EntryDate, DueDate, Linkbox) SELECT ELT(seq % 10 + "
+                                 "1, NULL, 0, 0.004, -0.004, 0.001, 1.005, 2.675, 0.015, 1e300, 12345678.9), IF(seq % "
+                                 "3 < 2, NULL, DATE_ADD('2026-01-01', INTERVAL seq % 9 DAY)), DATE_ADD('2026-02-01', "
+                                 "INTERVAL seq * 7 % 400 DAY), CONCAT('Payment ', seq) FROM seq_1_to_");
 }
 
 namespace {
