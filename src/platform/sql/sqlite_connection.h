@@ -210,7 +210,8 @@ std::shared_ptr<BackgroundRead> readMergedInBackground(const Connection::Options
                                                        const QVariantList& values, int idColumn);
 // While one lasts, a reader's first statement waits, once the reader has looked whether a write asks it to give way,
 // until one does: the engine does not see an interruption that comes then, and the statement runs as one that the
-// write has asked to give way. For tests.
+// write has asked to give way. The readers still held when the last one ends read on. A taker that waits for such a
+// reader's rows meanwhile waits until then. For tests.
 class ReaderHeldBeforeItsStatement {
 public:
     ReaderHeldBeforeItsStatement();

@@ -292,7 +292,7 @@ void HeldBeforeStatement::wait(Shelf& shelf)
         changed.notify_all();
     }
     std::unique_lock lock(shelf.mutex);
-    shelf.changed.wait(lock, [&] { return shelf.giveWay || shelf.stopped; });
+    shelf.changed.wait(lock, [&] { return shelf.giveWay || shelf.stopped || holds.load() == 0; });
 }
 // From how many rows handed on a reader of records waits for a write (ReaderHeldPartWay); none where 0.
 std::atomic<qint64> heldPartWayFrom = 0;
@@ -486,7 +486,26 @@ ReaderHeldBeforeItsStatement::ReaderHeldBeforeItsStatement()
 
 ReaderHeldBeforeItsStatement::~ReaderHeldBeforeItsStatement()
 {
-    --HeldBeforeStatement::all().holds;
+    HeldBeforeStatement& held = HeldBeforeStatement::all();
+    if (--held.holds > 0)
+        return;
+    {
+        // What the last hold saw reach it is not for the next one.
+        const std::lock_guard lock(held.mutex);
+        held.reached = 0;
+    }
+    // The readers that wait there read on. A held reader has its view of the file, and is among those that read it.
+    Readers& readers = Readers::all();
+    std::vector<std::shared_ptr<Shelf>> reading;
+    {
+        const std::lock_guard lock(readers.mutex);
+        for (const auto& [file, shelf] : readers.reading)
+            reading.push_back(shelf);
+    }
+    for (const auto& shelf : reading) {
+        const std::lock_guard lock(shelf->mutex);
+        shelf->changed.notify_all();
+    }
 }
 
 void ReaderHeldBeforeItsStatement::awaitReader() const

@@ -972,9 +972,14 @@ TEST_F(Filing, TheFoldersShownAreCountedAgainAwayFromTheWindowAfterALongDeletion
         ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 5010; })) << what;
         ASSERT_THAT(shown(), ElementsAre(5011, 5010, 1)) << what;
 
-        change();
-        if (countedLater) {
-            EXPECT_THAT(shown(), ElementsAre(5011, 5010, 1)) << what;
+        {
+            // The counts, and the list's fill, are held before they read, where the window might take the numbers
+            // within the change, as while it waits for a commit behind the window before the list is read again.
+            const sql::ReaderHeldBeforeItsStatement counts;
+            change();
+            if (countedLater) {
+                EXPECT_THAT(shown(), ElementsAre(5011, 5010, 1)) << what;
+            }
         }
         messages();
         EXPECT_TRUE(waitUntil([&] { return shown() == std::vector<qint64>{1, 0, 1}; })) << what;
