@@ -595,10 +595,12 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
 Database::KeptOutBy SQLiteDatabase::AnotherProgramKeepsWritesOut()
 {
     awaitWorkBesideEvents();
-    const bool ownWriter =
-        std::ranges::any_of(m_backgroundWrites, [](const auto& write) { return !write->finished(); });
-    if (!DatabaseFile || !IsConnected() || InTransaction() || ownWriter)
+    if (!DatabaseFile || !IsConnected() || InTransaction())
         return KeptOutBy::nothing;
+    // The work behind the window holds the file's write lock while it runs, as another program's write would, and
+    // gives way to the change that this look comes before: it is stopped first, so that another program's lock is
+    // told at once, where the change waited for it and failed without saying why.
+    stopBackgroundWrites();
     bool free = false;
     {
         const ScopedValue once(m_triesLockOnce, true);

@@ -51,8 +51,9 @@ public:
 
     // Asks for the file's write lock and then for the file to itself, and lets go of each at once, waiting for
     // another's lock as long as a statement of the window's would: another program's short write or read is waited
-    // for, and one that outlasts the wait is told at once. The program's own writer in the background does not count,
-    // as a write of this connection's stops it, nor do its own readers, which let go of the file as for a write.
+    // for, and one that outlasts the wait is told at once. The program's own writer in the background does not count:
+    // it is stopped first, as a write of this connection's stops it; nor do its own readers, which let go of the file
+    // as for a write.
     KeptOutBy AnotherProgramKeepsWritesOut() override;
     bool AnotherProgramKeepsCommitsOut() const override;
 

@@ -860,12 +860,20 @@ TEST_F(Filing, AScriptsWritesWhileTheDatabaseIsHeldFailAtOnceSayingWhy)
          "refused = refused + 1\nNext\nPrint \"refused \" + Str(refused)",
          "refused 1000", true, "im_customproperties WHERE PropertyName = 'Town' AND PropertyValue = 'Bern'", 1,
          "refused 0"}};
-    for (const char* holder : {"Records are being filed", "Another program is writing", "Another program is reading"}) {
+    // Also while the program's own work behind the window runs, as an index made after a rest, which waits for the
+    // other program's lock as well.
+    const std::pair<const char*, bool> holders[] = {{"Records are being filed", false},
+                                                    {"Another program is writing", false},
+                                                    {"Another program is writing", true},
+                                                    {"Another program is reading", false},
+                                                    {"Another program is reading", true}};
+    for (const auto& [holder, workBehind] : holders) {
         for (const Case& test : cases) {
-            SCOPED_TRACE(std::string(holder) + ": " + test.source);
+            SCOPED_TRACE(std::string(holder) + (workBehind ? " beside work behind the window: " : ": ") + test.source);
             execute("DELETE FROM im_key_adr WHERE key_id = 3");
             execute("DELETE FROM im_customproperties WHERE PropertyName = 'Town'");
             execute("UPDATE im_addresses SET City = NULL WHERE City = 'Bern'");
+            execute("DROP INDEX IF EXISTS addresses_by_town");
             HeldFiling held;
             std::optional<AnotherProgramsWrite> other;
             if (std::string_view(holder).ends_with("filed")) {
@@ -874,6 +882,11 @@ TEST_F(Filing, AScriptsWritesWhileTheDatabaseIsHeldFailAtOnceSayingWhy)
             } else {
                 other.emplace(std::string_view(holder).ends_with("reading") ? AnotherProgramsWrite::read
                                                                             : AnotherProgramsWrite::write);
+            }
+            if (workBehind) {
+                ASSERT_TRUE(imDB::connection().ExecuteInBackground(
+                    {"CREATE INDEX addresses_by_town ON im_addresses (City, LastName)"}));
+                ASSERT_TRUE(imDB::connection().WritesInBackground());
             }
             EXPECT_THAT(run(test.source), StartsWith(test.refused));
             const auto told = AllOf(HasSubstr("[imScriptWindowMain.SetProperty]"), HasSubstr(holder),
