@@ -33,6 +33,8 @@ protected:
     void SetUp() override
     {
         RecordsTest::SetUp();
+        // As the program has it, where the tests choose.
+        imUI_ToSQL::ReadAtOnceWithinMs = imUI_ToSQL::kReadAtOnceWithinMs;
         showTheBenchmarksList();
     }
 

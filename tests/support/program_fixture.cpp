@@ -7,6 +7,7 @@
 #include "core/settings/global_preferences.h"
 #include "core/util/file_helpers.h"
 #include "windows/login/session/login_splash.h"
+#include "windows/records/module_controller.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
 #include <filesystem>
@@ -62,6 +63,9 @@ void ProgramTest::SetUp()
         stop();
         std::filesystem::copy(home, kept, kEverything);
     }
+    // By how soon the last fill came, a fill would read every row at once on a fast machine and behind the window on a
+    // slow one: a test that wants it asks for it.
+    imUI_ToSQL::ReadAtOnceWithinMs = -1;
     start();
     ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
 }

@@ -874,11 +874,13 @@ void addAllOf(Database& connection, RowReader& reader, const QString& query, con
     reader.cut(feed);
 }
 
-// Where the engine reads nothing behind the window.
-void addEveryRowAtOnce(imListbox& list, const ListFill& fill, Database& connection, const QStringList& sortedHere)
+// Where the engine reads nothing behind the window, or the fill asks for every row at once, in the order of a read
+// behind the window (`order`).
+void addEveryRowAtOnce(imListbox& list, const ListFill& fill, Database& connection, const QStringList& sortedHere,
+                       const QString& order)
 {
     RowReader reader(list, fill.fields, sortedHere);
-    addAllOf(connection, reader, reader.select() + fill.from + fill.order, fill.values);
+    addAllOf(connection, reader, reader.select() + fill.from + order, fill.values);
     reader.sortByOrderColumns();
     fill.whenWhole();
 }
@@ -1113,7 +1115,12 @@ bool addRows(imListbox& list, const ListFill& fill)
     Database& connection = imDB::connection();
     const QStringList sortedHere = imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? fill.textOrder : QStringList();
     if (!connection.ReadsInBackground()) {
-        addEveryRowAtOnce(list, fill, connection, sortedHere);
+        addEveryRowAtOnce(list, fill, connection, sortedHere, fill.order);
+        return false;
+    }
+    if (fill.everyRowAtOnce && sortedHere.isEmpty()) {
+        addEveryRowAtOnce(list, fill, connection, sortedHere,
+                          completeOrder(fill.order, &connection, fill.keptTerm, fill.searches));
         return false;
     }
     const FillWay way = wayOf(connection, fill, sortedHere, RowReader::selectOf(fill.fields, sortedHere));

@@ -98,6 +98,10 @@ struct ListFill {
     QString keptTerm = {};
     QStringList textOrder = {};
     bool searches = false;
+    // The rows are few and read soon, as the caller knows of an earlier fill of the same rows with the file as it is:
+    // every row is read at once, in one statement, where a first page beside a reader behind the window would read the
+    // first page twice and wait for the window to take the rest.
+    bool everyRowAtOnce = false;
     std::optional<KeptSort> keptHere = {};
     std::function<void()> whenFirstRows = [] {};
     std::function<void()> whenFirstPage = [] {};

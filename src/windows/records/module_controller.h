@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,11 @@ public:
     // the work then does not compete with what the user does next with the list, nor with another program's reads of
     // the file. Tests shorten it.
     static inline int KeptSortIndexDelayMs = 3000;
+    // A fill of the rows of a kept first page (KeptFirstPage) whose last fill had every row within this many
+    // milliseconds of its start reads every row at once: a hold of the window as short as that is not seen. Tests
+    // change it.
+    static constexpr int kReadAtOnceWithinMs = 10;
+    static inline int ReadAtOnceWithinMs = kReadAtOnceWithinMs;
     // After the login, which leaves them to be made behind the window for a long table: has the indexes in the order
     // of the user's language that the table lacks made once the window has rested as long, and then the file's
     // triggers that the login left (imDB::FileTriggers::catchUpBehindTheWindow), as the search index's, unless the
@@ -244,11 +250,14 @@ private:
     // The records of the first page of the last whole fill in a kept sort, by the source and the order that they came
     // in and the database's mark from before they were read (Database::WrittenMark): while that mark stands, a fill of
     // the same rows in the same order reads its first page by their ids, where the engine would sort every row first.
+    // Where the last fill of those rows had them all soon (ReadAtOnceWithinMs), they are few and quickly found, and the
+    // next is read at once as a whole.
     struct KeptFirstPage {
         QString source;
         QString order;
         std::pair<qint64, qint64> mark;
         QByteArray ids;
+        std::optional<std::chrono::steady_clock::duration> wholeWithin = {};
     };
     std::optional<KeptFirstPage> m_keptFirstPage;
     // The value of a kept sort's column in the last row of the first page of the last fill in that sort, by the source

@@ -455,6 +455,8 @@ lists::ListFill imUI_ToSQL::listFillOf(const std::vector<RecordField>& fields, c
         .keptTerm = kept.term,
         .textOrder = kept.order.isEmpty() ? m_listTextOrder : QStringList(),
         .searches = m_listSearches,
+        .everyRowAtOnce = kept.firstPageKept && m_keptFirstPage->wholeWithin &&
+                          *m_keptFirstPage->wholeWithin <= std::chrono::milliseconds(ReadAtOnceWithinMs),
     };
     if (kept.order.isEmpty() && kept.sort)
         listFill.keptHere = lists::ListFill::KeptSort{kept.sort->column, kept.sort->descending};
@@ -474,14 +476,20 @@ void imUI_ToSQL::followTheFill(lists::ListFill& listFill, imListbox& list, const
         }
     };
     listFill.whenFirstPage = keepTheFirstPage(list, kept);
-    listFill.whenWhole = [progress, &list, sort = kept.sort, table = info().table, keptTerm = kept.term,
+    listFill.whenWhole = [this, progress, &list, sort = kept.sort, table = info().table, keptTerm = kept.term,
                           kept = kept.order, keptColumn = kept.field ? kept.field->DBFieldName : QString(),
-                          fill = std::weak_ptr(m_fill), chains = std::weak_ptr(m_triggersCatchUp)] {
+                          fill = std::weak_ptr(m_fill), was = *m_fill, chains = std::weak_ptr(m_triggersCatchUp),
+                          source = m_listSource, markBefore = kept.markBefore,
+                          began = std::chrono::steady_clock::now()] {
         progress->whole = true;
         progress->warnWhenDone(list, sort);
         const auto current = fill.lock();
         if (!current)
             return;
+        // How soon the rows of a kept first page were all there, for the next fill of the same rows.
+        if (*current == was && m_keptFirstPage && markBefore && m_keptFirstPage->mark == *markBefore &&
+            m_keptFirstPage->source == source && m_keptFirstPage->order == kept && !list.holdsOnlyAPart)
+            m_keptFirstPage->wholeWithin = std::chrono::steady_clock::now() - began;
         afterListRests(fill, *current, [table, keptTerm, kept](Database& file) {
             return lists::keepIndexesOfList(file, table, keptTerm, kept);
         });

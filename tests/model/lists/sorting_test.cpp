@@ -1056,6 +1056,22 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
     const auto byIds = std::ranges::find_if(recorded, [](const QString& sql) { return sql.contains("id_list("); });
     ASSERT_NE(byIds, recorded.end());
     EXPECT_FALSE(byIds->contains("MATCH")) << byIds->toStdString();
+
+    // Where the last fill of those rows had them all soon, as few as these, the same search again reads every row at
+    // once in one statement, as the reader behind the window would: its first page is not read by the ids as well,
+    // and no row waits for the window to take it. Not after a write, which the kept page goes with.
+    imUI_ToSQL::ReadAtOnceWithinMs = std::numeric_limits<int>::max();
+    imDB::connection().BeforeStatement = [&](const QString& sql) { recorded << sql; };
+    const auto search = [&] { controller().FillListboxWithSearchResult("%Name3%"); };
+    // Its first fill after the change above, which the search index took meanwhile, a write of the program's.
+    EXPECT_EQ(fill(search), found.mid(1));
+    EXPECT_EQ(fill(search), found.mid(1));
+    EXPECT_EQ(firstShown, found.mid(1));
+    EXPECT_FALSE(readByIds()) << recorded.join("\n").toStdString();
+    other("UPDATE im_addresses SET LastName = 'Name3' WHERE id = " + found.value(0));
+    EXPECT_EQ(fill(search), found);
+    EXPECT_EQ(firstShown, found.mid(0, firstShown.size()));
+    EXPECT_FALSE(readByIds()) << recorded.join("\n").toStdString();
 }
 
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)
