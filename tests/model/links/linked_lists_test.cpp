@@ -757,12 +757,17 @@ TEST_F(LinkedLists, ALongListInAStoredOrderWaitsForNoRowOnATabPressOrItsMenu)
     box.TabClick(0);
     ASSERT_TRUE(addresses->isFilling());
     ASSERT_TRUE(waitUntil([&] { return addresses->hasRows() || !addresses->isFilling(); }, 30'000));
-    EXPECT_TRUE(addresses->isFilling());
-    addresses->SelectAll();
-    answerMenu("");
-    lists::rightClickCell(addresses, 0, 0);
-    EXPECT_THAT(lastMenu(), testing::Contains(imStrings::imLinkedDataBoxShowRegistration().toStdString()));
-    EXPECT_TRUE(addresses->isFilling());
+    {
+        // However many turns of the window's events the click and its menu take, as under the address sanitizer on a
+        // loaded machine, where they took every row of the stepped slices, only a row that the list is asked for comes.
+        const HeldFeed held;
+        EXPECT_TRUE(addresses->isFilling());
+        addresses->SelectAll();
+        answerMenu("");
+        lists::rightClickCell(addresses, 0, 0);
+        EXPECT_THAT(lastMenu(), testing::Contains(imStrings::imLinkedDataBoxShowRegistration().toStdString()));
+        EXPECT_TRUE(addresses->isFilling());
+    }
 
     ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
     QStringList names;
@@ -775,10 +780,13 @@ TEST_F(LinkedLists, ALongListInAStoredOrderWaitsForNoRowOnATabPressOrItsMenu)
     EXPECT_EQ(addresses->SelectedRowCount(), kLinks);
 
     // A press on the header while the rows come reads them again in the new order.
-    box.TabClick(0);
-    ASSERT_TRUE(addresses->isFilling());
-    lists::clickHeader(addresses, 0);
-    EXPECT_TRUE(addresses->isFilling());
+    {
+        const HeldFeed held;
+        box.TabClick(0);
+        ASSERT_TRUE(addresses->isFilling());
+        lists::clickHeader(addresses, 0);
+        EXPECT_TRUE(addresses->isFilling());
+    }
     ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
     std::ranges::reverse(names);
     ASSERT_EQ(addresses->RowCount(), kLinks);
