@@ -215,11 +215,13 @@ TEST_F(LinkWindowTest, ALongSearchThatFailsAfterItsFirstHitsAddsNothing)
 // tells nothing; the index is made anew behind the window.
 TEST_F(LinkWindowTest, ASearchWhoseIndexFailsLooksIntoEveryRecord)
 {
-    // Each search finds the hits of the one before in the list, and appends those after them.
+    // Each search finds the hits of the one before in the list, and appends those after them. The second index is
+    // larger than those whose structure the program checks where it plans the triggers, so that the search meets the
+    // damage itself.
     const struct {
         const char* read;
         int addresses;
-    } searches[] = {{"at once", 3000}, {"by a reader of its own", 21000}};
+    } searches[] = {{"at once", 3000}, {"by a reader of its own", 150000}};
     open();
     clickTab(imModul::address);
     int had = 0;
@@ -227,11 +229,11 @@ TEST_F(LinkWindowTest, ASearchWhoseIndexFailsLooksIntoEveryRecord)
     for (const auto& search : searches) {
         SCOPED_TRACE(search.read);
         execute("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
-                "(LastName, FirstName, City, Linkbox) SELECT 'abel' || printf('%05d', i), 'Jo', CASE WHEN i % 2 = 0 "
-                "THEN 'Xylophon' END, 'abel' || printf('%05d', i) FROM n",
+                "(LastName, FirstName, City, Linkbox) SELECT 'abel' || printf('%06d', i), 'Jo', CASE WHEN i % 2 = 0 "
+                "THEN 'Xylophon' END, 'abel' || printf('%06d', i) FROM n",
                 {had + 1, search.addresses});
         for (int i = had + 2 - had % 2; i <= search.addresses; i += 2)
-            expected.push_back(QString("abel%1").arg(i, 5, 10, QChar('0')).toStdString());
+            expected.push_back(QString("abel%1").arg(i, 6, 10, QChar('0')).toStdString());
         had = search.addresses;
         imDB::Schema schema(imDB::connection(), imDB::prefix());
         while (imDB::FileTriggers(schema).catchUpBehindTheWindow("addresses") !=
