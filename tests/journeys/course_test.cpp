@@ -47,7 +47,7 @@ TEST_F(Journey, PeopleRegisterForACourseAndOnePays)
 
     // The payment goes into the books as well.
     select("Meier");
-    click("addfinance");
+    clickToolbarItem("addfinance");
     fillIn({{"imTF_fin_EntryText", "First half"}, {"imTF_fin_Amount", "120.50"}});
     command(Qt::Key_S);
     EXPECT_THAT(rows("SELECT id_adr, EntryText, Amount FROM im_link_adr_fin JOIN im_finances f ON f.id = id_fin"),

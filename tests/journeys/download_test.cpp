@@ -93,8 +93,7 @@ TEST_F(DownloadJourney, ADownloadedServerDatabaseOpensLocallyWithItsRecordsAndSc
     ASSERT_TRUE(label);
     const QString labelName = label->ScreenFieldName;
     // The first click chooses the group around the label, the second the label itself.
-    const auto cover = label->ov.lock();
-    click(cover, {cover->Width() / 2, cover->Height() / 2});
+    clickCover(label);
     ASSERT_NO_FATAL_FAILURE(select(label));
     retype("Caption", "c/o");
     ASSERT_NO_FATAL_FAILURE(saveLayout());

@@ -6,6 +6,7 @@ class FolderJourney : public Journey {
 protected:
     void addFolder(const Spot& parent, const QString& name)
     {
+        ASSERT_NO_FATAL_FAILURE(showTagPane());
         answerWindow([name] {
             type(name);
             click("Add");
@@ -68,6 +69,7 @@ TEST_F(FolderJourney, PeopleAreFiledFoundSortedDuplicatedAndDeleted)
     restart();
     EXPECT_THAT(rows("SELECT Linkbox, City FROM im_addresses ORDER BY id"),
                 ElementsAre("Zürcher, Cleo|Basel", "Ähler, Ben|Bern", "Meier, Jonas|Bern"));
+    ASSERT_NO_FATAL_FAILURE(showTagPane());
     trees::clickNode(folders(), "MEMBERS");
     EXPECT_THAT(lastNames(), ElementsAre("Zürcher", "Ähler")) << "with the sub-folder, and sorted as before";
     EXPECT_EQ(count("im_key_adr"), 2);

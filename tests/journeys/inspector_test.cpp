@@ -113,8 +113,7 @@ TEST_F(InspectorJourney, ATitleRenamedInThePropertyListKeepsTheEventsListed)
     support::settleLayoutEditor();
     // The first click chooses the group around the title, the second the title itself.
     const auto title = named("imTF_evt_Title");
-    const auto cover = title->ov.lock();
-    click(cover, {cover->Width() / 2, cover->Height() / 2});
+    clickCover(title);
     ASSERT_NO_FATAL_FAILURE(select(title));
     retype("Fieldname", "Heading");
     ASSERT_NO_FATAL_FAILURE(saveLayout());

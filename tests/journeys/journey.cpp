@@ -5,8 +5,10 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/controls/buttons.h"
+#include "windows/main/window_layout.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/menu_editor/menu_editor_window.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 Journey::Journey()
 {
@@ -36,6 +38,7 @@ void Journey::addPerson(const QString& firstName, const QString& lastName, const
 
 void Journey::registerThroughLinkBox(const QString& query, const QString& event, const QString& lastName)
 {
+    ASSERT_NO_FATAL_FAILURE(showTagPane());
     search(query);
     ASSERT_TRUE(drags::dragAndDrop(row(event), Target(linkBox())));
     command(Qt::Key_1);
@@ -51,15 +54,38 @@ void Journey::chooseAt(const Spot& spot, const QString& item)
     rightClick(spot.control, spot.point);
 }
 
+void Journey::clickToolbarItem(const QString& identifier)
+{
+    const auto& toolbar = *window().OSXMainToolbar;
+    if (toolbar.isItemVisible(identifier)) {
+        click(identifier);
+        return;
+    }
+    const auto item = toolbar.item(identifier);
+    answerMenu(item->PaletteLabel.isEmpty() ? item->Label() : item->PaletteLabel);
+    click("toolbarOverflow");
+}
+
+void Journey::showTagPane()
+{
+    if (!imUI::isPaneOpen(imUI::Pane::tags))
+        toolbars::clickSegment(Target("display"), int(imUI::Pane::tags));
+    ASSERT_TRUE(imUI::isPaneOpen(imUI::Pane::tags));
+}
+
 void Journey::addScriptMenuEntry(const QString& entry, const QString& script)
 {
     choose("ScriptMenuEdit");
     const auto menuEditor = existingWindow<WindowScriptMenuClass>();
     ASSERT_TRUE(menuEditor);
-    click(menuEditor->imBoxButtonsMenus->button(imUI::imBoxButton::Plus));
+    // The window is higher than a small screen: the menu list's buttons, and those at its foot, lie below.
+    const auto plus = menuEditor->imBoxButtonsMenus->button(imUI::imBoxButton::Plus);
+    scrollTo(plus);
+    click(plus);
     press(Qt::Key_Return);
     type(entry + "\n");
 
+    scrollTo(menuEditor->pbEditScript);
     click(menuEditor->pbEditScript);
     const auto manager = DesktopWindow::front().as<WindowScriptClass>();
     ASSERT_TRUE(manager);
@@ -68,6 +94,7 @@ void Journey::addScriptMenuEntry(const QString& entry, const QString& script)
     click("PushButtonScriptSave");
     command(Qt::Key_W);
     ASSERT_TRUE(manager->isClosed());
+    scrollTo(menuEditor->pbSave);
     click(menuEditor->pbSave);
     ASSERT_TRUE(menuEditor->isClosed());
 }

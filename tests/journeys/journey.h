@@ -25,6 +25,11 @@ protected:
 
     // From the contextual menu at that spot.
     void chooseAt(const Spot& spot, const QString& item);
+    // The main toolbar's item with that identifier, or its entry in the menu of the items that a narrow window has no
+    // room for, as on a small screen at double size.
+    void clickToolbarItem(const QString& identifier);
+    // Opens the pane of the folders and the link box by its toolbar segment where a small screen has closed it.
+    static void showTagPane();
     // Makes an entry of the main window's Script menu in the script menu editor, writes its script in the script
     // manager and saves both. Call it inside ASSERT_NO_FATAL_FAILURE.
     void addScriptMenuEntry(const QString& entry, const QString& script);

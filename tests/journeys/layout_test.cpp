@@ -31,7 +31,7 @@ TEST_F(LayoutJourney, ARenamedColumnKeepsItsData)
 {
     addPerson("Anna", "Meier", "Bern");
     addPerson("Ben", "O'Neil", "Zürich");
-    click("addinfo");
+    clickToolbarItem("addinfo");
     type("imTF_inf_Subject", "Called about Pottery");
     command(Qt::Key_S);
     const QStringList before = rows("SELECT * FROM im_addresses ORDER BY id");

@@ -33,12 +33,17 @@ protected:
         return nullptr;
     }
 
-    // By a click on its cover.
-    static void select(const Ref<imUI::imField>& field)
+    // By a click on the part of its cover in view: on a small screen a wide field reaches past the edges of the
+    // designed screen's view, where the middle of its cover lies out of sight.
+    static void clickCover(const Ref<imUI::imField>& field)
     {
         const auto cover = field->ov.lock();
-        click(cover, {cover->Width() / 2, cover->Height() / 2});
+        click(cover, inSight(cover));
         support::settleLayoutEditor();
+    }
+    static void select(const Ref<imUI::imField>& field)
+    {
+        clickCover(field);
         ASSERT_EQ(properties().CurrentImName, field->ScreenFieldName);
     }
 

@@ -218,6 +218,7 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     EXPECT_EQ(imDB::linkController(imModul::event, imModul::address)->FillListbox(course, imModul::event), 1);
 
     // She files Anna into a folder she makes, and gives her record a letter.
+    ASSERT_NO_FATAL_FAILURE(showTagPane());
     answerWindow([] {
         type("Members");
         click("Add");

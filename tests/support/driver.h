@@ -69,6 +69,13 @@ public:
     static void doubleClick(const Target& target, QPoint point);
     static void rightClick(const Target& target);
     static void rightClick(const Target& target, QPoint point);
+    // The middle of the largest part of the control that can be seen, where neither the edges of what holds it nor the
+    // solid controls over it hide it, as of a wide field whose middle a small screen leaves out of view. Throws if no
+    // part can be seen.
+    static QPoint inSight(const Target& target);
+    // Scrolls the window as its scroll bars do until the control is in view, where the window is larger than the screen
+    // and the control lies in the part out of view.
+    static void scrollTo(const Target& target);
     // Presses, moves in steps and releases; `to` counts from where the control was at the press.
     static void drag(const Target& target, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {});
     static void mouseDown(const Target& target, QPoint point, Qt::MouseButton button = Qt::LeftButton,

@@ -2,6 +2,7 @@
 #include "support/driver.h"
 
 #include "platform/ui/toolbar/toolbar_controls.h"
+#include "platform/ui/window/window_shell.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QRegion>
 #include <QTest>
 #include <QWindow>
 
@@ -228,6 +230,33 @@ void Driver::drag(const Target& target, QPoint from, QPoint to, Qt::KeyboardModi
         gesture.move(start + (to - from) * step / kSteps);
     gesture.release(start + to - from, Qt::LeftButton);
     releaseModifiers();
+}
+
+QPoint Driver::inSight(const Target& target)
+{
+    settle();
+    const auto control = resolve(target);
+    // What the edges of the controls around it leave of it, less the solid controls that lie over it.
+    QRect largest;
+    for (const QRect& part : control->widget()->visibleRegion())
+        if (part.width() * part.height() > largest.width() * largest.height())
+            largest = part;
+    if (largest.isEmpty())
+        throw InvalidArgumentException("No part of the control \"" + control->designedName() + "\" can be seen.");
+    return largest.center();
+}
+
+void Driver::scrollTo(const Target& target)
+{
+    settle();
+    const auto control = resolve(target);
+    auto* shell = dynamic_cast<WindowShell*>(control->Window()->shell());
+    if (!shell || shell->showsPartOf(control->widget()))
+        return;
+    shell->reveal(control->widget());
+    settle();
+    if (!shell->showsPartOf(control->widget()))
+        throw InvalidArgumentException("The window cannot scroll to the control \"" + control->designedName() + "\".");
 }
 
 void Driver::doubleClick(const Target& target)
