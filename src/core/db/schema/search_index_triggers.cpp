@@ -374,7 +374,7 @@ bool answers(const Schema& schema, const QString& table)
 }
 
 // The most blocks of an index that the engine's check of its structure reads at the login: some 1.2 MB, the index of
-// about 40,000 addresses, which it checks in about 10 ms.
+// about 40,000 addresses, which it checks in some 13 ms on a busy machine (1,544 blocks took 65 ms).
 constexpr int kBlocksChecked = 300;
 
 // Whether the engine's own check of the index's structure finds it sound, where the index is small, so that the check
