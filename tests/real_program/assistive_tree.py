@@ -1873,7 +1873,7 @@ class Box:
 def places(title, field_name, geometry):
     """The faults of what the tools are told of places in the window, whose client area the window system has at X, Y
     of WIDTH x HEIGHT pixels: the window's own extents are those; the text field of that name, which holds text, is
-    where a click at its middle gives it the keys, the node there in the panel that holds it and one that contains that
+    where a click at its middle gives it the keys, the node that the window finds there and one that contains that
     point, and from the window's corner where its window has it; a character of it lies in the field, where a click in
     its left puts the caret before it and where the text tells its offset; its whole range spans its characters."""
     import subprocess
@@ -1895,8 +1895,9 @@ def places(title, field_name, geometry):
         faults.append(f"the field is told at {inside.x},{inside.y} in its window, at {at.x},{at.y} on the screen, and "
                       f"the window at {box.x},{box.y}")
     x, y = at.x + at.width // 2, at.y + at.height // 2
-    if id_of(field.parent.queryComponent().getAccessibleAtPoint(x, y, pyatspi.DESKTOP_COORDS)) != id_of(field):
-        faults.append(f"the node at the middle of the field, {x},{y}, is not the field")
+    if id_of(told := holder.queryComponent().getAccessibleAtPoint(x, y, pyatspi.DESKTOP_COORDS)) != id_of(field):
+        faults.append(f"the node at the middle of the field, {x},{y}, is not the field but "
+                      f"{describe(told) if told is not None else 'none'}")
     if not place.contains(x, y, pyatspi.DESKTOP_COORDS) or place.contains(at.x + at.width + 1, y,
                                                                          pyatspi.DESKTOP_COORDS):
         faults.append(f"the field, at {at.x},{at.y} ({at.width} x {at.height}), is told not to contain its middle or "

@@ -679,6 +679,24 @@ TEST_F(Accessibility, AFieldTellsEachCharacterWhereAClickFindsIt)
     }
 }
 
+// A canvas beneath other controls that draws nothing and only takes the presses that pass them is kept from the tools:
+// the node at a point, which the tools seek child by child in their order, is the control above it, as the field that a
+// screen reader's review of the mouse reads under the pointer, not an empty filler.
+TEST_F(Accessibility, ACanvasHiddenFromTheToolsLeavesAPointToWhatLiesAboveIt)
+{
+    const auto beneath = window->add<DesktopCanvas>({.bounds = {0, 0, 300, 200}});
+    beneath->SetHiddenFromTools(true);
+    const auto field = window->add<DesktopTextField>({.bounds = {20, 20, 100, 22}, .text = "Anna"});
+    settle();
+    const QPoint middle = readerOf(*field)->rect().center();
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(window->shell());
+    for (QAccessibleInterface* inside = found; inside; inside = inside->childAt(middle.x(), middle.y()))
+        found = inside;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->object(), readerOf(*field)->object());
+    EXPECT_TRUE(readerOf(*beneath)->state().invisible);
+}
+
 // A box that the user types into reads by its label too, not by what is typed: the text is its value and its field's.
 TEST_F(Accessibility, AComboBoxThatTakesTypingReadsByItsLabelWithItsTextAsItsValue)
 {

@@ -9,6 +9,7 @@
 #include "platform/ui/accessibility/page_accessible.h"
 #include "platform/ui/accessibility/screen_places.h"
 #include "platform/ui/accessibility/text_accessible.h"
+#include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/ranges.h"
@@ -146,6 +147,25 @@ private:
     }
 };
 
+// A canvas kept from the tools, which they pass by as one not shown, nor taking room: what lies at a point is what lies
+// above it there.
+class HiddenAccessible : public QAccessibleWidget {
+public:
+    explicit HiddenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.focusable = false;
+        return state;
+    }
+    QRect rect() const override { return {}; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
 bool handsFocusToAnAncestor(const QWidget& widget)
 {
     const QWidget* proxy = widget.focusProxy();
@@ -186,6 +206,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new ArrowsAccessible(widget);
     if (qobject_cast<QComboBox*>(widget) && dynamic_cast<DesktopPopupMenu*>(control))
         return new ComboAccessible(widget);
+    if (const auto* canvas = dynamic_cast<DesktopCanvas*>(control); canvas && canvas->hiddenFromTools())
+        return new HiddenAccessible(widget);
     if (control->accessibleRole() == AccessibleRole::Default)
         return menus::makeItemReader(object);
     return new DrawnAccessible(widget);

@@ -7,6 +7,7 @@
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/window/control_host.h"
 
+#include <QAccessible>
 #include <QWidget>
 
 DesktopCanvas::DesktopCanvas() : DesktopCanvas(new PaintedWidget, {}) {}
@@ -31,6 +32,15 @@ bool DesktopCanvas::AllowFocus() const
 void DesktopCanvas::SetAllowFocus(bool allow)
 {
     widget()->setFocusPolicy(allow ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void DesktopCanvas::SetHiddenFromTools(bool hidden)
+{
+    if (std::exchange(m_hiddenFromTools, hidden) == hidden)
+        return;
+    // The tools' interface of the canvas is made anew, of the kind that the setting asks for.
+    if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(widget()))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(told));
 }
 
 void DesktopCanvas::SetPassesMouse(bool passes)

@@ -21,6 +21,11 @@ public:
     // For frames and decorations over live controls: the mouse goes to what lies beneath, and only the contextual menu
     // is still asked of the canvas.
     void SetPassesMouse(bool passes);
+    // Keeps the canvas from the desktop's assistive tools, as one beneath other controls that draws nothing and takes
+    // only the presses that pass them: the tools, which seek what lies at a point among the controls in their order,
+    // would find it in place of what lies above it.
+    void SetHiddenFromTools(bool hidden);
+    bool hiddenFromTools() const { return m_hiddenFromTools; }
 
     Event<void(Graphics& g)> Paint;
     Event<void(int x, int y)> DoublePressed;
@@ -42,6 +47,7 @@ private:
 
     Ref<Picture> m_backdrop;
     bool m_passesMouse = false;
+    bool m_hiddenFromTools = false;
 };
 
 // A canvas that draws a button. The tools read it as a push button, named by its help tag where nothing else names

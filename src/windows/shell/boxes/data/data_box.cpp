@@ -83,6 +83,8 @@ imDataBox::~imDataBox() = default;
 void imDataBox::addDragCanvas()
 {
     imCvDrag = add<imCanvasDrag>({.name = "imCvDrag", .bounds = contentBounds(), .locks = Lock::All, .visible = false});
+    // It draws nothing: the tools find the fields above it where a point of the screen is asked for.
+    imCvDrag->SetHiddenFromTools(true);
     imCvDrag->MouseDown.connect([this](int x, int y) {
         imCvDrag->LastMouseDownX = x;
         imCvDrag->LastMouseDownY = y;
