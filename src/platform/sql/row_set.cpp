@@ -4,8 +4,11 @@
 #include "platform/base/formats/dates.h"
 #include "platform/base/formats/numbers.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -207,16 +210,43 @@ RowSet::Cell RowSet::currentCell(int column) const
     return m_currentRow.empty() ? Cell() : m_currentRow[column];
 }
 
+// The cells as they are stored, each its type and size and then its bytes, in one hash: a hash of each cell's parts on
+// its own took the merge of a search's parts a sixth of its time, where every row handed on has its digest taken.
+// A row that goes on in the next block is hashed from a copy of its cells end to end, so that the digest does not
+// depend on where a block ended.
 quint64 RowSet::RowDigest() const
 {
     readCurrentRow();
-    // Each cell's type and size, then its bytes.
-    size_t digest = 0;
-    for (const Cell& cell : m_currentRow) {
-        digest = qHashMulti(digest, quint8(cell.type), cell.bytes.size());
-        digest = qHashBits(cell.bytes.data(), cell.bytes.size(), digest);
-    }
-    return digest;
+    if (m_currentRow.empty())
+        return 0;
+    if (const auto stored = storedCells(m_currentRow.size()))
+        return qHashBits(stored->data(), stored->size());
+    QVarLengthArray<char, 1024> stored;
+    for (const Cell& cell : m_currentRow)
+        stored.append(storedBegin(cell), qsizetype(cell.bytes.data() + cell.bytes.size() - storedBegin(cell)));
+    return qHashBits(stored.constData(), size_t(stored.size()));
+}
+
+const char* RowSet::storedBegin(const Cell& cell)
+{
+    return cell.bytes.data() - headerSize(cell.bytes.size());
+}
+
+std::optional<std::string_view> RowSet::storedCells(size_t count) const
+{
+    const char* begin = storedBegin(m_currentRow.front());
+    const char* end = m_currentRow[count - 1].bytes.data() + m_currentRow[count - 1].bytes.size();
+    const auto holds = [&](size_t block) {
+        if (block >= m_blocks.size())
+            return false;
+        const char* bytes = m_blocks[block].bytes.get();
+        const std::less_equal<const char*> atOrBefore;
+        return atOrBefore(bytes, begin) && atOrBefore(begin, end) && atOrBefore(end, bytes + m_blocks[block].used);
+    };
+    // The row begins where the one before it ended, or at the start of the next block.
+    if (holds(m_currentStart.block) || holds(m_currentStart.block + 1))
+        return std::string_view(begin, size_t(end - begin));
+    return std::nullopt;
 }
 
 int RowSet::CompareAt(int column, const RowSet& other) const
@@ -320,17 +350,22 @@ void RowSet::appendBlob(const char* bytes, qsizetype size)
     append(Type::blob, bytes, size);
 }
 
-void RowSet::append(Type type, const void* bytes, size_t size)
+char* RowSet::room(size_t needed)
 {
-    const size_t header = headerSize(size);
-    const size_t needed = header + size;
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < needed) {
         const size_t grown = m_blocks.empty() ? kFirstBlockSize : kBlockGrowth * m_blocks.back().capacity;
         const size_t capacity = std::max(needed, std::min(grown, kLargestBlockSize));
         m_blocks.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
     }
+    return m_blocks.back().bytes.get() + m_blocks.back().used;
+}
+
+void RowSet::append(Type type, const void* bytes, size_t size)
+{
+    const size_t header = headerSize(size);
+    const size_t needed = header + size;
+    char* cell = room(needed);
     Block& block = m_blocks.back();
-    char* cell = block.bytes.get() + block.used;
     *cell = char(quint8(type) | quint8(std::min(size, kLongCell) << kTypeBits));
     if (size >= kLongCell) {
         const auto storedSize = quint32(size);
@@ -368,8 +403,25 @@ void RowSet::appendRowOf(const RowSet& rows)
     if (rows.AfterLastRow())
         throw OutOfBoundsException("The rows have no current row.");
     rows.readCurrentRow();
-    for (const Cell& cell : rows.m_currentRow)
+    appendCellsOf(rows, rows.m_currentRow.size());
+}
+
+// Cells that lie end to end are copied as they are stored, in one go: cell by cell, the merge of a search's parts
+// took a twentieth of its time to copy its rows.
+void RowSet::appendCellsOf(const RowSet& rows, size_t count)
+{
+    if (count == 0)
+        return;
+    if (const auto stored = rows.storedCells(count)) {
+        std::memcpy(room(stored->size()), stored->data(), stored->size());
+        m_blocks.back().used += stored->size();
+        m_cellCount += count;
+        return;
+    }
+    for (size_t column = 0; column < count; ++column) {
+        const Cell& cell = rows.m_currentRow[column];
         append(cell.type, cell.bytes.data(), cell.bytes.size());
+    }
 }
 
 void RowSet::appendRowOf(const RowSet& rows, const std::vector<int>& columns)
@@ -379,10 +431,16 @@ void RowSet::appendRowOf(const RowSet& rows, const std::vector<int>& columns)
     if (rows.AfterLastRow())
         throw OutOfBoundsException("The rows have no current row.");
     rows.readCurrentRow();
-    for (const int column : columns) {
-        if (column < 0 || column >= rows.ColumnCount())
+    for (size_t index = 0; index < columns.size(); ++index)
+        if (columns[index] < 0 || columns[index] >= rows.ColumnCount())
             throw OutOfBoundsException("The rows have no such column.");
-        const Cell& cell = rows.m_currentRow[size_t(column)];
+    // The first columns in their order, as a merge hands them on without the keys that follow them.
+    size_t leading = 0;
+    while (leading < columns.size() && columns[leading] == int(leading))
+        ++leading;
+    appendCellsOf(rows, leading);
+    for (size_t index = leading; index < columns.size(); ++index) {
+        const Cell& cell = rows.m_currentRow[size_t(columns[index])];
         append(cell.type, cell.bytes.data(), cell.bytes.size());
     }
 }

@@ -150,7 +150,15 @@ private:
     };
 
     void append(Type type, const void* bytes, size_t size);
+    // Where `needed` bytes go at the end of the last block, in a new one where it has no room for them.
+    char* room(size_t needed);
+    // The first `count` cells of the current row of `rows`, which has them.
+    void appendCellsOf(const RowSet& rows, size_t count);
     void readCurrentRow() const;
+    // Where the cell's type and size begin, before its bytes.
+    static const char* storedBegin(const Cell& cell);
+    // The first `count` cells of the current row, read, as they are stored, where they lie in one block.
+    std::optional<std::string_view> storedCells(size_t count) const;
     Cell currentCell(int column) const;
     static QVariant valueOf(const Cell& cell);
 

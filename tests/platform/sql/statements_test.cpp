@@ -90,6 +90,64 @@ TEST(RowSets, KeepCellsOfEveryLength)
     EXPECT_EQ(copy.ColumnAt(0).StringValue(), QString(30, u'a'));
 }
 
+// A row's digest tells a row read again from one that changed: the same cells give the same digest in any row set and
+// wherever a block of it ends within the row, and cells of other types, bytes or bounds give another.
+TEST(RowSets, TheSameCellsGiveTheSameDigestAndOthersAnother)
+{
+    const auto digestOf = [](const QVariantList& values) {
+        RowSet row(QStringList(values.size(), "c"));
+        row.appendRow(values);
+        row.MoveToFirstRow();
+        return row.RowDigest();
+    };
+    // Rows of 29 to 75 bytes, some of which begin in one block and go on in the next.
+    RowSet rows({"id", "text", "blob", "number"});
+    for (int row = 0; row < 3000; ++row)
+        rows.appendRow({qint64(row), QString(row % 40, u'x'), QByteArray(row % 7, 'y'), row / 3.0});
+    int row = 0;
+    for (const RowSet& each : rows) {
+        ASSERT_EQ(each.RowDigest(),
+                  digestOf({qint64(row), QString(row % 40, u'x'), QByteArray(row % 7, 'y'), row / 3.0}))
+            << row;
+        ++row;
+    }
+    EXPECT_EQ(digestOf({QString(300, u'z'), qint64(1)}), digestOf({QString(300, u'z'), qint64(1)}));
+
+    const std::pair<QVariantList, QVariantList> differing[] = {
+        {{qint64(1)}, {"1"}},
+        {{"1"}, {QByteArray("1")}},
+        {{QVariant()}, {""}},
+        {{"ab", "c"}, {"a", "bc"}},
+        {{"", "x"}, {"x", ""}},
+        {{QString(31, u'a')}, {QString(30, u'a')}},
+        {{qint64(1), 2.0}, {qint64(1), qint64(2)}},
+    };
+    for (const auto& [one, other] : differing)
+        EXPECT_NE(digestOf(one), digestOf(other)) << one.first().toString().toStdString();
+}
+
+// A row copied whole, or some of its cells, where they may lie in two blocks of the row set that they come from.
+TEST(RowSets, ACopyOfSomeCellsOfARowHoldsThoseCells)
+{
+    RowSet rows({"id", "text", "blob"});
+    for (int row = 0; row < 3000; ++row)
+        rows.appendRow({qint64(row), QString(row % 40, u'x'), QByteArray(row % 7, 'y')});
+    const std::vector<std::vector<int>> choices = {{0, 1, 2}, {0, 1}, {2, 0}, {1}, {0, 2}};
+    for (const std::vector<int>& columns : choices) {
+        RowSet copy(QStringList(qsizetype(columns.size()), "c"));
+        for (const RowSet& each : rows)
+            copy.appendRowOf(each, columns);
+        ASSERT_EQ(copy.RowCount(), 3000);
+        int row = 0;
+        for (const RowSet& each : copy) {
+            const QVariantList cells = {qint64(row), QString(row % 40, u'x'), QByteArray(row % 7, 'y')};
+            for (size_t index = 0; index < columns.size(); ++index)
+                ASSERT_EQ(each.ColumnAt(int(index)).Value(), cells[columns[index]]) << row << " " << index;
+            ++row;
+        }
+    }
+}
+
 // A short cell takes a byte beside its own: a reader that holds a million rows of nine cells before it hands on the
 // first held 36 MB more while each cell's size took four bytes of its own.
 TEST(RowSets, ShortCellsTakeLittleMoreThanTheirBytes)
