@@ -1,8 +1,8 @@
 // What layout mode needs of the main window's data box, in which it lays out the main window's screens, beside what
 // every ScreenWindow offers (its fields, overlays and mark of a change): the module shown, the guides, the lines of
 // the minimum size, the scroll position and the tabs, and the window's own arrangement for the mode. The main window
-// installs it at start-up (installProgramWindows); a call while there is no main window throws NilObjectException,
-// except where an empty answer is noted.
+// installs it at start-up (installProgramWindows); a call while there is no main window fails as an unset hook does,
+// by the name "Main::WindowMain" (UnsetHookException), except where an empty answer is noted.
 #pragma once
 
 #include "core/modules.h"

@@ -164,6 +164,9 @@ private:
 
 // Tells the edit state, below, what it asks of the main window; once, at start-up.
 void installMainWindowFacts();
+// The window, for a call of the interfaces below that needs one: without it the call fails as an unset hook does,
+// naming Main::WindowMain as the part that is missing.
+WindowMainClass& requireMainWindow();
 // Installs what the rooms below do with the window's panes (windows/shell/folder_panes.h and its kin); once, at
 // start-up.
 void installMainWindowPanes();

@@ -1,6 +1,6 @@
 // What the rooms below do with the main window's panes, for whichever window Main::WindowMain holds. A call that
-// changes a pane needs the window, as the rooms' own calls on its boxes did; what only reads returns nothing without
-// one.
+// changes a pane needs the window, and fails without it by its name (requireMainWindow); what only reads returns
+// nothing without one.
 #include "windows/main/main_window.h"
 
 #include "controls/chrome/box_bar.h"
@@ -21,11 +21,18 @@
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/shell/toolbar/tool_states.h"
 
+WindowMainClass& requireMainWindow()
+{
+    if (!Main::WindowMain)
+        throw UnsetHookException("Main::WindowMain");
+    return *Main::WindowMain;
+}
+
 namespace {
 
 WindowMainClass& window()
 {
-    return *Main::WindowMain;
+    return requireMainWindow();
 }
 
 class MainFolderPanes final : public FolderPanes {

@@ -92,7 +92,7 @@ public:
     void refreshList(imModul module) override { box().lists[module]->Refresh(); }
 
 private:
-    static imDataBox& box() { return *Main::WindowMain->imDataBox1; }
+    static imDataBox& box() { return *requireMainWindow().imDataBox1; }
 };
 
 class MainWindowLinkedRecords final : public LinkedRecords {
@@ -126,7 +126,7 @@ public:
     void refreshLook() override { box().imTabBar1->Refresh(); }
 
 private:
-    static imLinkedDataBox& box() { return *Main::WindowMain->imLinkedDataBox1; }
+    static imLinkedDataBox& box() { return *requireMainWindow().imLinkedDataBox1; }
 
     static void mark(std::vector<imTabBar::Mark> marks)
     {

@@ -1,7 +1,7 @@
 // What the rooms do with the records that the main window's data box shows: its active module and view, the module's
 // current record and selection, its screen and its list, and the scripts of the box's events. The main window installs
 // it at start-up (installProgramWindows). `isOpen()` tells whether a session's window is there; every other call needs
-// it, as the box it asks is the window's.
+// it, as the box it asks is the window's, and without it throws UnsetHookException for "Main::WindowMain".
 #pragma once
 
 #include "core/modules.h"

@@ -1,7 +1,8 @@
 // What the rooms do with the records that the main window's linked-data box shows: for each module a list of the
 // records linked to those selected in the data box, of which one is shown, its tab marked where it has records, and the
 // stored sorts of those lists. The main window installs it at start-up (installProgramWindows). `isOpen()` tells
-// whether a session's window is there; every other call needs it, as the box it asks is the window's.
+// whether a session's window is there; every other call needs it, as the box it asks is the window's, and without it
+// throws UnsetHookException for "Main::WindowMain".
 #pragma once
 
 #include "core/modules.h"

@@ -10,7 +10,8 @@ class TextMeasure {
 public:
     virtual ~TextMeasure() = default;
 
-    // 0 for a text of blanks only. Throws NilObjectException while there is no main window to measure in.
+    // 0 for a text of blanks only. Throws UnsetHookException for "Main::WindowMain" while there is no
+    // main window to measure in.
     virtual qint64 wrappedLines(const QString& text) = 0;
 
     static constexpr HookedObject<"TextMeasure::current", TextMeasure> current{};

@@ -1,8 +1,19 @@
 #include "platform/base/hook.h"
+#include "windows/layout_editor/layout_surface.h"
+#include "windows/links/link_box/link_box_records.h"
+#include "windows/shell/active_records.h"
+#include "windows/shell/folder_panes.h"
+#include "windows/shell/linked_records.h"
+#include "windows/shell/text_measure.h"
+#include "windows/shell/toolbar/tool_states.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +51,32 @@ TEST(ProgramWindows, LeaveNoHookUnset)
                              "LinkedRecords::current"})
         EXPECT_TRUE(names.contains(name)) << name;
     EXPECT_TRUE(unset.isEmpty()) << unset.join(", ").toStdString();
+}
+
+// Without a main window, a call of what the rooms ask of its panes fails as an unset hook does, by the name of the part
+// that is missing, which the user is told, and not as an exception of no name.
+TEST(ProgramWindows, ACallOnThePanesWithoutAMainWindowNamesTheWindow)
+{
+    ASSERT_FALSE(ActiveRecords::current->isOpen());
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"LayoutSurface", [] { LayoutSurface::current->shownModule(); }},
+        {"ActiveRecords", [] { ActiveRecords::current->module(); }},
+        {"LinkedRecords", [] { LinkedRecords::current->module(); }},
+        {"LinkBoxRecords", [] { LinkBoxRecords::current->rows(); }},
+        {"FolderPanes", [] { FolderPanes::current->shownModule(); }},
+        {"ToolStates", [] { ToolStates::current->focusSearchField(); }},
+        {"TextMeasure", [] { TextMeasure::current->wrappedLines("a line"); }},
+    };
+    for (const auto& [name, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << name << " answered without a main window";
+        } catch (const UnsetHookException& unset) {
+            EXPECT_EQ(unset.HookName, "Main::WindowMain") << name;
+        } catch (const NilObjectException& general) {
+            ADD_FAILURE() << name << " failed without a name: " << general.Message.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What the links room does with the rows that the user has collected in the main window's link box: each stands for a
 // record or a folder, by its id and its tag (a module's word, or folderRowTag). The main window installs it at start-up
-// (installProgramWindows); each call needs the window, and throws NilObjectException without one.
+// (installProgramWindows); each call needs the window, and throws UnsetHookException for "Main::WindowMain"
+// without one.
 #pragma once
 
 #include "core/modules.h"

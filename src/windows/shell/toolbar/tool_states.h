@@ -1,6 +1,7 @@
 // What the rooms do with the main window's toolbar, which the window has from imMainOpen() on: the state of its items
 // and of its search field. The main window installs it at start-up (installProgramWindows); a call while the window has
-// no toolbar does nothing, and one while there is no main window throws NilObjectException, where noted.
+// no toolbar does nothing, and one while there is no main window throws UnsetHookException for "Main::WindowMain",
+// where noted.
 #pragma once
 
 #include "platform/base/hook.h"
