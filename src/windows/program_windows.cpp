@@ -212,6 +212,7 @@ void installProgramWindows()
     imLinkedDataBox::setSortKeeper(imUI::imLinkedListSort::keep);
     imTreeBox::setHooks({.loadRecords = mainWindow::loadFolderRecords});
     WindowKeyword::folderDeleted.set(imLink::imLinkBox_ForgetFolder);
+    imUI_ToSQL::forgetInLinkBox.set(imLink::imLinkBox_ForgetRecords);
     MainWindowCommands::install();
     imLinkBox::setHooks({
         .isLinkingDrag = imLink::imDragIsLinking,

@@ -55,6 +55,8 @@ public:
     // designed.
     virtual Ref<LayoutOverlay> selectedOverlay(const ScreenWindow& /*window*/) const { return nullptr; }
 
+    // In layout mode, after the data box has shown another module's page: the frames over the fields of its screen.
+    virtual void showOverlays() = 0;
     // The editor, once installed.
     static constexpr HookedObject<"LayoutEditing::current", LayoutEditing> current{};
 };

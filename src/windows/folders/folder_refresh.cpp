@@ -7,7 +7,7 @@
 #include "windows/folders/folder_view.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/linked_records.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,7 +42,7 @@ void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
 void refreshAfterFiling(imModul module, const QString& folderID, const FolderCounts& counts,
                         const QHash<QString, qint64>& numbers)
 {
-    if (!Main::face())
+    if (!ActiveRecords::current->isOpen())
         return;
     if (ActiveRecords::current->module() == module)
         FolderPanes::current->showFoldersOfSelection(module, folderID);
@@ -57,7 +57,7 @@ void refreshAfterFiling(imModul module, const QString& folderID, const FolderCou
 void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut taken, const QString& shownRecordIDs,
                           const FolderCounts& counts, const QHash<QString, qint64>& numbers)
 {
-    if (!Main::face())
+    if (!ActiveRecords::current->isOpen())
         return;
     // The trees, the list and the linked views show what is still so; a count begun for the removal ends as it would.
     if (taken == TakenOut::none) {
@@ -84,7 +84,7 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut take
     } else {
         // The selection may be the same as before, but its folders are not.
         ActiveRecords::current->setFollowedIds({});
-        Main::face()->syncLinkedData(module, true);
+        LinkedRecords::current->followSelection(module, true);
     }
     if (!counts.isEmpty())
         counts.show(numbers);

@@ -6,7 +6,6 @@
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
-#include "controls/fields/lists/row_tag.h"
 #include "controls/screens/layout_tree.h"
 #include "controls/screens/overlay.h"
 #include "controls/screens/placement.h"
@@ -34,13 +33,11 @@
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/selection.h"
-#include "windows/lists/list_selection.h"
 #include "windows/records/module_controller.h"
-#include "windows/shell/boxes/data/data_box.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
@@ -232,7 +229,7 @@ bool mayLeave(bool save, bool storesMinimumSize)
 
 void showListedRecords()
 {
-    imDataBox& box = *Main::face()->dataBox();
+    ActiveRecords& records = *ActiveRecords::current;
     for (const ModuleInfo& info : modules()) {
         auto listed = std::exchange(state().mListedBeforeLayout[info.module], {});
         const auto controller = imDB::moduleControllers[info.module];
@@ -241,19 +238,18 @@ void showListedRecords()
         if (!listed.ids.isEmpty()) {
             controller->FillListboxForID(listed.ids.join(u','));
             if (!listed.selected.isEmpty())
-                lists::selectIds(*box.lists[info.module], listed.selected);
+                records.selectIds(info.module, listed.selected);
         }
         // The screens were emptied, and a selection that the fill had made already changes nothing: the detail
         // screen shows the selected record, or else the one it showed before, read again as it is stored now.
-        const imListbox& list = *box.lists[info.module];
-        const auto selected = list.hasSelection() ? list.rowTag<imRowTag>(list.SelectedRowIndex()) : nullptr;
-        const qint64 shown = selected && !selected->ID.isEmpty() ? selected->ID.toLongLong() : listed.shown;
+        const QString selected = records.firstSelectedId(info.module);
+        const qint64 shown = !selected.isEmpty() ? selected.toLongLong() : listed.shown;
         if (shown != 0) {
-            box.currentIds[info.module] = shown;
+            records.setCurrentId(info.module, shown);
             controller->FillDetail(QString::number(shown));
         }
     }
-    box.updateRecordBrowser();
+    records.updateRecordBrowser();
 }
 
 // After a save, and after a cancel that leaves a changed layout behind, the program starts again.
@@ -352,12 +348,11 @@ void focusDesignedScreen()
 
 void rememberListedRecords()
 {
-    const imDataBox& box = *Main::face()->dataBox();
+    const ActiveRecords& records = *ActiveRecords::current;
     for (const ModuleInfo& info : modules()) {
-        const imListbox& list = *box.lists[info.module];
-        list.readWholeFirst();
+        const QStringList listed = records.listedIds(info.module);
         const auto controller = imDB::moduleControllers[info.module];
-        state().mListedBeforeLayout[info.module] = {lists::allIds(list), lists::selectedIds(list),
+        state().mListedBeforeLayout[info.module] = {listed, records.selectedIds(info.module),
                                                     controller ? controller->shownID() : 0};
     }
 }

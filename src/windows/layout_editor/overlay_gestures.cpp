@@ -26,6 +26,7 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/info_window.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/layout_mode.h"
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/layout_surface.h"
 #include "windows/layout_editor/moving.h"
@@ -234,6 +235,7 @@ public:
     void layoutChanged() override { imHistoryChanged(); }
     void layoutWriteFailed() override { imHistoryFailed(); }
     void commitLayoutMemory() override { imCommitLayoutMemory(); }
+    void showOverlays() override { imShowOverlays(); }
     bool renameContainer(imUI::imField& container, const QString& newName) override
     {
         return imLayoutRenameContainer(container, newName);

@@ -20,7 +20,6 @@
 #include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/linked_records.h"
-#include "windows/shell/main_window_face.h"
 
 #include <map>
 
@@ -127,7 +126,7 @@ bool dropOnRecords(const DragItem& drag, imBox target, imModul module)
     const qint64 newLinks = onLinkedRecords ? controller->DoDragDropLinkingToLinkedDatabox(records)
                                             : controller->DoDragDropLinking(records);
     // A quit while the links were stored has closed the main window: they are kept, and nothing more is said.
-    if (newLinks >= 0 && !App().imQuitFollowsJob && Main::face())
+    if (newLinks >= 0 && !App().imQuitFollowsJob && ActiveRecords::current->isOpen())
         im::imMessageBox(arbStrings::New_Registrations() + ": " + QString::number(newLinks));
     if (newLinks > 0 && ActiveRecords::current->isOpen())
         imSyncLinkedData(ActiveRecords::current->module(), true);

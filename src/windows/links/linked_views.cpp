@@ -25,7 +25,6 @@
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/linked_records.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
 #include <algorithm>
@@ -59,7 +58,7 @@ bool linkedFoldersAreShown()
 
 bool linkedDataIsShown()
 {
-    return !Main::face()->isPaneDocked(imUI::Pane::linkedData);
+    return linkedRecords().isShown();
 }
 
 // Losing the server closes the main window, so after a false nothing of it may be touched.

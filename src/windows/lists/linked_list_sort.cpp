@@ -1,5 +1,6 @@
 #include "windows/lists/linked_list_sort.h"
 
+#include "controls/screens/screen_window.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
@@ -14,7 +15,6 @@
 #include "windows/lists/list_sorting.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/linked_records.h"
-#include "windows/shell/main_window_face.h"
 
 #include <cstdint>
 
@@ -251,7 +251,7 @@ void imLinkedListSort::imLoadSortSettings()
 bool imLinkedListSort::imClearSortSettings()
 {
     const bool asked = imDB::SUPRT->DeleteLinkedListSortSettings([applied = appliedSorts] {
-        if (!Main::face() || Main::face()->isClosed())
+        if (!ScreenWindow::main())
             return;
         imLoadSortSettings();
         applySort(appliedSorts == applied ? lists::Sorting::none : lists::Sorting::asPressed);

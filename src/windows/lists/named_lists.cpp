@@ -13,7 +13,6 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/linked_records.h"
-#include "windows/shell/main_window_face.h"
 
 namespace imUI {
 
@@ -52,7 +51,7 @@ bool imNamedLists::Confirm(const QString& message)
 
 bool imNamedLists::Ready() const
 {
-    if (!imDB::SUPRT || !imDB::SUPRT->SupportDB || !imDB::imGlobalPrefs || !Main::face())
+    if (!imDB::SUPRT || !imDB::SUPRT->SupportDB || !imDB::imGlobalPrefs || !ActiveRecords::current->isOpen())
         return false;
     const imNamedLists now(mLinked);
     return !mDatabase.isEmpty() && text::same(mDatabase, now.mDatabase) && mContext == now.mContext;

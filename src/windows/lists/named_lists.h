@@ -17,7 +17,7 @@
 class Database;
 class DesktopListBox;
 class DesktopMenuItem;
-class MainWindowFace;
+class ScreenWindow;
 
 namespace imUI {
 
@@ -66,7 +66,7 @@ private:
     void resetWidths(Database& file, int columnCount) const;
     // On the window's thread, once the columns' write has ended: whether they were stored and, where the session and
     // its list are still those of the write, shown.
-    bool show(const std::exception_ptr& stored, const Ref<MainWindowFace>& main,
+    bool show(const std::exception_ptr& stored, const Ref<ScreenWindow>& main,
               const std::function<bool()>& sessionStillOn) const;
 
     bool mLinked;

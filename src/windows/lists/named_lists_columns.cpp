@@ -1,5 +1,6 @@
 // Checking the columns of a named list, and making them those of the list on screen.
 #include "controls/helpers/menu_items.h"
+#include "controls/screens/screen_window.h"
 #include "core/app/app.h"
 #include "core/db/session/memory_tables.h"
 #include "core/db/session/session.h"
@@ -17,7 +18,6 @@
 #include "windows/lists/named_lists.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/linked_records.h"
-#include "windows/shell/main_window_face.h"
 
 namespace imUI {
 namespace {
@@ -185,7 +185,7 @@ bool imNamedLists::Apply(const ColumnSet& columns, std::function<void(bool store
     // The commit waits for the disk, which takes seconds on a busy machine: it is made on the settings' own thread,
     // after what was asked for before it, as a width that a drag asked for, which is of the columns before these, while
     // the windows paint and answer.
-    const auto main = Main::face();
+    const auto main = ScreenWindow::main();
     imDB::SUPRT->WriteBesideEvents(
         [list = *this, chosen = columns->clone()](SQLiteDatabase& file) {
             Transaction transaction(file);
@@ -204,7 +204,7 @@ bool imNamedLists::Apply(const ColumnSet& columns, std::function<void(bool store
     return true;
 }
 
-bool imNamedLists::show(const std::exception_ptr& stored, const Ref<MainWindowFace>& main,
+bool imNamedLists::show(const std::exception_ptr& stored, const Ref<ScreenWindow>& main,
                         const std::function<bool()>& sessionStillOn) const
 {
     if (!attempt([&] {
@@ -214,7 +214,7 @@ bool imNamedLists::show(const std::exception_ptr& stored, const Ref<MainWindowFa
         return false;
     // The windows took their input meanwhile: a session that has ended, or another database opened, has no list left
     // to show the stored columns in, also while the message of its lost connection is shown before its window goes.
-    if (!App().imSessionReady || !sessionStillOn() || Main::face() != main || main->isClosed() || !Ready())
+    if (!App().imSessionReady || !sessionStillOn() || !main || ScreenWindow::main() != main || !Ready())
         return true;
     if (!imDB::imCopyListcolumnsToDBMemory())
         return false;
@@ -225,11 +225,11 @@ bool imNamedLists::show(const std::exception_ptr& stored, const Ref<MainWindowFa
 void imNamedLists::Reload() const
 {
     if (!mLinked)
-        return Main::face()->reloadListColumns(mFrom);
+        return ActiveRecords::current->reloadColumns(mFrom);
     const QStringList records = ActiveRecords::current->selectedIds(ActiveRecords::current->module());
     const auto list = LinkedRecords::current->list(LinkedRecords::current->module());
     const QStringList selectedLinks = lists::selectedIds(*list);
-    Main::face()->fillLinkedList(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
+    LinkedRecords::current->fill(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
     lists::selectIds(*list, selectedLinks);
 }
 

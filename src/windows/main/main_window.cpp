@@ -260,39 +260,9 @@ Ref<imUI::imMainListSort> WindowMainClass::imGetMainListSort()
     return mMainListSort;
 }
 
-void WindowMainClass::reloadListColumns(imModul module)
-{
-    imDB::moduleControllers[module]->ReloadListColumns();
-}
-
-int WindowMainClass::fillLinkedList(imModul main, imModul linked, const QString& ids)
-{
-    return imLink::imLinkedDataboxFillList(main, linked, ids);
-}
-
-void WindowMainClass::showLayoutOverlays()
-{
-    imScreenEditor::imShowOverlays();
-}
-
 void WindowMainClass::syncLinkedFolders(imModul module, const QString& folderID)
 {
     imLink::imSyncLinkedFolders(module, folderID);
-}
-
-void WindowMainClass::syncLinkedData(imModul module, bool maySwitch)
-{
-    imLink::imSyncLinkedData(module, maySwitch);
-}
-
-void WindowMainClass::syncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
-{
-    imLink::imSyncLinkedDataAfterSwitchingView(module, ids);
-}
-
-void WindowMainClass::forgetRecordsInLinkBox(imModul module, const QStringList& ids)
-{
-    imLink::imLinkBox_ForgetRecords(module, ids);
 }
 
 Ref<imWindowSplitter> WindowMainClass::splitter(MainSplitter which) const
@@ -367,26 +337,6 @@ void WindowMainClass::refreshDividers() const
 void WindowMainClass::arrangeForLayoutMode()
 {
     imUI::arrangeForLayoutMode();
-}
-
-Ref<Picture> WindowMainClass::toolbarPattern() const
-{
-    return imDrawnToolbar1->Pattern;
-}
-
-void WindowMainClass::setToolbarPattern(const Ref<Picture>& pattern)
-{
-    imDrawnToolbar1->Pattern = pattern;
-}
-
-void WindowMainClass::setToolbarBarHeight(int height)
-{
-    imDrawnToolbar1->SetBarHeight(height);
-}
-
-void WindowMainClass::refreshDrawnToolbar()
-{
-    imDrawnToolbar1->Refresh();
 }
 
 void WindowMainClass::restFocus()

@@ -20,6 +20,7 @@ class DesktopCanvas;
 class DesktopTextArea;
 class MainToolbar;
 class imStatusBar;
+class imDataBox;
 class imDrawnToolbar;
 class imLinkedDataBox;
 class imLineDrawer;
@@ -33,6 +34,9 @@ class imTreeBox;
 class imWindowSplitter;
 template <class Control>
 class ControlSet;
+namespace imUI {
+class imMainListSort;
+}
 
 class WindowMainClass : public MainWindowFace {
 public:
@@ -43,20 +47,16 @@ public:
     // Sets the window up for the session, and shows it.
     void imMainOpen() override;
 
-    Ref<imDataBox> dataBox() const override { return imDataBox1; }
+    Ref<imDataBox> dataBox() const { return imDataBox1; }
     Ref<imLinkedDataBox> linkedDataBox() const { return imLinkedDataBox1; }
     // The first holds all folders of the module, the second those of the selected records.
     Ref<imTreeBox> folderTree(int n) const { return n == 2 ? imTreeViewBox2 : imTreeViewBox1; }
     Ref<imLinkBox> linkBox() const { return imLinkBox1; }
-    Ref<Picture> toolbarPattern() const override;
-    void setToolbarPattern(const Ref<Picture>& pattern) override;
-    void setToolbarBarHeight(int height) override;
-    void refreshDrawnToolbar() override;
     Ref<imWindowSplitter> splitter(MainSplitter which) const;
     void positionControls() override;
     void lockDataBox(imUI::imRepositionedControl moved) override;
     bool isPaneOpen(imUI::Pane pane) const override;
-    bool isPaneDocked(imUI::Pane pane) const override;
+    bool isPaneDocked(imUI::Pane pane) const;
     void placeDividers(const DividerPlaces& stored) override;
     QRect dividerBounds(MainSplitter which) const override;
     QRect boxBounds(MainBox which) const override;
@@ -79,15 +79,11 @@ public:
     void imShowLinkMenusWhileLayouting(bool show);
     void imApplyMainDataMenuState() override;
 
-    Ref<imUI::imMainListSort> imGetMainListSort() override;
+    Ref<imUI::imMainListSort> imGetMainListSort();
 
-    void reloadListColumns(imModul module) override;
-    int fillLinkedList(imModul main, imModul linked, const QString& ids) override;
-    void showLayoutOverlays() override;
-    void syncLinkedFolders(imModul module, const QString& folderID) override;
-    void syncLinkedData(imModul module, bool maySwitch) override;
-    void syncLinkedDataAfterSwitchingView(imModul module, const QString& ids) override;
-    void forgetRecordsInLinkBox(imModul module, const QStringList& ids) override;
+    // Shows in the second folder tree the folders of the module's selected records, where it follows the selection;
+    // `folderID` is the folder whose records the list shows, empty for none.
+    void syncLinkedFolders(imModul module, const QString& folderID);
 
     Ref<imPagePanel> screenRoot() const override;
     void startEditing() override;

@@ -4,6 +4,7 @@
 #include "windows/main/main_window.h"
 
 #include "controls/chrome/box_bar.h"
+#include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/list_field.h"
 #include "model/folders/folder_tree.h"
@@ -227,6 +228,11 @@ public:
 
     bool focusSearchField() override { return window().OSXMainToolbar->FocusSearchField(); }
     void allowCustomizing(bool allowed) override { window().OSXMainToolbar->AllowsUserCustomization = allowed; }
+
+    Ref<Picture> pattern() const override { return window().imDrawnToolbar1->Pattern; }
+    void setPattern(const Ref<Picture>& pattern) override { window().imDrawnToolbar1->Pattern = pattern; }
+    void setBarHeight(int height) override { window().imDrawnToolbar1->SetBarHeight(height); }
+    void refreshBar() override { window().imDrawnToolbar1->Refresh(); }
 
 private:
     static Ref<MainToolbar> shownToolbar() { return Main::WindowMain ? window().OSXMainToolbar : nullptr; }

@@ -7,10 +7,13 @@
 #include "controls/fields/lists/list_field.h"
 #include "controls/helpers/record_scroller.h"
 #include "core/app/main_windows.h"
+#include "core/db/session/session.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/text/search_field.h"
+#include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
+#include "windows/records/module_controller.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/data/detail_scroller.h"
@@ -58,6 +61,22 @@ public:
 
     Ref<imListbox> list(imModul module) const override { return box().lists[module]; }
     QStringList selectedIds(imModul module) const override { return lists::selectedIds(*box().lists[module]); }
+    QStringList listedIds(imModul module) const override
+    {
+        const imListbox& list = *box().lists[module];
+        list.readWholeFirst();
+        return lists::allIds(list);
+    }
+    void selectIds(imModul module, const QStringList& ids) override { lists::selectIds(*box().lists[module], ids); }
+    QString firstSelectedId(imModul module) const override
+    {
+        const imListbox& list = *box().lists[module];
+        const auto selected = list.hasSelection() ? list.rowTag<imRowTag>(list.SelectedRowIndex()) : nullptr;
+        return selected ? selected->ID : QString();
+    }
+
+    Ref<imUI::imMainListSort> listSort() override { return requireMainWindow().imGetMainListSort(); }
+    void reloadColumns(imModul module) override { imDB::moduleControllers[module]->ReloadListColumns(); }
 
     void clearFields(imModul module) override { box().imClearFields(module); }
     void clearRecords(imModul module) override
@@ -106,6 +125,8 @@ public:
     std::optional<imModul> moduleOfTab(int tab) const override { return box().moduleOfTab(tab); }
     QString shownTabTitle() const override { return box().imTabBar1->imGetActiveTabTitle(); }
 
+    bool isShown() const override { return !requireMainWindow().isPaneDocked(imUI::Pane::linkedData); }
+
     void markModulesWithRecords(const PerModule<bool>& hasRecords) override
     {
         std::vector<imTabBar::Mark> marks;
@@ -119,6 +140,15 @@ public:
     bool listHasFocus() const override { return box().imGetActiveListbox()->HasFocus(); }
     void clearLists() override { box().imClearListboxes(); }
     QString searchText() const override { return box().SearchControl1->Text(); }
+    int fill(imModul main, imModul linked, const QString& ids) override
+    {
+        return imLink::imLinkedDataboxFillList(main, linked, ids);
+    }
+    void followSelection(imModul module, bool maySwitch) override { imLink::imSyncLinkedData(module, maySwitch); }
+    void followRecords(imModul module, const QString& ids) override
+    {
+        imLink::imSyncLinkedDataAfterSwitchingView(module, ids);
+    }
 
     std::vector<Ref<imUI::imLinkedListSort>>& storedSorts() override { return box().imLinkedListSort; }
     void saveSort(const Ref<imUI::imLinkedListSort>& sort) override { box().imLinkedListSortSave(sort); }
@@ -138,13 +168,13 @@ private:
     }
 };
 
-MainWindowRecords records;
+MainWindowRecords activeRecords;
 MainWindowLinkedRecords linkedRecords;
 
 } // namespace
 
 void installMainWindowRecords()
 {
-    ActiveRecords::current.set(&records);
+    ActiveRecords::current.set(&activeRecords);
     LinkedRecords::current.set(&linkedRecords);
 }

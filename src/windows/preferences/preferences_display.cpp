@@ -29,6 +29,7 @@
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/tool_states.h"
 #include "windows/state/view_state.h"
 
 #include <cmath>
@@ -228,7 +229,7 @@ void WindowSettings::typedColorScheme()
 void WindowSettings::applyColorScheme()
 {
     imUI::imToolbarColorChange();
-    mainWindow().refreshDrawnToolbar();
+    ToolStates::current->refreshBar();
     CanvasColorScheme->Refresh();
 }
 
@@ -295,7 +296,7 @@ void WindowSettings::imCaptureSettingsPreview()
     snapshot["flat"] = imDB::SUPRT->ShowFlat;
     snapshot["vibrancy"] = imDB::SUPRT->osxHasVibrancy;
     for (const char* key : kPatternKeys)
-        snapshot[key] = mainWindow().toolbarPattern();
+        snapshot[key] = ToolStates::current->pattern();
     for (int index = 0; index < kConfigColorCount; ++index)
         snapshot["color" + QString::number(index)] = imGetConfigColor(index);
 }
@@ -331,10 +332,10 @@ void WindowSettings::imRestoreSettingsPreview()
         restore("color" + QString::number(index), *kConfigColors[index].color);
     if (!onMainWindow)
         return;
-    Ref<Picture> pattern = mainWindow().toolbarPattern();
+    Ref<Picture> pattern = ToolStates::current->pattern();
     for (const char* key : kPatternKeys)
         restore(key, pattern);
-    mainWindow().setToolbarPattern(pattern);
+    ToolStates::current->setPattern(pattern);
     Main::face()->positionControls();
     imRefreshSettingsPreview();
 }
@@ -346,7 +347,7 @@ void WindowSettings::imRefreshSettingsPreview()
     ActiveRecords::current->refreshLook();
     LinkedRecords::current->refreshLook();
     main.Refresh();
-    main.refreshDrawnToolbar();
+    ToolStates::current->refreshBar();
     FolderPanes::current->refreshTitleBars();
     LinkBoxRecords::current->refreshTitleBar();
 }

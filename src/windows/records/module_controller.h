@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/modules.h"
+#include "platform/base/hook.h"
 #include "platform/base/ref.h"
 
 #include <QByteArray>
@@ -40,6 +41,11 @@ struct RecordField;
 class imUI_ToSQL {
 public:
     explicit imUI_ToSQL(imModul module);
+
+    // After a deletion: the link box, and what it keeps for the next session, let go of the deleted records. The links
+    // room, above, says how at start-up.
+    static constexpr HookedCall<"imUI_ToSQL::forgetInLinkBox", void(imModul module, const QStringList& ids)>
+        forgetInLinkBox{};
 
     const imModul pMod;
     const Ref<imSQL> msql;

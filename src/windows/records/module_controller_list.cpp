@@ -29,7 +29,6 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/shell/active_records.h"
-#include "windows/shell/main_window_face.h"
 
 #include <QScopeGuard>
 
@@ -61,7 +60,7 @@ std::optional<std::vector<RecordField>> setUpColumns(imListbox& list, const Modu
     auto fields = fieldsByColumn(module);
     if (!fields)
         return std::nullopt;
-    Main::face()->imGetMainListSort()->SetFields(list, *fields);
+    ActiveRecords::current->listSort()->SetFields(list, *fields);
     list.SetColumnCount(int(fields->size()));
     list.SetColumnWidths(lists::storedColumnWidths(list.Name(), module.table));
     setHeaders(list, *fields);
@@ -73,7 +72,7 @@ std::optional<std::vector<RecordField>> setUpColumns(imListbox& list, const Modu
 QString keptOrder(const imListbox& list, const ModuleInfo& module, const std::vector<RecordField>& fields,
                   const QString& order)
 {
-    const auto kept = Main::face()->imGetMainListSort()->Kept(list, module.module);
+    const auto kept = ActiveRecords::current->listSort()->Kept(list, module.module);
     if (!kept || kept->column >= std::ssize(fields))
         return {};
     QString terms = lists::engineOrder(list, kept->column, fields[kept->column]);
@@ -373,7 +372,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         FillListRows(list);
         return;
     }
-    Main::face()->imGetMainListSort()->Apply(list, pMod, inKeptOrder);
+    ActiveRecords::current->listSort()->Apply(list, pMod, inKeptOrder);
     progress->sortedByNumber =
         inKeptOrder && kept.sort && text::same(list.ColumnTagAt(kept.sort->column).toString(), "NUMBER");
     progress->warnWhenDone(list, kept.sort);
@@ -391,7 +390,7 @@ imUI_ToSQL::KeptSortOfFill imUI_ToSQL::keptSortOfFill(const imListbox& list, con
 {
     KeptSortOfFill kept;
     kept.order = keptOrder(list, info(), fields, m_listOrder);
-    kept.sort = Main::face()->imGetMainListSort()->Kept(list, pMod);
+    kept.sort = ActiveRecords::current->listSort()->Kept(list, pMod);
     kept.term = kept.order.isEmpty() ? QString()
                                      : lists::engineOrder(list, kept.sort->column, fields[size_t(kept.sort->column)]);
     // A kept sort that the engine gives only by a sort of every row, as one by a column without an index, takes the

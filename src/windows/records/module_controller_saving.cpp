@@ -26,7 +26,7 @@
 #include "windows/records/save_vetoes.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
-#include "windows/shell/main_window_face.h"
+#include "windows/shell/linked_records.h"
 #include "windows/shell/toolbar/tool_states.h"
 #include "windows/state/control_enabling.h"
 
@@ -297,7 +297,7 @@ qint64 imUI_ToSQL::deleteRecords(std::vector<qint64> ids)
         return deleting.finish(true);
     }();
     if (result.deleted > 0) {
-        Main::face()->forgetRecordsInLinkBox(pMod, result.deletedIds);
+        forgetInLinkBox(pMod, result.deletedIds);
         imLink::leaveShownFolders(pMod, result.deletedIds, held);
     }
     if (result.refused > 0)
@@ -360,7 +360,7 @@ void imUI_ToSQL::showAheadOfItsRow(const QString& id, int row)
     if (m_shownID == 0)
         activeRecords().clearFields(pMod);
     else
-        Main::face()->syncLinkedDataAfterSwitchingView(pMod, QString::number(m_shownID));
+        LinkedRecords::current->followRecords(pMod, QString::number(m_shownID));
     activeRecords().updateRecordBrowser();
 }
 
@@ -375,7 +375,7 @@ void imUI_ToSQL::selectNeighbourWhenItHasCome(int deleted, int neighbour)
         if (neighbour >= list->arrivedRowCount() && (deleted > list->RowCount() || list->RowCount() == 0)) {
             if (shown != 0) {
                 activeRecords().clearFields(pMod);
-                Main::face()->syncLinkedData(pMod, false);
+                LinkedRecords::current->followSelection(pMod, false);
             }
             return;
         }

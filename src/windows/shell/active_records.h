@@ -16,6 +16,10 @@
 class imListbox;
 class imScript;
 
+namespace imUI {
+class imMainListSort;
+}
+
 // The box's events that run a script before a record is saved or deleted, which may veto it.
 enum class RecordEvent { insert, update, deletion };
 
@@ -53,8 +57,17 @@ public:
 
     // The module's list, for what fills it and reads its rows (the module's controller).
     virtual Ref<imListbox> list(imModul module) const = 0;
-    // The ids of the rows selected in the module's list, in the order of the rows.
+    // The ids of the rows selected in the module's list, in the order of the rows; of the lowest selected row, empty
+    // for none; of every row, the rest of a list that still comes read first. Selecting the rows of the ids.
     virtual QStringList selectedIds(imModul module) const = 0;
+    virtual QString firstSelectedId(imModul module) const = 0;
+    virtual QStringList listedIds(imModul module) const = 0;
+    virtual void selectIds(imModul module, const QStringList& ids) = 0;
+
+    // The sorts of the modules' lists, kept for the session; the module's list filled again with the columns stored
+    // for it now.
+    virtual Ref<imUI::imMainListSort> listSort() = 0;
+    virtual void reloadColumns(imModul module) = 0;
 
     // Empties and disables the fields of the module's screen, unless a record or the layout is edited; emptying the
     // records also deletes the rows of its list.

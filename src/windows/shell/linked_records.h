@@ -35,6 +35,8 @@ public:
     virtual int shownPage() const = 0;
     virtual std::optional<imModul> moduleOfTab(int tab) const = 0;
     virtual QString shownTabTitle() const = 0;
+    // Whether the box is in sight, its divider not docked.
+    virtual bool isShown() const = 0;
     // Marks each tab green where its module has linked records, grey where not, or takes the marks away; tabs marked as
     // they were paint nothing again.
     virtual void markModulesWithRecords(const PerModule<bool>& hasRecords) = 0;
@@ -48,6 +50,14 @@ public:
     virtual void clearLists() = 0;
     // What the box's search field holds, which narrows the list that is filled.
     virtual QString searchText() const = 0;
+    // Fills the box's active list, which must be that of `linked`, with the records linked to `ids` of `main`. The
+    // number of rows.
+    virtual int fill(imModul main, imModul linked, const QString& ids) = 0;
+    // Brings the views that follow the data box's selection up to date for the module's selected records; with
+    // `maySwitch` the box may go to the first tab that has records. The same for the records `ids`, once the data box
+    // has turned to show them.
+    virtual void followSelection(imModul module, bool maySwitch) = 0;
+    virtual void followRecords(imModul module, const QString& ids) = 0;
 
     // The sorts stored for the lists, and one put in the place of the one for the same two modules and database, with
     // them all stored in the personal settings.

@@ -1,8 +1,8 @@
-// What the other windows may ask of the main window, by calls and never by its members: its data box, where its boxes
-// and dividers lie, the look of its toolbar, the status text, the sort of its lists and the few calls that the layout,
-// link and list windows make of it. The main window derives from this face and installs itself as its source at
-// start-up (installProgramWindows), so that a window below it includes this header and never the main window's own;
-// what only the main window uses (its timers, key catcher, commands' object) stays in WindowMainClass.
+// What the other windows may ask of the main window, by calls and never by its members: where its boxes and dividers
+// lie, the status text and the few calls that the login, link and preferences windows make of it. The main window
+// derives from this face and installs itself as its source at start-up (installProgramWindows), so that a window below
+// it includes this header and never the main window's own; what only the main window uses (its timers, key catcher,
+// commands' object) stays in WindowMainClass.
 #pragma once
 
 #include "controls/screens/screen_window.h"
@@ -12,13 +12,6 @@
 #include <QSize>
 
 #include <functional>
-
-class Picture;
-class imDataBox;
-
-namespace imUI {
-class imMainListSort;
-}
 
 // The dividers of the main window, named by where they stand: the left and right rows, the left and the right column.
 enum class MainSplitter { horizontLeft, verticalLeft, horizontRight, verticalTopRight };
@@ -57,45 +50,19 @@ public:
     // Enables the menu items of the edit cycle, and disables those that need the user to be browsing.
     virtual void imApplyMainDataMenuState() = 0;
 
-    virtual Ref<imUI::imMainListSort> imGetMainListSort() = 0;
-
-    // Fills the module's list again with the columns that are stored for it now.
-    virtual void reloadListColumns(imModul module) = 0;
-    // Fills the linked-data box's active list, which must be that of `linked`, with the records linked to `ids` of
-    // `main`. The number of rows.
-    virtual int fillLinkedList(imModul main, imModul linked, const QString& ids) = 0;
-    // In layout mode: the frames over the fields of the screen that the data box shows.
-    virtual void showLayoutOverlays() = 0;
-    // Shows in the second folder tree the folders of the module's selected records, where it follows the selection;
-    // `folderID` is the folder whose records the list shows, empty for none.
-    virtual void syncLinkedFolders(imModul module, const QString& folderID) = 0;
-    // Brings the views that follow the data box's selection up to date for the module's selected records; with
-    // `maySwitch` the linked-data box may go to the first tab that has records.
-    virtual void syncLinkedData(imModul module, bool maySwitch) = 0;
-    // The same for the records `ids`, once the data box has turned to show them.
-    virtual void syncLinkedDataAfterSwitchingView(imModul module, const QString& ids) = 0;
-    // The link box, and what it keeps for the next session, let go of deleted records.
-    virtual void forgetRecordsInLinkBox(imModul module, const QStringList& ids) = 0;
-
-    // The data box. The folder panes, the toolbar, the link box's rows, the measuring of texts, layout mode's data box
-    // and the records of the data box and the linked-data box the rooms reach through FolderPanes (folder_panes.h),
-    // ToolStates (toolbar/tool_states.h), LinkBoxRecords (links/link_box/link_box_records.h), TextMeasure
-    // (text_measure.h), LayoutSurface (layout_editor/layout_surface.h), ActiveRecords (active_records.h) and
-    // LinkedRecords (linked_records.h); what needs the window only as a window asks ScreenWindow::main().
-    virtual Ref<imDataBox> dataBox() const = 0;
-    // The look of the drawn toolbar, always hidden: the pattern that it paints, nil for none, and its height.
-    virtual Ref<Picture> toolbarPattern() const = 0;
-    virtual void setToolbarPattern(const Ref<Picture>& pattern) = 0;
-    virtual void setToolbarBarHeight(int height) = 0;
-    virtual void refreshDrawnToolbar() = 0;
+    // The face hands out no box: the folder panes, the toolbar and its look, the link box's rows, the measuring of
+    // texts, layout mode's data box and the records, lists and sorts of the data box and the linked-data box the rooms
+    // reach through FolderPanes (folder_panes.h), ToolStates (toolbar/tool_states.h), LinkBoxRecords
+    // (links/link_box/link_box_records.h), TextMeasure (text_measure.h), LayoutSurface
+    // (layout_editor/layout_surface.h), ActiveRecords (active_records.h) and LinkedRecords (linked_records.h); what
+    // needs the window only as a window asks ScreenWindow::main().
 
     // Where the boxes lie. Places boxes and dividers by the window's size and the dividers' positions.
     virtual void positionControls() = 0;
     // Moves the dividers around the data box until it has its minimum size again.
     virtual void lockDataBox(imUI::imRepositionedControl moved) = 0;
-    // Whether the pane is wide or high enough to be of use; whether its divider is docked, at either side.
+    // Whether the pane is wide or high enough to be of use.
     virtual bool isPaneOpen(imUI::Pane pane) const = 0;
-    virtual bool isPaneDocked(imUI::Pane pane) const = 0;
     // Each divider as far along its way as it was in the stored window; at either end of the way it docks.
     virtual void placeDividers(const DividerPlaces& stored) = 0;
     virtual QRect dividerBounds(MainSplitter which) const = 0;

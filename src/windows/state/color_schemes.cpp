@@ -4,6 +4,7 @@
 #include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
 #include "windows/shell/main_window_face.h"
+#include "windows/shell/toolbar/tool_states.h"
 
 namespace imUI {
 namespace {
@@ -29,11 +30,11 @@ void imToolbarColorChange()
 {
     MainWindowFace& window = *Main::face();
     if (imColorSchemeIdx == kPlainScheme) {
-        window.setToolbarPattern(nullptr);
+        ToolStates::current->setPattern(nullptr);
         imSplitterColor = imOSXHighlightedONColor;
     } else if (imColorSchemeIdx >= 1 && imColorSchemeIdx < kPlainScheme) {
         const ColorScheme& scheme = kPatternedSchemes[imColorSchemeIdx - 1];
-        window.setToolbarPattern(pictures::named(scheme.pattern));
+        ToolStates::current->setPattern(pictures::named(scheme.pattern));
         imSplitterColor = QColor(scheme.splitterColor);
     }
     window.refreshDividers();

@@ -4,6 +4,7 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/row_tag.h"
+#include "controls/screens/layout_editing.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
@@ -13,7 +14,6 @@
 #include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/linked_records.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/shell/toolbar/tool_states.h"
 
@@ -34,7 +34,7 @@ void imSetDataBoxView(int tabIndex)
     ActiveRecords& box = *ActiveRecords::current;
     const imModul shown = box.showPageOfTab(tabIndex);
     if (isLayouting())
-        Main::face()->showLayoutOverlays();
+        LayoutEditing::current->showOverlays();
     else
         showFolderTrees(shown);
     box.refreshTabsAndShadows();
@@ -60,7 +60,7 @@ int imToolbarHeight()
 void SetimToolbarHeight(int height)
 {
     toolbarHeight = height;
-    Main::face()->setToolbarBarHeight(height);
+    ToolStates::current->setBarHeight(height);
 }
 
 } // namespace imUI

@@ -48,7 +48,8 @@ TEST(ProgramWindows, LeaveNoHookUnset)
                              "imScreenEditor::PropertySheetHost::current",
                              "imUI::mainWindowFacts",
                              "ActiveRecords::current",
-                             "LinkedRecords::current"})
+                             "LinkedRecords::current",
+                             "imUI_ToSQL::forgetInLinkBox"})
         EXPECT_TRUE(names.contains(name)) << name;
     EXPECT_TRUE(unset.isEmpty()) << unset.join(", ").toStdString();
 }

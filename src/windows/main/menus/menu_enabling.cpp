@@ -22,7 +22,7 @@ struct Rule {
     std::vector<MenuItem> items;
 };
 
-std::vector<Rule> rulesFor(const MainWindowFace& window)
+std::vector<Rule> rulesFor(const WindowMainClass& window)
 {
     const imDataBox& box = *window.dataBox();
     const bool isEditing = imUI::isEditingRecord();
@@ -70,7 +70,7 @@ void listUserScripts(DesktopMenuItem& bar, imModul module)
 
 } // namespace
 
-void enableMainMenus(MainWindowFace& window)
+void enableMainMenus(WindowMainClass& window)
 {
     DesktopMenuItem& bar = *window.MenuBar();
     for (const Rule& rule : rulesFor(window))

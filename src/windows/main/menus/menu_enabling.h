@@ -2,6 +2,6 @@
 // item that has a handler has just been enabled.
 #pragma once
 
-class MainWindowFace;
+class WindowMainClass;
 
-void enableMainMenus(MainWindowFace& window);
+void enableMainMenus(WindowMainClass& window);

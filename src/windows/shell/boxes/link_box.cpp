@@ -17,7 +17,6 @@
 #include "platform/ui/input/mouse.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
-#include "windows/shell/main_window_face.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ imLinkBox::Hooks& installedHooks()
 
 void pointLineAtPointer()
 {
-    if (imUI::isEditingRecord() || imUI::isLayouting() || !Main::face())
+    if (imUI::isEditingRecord() || imUI::isLayouting() || !ActiveRecords::current->isOpen())
         return;
     installedHooks().pointLineAtPointer();
 }

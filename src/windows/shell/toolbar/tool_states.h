@@ -5,6 +5,9 @@
 #pragma once
 
 #include "platform/base/hook.h"
+#include "platform/base/ref.h"
+
+class Picture;
 
 class ToolStates {
 public:
@@ -22,6 +25,13 @@ public:
     // Whether the user may rearrange the bar: not while the link window is over the main window. Throws without a
     // toolbar.
     virtual void allowCustomizing(bool allowed) = 0;
+
+    // The look of the drawn bar behind the toolbar, always hidden: the pattern that it paints, nil for none, put in
+    // place; its height; painting it again. Each throws without a main window.
+    virtual Ref<Picture> pattern() const = 0;
+    virtual void setPattern(const Ref<Picture>& pattern) = 0;
+    virtual void setBarHeight(int height) = 0;
+    virtual void refreshBar() = 0;
 
     static constexpr HookedObject<"ToolStates::current", ToolStates> current{};
 };
