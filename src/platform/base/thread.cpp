@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace {
@@ -318,6 +320,19 @@ void runInParts(size_t parts, const std::function<void(size_t part)>& work)
     for (const std::exception_ptr& failure : shared->failures)
         if (failure)
             std::rethrow_exception(failure);
+}
+
+int processorsFree()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                               ? CPU_COUNT(&allowed)
+                               : int(std::thread::hardware_concurrency());
+    double load = 0;
+    if (getloadavg(&load, 1) != 1)
+        return processors;
+    return std::max(0, processors - int(load));
 }
 
 size_t partsFor(size_t items, size_t fewest, size_t most)

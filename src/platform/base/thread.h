@@ -60,6 +60,9 @@ void runInParts(size_t parts, const std::function<void(size_t part)>& work);
 // How many parts a work of `items` is worth splitting in: one below `fewest`, and no more than the processors or
 // `most`.
 size_t partsFor(size_t items, size_t fewest, size_t most);
+// The processors that this process may run on less the work that the machine had for them over the last minute, none
+// where it had at least as much: how many threads of its own can run side by side now without waiting for one.
+int processorsFree();
 
 // Runs one job at a time. Destroying it asks the job to stop and waits for that.
 class WorkerThread {
