@@ -12,7 +12,9 @@ protected:
     static void showPage(const QString& caption)
     {
         const auto tabs = find<imPanelBox>("imPanelBox_adr_Pages")->imTabBar1;
-        click(tabs, tabs->tabBounds(tabs->imGetTabIndex(caption)).center());
+        const QRect tab = tabs->tabBounds(tabs->imGetTabIndex(caption));
+        scrollDetailTo(tabs, tab);
+        click(tabs, tab.center());
     }
 
     void attachBoth()
@@ -20,9 +22,9 @@ protected:
         command(Qt::Key_M);
         showPage("Contact");
         answerFile(photo);
-        chooseAt(Target(kPhoto), "MenuAddPicture");
+        chooseAt(inView(kPhoto), "MenuAddPicture");
         showPage("Files");
-        ASSERT_TRUE(drags::dropFiles(Target(kFiles), {letter.NativePath()}));
+        ASSERT_TRUE(drags::dropFiles(inView(kFiles), {letter.NativePath()}));
         ASSERT_THAT(fileNames(), ElementsAre("Anmeldung für Töpfern.pdf"));
     }
 
@@ -30,6 +32,8 @@ protected:
     static bool showsPhoto()
     {
         showPage("Contact");
+        const auto picture = find(kPhoto);
+        scrollDetailTo(picture, QRect(0, 0, picture->Width(), picture->Height()));
         return screenshot(kPhoto).pixelColor(20, 20) == kPhotoColor;
     }
 
@@ -84,13 +88,13 @@ TEST_F(AttachmentJourney, TheFilesListTakesFilesOnlyWhileTheRecordIsEdited)
     letter.writeText("Dear Anna");
     addPerson("Anna", "Meier");
     showPage("Files");
-    EXPECT_FALSE(drags::dropFiles(Target(kFiles), {letter.NativePath()}));
+    EXPECT_FALSE(drags::dropFiles(inView(kFiles), {letter.NativePath()}));
     EXPECT_THAT(fileNames(), IsEmpty());
     EXPECT_EQ(count("im_files"), 0);
 
     command(Qt::Key_M);
     showPage("Files");
-    EXPECT_TRUE(drags::dropFiles(Target(kFiles), {letter.NativePath()}));
+    EXPECT_TRUE(drags::dropFiles(inView(kFiles), {letter.NativePath()}));
     command(Qt::Key_S);
     EXPECT_THAT(fileNames(), ElementsAre("Anmeldung für Töpfern.pdf"));
     EXPECT_EQ(count("im_files"), 1);

@@ -8,6 +8,7 @@
 #include "windows/main/window_layout.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/menu_editor/menu_editor_window.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 
 Journey::Journey()
@@ -46,6 +47,23 @@ void Journey::registerThroughLinkBox(const QString& query, const QString& event,
     answerWindow([] { click("Register"); });
     drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), row(lastName));
     EXPECT_THAT(messages(), Contains(HasSubstr("1")));
+}
+
+Spot Journey::inView(const QString& name)
+{
+    const auto control = find(name);
+    try {
+        return {control, inSight(control)};
+    } catch (const InvalidArgumentException&) {
+        scrollDetailTo(control, QRect(0, 0, control->Width(), control->Height()));
+        return {control, inSight(control)};
+    }
+}
+
+void Journey::scrollDetailTo(const Ref<DesktopControl>& control, const QRect& area)
+{
+    dataBox().scroller().reveal(area.translated(control->originInWindow() - dataBox().originInWindow()));
+    settle();
 }
 
 void Journey::chooseAt(const Spot& spot, const QString& item)

@@ -94,7 +94,7 @@ TEST_F(MailJourney, TheRegisteredPeopleOfACourseGetItsProgrammeByMail)
     file.writeAll(programme);
     command(Qt::Key_M);
     showPage("imPanelBox_evt_Pages", "Files");
-    ASSERT_TRUE(drags::dropFiles(Target("imFB_evt_Attachments"), {file.NativePath()}));
+    ASSERT_TRUE(drags::dropFiles(inView("imFB_evt_Attachments"), {file.NativePath()}));
     command(Qt::Key_S);
 
     // Anna and Ben register; Cleo does not.

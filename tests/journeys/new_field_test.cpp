@@ -6,6 +6,7 @@
 #include "controls/fields/shape_fields.h"
 #include "support/base/paths.h"
 #include "windows/layout_editor/drop_target.h"
+#include "windows/shell/boxes/data/detail_scroller.h"
 
 #include <QProcess>
 
@@ -27,10 +28,18 @@ std::vector<std::string> sheetRows(const FolderItem& file)
     return rows;
 }
 
-// Counted from the top left of what can be seen of the screen.
+// Counted from the top left of the screen as it is seen unscrolled. Where the view shows only a part of the screen, as
+// on a small screen, it is scrolled first as its bars do, to show the point with the room of a field right of it and
+// below it.
 QPoint onScreen(QPoint point)
 {
-    return imScreenEditor::imLayoutViewport("WindowMain").topLeft() + point;
+    constexpr QSize kRoom(160, 30);
+    const QRect view = imScreenEditor::imLayoutViewport("WindowMain");
+    DetailScroller& scroller = Main::WindowMain->imDataBox1->scroller();
+    const QPoint inBox = view.topLeft() - Main::WindowMain->imDataBox1->originInWindow() + point;
+    scroller.reveal(QRect(inBox - scroller.scrollPosition(), kRoom));
+    Driver::settle();
+    return view.topLeft() + point - scroller.scrollPosition();
 }
 
 TEST_F(ScreenDesignJourney, ANewFieldIsFilledInAfterARestartAndExportedWithTheList)

@@ -73,9 +73,10 @@ public:
     // solid controls over it hide it, as of a wide field whose middle a small screen leaves out of view. Throws if no
     // part can be seen.
     static QPoint inSight(const Target& target);
-    // Scrolls the window as its scroll bars do until the control is in view, where the window is larger than the screen
-    // and the control lies in the part out of view.
+    // Scrolls the window as its scroll bars do until the control is in view, or that area of it (counted from the
+    // control), where the window is larger than the screen and the control lies in the part out of view.
     static void scrollTo(const Target& target);
+    static void scrollTo(const Target& target, const QRect& area);
     // Presses, moves in steps and releases; `to` counts from where the control was at the press.
     static void drag(const Target& target, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {});
     static void mouseDown(const Target& target, QPoint point, Qt::MouseButton button = Qt::LeftButton,

@@ -259,6 +259,16 @@ void Driver::scrollTo(const Target& target)
         throw InvalidArgumentException("The window cannot scroll to the control \"" + control->designedName() + "\".");
 }
 
+void Driver::scrollTo(const Target& target, const QRect& area)
+{
+    settle();
+    const auto control = resolve(target);
+    if (auto* shell = dynamic_cast<WindowShell*>(control->Window()->shell())) {
+        shell->reveal(control->widget(), area);
+        settle();
+    }
+}
+
 void Driver::doubleClick(const Target& target)
 {
     doubleClick(target, clickPoint(*resolve(target)));

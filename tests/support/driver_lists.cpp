@@ -60,8 +60,12 @@ Spot cell(const Target& list, int row, int column)
 {
     const auto box = boxOf(list);
     box->scrollToRow(row);
-    const QRect bounds = box->cellBounds(row, column < 0 ? firstVisibleColumn(*box) : column);
-    return {box, (bounds & QRect(0, 0, box->Width(), box->Height())).center()};
+    const QRect bounds =
+        box->cellBounds(row, column < 0 ? firstVisibleColumn(*box) : column) & QRect(0, 0, box->Width(), box->Height());
+    // A list that reaches past the view of a window larger than the screen: the window scrolls to the cell.
+    if (!box->widget()->visibleRegion().contains(bounds.center()))
+        Driver::scrollTo(box, bounds);
+    return {box, bounds.center()};
 }
 
 void clickCell(const Target& list, int row, int column, Qt::KeyboardModifiers modifiers)
