@@ -758,6 +758,23 @@ int keptShownColumn(const ListFill& fill)
                : -1;
 }
 
+// The first page of `order` among the empty ones (NULL) of its first term, which come first where it rises, along the
+// index of the order's next column, as the names, where an index walks it (firstEmptyRowsByWalkedTerm): the server
+// would make the key of each of them in the order's collation. An empty text is not among them: the server orders it
+// after every NULL. Where the column has few empty ones, as one that is seldom left empty, the walk would come short
+// after its longest way, and empty is answered.
+QString emptyOnesAlongTheNextIndex(Database& connection, const ListFill& fill, const QString& select,
+                                   const QString& order)
+{
+    const QString walk = walkToTheBoundOfEmptyRows(fill.table, order);
+    if (walk.isEmpty() || connection.SortsEveryRow(walk))
+        return {};
+    const qint64 probed = connection.SelectValue(emptyOnesAmongTheFirstWalked(fill.table, order)).IntegerValue();
+    if (probed * (kRowsWalked / kRowsProbed) < kFirstPageRows)
+        return {};
+    return firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, order, false, probed >= kFirstPageRows);
+}
+
 // A kept sort whose column the server orders as the list does (a date, a whole number, a yes or no, by `kept`): found
 // by that column first, in its order, ties in the statement's, on a reader of its own, where the keys of every row are
 // read first otherwise.
@@ -771,20 +788,49 @@ void findByTheKeptColumnFirst(FillWay& way, Database& connection, const ListFill
     way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneFirst);
     way.firstPageAgainQueries = {firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneAgain),
                                  select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows)};
-    // Where the dates rise, the empty ones come first, and their page is that of the names of the order's next term,
-    // which an index of that column walks, where the server would make the key of each of them in the order's
-    // collation; so do those of the first value of a yes or no. Where the column has few empty ones, as one that is
-    // seldom left empty, the walk would come short after its longest way, and is not taken.
-    const QString walk = kept.manyEmptyFirst ? walkToTheBoundOfEmptyRows(fill.table, keptFirst) : QString();
-    if (walk.isEmpty() || connection.SortsEveryRow(walk))
-        return;
-    const qint64 probed =
-        connection.SelectValue(emptyOnesAmongTheFirstWalked(fill.table, keptFirst, false)).IntegerValue();
-    if (probed * (kRowsWalked / kRowsProbed) >= kFirstPageRows) {
+    // Where the dates rise, the empty ones come first, and their page is that of the names of the order's next term;
+    // so do those of the first value of a yes or no.
+    const QString amongEmptyOnes =
+        kept.manyEmptyFirst ? emptyOnesAlongTheNextIndex(connection, fill, select, keptFirst) : QString();
+    if (!amongEmptyOnes.isEmpty()) {
         way.firstPageAgainQueries.prepend(way.firstPageQuery);
-        way.firstPageQuery =
-            firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, keptFirst, false, probed >= kFirstPageRows);
+        way.firstPageQuery = amongEmptyOnes;
     }
+}
+
+// The statements of the first page of a kept sort by a text that the server orders itself, one after the other where
+// the one before came short: by the text alone, among the empty ones by the next term too, and by the whole order
+// (`firstPage`).
+QStringList textFirstPagesAgain(const ListFill& fill, const QString& select, const QString& firstPage)
+{
+    const QString order = completeOrder(fill.order);
+    QStringList pages{firstRowsByLeadingTerms(select, fill.from, order, EmptyOnes::none, kRowsSortedAlone)};
+    const QString amongEmptyOnes =
+        firstRowsByLeadingTerms(select, fill.from, order, EmptyOnes::nullOrEmptyText, kRowsSortedAlone);
+    if (amongEmptyOnes != pages.first())
+        pages << amongEmptyOnes;
+    return pages << firstPage;
+}
+
+// The statements of the first page of a kept sort by a text along the server's indexes, the first fill in that order
+// or one that would read the rows up to the value of the last (`firstPageNamed`), each where the one before came
+// short, and then those of textFirstPagesAgain: along the index of the text's column, where one walks it, and along
+// that of the order's next column, as the names, among the empty ones, where many are, as of a choice added to the
+// layout after its records were stored. Empty where neither is walked.
+QStringList textAlongIndexes(Database& connection, const ListFill& fill, const QString& select, bool firstPageNamed,
+                             const QString& firstPage)
+{
+    if (!fill.sortedByKeptSortFirst || fill.keptOnServer || (firstPageNamed && fill.boundedFrom.isEmpty()))
+        return {};
+    const QString order = completeOrder(fill.order);
+    QStringList pages;
+    const QString walk = walkAlongTheIndexOf(fill.from, order);
+    if (!walk.isEmpty() && !connection.SortsEveryRow(walk))
+        pages << firstRowsAlongTheIndexOf(select, fill.table, fill.from, order, kRowsSortedAlone);
+    if (const QString amongEmptyOnes = emptyOnesAlongTheNextIndex(connection, fill, select, order);
+        !amongEmptyOnes.isEmpty())
+        pages << amongEmptyOnes;
+    return pages.isEmpty() ? pages : pages + textFirstPagesAgain(fill, select, firstPage);
 }
 
 // The way of a fill whose engine reads behind the window. `sortedHere` are the texts of the order that the engine
@@ -820,6 +866,12 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         way.firstPage = walkedAtOnce;
         way.firstPageQuery = firstPage;
         way.firstPageValues = fill.values;
+    } else if (QStringList alongIndexes = textAlongIndexes(connection, fill, select, firstPageNamed, firstPage);
+               !alongIndexes.isEmpty()) {
+        // Read on a reader of its own, as every other first page by the kept text.
+        way.firstPage = ownReader;
+        way.firstPageQuery = alongIndexes.takeFirst();
+        way.firstPageAgainQueries = alongIndexes;
     } else if (firstPageNamed && !fill.boundedFrom.isEmpty()) {
         // A scan that sorts the few rows up to the value: not on the window's thread.
         way.firstPage = namedOnOwnReader;
@@ -830,13 +882,8 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         // By the text alone first, whose key the server makes far sooner than with the next term's for the empty
         // ones; where it rises and those are so many that they reach into the page, which then comes short, with it.
         way.firstPage = ownReader;
-        way.firstPageQuery =
-            firstRowsByLeadingTerms(select, fill.from, completeOrder(fill.order), EmptyOnes::none, kRowsSortedAlone);
-        const QString amongEmptyOnes = firstRowsByLeadingTerms(select, fill.from, completeOrder(fill.order),
-                                                               EmptyOnes::nullOrEmptyText, kRowsSortedAlone);
-        if (amongEmptyOnes != way.firstPageQuery)
-            way.firstPageAgainQueries << amongEmptyOnes;
-        way.firstPageAgainQueries << firstPage;
+        way.firstPageAgainQueries = textFirstPagesAgain(fill, select, firstPage);
+        way.firstPageQuery = way.firstPageAgainQueries.takeFirst();
         way.firstPageValues = fill.values;
     } else if (!firstPageNamed && !firstPageWalked && !fill.searches && !fill.keptTerm.isEmpty() &&
                !connection.ListCollation().isEmpty() && connection.RanksRows()) {

@@ -72,9 +72,10 @@ std::optional<OrderedColumn> walkedTermOf(const QStringList& terms)
 constexpr int kLowestSortingCharacter = 9;
 
 // The order of a walk of a column's index, whose keys end in the id, as every order of rows does here.
-QString walkOrderOf(const QString& column)
+QString walkOrderOf(const QString& column, bool falls = false)
 {
-    return text::same(column, "id") ? column : column + ", id";
+    const QString direction = falls ? " DESC" : "";
+    return text::same(column, "id") ? column + direction : column + direction + ", id" + direction;
 }
 
 // The condition of the empty ones of a term: NULL, and with `emptyTexts` the empty text.
@@ -313,6 +314,35 @@ QString firstRowsByLeadingTerms(const QString& select, const QString& from, cons
            "sortedAlone < " + sortedAlone + order + QString(" LIMIT %1").arg(kFirstPageRows);
 }
 
+QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, const QString& from, const QString& order,
+                                 int rowsSortedAlone)
+{
+    const QStringList terms = termsOf(order);
+    const auto leading = orderedColumnOf(terms.first().trimmed());
+    if (!leading || leading->collation.isEmpty() || text::same(leading->column, "id"))
+        return {};
+    const QString& column = leading->column;
+    const QString walked = "SELECT id, " + column + " FROM (SELECT * " + from.trimmed() +
+                           ") AS walked WHERE COLLATION(" + column + ") = '" + leading->collation + "' ORDER BY " +
+                           walkOrderOf(column, leading->falls) + " LIMIT " + QString::number(rowsSortedAlone);
+    const QString fromTheLast =
+        ignoringAccents(column + " COLLATE " + leading->collation) + (leading->falls ? "" : " DESC");
+    const QString sortedAlone = QString::number(rowsSortedAlone);
+    return select + "FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id, RANK() OVER (ORDER BY " + fromTheLast +
+           ") AS fromTheLastValue, COUNT(*) OVER () AS sortedAlone FROM (" + walked +
+           ") AS byLeadingTerms) AS ranked WHERE fromTheLastValue > 1 OR sortedAlone < " + sortedAlone + ")" + order +
+           QString(" LIMIT %1").arg(kFirstPageRows);
+}
+
+QString walkAlongTheIndexOf(const QString& from, const QString& order)
+{
+    const auto leading = orderedColumnOf(termsOf(order).first().trimmed());
+    if (!leading || leading->collation.isEmpty())
+        return {};
+    return "SELECT id FROM (SELECT * " + from.trimmed() + ") AS walked ORDER BY " +
+           walkOrderOf(leading->column, leading->falls) + QString(" LIMIT %1").arg(kRowsSortedAlone);
+}
+
 QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table, const QString& from,
                                      const QString& order, int leadingTerms, int rowsSortedAlone)
 {
@@ -347,7 +377,7 @@ QString walkToTheBoundOfEmptyRows(const QString& table, const QString& order)
         .arg(kRowsWalked - 1);
 }
 
-QString emptyOnesAmongTheFirstWalked(const QString& table, const QString& order, bool emptyTexts)
+QString emptyOnesAmongTheFirstWalked(const QString& table, const QString& order)
 {
     const QStringList terms = termsOf(order);
     const auto walked = walkedTermOf(terms);
@@ -357,7 +387,7 @@ QString emptyOnesAmongTheFirstWalked(const QString& table, const QString& order,
                "SELECT COUNT(*) FROM (SELECT id FROM %1 ORDER BY %2 LIMIT %3) AS probed JOIN %1 USING (id) WHERE %4")
         .arg(table, walkOrderOf(walked->column))
         .arg(kRowsProbed)
-        .arg(emptyOnesOf(terms.first().trimmed(), emptyTexts));
+        .arg(emptyOnesOf(terms.first().trimmed(), false));
 }
 
 QString firstEmptyRowsByWalkedTerm(const QString& select, const QString& table, const QString& from,

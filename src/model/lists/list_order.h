@@ -155,6 +155,16 @@ QString firstRowsByLeadingTerms(const QString& select, const QString& from, cons
 // terms those are seldom as many.
 QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table, const QString& from,
                                      const QString& order, int leadingTerms, int rowsSortedAlone);
+// The same where the order's first term orders a text column alone in a collation, for a server that keeps an index of
+// that column: the index's first `rowsSortedAlone` rows, in its own order, stand for those of the term, which a server
+// sorts otherwise, as it takes an index for no help where the order names the collation even as the column's own. The
+// index holds the column in its own collation: where that is not the term's, the statement gives none. Only their ids
+// are ranked, and the rows of those kept read from `table`. Empty where the first term orders no such column.
+QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, const QString& from, const QString& order,
+                                 int rowsSortedAlone);
+// The statement that walks that index, whose plan tells whether one does (Database::SortsEveryRow); empty where the
+// order's first term orders no text column alone in a collation.
+QString walkAlongTheIndexOf(const QString& from, const QString& order);
 // The rows that it sorts alone: for a text, as a town, whose keys take the server long, as many as the ties of a town
 // at the page's end seldom reach; for a date, whose keys are short, so that keeping the rows takes a good part of the
 // time, fewer at first, and many where those came short.
@@ -183,10 +193,10 @@ QString walkToTheBoundOfEmptyRows(const QString& table, const QString& order);
 // The rows of the index that the walk passes at the most: it reads the row of each, as the index holds only the
 // column, which keeps it short where few of them are empty ones.
 constexpr int kRowsWalked = 5000;
-// The statement that counts the empty ones among the first kRowsProbed rows of that index, a look at a fifth of the
-// walk: where fewer than a fifth of a page lie there, few lie along the walk, which would come short, and the page is
-// found otherwise first. Empty where the order has no such column.
-QString emptyOnesAmongTheFirstWalked(const QString& table, const QString& order, bool emptyTexts);
+// The statement that counts the empty ones (NULL) among the first kRowsProbed rows of that index, a look at a fifth of
+// the walk: where fewer than a fifth of a page lie there, few lie along the walk, which would come short, and the page
+// is found otherwise first. Empty where the order has no such column.
+QString emptyOnesAmongTheFirstWalked(const QString& table, const QString& order);
 constexpr int kRowsProbed = kRowsWalked / 5;
 
 // The term, with " DESC" where it falls, by which a server of the MySQL family orders the stored values of a column as

@@ -88,12 +88,13 @@ protected:
     }
 
     // The ids of the addresses in the list's order of a kept sort by their towns, as the server gives it.
-    static QStringList idsByCity(bool descending)
+    static QStringList idsByCity(bool descending) { return idsByText("City", descending); }
+    static QStringList idsByText(const QString& column, bool descending)
     {
         const QString collation = imDB::imDatabase.as<imDB_MySQL>()->dialect().collation();
-        return rows(QString("SELECT id FROM im_addresses ORDER BY City COLLATE %1%2, LastName COLLATE %1, FirstName "
+        return rows(QString("SELECT id FROM im_addresses ORDER BY %3 COLLATE %1%2, LastName COLLATE %1, FirstName "
                             "COLLATE %1, id")
-                        .arg(collation, descending ? " DESC" : ""));
+                        .arg(collation, descending ? " DESC" : "", column));
     }
 
     // The ids of the list's rows once every row is in.
@@ -438,21 +439,30 @@ TEST_F(ServerListing, AKeptSortByATextReadsItsFirstPageAmongTheRowsUpToWhereTheL
 TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
 {
     showBirthdays();
-    execute("INSERT INTO im_addresses (LastName, FirstName, City, Birthday, Linkbox) SELECT CONCAT('Name', seq * 7 % "
-            "997), CONCAT('F', seq % 3), CONCAT('Town', seq * 31 % 401), IF(seq % 5 = 0, NULL, DATE_ADD('2000-01-01', "
-            "INTERVAL seq * 13 % 500 DAY)), CONCAT('L', seq) FROM seq_1_to_" +
-            QString::number(kLongList));
+    // A text whose column the server keeps an index of.
+    const int occupation = 7;
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ? WHERE ScreenFieldName "
+                                   "= 'imCO_adr_Occupation'",
+                                   {occupation});
+    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    execute(
+        "INSERT INTO im_addresses (LastName, FirstName, City, Birthday, Occupation, Linkbox) SELECT CONCAT('Name', "
+        "seq * 7 % 997), CONCAT('F', seq % 3), CONCAT('Town', seq * 31 % 401), IF(seq % 5 = 0, NULL, "
+        "DATE_ADD('2000-01-01', INTERVAL seq * 13 % 500 DAY)), CONCAT('Job', seq * 17 % 301), CONCAT('L', seq) FROM "
+        "seq_1_to_" +
+        QString::number(kLongList));
     imDB::imDatabase->Commit();
     const int city = 3;
     const auto byText = [](const QString& a, const QString& b) { return a < b; };
     const auto byBirthday = [&](bool descending) { return idsOfItsStatementSortedBy("Birthday", byText, descending); };
-    // The reads of the first page, each where the one before came short: among the empty ones by their names, by the
-    // column first, and in the whole order.
-    enum class Read { emptyOnesByName, columnFirst, wholeOrder };
+    // The reads of the first page, each where the one before came short: among the empty ones by their names, along
+    // the column's index, by the column first, and in the whole order.
+    enum class Read { emptyOnesByName, alongTheIndex, columnFirst, wholeOrder };
     const auto readOf = [](const QString& sql) {
-        return sql.contains(" AS firstOnes")        ? Read::emptyOnesByName
-               : sql.contains(" AS byLeadingTerms") ? Read::columnFirst
-                                                    : Read::wholeOrder;
+        return sql.contains(" AS firstOnes")                  ? Read::emptyOnesByName
+               : sql.contains(") AS walked WHERE COLLATION(") ? Read::alongTheIndex
+               : sql.contains(" AS byLeadingTerms")           ? Read::columnFirst
+                                                              : Read::wholeOrder;
     };
     using enum Read;
     struct Case {
@@ -474,6 +484,12 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
          city,
          false,
          {columnFirst, columnFirst}},
+        // Among the towns not given, where many are, by their names' index.
+        {"by the town, many of them not given",
+         {"UPDATE im_addresses SET City = NULL WHERE id % 10 < 3"},
+         city,
+         false,
+         {emptyOnesByName}},
         {"by the town, where more share the first than are sorted alone",
          {"UPDATE im_addresses SET City = IF(id > 1500, CONCAT('Town', id * 31 % 401), IF(id % 2 = 0, 'aa', 'AA')), "
           "LastName = IF(id > 1500, LastName, 'Same')"},
@@ -486,6 +502,19 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
          city,
          true,
          {columnFirst, wholeOrder}},
+        // The server's index of a column gives the rows alike but for their accents side by side, as its sort does.
+        {"by the occupation", {}, occupation, false, {alongTheIndex}},
+        {"by the occupation, falling", {}, occupation, true, {alongTheIndex}},
+        {"by the occupation, the first of them alike but for their accents",
+         {"UPDATE im_addresses SET Occupation = ELT(id % 3 + 1, 'Ärztin', 'arztin', 'Arztin') WHERE id % 60 = 0"},
+         occupation,
+         false,
+         {alongTheIndex}},
+        {"by the occupation, falling, where more than are sorted alone share the first but for their accents",
+         {"UPDATE im_addresses SET Occupation = IF(id % 2 = 0, 'Zürich', 'zurich') WHERE id <= 3000"},
+         occupation,
+         true,
+         {alongTheIndex, columnFirst, wholeOrder}},
         {"by the birthday, a fifth without one", {}, kBirthday, false, {emptyOnesByName}},
         // The names' index gives those of one name by their ids, the list by their first names.
         {"by the birthday, the last name of the page shared by more than a page of those without one",
@@ -553,7 +582,9 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
             listAll();
         const QStringList listed = idsOnceFilled();
         imDB::connection().BeforeStatement = nullptr;
-        const QStringList expected = each.column == city ? idsByCity(each.descending) : byBirthday(each.descending);
+        const QStringList expected = each.column == city         ? idsByCity(each.descending)
+                                     : each.column == occupation ? idsByText("Occupation", each.descending)
+                                                                 : byBirthday(each.descending);
         EXPECT_EQ(listed, expected) << each.what;
         EXPECT_EQ(list()->SelectedRowIndex(), 0) << each.what;
         std::vector<Read> reads;
