@@ -47,6 +47,7 @@ protected:
 
     static void connect()
     {
+        scrollTo("PushButtonConnect");
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 60'000));
     }
@@ -117,6 +118,7 @@ TEST_F(DownloadJourney, ADownloadedServerDatabaseOpensLocallyWithItsRecordsAndSc
     pick("imPM_DBType", "SQLiteDatabase");
     clickLoginTab(Tab::Existing);
     answerFile(downloaded.NativePath());
+    scrollTo("PushButtonImport");
     click("PushButtonImport");
     ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_THAT(messages(), IsEmpty());

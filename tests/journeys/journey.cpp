@@ -49,9 +49,9 @@ void Journey::registerThroughLinkBox(const QString& query, const QString& event,
     EXPECT_THAT(messages(), Contains(HasSubstr("1")));
 }
 
-Spot Journey::inView(const QString& name)
+Spot Journey::inView(const Target& target)
 {
-    const auto control = find(name);
+    const auto control = find(target);
     try {
         return {control, inSight(control)};
     } catch (const InvalidArgumentException&) {

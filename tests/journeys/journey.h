@@ -23,9 +23,9 @@ protected:
     // person in the address list, registers them. Call it inside ASSERT_NO_FATAL_FAILURE.
     void registerThroughLinkBox(const QString& query, const QString& event, const QString& lastName);
 
-    // The part of that control of the detail screen in view, where the screen shows only some of it; the screen is
-    // scrolled to the control first where it shows none of it.
-    static Spot inView(const QString& name);
+    // The part of that control of the detail screen in view, also in layout mode, where the screen shows only some of
+    // it; the screen is scrolled to the control first where it shows none of it.
+    static Spot inView(const Target& target);
     // Scrolls the detail screen as its bars do, as little as it takes to show that area of the control, counted from
     // it.
     static void scrollDetailTo(const Ref<DesktopControl>& control, const QRect& area);

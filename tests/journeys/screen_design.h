@@ -34,11 +34,12 @@ protected:
     }
 
     // By a click on the part of its cover in view: on a small screen a wide field reaches past the edges of the
-    // designed screen's view, where the middle of its cover lies out of sight.
+    // designed screen's view, where the middle of its cover lies out of sight, and another lies wholly out of it
+    // until the screen is scrolled to it.
     static void clickCover(const Ref<imUI::imField>& field)
     {
-        const auto cover = field->ov.lock();
-        click(cover, inSight(cover));
+        const auto spot = inView(Ref<DesktopControl>(field->ov.lock()));
+        click(spot.control, spot.point);
         support::settleLayoutEditor();
     }
     static void select(const Ref<imUI::imField>& field)

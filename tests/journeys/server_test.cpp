@@ -52,6 +52,7 @@ protected:
     void logIn(const QString& user, const QString& password = kPassword)
     {
         fillInLogin(user, password);
+        scrollTo("PushButtonConnect");
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 60'000));
         EXPECT_EQ(imDB::imDBProps->UserName, user);
@@ -174,6 +175,7 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
         type("TextField1", database);
         click("PushButtonOK");
     });
+    scrollTo("PushButtonNew");
     click("PushButtonNew");
     ASSERT_EQ(Main::WindowLogin->imCONN->imTF_DatabaseName->Text(), database) << testing::PrintToString(messages());
     answer("Create tables");
@@ -238,7 +240,7 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     command(Qt::Key_M);
     const auto pages = find<imPanelBox>("imPanelBox_adr_Pages")->imTabBar1;
     click(pages, pages->tabBounds(pages->imGetTabIndex("Files")).center());
-    ASSERT_TRUE(drags::dropFiles(Target("imFB_adr_Attachments"), {letter.NativePath()}));
+    ASSERT_TRUE(drags::dropFiles(inView("imFB_adr_Attachments"), {letter.NativePath()}));
     command(Qt::Key_S);
     EXPECT_THAT(rows("SELECT FileName, LENGTH(File) > 0 FROM im_files"), ElementsAre("Anmeldung für Töpfern.pdf|1"));
     click(pages, pages->tabBounds(0).center());
@@ -356,6 +358,7 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     app->open(downloaded);
     settle();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to import")));
+    scrollTo("PushButtonConnect");
     click("PushButtonConnect");
     ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 20'000))
         << testing::PrintToString(messages());
