@@ -39,7 +39,10 @@ QPoint onScreen(QPoint point)
     const QPoint inBox = view.topLeft() - Main::WindowMain->imDataBox1->originInWindow() + point;
     scroller.reveal(QRect(inBox - scroller.scrollPosition(), kRoom));
     Driver::settle();
-    return view.topLeft() + point - scroller.scrollPosition();
+    const QPoint shown = view.topLeft() + point - scroller.scrollPosition();
+    // The screen scrolls no further than its end: the lowest spot above the rulers' strip stands in for one below it.
+    constexpr int kAboveTheRuler = 24;
+    return {shown.x(), std::min(shown.y(), view.bottom() - kAboveTheRuler)};
 }
 
 TEST_F(ScreenDesignJourney, ANewFieldIsFilledInAfterARestartAndExportedWithTheList)
