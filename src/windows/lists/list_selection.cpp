@@ -257,7 +257,7 @@ QStringList arSelectedAddressIDs()
 
 QStringList arSelectedLinkedAddressIDs()
 {
-    return lists::selectedIds(*LinkedRecords::current->list(imModul::address), &imRowTag::ID_TO);
+    return LinkedRecords::current->selectedRecordIds(imModul::address);
 }
 
 } // namespace imUI

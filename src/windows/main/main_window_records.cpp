@@ -68,6 +68,18 @@ public:
         return lists::allIds(list);
     }
     void selectIds(imModul module, const QStringList& ids) override { lists::selectIds(*box().lists[module], ids); }
+    int rowCount(imModul module) const override { return box().lists[module]->RowCount(); }
+    bool hasRows(imModul module) const override { return box().lists[module]->hasRows(); }
+    int selectedRow(imModul module) const override { return box().lists[module]->SelectedRowIndex(); }
+    QString selectRow(imModul module, int row) override
+    {
+        imListbox& list = *box().lists[module];
+        list.SetSelectedRowIndex(row);
+        const auto tag = list.rowTag<imRowTag>(row);
+        return tag ? tag->ID : QString();
+    }
+    void focusList(imModul module) override { box().lists[module]->SetFocus(); }
+    QString listStatement(imModul module) const override { return box().lists[module]->statementForScripts(); }
     QString firstSelectedId(imModul module) const override
     {
         const imListbox& list = *box().lists[module];
@@ -137,6 +149,15 @@ public:
     void unmarkTabs() override { mark({}); }
 
     Ref<imListboxLinkData> list(imModul module) const override { return box().lists[module]; }
+    QStringList selectedRecordIds(imModul module) const override
+    {
+        return lists::selectedIds(*box().lists[module], &imRowTag::ID_TO);
+    }
+    QStringList selectedOrAllRecordIds(imModul module) const override
+    {
+        return lists::selectedOrAllIds(*box().lists[module], &imRowTag::ID_TO);
+    }
+    QString listStatement(imModul module) const override { return box().lists[module]->statementForScripts(); }
     bool listHasFocus() const override { return box().imGetActiveListbox()->HasFocus(); }
     void clearLists() override { box().imClearListboxes(); }
     QString searchText() const override { return box().SearchControl1->Text(); }

@@ -2,8 +2,6 @@
 
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
-#include "controls/fields/lists/list_field.h"
-#include "controls/fields/lists/row_tag.h"
 #include "controls/screens/screen_window.h"
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
@@ -34,18 +32,16 @@ bool ensureConnected()
 // Selects that row alone. Gives its id, which is empty for a row that stands for no record.
 QString loadRow(imModul module, int row)
 {
-    imListbox& list = *activeRecords().list(module);
-    list.SetSelectedRowIndex(row);
-    const auto tag = list.rowTag<imRowTag>(row);
-    if (!tag || tag->ID.isEmpty())
+    const QString id = activeRecords().selectRow(module, row);
+    if (id.isEmpty())
         return {};
-    imDB::moduleControllers[module]->FillDetail(tag->ID);
-    return tag->ID;
+    imDB::moduleControllers[module]->FillDetail(id);
+    return id;
 }
 
 void loadSelectedRecord(imModul module)
 {
-    const int row = activeRecords().list(module)->SelectedRowIndex();
+    const int row = activeRecords().selectedRow(module);
     if (row < 0)
         return activeRecords().clearFields(module);
     const QString id = loadRow(module, row);
@@ -61,7 +57,7 @@ void releaseFocusFromFields()
 void returnToList(const ModuleInfo& info)
 {
     activeRecords().showPage(info.listPage);
-    activeRecords().list(info.module)->SetFocus();
+    activeRecords().focusList(info.module);
     imDB::moduleControllers[info.module]->FirstFocusField.clear();
 }
 
@@ -110,8 +106,8 @@ QString imLoadDetailRecordAfterAspectSettingsSwitch()
 {
     QString id;
     const imModul module = activeRecords().module();
-    if (const auto list = activeRecords().list(module); list->hasRows())
-        id = loadRow(module, std::max(list->SelectedRowIndex(), 0));
+    if (activeRecords().hasRows(module))
+        id = loadRow(module, std::max(activeRecords().selectedRow(module), 0));
     activeRecords().updateRecordBrowser();
     releaseFocusFromFields();
     return id;

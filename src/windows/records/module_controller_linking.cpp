@@ -256,7 +256,7 @@ bool confirmsUntagging(const QString& folderName, qint64 count)
 // module's records would have been linked as this module's.
 QStringList linkedRecords(imModul module)
 {
-    QStringList ids = lists::selectedOrAllIds(*LinkedRecords::current->list(module), &imRowTag::ID_TO);
+    QStringList ids = LinkedRecords::current->selectedOrAllRecordIds(module);
     ids.removeDuplicates();
     return ids;
 }

@@ -57,6 +57,15 @@ public:
 
     // The module's list, for what fills it and reads its rows (the module's controller).
     virtual Ref<imListbox> list(imModul module) const = 0;
+    // The rows of the module's list: how many, the rest of a list that still comes taken first; whether it has any; the
+    // lowest selected, -1 for none; selecting one alone, which gives the id of its record, empty for a row that stands
+    // for none; the keys given to the list; and the statement that fills it, as a script reads it.
+    virtual int rowCount(imModul module) const = 0;
+    virtual bool hasRows(imModul module) const = 0;
+    virtual int selectedRow(imModul module) const = 0;
+    virtual QString selectRow(imModul module, int row) = 0;
+    virtual void focusList(imModul module) = 0;
+    virtual QString listStatement(imModul module) const = 0;
     // The ids of the rows selected in the module's list, in the order of the rows; of the lowest selected row, empty
     // for none; of every row, the rest of a list that still comes read first. Selecting the rows of the ids.
     virtual QStringList selectedIds(imModul module) const = 0;

@@ -10,6 +10,7 @@
 #include "platform/base/ref.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -44,6 +45,11 @@ public:
 
     // The module's list, for what fills, sorts and reads it (the links' controllers, the sorts, the scripts).
     virtual Ref<imListboxLinkData> list(imModul module) const = 0;
+    // The ids of the records of the module's selected rows, in the order of the rows, and of every row where none is
+    // selected; the statement that fills the list, as a script reads it.
+    virtual QStringList selectedRecordIds(imModul module) const = 0;
+    virtual QStringList selectedOrAllRecordIds(imModul module) const = 0;
+    virtual QString listStatement(imModul module) const = 0;
     // Whether the list shown has the keys.
     virtual bool listHasFocus() const = 0;
     // Empties the lists of the modules that the database offers.

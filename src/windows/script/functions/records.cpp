@@ -487,10 +487,11 @@ void offerRecords(WindowContext& context)
     context.bind("IDArrayOfLinkedRecords", [](const QString& table, bool selectedOnly) {
         return linkedIds(table, selectedOnly ? LinkedIds::selected : LinkedIds::all);
     });
-    context.bind("GetDataBoxSQL", [] { return activeList()->statementForScripts(); });
+    context.bind("GetDataBoxSQL",
+                 [] { return ActiveRecords::current->listStatement(ActiveRecords::current->module()); });
     context.bind("GetLinkedDataBoxSQL", [] {
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
-        return LinkedRecords::current->list(LinkedRecords::current->module())->statementForScripts();
+        return LinkedRecords::current->listStatement(LinkedRecords::current->module());
     });
     context.offer("GetAddressLabels", selectedLabels);
     context.bind("PrintLabel", printLabel);
