@@ -14,8 +14,10 @@ namespace {
 // A part reads at most this many pages ahead of the merge, so that its rows in waiting are a few megabytes.
 constexpr size_t kPagesAhead = 2;
 // A part's sort spills to the engine's temporary files beyond its cache, as the reader's does; its lookups land on
-// pages all over the table, which no cache holds.
-constexpr int kPartCacheKilobytes = 2048;
+// pages all over the table, which no cache holds. The engine sorts in at least a megabyte whatever the cache, and the
+// parts hold their sorts and caches all at once, beside the list that takes their rows, and keep their caches with
+// their connections: of 2 MB, the search of a common text at a million addresses held 173 MB at its peak.
+constexpr int kPartCacheKilobytes = 1024;
 // How often a merge that waits for a part's rows asks whether it goes on.
 constexpr auto kAskEvery = std::chrono::milliseconds(2);
 
