@@ -648,13 +648,14 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
     // the index would miss: it is made anew behind the window too, and a search looks into every record until then.
     other.run("DROP TRIGGER im_trg_addresses_texts_insert");
     other.run("INSERT INTO im_addresses (LastName, FirstName) VALUES ('Neumann', 'Nora')");
-    // Until then, at a rest of this session, the index that its triggers kept is kept as it is: it takes what they
-    // noted, and nothing else is left.
+    // Until then, at the rests of this session, the index that its triggers kept is kept as it is: it is compared with
+    // the records, as another connection has committed to the file, and takes what they noted, in a few parts.
     const QString made = "SELECT rootpage FROM sqlite_master WHERE name = 'im_search_addresses_data'";
     const QStringList kept = rows(made);
-    ASSERT_EQ(begin(), FileTriggers::BehindTheWindow::begun);
-    ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
-    EXPECT_EQ(begin(), FileTriggers::BehindTheWindow::nothingLeft);
+    for (int parts = 0; begin() != FileTriggers::BehindTheWindow::nothingLeft; ++parts) {
+        ASSERT_LT(parts, 10);
+        ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+    }
     EXPECT_EQ(rows(made), kept);
     EXPECT_EQ(noted(), 0);
     ASSERT_TRUE(reopen());
@@ -1073,6 +1074,49 @@ TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRe
         EXPECT_EQ(count("im_search_addresses_digests"), count("im_addresses"));
     }
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
+}
+
+// Another program that writes while the file's triggers are switched off, or deletes the index's notes, while the
+// program has the file open leaves records that no trigger noted: the next rest, which sees that another connection
+// has committed to the file, compares the index with the records as the login does, and a search finds them from
+// then on, the program's connection open all the while. The program's own writes behind the window start no
+// comparison of their own, or the rests would never end.
+TEST_P(SearchesOfOtherTools, WhatAnotherProgramWroteUnnotedIsFoundAfterTheNextRest)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    using imDB::FileTriggers;
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    const std::pair<const char*, const char*> writes[] = {
+        {"triggers off", ".dbconfig enable_trigger off\nINSERT INTO im_addresses (LastName, FirstName) VALUES "
+                         "('%1', 'Jo');\nUPDATE im_addresses SET LastName = '%1' WHERE id = %2;\n"},
+        {"notes deleted", "INSERT INTO im_addresses (LastName, FirstName) VALUES ('%1', 'Jo');\nUPDATE im_addresses "
+                          "SET LastName = '%1' WHERE id = %2;\nDELETE FROM im_search_addresses_changed;\n"},
+    };
+    int written = 0;
+    for (const bool isLong : {false, true}) {
+        FileTriggers::LongTableRows = isLong ? 100 : 20'000;
+        for (const auto& [what, script] : writes) {
+            SCOPED_TRACE(std::string(what) + (isLong ? ", long" : ", short"));
+            ++written;
+            const QString name = QString("zebra%1").arg(written, 2, 10, QChar('0'));
+            const QString output = runTool(tools()[0], databaseFile().NativePath(), {},
+                                           QString(script).arg(name).arg(20 + written) + "PRAGMA integrity_check;\n");
+            ASSERT_TRUE(output.endsWith("ok")) << output.toStdString();
+            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            EXPECT_EQ(comparisonsAwaited(), 0);
+            const QString pattern = "%" + name + "%";
+            const QString term = searchTerm(pattern);
+            EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+            EXPECT_EQ(scanned(pattern).size(), 2);
+            EXPECT_EQ(found(term), scanned(pattern));
+            ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
+            // A write of the program's own, taken behind the window, is noted by the triggers and compares nothing.
+            execute("UPDATE im_addresses SET FirstName = ? WHERE id = 30", {name});
+            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            EXPECT_EQ(found(searchTerm(pattern)), scanned(pattern));
+        }
+    }
 }
 
 // Another program that zeroes the index's blocks, all or some, leaves an index that the engine reads without an error

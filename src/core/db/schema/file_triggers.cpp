@@ -289,6 +289,7 @@ FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString
         return BehindTheWindow::nothingLeft;
     if (!m_schema.database().ExecuteInBackground(statements))
         return BehindTheWindow::refused;
+    searchIndexWriteBegun(m_schema);
     if (begun)
         *begun = statements;
     return moreLeft ? BehindTheWindow::partBegun : BehindTheWindow::begun;

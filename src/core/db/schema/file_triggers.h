@@ -135,5 +135,8 @@ std::vector<FileTrigger> searchIndexTriggers(const Schema& schema);
 QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted);
 FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table);
 bool searchIndexKeptUp(const Schema& schema, const QString& table);
+// Tells the index that the program has begun a write of its own behind the window, on a connection of its own, whose
+// commit is not another program's.
+void searchIndexWriteBegun(const Schema& schema);
 
 } // namespace imDB

@@ -23,6 +23,7 @@
 #include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/search_runs.h"
+#include "platform/sql/sqlite_database.h"
 
 #include <QRegularExpression>
 
@@ -701,6 +702,52 @@ QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
     return {"INSERT INTO " + changed + " (record) " + differing};
 }
 
+// Another program that writes while the file's triggers are switched off, or deletes the index's notes, leaves records
+// that no trigger noted, also while the program has the file open: the comparison of the login is made again at a rest
+// where another connection has committed to the file since the last rest. The engine's data version of the window's
+// connection tells that without reading the file; it does not change with that connection's own writes, but does with
+// those of the program's writer behind the window, on a connection of its own, so a change while one of those may
+// have committed is taken for its own: else each comparison's parts would start the next. Each change is seen once
+// for the connection, and every table of records is compared at its own next rest.
+struct Watched {
+    int connection; // its serial, never given again
+    qint64 version;
+    bool ownWritesSince;
+    TextSet due; // the tables whose index waits to be compared
+};
+
+std::vector<Watched>& watchedConnections()
+{
+    static std::vector<Watched> watched;
+    return watched;
+}
+
+// What is seen of the connection now, or nothing where it cannot tell, as inside a transaction or off the window's
+// thread.
+Watched* watchedNow(const Schema& schema)
+{
+    auto* file = dynamic_cast<SQLiteDatabase*>(&schema.database());
+    const auto mark = file && isMainThread() ? file->WrittenMark() : std::nullopt;
+    if (!mark)
+        return nullptr;
+    const int serial = file->OwnChangeMark().connection;
+    std::vector<Watched>& watched = watchedConnections();
+    auto found = std::ranges::find_if(watched, [&](const Watched& each) { return each.connection == serial; });
+    if (found == watched.end()) {
+        watched.push_back({serial, mark->first, false, {}});
+        found = watched.end() - 1;
+    } else if (found->version != mark->first) {
+        if (!found->ownWritesSince) {
+            for (const RecordTable& each : recordTables())
+                found->due.insert(each.name);
+        }
+        found->version = mark->first;
+        found->ownWritesSince = false;
+    }
+    found->ownWritesSince = found->ownWritesSince || file->WritesInBackground();
+    return &*found;
+}
+
 } // namespace
 
 QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted)
@@ -720,8 +767,10 @@ QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrig
             statements << "DROP TABLE " + sql::identifier(index);
         else if (!kept->behind && !notesWait(schema, table.name)) // else the upkeep's last part sets it
             statements << mergingOf(schema, index, true); // an index of an earlier form merges as this one does now
-        if (kept != wanted.end() && !kept->behind && notesAsMade(schema, table.name))
+        if (kept != wanted.end() && !kept->behind && notesAsMade(schema, table.name)) {
+            watchedNow(schema); // what another connection commits from now on is compared at a rest
             statements << comparedAtTheLogin(schema, table.name);
+        }
     }
     return statements;
 }
@@ -735,8 +784,15 @@ FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
         return {notesMadeAnew(schema, table), true};
     if (!isKeptUp(schema, table))
         return {};
+    Watched* watched = watchedNow(schema);
+    // A comparison under way goes on to its end, and the next begins after it.
     if (awaitsComparison(schema, table))
         return {comparisonPart(schema, table), true};
+    // An index that does not answer for its records is made anew instead (searchIndexKeptUp).
+    if (watched && watched->due.erase(table) > 0 && answers(schema, table)) {
+        if (QStringList compared = comparedAtTheLogin(schema, table); !compared.isEmpty())
+            return {std::move(compared), true};
+    }
     const QString changed = sql::identifier(changedName(schema, table));
     // The notes are taken from the first on, up to the one PartRows further or the last: their rowids, which the
     // engine gives from 1 up, are read by its key. Those written meanwhile come after them.
@@ -773,6 +829,12 @@ FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
     else
         statements << mergingOf(schema, indexName, true);
     return {statements, moreLeft};
+}
+
+void searchIndexWriteBegun(const Schema& schema)
+{
+    if (Watched* watched = watchedNow(schema))
+        watched->ownWritesSince = true;
 }
 
 bool searchIndexKeptUp(const Schema& schema, const QString& table)
