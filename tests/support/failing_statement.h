@@ -45,7 +45,8 @@ public:
 private:
     Database& m_database;
     int m_failAt;
-    int m_count = 0;
+    // The writes of the personal settings count on a thread of their own.
+    std::atomic<int> m_count = 0;
 };
 
 // Makes every rollback of a guard on a connection fail while it lives, before the rollback runs: the engine's

@@ -16,6 +16,7 @@
 #include "platform/ui/toolbar/toolbar.h"
 #include "support/base/event_loop.h"
 #include "support/failing_statement.h"
+#include "support/personal_commit.h"
 #include "support/progress_counts.h"
 #include "support/quit_at_commit.h"
 #include "support/records_fixture.h"
@@ -273,6 +274,10 @@ TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsTo
 {
     const std::vector<int> selection = aLongSelection();
     Database& personal = *imDB::SUPRT->SupportDB;
+    // The login's save of the settings waits for the commit before it, and on a busy disk it would be written while
+    // the deletion's window counts: only the deletion's own statements are counted.
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    ASSERT_FALSE(imDB::SUPRT->WritesWaiting());
     const FailingStatement sessionStatements(imDB::connection(), 0);
     const FailingStatement personalStatements(personal, 0);
     std::vector<std::string> counts;
