@@ -40,7 +40,7 @@ constexpr char kWord[] = "search";
 constexpr char kModuleArguments[] = "tokenize='ascii', detail=none, columnsize=0, content=''";
 // How the index merges the parts that its writes leave, one for each write that brings it up to the noted records. By
 // the engine's default every four parts of a size are merged into one of the next size, up to the largest, which hold
-// most of the index, so that many small writes rewrite most of it again and again; merged once 64 parts of a size
+// most of the index, so that many small writes rewrite most of it again and again; merged once 64 of one size
 // have come, seldom. A search looks into each part meanwhile. Set once the index holds the records, whose parts are
 // merged as by default, into few, also where it took them in parts.
 constexpr std::pair<const char*, int> kMerging[] = {{"automerge", 0}, {"crisismerge", 64}};
