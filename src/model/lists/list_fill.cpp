@@ -617,9 +617,10 @@ private:
 // parts as the machine has processors free of other work, up to eight, and at least four, or as many as it has: where
 // the others' work takes them, each part waits its turn for one and the merge for the last part. On 15 processors at a
 // load of 31, `%Name123%` at a million addresses took 1.46 to 1.70 times its bare LIKE read four ways and 1.69 to 2.54
-// eight ways, at a load of 11 0.87 to 0.94 and 0.98 to 1.22; `%Town2%`, which 277,681 of them hold, at a load of 23 261 to 325
-// ms four ways and 307 to 348 ms eight ways, and two ways at a load of 27 266 to 279 ms, where 209 to 238 eight ways. A table of fewer
-// records (searchedInPartsFrom) is read as one, as its sort is short beside opening the parts' connections.
+// eight ways, at a load of 11 0.87 to 0.94 and 0.98 to 1.22; `%Town2%`, which 277,681 of them hold, at a load of 23 261
+// to 325 ms four ways and 307 to 348 ms eight ways, and two ways at a load of 27 266 to 279 ms, where 209 to 238 eight
+// ways. A table of fewer records (searchedInPartsFrom) is read as one, as its sort is short beside opening the parts'
+// connections.
 constexpr int kMostMergedParts = 8;
 constexpr int kFewestMergedParts = 4;
 

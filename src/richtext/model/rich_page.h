@@ -1,6 +1,6 @@
 // One page of a composed document: the paragraph parts on it, top to bottom. In normal view the document is one
-// endless page 0 holding every paragraph, so the page keeps the heights of blocks of twenty-five parts to turn a vertical
-// position into a part without walking them all.
+// endless page 0 holding every paragraph, so the page keeps the heights of blocks of twenty-five parts to turn a
+// vertical position into a part without walking them all.
 #pragma once
 
 #include "platform/base/ref.h"
