@@ -3,19 +3,14 @@
 # by default 1, on the tools' bus that comes up only after the program has started: the main window where the window
 # system has it, a field of a record where a click gives it the keys and where the tools' hit tests find it, and a
 # character of its text where a click puts the caret before it.
-if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
-    exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
-fi
-bus=$DBUS_SESSION_BUS_ADDRESS
-scale=${scale:-1}
-screen=$((1280 * scale))x$((800 * scale))
+own_bus=1 points=1280x800
 source "$(dirname "$0")/desktop.sh"
-export QT_SCALE_FACTOR=$scale DBUS_SESSION_BUS_ADDRESS=$bus QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+export DBUS_SESSION_BUS_ADDRESS=$bus QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 
 first_start
 xdotool key ctrl+i
 xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'
-start_assistive_bus "$bus"
+start_assistive_bus
 on_the_bus() { reader shows "$main_window" text 'First name' >/dev/null; }
 eventually "the program is on the assistive bus" on_the_bus
 main=$(xdotool getactivewindow)

@@ -21,15 +21,9 @@
 # character.
 # Every window has a name: a question or a script's prompt that shows no title is called by what it asks; the Help
 # menu's note on updates and its release notes are walked too. At the scale that `scale` gives, by default 1.
-if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
-    exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
-fi
-bus=$DBUS_SESSION_BUS_ADDRESS
-scale=${scale:-1}
-screen=$((1280 * scale))x$((800 * scale))
+own_bus=1 points=1280x800
 source "$(dirname "$0")/desktop.sh"
-export QT_SCALE_FACTOR=$scale
-start_assistive_bus "$bus"
+start_assistive_bus
 
 faults=()
 # menus TITLE: each item of the window's menus reads by its caption, with the key that runs it apart.

@@ -1,6 +1,20 @@
 # Sourced by scripts that drive the built program from outside. It gives them a display with a window manager and an
 # empty HOME, and takes both away again. The script's first argument is the program.
+#
+# What a script may set before it sources this file:
+# - `own_bus=1`: the script runs again under a session bus of its own, whose address it finds in `bus`, for the
+#   desktop's assistive tools to read the program over (start_assistive_bus);
+# - `scale`: the size that the program draws at, by default the caller's QT_SCALE_FACTOR or 1;
+# - `points=WIDTHxHEIGHT`: the screen's size in points at that scale; `screen=WIDTHxHEIGHT`, in pixels, holds over it,
+#   and without either the screen is 1600 x 1000 pixels.
+if [[ -n ${own_bus:-} && -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
+    exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
+fi
 set -euo pipefail
+bus=${own_bus:+$DBUS_SESSION_BUS_ADDRESS}
+scale=${scale:-${QT_SCALE_FACTOR:-1}}
+export QT_SCALE_FACTOR=$scale
+if [[ -n ${points:-} ]]; then screen=${screen:-$((${points%x*} * scale))x$((${points#*x} * scale))}; fi
 
 program=$(realpath "${1:?the path of the program is missing}")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-test-XXXXXX")
@@ -100,10 +114,10 @@ quit() {
     wait "$running" || fail "the program ended with status $?"
 }
 
-# start_assistive_bus BUS: the desktop's assistive tools read the program over that session bus, which the script
-# started by running itself under dbus-run-session before it sourced this file.
+# start_assistive_bus: the desktop's assistive tools read the program over the session bus that `own_bus` gave the
+# script.
 start_assistive_bus() {
-    export DBUS_SESSION_BUS_ADDRESS=$1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+    export DBUS_SESSION_BUS_ADDRESS=$bus QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
     # The bus is the one of this launcher, which keeps it in our XDG_RUNTIME_DIR. Asked for before the launcher has
     # taken its name, the session bus would start one of its own, with the environment that it was started with: that
     # one keeps its bus in the HOME of the user, where each script beside this one puts its own, and a reader then

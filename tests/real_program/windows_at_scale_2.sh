@@ -3,15 +3,9 @@
 # and all: the first steps, the main window, the preferences, the registration window, the script manager, a file
 # dialog, layout mode and the login window; and each of their buttons lies on it or comes onto it as Tab goes round.
 # The script manager opens as wide as it is made for such a screen. `screen` gives another size in pixels.
-if [[ -z ${KALVORA_ON_ITS_OWN_BUS:-} ]]; then
-    exec env KALVORA_ON_ITS_OWN_BUS=1 dbus-run-session -- "$0" "$@"
-fi
-bus=$DBUS_SESSION_BUS_ADDRESS
-scale=${scale:-2}
-screen=${screen:-$((1280 * scale))x$((800 * scale))}
+own_bus=1 scale=${scale:-2} points=1280x800
 source "$(dirname "$0")/desktop.sh"
-export QT_SCALE_FACTOR=$scale
-start_assistive_bus "$bus"
+start_assistive_bus
 
 # fits_with_buttons WINDOW: the window fits, and the tools find each of its buttons on the screen or brought onto it by
 # Tab.
