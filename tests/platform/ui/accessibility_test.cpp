@@ -1226,6 +1226,32 @@ TEST_F(Accessibility, ADateFieldTellsItsFormBeforeAWrongEntry)
               "The first day of the course. " + date->FormatHint().toStdString());
 }
 
+// A date field that has the keys is told focused where the user types, in its line, and nowhere else: the box around
+// the line, its check box and its calendar button are not, where a reader heard the box as focused beside its line.
+TEST_F(Accessibility, ADateFieldIsFocusedInItsLineAlone)
+{
+    const auto date = window->add<DesktopDateControl>({.bounds = {0, 0, 150, 22}});
+    date->SetEmptyDates(true);
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *date));
+    QAccessibleInterface* box = readerOf(*date);
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(date->widget()->focusProxy());
+    ASSERT_TRUE(line);
+    std::vector<QAccessibleInterface*> focused;
+    std::vector<QAccessibleInterface*> inside{box};
+    while (!inside.empty()) {
+        QAccessibleInterface* node = inside.back();
+        inside.pop_back();
+        if (node->state().focused)
+            focused.push_back(node);
+        for (int index = 0; index < node->childCount(); ++index)
+            inside.push_back(node->child(index));
+    }
+    EXPECT_THAT(focused, ElementsAre(line));
+    EXPECT_EQ(line->role(), QAccessible::EditableText);
+    EXPECT_EQ(box->focusChild(), line);
+    EXPECT_TRUE(box->state().focusable) << "the box still takes the keys, for its line";
+}
+
 // Up and Down step the part of the date where the cursor stands, with the cursor kept where it is, so that a reader
 // that follows the cursor hears nothing: each date stepped to is told, where after the first step the date went on
 // changing without a word.

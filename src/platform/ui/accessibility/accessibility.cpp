@@ -93,6 +93,27 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
 };
 
+// A control that hands the keys on to a part inside it, as a date field does to its line: the part is what has the
+// focus and what the tools read it on. Qt's own would have the control claim the focus too, as the part's holder, and
+// the tools would read an unnamed filler as focused beside the line where the user types.
+class FocusInsideAccessible : public QAccessibleWidget {
+public:
+    explicit FocusInsideAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        return state;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        return widget()->hasFocus() ? QAccessible::queryAccessibleInterface(widget()->focusProxy())
+                                    : QAccessibleWidget::focusChild();
+    }
+};
+
 // A bar between two panes that the keys move, read as the desktop's own panes read theirs: a split pane with its place
 // between its owner's edges in percent, which it tells anew as it moves.
 class SplitterAccessible : public ControlAccessible, public QAccessibleValueInterface {
@@ -172,6 +193,12 @@ bool handsFocusToAnAncestor(const QWidget& widget)
     return proxy && proxy != &widget && proxy->isAncestorOf(&widget);
 }
 
+bool handsFocusToAPartInside(const QWidget& widget)
+{
+    const QWidget* proxy = widget.focusProxy();
+    return proxy && proxy != &widget && widget.isAncestorOf(proxy);
+}
+
 // Asked before Qt's own factory for every widget and every item of a menu: the drawn controls get interfaces that tell
 // of what they draw, the fields, text areas and items of menus ours, every other widget Qt's own.
 QAccessibleInterface* makeInterface(const QString&, QObject* object)
@@ -208,6 +235,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new ComboAccessible(widget);
     if (const auto* canvas = dynamic_cast<DesktopCanvas*>(control); canvas && canvas->hiddenFromTools())
         return new HiddenAccessible(widget);
+    if (control->accessibleRole() == AccessibleRole::Default && handsFocusToAPartInside(*widget))
+        return new FocusInsideAccessible(widget);
     if (control->accessibleRole() == AccessibleRole::Default)
         return menus::makeItemReader(object);
     return new DrawnAccessible(widget);
