@@ -57,6 +57,13 @@
                                            HEIGHT pixels, is told there, and its text field FIELD and a character of
                                            it where a click finds them and the tools' hit tests too; exits with 1 when
                                            a place is told wrong
+    assistive_tree.py window-places TITLE X Y WIDTH HEIGHT
+                                           the window, a main window or a dialog, whose client area the window system
+                                           has at X, Y of WIDTH x HEIGHT pixels, is told there; each node in it is
+                                           told from the window's corner where it is on the screen, and at each
+                                           button's middle from that corner the window finds what it finds there on
+                                           the screen, and the button contains it; exits with 1 when a place is told
+                                           wrong
     assistive_tree.py buttons-in-reach TITLE WIDTH HEIGHT
                                            every button of the window lies on a screen of that size in pixels, or
                                            Tab brings it onto it as the focus reaches it; exits with 1 when one does
@@ -1870,6 +1877,39 @@ class Box:
         self.x, self.y, self.width, self.height = x, y, width, height
 
 
+def window_places(title, geometry):
+    """The faults of what the tools are told of places in the window, whose client area the window system has at X, Y
+    of WIDTH x HEIGHT pixels: the window's own extents are those, each node of it is told from the window's corner where
+    it is on the screen, and the window finds at each button's middle from that corner what it finds there on the screen,
+    and the button contains that middle."""
+    faults = []
+    holder = window(title)
+    place = holder.queryComponent()
+    box = place.getExtents(pyatspi.DESKTOP_COORDS)
+    if (box.x, box.y, box.width, box.height) != tuple(geometry):
+        faults.append(f"the window is told at {box.x},{box.y} ({box.width} x {box.height}) where it is at "
+                      f"{geometry[0]},{geometry[1]} ({geometry[2]} x {geometry[3]})")
+    for node, _ in walk(title):
+        at = extents(node)
+        if at is None or at.width <= 0 or at.height <= 0:
+            continue
+        inside = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        if (inside.x, inside.y) != (at.x - box.x, at.y - box.y):
+            faults.append(f"{describe(node)} is told at {inside.x},{inside.y} in its window, at {at.x},{at.y} on the "
+                          f"screen, and the window at {box.x},{box.y}")
+        if role(node) not in BUTTONS:
+            continue
+        x, y = inside.x + at.width // 2, inside.y + at.height // 2
+        on_screen = place.getAccessibleAtPoint(at.x + at.width // 2, at.y + at.height // 2, pyatspi.DESKTOP_COORDS)
+        if id_of(told := place.getAccessibleAtPoint(x, y, pyatspi.WINDOW_COORDS)) != id_of(on_screen):
+            faults.append(f"the node at the middle of {describe(node)}, {x},{y} in the window, is "
+                          f"{describe(told) if told is not None else 'none'}, on the screen "
+                          f"{describe(on_screen) if on_screen is not None else 'none'}")
+        if not node.queryComponent().contains(x, y, pyatspi.WINDOW_COORDS):
+            faults.append(f"{describe(node)} is told not to contain its middle, {x},{y} in the window")
+    return faults
+
+
 def places(title, field_name, geometry):
     """The faults of what the tools are told of places in the window, whose client area the window system has at X, Y
     of WIDTH x HEIGHT pixels: the window's own extents are those; the text field of that name, which holds text, is
@@ -1998,6 +2038,10 @@ def main(args):
         toggle(args[1], args[2])
     elif command == "places":
         faults = places(args[1], args[2], [int(a) for a in args[3:7]])
+        if faults:
+            sys.exit("FAILED: " + "\n  ".join(faults))
+    elif command == "window-places":
+        faults = window_places(args[1], [int(a) for a in args[2:6]])
         if faults:
             sys.exit("FAILED: " + "\n  ".join(faults))
     elif command == "buttons-in-reach":

@@ -2,6 +2,7 @@
 
 #include "platform/base/guard.h"
 #include "platform/ui/accessibility/bridge_bus.h"
+#include "platform/ui/window/x11_display.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -33,24 +34,46 @@ constexpr char kText[] = "org.a11y.atspi.Text";
 constexpr uint kOnScreen = 0;
 constexpr uint kInWindow = 1;
 
-// The points of a screen and its pixels, which share the screen's corner.
+// The points of a window and the screen's pixels. The window system has the window's client area at a pixel and of a
+// size in pixels that the toolkit rounds to its points: at double size a window at an odd pixel is half a point off in
+// them, and one of an odd size half a point larger. So a place in the window is counted in pixels from where the
+// window system has the window, and the window's own edges are where it has them. Where it does not tell, the
+// screen's corner is common to both.
 struct Scale {
     qreal factor = 1;
-    QPoint corner;
+    QRect windowInPoints;
+    QRect windowInPixels;
 
-    QPoint pixels(QPoint point) const
-    {
-        return corner + QPoint(qRound((point.x() - corner.x()) * factor), qRound((point.y() - corner.y()) * factor));
-    }
+    QPoint pixels(QPoint point) const { return {pixelX(point.x()), pixelY(point.y())}; }
     QRect pixels(const QRect& rect) const
     {
-        return {pixels(rect.topLeft()), QSize(qRound(rect.width() * factor), qRound(rect.height() * factor))};
+        // A node that takes no room anywhere is told so, as the bridge tells it.
+        if (rect.isNull() && rect.topLeft().isNull())
+            return rect;
+        const QPoint from = pixels(rect.topLeft());
+        return {from, QPoint(pixelX(rect.x() + rect.width()), pixelY(rect.y() + rect.height())) - QPoint(1, 1)};
     }
     // The point that holds the pixel.
     QPoint points(QPoint pixel) const
     {
-        return corner + QPoint(int(std::floor((pixel.x() - corner.x()) / factor)),
-                               int(std::floor((pixel.y() - corner.y()) / factor)));
+        return windowInPoints.topLeft() + QPoint(int(std::floor((pixel.x() - windowInPixels.x()) / factor)),
+                                                 int(std::floor((pixel.y() - windowInPixels.y()) / factor)));
+    }
+
+private:
+    int pixelX(int x) const
+    {
+        return pixel(x, windowInPoints.x(), windowInPoints.width(), windowInPixels.x(), windowInPixels.width());
+    }
+    int pixelY(int y) const
+    {
+        return pixel(y, windowInPoints.y(), windowInPoints.height(), windowInPixels.y(), windowInPixels.height());
+    }
+    int pixel(int point, int from, int span, int pixelFrom, int pixelSpan) const
+    {
+        if (span > 0 && point == from + span)
+            return pixelFrom + pixelSpan;
+        return pixelFrom + qRound((point - from) * factor);
     }
 };
 
@@ -60,19 +83,33 @@ Scale scaleOf(const QAccessibleInterface& node)
     const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return {};
-    return {screen->devicePixelRatio(), screen->geometry().topLeft()};
+    if (const std::optional<QRect> pixels = window ? pixelGeometry(*window) : std::nullopt)
+        return {screen->devicePixelRatio(), window->geometry(), *pixels};
+    const QRect corner(screen->geometry().topLeft(), QSize());
+    return {screen->devicePixelRatio(), corner, corner};
 }
 
 // The window whose corner the places in a window are counted from, found as the bridge finds it: the node itself or
-// the nearest above it that is a window, none for what a dialog holds.
+// the nearest above it that is a window or a dialog.
+bool isWindow(const QAccessibleInterface& node)
+{
+    return node.role() == QAccessible::Window || node.role() == QAccessible::Dialog;
+}
+
 QAccessibleInterface* windowOf(QAccessibleInterface& node)
 {
-    if (node.role() == QAccessible::Window)
+    if (isWindow(node))
         return &node;
     QAccessibleInterface* above = node.parent();
-    while (above && above->role() != QAccessible::Window)
+    while (above && !isWindow(*above))
         above = above->parent();
     return above;
+}
+
+// The pixel of the corner of the node's window.
+QPoint cornerOf(QAccessibleInterface& window)
+{
+    return scaleOf(window).pixels(window.rect().topLeft());
 }
 
 // The node's extents in pixels; from its window's corner, as the bridge tells them, with the right and lower edges
@@ -83,7 +120,7 @@ QRect extentsOf(QAccessibleInterface& node, uint coordinates, const Scale& scale
     if (coordinates == kOnScreen)
         return extents;
     if (QAccessibleInterface* window = windowOf(node)) {
-        const QPoint corner = scale.pixels(window->rect().topLeft());
+        const QPoint corner = cornerOf(*window);
         extents.setX(extents.x() - corner.x());
         extents.setY(extents.y() - corner.y());
     }
@@ -95,10 +132,11 @@ QRect textExtents(QAccessibleInterface& node, const QRect& rect, uint coordinate
 {
     const QRect extents = scale.pixels(rect);
     QAccessibleInterface* window = coordinates == kInWindow ? windowOf(node) : nullptr;
-    return window ? extents.translated(-scale.pixels(window->rect().topLeft())) : extents;
+    return window ? extents.translated(-cornerOf(*window)) : extents;
 }
 
-// The point on the screen, in points, of a pixel that a tool gives.
+// The point on the screen, in points, of a pixel that a tool gives; from the corner of the node's own window where it
+// is given from a window's, as the bridge takes it.
 QPoint pointOf(const QAccessibleInterface& node, int x, int y, uint coordinates, const Scale& scale)
 {
     QPoint pixel(x, y);

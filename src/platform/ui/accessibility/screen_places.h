@@ -4,7 +4,9 @@
 // double size everything was told at half its place and half its size.
 //
 // So the platform takes the bridge's place on the tools' bus, once the bridge is there and whenever it comes there
-// anew, and answers the questions of places itself, as the bridge does but in the pixels of the window's screen:
+// anew, and answers the questions of places itself, as the bridge does but in the pixels of the window's screen,
+// counted from where the window system has the window (its points are rounded: a window at an odd pixel lies half a
+// point off):
 // the extents, position and size of a node and whether it contains a point, the node at a point, and a text's
 // character and range extents and its offset at a point, a point that a tool gives being taken back into points.
 // Every other question, and every question at scale 1, goes to the bridge as it came.

@@ -1,17 +1,15 @@
 #include "platform/ui/window/window_shell.h"
 
-#include "platform/base/loaded_library.h"
 #include "platform/ui/input/key_router.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_view.h"
 #include "platform/ui/window/screen_fit.h"
+#include "platform/ui/window/x11_display.h"
 
 #include <QtWidgets>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -381,53 +379,6 @@ namespace {
 
 // In these states the window manager places the window itself.
 constexpr Qt::WindowStates kPlacedByTheSystem = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
-
-// The display's library is there whenever the toolkit draws on an X11 display, which has loaded it.
-// clang-format off
-#define XCB_FUNCTIONS(F) \
-    F(xcb_intern_atom) F(xcb_intern_atom_reply) F(xcb_get_property) F(xcb_get_property_reply) \
-    F(xcb_get_property_value_length) F(xcb_get_property_value) F(xcb_delete_property)
-// clang-format on
-
-struct Xcb {
-    LOADED_FUNCTIONS(XCB_FUNCTIONS)
-};
-
-struct X11Display {
-    Xcb xcb;
-    xcb_connection_t* connection = nullptr;
-    xcb_atom_t wmState = XCB_NONE;
-    xcb_atom_t netWmState = XCB_NONE;
-};
-
-// Null where the toolkit does not draw on an X11 display.
-const X11Display* x11Display()
-{
-    static const std::optional<X11Display> display = []() -> std::optional<X11Display> {
-        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!x11 || !x11->connection())
-            return std::nullopt;
-        X11Display found;
-        LoadedLibrary library("libxcb.so.1");
-        found.xcb.resolveFrom(library);
-        if (!library.loaded())
-            return std::nullopt;
-        found.connection = x11->connection();
-        const auto atom = [&found](const char* name) {
-            const auto cookie = found.xcb.xcb_intern_atom(found.connection, 0, uint16_t(std::strlen(name)), name);
-            xcb_intern_atom_reply_t* reply = found.xcb.xcb_intern_atom_reply(found.connection, cookie, nullptr);
-            const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-            std::free(reply);
-            return atom;
-        };
-        found.wmState = atom("WM_STATE");
-        found.netWmState = atom("_NET_WM_STATE");
-        if (found.wmState == XCB_NONE || found.netWmState == XCB_NONE)
-            return std::nullopt;
-        return found;
-    }();
-    return display ? &*display : nullptr;
-}
 
 // Whether the window manager still holds the window as mapped or minimized: it sets WM_STATE to one of them while it
 // manages a window, and takes it away once it has let go of a window that was hidden.

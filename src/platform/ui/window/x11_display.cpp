@@ -1,0 +1,58 @@
+#include "platform/ui/window/x11_display.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+const X11Display* x11Display()
+{
+    static const std::optional<X11Display> display = []() -> std::optional<X11Display> {
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection())
+            return std::nullopt;
+        X11Display found;
+        LoadedLibrary library("libxcb.so.1");
+        found.xcb.resolveFrom(library);
+        if (!library.loaded())
+            return std::nullopt;
+        found.connection = x11->connection();
+        const auto atom = [&found](const char* name) {
+            const auto cookie = found.xcb.xcb_intern_atom(found.connection, 0, uint16_t(std::strlen(name)), name);
+            xcb_intern_atom_reply_t* reply = found.xcb.xcb_intern_atom_reply(found.connection, cookie, nullptr);
+            const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+            std::free(reply);
+            return atom;
+        };
+        found.wmState = atom("WM_STATE");
+        found.netWmState = atom("_NET_WM_STATE");
+        if (found.wmState == XCB_NONE || found.netWmState == XCB_NONE)
+            return std::nullopt;
+        return found;
+    }();
+    return display ? &*display : nullptr;
+}
+
+std::optional<QRect> pixelGeometry(const QWindow& window)
+{
+    const X11Display* display = x11Display();
+    // Asking for the window's id would make the window system's window of one not yet made.
+    if (!display || !window.handle())
+        return std::nullopt;
+    const Xcb& xcb = display->xcb;
+    const auto id = xcb_window_t(window.winId());
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
+        xcb.xcb_get_geometry_reply(display->connection, xcb.xcb_get_geometry(display->connection, id), nullptr),
+        &std::free);
+    if (!size)
+        return std::nullopt;
+    // From the screen's corner: the window manager's frame holds the window, and its place is told from the frame's.
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb.xcb_translate_coordinates_reply(
+            display->connection, xcb.xcb_translate_coordinates(display->connection, id, size->root, 0, 0), nullptr),
+        &std::free);
+    if (!place)
+        return std::nullopt;
+    return QRect(place->dst_x, place->dst_y, size->width, size->height);
+}
