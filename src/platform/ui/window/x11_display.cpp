@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 const X11Display* x11Display()
 {
@@ -42,16 +43,25 @@ std::optional<QRect> pixelGeometry(const QWindow& window)
         return std::nullopt;
     const Xcb& xcb = display->xcb;
     const auto id = xcb_window_t(window.winId());
-    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
-        xcb.xcb_get_geometry_reply(display->connection, xcb.xcb_get_geometry(display->connection, id), nullptr),
-        &std::free);
+    xcb_connection_t* const connection = display->connection;
+    // A window that the window system has let go meanwhile answers with an error, kept here rather than left to the
+    // toolkit's report of failed requests.
+    const auto replied = [](auto wait) {
+        xcb_generic_error_t* error = nullptr;
+        auto* reply = wait(&error);
+        std::free(error);
+        return std::unique_ptr<std::remove_pointer_t<decltype(reply)>, decltype(&std::free)>(reply, &std::free);
+    };
+    const auto size = replied([&](xcb_generic_error_t** error) {
+        return xcb.xcb_get_geometry_reply(connection, xcb.xcb_get_geometry(connection, id), error);
+    });
     if (!size)
         return std::nullopt;
     // From the screen's corner: the window manager's frame holds the window, and its place is told from the frame's.
-    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
-        xcb.xcb_translate_coordinates_reply(
-            display->connection, xcb.xcb_translate_coordinates(display->connection, id, size->root, 0, 0), nullptr),
-        &std::free);
+    const auto place = replied([&](xcb_generic_error_t** error) {
+        return xcb.xcb_translate_coordinates_reply(
+            connection, xcb.xcb_translate_coordinates(connection, id, size->root, 0, 0), error);
+    });
     if (!place)
         return std::nullopt;
     return QRect(place->dst_x, place->dst_y, size->width, size->height);
