@@ -246,7 +246,10 @@ TEST_F(LinkWindowTest, ASearchWhoseIndexFailsLooksIntoEveryRecord)
         const qsizetype logged = sessionLog().size();
         // An empty list offers its search; "+" opens it over a list with rows.
         type(window().imLinkListB->searchfield->Visible() ? "xylo\n" : "+xylo\n");
-        ASSERT_TRUE(waitUntil([&] { return !listB()->isFilling() && listB()->RowCount() >= int(expected.size()); }));
+        // The long table's search without the index reads 150,000 records: 1.6 s on a quiet machine in a debug
+        // build, 3 s at a load of 30, more on a busier one; the test asks what it finds, not how fast.
+        ASSERT_TRUE(
+            waitUntil([&] { return !listB()->isFilling() && listB()->RowCount() >= int(expected.size()); }, 30000));
         EXPECT_THAT(messages(), IsEmpty());
         EXPECT_EQ(names(listB()), expected);
         EXPECT_TRUE(sessionLog().mid(logged).contains("The search index of addresses did not answer"));
