@@ -786,9 +786,24 @@ void findByTheKeptColumnFirst(FillWay& way, Database& connection, const ListFill
     const EmptyOnes empty = kept.manyEmptyFirst ? EmptyOnes::null : EmptyOnes::none;
     way.firstPage = FillWay::FirstPage::ownReader;
     way.restAfterFirstPage = true;
-    way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneFirst);
-    way.firstPageAgainQueries = {firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneAgain),
-                                 select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows)};
+    const QString wholeOrder = select + fill.from + keptFirst + QString(" LIMIT %1").arg(kFirstPageRows);
+    if (!kept.bound.isEmpty()) {
+        way.firstPageQuery =
+            firstRowsWithinTheirBound(select, fill.table, fill.from, keptFirst, kept.bound, kDatesSortedAloneFirst);
+        way.firstPageAgainQueries = {
+            firstRowsWithinTheirBound(select, fill.table, fill.from, keptFirst, kept.bound, kDatesSortedAloneAgain),
+            wholeOrder};
+        return;
+    }
+    if (text::same(arrangedOrder(connection, fill).section(" BY ", 1).trimmed(), "id")) {
+        // Its ties keep the ids' order, which the server's sort for a page takes as soon as the column alone.
+        way.firstPageQuery = wholeOrder;
+        way.firstPageAgainQueries.clear();
+    } else {
+        way.firstPageQuery = firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneFirst);
+        way.firstPageAgainQueries = {
+            firstRowsByLeadingTerms(select, fill.from, keptFirst, empty, kDatesSortedAloneAgain), wholeOrder};
+    }
     // Where the dates rise, the empty ones come first, and their page is that of the names of the order's next term;
     // so do those of the first value of a yes or no.
     const QString amongEmptyOnes =

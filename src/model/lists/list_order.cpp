@@ -334,6 +334,35 @@ QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, co
            QString(" LIMIT %1").arg(kFirstPageRows);
 }
 
+QString firstRowsWithinTheirBound(const QString& select, const QString& table, const QString& from,
+                                  const QString& order, const QString& bound, int rowsSortedAlone)
+{
+    const QStringList terms = termsOf(order);
+    const auto value = [](const QString& term) {
+        const QString trimmed = term.trimmed();
+        return trimmed.endsWith(" DESC", Qt::CaseInsensitive) ? trimmed.chopped(5) : trimmed;
+    };
+    const bool falls = terms.first().trimmed().endsWith(" DESC", Qt::CaseInsensitive);
+    const bool byTheIdNext = terms.size() == 2 && text::same(terms[1].trimmed(), "id");
+    const QString direction = falls ? " DESC" : "";
+    const QString sortedAlone = QString::number(rowsSortedAlone);
+    // Rows left out lie beyond the last one read by the bound, and so by the first term too: rising, their values are
+    // at least its bound, falling, at most; and where the bound ties with it, their ids come after its id.
+    const QString before = falls ? " > " : " < ";
+    QString kept = "sortedAlone < " + sortedAlone + " OR listValue" + before + "lastBound";
+    if (byTheIdNext)
+        kept += " OR (listValue = lastBound AND id <= lastId)";
+    const QString window = "OVER (ORDER BY byBound" + direction +
+                           ", id ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED "
+                           "FOLLOWING)";
+    return select + "FROM " + table + " WHERE id IN (SELECT id FROM (SELECT id, listValue, LAST_VALUE(byBound) " +
+           window + " AS lastBound, LAST_VALUE(id) " + window +
+           " AS lastId, COUNT(*) OVER () AS sortedAlone FROM (SELECT id, " + value(bound) + " AS byBound, " +
+           value(terms.first()) + " AS listValue " + from.trimmed() + " ORDER BY byBound" + direction + ", id LIMIT " +
+           sortedAlone + ") AS byLeadingTerms) AS ranked WHERE " + kept + ")" + order +
+           QString(" LIMIT %1").arg(kFirstPageRows);
+}
+
 QString walkAlongTheIndexOf(const QString& from, const QString& order)
 {
     const auto leading = orderedColumnOf(termsOf(order).first().trimmed());
@@ -450,6 +479,19 @@ std::optional<KeptTermOnServer> keptTermOnServer(const RecordField& field, const
         return KeptTermOnServer{name + direction, true};
     if (text::same(field.DBFieldType, "integer") && kind == ColumnKeys::Kind::number)
         return KeptTermOnServer{"IFNULL(" + name + ", 0)" + direction, false};
+    if (text::same(field.DBFieldType, "double") && kind == ColumnKeys::Kind::number) {
+        // The server's ROUND of a double rounds its binary value half to even, 1.005 to 1.00 and 0.125 to 0.12, where
+        // the cell shows 1.01 and 0.13; its decimal made of the double holds the shortest digits, as the cell's. A
+        // value of 1e16 and more has no digits behind the point, and may pass the decimal's range.
+        const QString value = "IFNULL(" + name + ", 0)";
+        const QString exact =
+            QString("IF(ABS(%1) >= 1e16, %1, ROUND(CAST(%1 AS DECIMAL(65, 30)), 2) + 0e0)").arg(value);
+        // The double's own rounding, of the value moved a millionth of a millionth of itself away from the side that
+        // the sort puts first: that moves it past every half cent that it lies on or a rounding error away from, to
+        // the cent before the cell's or the cell's own.
+        const QString bound = QString("ROUND(IFNULL(%1 %2 ABS(%1) * 1e-12, 0), 2)").arg(name, descending ? "+" : "-");
+        return KeptTermOnServer{exact + direction, false, bound + direction};
+    }
     if (text::same(field.DBFieldType, "boolean")) {
         // The cells show the words of the user's language, which the list compares as the column's sort compares any
         // text, in the language's order too; an empty value shows no.

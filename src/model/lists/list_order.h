@@ -162,6 +162,15 @@ QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table
 // are ranked, and the rows of those kept read from `table`. Empty where the first term orders no such column.
 QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, const QString& from, const QString& order,
                                  int rowsSortedAlone);
+// The same where the order's first term is dear to make for every row, as an amount's rounding, and `bound` a term
+// that the server makes sooner (KeptTermOnServer::bound): the first `rowsSortedAlone` rows by the bound and the id
+// are read, and only of those the first term is made. Every row left out comes after each of those that lie before
+// the last one read, by the first term, and where the order's next term is the id, by the two: those are kept, and
+// only they put in the whole order. So it gives the list's first rows, a page of them, unless the rows of one value
+// of the bound reach into the page where the order has terms between the first and the id, or the bound and the
+// first term often differ, where it gives fewer; all rows where fewer came.
+QString firstRowsWithinTheirBound(const QString& select, const QString& table, const QString& from,
+                                  const QString& order, const QString& bound, int rowsSortedAlone);
 // The statement that walks that index, whose plan tells whether one does (Database::SortsEveryRow); empty where the
 // order's first term orders no text column alone in a collation.
 QString walkAlongTheIndexOf(const QString& from, const QString& order);
@@ -208,7 +217,14 @@ constexpr int kRowsProbed = kRowsWalked / 5;
 struct KeptTermOnServer {
     QString term;
     bool manyEmptyFirst = false;
+    // Where the term takes the server long for each row, as the rounding of an amount: a term, with " DESC" where it
+    // falls too, that it makes far sooner and that never orders a row before one that the term orders before it:
+    // where the sort rises, its value is never above the term's, and where it falls, never below
+    // (firstRowsWithinTheirBound).
+    QString bound = {};
 };
+// An amount rises as the cell that shows it, rounded to cents half away from zero from the shortest digits that give
+// the stored value, the empty ones as 0.
 // None where the server cannot order the column so.
 std::optional<KeptTermOnServer> keptTermOnServer(const RecordField& field, const QString& sortType, bool descending);
 

@@ -1153,9 +1153,12 @@ protected:
                 int rowsBeforeTheRest = -1;
                 bool pageByKeys = false;
                 QStringList pagesByTheColumnFirst;
+                // By the column and the ids alone, where ties keep the ids' order.
+                const QString byTheColumn = QString(" ORDER BY %1").arg(QString(column.field).section(u'_', 2));
                 imDB::connection().BeforeStatement = [&](const QString& sql) {
                     pageByKeys = pageByKeys || sql.contains(") AS listed WHERE ");
-                    if (sql.contains(" AS byLeadingTerms") || sql.contains(" AS firstOnes"))
+                    if (sql.contains(" AS byLeadingTerms") || sql.contains(" AS firstOnes") ||
+                        (sql.startsWith("SELECT ") && sql.contains(byTheColumn) && sql.endsWith(" LIMIT 200")))
                         pagesByTheColumnFirst << sql;
                     if (sql.contains(",id,Linkbox FROM im_") && !sql.contains("LIMIT") && rowsBeforeTheRest < 0)
                         rowsBeforeTheRest = list()->arrivedRowCount();
@@ -1219,13 +1222,27 @@ TEST_F(ServerKeptSorts, OfAddressesAreTheListsOwn)
 TEST_F(ServerKeptSorts, OfFinancesAreTheListsOwn)
 {
     showModule(imModul::finance);
-    expectEachInTheListsOwnOrder({{"imTF_fin_Amount", 4, "NUMBER"},
+    expectEachInTheListsOwnOrder({{"imTF_fin_Amount", 4, "NUMBER", true},
                                   {"imDC_fin_EntryDate", 0, "DATE", true},
                                   {"imDC_fin_DueDate", 5, "DATE", true}},
                                  "INSERT INTO im_finances (Amount, EntryDate, DueDate, Linkbox) SELECT ELT(seq % 10 + "
                                  "1, NULL, 0, 0.004, -0.004, 0.001, 1.005, 2.675, 0.015, 1e300, 12345678.9), IF(seq % "
                                  "3 < 2, NULL, DATE_ADD('2026-01-01', INTERVAL seq % 9 DAY)), DATE_ADD('2026-02-01', "
                                  "INTERVAL seq * 7 % 400 DAY), CONCAT('Payment ', seq) FROM seq_1_to_");
+}
+
+// Amounts of three decimals, every other one a half cent, which the cell rounds away from zero where the server's
+// rounding of a double goes to the even cent or to the binary value's side, with the empty ones among them as 0.00;
+// below and above them a cent whose half rounds toward zero on the server, -1.005 and 1.005, beside twice as many of
+// the cent next to it, -1.00 and 1.00, the ids of both mixed: each way the first page is of the half alone.
+TEST_F(ServerKeptSorts, OfAmountsOnHalfCentsAreTheListsOwn)
+{
+    showModule(imModul::finance);
+    expectEachInTheListsOwnOrder(
+        {{"imTF_fin_Amount", 4, "NUMBER", true}},
+        "INSERT INTO im_finances (Amount, Linkbox) SELECT IF(seq % 7 = 0, NULL, IF(seq <= "
+        "6000, ELT(seq % 6 + 1, -1.005, -1, -1, 1.005, 1, 1), (CAST(seq * 7 % 398 AS SIGNED) - "
+        "199) / 200)), CONCAT('Payment ', seq) FROM seq_1_to_");
 }
 
 namespace {
