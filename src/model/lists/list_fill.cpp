@@ -764,16 +764,20 @@ int keptShownColumn(const ListFill& fill)
 // would make the key of each of them in the order's collation. An empty text is not among them: the server orders it
 // after every NULL. Where the column has few empty ones, as one that is seldom left empty, the walk would come short
 // after its longest way, and empty is answered.
+// `probed` where the page has no read before it: else the walk is read by the ids it passes, and only where the one
+// before came short, which spares every fill the look at the first rows of the index, a statement of its own.
 QString emptyOnesAlongTheNextIndex(Database& connection, const ListFill& fill, const QString& select,
-                                   const QString& order)
+                                   const QString& order, bool probed = true)
 {
     const QString walk = walkToTheBoundOfEmptyRows(fill.table, order);
     if (walk.isEmpty() || connection.SortsEveryRow(walk))
         return {};
-    const qint64 probed = connection.SelectValue(emptyOnesAmongTheFirstWalked(fill.table, order)).IntegerValue();
-    if (probed * (kRowsWalked / kRowsProbed) < kFirstPageRows)
+    if (!probed)
+        return firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, order, false, false);
+    const qint64 emptyOnes = connection.SelectValue(emptyOnesAmongTheFirstWalked(fill.table, order)).IntegerValue();
+    if (emptyOnes * (kRowsWalked / kRowsProbed) < kFirstPageRows)
         return {};
-    return firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, order, false, probed >= kFirstPageRows);
+    return firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, order, false, emptyOnes >= kFirstPageRows);
 }
 
 // A kept sort whose column the server orders as the list does (a date, a whole number, a yes or no, by `kept`): found
@@ -843,7 +847,7 @@ QStringList textAlongIndexes(Database& connection, const ListFill& fill, const Q
     const QString walk = walkAlongTheIndexOf(fill.from, order);
     if (!walk.isEmpty() && !connection.SortsEveryRow(walk))
         pages << firstRowsAlongTheIndexOf(select, fill.table, fill.from, order, kRowsSortedAlone);
-    if (const QString amongEmptyOnes = emptyOnesAlongTheNextIndex(connection, fill, select, order);
+    if (const QString amongEmptyOnes = emptyOnesAlongTheNextIndex(connection, fill, select, order, pages.isEmpty());
         !amongEmptyOnes.isEmpty())
         pages << amongEmptyOnes;
     return pages.isEmpty() ? pages : pages + textFirstPagesAgain(fill, select, firstPage);
@@ -884,10 +888,13 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         way.firstPageValues = fill.values;
     } else if (QStringList alongIndexes = textAlongIndexes(connection, fill, select, firstPageNamed, firstPage);
                !alongIndexes.isEmpty()) {
-        // Read on a reader of its own, as every other first page by the kept text.
+        // Read on a reader of its own, as every other first page by the kept text, and the rest once it is in: the
+        // server's sort of every row for the rest, begun beside it, made the page's statement take 6 to 19 ms on the
+        // server at 300,000 addresses, where it takes 5 to 7 alone.
         way.firstPage = ownReader;
         way.firstPageQuery = alongIndexes.takeFirst();
         way.firstPageAgainQueries = alongIndexes;
+        way.restAfterFirstPage = true;
     } else if (firstPageNamed && !fill.boundedFrom.isEmpty()) {
         // A scan that sorts the few rows up to the value: not on the window's thread.
         way.firstPage = namedOnOwnReader;

@@ -571,11 +571,24 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
             idsOnceFilled();
         }
         QStringList pages;
-        const auto noting = notingFirstPages(pages);
+        // Whether the fill looked at the first rows of the names' index for empty ones, and how many rows had come
+        // when the read of the rest began.
+        bool probed = false;
+        qsizetype restBeganAt = -1;
+        imDB::connection().BeforeStatement = [&](const QString& sql) {
+            if (sql.startsWith("SELECT ") && sql.endsWith(QString(" LIMIT %1").arg(kFirstPageRows)))
+                pages << sql;
+            probed = probed || sql.startsWith("SELECT COUNT(*) FROM (SELECT id FROM ");
+            if (restBeganAt < 0 && sql.contains(",id,Linkbox FROM im_") && !sql.contains(" LIMIT "))
+                restBeganAt = list()->arrivedRowCount();
+        };
+        const ScopeExit noting([] { imDB::connection().BeforeStatement = nullptr; });
         for (int click = 0; click < (each.descending ? 2 : 1) && !each.refilled; ++click) {
             if (click > 0)
                 idsOnceFilled();
             pages.clear();
+            probed = false;
+            restBeganAt = -1;
             lists::clickHeader(list(), each.column);
         }
         if (each.refilled)
@@ -591,6 +604,12 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
         for (const QString& page : pages)
             reads.push_back(readOf(page));
         EXPECT_EQ(reads, each.reads) << each.what << ": " << pages.join("\n").toStdString();
+        // A page along the column's index is read alone, and the empty ones along the names' index only where it
+        // came short.
+        if (each.reads.front() == alongTheIndex) {
+            EXPECT_FALSE(probed) << each.what;
+            EXPECT_EQ(restBeganAt, kFirstPageRows) << each.what;
+        }
         // Each page read by itself is the list's first rows, all but the last short of a page.
         for (qsizetype at = 0; at < pages.size(); ++at) {
             const QStringList read = idsOfRowsOf(pages[at]);
