@@ -569,6 +569,56 @@ TEST_F(Windows, AWindowLargerThanTheScreenKeepsItsBottomRowInViewWhileTheRestScr
     }
 }
 
+// A window whose foot holds a group at the left beside its buttons at the right, as the script menu editor's, keeps the
+// buttons in view while both columns scroll: the group beside them is never covered, a field of the right column that
+// takes the focus comes into view above them, and a click on them presses them.
+TEST_F(Windows, ATallWindowKeepsItsButtonsInViewBesideAGroupAtItsFoot)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const int height = screen.height() + 400;
+    const auto other =
+        makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {600, height}, .type = DesktopWindow::Types::Sheet});
+    const auto group = other->add<DesktopGroupBox>({"group", {20, 300, 260, height - 310}, Lock::LB, "Info"});
+    const auto inGroup = other->add<DesktopButton>({"table", {30, height - 40, 100, 20}, Lock::LB, "Table", group});
+    const auto list = other->add<DesktopTextField>({"list", {300, 20, 280, height - 120}, Lock::All});
+    const auto last = other->add<DesktopTextField>({"last", {300, height - 90, 280, 22}, Lock::LRB});
+    const auto save = other->add<DesktopButton>({"save", {460, height - 40, 120, 20}, Lock::RB, "Save"});
+    int saved = 0;
+    save->Pressed.connect([&] { ++saved; });
+    other->Show();
+    settle();
+    const auto* scroller = other->shell()->findChild<QScrollArea*>();
+    ASSERT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    const QWidget* viewport = scroller->viewport();
+    const auto shownRect = [&](const Ref<DesktopControl>& control) {
+        return QRect(control->widget()->mapTo(viewport, QPoint()), control->widget()->size());
+    };
+    const auto fullyShown = [&](const Ref<DesktopControl>& control) {
+        return viewport->rect().contains(shownRect(control));
+    };
+
+    EXPECT_TRUE(fullyShown(save)) << "at the top";
+    const QPoint onScreen = save->originOnScreen();
+    EXPECT_EQ(onScreen, save->widget()->mapToGlobal(QPoint()));
+    EXPECT_FALSE(fullyShown(inGroup)) << "the group scrolls";
+    inGroup->SetFocus();
+    settle();
+    EXPECT_TRUE(fullyShown(inGroup));
+    EXPECT_TRUE(fullyShown(save));
+    EXPECT_EQ(save->originOnScreen(), onScreen);
+    last->SetFocus();
+    settle();
+    EXPECT_TRUE(fullyShown(last));
+    EXPECT_LT(shownRect(last).bottom(), shownRect(save).top()) << "the buttons cover no field in focus";
+    list->SetFocus();
+    settle();
+    EXPECT_EQ(save->originOnScreen(), onScreen);
+    click(save);
+    EXPECT_EQ(saved, 1);
+    other->Close();
+    settle();
+}
+
 // Its title and first column show, as the preferences window's on a small screen, whose focus starts at the right.
 TEST_F(Windows, AWindowThatMustScrollOpensAtItsTopLeftWhereverTheFocusIs)
 {

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/input/mouse.h"
 #include "script_runs.h"
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
@@ -431,6 +432,45 @@ TEST_F(ScriptMenuEditor, GrowsWithinItsLimitsAndSplitsItsListsByTheBar)
     EXPECT_EQ(window->imListboxFolders->Height(), 91);
     EXPECT_EQ(window->imBoxButtonsFolders->Top(), 125);
     EXPECT_EQ(window->imListboxMenus->Bounds(), QRect(301, 162, 279, 292));
+}
+
+// On a screen lower than the window, as one of 1280 x 800 pixels at double size, the window lies on the screen and
+// scrolls, and Close and Save stay in view at its foot, where they are, whatever the focus brings into view; Save
+// saves from there.
+TEST_F(ScriptMenuEditor, OnASmallScreenCloseAndSaveStayInViewWhileTheWindowScrolls)
+{
+    storeMenus(kAddressMenus);
+    openForDataBox();
+    const auto window = editor();
+    settle();
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const auto onScreen = [&](const DesktopControl& control) {
+        return screen.contains(QRect(control.originOnScreen(), control.Bounds().size()));
+    };
+    EXPECT_TRUE(screen.contains(window->outerBounds()));
+    ASSERT_TRUE(onScreen(*window->pbClose));
+    ASSERT_TRUE(onScreen(*window->pbSave));
+    const QPoint closeAt = window->pbClose->originOnScreen();
+    for (const Ref<DesktopControl>& control :
+         std::initializer_list<Ref<DesktopControl>>{window->pbShowTable, window->imListboxMenus, window->pbEditScript,
+                                                    window->taDescription, window->imListboxFolders}) {
+        SCOPED_TRACE(control->Name().toStdString());
+        control->SetFocus();
+        settle();
+        EXPECT_TRUE(onScreen(*window->pbClose));
+        EXPECT_TRUE(onScreen(*window->pbSave));
+        EXPECT_EQ(window->pbClose->originOnScreen(), closeAt);
+    }
+    window->pbShowTable->SetFocus();
+    settle();
+    EXPECT_TRUE(onScreen(*window->pbShowTable)) << "the group beside the buttons comes into view";
+
+    lists::clickCell(window->imListboxMenus, 0);
+    type(window->taDescription, "changed");
+    settle();
+    ASSERT_TRUE(window->pbSave->Enabled());
+    click(window->pbSave);
+    EXPECT_EQ(stored("Description", "E2"), "changed");
 }
 
 TEST_F(ScriptMenuEditor, ClosesWithTheSession)

@@ -184,26 +184,12 @@ void WindowShell::pinBottomRow()
     QWidget* content = m_window->widget();
     const QScrollBar* bar = m_scroller->verticalScrollBar();
     const QScrollBar* across = m_scroller->horizontalScrollBar();
-    std::vector<QPointer<QWidget>> row;
-    int rest = 0;
-    if (bar->maximum() > 0 || across->maximum() > 0) {
-        for (const DesktopControl* control : m_window->children()) {
-            if (control->widget()->parentWidget() != content)
-                continue;
-            if (control->LockBottom && !control->LockTop)
-                row.emplace_back(control->widget());
-            else if (control->Visible())
-                rest = std::max(rest, control->Bounds().bottom() + 1);
-        }
-    }
-    // A row that shares its band with other controls, or takes much of the area, scrolls with the rest.
-    const auto apart = [&](const QPointer<QWidget>& widget) {
-        return DesktopControl::fromWidget(widget)->Bounds().top() >= rest;
-    };
-    if (!std::ranges::all_of(row, apart) || content->height() - rest > m_scroller->viewport()->height() / 3)
-        row.clear();
+    const PinnedBand band = bar->maximum() > 0 || across->maximum() > 0 ? bottomBand() : PinnedBand();
+    const std::vector<QPointer<QWidget>>& row = band.row;
+    const int rest = band.top;
     std::vector<QPointer<QWidget>> moved = std::exchange(m_pinned, row);
     m_pinnedTop = rest;
+    m_pinnedLeft = band.left;
     m_pinShift = m_pinned.empty() ? 0 : bar->value() - bar->maximum();
     // A window wider than its area shows its buttons at the area's right, as far as the row's left end lets it: Save
     // and Cancel stay in reach however the content scrolls sideways, on a screen too small for the window.
@@ -232,7 +218,7 @@ void WindowShell::pinBottomRow()
     }
     if (m_pinBacking) {
         m_pinBacking->setVisible(!m_pinned.empty());
-        m_pinBacking->setGeometry(0, rest + m_pinShift, content->width(), content->height() - rest);
+        m_pinBacking->setGeometry(band.left, rest + m_pinShift, content->width() - band.left, content->height() - rest);
         m_pinBacking->raise();
     }
     for (const QPointer<QWidget>& widget : moved) {
@@ -245,6 +231,62 @@ void WindowShell::pinBottomRow()
         widget->installEventFilter(this);
         widget->raise();
     }
+}
+
+WindowShell::PinnedBand WindowShell::bottomBand() const
+{
+    const QWidget* content = m_window->widget();
+    std::vector<const DesktopControl*> row;
+    std::vector<QRect> others;
+    for (const DesktopControl* control : m_window->children()) {
+        if (control->widget()->parentWidget() != content)
+            continue;
+        if (control->LockBottom && !control->LockTop)
+            row.push_back(control);
+        else if (control->Visible())
+            others.push_back(control->Bounds());
+    }
+    const int most = m_scroller->viewport()->height() / 3;
+    // The controls, pinned where each lies below all that stands `beside` them, in a band that takes a third of the
+    // area at most.
+    const auto pinned = [&](const std::vector<const DesktopControl*>& controls, const std::vector<QRect>& beside,
+                            int left) -> std::optional<PinnedBand> {
+        int top = 0;
+        for (const QRect& other : beside)
+            top = std::max(top, other.bottom() + 1);
+        const bool apart = std::ranges::all_of(controls, [&](const auto* each) { return each->Bounds().top() >= top; });
+        if (controls.empty() || !apart || content->height() - top > most)
+            return std::nullopt;
+        PinnedBand band{{}, top, left};
+        for (const DesktopControl* each : controls)
+            band.row.emplace_back(each->widget());
+        return band;
+    };
+    if (auto whole = pinned(row, others, 0))
+        return *whole;
+    // A row that shares its band with controls at the left, as a window's buttons at the foot of its right column
+    // beside a group at the foot of its left one, keeps the buttons alone in view: what lies above them in their
+    // column scrolls under them, the rest of the window as ever.
+    std::vector<const DesktopControl*> buttons;
+    std::ranges::copy_if(row, std::back_inserter(buttons),
+                         [](const DesktopControl* control) { return control->LockRight && !control->LockLeft; });
+    if (buttons.empty())
+        return {};
+    int columnLeft = INT_MAX;
+    for (const DesktopControl* each : buttons)
+        columnLeft = std::min(columnLeft, each->Bounds().left());
+    for (const DesktopControl* control : row)
+        if (std::ranges::find(buttons, control) == buttons.end() && control->Visible())
+            others.push_back(control->Bounds());
+    std::vector<QRect> above;
+    int bandLeft = 0;
+    for (const QRect& other : others) {
+        if (other.right() < columnLeft)
+            bandLeft = std::max(bandLeft, other.right() + 1);
+        else
+            above.push_back(other);
+    }
+    return pinned(buttons, above, bandLeft).value_or(PinnedBand());
 }
 
 void WindowShell::placePinned(QWidget* widget)
@@ -275,6 +317,11 @@ bool WindowShell::keepsRight(const QWidget* widget) const
 QPoint WindowShell::pinnedOffset(const QWidget* widget) const
 {
     return isPinned(widget) ? QPoint(keepsRight(widget) ? m_pinShiftLeft : 0, m_pinShift) : QPoint();
+}
+
+bool WindowShell::coveredByBand(const QWidget* widget) const
+{
+    return widget->mapTo(m_window->widget(), QPoint(widget->width(), 0)).x() > m_pinnedLeft;
 }
 
 int WindowShell::pinnedHeight() const
@@ -310,7 +357,8 @@ std::optional<QPoint> WindowShell::pointInContent(QPoint inShell) const
     const QWidget* viewport = m_scroller->viewport();
     if (const QPoint inView = viewport->mapFrom(this, inShell); viewport->rect().contains(inView)) {
         const QPoint point = inView - m_window->widget()->pos();
-        const bool onPinnedRow = !m_pinned.empty() && point.y() >= m_pinnedTop + m_pinShift;
+        const bool onPinnedRow =
+            !m_pinned.empty() && point.y() >= m_pinnedTop + m_pinShift && point.x() >= m_pinnedLeft;
         if (!onPinnedRow)
             return point;
         for (const QPointer<QWidget>& widget : m_pinned)
@@ -350,8 +398,10 @@ bool WindowShell::showsPartOf(const QWidget* widget) const
     const QWidget* viewport = m_scroller->viewport();
     if (!widget || !viewport->isAncestorOf(widget))
         return true;
-    const QRect view = isPinned(widget) ? viewport->rect() : viewport->rect().adjusted(0, 0, 0, -pinnedHeight());
-    return QRect(widget->mapTo(viewport, QPoint()), widget->size()).intersects(view);
+    const QRect shown(widget->mapTo(viewport, QPoint()), widget->size());
+    const QRect view = isPinned(widget) || !coveredByBand(widget) ? viewport->rect()
+                                                                  : viewport->rect().adjusted(0, 0, 0, -pinnedHeight());
+    return shown.intersects(view);
 }
 
 void WindowShell::scrollToOrigin()
@@ -370,9 +420,10 @@ void WindowShell::reveal(QWidget* widget, const QRect& area)
     const QSize view = m_scroller->viewport()->size();
     if (!keepsRight(widget))
         showSpan(*m_scroller->horizontalScrollBar(), wanted.left(), wanted.right() + 1, view.width());
-    // The pinned row is always in view, and covers the foot of the area for the rest.
+    // The pinned row is always in view, and covers the foot of the area for the rest of its band.
     if (!isPinned(widget))
-        showSpan(*m_scroller->verticalScrollBar(), wanted.top(), wanted.bottom() + 1, view.height() - pinnedHeight());
+        showSpan(*m_scroller->verticalScrollBar(), wanted.top(), wanted.bottom() + 1,
+                 view.height() - (coveredByBand(widget) ? pinnedHeight() : 0));
 }
 
 namespace {

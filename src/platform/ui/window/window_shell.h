@@ -73,11 +73,21 @@ private:
     // Keeps the controls locked to the content's foot alone, below all else, at the foot of the area while the content
     // scrolls up and down under them; puts them back where the content fits.
     void pinBottomRow();
+    struct PinnedBand {
+        std::vector<QPointer<QWidget>> row;
+        int top = 0;
+        int left = 0;
+    };
+    // The controls locked to the content's foot alone, if they lie below the others; else, of those, the ones also
+    // locked to the right alone, if they lie below what stands above them; else none. With where their band begins.
+    PinnedBand bottomBand() const;
     void placePinned(QWidget* widget);
     bool isPinned(const QWidget* widget) const;
     // Whether the widget is, or lies in, a control of the pinned row that keeps to the right of the area.
     bool keepsRight(const QWidget* widget) const;
     int pinnedHeight() const;
+    // Whether the widget, which lies in the content, reaches across into the pinned row's band.
+    bool coveredByBand(const QWidget* widget) const;
 
     DesktopWindow* m_window;
     QScrollArea* m_scroller;
@@ -92,10 +102,12 @@ private:
     // and first column in view, wherever the focus is.
     bool m_opening = false;
     QMargins m_decoration;
-    // The bottom row while it is pinned, the top of its band in the content, and how far it is shown above its place;
-    // and how far its controls locked to the right alone, the window's buttons, are shown left of their places.
+    // The bottom row while it is pinned, the top and the left of its band in the content, and how far it is shown
+    // above its place; and how far its controls locked to the right alone, the window's buttons, are shown left of
+    // their places.
     std::vector<QPointer<QWidget>> m_pinned;
     int m_pinnedTop = 0;
+    int m_pinnedLeft = 0;
     int m_pinShift = 0;
     int m_pinShiftLeft = 0;
     QPointer<QWidget> m_pinBacking;
