@@ -36,6 +36,13 @@ public:
     // For the root of a window's screens, in layout mode: sets IsOnTopPanel of the overlays by the pages that are
     // shown, this one's and those of the panel boxes and tab panels around them.
     void MarkTopPanelOverlays();
+    // A root of screens that layout mode names for the desktop's assistive tools, which then read it as a group that
+    // they name as the keyboard comes into it. Set as it is made: the tools take the role when they first ask.
+    bool IsNamedRoot = false;
+    AccessibleRole accessibleRole() const override
+    {
+        return IsNamedRoot ? AccessibleRole::Grouping : DesktopPagePanel::accessibleRole();
+    }
 };
 
 // The base of the panel box and the resubmission box. The builder embeds one, binds it, sets its frame and then calls

@@ -55,6 +55,10 @@ public:
     // designed.
     virtual Ref<LayoutOverlay> selectedOverlay(const ScreenWindow& /*window*/) const { return nullptr; }
 
+    // The word by which the editor names the field's kind of control, as its property sheet is headed ("Separator");
+    // empty for a kind that it has no sheet for.
+    virtual QString kindOf(const imUI::imField& /*field*/) const { return {}; }
+
     // In layout mode, after the data box has shown another module's page: the frames over the fields of its screen.
     virtual void showOverlays() = 0;
     // The editor, once installed.

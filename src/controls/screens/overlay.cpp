@@ -41,11 +41,17 @@ void LayoutOverlay::cover(const Ref<imUI::imField>& field)
     accessibleTextChanged();
 }
 
+// The tools read it as the field that it covers; a field that the tools know by no name, as a separator, by its caption
+// or else by its kind, as the editor names it, never by the name that the layout knows it by.
 QString LayoutOverlay::ownAccessibleName() const
 {
     const auto child = childControl.lock();
-    const QString covered = child ? child->accessibleName() : QString();
-    return covered.isEmpty() && fld ? fld->ScreenFieldName : covered;
+    if (QString covered = child ? child->accessibleName() : QString(); !covered.isEmpty() || !fld)
+        return covered;
+    if (QString caption = fld->Caption.simplified(); !caption.isEmpty())
+        return caption;
+    const QString kind = LayoutEditing::current ? LayoutEditing::current->kindOf(*fld) : QString();
+    return kind.isEmpty() ? fld->ControlType : kind;
 }
 
 void LayoutOverlay::followControl()

@@ -137,6 +137,10 @@ struct EditorState {
         qint64 shown = 0;
     };
     PerModule<ListedRecords> mListedBeforeLayout;
+    // Where the keyboard was on the main window when layout mode began, and that control's name, by which a cancel
+    // that changed nothing finds the field again where the history has made the screen anew.
+    WeakRef<DesktopControl> mFocusBeforeLayout;
+    QString mFocusNameBeforeLayout;
     // The GUIDs of the fields in each module's list, from the left, when layout mode began; nullopt where they could
     // not be read. A save realigns the stored column widths with them.
     PerModule<std::optional<QStringList>> mListColumnsBeforeLayout;

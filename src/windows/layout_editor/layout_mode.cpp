@@ -87,6 +87,7 @@ void removeMainLayoutAids()
     hideAndDeselect(main.overlays());
     hideAndDeselect(main.containerOverlays());
     LayoutSurface::current->showMinimumSizeLines(false);
+    LayoutSurface::current->nameScreens(false);
 }
 
 bool migratesItself()
@@ -252,6 +253,21 @@ void showListedRecords()
     records.updateRecordBrowser();
 }
 
+// The keyboard goes back where it was before layout mode, to the same field though the screen was made anew; it stays
+// where it is when that control is gone or cannot take it.
+void giveBackFocus(const ScreenWindow& main)
+{
+    EditorState& editor = state();
+    const QString name = std::exchange(editor.mFocusNameBeforeLayout, {});
+    Ref<DesktopControl> control = std::exchange(editor.mFocusBeforeLayout, {}).lock();
+    if (!control || control->isClosed()) {
+        const auto field = name.isEmpty() ? nullptr : main.find(name);
+        control = field ? refTo(&field->control()) : nullptr;
+    }
+    if (control)
+        control->SetFocus();
+}
+
 // After a save, and after a cancel that leaves a changed layout behind, the program starts again.
 void restartIfDue(bool save)
 {
@@ -311,6 +327,7 @@ void imShowOverlays()
     hideAndDeselect(main.overlays());
     hideAndDeselect(main.containerOverlays());
     markPanelBoxes(main);
+    LayoutSurface::current->nameScreens(true);
     const QString modul = LayoutSurface::current->shownScreen();
     if (modul.isEmpty())
         return;
@@ -341,9 +358,27 @@ void focusDesignedScreen()
     for (const auto& overlay : designed.window->controlsOf<LayoutOverlay>())
         if (overlay->fld && overlay->Visible() && overlay->Selected())
             return overlay->SetFocus();
+    // The first as the screen is read, from the top and then from the left, not the first made: the footer of a
+    // screen may be made before the fields above it.
+    Ref<LayoutOverlay> first;
+    const auto before = [](const LayoutOverlay& one, const LayoutOverlay& other) {
+        const QPoint a = one.originInWindow(), b = other.originInWindow();
+        return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
+    };
     for (const auto& overlay : imLayoutOverlays(designed.windowName, designed.modul))
-        if (overlay->Visible() && overlay->IsOnTopPanel)
-            return overlay->SetFocus();
+        if (overlay->Visible() && overlay->IsOnTopPanel && (!first || before(*overlay, *first)))
+            first = overlay;
+    if (first)
+        first->SetFocus();
+}
+
+void rememberFocus()
+{
+    EditorState& editor = state();
+    const auto main = ScreenWindow::main();
+    const auto focus = main ? main->Focus() : nullptr;
+    editor.mFocusBeforeLayout = focus;
+    editor.mFocusNameBeforeLayout = focus ? focus->designedName() : QString();
 }
 
 void rememberListedRecords()
@@ -397,6 +432,7 @@ void imModifyScreenLayoutFinish(bool save)
     if (!save && !main.Changed()) {
         surface.clearScreens();
         showListedRecords();
+        giveBackFocus(main);
     }
     restartIfDue(save);
 }

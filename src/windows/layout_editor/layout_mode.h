@@ -13,6 +13,9 @@ void imModifyScreenLayoutShow();
 // nothing fills them again with the same records, the same ones selected. A list that holds only a part of its
 // records is read again first: shown again by the ids of that part, it would look whole.
 void rememberListedRecords();
+// Remembers where the keyboard is on the main window, before the search is cleared on the way into layout mode; a
+// cancel that changed nothing gives it back there.
+void rememberFocus();
 // Saves (true) or cancels (false). A save that fails, or is refused while the history is busy or broken, leaves layout
 // mode on as it was, after a message. Otherwise the menus of the main window are back before the restart is announced.
 void imModifyScreenLayoutFinish(bool save);
@@ -22,8 +25,8 @@ void imShowOverlays();
 // switches outlast layout mode and a rebuild of the screen, the overlays do not.
 void applySelectionModes();
 
-// The keyboard goes to the designed screen: to a selected field, else to the first field on the page shown, unselected,
-// so that keys and the menu key reach the editor before anything was clicked.
+// The keyboard goes to the designed screen: to a selected field, else to the field at the top left of the page shown,
+// unselected, so that keys and the menu key reach the editor before anything was clicked.
 void focusDesignedScreen();
 
 // The same for the link window.

@@ -35,6 +35,9 @@ public:
     virtual QSize minimumSize() const = 0;
     virtual void setMinimumSize(QSize size) = 0;
     virtual void showMinimumSizeLines(bool shown) = 0;
+    // While named, the screens are known to the desktop's assistive tools by the title of the module shown, which
+    // they read as the keyboard comes to the screen being designed.
+    virtual void nameScreens(bool named) = 0;
 
     // How far the screens are scrolled; the scroll bars that the fields placed now need; the widths that the detail
     // screens keep for their fields forgotten, before the screens are made again.

@@ -32,6 +32,7 @@
 #include "windows/layout_editor/moving.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
+#include "windows/layout_editor/sheets/sheet_rows.h"
 #include "windows/layout_editor/toolbox.h"
 #include "windows/shell/menus/menu_bars.h"
 
@@ -236,6 +237,11 @@ public:
     void layoutWriteFailed() override { imHistoryFailed(); }
     void commitLayoutMemory() override { imCommitLayoutMemory(); }
     void showOverlays() override { imShowOverlays(); }
+    QString kindOf(const imUI::imField& field) const override
+    {
+        const sheets::Sheet* sheet = sheets::sheetOf(field.ControlType);
+        return sheet ? sheet->typeWord.toString() : QString();
+    }
     bool renameContainer(imUI::imField& container, const QString& newName) override
     {
         return imLayoutRenameContainer(container, newName);

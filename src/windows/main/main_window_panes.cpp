@@ -6,7 +6,9 @@
 #include "controls/chrome/box_bar.h"
 #include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
+#include "core/texts/module_texts.h"
 #include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "windows/layout_editor/layout_surface.h"
@@ -185,6 +187,10 @@ public:
     }
     void setMinimumSize(QSize size) override { box().minimumArea().setMinimum(size); }
     void showMinimumSizeLines(bool shown) override { box().minimumArea().setActive(shown); }
+    void nameScreens(bool named) override
+    {
+        box().PagePanelTop->SetAccessibleName(named ? moduleTexts::plural(box().imGetActiveModul()) : QString());
+    }
 
     QPoint scrollPosition() const override { return box().scroller().scrollPosition(); }
     void setScrollPosition(QPoint position) override { box().scroller().setScrollPosition(position); }

@@ -18,12 +18,16 @@
 #include "core/modules.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "core/texts/module_texts.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/behind_wheel.h"
+#include "support/driver_lists.h"
 #include "support/failing_statement.h"
 #include "support/main_window_user.h"
 #include "support/ui/accessibility_events.h"
@@ -192,6 +196,18 @@ protected:
         return information;
     }
 
+    // The window's minimum gives way, as on a screen of 640 x 400 points, until the guard goes.
+    [[nodiscard]] static auto allowASmallWindow()
+    {
+        const QSize minimum(window().MinimumWidth(), window().MinimumHeight());
+        window().SetMinimumWidth(640);
+        window().SetMinimumHeight(400);
+        return qScopeGuard([minimum] {
+            window().SetMinimumWidth(minimum.width());
+            window().SetMinimumHeight(minimum.height());
+        });
+    }
+
     static std::vector<Ref<LayoutOverlay>> shownOverlays()
     {
         std::vector<Ref<LayoutOverlay>> shown;
@@ -326,19 +342,51 @@ TEST_F(LayoutMode, ANarrowWindowKeepsRoomToDesignTheScreen)
     }
 }
 
-// In a window too small for the designed screen, layout mode begins with the screen at its start, wherever it puts the
-// focus, as it did on the footer out of view below the rulers on a screen of 1280 x 800 pixels at double size; Tab
-// and Shift+Tab, from the property list back to that overlay, scroll it into view between the rulers.
+// In a window of 640 x 400 points, as on a screen of 1280 x 800 pixels at double size, the screen scrolled to its end
+// still shows room below its last row, where a field from the toolbox is dropped and made.
+TEST_F(LayoutMode, ASmallWindowOffersRoomToDropAFieldBelowTheLastRow)
+{
+    const auto restore = allowASmallWindow();
+    enter();
+    window().SetBounds({window().Left(), window().Top(), 640, 400});
+    window().arrangeForLayoutMode();
+    settle();
+    const auto bar = find<DesktopScrollbar>("ScrollBarV");
+    ASSERT_TRUE(bar->Visible());
+    bar->SetValue(bar->MaximumValue());
+    settle();
+    const QRect shown = designedArea();
+    int lowest = shown.top();
+    for (const auto& each : shownOverlays())
+        if (const auto control = each->childControl.lock(); control && each->fld && each->IsOnTopPanel)
+            lowest = std::max(lowest, control->originInWindow().y() + control->Height());
+    ASSERT_LT(lowest, shown.bottom());
+    EXPECT_GE(shown.bottom() - lowest, imUI::imTextFieldHeight + 4 * LayoutOverlay::kMargin);
+
+    DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
+    int row = 0;
+    while (row < toolbox.RowCount() && toolbox.RowTagAt(row).toString() != "imTextField")
+        ++row;
+    const auto before = window().fields();
+    const auto pages = dataBox().PagePanelTop;
+    const QPoint spot(shown.left() + 30, lowest + 2 * LayoutOverlay::kMargin);
+    drags::dragAndDrop(lists::cell(Target(Ref<DesktopControl>(refTo(&toolbox))), row, 1),
+                       {pages, spot - pages->originInWindow()});
+    settleHistory();
+    Ref<DesktopControl> made;
+    for (const auto& each : window().fields())
+        if (std::ranges::find(before, each) == before.end())
+            made = refTo(&each->control());
+    ASSERT_TRUE(made);
+    EXPECT_GT(made->originInWindow().y(), lowest);
+}
+
+// In a window too small for the designed screen, layout mode begins with the screen at its start, and stays there where
+// the program puts the focus, as on the footer selected out of view below the rulers on a screen of 1280 x 800 pixels
+// at double size; Tab and Shift+Tab, from the toolbox back to that overlay, scroll it into view between the rulers.
 TEST_F(LayoutMode, TheKeysScrollTheOverlayTheyComeToIntoViewAndLayoutModeBeginsAtTheStart)
 {
-    // The window's minimum gives way on a screen smaller than it.
-    const QSize minimum(window().MinimumWidth(), window().MinimumHeight());
-    const auto restore = qScopeGuard([&] {
-        window().SetMinimumWidth(minimum.width());
-        window().SetMinimumHeight(minimum.height());
-    });
-    window().SetMinimumWidth(640);
-    window().SetMinimumHeight(400);
+    const auto restore = allowASmallWindow();
     window().SetBounds({window().Left(), window().Top(), 640, 400});
     enter();
     window().SetBounds({window().Left(), window().Top(), 640, 400});
@@ -352,8 +400,13 @@ TEST_F(LayoutMode, TheKeysScrollTheOverlayTheyComeToIntoViewAndLayoutModeBeginsA
         return at.top() >= shown.top() && at.bottom() <= shown.bottom() && at.right() >= shown.left() &&
                at.left() <= shown.right();
     };
-    const auto focused = window().Focus().as<LayoutOverlay>();
-    ASSERT_TRUE(focused);
+    ASSERT_TRUE(window().Focus().as<LayoutOverlay>());
+    EXPECT_EQ(dataBox().detailScrollOffset(), QPoint());
+    // Where the program puts the focus, as on a field that it selects, the screen stays.
+    const auto focused = overlay("imSE_adr_Footer");
+    focused->SetSelected(true);
+    settle();
+    ASSERT_EQ(window().Focus(), focused);
     EXPECT_EQ(dataBox().detailScrollOffset(), QPoint());
     ASSERT_FALSE(inView(*focused)) << "the screen must be larger than the window";
 
@@ -435,6 +488,32 @@ TEST_F(LayoutMode, ACancelShowsTheSelectedRecordOnTheScreenAsItIsStored)
         EXPECT_EQ(lists::selectedIds(*list()), QStringList{QString::number(dataBox().imGetCurrentID())});
     }
     EXPECT_THAT(messages(), IsEmpty());
+}
+
+// The keyboard is back in the field that it was in before layout mode, whether the cancel had edits to take back, which
+// makes the screen anew, or none; the tools read it there.
+TEST_F(LayoutMode, ACancelGivesTheKeyboardBackToTheFieldItWasIn)
+{
+    search("Meier");
+    open("Meier");
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "unchanged");
+        window().find(kCity)->control().SetFocus();
+        ASSERT_TRUE(window().find(kCity)->control().HasFocus());
+        enter();
+        ASSERT_TRUE(window().Focus().as<LayoutOverlay>());
+        if (edited) {
+            ASSERT_TRUE(setProperty(kStreet, "X", "40"));
+            settleHistory();
+        }
+        choose("AdminModifyScreenLayoutCancel");
+        settleHistory();
+        ASSERT_FALSE(imUI::isLayouting());
+        ASSERT_FALSE(app->hasEnded());
+        const DesktopControl& city = window().find(kCity)->control();
+        EXPECT_TRUE(city.HasFocus()) << (window().Focus() ? window().Focus()->Name().toStdString() : "none");
+        EXPECT_TRUE(readerOf(city)->state().focused);
+    }
 }
 
 // The link window's screens are made when first needed, which may be while the main window's are designed: the room
@@ -913,6 +992,40 @@ TEST_F(LayoutMode, TheKeyboardStartsOnTheFirstFieldOfTheScreen)
     });
     press(Qt::Key_Menu, Qt::ShiftModifier);
     EXPECT_NE(information.indexOf("imName : " + focused->imName + "\n"), -1) << information.toStdString();
+}
+
+// By ear: layout mode begins on the field at the top left of the screen, inside a group that the tools name by the
+// screen's title, as they name the record's screen; every field reads by its own name, or one that the tools know by no
+// name, as the separator of the footer, by its kind: never by the name that the layout knows it by.
+TEST_F(LayoutMode, TheToolsReadTheScreensTitleAndTheFieldsNeverALayoutName)
+{
+    const std::string title = moduleTexts::plural(imModul::address).toStdString();
+    const auto groupsAround = [](const DesktopControl& control) {
+        std::vector<std::string> names;
+        for (const QAccessibleInterface* node = readerOf(control)->parent(); node; node = node->parent())
+            if (node->role() == QAccessible::Grouping && !nameOf(*node).empty())
+                names.push_back(nameOf(*node));
+        return names;
+    };
+    enter();
+    const auto focused = window().Focus().as<LayoutOverlay>();
+    ASSERT_TRUE(focused);
+    for (const auto& each : shownOverlays()) {
+        if (each.as<imOverlay>() && each->IsOnTopPanel) {
+            EXPECT_LE(focused->originInWindow().y(), each->originInWindow().y()) << each->imName.toStdString();
+        }
+    }
+    EXPECT_THAT(groupsAround(*focused), Contains(title));
+    for (const auto& each : shownOverlays()) {
+        SCOPED_TRACE(each->imName.toStdString());
+        EXPECT_FALSE(nameOf(*each).empty());
+        EXPECT_NE(nameOf(*each), each->fld->ScreenFieldName.toStdString());
+    }
+    EXPECT_EQ(nameOf(*overlay("imSE_adr_Footer")), "Separator");
+
+    choose("AdminModifyScreenLayoutCancel");
+    settleHistory();
+    EXPECT_THAT(groupsAround(window().find(kCity)->control()), Not(Contains(title)));
 }
 
 // The menu keys open the menu of a plain contextual click over the selected field, where the screen shows it, also when

@@ -63,6 +63,7 @@ void MainWindowCommands::imModifyLayout()
     }
     if (imUI::isEditingRecord() || imUI::isLayouting())
         return;
+    imScreenEditor::rememberFocus();
     imScreenEditor::rememberListedRecords();
     imEditClearResults();
     WindowMain->imShowMenusWhileLayouting(false);

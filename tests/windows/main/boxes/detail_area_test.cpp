@@ -162,8 +162,8 @@ TEST_F(DetailArea, FramesWhatTheBarsLeaveButNotWhileEditingOrListing)
 }
 
 // In layout mode a screen too large for the box scrolls inside the rulers: none of it is drawn beneath one, and its
-// end comes into view beside them. Where the screen fits, and outside layout mode, the page lies under the frame as
-// it always has.
+// end comes into view beside them, with the room below it where a new field is dropped. Where the screen fits with
+// that room, and outside layout mode, the page lies under the frame as it always has.
 TEST_F(DetailArea, AScreenThatScrollsIsShownOnlyInsideTheRulers)
 {
     // The screen painted over its whole extent, so that it shows wherever its page is drawn.
@@ -205,11 +205,11 @@ TEST_F(DetailArea, AScreenThatScrollsIsShownOnlyInsideTheRulers)
     } cases[] = {
         {true,
          {900, 900},
-         {900 + 16 - 484, 900 + 16 - 284},
+         {900 + 16 - 484, 900 + 16 + kDropRoomBelowScreen - 284},
          {{right, bottom, left, top}, {}},
          {{left, top, right, bottom}, {besideRight}}},
-        {true, {495, 260}, {495 + 16 - 500, 0}, {{farRight, left}, {}}, {{left, farRight}, {besideRight}}},
-        {true, {400, 200}, {0, 0}, {{}, {left, top}}, {}},
+        {true, {495, 160}, {495 + 16 - 500, 0}, {{farRight, left}, {}}, {{left, farRight}, {besideRight}}},
+        {true, {400, 180}, {0, 0}, {{}, {left, top}}, {}},
         {false, {900, 900}, {900 - 484, 900 - 284}, {{}, {right, bottom}}, {{}, {left, top}}},
     };
     const auto expectShown = [&](const Ref<DesktopCanvas>& canvas, const Points& points) {

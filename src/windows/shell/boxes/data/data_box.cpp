@@ -105,6 +105,7 @@ void imDataBox::addPages()
         add<DesktopPagePanel>({.name = "imDetailScreenClip", .bounds = contentBounds(), .locks = Lock::All}, 1);
     PagePanelTop =
         add<imPagePanel>({.name = "PagePanelTop", .bounds = contentBounds(), .parent = view}, 2 * kModuleCount);
+    PagePanelTop->IsNamedRoot = true;
     PagePanelTop->AcceptTextDrop();
     PagePanelTop->PanelChanged.connect([this] { pageChanged(); });
     for (const ModuleInfo& info : modules())

@@ -98,7 +98,9 @@ void DetailScroller::arrange()
 
     const QRect room = m_box.contentBounds();
     // The frame's near strips cover the screen's own edge, which its design leaves free; the far ones add to it.
-    const QSize content = isDetail ? contentSize(module->word) + QSize(m_frame.right(), m_frame.bottom()) : QSize(0, 0);
+    const int dropRoom = imUI::isLayouting() ? kDropRoomBelowScreen : 0;
+    const QSize content =
+        isDetail ? contentSize(module->word) + QSize(m_frame.right(), m_frame.bottom() + dropRoom) : QSize(0, 0);
     const QSize view = roomBesideBars(room.size(), content);
 
     // The backgrounds run the whole length, and so fill the corner between two bars.

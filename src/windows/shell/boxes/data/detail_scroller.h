@@ -22,6 +22,9 @@ class imField;
 
 // How thick the scroll bars beside a designed screen are.
 inline constexpr int kScreenBarThickness = 16;
+// In layout mode a screen reaches this far below its last row, where a new field can be dropped: as far as a text area
+// is high, the tallest of the fields that the toolbox makes but its containers.
+inline constexpr int kDropRoomBelowScreen = 100;
 // What is left of `room` beside the bars that `content` needs. One bar can make the other necessary.
 QSize roomBesideBars(QSize room, QSize content);
 // The offset along one axis at which [start, start + length), which counts from the visible edge at `offset`, shows
