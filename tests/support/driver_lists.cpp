@@ -89,9 +89,15 @@ void clickExpander(const Target& list, int row)
 {
     clickPart(list, row, 0, &ListView::CellParts::expander);
 }
+// A heading scrolled out of view is first scrolled to, as the user does with the list's sideways bar.
 void clickHeader(const Target& list, int column)
 {
-    Driver::click(list, boxOf(list)->headerBounds(column).center());
+    const auto box = boxOf(list);
+    auto& view = static_cast<QAbstractScrollArea&>(*box->widget());
+    const QRect inView = view.viewport()->rect().translated(view.viewport()->pos());
+    if (const QRect header = box->headerBounds(column); !inView.contains(header.center()))
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + header.left() - inView.left());
+    Driver::click(list, box->headerBounds(column).center());
 }
 
 void dragDivider(const Target& list, int column, int pixels)

@@ -5,11 +5,13 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_view.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/driver_lists.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <atomic>
@@ -64,7 +66,8 @@ TEST_F(ListBox, ReadsColumnWidthsAsText)
         {"", {100, 100, 100, 100}},
         {"40,2*,*,0,99", {40, 240, 120, 0}},
         {"-5,x,nan,100", {100, 100, 100, 100}},
-        {"500,*,0,0", {500, 24, 0, 0}},
+        // A shared column without room keeps a few pixels, or its heading (below).
+        {"500,0,*,0", {500, 0, 24, 0}},
         // Without a shared column the last one that shows takes what the others leave, and only that much.
         {"40,60,10%,50", {40, 60, 40, 260}},
         {"50,0,30,0", {50, 0, 350, 0}},
@@ -77,6 +80,33 @@ TEST_F(ListBox, ReadsColumnWidthsAsText)
         EXPECT_EQ(list->ColumnWidths(), text);
     }
     EXPECT_EQ(list->HeaderAt(1), "Town");
+}
+
+// A column that shares a room the others have taken, as the e-mail column of a list on a small screen, is still as wide
+// as its heading, which reads whole; the list scrolls sideways to it. Without a heading, or without the bar to scroll
+// to it, it keeps a few pixels in view.
+TEST_F(ListBox, ASharedColumnWithoutRoomKeepsItsHeadingWhole)
+{
+    list->SetHasHorizontalScrollbar(true);
+    list->SetColumnCount(3);
+    list->SetHeaderAt(2, "E-mail address");
+    const QFontMetrics metrics(list->widget()->font());
+    const int heading = metrics.horizontalAdvance("E-mail address") + 2 * ListView::kPadding;
+    for (const QString widths : {"300,200,*", "300,200,2*", "350,*,*"}) {
+        list->SetColumnWidths(widths);
+        EXPECT_GE(list->ColumnWidthActual(2), heading) << widths.toStdString();
+        EXPECT_EQ(list->ColumnWidthActual(0), widths.startsWith("300") ? 300 : 350) << widths.toStdString();
+    }
+    // Where the room suffices, the shares are as they were.
+    list->SetColumnWidths("100,*,*");
+    EXPECT_EQ(list->ColumnWidthActual(1), 150);
+    EXPECT_EQ(list->ColumnWidthActual(2), 150);
+    list->SetColumnWidths("300,200,*");
+    list->SetHasHorizontalScrollbar(false);
+    EXPECT_EQ(list->ColumnWidthActual(2), 24);
+    list->SetHasHorizontalScrollbar(true);
+    list->SetHasHeader(false);
+    EXPECT_EQ(list->ColumnWidthActual(2), 24);
 }
 
 TEST_F(ListBox, ADraggedDividerShowsInTheWidthsAndSortsNothing)

@@ -38,7 +38,7 @@ QStringList ListColumns::entries() const
     return result;
 }
 
-std::vector<int> ListColumns::edges(int availableWidth) const
+std::vector<int> ListColumns::edges(int availableWidth, const std::vector<int>& leastShared) const
 {
     std::vector<Width> widths;
     Width total;
@@ -61,19 +61,21 @@ std::vector<int> ListColumns::edges(int availableWidth) const
     // Rounding the edges, not the widths, makes the columns fill the room exactly.
     std::vector<int> result{0};
     double edge = 0;
-    for (const auto& width : widths) {
+    for (size_t column = 0; column < widths.size(); ++column) {
+        const Width& width = widths[column];
         edge += width.pixels;
-        if (width.shares > 0)
-            edge +=
-                std::max<double>(kNarrowestSharedWidth, (availableWidth - total.pixels) * width.shares / total.shares);
+        if (width.shares > 0) {
+            const int least = std::max(kNarrowestSharedWidth, column < leastShared.size() ? leastShared[column] : 0);
+            edge += std::max<double>(least, (availableWidth - total.pixels) * width.shares / total.shares);
+        }
         result.push_back(qRound(edge));
     }
     return result;
 }
 
-void ListColumns::resize(int column, int width, int availableWidth)
+void ListColumns::resize(int column, int width, int availableWidth, const std::vector<int>& leastShared)
 {
-    const auto before = edges(availableWidth);
+    const auto before = edges(availableWidth, leastShared);
     QStringList texts = entries();
     for (int earlier = 0; earlier < column; ++earlier)
         if (texts[earlier].endsWith(u'*'))

@@ -26,10 +26,11 @@ public:
 
     const QString& widthsText() const { return m_widthsText; }
     void setWidthsText(const QString& text) { m_widthsText = text; }
-    // Where each column begins, and after them where the last one ends.
-    std::vector<int> edges(int availableWidth) const;
+    // Where each column begins, and after them where the last one ends. A column that shares the room is no narrower
+    // than its entry in `leastShared`, where it has one (as much as its heading needs), nor than a few pixels.
+    std::vector<int> edges(int availableWidth, const std::vector<int>& leastShared = {}) const;
     // Gives a column a width in pixels, and fixes those before it, so that its divider stays under the pointer.
-    void resize(int column, int width, int availableWidth);
+    void resize(int column, int width, int availableWidth, const std::vector<int>& leastShared = {});
 
 private:
     QStringList entries() const;

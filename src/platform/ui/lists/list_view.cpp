@@ -13,10 +13,13 @@
 #include "platform/ui/lists/list_rows.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
+
+#include <cmath>
 
 ListView::ListView() : m_editor(std::make_unique<ListCellEditor>(*this))
 {
@@ -106,12 +109,28 @@ void ListView::measure()
     // Each bar takes room, which may call for the other.
     for (int pass = 0; pass < 3; ++pass) {
         m_contentSize = inside - QSize(m_verticalBar, m_horizontalBar) * barWidth;
-        m_edges = box->m_columns->edges(m_contentSize.width());
+        m_edges = box->m_columns->edges(m_contentSize.width(), leastSharedWidths(*box));
         const bool always = !box->m_autoHideScrollbars;
         const int rowsInView = std::max(1, (m_contentSize.height() - box->HeaderHeight()) / rowHeight);
         m_verticalBar = box->m_hasVerticalScrollbar && (always || box->shownRowCount() > rowsInView || keptBar);
         m_horizontalBar = box->m_hasHorizontalScrollbar && (always || m_edges.back() > m_contentSize.width());
     }
+}
+
+std::vector<int> ListView::leastSharedWidths(const DesktopListBox& box) const
+{
+    std::vector<int> least;
+    // Without a bar to scroll sideways a column pushed past the edge could not be reached at all: such a list keeps
+    // every column in view as far as the room allows.
+    if (!box.m_hasHeader || !box.m_hasHorizontalScrollbar)
+        return least;
+    // In the font that the heading is painted in, the list's own.
+    const QFontMetricsF metrics(box.font());
+    for (int column = 0; column < box.ColumnCount(); ++column) {
+        const QString& heading = (*box.m_columns)[column].header;
+        least.push_back(heading.isEmpty() ? 0 : int(std::ceil(metrics.horizontalAdvance(heading))) + 2 * kPadding);
+    }
+    return least;
 }
 
 void ListView::layOut()

@@ -171,6 +171,9 @@ private:
     std::shared_ptr<char> m_alive = std::make_shared<char>();
     // The sizes of the layout and which scroll bars it takes, worked out again where it is stale.
     void measure();
+    // For each column of a list with a header and a sideways scroll bar, how wide it is at least while it shares the
+    // room: as wide as its heading, so that the heading reads whole and the list scrolls sideways to it.
+    std::vector<int> leastSharedWidths(const DesktopListBox& box) const;
     std::vector<int> m_edges;
     QSize m_contentSize;
     bool m_verticalBar = false;

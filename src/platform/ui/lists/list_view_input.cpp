@@ -192,7 +192,8 @@ void ListView::mouseMoveEvent(QMouseEvent* event)
     withList([&](DesktopListBox& box) {
         const QPoint moved = event->pos() - m_press->point;
         if (m_press->resizedFrom) {
-            box.m_columns->resize(m_press->column, *m_press->resizedFrom + moved.x(), contentSize().width());
+            box.m_columns->resize(m_press->column, *m_press->resizedFrom + moved.x(), contentSize().width(),
+                                  leastSharedWidths(box));
             invalidate();
         } else if (m_press->gap || moved.manhattanLength() >= QApplication::startDragDistance()) {
             dragRows(box, event->pos());
