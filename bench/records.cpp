@@ -367,7 +367,10 @@ protected:
 
     // One turn of the commands whose times are short: the window's waits, and the first rows, plain and with a kept
     // sort. A spell in which the machine runs everything slower can last seconds, longer than the runs of one turn,
-    // so the figures compare two sizes that take turns, each time the fastest that its size gave in any turn.
+    // so the figures compare two sizes that take turns, each time the fastest that its size gave in any turn. The first
+    // rows come within 2 to 6 ms, of which other work on the machine can make any one run take twice as long or more,
+    // in bursts of a few runs: each turn takes many of them, which cost it a tenth of a second, so that the fastest of
+    // either size is not the luck of three.
     void takeTurn(Fastest& fastest, const std::function<void()>& showAll, const std::function<void()>& search)
     {
         showAll();
@@ -377,8 +380,9 @@ protected:
         const double all = longestWait(showAll);
         const double searching = longestWait(search);
         constexpr int kRuns = 3;
-        const double firstRows = secondsToFirstRows(showAll, kRuns);
-        const double keptSort = secondsToFirstRowsWithAKeptSort(showAll, kRuns);
+        constexpr int kFirstRowsRuns = 15;
+        const double firstRows = secondsToFirstRows(showAll, kFirstRowsRuns);
+        const double keptSort = secondsToFirstRowsWithAKeptSort(showAll, kFirstRowsRuns);
         const double unindexedKeptSort = secondsToFirstRowsWithAnUnindexedKeptSort(showAll, 2 * kRuns);
         const double typedKey = secondsToPaintAKeyWhileTheRowsCome(showAll, kRuns);
         std::printf("milliseconds with %d addresses: first rows %.1f, with a kept sort %.1f, by a column without an "
