@@ -52,6 +52,20 @@ protected:
         }
     }
 
+    // Where another connection has committed to the file, the rests compare the search index of the addresses with
+    // the records first, in parts, which leaves the notes of the triggers waiting; until then a search looks into every
+    // record.
+    static void compareTheIndexWithTheAddresses()
+    {
+        const auto comparisonsAwaited = [] { return count("im_search_addresses_changed WHERE rowid <= 0"); };
+        for (int part = 0; part == 0 || comparisonsAwaited() > 0; ++part) {
+            ASSERT_LT(part, 100);
+            for (const QString& statement :
+                 imDB::searchIndexUpkeep(imDB::Schema(imDB::connection(), imDB::prefix()), "addresses").statements)
+                execute(statement);
+        }
+    }
+
     void listAll() const
     {
         if (!Main::WindowMain->imDataBox1->imIsListView())

@@ -356,6 +356,11 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const auto fields = setUpColumns(list, info());
     if (!fields)
         return;
+    // A search's statement read again, as by a refresh, asks the search index as a search made now would: another
+    // program may have written unnoted since it was made.
+    const imDB::Schema schema(imDB::connection(), imDB::prefix());
+    m_listSource = imDB::candidatesAsNow(schema, info().table, m_listSource);
+    m_listFirstRowsSource = imDB::candidatesAsNow(schema, info().table, m_listFirstRowsSource);
     const KeptSortOfFill kept = keptSortOfFill(list, *fields, firstPageValues);
     const auto progress = std::make_shared<FillProgress>();
     lists::ListFill listFill = listFillOf(*fields, kept, firstPageValues);
@@ -703,6 +708,14 @@ void imUI_ToSQL::FillListboxRefresh()
     // What the fill reads is taken only after the commit of an index made behind the window.
     if (!awaitOwnCommitBesideEvents())
         return;
+    // A search whose statement would now ask the search index otherwise, as after another program's writes, which may
+    // also have left records without the keys of the list's order, is made anew.
+    if (m_listBuiltAgain && imDB::candidatesAsNow(imDB::Schema(imDB::connection(), imDB::prefix()), info().table,
+                                                  m_listSource) != m_listSource) {
+        const auto again = m_listBuiltAgain;
+        again();
+        return;
+    }
     // The statement runs as it stands, not through the builder, so that it is not logged again: the fill that built it
     // logged it.
     list->DeleteAllRows();

@@ -364,10 +364,11 @@ protected:
                      ")");
     }
     bool usesTheIndex() const { return options.key.isEmpty(); }
-    // What the program does behind the window once the list has rested: the index takes what its triggers noted.
+    // What the program does behind the window once the list has rested: the index takes what its triggers noted, after
+    // it has been made anew and compared with the records where it needs to be, each in parts.
     static void takeWhatWasNoted()
     {
-        for (int tries = 0; tries < 10; ++tries) {
+        for (int tries = 0; tries < 20; ++tries) {
             if (beginBehindTheWindow() == imDB::FileTriggers::BehindTheWindow::nothingLeft)
                 return;
             ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
@@ -383,6 +384,21 @@ protected:
     }
     // The notes that name a record; those that name none stand for a comparison of the index with the records.
     static qint64 noted() { return count("im_search_addresses_changed WHERE rowid > 0"); }
+    // A search finds the records of the pattern as a look into every record does, now and after each part of what
+    // the rests do behind the window, up to the last; then by the index again.
+    static void expectFoundUntilCompared(const QString& pattern, int records)
+    {
+        EXPECT_EQ(scanned(pattern).size(), records);
+        EXPECT_EQ(found(searchTerm(pattern)), scanned(pattern));
+        for (int part = 0; beginBehindTheWindow() != imDB::FileTriggers::BehindTheWindow::nothingLeft; ++part) {
+            ASSERT_LT(part, 20);
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+            EXPECT_EQ(found(searchTerm(pattern)), scanned(pattern)) << "after part " << part;
+        }
+        EXPECT_EQ(comparisonsAwaited(), 0);
+        EXPECT_THAT(searchTerm(pattern).toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(found(searchTerm(pattern)), scanned(pattern));
+    }
     static qint64 comparisonsAwaited() { return count("im_search_addresses_changed WHERE rowid <= 0"); }
     // Addresses abel00001 and on.
     static void addAddresses(int rows)
@@ -630,8 +646,12 @@ TEST_P(SearchesOfOtherTools, TheIndexOfALongTableIsMadeBehindTheWindow)
         ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
     other.run("INSERT INTO im_addresses (LastName) VALUES ('abel09002')");
     other.run("UPDATE im_addresses SET FirstName = 'abel09003' WHERE LastName = 'abel00001'");
-    expectFoundAsByALookIntoEveryRecord(true);
+    // Until the next rests have compared the index with the records, which another program may have written unnoted.
+    expectFoundAsByALookIntoEveryRecord(false);
     EXPECT_EQ(scanned("%abel09%").size(), 3);
+    while (begin() != FileTriggers::BehindTheWindow::nothingLeft)
+        ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+    expectFoundAsByALookIntoEveryRecord(true);
 
     // Made anew as the layout leaves it; the program's write stops it, before or after its commit.
     execute("DROP TRIGGER im_trg_addresses_search_update");
@@ -810,6 +830,15 @@ TEST_P(SearchesOfOtherTools, TheNotesOfOneWriteOfManyRowsAreTakenInParts)
     // Each record twice, as the record texts' trigger renames it.
     ASSERT_EQ(noted(), 500);
     auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    // As another program wrote, the index is compared with the records first, in parts too; the notes wait.
+    ASSERT_EQ(beginBehindTheWindow(), State::partBegun);
+    ASSERT_TRUE(file.AwaitBackgroundWrites());
+    for (int parts = 0; comparisonsAwaited() > 0; ++parts) {
+        ASSERT_LT(parts, 5);
+        ASSERT_EQ(beginBehindTheWindow(), State::partBegun);
+        ASSERT_TRUE(file.AwaitBackgroundWrites());
+        EXPECT_EQ(noted(), 500);
+    }
     std::vector<qint64> left;
     for (;;) {
         const State state = beginBehindTheWindow();
@@ -865,8 +894,9 @@ TEST_P(SearchesOfOtherTools, FindWhatOneRowAtATimeWroteWhileItsPartsAreMergedRar
         }
         for (const QString pattern : {"%abel001%", "%ander0005%", "%bel00149%", "%, Jo%"}) {
             SCOPED_TRACE(pattern.toStdString());
+            // Until the next rest has compared the index with the records, a search looks into every record.
             const QString term = searchTerm(pattern);
-            EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+            EXPECT_EQ(term.contains("rowid IN"), taken) << term.toStdString();
             EXPECT_EQ(SearchesOfOtherTools::found(term), scanned(pattern));
             EXPECT_FALSE(scanned(pattern).isEmpty());
         }
@@ -1077,11 +1107,12 @@ TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRe
 }
 
 // Another program that writes while the file's triggers are switched off, or deletes the index's notes, while the
-// program has the file open leaves records that no trigger noted: the next rest, which sees that another connection
-// has committed to the file, compares the index with the records as the login does, and a search finds them from
-// then on, the program's connection open all the while. The program's own writes behind the window start no
-// comparison of their own, or the rests would never end.
-TEST_P(SearchesOfOtherTools, WhatAnotherProgramWroteUnnotedIsFoundAfterTheNextRest)
+// program has the file open leaves records that no trigger noted. The very next search finds them, before any rest:
+// the search sees that another connection has committed to the file and looks into every record; the next rests
+// compare the index with the records, a long table's in parts, while each search still looks into every record, and
+// a search asks the index again once they have ended, the program's connection open all the while. The program's own
+// writes behind the window start no comparison of their own, or the rests would never end.
+TEST_P(SearchesOfOtherTools, WhatAnotherProgramWroteUnnotedIsFoundByEverySearchFromTheNextOn)
 {
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
@@ -1103,18 +1134,113 @@ TEST_P(SearchesOfOtherTools, WhatAnotherProgramWroteUnnotedIsFoundAfterTheNextRe
             const QString output = runTool(tools()[0], databaseFile().NativePath(), {},
                                            QString(script).arg(name).arg(20 + written) + "PRAGMA integrity_check;\n");
             ASSERT_TRUE(output.endsWith("ok")) << output.toStdString();
-            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
-            EXPECT_EQ(comparisonsAwaited(), 0);
             const QString pattern = "%" + name + "%";
-            const QString term = searchTerm(pattern);
-            EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
-            EXPECT_EQ(scanned(pattern).size(), 2);
-            EXPECT_EQ(found(term), scanned(pattern));
+            ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared(pattern, 2));
             ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
             // A write of the program's own, taken behind the window, is noted by the triggers and compares nothing.
             execute("UPDATE im_addresses SET FirstName = ? WHERE id = 30", {name});
             ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            EXPECT_EQ(comparisonsAwaited(), 0);
             EXPECT_EQ(found(searchTerm(pattern)), scanned(pattern));
+        }
+    }
+}
+
+// A record that another program inserted with the file's triggers off while the program was closed is found by the
+// first search after the login, though a long table's index is compared with the records only behind the window then.
+TEST_P(SearchesOfOtherTools, WhatAnotherProgramInsertedUnnotedWhileTheProgramWasClosedIsFoundAtOnce)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    imDB::FileTriggers::LongTableRows = 100;
+    support::closeSession();
+    ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
+                        ".dbconfig enable_trigger off\nINSERT INTO im_addresses (LastName, FirstName) VALUES "
+                        "('gnu01', 'Jo'), ('gnu02', 'Jo');\nPRAGMA integrity_check;\n")
+                    .endsWith("ok"));
+    ASSERT_TRUE(support::openSession(options));
+    EXPECT_GT(comparisonsAwaited(), 0);
+    ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%gnu0%", 2));
+}
+
+// A VACUUM gives the rows of the index's notes, which have no key of their own, rowids from 1 on: the mark of an index
+// left aside until it has been compared with the records becomes a note that names no record. Another program's
+// VACUUM while the program runs is a commit of another connection, after which the index is left aside and compared
+// anew; one while the program is closed leaves such a note, which the login takes for the mark that it was.
+TEST_P(SearchesOfOtherTools, AVacuumOfAnotherProgramLeavesTheIndexAsideUntilItIsCompared)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    imDB::FileTriggers::LongTableRows = 100;
+    for (const bool programOpen : {true, false}) {
+        SCOPED_TRACE(programOpen ? "program open" : "program closed");
+        const QString name = programOpen ? "vacuumed1" : "vacuumed2";
+        // A record changed unnoted, and the notes replaced by a table of another program's, which the next rest makes
+        // anew, with the index left aside.
+        ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
+                            ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '" + name +
+                                "' WHERE id = " + (programOpen ? "20" : "30") +
+                                ";\nDROP TABLE im_search_addresses_changed;\nCREATE TABLE "
+                                "im_search_addresses_changed (record INTEGER, since TEXT);\nPRAGMA integrity_check;\n")
+                        .endsWith("ok"));
+        ASSERT_EQ(beginBehindTheWindow(), imDB::FileTriggers::BehindTheWindow::partBegun);
+        ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        ASSERT_EQ(count("im_search_addresses_changed WHERE rowid = -1"), 1);
+        EXPECT_EQ(found(searchTerm("%" + name + "%")), scanned("%" + name + "%"));
+        if (!programOpen)
+            support::closeSession();
+        ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "VACUUM;\nPRAGMA integrity_check;\n"), "ok");
+        if (!programOpen) {
+            ASSERT_TRUE(support::openSession(options));
+        }
+        ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%" + name + "%", 1));
+    }
+}
+
+// Another program may take a record out of the index by the index's own command, given the record's exact terms, which
+// the engine reads without an error as an index without the record, and which neither the comparison with the records
+// nor the file's check sees. The index counts the records that it has taken, every taking again included, and that
+// command counts one off: an index that counts fewer than the records whose digests it keeps does not answer for
+// them, and a search looks into every record until it has been made anew, while the program runs and at the next
+// login, a long table's behind the window.
+TEST_P(SearchesOfOtherTools, ARecordThatAnotherProgramDeletedFromTheIndexIsFound)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    const QStringList indexed = columnsOf("im_search_addresses");
+    int deleted = 0;
+    for (const bool isLong : {false, true}) {
+        imDB::FileTriggers::LongTableRows = isLong ? 100 : 20'000;
+        for (const bool programOpen : {true, false}) {
+            SCOPED_TRACE(std::string(isLong ? "long" : "short") +
+                         (programOpen ? ", program open" : ", program closed"));
+            // Made anew, so that the index has taken each record once.
+            execute("DROP TABLE im_search_addresses");
+            ASSERT_TRUE(reopen());
+            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            const QString record = QString::number(10 + ++deleted);
+            const QString pattern = "%abel" + QString("%1").arg(record, 5, u'0') + "%";
+            ASSERT_EQ(found(searchTerm(pattern)), QStringList{record});
+            QStringList terms;
+            for (const QString& column : indexed)
+                terms << sql::quote(
+                    value("SELECT search_runs(" + sql::identifier(column) + ") FROM im_addresses WHERE id = ?",
+                          {record})
+                        .StringValue());
+            if (!programOpen)
+                support::closeSession();
+            ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                              "INSERT INTO im_search_addresses (im_search_addresses, rowid, " + indexed.join(", ") +
+                                  ") VALUES ('delete', " + record + ", " + terms.join(", ") +
+                                  ");\nPRAGMA integrity_check;\n"),
+                      "ok");
+            if (!programOpen) {
+                ASSERT_TRUE(support::openSession(options));
+            }
+            ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared(pattern, 1));
         }
     }
 }

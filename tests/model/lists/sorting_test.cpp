@@ -1031,7 +1031,9 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
         })) << recorded.join("\n").toStdString();
     }
 
-    // A search gives other rows: its first page is the engine's, not that of the whole list.
+    // A search gives other rows: its first page is the engine's, not that of the whole list. The index answers once
+    // it has been compared with the records that the other connection wrote.
+    ASSERT_NO_FATAL_FAILURE(compareTheIndexWithTheAddresses());
     const QStringList found = rows("SELECT id FROM im_addresses WHERE LastName LIKE '%Name3%'" + inOrder);
     EXPECT_EQ(fill([&] { controller().FillListboxWithSearchResult("%Name3%"); }), found);
     EXPECT_FALSE(readByIds());

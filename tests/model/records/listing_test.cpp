@@ -521,6 +521,32 @@ TEST_F(Listing, ALongSearchIsInTheLanguagesOrderAlsoWhereRowsWaitForTheirKeys)
                    "FirstName COLLATE LANGUAGE, id"));
 }
 
+// A search's list read again, as after a deletion, finds what another program wrote since the search with the file's
+// triggers off, which the search index did not note: the refresh asks the index as a search made now would.
+TEST_F(Listing, ARefreshOfASearchFindsWhatAnotherProgramWroteUnnotedSince)
+{
+    addNamesThatTheLanguageOrders();
+    takeTheNotedAddresses();
+    controller().FillListboxWithSearchResult("%hit 1%");
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    ASSERT_THAT(list()->imSQL.toStdString(), testing::HasSubstr("MATCH"));
+    const QString hits = "SELECT id FROM im_addresses WHERE Linkbox LIKE '%hit 1%' ORDER BY LastName COLLATE "
+                         "LANGUAGE, FirstName COLLATE LANGUAGE, id";
+    EXPECT_EQ(lists::allIds(*list()), rows(hits));
+    {
+        SQLiteDatabase other;
+        other.DatabaseFile = imDB::imDBProps->imDBFile;
+        other.Connect();
+        other.FireTriggers(false);
+        other.ExecuteSQL("INSERT INTO im_addresses (LastName, Linkbox) VALUES ('Zander', 'hit 1 late')");
+        other.ExecuteSQL("UPDATE im_addresses SET Linkbox = 'hit 1 too' WHERE id = 3");
+    }
+    controller().FillListboxRefresh();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    EXPECT_EQ(lists::allIds(*list()), rows(hits));
+    EXPECT_TRUE(lists::allIds(*list()).contains("3"));
+}
+
 // A search of a long table reads its records in parts, each sorted alone, and shows every record that its LIKE
 // finds once, in the list's order, as a read of every record does: those whose texts the index holds, those that
 // another program changed since, which the index has only noted, one moved to a rowid beyond the others, and rows that
@@ -541,6 +567,7 @@ TEST_F(Listing, ASearchReadInPartsShowsEveryHitOnceInTheListsOrder)
         other.ExecuteSQL("UPDATE im_addresses SET id = 5000 WHERE id = 2");
         other.ExecuteSQL("UPDATE im_addresses SET LastName = 'Anders', FirstName = 'Änne' WHERE id % 7 = 0");
     }
+    ASSERT_NO_FATAL_FAILURE(compareTheIndexWithTheAddresses());
     ASSERT_GT(count("im_search_addresses_changed WHERE rowid > 0"), 100);
     ASSERT_GT(count("im_addresses WHERE order_LastName IS NULL"), 100);
     QStringList parts;

@@ -5,10 +5,12 @@
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/controls/label.h"
 #include "richtext/document/rich_document.h"
@@ -350,6 +352,25 @@ TEST_F(ProgramScripts, ScriptsSeeTheRecordsThatTheUserSees)
         Print GetTextAreaNumLines("imTA_adr_Notes", 101) > 2
         Print GetTextAreaNumLines("imTF_adr_LastName", 101))"),
               "201|101,102|-2|True|True|-1");
+}
+
+// A script that reads the records of a search again by the list's statement finds what another program wrote since
+// with the file's triggers off, which the search index did not note.
+TEST_F(ProgramScripts, AScriptReadsTheRecordsOfASearchAsTheyAreNow)
+{
+    Actions::switchWindowToModule(imModul::address);
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%eier%");
+    ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
+    ASSERT_THAT(list()->imSQL.toStdString(), HasSubstr("MATCH"));
+    {
+        SQLiteDatabase other;
+        other.DatabaseFile = imDB::imDBProps->imDBFile;
+        other.Connect();
+        other.FireTriggers(false);
+        other.ExecuteSQL("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (103, 'Geier', 'Geier')");
+    }
+    EXPECT_EQ(printed(R"(Print Join(SQLSelect("SELECT id FROM (" + GetDataBoxSQL + ") ORDER BY id"), ","))"),
+              "101,103");
 }
 
 TEST_F(ProgramScripts, LinkScriptsSeeTheSelectedPairAndCanVeto)

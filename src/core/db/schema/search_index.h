@@ -31,6 +31,13 @@ QStringList searchIndexTables(const Schema& schema);
 QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
                               const QString& pattern);
 
+// `statement` with each term of the table's index's candidates (searchIndexCandidates) in it as a search made now
+// would have it: a statement read again later, as by a refresh of its list or by a script, may meet an index that
+// another program's writes have left aside since, whose term then gives way to every record, or one that waits to be
+// compared with the records, whose term then takes those past the last that the index took too. The statement as it
+// is where it has no such term.
+QString candidatesAsNow(const Schema& schema, const QString& table, const QString& statement);
+
 // `condition`, a search's, with each term of the index's candidates (searchIndexCandidates) in it asking the index
 // only for the records whose rowids lie from `first` to `last`: a read of a part of the records takes only that part's
 // candidates, where the index would give every candidate to each part. The noted records stay as they are, few, which

@@ -275,9 +275,10 @@ QString disagreeing(const Schema& schema, const QString& table, const QStringLis
             term += " AND " + rowid + " <= coalesce(" + upTo + ", " + kLastRowid + ")";
         return term;
     };
-    // Those noted already are taken as they are anyway.
-    const QString noted =
-        " NOT IN (SELECT record FROM " + sql::identifier(changedName(schema, table)) + " WHERE rowid > 0)";
+    // Those noted already are taken as they are anyway. A note that names no record, as a mark that a VACUUM gave
+    // another rowid (comparedAtTheLogin), would make the NOT IN of every record unknown, and the comparison find none.
+    const QString noted = " NOT IN (SELECT record FROM " + sql::identifier(changedName(schema, table)) +
+                          " WHERE rowid > 0 AND record IS NOT NULL)";
     return "SELECT r.rowid FROM " + records + " r LEFT JOIN " + digests + " s ON s.rowid = r.rowid WHERE " +
            within("r.rowid") + " AND (s.rowid IS NULL OR s.digest IS NOT " + digestOf(columns, "r.") + ") AND r.rowid" +
            noted + " UNION ALL SELECT s.rowid FROM " + digests + " s WHERE " + within("s.rowid") +
@@ -290,6 +291,28 @@ bool failsAsADamagedFile(int failure)
     constexpr int kCorrupt = 11;
     constexpr int kPrimaryCode = 0xff;
     return (failure & kPrimaryCode) == kCorrupt;
+}
+
+// The count of records that the index has taken, which each taking adds to, one taken again too, and the index's own
+// 'delete' command takes one from: the first number of the engine's record of its averages, in its varint of seven
+// bits a byte, the highest first, while the top bit is set, and all eight of a ninth. `averages` is that record.
+quint64 takenCount(const QByteArray& averages)
+{
+    quint64 taken = 0;
+    for (qsizetype at = 0; at < averages.size() && at < 9; ++at) {
+        const auto byte = static_cast<unsigned char>(averages[at]);
+        if (at == 8)
+            return (taken << 8) | byte;
+        taken = (taken << 7) | (byte & 0x7F);
+        if (!(byte & 0x80))
+            break;
+    }
+    return taken;
+}
+
+QString averagesOf(const QString& index)
+{
+    return "(SELECT block FROM " + sql::identifier(index + "_data") + " WHERE id = 1)";
 }
 
 // How many of its records the index is asked for, spread over their rowids, where it is checked whether it answers.
@@ -409,6 +432,39 @@ bool soundWhereSmall(const Schema& schema, const QString& table)
     return keptUntilWritten(asked, schema, table, soundWhereSmallNow);
 }
 
+// Whether the index counts at least as many takings as it keeps digests: every record whose digest it keeps was taken
+// at least once, so one that counts fewer lost some, as by its own 'delete' command that another program gave the
+// exact terms of a record, which the engine then reads as an index without that record, and which neither the
+// comparison with the records nor answers() sees. A deletion among records taken again since the index was made still
+// goes unseen. One read of the digests' key, some 5 ms at a million, made where the triggers are planned and at a
+// rest, not by a search: a search looks into every record anyway after another program's commit until a rest has
+// asked this (searchIndexUpkeep).
+bool keepsEveryTakingNow(const Schema& schema, const QString& table)
+{
+    const QString index = searchIndexName(schema, table);
+    if (!exists(schema, "table", index + "_data") || !exists(schema, "table", digestsName(schema, table)))
+        return true;
+    try {
+        const auto takings =
+            schema.run("Error reading the search index : ", "SELECT " + averagesOf(index) + ", (SELECT count(*) FROM " +
+                                                                sql::identifier(digestsName(schema, table)) + ")");
+        // The pages that the count read would stay in the connection's cache (answersNow).
+        schema.database().ExecuteSQL("PRAGMA shrink_memory");
+        return takings->ColumnAt(0).IsNull() ||
+               takenCount(takings->ColumnAt(0).BlobValue()) >= quint64(takings->ColumnAt(1).IntegerValue());
+    } catch (const DatabaseException& error) {
+        if (failsAsADamagedFile(error.ErrorNumber))
+            return false;
+        throw;
+    }
+}
+
+bool keepsEveryTaking(const Schema& schema, const QString& table)
+{
+    static std::vector<Asked> asked;
+    return keptUntilWritten(asked, schema, table, keepsEveryTakingNow);
+}
+
 // The statement of each trigger by its event, as the file holds it.
 std::map<QString, QString> storedTriggers(const Schema& schema, const QString& table)
 {
@@ -424,29 +480,16 @@ std::map<QString, QString> storedTriggers(const Schema& schema, const QString& t
 }
 
 // Whether the index has taken records again so often that what it keeps of their earlier texts may outweigh what it
-// keeps of them now: the count of records that it has taken, which each taking adds to (the first number of the
-// engine's record of its averages), is more than twice the table's highest rowid. Such an index is made anew, as its
-// table takes no deletes; one made anew counts each record once.
+// keeps of them now: the count of records that it has taken is more than twice the table's highest rowid. Such an
+// index is made anew, as its table takes no deletes; one made anew counts each record once.
 bool overgrown(const Schema& schema, const QString& index, const QString& table)
 {
     if (!exists(schema, "table", index + "_data"))
         return false;
-    const auto counts = schema.run("Error reading the search index : ",
-                                   "SELECT (SELECT block FROM " + sql::identifier(index + "_data") +
-                                       " WHERE id = 1), (SELECT max(rowid) FROM " + schema.quotedName(table) + ")");
-    const QByteArray averages = counts->ColumnAt(0).BlobValue();
-    // The engine's varint: seven bits a byte, the highest first, while the top bit is set, and all eight of a ninth.
-    quint64 taken = 0;
-    for (qsizetype at = 0; at < averages.size() && at < 9; ++at) {
-        const auto byte = static_cast<unsigned char>(averages[at]);
-        if (at == 8) {
-            taken = (taken << 8) | byte;
-            break;
-        }
-        taken = (taken << 7) | (byte & 0x7F);
-        if (!(byte & 0x80))
-            break;
-    }
+    const auto counts =
+        schema.run("Error reading the search index : ",
+                   "SELECT " + averagesOf(index) + ", (SELECT max(rowid) FROM " + schema.quotedName(table) + ")");
+    const quint64 taken = takenCount(counts->ColumnAt(0).BlobValue());
     const qint64 highest = std::max<qint64>(counts->ColumnAt(1).IntegerValue(), 0);
     return taken > quint64(2 * highest + FileTriggers::PartRows);
 }
@@ -487,7 +530,8 @@ std::vector<FileTrigger> triggersOf(const Schema& schema, const RecordTable& tab
                            exists(schema, "table", digestsName(schema, table.name));
     const bool notesKept = notesAsMade(schema, table.name);
     const bool behind = !madeAsNow || !notesKept || overgrown(schema, indexName, table.name) ||
-                        !answers(schema, table.name) || !soundWhereSmall(schema, table.name);
+                        !answers(schema, table.name) || !soundWhereSmall(schema, table.name) ||
+                        !keepsEveryTaking(schema, table.name);
     const auto statementOf = [&](const char* event, const QString& when, const QString& body) {
         const QString name = FileTriggers::nameOf(schema, kWord, table.name, event);
         return "CREATE TRIGGER " + sql::identifier(name) + " AFTER " + when + " ON " + records +
@@ -595,12 +639,22 @@ bool notesWait(const Schema& schema, const QString& table)
                    .IntegerValue() != 0;
 }
 
-// Whether a search looks into every record in place of the index: where it is left aside until it has been compared
-// with the records, or where the notes are many and name more than half of a table's records, as while a long table's
-// index is being made: a look into every record then costs less than one into each noted record by its rowid (a
-// million records, all noted: 0.33 s against 0.53). Their rowids follow each other, as only their first ones are
-// cleared. One read of the notes' and the records' keys.
-bool searchesEveryRecord(const Schema& schema, const QString& table)
+// How a search finds the records that may hold its text.
+enum class SearchWay {
+    index, // the index's candidates and the noted records
+    // those and the records past the last that the index took, while it waits to be compared with the records
+    indexAndNewRecords,
+    everyRecord,
+};
+
+// A search looks into every record in place of the index where it is left aside until it has been compared with the
+// records, or where the notes are many and name more than half of a table's records, as while a long table's index is
+// being made: a look into every record then costs less than one into each noted record by its rowid (a million
+// records, all noted: 0.33 s against 0.53). Their rowids follow each other, as only their first ones are cleared.
+// While the index waits to be compared, as a long table's after each login, a record that another program inserted
+// while the program was closed, with the file's triggers off, is not noted: the records past the last that the index
+// took are looked into too, a read of the rowids' key from there on. One read of the notes' and the records' keys.
+SearchWay searchWay(const Schema& schema, const QString& table)
 {
     const QString changed = sql::identifier(changedName(schema, table));
     const auto counts = schema.run("Error reading the search index : ",
@@ -608,11 +662,16 @@ bool searchesEveryRecord(const Schema& schema, const QString& table)
                                        changed + " WHERE rowid > 0), (SELECT max(rowid) FROM " + changed +
                                        "), (SELECT max(rowid) FROM " + schema.quotedName(table) + ")");
     if (!counts->ColumnAt(0).IsNull() && counts->ColumnAt(0).IntegerValue() < kUnchecked)
-        return true;
+        return SearchWay::everyRecord;
+    const SearchWay asked = !counts->ColumnAt(0).IsNull() && counts->ColumnAt(0).IntegerValue() == kUnchecked
+                                ? SearchWay::indexAndNewRecords
+                                : SearchWay::index;
     if (counts->ColumnAt(1).IsNull())
-        return false;
+        return asked;
     const qint64 noted = counts->ColumnAt(2).IntegerValue() - counts->ColumnAt(1).IntegerValue() + 1;
-    return noted > FileTriggers::LongTableRows && noted * 2 > counts->ColumnAt(3).IntegerValue();
+    return noted > FileTriggers::LongTableRows && noted * 2 > counts->ColumnAt(3).IntegerValue()
+               ? SearchWay::everyRecord
+               : asked;
 }
 
 // Whether the index waits to be compared with the records.
@@ -623,6 +682,31 @@ bool awaitsComparison(const Schema& schema, const QString& table)
                      "SELECT min(rowid) FROM " + sql::identifier(changedName(schema, table)) + " WHERE rowid <= 0")
                 ->ColumnAt(0)
                 .IsNull();
+}
+
+// Whether the index is left aside until a comparison from the first record on, not yet begun, has ended.
+bool leftAsideUntilCompared(const Schema& schema, const QString& table)
+{
+    return schema
+               .run("Error reading the search index : ",
+                    "SELECT EXISTS (SELECT 1 FROM " + sql::identifier(changedName(schema, table)) +
+                        " WHERE rowid = " + QString::number(kLeftAside) + " AND record IS NULL)")
+               ->ColumnAt(0)
+               .IntegerValue() != 0;
+}
+
+// What leaves the index aside until it has been compared with every record anew, from the first on, also where a
+// comparison was under way: another program may have written unnoted before the rowid that it had come to. Both marks
+// stand, so that the engine gives every note a rowid above them.
+QStringList leftAsideForAComparison(const Schema& schema, const QString& table)
+{
+    const QString changed = sql::identifier(changedName(schema, table));
+    QStringList statements = {"UPDATE " + changed + " SET record = NULL WHERE rowid <= 0"};
+    for (const int mark : {kLeftAside, kUnchecked})
+        statements << "INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(mark) +
+                          ", NULL WHERE NOT EXISTS (SELECT 1 FROM " + changed +
+                          " WHERE rowid = " + QString::number(mark) + ")";
+    return statements;
 }
 
 // The next part of the comparison of the index with the records: the records of up to PartRows rowids after those
@@ -686,11 +770,21 @@ namespace {
 // table's index is compared with its records at the login, where that costs little, and what disagrees is noted; a
 // long table's is compared behind the window from the first record on, in parts, while a search asks it. Its mark
 // stands beside that of an index left aside that an earlier version left alone (notesMadeAnew).
+//
+// The notes have no key of their own, so a VACUUM gives them rowids from 1 on, the marks first: a note that names no
+// record, which no trigger writes, is a mark of a comparison that had not begun its first part, maybe of an index left
+// aside, which it is again; one under way is not told from a note of the record that it had come to, and is begun
+// anew as the login's.
 QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 {
     const QString changed = sql::identifier(changedName(schema, table));
+    const QString marksMoved = "EXISTS (SELECT 1 FROM " + changed + " WHERE rowid > 0 AND record IS NULL)";
     if (FileTriggers::isLong(schema, table))
-        return {"UPDATE " + changed + " SET record = NULL WHERE rowid <= 0",
+        return {"INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(kLeftAside) + ", NULL WHERE " +
+                    marksMoved + " AND NOT EXISTS (SELECT 1 FROM " + changed +
+                    " WHERE rowid = " + QString::number(kLeftAside) + ")",
+                "DELETE FROM " + changed + " WHERE rowid > 0 AND record IS NULL",
+                "UPDATE " + changed + " SET record = NULL WHERE rowid <= 0",
                 "INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(kUnchecked) +
                     ", NULL WHERE NOT EXISTS (SELECT 1 FROM " + changed +
                     " WHERE rowid = " + QString::number(kUnchecked) + ")"};
@@ -703,17 +797,20 @@ QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 }
 
 // Another program that writes while the file's triggers are switched off, or deletes the index's notes, leaves records
-// that no trigger noted, also while the program has the file open: the comparison of the login is made again at a rest
-// where another connection has committed to the file since the last rest. The engine's data version of the window's
-// connection tells that without reading the file; it does not change with that connection's own writes, but does with
-// those of the program's writer behind the window, on a connection of its own, so a change while one of those may
-// have committed is taken for its own: else each comparison's parts would start the next. Each change is seen once
-// for the connection, and every table of records is compared at its own next rest.
+// that no trigger noted, also while the program has the file open: where another connection has committed to the file
+// since the program last looked, a search looks into every record of the table, and its next rest leaves the index
+// aside until it has been compared with every record again, which the search then looks into too. The engine's data
+// version of the window's connection tells that without reading the file, in microseconds, so each search asks it; it
+// does not change with that connection's own writes, but does with those of the program's writer behind the window,
+// on a connection of its own, so a change while one of those may have committed is taken for its own: else each
+// comparison's parts would start the next. Each change is seen once for the connection, and every table of records
+// is compared from its own next rest on.
 struct Watched {
     int connection; // its serial, never given again
     qint64 version;
     bool ownWritesSince;
-    TextSet due; // the tables whose index waits to be compared
+    qint64 ownWritesBegun; // SQLiteDatabase::BackgroundWritesBegun at the last look
+    TextSet due;           // the tables whose index waits to be compared
 };
 
 std::vector<Watched>& watchedConnections()
@@ -733,11 +830,14 @@ Watched* watchedNow(const Schema& schema)
     const int serial = file->OwnChangeMark().connection;
     std::vector<Watched>& watched = watchedConnections();
     auto found = std::ranges::find_if(watched, [&](const Watched& each) { return each.connection == serial; });
+    const qint64 ownWritesBegun = file->BackgroundWritesBegun();
     if (found == watched.end()) {
-        watched.push_back({serial, mark->first, false, {}});
+        watched.push_back({serial, mark->first, false, ownWritesBegun, {}});
         found = watched.end() - 1;
     } else if (found->version != mark->first) {
-        if (!found->ownWritesSince) {
+        // A write of the program's behind the window that began and ended since the last look, as the index of a kept
+        // sort, is its own too.
+        if (!found->ownWritesSince && found->ownWritesBegun == ownWritesBegun) {
             for (const RecordTable& each : recordTables())
                 found->due.insert(each.name);
         }
@@ -745,7 +845,32 @@ Watched* watchedNow(const Schema& schema)
         found->ownWritesSince = false;
     }
     found->ownWritesSince = found->ownWritesSince || file->WritesInBackground();
+    found->ownWritesBegun = ownWritesBegun;
     return &*found;
+}
+
+// How a search finds the records now: where another program has written since the program last looked, maybe
+// unnoted (watchedNow), or where the index does not answer for its records, which is then made anew at the next rest
+// (searchIndexKeptUp), by a look into every record.
+SearchWay wayNow(const Schema& schema, const QString& table)
+{
+    if (const Watched* watched = watchedNow(schema); watched && watched->due.contains(table))
+        return SearchWay::everyRecord;
+    if (!isKeptUp(schema, table) || !answers(schema, table))
+        return SearchWay::everyRecord;
+    return searchWay(schema, table);
+}
+
+// The terms of the candidates that follow the index's own: the noted records, and those past the last that the index
+// took (SearchWay::indexAndNewRecords).
+QString notedTerm(const Schema& schema, const QString& table)
+{
+    return " UNION ALL SELECT record FROM " + sql::identifier(changedName(schema, table)) + " WHERE rowid > 0";
+}
+QString newRecordsTerm(const Schema& schema, const QString& table)
+{
+    return " UNION ALL SELECT n.rowid FROM " + schema.quotedName(table) + " n WHERE n.rowid >= " +
+           fromAfter("(SELECT max(rowid) FROM " + sql::identifier(digestsName(schema, table)) + ")");
 }
 
 } // namespace
@@ -784,15 +909,21 @@ FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
         return {notesMadeAnew(schema, table), true};
     if (!isKeptUp(schema, table))
         return {};
-    Watched* watched = watchedNow(schema);
-    // A comparison under way goes on to its end, and the next begins after it.
+    // The table waits for the comparison until its marks are seen committed: a write behind the window may be rolled
+    // back, as by a write of the program's. An index that does not answer for its records is made anew instead
+    // (searchIndexKeptUp), and no search asks it meanwhile.
+    // One that lost takings is made anew first (searchIndexKeptUp), while the table still waits, so that no search asks
+    // it meanwhile, and is compared after.
+    if (Watched* watched = watchedNow(schema); watched && watched->due.contains(table)) {
+        if (!keepsEveryTaking(schema, table))
+            return {};
+        if (!answers(schema, table) || leftAsideUntilCompared(schema, table))
+            watched->due.erase(table);
+        else
+            return {leftAsideForAComparison(schema, table), true};
+    }
     if (awaitsComparison(schema, table))
         return {comparisonPart(schema, table), true};
-    // An index that does not answer for its records is made anew instead (searchIndexKeptUp).
-    if (watched && watched->due.erase(table) > 0 && answers(schema, table)) {
-        if (QStringList compared = comparedAtTheLogin(schema, table); !compared.isEmpty())
-            return {std::move(compared), true};
-    }
     const QString changed = sql::identifier(changedName(schema, table));
     // The notes are taken from the first on, up to the one PartRows further or the last: their rowids, which the
     // engine gives from 1 up, are read by its key. Those written meanwhile come after them.
@@ -839,7 +970,8 @@ void searchIndexWriteBegun(const Schema& schema)
 
 bool searchIndexKeptUp(const Schema& schema, const QString& table)
 {
-    return triggersOnTable(schema, table) == 0 || (isKeptUp(schema, table) && answers(schema, table));
+    return triggersOnTable(schema, table) == 0 ||
+           (isKeptUp(schema, table) && answers(schema, table) && keepsEveryTaking(schema, table));
 }
 
 bool leaveSearchIndexAside(Schema& schema, const QString& table, const QString& statement, int failure)
@@ -903,15 +1035,46 @@ QString searchIndexCandidates(const Schema& schema, const QString& table, const 
     });
     if (!covers)
         return {};
-    // An index that does not answer for its records is made anew at the next rest (searchIndexKeptUp).
-    if (!isKeptUp(schema, table) || searchesEveryRecord(schema, table) || !answers(schema, table))
+    const SearchWay way = wayNow(schema, table);
+    if (way == SearchWay::everyRecord)
         return {};
     // The records of the rowids noted since the index last took them may hold the text though the index says not.
     // The notes are read by their own rowids, which the engine gives from 1 up: read whole, their table would be a
     // scan in the statement's plan, for which the search's reader maps the file as for a look into every record.
     const QString quoted = sql::identifier(index);
     return "rowid IN (SELECT rowid FROM " + quoted + " WHERE " + quoted + " MATCH " + sql::quote(matchOf(inner)) +
-           " UNION ALL SELECT record FROM " + sql::identifier(changedName(schema, table)) + " WHERE rowid > 0)";
+           notedTerm(schema, table) + (way == SearchWay::indexAndNewRecords ? newRecordsTerm(schema, table) : "") + ")";
+}
+
+QString candidatesAsNow(const Schema& schema, const QString& table, const QString& statement)
+{
+    const QString index = sql::identifier(searchIndexName(schema, table));
+    if (!statement.contains(index + " MATCH ") || !dynamic_cast<SQLiteDatabase*>(&schema.database()))
+        return statement;
+    SearchWay way = SearchWay::everyRecord;
+    try {
+        way = wayNow(schema, table);
+    } catch (const DatabaseException&) {
+        // Every record is looked into.
+    }
+    const QString newRecords = newRecordsTerm(schema, table);
+    const QRegularExpression term("rowid IN \\(SELECT rowid FROM " + QRegularExpression::escape(index) + " WHERE " +
+                                  QRegularExpression::escape(index) + " MATCH '[^']*'" +
+                                  QRegularExpression::escape(notedTerm(schema, table)) + "(" +
+                                  QRegularExpression::escape(newRecords) + ")?\\)");
+    QString now;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& match : term.globalMatch(statement)) {
+        now += statement.mid(from, match.capturedStart() - from);
+        if (way == SearchWay::everyRecord)
+            now += u'1';
+        else if (way == SearchWay::indexAndNewRecords && !match.hasCaptured(1))
+            now += match.captured().chopped(1) + newRecords + u')';
+        else
+            now += match.captured();
+        from = match.capturedEnd();
+    }
+    return now + statement.mid(from);
 }
 
 QString candidatesWithin(const QString& condition, qint64 first, qint64 last)

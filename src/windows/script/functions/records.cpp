@@ -3,6 +3,8 @@
 #include "core/app/app.h"
 #include "core/app/file_types.h"
 #include "core/app/main_windows.h"
+#include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
@@ -487,8 +489,12 @@ void offerRecords(WindowContext& context)
     context.bind("IDArrayOfLinkedRecords", [](const QString& table, bool selectedOnly) {
         return linkedIds(table, selectedOnly ? LinkedIds::selected : LinkedIds::all);
     });
-    context.bind("GetDataBoxSQL",
-                 [] { return ActiveRecords::current->listStatement(ActiveRecords::current->module()); });
+    // A search's statement asks the search index as one made now would, as for a refresh of the list.
+    context.bind("GetDataBoxSQL", [] {
+        const imModul module = ActiveRecords::current->module();
+        return imDB::candidatesAsNow(imDB::Schema(imDB::connection(), imDB::prefix()), moduleInfo(module).table,
+                                     ActiveRecords::current->listStatement(module));
+    });
     context.bind("GetLinkedDataBoxSQL", [] {
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
         return LinkedRecords::current->listStatement(LinkedRecords::current->module());
