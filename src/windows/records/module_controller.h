@@ -171,6 +171,12 @@ private:
                     const std::function<QString()>& whyNoStatement, const std::function<void()>& buildAgain = {});
     // Whether the failure of the list's statement came of the search index, which is then left aside.
     bool leftSearchIndexAside(const QString& statement, const DatabaseException& error) const;
+    // Whether the failure of the list's statement may have come of list fields whose columns the table lacks, as where
+    // another program dropped one: their cells are then left empty (m_columnsLeftOut), and the fill may be made again.
+    bool leftMissingColumnsOut();
+    // The list's fields as the fill reads them: one whose column the table lacked at a failed fill, and still lacks,
+    // reads as an empty text, which the log tells under the field's caption.
+    std::vector<RecordField> fieldsRead(const std::vector<RecordField>& fields);
     void FillListRows(imListbox& list);
     // The steps of FillListRows: what it takes of the kept sort, the fill that it asks of the list, and what it does
     // as the rows come, above all once the first page has.
@@ -286,6 +292,7 @@ private:
     // The list's fill, made again from what it was asked with a statement built anew, where its statement asked the
     // search index (fillList's `buildAgain`): a read behind the window that the index fails is made so without it.
     std::function<void()> m_listBuiltAgain;
+    QStringList m_columnsLeftOut;
     // Stands for the list's last fill, for work that follows it later and not another.
     std::shared_ptr<int> m_fill = std::make_shared<int>(0);
     // Stands for the last of the chains of rests that see to the file's triggers behind the window, one at a time:

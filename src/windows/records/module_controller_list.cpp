@@ -353,9 +353,11 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     // For this fill alone, also where it ends here.
     const QVariantList firstPageValues = std::exchange(m_firstPageValues, {});
     const bool selectsFirstRow = !std::exchange(m_selectsNoFirstRow, false);
-    const auto fields = setUpColumns(list, info());
-    if (!fields)
+    const auto shown = setUpColumns(list, info());
+    if (!shown)
         return;
+    const std::vector<RecordField> read = fieldsRead(*shown);
+    const auto* fields = &read;
     // A search's statement read again, as by a refresh, asks the search index as a search made now would: another
     // program may have written unnoted since it was made.
     const imDB::Schema schema(imDB::connection(), imDB::prefix());
@@ -639,7 +641,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     } catch (const DatabaseException& error) {
         list->DeleteAllRows();
         forgetStatement();
-        if (leftSearchIndexAside(statement, error))
+        if (leftSearchIndexAside(statement, error) || leftMissingColumnsOut())
             return fillList(logSource, makeQuery, whyNoStatement, buildAgain);
         return records::reportSearchError(error) ? -1 : 0;
     }
@@ -648,6 +650,55 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
 bool imUI_ToSQL::leftSearchIndexAside(const QString& statement, const DatabaseException& error) const
 {
     return records::searchIndexLeftAside(info().table, statement, error, "[imUI_ToSQL.fillList]");
+}
+
+namespace {
+
+// The columns of the module's table, or none where they cannot be read.
+TextSet columnsOfTable(const ModuleInfo& module)
+{
+    try {
+        return imDB::Schema(imDB::connection(), imDB::prefix()).columnsOf(module.table);
+    } catch (const DatabaseException&) {
+        return {};
+    }
+}
+
+} // namespace
+
+bool imUI_ToSQL::leftMissingColumnsOut()
+{
+    const TextSet columns = columnsOfTable(info());
+    const auto fields = columns.empty() ? std::nullopt : records::retrieveFields(records::FieldList::list, info().word);
+    if (!fields)
+        return false;
+    bool more = false;
+    for (const RecordField& field : *fields) {
+        if (!field.DBFieldName.isEmpty() && !columns.contains(field.DBFieldName) &&
+            !m_columnsLeftOut.contains(field.DBFieldName, Qt::CaseInsensitive)) {
+            m_columnsLeftOut << field.DBFieldName;
+            more = true;
+        }
+    }
+    return more;
+}
+
+std::vector<RecordField> imUI_ToSQL::fieldsRead(const std::vector<RecordField>& fields)
+{
+    std::vector<RecordField> read = fields;
+    if (m_columnsLeftOut.isEmpty())
+        return read;
+    // A column that is there again, as one that the layout made anew, is read again.
+    const TextSet columns = columnsOfTable(info());
+    m_columnsLeftOut.removeIf([&](const QString& column) { return columns.contains(column); });
+    for (RecordField& field : read) {
+        if (field.DBFieldName.isEmpty() || !m_columnsLeftOut.contains(field.DBFieldName, Qt::CaseInsensitive))
+            continue;
+        im::logError("[imUI_ToSQL.FillListRows] ERROR: NilObjetException, No such rs.Field: " + field.Caption);
+        field.DBFieldName.clear();
+        field.DBFieldType.clear();
+    }
+    return read;
 }
 
 namespace {

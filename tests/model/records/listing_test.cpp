@@ -138,6 +138,23 @@ TEST_F(Listing, CaptionsChangeNeitherCellsNorOrder)
     EXPECT_THAT(rows("SELECT id FROM (" + list()->imSQL + ")"), ElementsAre("2", "1", "3"));
 }
 
+// A list field whose column the records' table lacks, as one that another program dropped: the list shows the records
+// all the same, with that column's cells empty under its header, and the log names the field by its caption.
+TEST_F(Listing, AListFieldWithoutItsColumnLeavesItsCellsEmpty)
+{
+    execute(
+        "INSERT INTO im_addresses (LastName, Organisation, City) VALUES ('B', 'Acme', 'Aarau'), ('A', 'Ink', 'Zug')");
+    changeField("imTF_adr_Organisation", "DBFieldName = 'Gone'");
+    listAll();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(column(0), ElementsAre("A", "B"));
+    EXPECT_THAT(column(2), ElementsAre("", ""));
+    EXPECT_THAT(column(3), ElementsAre("Zug", "Aarau"));
+    EXPECT_EQ(list()->HeaderAt(2), "Organisation");
+    EXPECT_TRUE(
+        sessionLog().contains("[imUI_ToSQL.FillListRows] ERROR: NilObjetException, No such rs.Field: Organisation"));
+}
+
 TEST_F(Listing, AFailedQueryLeavesAnEmptyListInSight)
 {
     addAddresses({"Meier"});
