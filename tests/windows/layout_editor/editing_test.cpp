@@ -334,7 +334,8 @@ TEST_F(LayoutEditing, DeleteRemovesTheSelectedFieldsButNeverProtectedOnes)
 }
 
 // A toolbox entry dragged onto a field right after Delete: the delete runs first, and the new field lands where the
-// deleted one lay, on the screen under the pointer.
+// deleted one lay, on the screen under the pointer. The drag aims at that point of the window, as the pointer does: the
+// field's overlay may be closed before the drag begins.
 TEST_F(LayoutEditing, AToolboxEntryDroppedWhereADeletedFieldLayBecomesANewField)
 {
     clickField(kDate);
@@ -342,7 +343,7 @@ TEST_F(LayoutEditing, AToolboxEntryDroppedWhereADeletedFieldLayBecomesANewField)
     const QPoint middle(cover->Width() / 2, cover->Height() / 2);
     const QPoint pointer = cover->originInWindow() + middle;
     press(Qt::Key_Delete);
-    const auto made = dropNew("imTextField", {cover, middle});
+    const auto made = dropNew("imTextField", onScreen(pointer));
     EXPECT_FALSE(field(kDate));
     EXPECT_EQ(rowsNamed(kDate), 0);
     ASSERT_TRUE(made);
