@@ -910,6 +910,10 @@ TEST_F(Login, AHistoryThatCannotBeDeletedIsShownAsStored)
 {
     Main::WindowLogin->showTab(Tab::Recent);
     ASSERT_THAT(listed(1), ElementsAre("database.kvadb"));
+    // The login's save of the settings waits for the write before it, and on a busy disk it would be made while the
+    // deletion is refused: only the deletion's statements are refused.
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    ASSERT_FALSE(imDB::SUPRT->WritesWaiting());
     {
         const FailingStatement failure(*imDB::SUPRT->SupportDB, FailingStatement::kEvery, "DELETE FROM settings");
         choose("FileHistoryClear");
@@ -936,6 +940,10 @@ TEST_F(Login, WhatIsTypedWhileARefusedHistoryDeletionWaitsIsKept)
 {
     Main::WindowLogin->showTab(Tab::Recent);
     ASSERT_THAT(listed(1), ElementsAre("database.kvadb"));
+    // The login's save of the settings, which reseals whose scripts run, waits for the write before it: only the
+    // deletion is held.
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    ASSERT_FALSE(imDB::SUPRT->WritesWaiting());
     {
         HeldFailingStatement refused(*imDB::SUPRT->SupportDB, "DELETE FROM settings WHERE");
         choose("FileHistoryClear");

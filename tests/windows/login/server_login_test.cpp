@@ -299,6 +299,10 @@ TEST_F(ServerLogin, AServerConnectionThatCannotBeForgottenIsShownAsStored)
     Main::WindowLogin->showTab(Tab::Recent);
     const QStringList recent = imDB::SUPRT->GetPreviousDBConnections();
     ASSERT_FALSE(recent[1].isEmpty()) << "the local database of the first login";
+    // The login's save of the settings waits for the write before it, and on a busy disk it would be made while the
+    // deletion is refused: only the deletion's statements are refused.
+    WhileThePersonalSettingsAreCommitted::awaitWrites();
+    ASSERT_FALSE(imDB::SUPRT->WritesWaiting());
     {
         const FailingStatement failure(*imDB::SUPRT->SupportDB, FailingStatement::kEvery, "DELETE FROM settings");
         choose("FileHistoryClear");
