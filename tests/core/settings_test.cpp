@@ -30,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using testing::AllOf;
@@ -588,6 +589,41 @@ TEST_F(PersonalSettings, StoredInPassingThatFailTellEachCallerOnceTheWriteHasEnd
     WhileThePersonalSettingsAreCommitted::awaitWrites();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Settings not saved"), "first caller",
                                         HasSubstr("Settings not saved"), "second caller"));
+}
+
+// A write of the file that begins while a test fails or holds its statements may go on past that: what it runs
+// afterwards is neither failed nor held, and nothing of what has ended is touched.
+TEST_F(PersonalSettings, AWriteThatOutlivesTheFailureOfItsStatementsGoesOnAsUsual)
+{
+    imDB::SUPRT = loaded();
+    const ScopeExit forget([] { imDB::SUPRT = nullptr; });
+    imSupport& settings = *imDB::SUPRT;
+    const auto outlive = [&](auto& failure, const QString& name) {
+        std::atomic<bool> failureEnded = false;
+        std::exception_ptr thrown;
+        settings.WriteBesideEvents(
+            [&](SQLiteDatabase& file) {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (!failureEnded && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                file.ExecuteSQL("INSERT INTO list_columnwidths (ListBoxName) VALUES (?)", {name});
+            },
+            {}, [&](const std::exception_ptr& failed) { thrown = failed; });
+        failure.reset();
+        failureEnded = true;
+        WhileThePersonalSettingsAreCommitted::awaitWrites();
+        EXPECT_FALSE(thrown) << name.toStdString();
+        EXPECT_EQ(
+            settings.SupportDB->SelectValue("SELECT count(*) FROM list_columnwidths WHERE ListBoxName = ?", {name})
+                .IntegerValue(),
+            1)
+            << name.toStdString();
+    };
+    std::optional<FailingStatement> failing(std::in_place, *settings.SupportDB, FailingStatement::kEvery, "INSERT");
+    outlive(failing, "failing");
+    std::optional<HeldFailingStatement> held(std::in_place, *settings.SupportDB, "INSERT");
+    outlive(held, "held");
+    EXPECT_THAT(messages(), testing::IsEmpty());
 }
 
 // Whose scripts run, the forgotten connections and the reset sorts of the linked lists are written beside the

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 class FailingStatement {
@@ -27,26 +28,42 @@ public:
     FailingStatement(Database& database, int n, const QString& text = {}, const QString& orText = {})
         : m_database(database), m_failAt(n)
     {
-        database.BeforeStatement = [this, text, orText](const QString& sql) {
+        // A write of the personal settings begun meanwhile keeps the watch on its own thread and may go on past the
+        // end of this one: what that write runs afterwards is neither counted nor failed.
+        database.BeforeStatement = [watch = m_watch, n, text, orText](const QString& sql) {
             constexpr int kInputOutputError = 10;
+            if (watch->ended)
+                return;
             const bool matches = sql.contains(text, Qt::CaseInsensitive) ||
                                  (!orText.isEmpty() && sql.contains(orText, Qt::CaseInsensitive));
-            if (matches && (++m_count == m_failAt || m_failAt == kEvery))
+            if (matches && (++watch->count == n || n == kEvery))
                 throw DatabaseException("disk I/O error", kInputOutputError);
         };
     }
     FailingStatement(const FailingStatement&) = delete;
     FailingStatement& operator=(const FailingStatement&) = delete;
-    ~FailingStatement() { m_database.BeforeStatement = nullptr; }
+    ~FailingStatement()
+    {
+        m_watch->ended = true;
+        m_database.BeforeStatement = nullptr;
+    }
 
-    bool happened() const { return m_failAt == kEvery ? m_count > 0 : m_failAt > 0 && m_count >= m_failAt; }
-    int statementCount() const { return m_count; }
+    bool happened() const
+    {
+        return m_failAt == kEvery ? m_watch->count > 0 : m_failAt > 0 && m_watch->count >= m_failAt;
+    }
+    int statementCount() const { return m_watch->count; }
 
 private:
+    // The writes of the personal settings count on a thread of their own.
+    struct Watch {
+        std::atomic<bool> ended = false;
+        std::atomic<int> count = 0;
+    };
+
     Database& m_database;
     int m_failAt;
-    // The writes of the personal settings count on a thread of their own.
-    std::atomic<int> m_count = 0;
+    std::shared_ptr<Watch> m_watch = std::make_shared<Watch>();
 };
 
 // Makes every rollback of a guard on a connection fail while it lives, before the rollback runs: the engine's
@@ -74,11 +91,13 @@ class HeldFailingStatement {
 public:
     HeldFailingStatement(Database& database, const QString& start) : m_database(database)
     {
-        database.BeforeStatement = [this, start](const QString& sql) {
-            if (!sql.startsWith(start))
+        // As with FailingStatement, a write that outlives this one is held no longer, and what it runs afterwards is
+        // not failed.
+        database.BeforeStatement = [hold = m_hold, start](const QString& sql) {
+            if (!sql.startsWith(start) || hold->ended)
                 return;
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!m_released && std::chrono::steady_clock::now() < giveUp)
+            while (!hold->released && !hold->ended && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             constexpr int kBusy = 5;
             throw DatabaseException("database is locked", kBusy);
@@ -86,13 +105,22 @@ public:
     }
     HeldFailingStatement(const HeldFailingStatement&) = delete;
     HeldFailingStatement& operator=(const HeldFailingStatement&) = delete;
-    ~HeldFailingStatement() { m_database.BeforeStatement = nullptr; }
+    ~HeldFailingStatement()
+    {
+        m_hold->ended = true;
+        m_database.BeforeStatement = nullptr;
+    }
 
-    void release() { m_released = true; }
+    void release() { m_hold->released = true; }
 
 private:
+    struct Hold {
+        std::atomic<bool> released = false;
+        std::atomic<bool> ended = false;
+    };
+
     Database& m_database;
-    std::atomic<bool> m_released = false;
+    std::shared_ptr<Hold> m_hold = std::make_shared<Hold>();
 };
 
 // The message of the database failure that `operation` raises; empty when it raises none.
