@@ -40,6 +40,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 using testing::ElementsAre;
@@ -318,11 +319,17 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     refuseKeptIndexes();
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     listAll();
-    lists::clickHeader(list(), kCity);
-    EXPECT_TRUE(list()->isFilling());
-    EXPECT_EQ(list()->CellTextAt(0, kCity), "Ägeri");
-    lists::clickHeader(list(), kCity);
-    EXPECT_TRUE(list()->isFilling());
+    {
+        // The rows of each click are held until the checks of its first page, where the window's turns of the click
+        // could take every row of a fast reader.
+        std::optional<HeldFeed> held(std::in_place);
+        lists::clickHeader(list(), kCity);
+        EXPECT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->CellTextAt(0, kCity), "Ägeri");
+        held.emplace();
+        lists::clickHeader(list(), kCity);
+        EXPECT_TRUE(list()->isFilling());
+    }
     EXPECT_EQ(list()->HeadingIndex(), kCity);
     EXPECT_TRUE(isSortedBy(kCity, true));
 
@@ -330,9 +337,13 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     // is selected once it comes.
     restart();
     refuseKeptIndexes();
-    listAll();
-    EXPECT_TRUE(list()->isFilling());
-    EXPECT_EQ(list()->arrivedRowCount(), 0);
+    {
+        // The switch to the list takes the window's events, in which a fast reader's rows could all come.
+        const HeldFeed held;
+        listAll();
+        EXPECT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->arrivedRowCount(), 0);
+    }
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }));
     EXPECT_EQ(list()->SelectedRowIndex(), 0);
     EXPECT_EQ(list()->HeadingIndex(), kCity);
@@ -360,9 +371,12 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
     execute("UPDATE im_addresses SET Phone = CASE id % 4 WHEN 0 THEN 'abc' WHEN 1 THEN '-3' ELSE id END");
     listAll();
-    lists::clickHeader(list(), kPhone);
-    EXPECT_TRUE(list()->isFilling());
-    EXPECT_EQ(list()->CellTextAt(0, kPhone), "-3");
+    {
+        const HeldFeed held;
+        lists::clickHeader(list(), kPhone);
+        EXPECT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->CellTextAt(0, kPhone), "-3");
+    }
     EXPECT_EQ(list()->CellTextAt(list()->RowCount() - 1, kPhone), "abc");
     EXPECT_EQ(list()->CellTextAt(list()->RowCount() / 2, kPhone), "15002");
     ASSERT_TRUE(allIn());
@@ -421,8 +435,12 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheSelectedRecordsAndTheShiftAnchor)
         QStringList selected = lists::selectedIds(*list());
         ASSERT_EQ(selected.size(), std::ssize(clicks));
         const QString anchor = list()->rowTagID(others[size_t(clicks.back())]);
-        lists::clickHeader(list(), kCity);
-        EXPECT_TRUE(list()->isFilling());
+        {
+            // The records selected come again in rows still to come, where the click's turns could take every row.
+            const HeldFeed held;
+            lists::clickHeader(list(), kCity);
+            EXPECT_TRUE(list()->isFilling());
+        }
         ASSERT_TRUE(allIn());
         settle();
         QStringList kept = lists::selectedIds(*list());
@@ -461,10 +479,13 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheFirstRowThatTheFillSelected)
         settle();
         ASSERT_EQ(list()->rowTagID(0), "1");
         ASSERT_EQ(list()->selectedRows(), std::vector{0});
-        lists::clickHeader(list(), kCity);
-        if (descending)
+        {
+            const HeldFeed held;
             lists::clickHeader(list(), kCity);
-        EXPECT_TRUE(list()->isFilling());
+            if (descending)
+                lists::clickHeader(list(), kCity);
+            EXPECT_TRUE(list()->isFilling());
+        }
         ASSERT_TRUE(allIn());
         settle();
         EXPECT_EQ(list()->ColumnSortDirectionAt(kCity),

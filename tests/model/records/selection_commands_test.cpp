@@ -648,16 +648,22 @@ TEST_F(SelectedRecords, ADeletionInALongListChoosesItsNeighbourAmongTheFirstRows
     const auto idAt = [this](int row) { return list()->rowTag<imRowTag>(row)->ID; };
     const QString aboveTheDeleted = idAt(2);
 
+    // The rest of each fill is held until the checks are done, where the turns of the window during the deletion could
+    // take every row of a fast reader.
+    std::optional<HeldFeed> held(std::in_place);
     EXPECT_EQ(deleteRows({3, 4}), 2);
     messages();
     EXPECT_TRUE(list()->isFilling());
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheDeleted));
+    held.reset();
 
     const QString aboveTheShown = idAt(4);
+    held.emplace();
     deleteTheShown(5);
     EXPECT_TRUE(list()->isFilling());
     EXPECT_EQ(QString::number(controller().curID()), aboveTheShown);
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheShown));
+    held.reset();
     EXPECT_EQ(list()->RowCount(), 30'006 - 3);
 }
 
@@ -1170,15 +1176,20 @@ TEST_F(SelectedRecords, TheLastRecordOfAListThatStillFillsIsShownOnceItsRowHasCo
          }},
     };
     for (const auto& [name, meanwhile] : cases) {
-        controller().FillListboxWithSearchResult("%");
-        if (box->imIsListView())
-            imMenuToolbarActions::imSwitchDetailAndListView();
-        ASSERT_FALSE(box->imIsListView()) << name;
-        ASSERT_TRUE(list()->isFilling()) << name;
-        box->imRecordScrollerClicked(imDataBox::Step::last);
-        EXPECT_TRUE(list()->isFilling()) << name;
-        if (meanwhile)
-            meanwhile();
+        {
+            // The rows are held until the user's steps are taken, where the turns of the window as the view is
+            // switched could take every row of a fast reader.
+            const HeldFeed held;
+            controller().FillListboxWithSearchResult("%");
+            if (box->imIsListView())
+                imMenuToolbarActions::imSwitchDetailAndListView();
+            ASSERT_FALSE(box->imIsListView()) << name;
+            ASSERT_TRUE(list()->isFilling()) << name;
+            box->imRecordScrollerClicked(imDataBox::Step::last);
+            EXPECT_TRUE(list()->isFilling()) << name;
+            if (meanwhile)
+                meanwhile();
+        }
         ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000)) << name;
         settle();
         const int row = meanwhile ? 0 : list()->LastRowIndex();
@@ -1196,6 +1207,8 @@ TEST_F(SelectedRecords, TheLastRecordStillToComeIsNotShownWhileTheUserIsAskedAbo
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
     const auto box = Main::WindowMain->imDataBox1;
+    // The last row is still to come as the last record is asked for, however fast the reader.
+    std::optional<HeldFeed> held(std::in_place);
     controller().FillListboxWithSearchResult("%");
     if (box->imIsListView())
         imMenuToolbarActions::imSwitchDetailAndListView();
@@ -1204,6 +1217,7 @@ TEST_F(SelectedRecords, TheLastRecordStillToComeIsNotShownWhileTheUserIsAskedAbo
     const QString first = list()->rowTag<imRowTag>(0)->ID;
     const QString second = list()->rowTag<imRowTag>(1)->ID;
     box->imRecordScrollerClicked(imDataBox::Step::last);
+    held.reset();
     QString shownWhileAsked;
     answerMessageWith([&] {
         ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));

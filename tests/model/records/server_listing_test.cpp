@@ -329,9 +329,12 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
     addAddresses(kLongList);
     execute("INSERT INTO im_addresses (Birthday) VALUES ('2001-02-03')");
     imDB::imDatabase->Commit();
-    listAll();
-    EXPECT_TRUE(list()->isFilling());
-    EXPECT_LT(list()->arrivedRowCount(), kLongList);
+    {
+        const HeldFeed held;
+        listAll();
+        EXPECT_TRUE(list()->isFilling());
+        EXPECT_LT(list()->arrivedRowCount(), kLongList);
+    }
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
     EXPECT_EQ(list()->SelectedRowIndex(), 0);
     QStringList ids = idsOnceFilled();
@@ -347,8 +350,12 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
     listAll();
     const int city = 3;
     ASSERT_EQ(list()->HeaderAt(city), "City");
-    lists::clickHeader(list(), city);
-    EXPECT_TRUE(list()->isFilling());
+    {
+        // Until it has looked, where the click's turns could take every row of a fast reader.
+        const HeldFeed held;
+        lists::clickHeader(list(), city);
+        EXPECT_TRUE(list()->isFilling());
+    }
     EXPECT_EQ(idsOnceFilled(), idsByCity(false));
 }
 
