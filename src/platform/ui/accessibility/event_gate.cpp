@@ -120,8 +120,11 @@ public:
     bool settled()
     {
         forgetOld();
-        return std::ssize(m_times) <= kTrickle;
+        return held == 0 && std::ssize(m_times) <= kTrickle;
     }
+
+    // Of EventsHeldUnsettled, on the main thread.
+    int held = 0;
 
 private:
     void forgetOld()
@@ -441,6 +444,16 @@ void gate(QAccessibleEvent* event)
 }
 
 } // namespace
+
+accessibility::EventsHeldUnsettled::EventsHeldUnsettled()
+{
+    ++g_recent.held;
+}
+
+accessibility::EventsHeldUnsettled::~EventsHeldUnsettled()
+{
+    --g_recent.held;
+}
 
 bool accessibility::eventsHaveSettled()
 {

@@ -28,4 +28,14 @@ void installEventGate();
 // question has been asked for a while.
 bool eventsHaveSettled();
 
+// While one lives, the events count as not yet died down, as while a screen reader still reads a flood: a test that
+// looks at what waits for them holds them so, where a loaded machine could take the whole quiet over its own steps.
+class EventsHeldUnsettled {
+public:
+    EventsHeldUnsettled();
+    ~EventsHeldUnsettled();
+    EventsHeldUnsettled(const EventsHeldUnsettled&) = delete;
+    EventsHeldUnsettled& operator=(const EventsHeldUnsettled&) = delete;
+};
+
 } // namespace accessibility
