@@ -5,6 +5,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "support/base/silent_link.h"
 #include "support/base/smtp_server.h"
 
 namespace {
@@ -34,11 +35,15 @@ protected:
 
 TEST_F(MailProbe, TheSelectedSettingsWorkAndNothingCanCloseTheWindowMeanwhile)
 {
+    // The server says nothing until the test has tried to close the window, where its answer could come within the
+    // click's own events.
+    SilentLink link(server->startTLSPort);
+    link.goSilent(60);
     // The database's group, on a page that is made when it is first shown, takes part too.
     clickTab("ADMIN");
     clickTab("USER");
     type("tfMailServer", server->host);
-    type("tfMailPort", QString::number(server->startTLSPort));
+    type("tfMailPort", QString::number(link.port()));
     pick("imPmMailSecurity", "STARTTLS (required)");
     click("imPbTestMailConnection");
     ASSERT_TRUE(window->mMailProbeRunning);
@@ -50,6 +55,7 @@ TEST_F(MailProbe, TheSelectedSettingsWorkAndNothingCanCloseTheWindowMeanwhile)
     press(Qt::Key_Return);
     EXPECT_TRUE(shown());
     EXPECT_FALSE(window->mSettingsSaved);
+    link.goSilent(0);
     ASSERT_TRUE(waitUntil([this] { return !window->mMailProbeRunning; }, 60'000));
     EXPECT_THAT(messages(), ElementsAre("Connection test running. Please wait before closing.",
                                         "Connection successful. Your current settings can be used to send email. "
