@@ -85,8 +85,19 @@ void fillAlternatingRow(Graphics& g, int row)
 
 void drawRowIcon(Graphics& g, const Ref<Picture>& icon, bool isSelected)
 {
-    const auto shown = isSelected ? makeRef<Picture>(icon->tinted(SystemColors::HighlightedTextColor())) : icon;
-    g.DrawPicture(shown, (g.Width() - icon->Width()) / 2, (g.Height() - icon->Height()) / 2);
+    const int left = (g.Width() - icon->Width()) / 2;
+    const int top = (g.Height() - icon->Height()) / 2;
+    // A module's colour may be that of the selection: there the icon keeps its own colours inside an outline in the
+    // colour of the selected text. Filled in that colour instead, an icon whose shape is a block, as the calendar of
+    // the events, would read as a white patch.
+    if (isSelected) {
+        const auto outline = makeRef<Picture>(icon->tinted(SystemColors::HighlightedTextColor()));
+        for (const int dx : {-1, 0, 1})
+            for (const int dy : {-1, 0, 1})
+                if (dx != 0 || dy != 0)
+                    g.DrawPicture(outline, left + dx, top + dy);
+    }
+    g.DrawPicture(icon, left, top);
 }
 
 void fillTiled(Graphics& g, const Ref<Picture>& tile)

@@ -19,7 +19,8 @@ void BoxTitleBarInverse(Graphics& g, const QRect& area);
 void imGradient(Graphics& g, bool active = true);
 // The ground of any other row.
 void fillAlternatingRow(Graphics& g, int row);
-// In the middle of a cell. On a selected row it takes the colour of the text, as its own may be that of the selection.
+// In the middle of a cell. On a selected row it is outlined in the colour of the text, as its own may be that of the
+// selection.
 void drawRowIcon(Graphics& g, const Ref<Picture>& icon, bool isSelected);
 
 // The grounds of the designed screens, over all of `g`.

@@ -1,15 +1,20 @@
 #include "controls/chrome/box_bar.h"
 #include "controls/chrome/drawn_toolbar.h"
+#include "controls/chrome/painting.h"
 #include "controls/chrome/timed_tooltip.h"
 #include "core/db/session/session.h"
 #include "core/db/sqlite/sqlite_backend.h"
+#include "core/modules.h"
+#include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "core/texts/translations.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "support/base/paths.h"
@@ -28,6 +33,41 @@ protected:
 
     Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {700, 200}});
 };
+
+// A selected row keeps each module's icon in its own colour, at single and at double density, outlined in the colour of
+// the selected text so that a module as blue as the selection still stands out. Filled in the text's colour, the
+// events' calendar became a white block.
+TEST_F(Chrome, ARowIconKeepsItsColoursOnASelectedRow)
+{
+    const auto near = [](const QColor& a, const QColor& b, int within) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < within;
+    };
+    for (const qreal scale : {1.0, 2.0})
+        for (const ModuleInfo& info : modules())
+            for (const bool isSelected : {false, true}) {
+                QImage cell(QSize(24, 20) * scale, QImage::Format_ARGB32_Premultiplied);
+                cell.setDevicePixelRatio(scale);
+                const QColor ground = isSelected ? SystemColors::HighlightColor() : QColor(Qt::white);
+                cell.fill(ground);
+                {
+                    Graphics g(cell);
+                    imUI::drawRowIcon(g, pictures::moduleIcon(info.module, 16), isSelected);
+                }
+                int ownColour = 0;
+                int outline = 0;
+                for (int y = 0; y < cell.height(); ++y)
+                    for (int x = 0; x < cell.width(); ++x) {
+                        const QColor pixel = cell.pixelColor(x, y);
+                        ownColour += near(pixel, pictures::moduleColor(info.module), 24);
+                        outline += near(pixel, SystemColors::HighlightedTextColor(), 60) && pixel != ground;
+                    }
+                const auto what = info.word + (isSelected ? " selected at " : " at ") + QString::number(scale);
+                EXPECT_GT(ownColour, 20 * scale * scale) << what.toStdString();
+                if (isSelected) {
+                    EXPECT_GT(outline, 10 * scale * scale) << what.toStdString();
+                }
+            }
+}
 
 // Elements are hit strictly inside their edges, each one under the press; a contextual click hits none.
 TEST_F(Chrome, ATitleBarReportsPlainClicksOnItsElementsByName)
