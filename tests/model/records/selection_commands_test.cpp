@@ -800,16 +800,23 @@ TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
         controller().FillListboxWithSearchResult(pattern);
         ASSERT_TRUE(whole());
         const QString neighbour = list()->rowTag<imRowTag>(kDeleted - 1)->ID;
-        if (detail) {
-            deleteTheShown(kDeleted);
-        } else {
-            EXPECT_EQ(deleteRows({kDeleted}), 1);
-            messages();
+        {
+            // Until the checks of the moment after the deletion, where its turns of the window could take the
+            // neighbour's row from a fast reader.
+            const HeldFeed held;
+            if (detail) {
+                deleteTheShown(kDeleted);
+            } else {
+                EXPECT_EQ(deleteRows({kDeleted}), 1);
+                messages();
+            }
+            ASSERT_LT(list()->arrivedRowCount(), kDeleted);
+            if (shownAtOnce) {
+                EXPECT_EQ(QString::number(controller().shownID()), neighbour);
+                EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
+            }
         }
-        ASSERT_LT(list()->arrivedRowCount(), kDeleted);
         if (shownAtOnce) {
-            EXPECT_EQ(QString::number(controller().shownID()), neighbour);
-            EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
             {
                 // A slice takes as many rows however loaded the machine: the first rows come well before the
                 // neighbour's.
@@ -888,12 +895,16 @@ TEST_F(SelectedRecords, ARecordShownAheadOfItsRowIsTheOneThatTheLinkedViewsAndCo
     execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (?, 1)", {neighbour.toLongLong()});
     const auto events = Main::WindowMain->imLinkedDataBox1->lists[imModul::event];
 
-    deleteTheShown(kDeleted);
-    ASSERT_LT(list()->arrivedRowCount(), kDeleted);
-    ASSERT_EQ(QString::number(controller().shownID()), neighbour);
-    EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
-    EXPECT_TRUE(imUI::imState->EditingOK(imUI::imBox::dataBox));
-    EXPECT_THAT(lists::column(events), ElementsAre("Course"));
+    {
+        // The neighbour's row is held until the checks are done, however fast the search's reader.
+        const HeldFeed held;
+        deleteTheShown(kDeleted);
+        ASSERT_LT(list()->arrivedRowCount(), kDeleted);
+        ASSERT_EQ(QString::number(controller().shownID()), neighbour);
+        EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
+        EXPECT_TRUE(imUI::imState->EditingOK(imUI::imBox::dataBox));
+        EXPECT_THAT(lists::column(events), ElementsAre("Course"));
+    }
 
     ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
     EXPECT_EQ(list()->SelectedRowIndex(), kDeleted - 1);
@@ -903,16 +914,19 @@ TEST_F(SelectedRecords, ARecordShownAheadOfItsRowIsTheOneThatTheLinkedViewsAndCo
     // An edit begun before the row comes changes the record shown.
     Main::WindowMain->imDataBox1->imRecordScrollerClicked(imDataBox::Step::previous);
     const QString next = list()->rowTag<imRowTag>(kDeleted - 3)->ID;
-    answer("Delete");
-    ASSERT_EQ(controller().DoDetailDelete(), 1);
-    messages();
-    ASSERT_LT(list()->arrivedRowCount(), kDeleted - 3);
-    ASSERT_EQ(QString::number(controller().shownID()), next);
-    imMenuToolbarActions::imEditModify();
-    ASSERT_TRUE(imUI::imState->IsEditMode());
-    find<imTextField>("imTF_adr_LastName")->SetText("Edited");
-    imMenuToolbarActions::imEditSave();
-    messages();
+    {
+        const HeldFeed held;
+        answer("Delete");
+        ASSERT_EQ(controller().DoDetailDelete(), 1);
+        messages();
+        ASSERT_LT(list()->arrivedRowCount(), kDeleted - 3);
+        ASSERT_EQ(QString::number(controller().shownID()), next);
+        imMenuToolbarActions::imEditModify();
+        ASSERT_TRUE(imUI::imState->IsEditMode());
+        find<imTextField>("imTF_adr_LastName")->SetText("Edited");
+        imMenuToolbarActions::imEditSave();
+        messages();
+    }
     EXPECT_EQ(rows("SELECT LastName FROM im_addresses WHERE id = " + next), QStringList{"Edited"});
 }
 
@@ -932,6 +946,8 @@ TEST_F(SelectedRecords, ADuplicateOfARecordShownAheadOfItsRowThatIsCancelledShow
         const QString neighbour = list()->rowTag<imRowTag>(kDeleted - 1)->ID;
         const QString name = rows("SELECT LastName FROM im_addresses WHERE id = " + neighbour).value(0);
         const qint64 stored = count("im_addresses");
+        // The neighbour's row is held until it is to come, before the cancel or after it, however fast the reader.
+        std::optional<HeldFeed> held(std::in_place);
         deleteTheShown(kDeleted);
         ASSERT_LT(list()->arrivedRowCount(), kDeleted);
         ASSERT_EQ(QString::number(controller().shownID()), neighbour);
@@ -941,12 +957,14 @@ TEST_F(SelectedRecords, ADuplicateOfARecordShownAheadOfItsRowThatIsCancelledShow
         ASSERT_TRUE(imUI::imState->IsInsertMode());
         EXPECT_EQ(lastName()->Text(), name);
         if (rowComesFirst) {
+            held.reset();
             ASSERT_TRUE(whole());
             EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
         }
         imMenuToolbarActions::imEditCancel();
         messages();
         ASSERT_TRUE(imUI::isBrowsing());
+        held.reset();
         if (!rowComesFirst) {
             EXPECT_EQ(QString::number(controller().shownID()), neighbour);
             EXPECT_EQ(lastName()->Text(), name);
