@@ -218,6 +218,11 @@ std::string Driver::lastMenuHighlighted() const
     return m_responder->lastMenuHighlighted;
 }
 
+std::string Driver::lastMenuName() const
+{
+    return m_responder->lastMenuName;
+}
+
 std::vector<std::string> Driver::unhandledExceptions()
 {
     return std::exchange(m_responder->exceptions, {});

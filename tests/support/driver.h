@@ -143,6 +143,8 @@ public:
     QPoint lastMenuAt() const;
     // The text of the item of the last pop-up menu that was highlighted as it showed; empty where none was.
     std::string lastMenuHighlighted() const;
+    // The name by which the desktop's assistive tools read the last pop-up menu as it showed.
+    std::string lastMenuName() const;
     // The exceptions that escaped handlers since the last call, as "Class: message". An application object that is
     // made after the driver takes them for itself.
     std::vector<std::string> unhandledExceptions();

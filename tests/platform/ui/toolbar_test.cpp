@@ -252,6 +252,8 @@ TEST_F(MainToolbar, ANarrowWindowShrinksTheSearchFieldAndThenMovesButtonsIntoAMe
     answerMenu("Linked tags");
     click("toolbarOverflow");
     EXPECT_THAT(pressed, ElementsAre(1));
+    // Named as its button, by which the tools tell it as it opens.
+    EXPECT_EQ(lastMenuName(), "More Toolbar Items");
     // A label of a word for each segment leaves the menu its name.
     toolbar->item("panes")->SetLabel("Categories  Connections Information");
     answerMenu("");

@@ -2,6 +2,8 @@
 
 #include "support/driver.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -214,6 +216,8 @@ void DialogResponder::answerMenu(QMenu& menu)
     lastMenu.clear();
     lastMenuAt = menu.pos();
     lastMenuHighlighted = menu.activeAction() ? textOf(*menu.activeAction()).toStdString() : std::string();
+    const QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&menu);
+    lastMenuName = reader ? reader->text(QAccessible::Name).toStdString() : std::string();
     for (const QAction* action : menu.actions()) {
         const QString text = action->isEnabled() ? textOf(*action) : '[' + textOf(*action) + ']';
         if (action->isVisible())

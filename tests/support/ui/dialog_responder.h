@@ -59,6 +59,7 @@ public:
     // Its top left corner on the screen, and the text of the item highlighted as it showed; empty where none was.
     QPoint lastMenuAt;
     std::string lastMenuHighlighted;
+    std::string lastMenuName;
     std::vector<std::string> exceptions;
 
 protected:

@@ -273,7 +273,9 @@ bool ToolbarStrip::onConstructContextualMenu(DesktopMenuItem& base, int x, int y
 
 void ToolbarStrip::showOverflowMenu()
 {
-    const auto menu = makeRef<DesktopMenuItem>();
+    // Named as its button, by which the tools tell the menu as it opens.
+    const auto toolbar = m_toolbar.lock();
+    const auto menu = makeRef<DesktopMenuItem>(toolbar ? toolbar->texts.moreItems : QString());
     for (const auto& item : m_overflow)
         addOverflowEntry(*menu, *item);
     const QPoint below = m_overflowButton->originOnScreen() + QPoint(0, m_overflowButton->Height());
