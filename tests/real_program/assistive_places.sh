@@ -2,8 +2,8 @@
 # Where the desktop's assistive tools are told that things are, in the screen's pixels at the scale that `scale` gives,
 # by default 1, on the tools' bus that comes up only after the program has started: the main window where the window
 # system has it, a field of a record where a click gives it the keys and where the tools' hit tests find it, a
-# character of its text where a click puts the caret before it, and the window's buttons where the hit tests find
-# them; a dialog's nodes from its corner, wherever the window manager puts it, and layout mode's window where the
+# character of its text where a click puts the caret before it, and buttons that lie on others where the hit tests
+# find them; a dialog's nodes from its corner, wherever the window manager puts it, and layout mode's window where the
 # window system has it.
 own_bus=1 points=1280x800
 source "$(dirname "$0")/desktop.sh"
@@ -21,8 +21,9 @@ main=$(xdotool getactivewindow)
 output=$(reader places "$main_window" 'First name' $(geometry "$main") 2>&1) || fail "$output"
 xdotool key ctrl+s
 eventually "the address is stored" answers "SELECT count(*) FROM im_addresses" 1
-# The main window's buttons, as the search fields' magnifiers on the bars of tabs that they lie on.
-output=$(reader window-places "$main_window" $(geometry "$main") 2>&1) || fail "$output"
+# What lies on top is found at a point: a search field's magnifier and the record browser's buttons, which lie on bars
+# of tabs.
+output=$(reader hits "$main_window" 'Search Menu' First Previous Next Last 2>&1) || fail "$output"
 
 # The question that Ctrl+Q asks of a new record not saved: a dialog, which counts the places of its nodes from its
 # corner.

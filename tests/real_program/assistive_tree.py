@@ -64,6 +64,9 @@
                                            button's middle from that corner the window finds what it finds there on
                                            the screen, and the button contains it; exits with 1 when a place is told
                                            wrong
+    assistive_tree.py hits TITLE NAME...   at the middle of each button of those names in the window, on the screen,
+                                           the window finds the button, which lies on top there; exits with 1 when
+                                           it finds another node
     assistive_tree.py buttons-in-reach TITLE WIDTH HEIGHT
                                            every button of the window lies on a screen of that size in pixels, or
                                            Tab brings it onto it as the focus reaches it; exits with 1 when one does
@@ -1877,6 +1880,29 @@ class Box:
         self.x, self.y, self.width, self.height = x, y, width, height
 
 
+def hits(title, names):
+    """The faults of the hit tests at the middle of each button of those names in the window, where what lies on top
+    there must be found: the button, or a part of it."""
+    faults = []
+    place = window(title).queryComponent()
+    found = [n for n, _ in walk(title) if role(n) in BUTTONS and name(n) in names]
+    missing = set(names) - {name(n) for n in found}
+    if missing:
+        sys.exit(f"FAILED: no button {sorted(missing)} in the window {title}")
+    for node in found:
+        at = extents(node)
+        x, y = at.x + at.width // 2, at.y + at.height // 2
+        told = place.getAccessibleAtPoint(x, y, pyatspi.DESKTOP_COORDS)
+        while told is not None and id_of(told) != id_of(node):
+            told = told.parent
+        if told is None:
+            on_top = place.getAccessibleAtPoint(x, y, pyatspi.DESKTOP_COORDS)
+            faults.append(f"at the middle of {describe(node)} in {chain(node)}, {x},{y}, the window finds "
+                          f"{describe(on_top) if on_top is not None else 'nothing'}"
+                          f"{' in ' + chain(on_top) if on_top is not None else ''}")
+    return faults
+
+
 def window_places(title, geometry):
     """The faults of what the tools are told of places in the window, whose client area the window system has at X, Y
     of WIDTH x HEIGHT pixels: the window's own extents are those, each node of it is told from the window's corner where
@@ -2066,6 +2092,10 @@ def main(args):
         if faults:
             sys.exit(f"FAILED: the assistive tools read {len(faults)} faults in the menus:\n  " +
                      "\n  ".join(sorted(set(faults))))
+    elif command == "hits":
+        faults = hits(args[1], args[2:])
+        if faults:
+            sys.exit("FAILED: " + "\n  ".join(faults))
     elif command == "menus-told":
         menus_told(args[1], args[2])
     elif command == "chooses-open":

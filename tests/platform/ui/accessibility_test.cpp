@@ -1,11 +1,14 @@
 #include "blank_window.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/ui/accessibility/event_gate.h"
+#include "platform/ui/accessibility/screen_places.h"
 #include "platform/ui/accessibility/text_pieces.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/date_control.h"
+#include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
@@ -695,6 +698,32 @@ TEST_F(Accessibility, ACanvasHiddenFromTheToolsLeavesAPointToWhatLiesAboveIt)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->object(), readerOf(*field)->object());
     EXPECT_TRUE(readerOf(*beneath)->state().invisible);
+}
+
+// A search field that lies on a list of tabs, as above a pane of linked records: the node at a point is what lies on
+// top there, its magnifier at its middle, where the tools' search child by child in their order found the tabs beneath.
+TEST_F(Accessibility, TheNodeAtAPointIsWhatLiesOnTopThere)
+{
+    const auto tabs = window->add<DesktopTabPanel>({.bounds = {0, 0, 300, 200}, .text = "One\rTwo"});
+    const auto search = window->add<DesktopSearchField>({.bounds = {180, 0, 120, 22}});
+    search->SetButtonNames("Search Menu", "Clear");
+    ASSERT_NO_FATAL_FAILURE(makeActive(*window));
+    QAccessibleInterface* field = readerOf(*search);
+    QAccessibleInterface* magnifier = nullptr;
+    for (int index = 0; index < field->childCount(); ++index)
+        if (nameOf(*field->child(index)) == "Search Menu")
+            magnifier = field->child(index);
+    ASSERT_TRUE(magnifier);
+    QAccessibleInterface* shell = QAccessible::queryAccessibleInterface(window->shell());
+    ASSERT_TRUE(readerOf(*tabs)->rect().contains(magnifier->rect().center()));
+    EXPECT_EQ(accessibility::nodeAt(*shell, magnifier->rect().center()), magnifier);
+    const QPoint text = field->rect().center() + QPoint(10, 0);
+    EXPECT_EQ(accessibility::nodeAt(*shell, text), field);
+    // Beside the field the tabs are on top: their first tab.
+    QAccessibleInterface* tab = accessibility::nodeAt(*shell, readerOf(*tabs)->rect().topLeft() + QPoint(8, 8));
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(nameOf(*tab), "One");
 }
 
 // A box that the user types into reads by its label too, not by what is typed: the text is its value and its field's.

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,6 +18,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <cmath>
@@ -159,8 +161,8 @@ QVariantList fourNumbers(const QRect& rect)
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
-// The deepest node at the point, as the bridge seeks it: from the node asked, child by child.
-QAccessibleInterface* nodeAt(QAccessibleInterface& node, QPoint point)
+// The deepest node at the point, as the bridge seeks it: from the node, child by child.
+QAccessibleInterface* deepestChildAt(QAccessibleInterface& node, QPoint point)
 {
     QAccessibleInterface* found = nullptr;
     for (QAccessibleInterface* child = node.childAt(point.x(), point.y()); child;
@@ -168,6 +170,40 @@ QAccessibleInterface* nodeAt(QAccessibleInterface& node, QPoint point)
         found = child;
     return found;
 }
+
+// Whether the node is below the other in the tree that the tools read, each holder listing the node below it.
+bool isBelow(QAccessibleInterface& node, const QAccessibleInterface& above)
+{
+    QAccessibleInterface* child = &node;
+    for (QAccessibleInterface* holder = child->parent(); holder; child = holder, holder = holder->parent()) {
+        if (holder->indexOfChild(child) < 0)
+            return false;
+        if (holder == &above)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QAccessibleInterface* accessibility::nodeAt(QAccessibleInterface& node, QPoint point)
+{
+    // The widget that a click there reaches, on top of the others, where the bridge would take the first child whose
+    // place holds the point, as a list of tabs under a search field that lies on it; then the nearest node of that
+    // widget or above it that the node holds, and the part of it at the point.
+    for (QWidget* widget = QApplication::widgetAt(point); widget; widget = widget->parentWidget()) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(widget);
+        if (shown && shown->isValid() && isBelow(*shown, node)) {
+            QAccessibleInterface* part = deepestChildAt(*shown, point);
+            return part ? part : shown;
+        }
+        if (shown == &node)
+            break;
+    }
+    return deepestChildAt(node, point);
+}
+
+namespace {
 
 std::optional<QVariantList> componentAnswer(QAccessibleInterface& node, const QString& member, const QVariantList& in,
                                             const QDBusConnection& bus, const Scale& scale)
@@ -185,8 +221,9 @@ std::optional<QVariantList> componentAnswer(QAccessibleInterface& node, const QS
     if (member == QLatin1String("Contains") && in.size() == 3)
         return QVariantList{extentsOf(node, in[2].toUInt(), scale).contains(in[0].toInt(), in[1].toInt())};
     if (member == QLatin1String("GetAccessibleAtPoint") && in.size() == 3)
-        return QVariantList{bridge::reference(
-            bus, bridge::pathOf(nodeAt(node, pointOf(node, in[0].toInt(), in[1].toInt(), in[2].toUInt(), scale))))};
+        return QVariantList{
+            bridge::reference(bus, bridge::pathOf(accessibility::nodeAt(
+                                       node, pointOf(node, in[0].toInt(), in[1].toInt(), in[2].toUInt(), scale))))};
     return std::nullopt;
 }
 
@@ -230,7 +267,10 @@ std::optional<QVariantList> answerInPixels(const QDBusMessage& question, const Q
     if (!node || !node->isValid())
         return std::nullopt;
     const Scale scale = scaleOf(*node);
-    if (scale.factor == 1)
+    // The node at a point is found by what lies on top there at every scale.
+    const bool hitTest =
+        question.interface() == QLatin1String(kComponent) && question.member() == QLatin1String("GetAccessibleAtPoint");
+    if (scale.factor == 1 && !hitTest)
         return std::nullopt;
     if (question.interface() == QLatin1String(kComponent))
         return componentAnswer(*node, question.member(), question.arguments(), bus, scale);

@@ -9,10 +9,18 @@
 // point off):
 // the extents, position and size of a node and whether it contains a point, the node at a point, and a text's
 // character and range extents and its offset at a point, a point that a tool gives being taken back into points.
-// Every other question, and every question at scale 1, goes to the bridge as it came.
+// Every other question, and every question at scale 1 but the node at a point, goes to the bridge as it came.
 #pragma once
 
+#include <QPoint>
+
+class QAccessibleInterface;
+
 namespace accessibility {
+
+// The node that the node holds at the point on the screen, in points, as far down as the tree goes: the one of what
+// lies on top there, which a click reaches; none where the node holds nothing there.
+QAccessibleInterface* nodeAt(QAccessibleInterface& node, QPoint point);
 
 // Watches for the bridge on the tools' bus and takes its place there; once is enough, and more does nothing.
 void answerPlacesInPixels();
