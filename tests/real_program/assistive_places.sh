@@ -45,10 +45,12 @@ zoomed() { (($(geometry "$main" | cut -d' ' -f3) == screen_width)); }
 layout_editor() { reader press "$main_window" 'Layout Editor' >/dev/null; }
 menu_shows() { (($(shown) > 1)); }
 if ! layout_editor 2>/dev/null; then
-    # On a small screen, the third item of that menu, after Switch View and Data Editor.
+    # On a small screen, an item of that menu, which the tools read by the name of its button while it is open, and
+    # whose item they press, as a screen reader's user picks it.
     reader press "$main_window" 'More Toolbar Items' >/dev/null
     eventually "the toolbar's menu shows" menu_shows
-    xdotool key --delay 200 Down Down Return
+    output=$(reader shows "$main_window" 'popup menu' 'More Toolbar Items' 2>&1) || fail "$output"
+    output=$(reader press "$main_window" 'Layout Editor' 2>&1) || fail "$output"
 fi
 eventually "layout mode has begun" zoomed
 fits "$main"

@@ -4,8 +4,8 @@
     assistive_tree.py check TITLE CHECK... the faults of the window; exits with 1 when there are any
     assistive_tree.py pages TITLE          the faults of each page of the window, its page tabs pressed in turn
     assistive_tree.py focus                the control that has the focus: its role, name and value
-    assistive_tree.py press TITLE NAME     presses the button, page tab or item of that name in the window, as the
-                                           tools do
+    assistive_tree.py press TITLE NAME     presses the button, page tab or item of that name in the window, an item
+                                           of a menu that it holds open too, as the tools do
     assistive_tree.py folder-window TITLE [rename]
                                            the faults of the window that the folder tree's menu opens for a new folder,
                                            or to rename the folder selected, which it then closes; exits with 1 when
@@ -2022,7 +2022,7 @@ def main(args):
         title, wanted = args[1], args[2]
 
         def buttons():
-            pressable = BUTTONS | ITEMS | {pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_CHECK_BOX}
+            pressable = BUTTONS | ITEMS | MENU_ITEMS | {pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_CHECK_BOX}
             return [n for n, _ in walk(title) if role(n) in pressable and name(n) == wanted]
         if not buttons():
             sys.exit(f"FAILED: the window {title} has no button '{wanted}' for the assistive tools")

@@ -422,3 +422,38 @@ TEST_F(Menus, AMenuReadsByItsNameHeldByWhatOpensIt)
     popUp->PopUp(10, 10);
     EXPECT_EQ(held, "Folder in the window that holds it, Rename …");
 }
+
+// An item that the assistive tools press is chosen as by the keys: the menus that it stands in close, the pop-up's
+// from a submenu too, and the choice is carried out, where the menus stayed open over it and the choice waited.
+TEST_F(Menus, AnItemThatTheToolsPressIsChosenAndItsMenusClose)
+{
+    const auto popUp = makeRef<DesktopMenuItem>("More Items");
+    popUp->addItem("Layout Editor");
+    popUp->addItem("Data Editor")->addItem("Insert New");
+    for (const QString& wanted : QStringList{"Layout Editor", "Insert New"}) {
+        std::vector<bool> shownAfterThePress;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(shown);
+            QMenu* holder = shown;
+            if (wanted == "Insert New") {
+                holder = shown->actions().at(1)->menu();
+                shown->setActiveAction(shown->actions().at(1));
+                holder->popup(shown->geometry().topRight());
+            }
+            QAccessibleInterface* items = QAccessible::queryAccessibleInterface(holder);
+            QAccessibleInterface* item = nullptr;
+            for (int index = 0; index < items->childCount(); ++index)
+                if (nameOf(*items->child(index)) == wanted.toStdString())
+                    item = items->child(index);
+            ASSERT_TRUE(item);
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            shownAfterThePress = {shown->isVisible(), holder->isVisible()};
+            shown->close();
+        });
+        const auto chosen = popUp->PopUp(10, 10);
+        ASSERT_TRUE(chosen) << wanted.toStdString();
+        EXPECT_EQ(chosen->Text(), wanted);
+        EXPECT_THAT(shownAfterThePress, testing::ElementsAre(false, false)) << wanted.toStdString();
+    }
+}

@@ -54,6 +54,19 @@ ShownText shownTextOf(const QAction& action)
     return shown;
 }
 
+// Closes the menu and every menu above it that it opens from, up to the bar or the window.
+void closeMenusUpFrom(QWidget* owner)
+{
+    for (auto* menu = qobject_cast<QMenu*>(owner); menu;) {
+        QMenu* above = nullptr;
+        for (QObject* holder : menu->menuAction()->associatedObjects())
+            if (auto* holding = qobject_cast<QMenu*>(holder); holding && holding != menu)
+                above = holding;
+        menu->hide();
+        menu = above;
+    }
+}
+
 class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     MenuItemAccessible(QAction& action, QWidget& owner) : m_action(&action), m_owner(&owner) {}
@@ -147,8 +160,15 @@ public:
     {
         if (!m_action->isEnabled())
             return;
-        if (name == pressAction())
-            return m_action->trigger();
+        if (name == pressAction()) {
+            // Chosen as by the keys or a click: the menus that the item stands in close, then it acts. Its action
+            // alone would leave them open over what it does, a pop-up's choice waiting until they closed.
+            const QPointer<QAction> action = m_action;
+            closeMenusUpFrom(m_owner);
+            if (action)
+                action->trigger();
+            return;
+        }
         if (name != showMenuAction())
             return;
         if (submenu()->isVisible())
