@@ -9,6 +9,7 @@
 #include "support/failing_statement.h"
 #include "support/personal_commit.h"
 #include "support/records_fixture.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/named_lists.h"
 #include "windows/login/session/session_start.h"
@@ -198,8 +199,13 @@ TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
     QStringList recorded;
     imDB::connection().BeforeStatement = [&](const QString& sql) { recorded << sql; };
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
-    ASSERT_TRUE(applyNow(imNamedLists(false), cityAndName()));
-    EXPECT_TRUE(list()->isFilling());
+    {
+        // The rows read again are held until the check, where the window's events that the apply goes on with while
+        // the settings are committed, for seconds on a busy disk, could take every row of a fast reader.
+        const HeldFeed held;
+        ASSERT_TRUE(applyNow(imNamedLists(false), cityAndName()));
+        EXPECT_TRUE(list()->isFilling());
+    }
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
     EXPECT_EQ(list()->ColumnCount(), 2);
     EXPECT_EQ(list()->RowCount(), 26999);
