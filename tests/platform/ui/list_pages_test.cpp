@@ -332,15 +332,18 @@ TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
 
 TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
 {
-    list->AddRowsInPages(pages(5000, 100));
+    // The rest is held back while the user acts, where the events of a click and a key, drawn out on a busy machine,
+    // could take every page.
+    bool held = false;
+    const auto rest = pages(5000, 100);
+    list->AddRowsInPages([&](bool all) { return held && !all ? true : rest(all); });
     EXPECT_EQ(list->arrivedRowCount(), 100);
     EXPECT_TRUE(list->isFilling());
     EXPECT_EQ(list->CellTextAt(99, 0), "99");
 
-    wait(20);
-    const int arrived = list->arrivedRowCount();
-    EXPECT_GT(arrived, 100);
-    EXPECT_LT(arrived, 5000);
+    ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() > 100; }));
+    held = true;
+    EXPECT_LT(list->arrivedRowCount(), 5000);
     lists::clickCell(list, 1);
     press(Qt::Key_Down);
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
@@ -350,6 +353,7 @@ TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
     EXPECT_TRUE(list->isFilling());
     EXPECT_EQ(completions, 0);
 
+    held = false;
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
     EXPECT_EQ(list->arrivedRowCount(), 5000);
     EXPECT_EQ(completions, 1);
