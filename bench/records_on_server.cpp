@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -142,12 +143,13 @@ protected:
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
-    // The first rows of the list kept sorted by `column`, as at a login: no earlier fill in that order has shown
-    // where its first page ends. Also the longest that the window's events waited in them, the command or a turn of
-    // the event loop until every row is in, and the time until every row is in.
+    // The first rows of the list kept sorted by `column`, as at a login, the fastest of three. Also the longest that
+    // the window's events waited in them, the command or a turn of the event loop until every row is in, and the time
+    // until every row is in.
     double firstRowsKeptBy(int column, bool descending = false)
     {
         longestTurn = 0;
+        wholeList = std::numeric_limits<double>::max();
         listAll();
         untilFilled();
         for (int click = 0; click < (descending ? 2 : 1); ++click) {
@@ -155,55 +157,92 @@ protected:
             untilFilled();
         }
         double fastest = std::numeric_limits<double>::max();
-        wholeList = std::numeric_limits<double>::max();
-        for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            listAll();
-            longestTurn = std::max(longestTurn, secondsSince(start));
-            while (list()->arrivedRowCount() == 0) {
-                const auto turn = std::chrono::steady_clock::now();
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                longestTurn = std::max(longestTurn, secondsSince(turn));
-            }
-            list()->Refresh(true);
-            fastest = std::min(fastest, secondsSince(start));
-            while (list()->isFilling()) {
-                const auto turn = std::chrono::steady_clock::now();
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                longestTurn = std::max(longestTurn, secondsSince(turn));
-            }
-            wholeList = std::min(wholeList, secondsSince(start));
-            settle();
-            EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
-        }
+        for (int run = 0; run < 3; ++run)
+            fastest = std::min(fastest, firstRowsInTheKeptSort());
         imDB::SUPRT->MainListSortSettings.clear();
         return fastest;
     }
 
+    // One fill of every record in the sort that the list keeps, as the first of a session: a login's window knows
+    // nothing of where a fill's first page ended, which the window remembers for the next fill of the same rows in
+    // the same order, so a fill of one record goes before it, which leaves the window nothing of that. Adds to
+    // `longestTurn` and `wholeList`.
+    double firstRowsInTheKeptSort()
+    {
+        controller().FillListboxForID("1");
+        untilFilled();
+        const auto start = std::chrono::steady_clock::now();
+        listAll();
+        longestTurn = std::max(longestTurn, secondsSince(start));
+        while (list()->arrivedRowCount() == 0) {
+            const auto turn = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longestTurn = std::max(longestTurn, secondsSince(turn));
+        }
+        list()->Refresh(true);
+        const double firstRows = secondsSince(start);
+        while (list()->isFilling()) {
+            const auto turn = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longestTurn = std::max(longestTurn, secondsSince(turn));
+        }
+        wholeList = std::min(wholeList, secondsSince(start));
+        settle();
+        EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
+        return firstRows;
+    }
+
     // The first fill in a sort, as a click on a header of a list of every record without one gives, twice where it
-    // falls: from the last click until the first rows are in.
+    // falls: from the last click until the first rows are in. The list keeps that sort after it.
     double firstRowsOfAClickOn(int column, bool descending = false)
     {
-        double fastest = std::numeric_limits<double>::max();
-        for (int run = 0; run < 3; ++run) {
-            imDB::SUPRT->MainListSortSettings.clear();
-            listAll();
-            untilFilled();
-            if (descending) {
-                lists::clickHeader(list(), column);
-                untilFilled();
-            }
-            const auto start = std::chrono::steady_clock::now();
-            lists::clickHeader(list(), column);
-            while (list()->arrivedRowCount() == 0)
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-            list()->Refresh(true);
-            fastest = std::min(fastest, secondsSince(start));
-            untilFilled();
-            EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
-        }
         imDB::SUPRT->MainListSortSettings.clear();
-        return fastest;
+        listAll();
+        untilFilled();
+        if (descending) {
+            lists::clickHeader(list(), column);
+            untilFilled();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        lists::clickHeader(list(), column);
+        while (list()->arrivedRowCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        list()->Refresh(true);
+        const double firstRows = secondsSince(start);
+        untilFilled();
+        EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
+        return firstRows;
+    }
+
+    // For some seconds after a long write the server goes over what the write left for its history, and runs a
+    // statement markedly slower meanwhile: until that is done and two runs of the first page in `order` in a row
+    // agree, the figures wait, so that the first of them pays no more than the others. Within bounds, as a busy
+    // machine may never give two that agree.
+    void untilTheServerSettles(const QString& order)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto history = [connection = server().connect(scratch().name())] {
+            return connection
+                ->SelectValue(
+                    "SELECT `COUNT` FROM information_schema.INNODB_METRICS WHERE NAME = 'trx_rseg_history_len'")
+                .IntegerValue();
+        };
+        const qint64 left = history();
+        while (history() > 0 && secondsSince(start) < 60)
+            firstPageStatement(order);
+        const double waited = secondsSince(start);
+        double last = firstPageStatement(order);
+        int run = 1;
+        for (; run < 100; ++run) {
+            const double now = firstPageStatement(order);
+            if (std::abs(now - last) <= 0.05 * std::min(now, last))
+                break;
+            last = now;
+        }
+        std::printf(
+            "the server's history of %lld transactions went in %.1f s; then its first page by %s took %.1f ms after "
+            "%d runs, in %.1f s\n",
+            qint64(left), waited, qPrintable(order), last * 1000, run + 1, secondsSince(start) - waited);
     }
 
     // The server's own first page in `order`, by the client library's loop: the statement that a user of the server's
@@ -232,6 +271,7 @@ TEST_F(KeptSortsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
 {
     constexpr int kCity = 3, kBirthday = 6;
     fillWithAKeptColumn(imModul::address, "imDC_adr_Birthday", kBirthday, "DATE", "date");
+    untilTheServerSettles("City, LastName, FirstName, id");
     const double byCity = firstRowsKeptBy(kCity);
     const double longestByCity = longestTurn;
     const double wholeByCity = wholeList;
@@ -275,9 +315,19 @@ TEST_P(KeptSortOfEachKind, ComesAboutAsSoonAsTheColumnAlone)
 {
     const KeptColumnKind& kind = GetParam();
     fillWithAKeptColumn(kind.module, kind.field, kind.index, kind.sortType, kind.control);
-    const double click = firstRowsOfAClickOn(kind.index, kind.descending);
-    const double kept = firstRowsKeptBy(kind.index, kind.descending);
-    const double bare = firstPageStatement(QString(kind.column) + (kind.descending ? " DESC" : ""));
+    const QString alone = QString(kind.column) + (kind.descending ? " DESC" : "");
+    untilTheServerSettles(alone);
+    // In rounds of the three, each figure the fastest of its three, so that a slower spell of the server's falls on
+    // every side of the ratios.
+    double click = std::numeric_limits<double>::max();
+    double kept = click;
+    double bare = click;
+    for (int round = 0; round < 3; ++round) {
+        bare = std::min(bare, firstPageStatement(alone));
+        click = std::min(click, firstRowsOfAClickOn(kind.index, kind.descending));
+        kept = std::min(kept, firstRowsInTheKeptSort());
+    }
+    imDB::SUPRT->MainListSortSettings.clear();
     EXPECT_EQ(keptIndexes(), 0);
     std::printf("first rows kept by %s %.1f, of a click on its header %.1f, against the column alone %.1f, in "
                 "milliseconds\n",
