@@ -174,6 +174,30 @@ TEST_F(LayoutFile, AnExportLeavesOutTheFilesThatItsImportWouldRefuse)
     EXPECT_THAT(importThroughTheMenu(true), Contains(HasSubstr("was successful")));
 }
 
+// The folder of the file is shown only once the user has read what the export left out: a file manager or the
+// notice that none answered would otherwise come up over that message and hide it.
+TEST_F(LayoutFile, WhatAnExportLeftOutIsToldBeforeItsFileIsShown)
+{
+    execute("INSERT INTO im_templates (DotName, DotFile) VALUES ('../x', 'QUJD')");
+    bool shown = false;
+    desktop::interceptOpening([&](const QString&) {
+        shown = true;
+        return true;
+    });
+    std::optional<bool> shownWhileTold;
+    answerFile(file.NativePath());
+    answerMessageWith([&] {
+        settle();
+        shownWhileTold = shown;
+        press(Qt::Key_Return);
+    });
+    imDB::imExportScreenSettingsDatabase();
+    settle();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr(": ../x")));
+    EXPECT_EQ(shownWhileTold, false);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(LayoutFile, TheExportOfAModuleHoldsItsScreenAndItsLinks)
 {
     answerFile(file.NativePath());

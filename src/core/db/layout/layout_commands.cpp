@@ -43,11 +43,12 @@ void exportLayout(const QString& operation, std::optional<imModul> module)
     const bool replacing = target.Exists();
     try {
         const QStringList leftOut = writeLayoutFile(target, module);
+        // What was left out is read first: the file manager, or the notice that none answered, would cover it.
+        if (!leftOut.isEmpty())
+            MessageBox(imStrings::imExportLeftOutFiles().replace("{names}", leftOut.join(", ")));
         desktop::revealAside(target, [path = target.NativePath()] {
             MessageBox(imStrings::imFileSavedWhereNotShown().replace("{path}", path));
         });
-        if (!leftOut.isEmpty())
-            MessageBox(imStrings::imExportLeftOutFiles().replace("{names}", leftOut.join(", ")));
     } catch (const LayoutExportFailure& failure) {
         if (!failure.logged.isEmpty())
             im::logError(failure.logged);
