@@ -1,6 +1,7 @@
 #include "model/lists/list_indexes.h"
 
 #include "core/db/backend.h"
+#include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
@@ -23,7 +24,13 @@ IndexWork begin(Database& connection, const QStringList& statements)
 {
     if (statements.isEmpty())
         return IndexWork::none;
-    return connection.ExecuteInBackground(statements) ? IndexWork::begun : IndexWork::refused;
+    // Its commit is the program's own, which the search index does not take for another program's.
+    const imDB::Schema schema(connection, imDB::prefix());
+    imDB::searchIndexWriteBeginning(schema);
+    if (!connection.ExecuteInBackground(statements))
+        return IndexWork::refused;
+    imDB::searchIndexWriteBegun(schema);
+    return IndexWork::begun;
 }
 
 } // namespace

@@ -500,7 +500,6 @@ bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
                                                          .forceCipherEngine = connection().encrypts()},
                                                         settings, statements, m_ownWritesExpected,
                                                         WorkInBackgroundFailed));
-    ++m_backgroundWritesBegun;
     return true;
 }
 

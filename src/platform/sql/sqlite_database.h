@@ -89,9 +89,6 @@ public:
     bool ExecuteInBackground(const QStringList& statements) override;
     bool RefusesWorkInBackground() const override;
     bool WritesInBackground() const override;
-    // How many writes ExecuteInBackground has begun since the connection was made: where the count is the same as
-    // before another connection's commit and none was running, the commit was not this connection's writer's.
-    qint64 BackgroundWritesBegun() const { return m_backgroundWritesBegun; }
     void FireTriggers(bool fire) override;
     void ExpectOwnWrites(bool expected) override { *m_ownWritesExpected = expected; }
     std::function<void()> OwnCommitUnderway() const override;
@@ -231,7 +228,6 @@ private:
     QString m_readersKeptFor; // the file, while its readers may keep their connections
     std::vector<std::weak_ptr<sql::BackgroundRead>> m_backgroundReads;
     std::vector<std::unique_ptr<sql::BackgroundWrite>> m_backgroundWrites;
-    qint64 m_backgroundWritesBegun = 0;
     std::shared_ptr<std::atomic<bool>> m_ownWritesExpected = std::make_shared<std::atomic<bool>>(false);
     bool m_wroteInTransaction = false;
     // The lock policy: how long a statement waits for another's lock, which waitForLock (the engine's busy handler)

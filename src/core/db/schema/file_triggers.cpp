@@ -287,6 +287,7 @@ FileTriggers::BehindTheWindow FileTriggers::catchUpBehindTheWindow(const QString
     }
     if (statements.isEmpty())
         return BehindTheWindow::nothingLeft;
+    searchIndexWriteBeginning(m_schema);
     if (!m_schema.database().ExecuteInBackground(statements))
         return BehindTheWindow::refused;
     searchIndexWriteBegun(m_schema);

@@ -135,8 +135,10 @@ std::vector<FileTrigger> searchIndexTriggers(const Schema& schema);
 QStringList searchIndexLeftOver(const Schema& schema, const std::vector<FileTrigger>& wanted);
 FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table);
 bool searchIndexKeptUp(const Schema& schema, const QString& table);
-// Tells the index that the program has begun a write of its own behind the window, on a connection of its own, whose
-// commit is not another program's.
+// Tells the index that the program is about to begin a write of its own behind the window, on a connection of its
+// own, and then that it has begun it, whose commit is not another program's; what another connection committed
+// before is.
+void searchIndexWriteBeginning(const Schema& schema);
 void searchIndexWriteBegun(const Schema& schema);
 
 } // namespace imDB

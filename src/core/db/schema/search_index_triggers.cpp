@@ -803,14 +803,14 @@ QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 // version of the window's connection tells that without reading the file, in microseconds, so each search asks it; it
 // does not change with that connection's own writes, but does with those of the program's writer behind the window,
 // on a connection of its own, so a change while one of those may have committed is taken for its own: else each
-// comparison's parts would start the next. Each change is seen once for the connection, and every table of records
-// is compared from its own next rest on.
+// comparison's parts would start the next. Each of those writes looks just before it begins
+// (searchIndexWriteBeginning), so that another program's commit before it is not taken for its own. Each change is seen
+// once for the connection, and every table of records is compared from its own next rest on.
 struct Watched {
     int connection; // its serial, never given again
     qint64 version;
     bool ownWritesSince;
-    qint64 ownWritesBegun; // SQLiteDatabase::BackgroundWritesBegun at the last look
-    TextSet due;           // the tables whose index waits to be compared
+    TextSet due; // the tables whose index waits to be compared
 };
 
 std::vector<Watched>& watchedConnections()
@@ -830,14 +830,11 @@ Watched* watchedNow(const Schema& schema)
     const int serial = file->OwnChangeMark().connection;
     std::vector<Watched>& watched = watchedConnections();
     auto found = std::ranges::find_if(watched, [&](const Watched& each) { return each.connection == serial; });
-    const qint64 ownWritesBegun = file->BackgroundWritesBegun();
     if (found == watched.end()) {
-        watched.push_back({serial, mark->first, false, ownWritesBegun, {}});
+        watched.push_back({serial, mark->first, false, {}});
         found = watched.end() - 1;
     } else if (found->version != mark->first) {
-        // A write of the program's behind the window that began and ended since the last look, as the index of a kept
-        // sort, is its own too.
-        if (!found->ownWritesSince && found->ownWritesBegun == ownWritesBegun) {
+        if (!found->ownWritesSince) {
             for (const RecordTable& each : recordTables())
                 found->due.insert(each.name);
         }
@@ -845,7 +842,6 @@ Watched* watchedNow(const Schema& schema)
         found->ownWritesSince = false;
     }
     found->ownWritesSince = found->ownWritesSince || file->WritesInBackground();
-    found->ownWritesBegun = ownWritesBegun;
     return &*found;
 }
 
@@ -960,6 +956,11 @@ FileTriggerUpkeep searchIndexUpkeep(const Schema& schema, const QString& table)
     else
         statements << mergingOf(schema, indexName, true);
     return {statements, moreLeft};
+}
+
+void searchIndexWriteBeginning(const Schema& schema)
+{
+    watchedNow(schema);
 }
 
 void searchIndexWriteBegun(const Schema& schema)
