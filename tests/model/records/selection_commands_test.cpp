@@ -1115,7 +1115,14 @@ TEST_F(SelectedRecords, WhatTheUserDoesWhileTheNeighbourIsToComeIsKept)
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
     const auto whole = [this] { return waitUntil([this] { return !list()->isFilling(); }, 20000); };
-    const auto firstRowsCome = [this] {
+    // After `act`, whose turns of the window could take every row of a fast reader, the first rows come while the
+    // rest is still to: a slice takes as many rows however loaded the machine.
+    const auto firstRowsComeAfter = [this](const std::function<void()>& act) {
+        {
+            const HeldFeed held;
+            act();
+        }
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
         return waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000) && list()->isFilling();
     };
     controller().FillListboxWithSearchResult("%N%");
@@ -1123,8 +1130,7 @@ TEST_F(SelectedRecords, WhatTheUserDoesWhileTheNeighbourIsToComeIsKept)
     const int found = list()->RowCount();
     const auto lastName = [] { return find<imTextField>("imTF_adr_LastName"); };
 
-    deleteTheShown(found - 2);
-    ASSERT_TRUE(firstRowsCome());
+    ASSERT_TRUE(firstRowsComeAfter([&] { deleteTheShown(found - 2); }));
     const QString first = list()->rowTag<imRowTag>(0)->ID;
     Main::WindowMain->imDataBox1->imRecordScrollerClicked(imDataBox::Step::first);
     ASSERT_EQ(QString::number(controller().shownID()), first);
@@ -1142,9 +1148,10 @@ TEST_F(SelectedRecords, WhatTheUserDoesWhileTheNeighbourIsToComeIsKept)
     ASSERT_TRUE(imUI::isBrowsing());
 
     imMenuToolbarActions::imSwitchDetailAndListView();
-    EXPECT_EQ(deleteRows({found - 3}), 1);
-    messages();
-    ASSERT_TRUE(firstRowsCome());
+    ASSERT_TRUE(firstRowsComeAfter([&] {
+        EXPECT_EQ(deleteRows({found - 3}), 1);
+        messages();
+    }));
     list()->SelectAll();
     ASSERT_TRUE(whole());
     EXPECT_EQ(list()->SelectedRowCount(), found - 2);
@@ -1152,9 +1159,14 @@ TEST_F(SelectedRecords, WhatTheUserDoesWhileTheNeighbourIsToComeIsKept)
     // A neighbour shown before its row has come, in the list of every record, gives way to a step to the first record.
     controller().FillListboxWithSearchResult("%");
     ASSERT_TRUE(whole());
-    deleteTheShown(list()->LastRowIndex());
-    ASSERT_TRUE(list()->isFilling());
-    ASSERT_NE(controller().shownID(), 0);
+    {
+        // The rows are held until the neighbour is seen shown ahead of them, where the deletion's turns of the window
+        // could take every row of a fast reader.
+        const HeldFeed held;
+        deleteTheShown(list()->LastRowIndex());
+        ASSERT_TRUE(list()->isFilling());
+        ASSERT_NE(controller().shownID(), 0);
+    }
     Main::WindowMain->imDataBox1->imRecordScrollerClicked(imDataBox::Step::first);
     const QString firstOfAll = list()->rowTag<imRowTag>(0)->ID;
     ASSERT_TRUE(whole());
