@@ -145,14 +145,23 @@ protected:
     }
 
     // The login leaves the addresses' search index to be made behind the window, as where another program dropped one
-    // of its triggers, with the table counted long from 3 rows on until `restore` is gone; the list does not rest
-    // until a test shortens its rest.
+    // of its triggers while the program was closed, with the table counted long from 3 rows on until `restore` is
+    // gone; the list does not rest until a test shortens its rest. The trigger goes only once the program has
+    // stopped: a rest of the session before, begun at its login, may come as the program stops, and would make the
+    // trigger anew.
     [[nodiscard]] auto leaveTheSearchIndexBehindTheWindow()
     {
         const qint64 rows = std::exchange(imDB::FileTriggers::LongTableRows, 3);
-        execute("DROP TRIGGER im_trg_addresses_search_update");
+        const auto file = imDB::imDBProps->imDBFile;
+        stop();
+        {
+            SQLiteDatabase another;
+            another.DatabaseFile = file;
+            another.Connect();
+            another.ExecuteSQL("DROP TRIGGER im_trg_addresses_search_update");
+        }
         imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
-        restart();
+        start();
         return ScopeExit([rows] { imDB::FileTriggers::LongTableRows = rows; });
     }
     // Shows a long table of 300 events, their fees counting up to `fees` over and over, and answers the list's column
