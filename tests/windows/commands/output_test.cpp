@@ -12,6 +12,7 @@
 #include "support/logged_failures.h"
 #include "support/progress_counts.h"
 #include "support/quit_at_commit.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/lists/list_selection.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/commands/actions.h"
@@ -22,6 +23,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -112,9 +114,15 @@ TEST_F(Output, TheLabelsOfALongSelectionAreFound)
         return ids;
     };
     const auto selectAllWhileFilling = [] {
-        search("meier");
+        {
+            // The search's rows are held through its own turns of the window, which could take every row of a fast
+            // reader; then a slice takes as many rows however loaded the machine.
+            const HeldFeed held;
+            search("meier");
+        }
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
         const auto list = Main::WindowMain->imDataBox1->lists[imModul::address];
-        ASSERT_TRUE(waitUntil([&list] { return list->arrivedRowCount() > 0; }));
+        ASSERT_TRUE(waitUntil([&list] { return list->arrivedRowCount() > 0; }, 20000));
         ASSERT_TRUE(list->isFilling());
         command(Qt::Key_A);
     };
