@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -549,6 +550,45 @@ TEST_F(Keyboards, AHeldKeyRepeatsOnlyWhereARepeatMovesOrTypes)
     hold(Qt::Key_Escape, 2);
     EXPECT_EQ(field->Text(), "   b");
     EXPECT_EQ(log(), (Log{"insert", "panes", "escape"}));
+}
+
+// While a screen reader listens, a held key comes through the bridge as presses and releases without the window
+// system's time, which told its repeats: Space held on a tick ticked and cleared it over and over. Each key the bridge
+// sends on gets back the time of the key from the keyboard, and a held Space acts once; pressed again, once more.
+TEST_F(Keyboards, AKeyHeldWhileAReaderListensActsOnceWhereItsRepeatsDoNotMove)
+{
+    const auto canvas = window->add<DesktopCanvas>({"", {200, 0, 50, 50}});
+    canvas->SetAllowFocus(true);
+    canvas->KeyDown.connect([this](const QString& key) { return note(QString::number(Keys::code(key))), true; });
+    canvas->SetFocus();
+    KeysHeldByAReader reader;
+    press(Qt::Key_A);
+    reader.sendOn();
+    settle();
+    log();
+    constexpr quint32 kScanCodeOfSpace = 65;
+    const auto fromTheKeyboard = [this](QEvent::Type type, quint64 time) {
+        QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, kScanCodeOfSpace, 0, 0, " ");
+        key.setTimestamp(time);
+        // As the window system delivers it: sendEvent() would make it the program's own.
+        QSpontaneKeyEvent::setSpontaneous(&key);
+        qApp->notify(window->shell()->windowHandle(), &key);
+    };
+    const auto holdSpace = [&](quint64 from, int repeats) {
+        fromTheKeyboard(QEvent::KeyPress, from);
+        for (int repeat = 1; repeat <= repeats; ++repeat) {
+            fromTheKeyboard(QEvent::KeyRelease, from + 40 * repeat);
+            fromTheKeyboard(QEvent::KeyPress, from + 40 * repeat);
+        }
+        fromTheKeyboard(QEvent::KeyRelease, from + 40 * repeats + 20);
+        reader.sendOn();
+        settle();
+    };
+    Driver::activate(*window->shell());
+    holdSpace(1000, 3);
+    EXPECT_EQ(log(), Log{"32"});
+    holdSpace(2000, 0);
+    EXPECT_EQ(log(), Log{"32"});
 }
 
 TEST_F(Keyboards, AFieldAboveTheWindowTypesAndAnAreaTakesTabOnlyWhenAllowed)

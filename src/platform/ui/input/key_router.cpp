@@ -54,8 +54,9 @@ quint32 identityOf(const QKeyEvent& event)
 }
 
 // Only a key from the keyboard has the time of the window system. A screen reader hears each key before the program:
-// the bridge to the assistive tools holds it and sends it on with its scan code but without a time, so two keys that
-// it has sent on are never one repeat, and a press after a release that went to a menu is a press of its own.
+// the bridge to the assistive tools holds it and sends it on with its scan code but without a time, which the watch of
+// the keys ahead of the bridge gives back; a key without one is never a repeat, and a press after a release that went
+// to a menu is a press of its own.
 bool isRepeatOfSpentKey(const QKeyEvent& event)
 {
     const bool isRepeat = event.nativeScanCode() && event.timestamp() && identityOf(event) == g_spentKey.identity &&
@@ -239,10 +240,20 @@ public:
             Qt::QueuedConnection);
     }
 
-    void keyArrived()
+    // A key that the bridge sends on has lost the window system's time, by which a held key's repeat, a release and a
+    // press of one time, is known: it gets back the time of the key from the keyboard that it stands for. The keys
+    // that the reader took for itself, which come before it, never come.
+    void keyArrived(QKeyEvent& event)
     {
-        if (!m_keys.empty())
+        const bool sentOn = !event.spontaneous() && event.nativeScanCode() && !event.timestamp();
+        while (sentOn && !m_keys.empty() &&
+               (m_keys.front().type != event.type() || m_keys.front().qtKey != event.key()))
             m_keys.pop_front();
+        if (m_keys.empty())
+            return;
+        if (sentOn)
+            event.setTimestamp(m_keys.front().time);
+        m_keys.pop_front();
     }
 
 protected:
@@ -252,7 +263,8 @@ protected:
             return false;
         const QEvent::Type type = event->type();
         if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-            m_keys.push_back({++m_numbered, {}});
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            m_keys.push_back({++m_numbered, {}, type, key->key(), key->timestamp()});
             m_keys.back().since.start();
         } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             awaitKeysUpTo(m_numbered);
@@ -299,6 +311,9 @@ private:
     struct Key {
         quint64 number;
         QElapsedTimer since;
+        QEvent::Type type;
+        int qtKey;
+        quint64 time;
     };
     std::deque<Key> m_keys;
     quint64 m_numbered = 0;
@@ -374,7 +389,7 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
     // A key that the bridge to the assistive tools has held comes without the time of the window system.
     if (!event->spontaneous() && keyEvent.nativeScanCode() && !keyEvent.timestamp())
         keysBeforeClicks.keepAheadSoon();
-    keysBeforeClicks.keyArrived();
+    keysBeforeClicks.keyArrived(keyEvent);
     const auto window = QApplication::activePopupWidget() ? nullptr : MouseRouter::windowOf(receiver);
     if (event->type() == QEvent::KeyRelease) {
         if (!keyEvent.isAutoRepeat() && keyEvent.nativeScanCode())
