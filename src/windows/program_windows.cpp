@@ -204,6 +204,11 @@ void installProgramWindows()
     Main::setFaceSource([] { return Ref<MainWindowFace>(Main::WindowMain); },
                         [] { Main::WindowMain = makeWindow<WindowMainClass>(); });
     Main::setLinkFaceSource([] { return Ref<LinkWindowFace>(Main::WindowLink); });
+    WindowLinkClass::mainWindow.set([] { return Ref<ScreenWindow>(Main::WindowMain); });
+    WindowLinkClass::dimMainWindow.set([](bool dimmed) {
+        if (Main::WindowMain)
+            Main::WindowMain->imWindowMainDimmer(dimmed);
+    });
     imLink::setCountStatement([](imModul module, const QString& folderIds) {
         const auto& controller = imDB::moduleControllers[module];
         return controller ? controller->msql->CountKeywordRecordsStatement(folderIds) : QString();

@@ -29,7 +29,6 @@
 #include "windows/shell/active_records.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/layout_tools.h"
-#include "windows/shell/main_window_face.h"
 #include "windows/shell/menus/menu_bars.h"
 #include "windows/shell/toolbar/main_toolbar.h"
 #include "windows/shell/toolbar/tool_states.h"
@@ -143,12 +142,12 @@ void WindowLinkClass::addDetailArea()
 
 void WindowLinkClass::Show(imModul module, bool fromLinkedDataBox)
 {
-    const auto main = Main::face();
+    const auto main = mainWindow();
     if (!imLinkRequestDiscard() || !main)
         return;
     // Its size follows from its screens.
     buildDeferredScreens();
-    main->imWindowMainDimmer(true);
+    dimMainWindow(true);
     ToolStates::current->allowCustomizing(false);
     restoreSize();
 
@@ -183,7 +182,7 @@ void WindowLinkClass::restoreSize()
     const QSize size =
         settings.DoSaveWindowLinkSize
             ? QSize(cut(settings.WindowLinkWidth, MaximumWidth()), cut(settings.WindowLinkHeight, MaximumHeight()))
-            : QSize(Main::face()->Width(), std::max(Height(), Main::face()->Height()));
+            : QSize(mainWindow()->Width(), std::max(Height(), mainWindow()->Height()));
     SetBounds({Bounds().topLeft(), size});
     arrangeForHeight();
     keepSplittersInside();
@@ -193,7 +192,7 @@ void WindowLinkClass::restoreSize()
 // Only the shown window knows the height of its own menu bar.
 void WindowLinkClass::coverMainWindow()
 {
-    const QRect main = Main::face()->outerBounds();
+    const QRect main = mainWindow()->outerBounds();
     const int ownBars = Top() - outerBounds().top();
     SetBounds({main.left(), main.top() + ownBars, main.width(), std::max(Height(), main.height() - ownBars)});
 }
@@ -209,9 +208,9 @@ void WindowLinkClass::onResized()
     // The size that the shown window is given is stored once it has been kept, so that a run that ends without the
     // window being hidden keeps it too.
     m_sizeToStore.cancel();
-    if (const auto main = Main::face(); main && main->imWindowLinkIsVisible)
+    if (const auto main = mainWindow(); main && main->imWindowLinkIsVisible)
         m_sizeToStore = callLater(kResizeSettlesMs, this, [this] {
-            if (const auto shown = Main::face(); shown && shown->imWindowLinkIsVisible)
+            if (const auto shown = mainWindow(); shown && shown->imWindowLinkIsVisible)
                 storeSize();
         });
 }
@@ -413,12 +412,12 @@ void WindowLinkClass::imLinkHide()
 void WindowLinkClass::releaseMainWindow()
 {
     imCloseCurrentPopOver();
-    const auto main = Main::face();
+    const auto main = mainWindow();
     if (!main || !std::exchange(main->imWindowLinkIsVisible, false))
         return;
     m_sizeToStore.cancel();
     storeSize();
-    main->imWindowMainDimmer(false);
+    dimMainWindow(false);
     ToolStates::current->allowCustomizing(true);
 }
 

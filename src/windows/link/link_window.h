@@ -5,6 +5,7 @@
 
 #include "core/app/main_windows.h"
 #include "core/modules.h"
+#include "platform/base/hook.h"
 #include "platform/base/timer.h"
 #include "windows/link/link_selection.h"
 #include "windows/shell/link_window_face.h"
@@ -31,6 +32,12 @@ public:
     void Show(imModul module, bool fromLinkedDataBox) override;
     // Hides and empties the window and gives the main window back to the user, unless they would rather go on editing.
     void imLinkHide();
+
+    // The main window, as the window that this one lies over while it is shown: its size and bounds, which this one
+    // takes, its imWindowLinkIsVisible, and the parent of this one as shown; nil while there is none. Darkening it
+    // while this one is shown, and lighting it again; nothing without a main window. Start-up sets both.
+    static constexpr HookedCall<"WindowLinkClass::mainWindow", Ref<ScreenWindow>()> mainWindow{};
+    static constexpr HookedCall<"WindowLinkClass::dimMainWindow", void(bool dimmed)> dimMainWindow{};
 
     // To be asked by whatever would leave the link that is being edited. True if none is, or the user has given it up.
     bool imLinkRequestDiscard();

@@ -8,6 +8,7 @@
 #include "model/links/linked_data/linked_records_query.h"
 #include "model/links/record_ids.h"
 #include "model/lists/list_columns.h"
+#include "model/lists/shown_lists.h"
 #include "model/records/record_statements.h"
 #include "platform/base/language_order.h"
 #include "platform/base/text.h"
@@ -450,7 +451,7 @@ void readLinksAgain(imModul listed)
 {
     if (!LinkedRecords::current->isOpen())
         return;
-    imListboxLinkData& list = *LinkedRecords::current->list(listed);
+    imListboxLinkData& list = *ShownLists::current->linked(listed);
     const GivenRecords given = std::exchange(givenRecordsOfPartialLists()[listed], {});
     const auto& controller = imDB::linkController(given.module, listed);
     if ((!list.holdsOnlyAPart && list.readFailure.isEmpty()) || given.ids.isEmpty() || !controller)
@@ -478,7 +479,7 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
     const QVariantList values = query.values();
     const auto rows = std::make_shared<LinkedRows>(list, columns, false);
     rows->selectAsTheyCome(std::move(selection));
-    const auto active = LinkedRecords::current->list(LinkedRecords::current->module());
+    const auto active = ShownLists::current->linked(LinkedRecords::current->module());
     const auto kept = active.get() == &list ? imUI::imLinkedListSort::imKeptSort() : std::nullopt;
     const QString sortType = kept ? list.ColumnTagAt(kept->column).toString() : QString();
     const bool descending = kept && !text::same(kept->direction, lists::kAscending);
@@ -596,7 +597,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
 {
     constexpr auto kFillSource = "[imUI_Link_ToSQL.FillListboxRows]";
     const ModuleInfo& listed = moduleInfo(side == kind.first ? kind.second : kind.first);
-    imListboxLinkData& list = *LinkedRecords::current->list(listed.module);
+    imListboxLinkData& list = *ShownLists::current->linked(listed.module);
     const auto widths = [&] {
         return lists::storedColumnWidths(listed.listBox, kind.table, moduleInfo(side).word, listed.word);
     };

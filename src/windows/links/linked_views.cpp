@@ -12,6 +12,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/links/record_ids.h"
+#include "model/lists/shown_lists.h"
 #include "platform/base/number_bounds.h"
 #include "platform/base/timer.h"
 #include "platform/sql/database.h"
@@ -48,7 +49,7 @@ LinkedRecords& linkedRecords()
 
 Ref<imListbox> activeList()
 {
-    return activeRecords().list(activeRecords().module());
+    return ShownLists::current->records(activeRecords().module());
 }
 
 bool linkedFoldersAreShown()
@@ -336,7 +337,7 @@ void showNoLinkedRowsUntilTheRestHasCome(imModul module)
     im::logEvent("[imLink.imSyncLinkedData] " + moduleInfo(module).word +
                  ": the linked lists are empty until the last selected rows have come; no statement was read yet");
     for (const ModuleInfo& info : modules()) {
-        imListboxLinkData& list = *box.list(info.module);
+        imListboxLinkData& list = *ShownLists::current->linked(info.module);
         if (!list.hasRows()) {
             list.imSQL.clear();
             list.imSQLWhenAsked = {};
@@ -528,22 +529,23 @@ void openInDataBox(imModul module, const QString& ids, bool asList)
 {
     const WaitCursor wait;
     const auto controller = imDB::moduleControllers[module];
-    const auto records = activeRecords().list(module);
-    activeRecords().setShowsList(asList);
+    ActiveRecords& records = activeRecords();
+    records.setShowsList(asList);
     imUI::imSetDetailAndListButton();
-    activeRecords().showModule(module);
+    records.showModule(module);
     controller->FillListboxForID(ids);
-    if (records->RowCount() > 0)
-        records->SetSelectedRowIndex(0);
-    // Whatever reads the database may find the server gone, which closes the window.
-    if (!activeRecords().isOpen())
+    // Whatever reads the database may find the server gone, which closes the window, also as the first row is
+    // selected.
+    if (records.isOpen() && records.rowCount(module) > 0)
+        records.selectRow(module, 0);
+    if (!records.isOpen())
         return;
 
     ScreenWindow::main()->restFocus();
     // They have been deleted; the record shown before must not pass for one of them.
-    if (records->RowCount() == 0)
+    if (records.rowCount(module) == 0)
         return activeRecords().clearFields(module);
-    const QString first = records->rowTag<imRowTag>(0)->ID;
+    const QString first = records.recordId(module, 0);
     activeRecords().setCurrentId(module, recordIds::parse(first));
     controller->FillDetail(first);
     if (activeRecords().isOpen() && linkedFoldersAreShown() && !linkedFoldersAreThoseOf(module, first))

@@ -127,8 +127,8 @@ void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedMod
         return;
     const imModul module = controller.pMod;
     controller.FillListboxForID(id);
-    if (controller.pListBox()->RowCount() > 0)
-        controller.pListBox()->SetSelectedRowIndex(0);
+    if (ActiveRecords& records = *ActiveRecords::current; records.rowCount(module) > 0)
+        records.selectRow(module, 0);
     controller.SetcurID(id.toLongLong());
     controller.FillDetail(id);
 

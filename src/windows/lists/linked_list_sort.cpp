@@ -8,6 +8,7 @@
 #include "core/util/text_helpers.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/links/linked_data/linked_records_query.h"
+#include "model/lists/shown_lists.h"
 #include "platform/base/formats/encoding.h"
 #include "platform/base/formats/json.h"
 #include "platform/base/text.h"
@@ -43,7 +44,7 @@ LinkedRecords& linkedRecords()
 
 Ref<imListboxLinkData> activeLinkedList()
 {
-    return linkedRecords().list(linkedRecords().module());
+    return ShownLists::current->linked(linkedRecords().module());
 }
 
 QString connectionIdentity()
@@ -259,7 +260,7 @@ bool imLinkedListSort::imClearSortSettings()
     if (!asked)
         return false;
     for (const ModuleInfo& info : modules()) {
-        const auto list = linkedRecords().list(info.module);
+        const auto list = ShownLists::current->linked(info.module);
         lists::clearSort(*list);
         for (int column = 0; column < list->ColumnCount(); ++column)
             list->SetColumnSortDirectionAt(column, ListSortDirection::Ascending);

@@ -227,10 +227,13 @@ void imNamedLists::Reload() const
     if (!mLinked)
         return ActiveRecords::current->reloadColumns(mFrom);
     const QStringList records = ActiveRecords::current->selectedIds(ActiveRecords::current->module());
-    const auto list = LinkedRecords::current->list(LinkedRecords::current->module());
-    const QStringList selectedLinks = lists::selectedIds(*list);
-    LinkedRecords::current->fill(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
-    lists::selectIds(*list, selectedLinks);
+    LinkedRecords& linked = *LinkedRecords::current;
+    const imModul shown = linked.module();
+    const QStringList selectedLinks = linked.selectedLinkIds(shown);
+    linked.fill(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
+    // The fill may have ended the session, which lets go of the window.
+    if (linked.isOpen())
+        linked.selectLinks(shown, selectedLinks);
 }
 
 void imNamedLists::AppendMenu(DesktopMenuItem& menu) const

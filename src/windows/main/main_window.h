@@ -73,7 +73,8 @@ public:
     // window does it; so must whatever else ends the session.
     bool requestDiscard() override;
 
-    void imWindowMainDimmer(bool on) override;
+    // Darkens the window while the link window is shown (WindowLinkClass::dimMainWindow).
+    void imWindowMainDimmer(bool on);
     // Layout mode takes some menus away: more for the main window's screens than for the link window's.
     void imShowMenusWhileLayouting(bool show);
     void imShowLinkMenusWhileLayouting(bool show);

@@ -1,5 +1,6 @@
-// What the rooms below do with the records of the data box and the linked-data box, for whichever window
-// Main::WindowMain holds (windows/shell/active_records.h, linked_records.h).
+// What the rooms below do with the records of the data box and the linked-data box, and the lists that the fill fills,
+// for whichever window Main::WindowMain holds (windows/shell/active_records.h, linked_records.h,
+// model/lists/shown_lists.h).
 #include "windows/main/main_window.h"
 
 #include "controls/containers/tab_bar.h"
@@ -9,6 +10,8 @@
 #include "core/app/main_windows.h"
 #include "core/db/session/session.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/lists/list_export.h"
+#include "model/lists/shown_lists.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "windows/links/link.h"
@@ -59,7 +62,6 @@ public:
     void setCurrentId(imModul module, qint64 id) override { box().currentIds[module] = id; }
     QString currentLinkText() const override { return box().imGetCurrentLinkText(); }
 
-    Ref<imListbox> list(imModul module) const override { return box().lists[module]; }
     QStringList selectedIds(imModul module) const override { return lists::selectedIds(*box().lists[module]); }
     QStringList listedIds(imModul module) const override
     {
@@ -78,6 +80,7 @@ public:
         const auto tag = list.rowTag<imRowTag>(row);
         return tag ? tag->ID : QString();
     }
+    QString recordId(imModul module, int row) const override { return box().lists[module]->rowTag<imRowTag>(row)->ID; }
     void focusList(imModul module) override { box().lists[module]->SetFocus(); }
     QString listStatement(imModul module) const override { return box().lists[module]->statementForScripts(); }
     QString firstSelectedId(imModul module) const override
@@ -85,6 +88,16 @@ public:
         const imListbox& list = *box().lists[module];
         const auto selected = list.hasSelection() ? list.rowTag<imRowTag>(list.SelectedRowIndex()) : nullptr;
         return selected ? selected->ID : QString();
+    }
+
+    void exportToWorkbook(imModul module, const QString& title) override
+    {
+        imUI::imListboxExportToExcelSheet(box().lists[module], title);
+    }
+    void exportAsText(imModul module) override
+    {
+        if (const auto list = box().lists[module])
+            list->imListboxExportTabDelimited();
     }
 
     Ref<imUI::imMainListSort> listSort() override { return requireMainWindow().imGetMainListSort(); }
@@ -148,7 +161,6 @@ public:
     }
     void unmarkTabs() override { mark({}); }
 
-    Ref<imListboxLinkData> list(imModul module) const override { return box().lists[module]; }
     QStringList selectedRecordIds(imModul module) const override
     {
         return lists::selectedIds(*box().lists[module], &imRowTag::ID_TO);
@@ -157,6 +169,8 @@ public:
     {
         return lists::selectedOrAllIds(*box().lists[module], &imRowTag::ID_TO);
     }
+    QStringList selectedLinkIds(imModul module) const override { return lists::selectedIds(*box().lists[module]); }
+    void selectLinks(imModul module, const QStringList& ids) override { lists::selectIds(*box().lists[module], ids); }
     QString listStatement(imModul module) const override { return box().lists[module]->statementForScripts(); }
     bool listHasFocus() const override { return box().imGetActiveListbox()->HasFocus(); }
     void clearLists() override { box().imClearListboxes(); }
@@ -189,8 +203,18 @@ private:
     }
 };
 
+class MainWindowShownLists final : public ShownLists {
+public:
+    Ref<imListbox> records(imModul module) const override { return requireMainWindow().imDataBox1->lists[module]; }
+    Ref<imListboxLinkData> linked(imModul module) const override
+    {
+        return requireMainWindow().imLinkedDataBox1->lists[module];
+    }
+};
+
 MainWindowRecords activeRecords;
 MainWindowLinkedRecords linkedRecords;
+MainWindowShownLists shownLists;
 
 } // namespace
 
@@ -198,4 +222,5 @@ void installMainWindowRecords()
 {
     ActiveRecords::current.set(&activeRecords);
     LinkedRecords::current.set(&linkedRecords);
+    ShownLists::current.set(&shownLists);
 }

@@ -1,10 +1,9 @@
 #include "windows/records/edit_mode.h"
 
-#include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
-#include "windows/lists/list_selection.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/active_records.h"
 #include "windows/state/control_enabling.h"
 
 namespace imUI {
@@ -26,7 +25,7 @@ void imSwitchDataBoxToEditmode(imModul module)
     // below 1, into which nothing typed could be stored.
     if (const auto controller = imDB::moduleControllers[module];
         controller->shownID() == 0 && !controller->showsRecordBelowOne()) {
-        controller->FillDetail(lists::selectedIds(*controller->pListBox()).value(0));
+        controller->FillDetail(ActiveRecords::current->selectedIds(module).value(0));
         if (controller->refusesEditOfRecordBelowOne(true))
             return;
     }

@@ -8,6 +8,7 @@
 #include "controls/state/edit_state.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
+#include "model/lists/shown_lists.h"
 #include "model/records/record_statements.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/sql/row_set.h"
@@ -35,12 +36,12 @@ void imUI_ToSQL::SetcurID(qint64 id)
 
 Ref<imListbox> imUI_ToSQL::pListBox() const
 {
-    return ActiveRecords::current->list(pMod);
+    return ShownLists::current->records(pMod);
 }
 
 Ref<imListboxLinkData> imUI_ToSQL::pLinkedListBox() const
 {
-    return LinkedRecords::current->list(LinkedRecords::current->module());
+    return ShownLists::current->linked(LinkedRecords::current->module());
 }
 
 // Nil after a failure, which is shown.

@@ -13,7 +13,6 @@
 
 #include <optional>
 
-class imListbox;
 class imScript;
 
 namespace imUI {
@@ -55,15 +54,15 @@ public:
     // Of the active screen's Linkbox field; empty if it has none.
     virtual QString currentLinkText() const = 0;
 
-    // The module's list, for what fills it and reads its rows (the module's controller).
-    virtual Ref<imListbox> list(imModul module) const = 0;
-    // The rows of the module's list: how many, the rest of a list that still comes taken first; whether it has any; the
-    // lowest selected, -1 for none; selecting one alone, which gives the id of its record, empty for a row that stands
-    // for none; the keys given to the list; and the statement that fills it, as a script reads it.
+    // The rows of the module's list, which its controller fills (ShownLists, model/lists/shown_lists.h): how many, the
+    // rest of a list that still comes taken first; whether any has come; the lowest selected, -1 for none; selecting
+    // one alone, which gives the id of its record, empty for a row that stands for none; the id of a row's record; the
+    // keys given to the list; and the statement that fills it, as a script reads it.
     virtual int rowCount(imModul module) const = 0;
     virtual bool hasRows(imModul module) const = 0;
     virtual int selectedRow(imModul module) const = 0;
     virtual QString selectRow(imModul module, int row) = 0;
+    virtual QString recordId(imModul module, int row) const = 0;
     virtual void focusList(imModul module) = 0;
     virtual QString listStatement(imModul module) const = 0;
     // The ids of the rows selected in the module's list, in the order of the rows; of the lowest selected row, empty
@@ -72,6 +71,10 @@ public:
     virtual QString firstSelectedId(imModul module) const = 0;
     virtual QStringList listedIds(imModul module) const = 0;
     virtual void selectIds(imModul module, const QStringList& ids) = 0;
+    // The module's list written out as the user chooses, as a workbook's sheet named `title` or as tab-delimited text;
+    // a module without a list writes nothing.
+    virtual void exportToWorkbook(imModul module, const QString& title) = 0;
+    virtual void exportAsText(imModul module) = 0;
 
     // The sorts of the modules' lists, kept for the session; the module's list filled again with the columns stored
     // for it now.

@@ -15,8 +15,6 @@
 #include <optional>
 #include <vector>
 
-class imListboxLinkData;
-
 namespace imUI {
 class imLinkedListSort;
 }
@@ -43,12 +41,14 @@ public:
     virtual void markModulesWithRecords(const PerModule<bool>& hasRecords) = 0;
     virtual void unmarkTabs() = 0;
 
-    // The module's list, for what fills, sorts and reads it (the links' controllers, the sorts, the scripts).
-    virtual Ref<imListboxLinkData> list(imModul module) const = 0;
-    // The ids of the records of the module's selected rows, in the order of the rows, and of every row where none is
-    // selected; the statement that fills the list, as a script reads it.
+    // The rows of the module's list, which the links' fill fills (ShownLists, model/lists/shown_lists.h): the ids of
+    // the records of the selected rows, in the order of the rows, and of every row where none is selected; the ids of
+    // the links of the selected rows, and selecting the rows of links; the statement that fills the list, as a script
+    // reads it.
     virtual QStringList selectedRecordIds(imModul module) const = 0;
     virtual QStringList selectedOrAllRecordIds(imModul module) const = 0;
+    virtual QStringList selectedLinkIds(imModul module) const = 0;
+    virtual void selectLinks(imModul module, const QStringList& ids) = 0;
     virtual QString listStatement(imModul module) const = 0;
     // Whether the list shown has the keys.
     virtual bool listHasFocus() const = 0;

@@ -1,5 +1,5 @@
 // What the other windows may ask of the main window, by calls and never by its members: where its boxes and dividers
-// lie, the status text and the few calls that the login, link and preferences windows make of it. The main window
+// lie, the status text and the few calls that the login and preferences windows make of it. The main window
 // derives from this face and installs itself as its source at start-up (installProgramWindows), so that a window below
 // it includes this header and never the main window's own; what only the main window uses (its timers, key catcher,
 // commands' object) stays in WindowMainClass.
@@ -45,8 +45,6 @@ public:
     // nothing is being edited afterwards.
     virtual bool requestDiscard() = 0;
 
-    // Darkens the window while the link window is shown.
-    virtual void imWindowMainDimmer(bool on) = 0;
     // Enables the menu items of the edit cycle, and disables those that need the user to be browsing.
     virtual void imApplyMainDataMenuState() = 0;
 
@@ -54,8 +52,10 @@ public:
     // texts, layout mode's data box and the records, lists and sorts of the data box and the linked-data box the rooms
     // reach through FolderPanes (folder_panes.h), ToolStates (toolbar/tool_states.h), LinkBoxRecords
     // (links/link_box/link_box_records.h), TextMeasure (text_measure.h), LayoutSurface
-    // (layout_editor/layout_surface.h), ActiveRecords (active_records.h) and LinkedRecords (linked_records.h); what
-    // needs the window only as a window asks ScreenWindow::main().
+    // (layout_editor/layout_surface.h), ActiveRecords (active_records.h) and LinkedRecords (linked_records.h), and
+    // the lists themselves only what fills and reads them as they fill, through ShownLists (model/lists/shown_lists.h);
+    // the link window asks for the window it lies over by its hooks; what needs the window only as a window asks
+    // ScreenWindow::main().
 
     // Where the boxes lie. Places boxes and dividers by the window's size and the dividers' positions.
     virtual void positionControls() = 0;

@@ -28,6 +28,7 @@ using imUI::imNamedLists;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 class NamedLists : public RecordsTest {
 protected:
@@ -349,14 +350,22 @@ TEST_F(NamedLists, ALongListReadAgainByItsIdsKeepsItsOrderInAKeptSort)
     }
 }
 
-TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHolds)
+// The list is read again with the new columns, and the links selected in it stay selected: the links', not their
+// records' (each link's id here differs from its address's).
+TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHoldsAndKeepsItsSelectedLinks)
 {
-    execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug')");
+    execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug'), ('B', 'Bern')");
     execute("INSERT INTO im_events (Title, Linkbox) VALUES ('Course', 'Course')");
-    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (2, 1), (1, 1)");
     showModule(imModul::event);
     Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
     listAll();
+    const auto linked = [this] { return controller().pLinkedListBox(); };
+    ASSERT_EQ(linked()->RowCount(), 2);
+    // The row that a fill would not select by itself.
+    const QString lastLink = lists::allIds(*linked()).value(1);
+    lists::selectIds(*linked(), {lastLink});
+    ASSERT_THAT(lists::selectedIds(*linked()), ElementsAre(lastLink));
     const JSONItem columns = cityAndName();
     for (const JSONValue& column : columns.values())
         column.item().SetValue("IsLink", "To");
@@ -366,7 +375,8 @@ TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHolds)
     chooser->SetColumnCount(2);
     named.Display(columns, *chooser);
     ASSERT_TRUE(applyNow(named, imNamedLists::Capture(*chooser)));
-    EXPECT_THAT(lists::column(controller().pLinkedListBox(), 0), ElementsAre("Zug"));
+    EXPECT_THAT(lists::column(linked(), 0), UnorderedElementsAre("Zug", "Bern"));
+    EXPECT_THAT(lists::selectedIds(*linked()), ElementsAre(lastLink));
 }
 
 // The columns are stored beside the window's events: while the disk takes its time over the commit, the window's

@@ -1,3 +1,4 @@
+#include "model/lists/shown_lists.h"
 #include "platform/base/hook.h"
 #include "windows/layout_editor/layout_surface.h"
 #include "windows/links/link_box/link_box_records.h"
@@ -33,6 +34,8 @@ TEST(ProgramWindows, LeaveNoHookUnset)
                              "Main::face",
                              "Main::makeWindow",
                              "Main::linkFace",
+                             "WindowLinkClass::mainWindow",
+                             "WindowLinkClass::dimMainWindow",
                              "imLink::countStatement",
                              "maker of link runs",
                              "imLinkedDataBox::sortKeeper",
@@ -49,6 +52,7 @@ TEST(ProgramWindows, LeaveNoHookUnset)
                              "imUI::mainWindowFacts",
                              "ActiveRecords::current",
                              "LinkedRecords::current",
+                             "ShownLists::current",
                              "imUI_ToSQL::forgetInLinkBox"})
         EXPECT_TRUE(names.contains(name)) << name;
     EXPECT_TRUE(unset.isEmpty()) << unset.join(", ").toStdString();
@@ -63,6 +67,7 @@ TEST(ProgramWindows, ACallOnThePanesWithoutAMainWindowNamesTheWindow)
         {"LayoutSurface", [] { LayoutSurface::current->shownModule(); }},
         {"ActiveRecords", [] { ActiveRecords::current->module(); }},
         {"LinkedRecords", [] { LinkedRecords::current->module(); }},
+        {"ShownLists", [] { ShownLists::current->records(imModul::address); }},
         {"LinkBoxRecords", [] { LinkBoxRecords::current->rows(); }},
         {"FolderPanes", [] { FolderPanes::current->shownModule(); }},
         {"ToolStates", [] { ToolStates::current->focusSearchField(); }},

@@ -7,6 +7,7 @@
 #include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/links/record_ids.h"
+#include "model/lists/shown_lists.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/links/link.h"
@@ -135,7 +136,7 @@ PerModule<std::vector<CollectedRow>> recordsOfLinkedDataBox()
 {
     PerModule<std::vector<CollectedRow>> records;
     const imModul module = LinkedRecords::current->module();
-    const auto list = LinkedRecords::current->list(module);
+    const auto list = ShownLists::current->linked(module);
     records[module] = recordsIn(*list, selectedOrAllRows(*list), &imRowTag::ID_TO, module);
     return records;
 }
@@ -151,7 +152,7 @@ void imLinkListA_AddRows(imListbox& target)
 {
     const ActiveRecords& box = *ActiveRecords::current;
     const imModul module = box.module();
-    const auto list = box.list(module);
+    const auto list = ShownLists::current->records(module);
     if (box.showsList())
         collectSelection(target, *list, module);
     else if (const qint64 id = box.currentId(module); id > 0)
@@ -161,7 +162,7 @@ void imLinkListA_AddRows(imListbox& target)
 void imLinkListA_AddRowsFromLinkedDataBox(imListbox& target)
 {
     const imModul module = LinkedRecords::current->module();
-    const auto list = LinkedRecords::current->list(module);
+    const auto list = ShownLists::current->linked(module);
     collectRows(target, recordsIn(*list, list->selectedRows(), &imRowTag::ID_TO, module));
 }
 

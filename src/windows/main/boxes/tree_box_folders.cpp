@@ -26,7 +26,7 @@ void mainWindow::loadFolderRecords(imTreeBox& box, imModul module)
         const auto& controller = imDB::moduleControllers[module];
         const qint64 count = controller->FillListbox(folder->GetChildrenIDs());
         if (count >= 0)
-            box.countWhenWhole(*controller->pListBox(), module, folder, count);
+            box.countWhenWhole(*window->imDataBox1->lists[module], module, folder, count);
         window->imDataBox1->imSetActiveModul(module);
     } else {
         // Nothing to list, but the box turns to its list all the same, so that the page shown is the view it reports.

@@ -31,6 +31,7 @@
 #include "windows/records/edit_mode.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/link_box.h"
 #include "windows/shell/boxes/tree_box.h"
@@ -116,7 +117,7 @@ void deleteFrom(const Page& page)
     if (page.isDetail)
         WindowMain->cvCatchKey->SetFocus();
     else
-        page.controller->pListBox()->SetFocus();
+        ActiveRecords::current->focusList(page.controller->pMod);
     if (deleted > 0) {
         const auto box = WindowMain->imDataBox1;
         im::poff(WindowMain->Left() + box->Left() + box->Width() / 2,

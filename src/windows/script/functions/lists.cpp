@@ -322,7 +322,7 @@ void exportRecordsToWorkbook(const Call& call)
     if (!recordsAreShown(call))
         return;
     const imModul module = ActiveRecords::current->module();
-    imUI::imListboxExportToExcelSheet(ActiveRecords::current->list(module), moduleInfo(module).table);
+    ActiveRecords::current->exportToWorkbook(module, moduleInfo(module).table);
 }
 
 // A module without a list, or a list without rows, has nothing to export.
@@ -330,8 +330,7 @@ void exportRecordsToText(const Call& call)
 {
     if (!recordsAreShown(call))
         return;
-    if (const auto list = ActiveRecords::current->list(ActiveRecords::current->module()))
-        list->imListboxExportTabDelimited();
+    ActiveRecords::current->exportAsText(ActiveRecords::current->module());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/lists/shown_lists.h"
 #include "platform/base/formats/json.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
@@ -144,7 +145,7 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
         if (!main || main->imWindowLinkIsVisible)
             return;
         imLink::imLinkedViewsCatchUp(imLink::LinkedRowsRead::all);
-        const auto list = LinkedRecords::current->list(imModul::address);
+        const auto list = ShownLists::current->linked(imModul::address);
         // Every linked address where none is selected, also those that a list holding only a part did not hold.
         if (list && list->SelectedRowCount() == 0)
             requireWholeLinkedList(*list);

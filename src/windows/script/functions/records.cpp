@@ -12,6 +12,7 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/lists/shown_lists.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/thread.h"
@@ -42,12 +43,12 @@ namespace {
 
 Ref<imListbox> activeList()
 {
-    return ActiveRecords::current->list(ActiveRecords::current->module());
+    return ShownLists::current->records(ActiveRecords::current->module());
 }
 
 Ref<imListbox> addressList()
 {
-    return ActiveRecords::current->list(imModul::address);
+    return ShownLists::current->records(imModul::address);
 }
 
 // The script's cells of a long selection's ids are made as the list's rows are read, with no list of them between.
@@ -72,7 +73,7 @@ ScriptTexts linkedIds(const QString& table, LinkedIds which)
     const ModuleInfo* module = moduleByTable(table);
     if (!module)
         return {};
-    const auto list = LinkedRecords::current->list(module->module);
+    const auto list = ShownLists::current->linked(module->module);
     const bool all = which == LinkedIds::all || (which == LinkedIds::selectedOrAll && list->SelectedRowCount() == 0);
     if (all)
         requireWholeLinkedList(*list);

@@ -76,11 +76,10 @@ void listMatches(ActiveRecords& box, const QString& pattern)
     // The search may have ended the session, which lets go of the window.
     if (!box.isOpen())
         return;
-    const auto list = box.list(module);
-    list->SetFocus();
+    box.focusList(module);
     // Rows still to come select their first themselves.
-    if (list->arrivedRowCount() > 0)
-        list->SetSelectedRowIndex(0);
+    if (box.isOpen() && box.hasRows(module))
+        box.selectRow(module, 0);
 }
 
 } // namespace

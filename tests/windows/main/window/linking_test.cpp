@@ -8,6 +8,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "support/stepped_feed_clock.h"
+#include "windows/link/link_window.h"
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/records/module_controller.h"
 
@@ -324,12 +325,17 @@ TEST_F(Linking, ADoubleClickOnALinkedFolderListsAllItsRecords)
     EXPECT_EQ(window().imTreeViewBox1->selectedFolderID(imModul::address), "2");
 }
 
+// The main window is darkened while the link window lies over it, and given back lit once it is hidden.
 TEST_F(Linking, TheIconOfACollectedRecordOpensItsRegistrations)
 {
     collect("Meier");
     lists::clickCell(linkBox(), 0, imLinkBox::kIconColumn);
     EXPECT_TRUE(window().imWindowLinkIsVisible);
     EXPECT_TRUE(window().ControlByName("imCanvasDimm")->Visible());
+
+    Main::WindowLink->imLinkHide();
+    EXPECT_FALSE(window().imWindowLinkIsVisible);
+    EXPECT_FALSE(window().ControlByName("imCanvasDimm")->Visible());
 }
 
 } // namespace
