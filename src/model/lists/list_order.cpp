@@ -480,9 +480,10 @@ std::optional<KeptTermOnServer> keptTermOnServer(const RecordField& field, const
     if (text::same(field.DBFieldType, "integer") && kind == ColumnKeys::Kind::number)
         return KeptTermOnServer{"IFNULL(" + name + ", 0)" + direction, false};
     if (text::same(field.DBFieldType, "double") && kind == ColumnKeys::Kind::number) {
-        // The server's ROUND of a double rounds its binary value half to even, 1.005 to 1.00 and 0.125 to 0.12, where
-        // the cell shows 1.01 and 0.13; its decimal made of the double holds the shortest digits, as the cell's. A
-        // value of 1e16 and more has no digits behind the point, and may pass the decimal's range.
+        // The server's ROUND of a double rounds its binary value half to even: an eighth gives 0.12 and one and five
+        // thousandths 1.00, where the cell shows 0.13 and 1.01; its decimal made of the double holds the shortest
+        // digits, as the cell's. A value of 1e16 and more has no digits behind the point, and may pass the decimal's
+        // range.
         const QString value = "IFNULL(" + name + ", 0)";
         const QString exact =
             QString("IF(ABS(%1) >= 1e16, %1, ROUND(CAST(%1 AS DECIMAL(65, 30)), 2) + 0e0)").arg(value);
