@@ -54,18 +54,52 @@ void callOnMainThread(std::function<void()> function)
         postToMainThread(std::move(function));
 }
 
+namespace {
+
+// The application that takes the calls posted to the main thread. Its end first calls the routines added for it, before
+// anything of it is destroyed: that closes it to posts, under the lock that each post holds while it hands its call
+// on, so that a thread that posts while the application ends, as a reader or a wait for a child process does at the
+// program's exit, never reaches an application half destroyed. Never destroyed: a thread may post while statics go.
+struct MainThreadPosts {
+    std::mutex mutex;
+    const QCoreApplication* open = nullptr;
+    const QCoreApplication* closed = nullptr;
+};
+
+MainThreadPosts& mainThreadPosts()
+{
+    static auto* const posts = new MainThreadPosts;
+    return *posts;
+}
+
+void closeToPosts()
+{
+    MainThreadPosts& posts = mainThreadPosts();
+    const std::lock_guard lock(posts.mutex);
+    posts.closed = std::exchange(posts.open, nullptr);
+}
+
+} // namespace
+
 void postToMainThread(std::function<void()> function)
 {
-    if (auto* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            application,
-            [function = std::move(function)] {
-                if (callsLaterHeld())
-                    holdUntilWorkEnds(function);
-                else
-                    guarded(function);
-            },
-            Qt::QueuedConnection);
+    // Declared before the lock, so that a call that is not handed on goes after it: what it holds may post in turn.
+    auto call = [function = std::move(function)] {
+        if (callsLaterHeld())
+            holdUntilWorkEnds(function);
+        else
+            guarded(function);
+    };
+    MainThreadPosts& posts = mainThreadPosts();
+    const std::lock_guard lock(posts.mutex);
+    auto* application = QCoreApplication::instance();
+    if (!application || application == posts.closed)
+        return;
+    if (posts.open != application) {
+        posts.open = application;
+        qAddPostRoutine(closeToPosts);
+    }
+    QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
 }
 
 bool callsLaterHeld()

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -100,6 +101,23 @@ bool gaveUp(pid_t child)
     return outcome.wait_for(kTimeToGiveUp) == std::future_status::ready && !outcome.get();
 }
 
+// What a launch calls back. Made, called and let go of on the main thread alone, since what the calls hold may belong
+// to it, as a window does, whose last reference would otherwise go on the thread that waits for the launcher, maybe
+// while the program exits. That thread only hands them back; where the program has ended by then, they are left.
+struct Outcomes {
+    std::function<void()> failed;
+    std::function<void()> taken;
+};
+
+void handBack(Outcomes* outcomes, bool wasTaken)
+{
+    postToMainThread([outcomes, wasTaken] {
+        const std::unique_ptr<Outcomes> owned(outcomes);
+        if (const std::function<void()>& outcome = wasTaken ? owned->taken : owned->failed)
+            outcome();
+    });
+}
+
 } // namespace
 
 void launchAside(const QString& program, const QStringList& arguments, std::function<void()> failed,
@@ -111,17 +129,16 @@ void launchAside(const QString& program, const QStringList& arguments, std::func
             postToMainThread(std::move(failed));
         return;
     }
-    std::thread([child, failed = std::move(failed), taken = std::move(taken)] {
+    if (!failed && !taken) {
+        std::thread(endsWell, child).detach();
+        return;
+    }
+    auto* outcomes = new Outcomes{std::move(failed), std::move(taken)};
+    const bool waitsForTheEnd = !outcomes->taken;
+    std::thread([child, outcomes, waitsForTheEnd] {
         // Without a use for its start, a launcher that gives up late is still a request that nothing took: a desktop
         // may look for a mail program or a browser for many seconds before it says that there is none.
-        if (!taken) {
-            if (!endsWell(child) && failed)
-                postToMainThread(failed);
-            return;
-        }
-        const std::function<void()>& outcome = gaveUp(child) ? failed : taken;
-        if (outcome)
-            postToMainThread(outcome);
+        handBack(outcomes, waitsForTheEnd ? endsWell(child) : !gaveUp(child));
     }).detach();
 }
 

@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -328,6 +330,52 @@ TEST(Parts, RunHereWhereNoThreadCanBeHadAndInsideAnotherPart)
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(withoutThreads(), testing::ExitedWithCode(0), "");
+}
+
+// Threads post calls to an application of this process's own while it ends, and then to none; once they have stopped,
+// another application takes the calls left for the main thread. Exits with the number of calls that ran: none of them
+// may reach the first application's end.
+void postWhileTheApplicationEnds()
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    std::atomic<bool> ending = false;
+    std::atomic<int> posted = 0;
+    int ran = 0;
+    std::vector<std::thread> posters;
+    for (int thread = 0; thread < 4; ++thread)
+        posters.emplace_back([&] {
+            while (!ending) {
+                postToMainThread([&ran] { ++ran; });
+                ++posted;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+    const auto awaitPosts = [&](int count) {
+        for (const int from = posted; posted < from + count;)
+            std::this_thread::yield();
+    };
+    awaitPosts(200);
+    application.reset();
+    awaitPosts(200);
+    ending = true;
+    for (std::thread& poster : posters)
+        poster.join();
+    application = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::sendPostedEvents();
+    std::fprintf(stderr, "ran %d\n", ran);
+    std::exit(ran);
+}
+
+// In a process of its own, whose application ends while threads post calls to it, as the readers and the waits for
+// child processes may at the program's exit: what they post then is dropped, and nothing of the application is reached
+// while it is destroyed or after.
+TEST(MainThreadPostsDeathTest, ThreadsThatPostWhileTheApplicationEndsReachNothingOfIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(postWhileTheApplicationEnds(), testing::ExitedWithCode(0), "ran 0");
 }
 
 class Later : public Test {

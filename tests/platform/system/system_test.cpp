@@ -1,3 +1,4 @@
+#include "platform/base/thread.h"
 #include "platform/system/desktop.h"
 #include "platform/system/host.h"
 #include "platform/system/process.h"
@@ -86,6 +87,44 @@ TEST(Process, ADetachedProgramDoesNotIgnoreBrokenPipes)
         return !ignored.isEmpty();
     }));
     EXPECT_EQ(ignored.toULongLong(nullptr, 16) & (1ULL << (SIGPIPE - 1)), 0U) << ignored.toStdString();
+}
+
+// What a launch calls back may hold what belongs to the main thread, as a window does: each call is let go of there,
+// the one made and the one not, whether the launcher failed, took the request or was only waited for.
+TEST(Process, ALaunchLetsGoOfItsCallsOnTheMainThread)
+{
+    support::startEventLoop();
+    // Counts the holders let go of, and those of them let go of elsewhere.
+    struct Held {
+        std::atomic<int>& gone;
+        std::atomic<int>& elsewhere;
+        ~Held()
+        {
+            if (!isMainThread())
+                ++elsewhere;
+            ++gone;
+        }
+    };
+    for (const auto& [program, waitedFor, heard] : {std::tuple{"false", true, "failed"},
+                                                    {"true", true, "taken"},
+                                                    {"false", false, "failed"},
+                                                    {"true", false, ""}}) {
+        std::atomic<int> gone = 0;
+        std::atomic<int> elsewhere = 0;
+        QString said;
+        {
+            const auto failedHolds = std::make_shared<Held>(gone, elsewhere);
+            const auto takenHolds = std::make_shared<Held>(gone, elsewhere);
+            std::function<void()> taken;
+            if (waitedFor)
+                taken = [takenHolds, &said] { said = "taken"; };
+            process::launchAside(
+                program, {}, [failedHolds, &said] { said = "failed"; }, taken);
+        }
+        EXPECT_TRUE(support::eventually([&] { return gone == 2; })) << program;
+        EXPECT_EQ(elsewhere, 0) << program << " " << waitedFor;
+        EXPECT_EQ(said, heard) << program << " " << waitedFor;
+    }
 }
 
 // What the desktop answered to one request, once it has.
