@@ -12,10 +12,12 @@
 #include "core/db/session/session.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "support/base/silent_link.h"
 #include "support/server_login.h"
 #include "windows/links/link_controller.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
+#include "windows/main/main_window.h"
 #include "windows/preferences/preferences_fixture.h"
 #include "windows/shell/commands/actions.h"
 
@@ -41,17 +43,19 @@ protected:
         Journey::SetUp();
     }
 
-    void fillInLogin(const QString& user, const QString& password)
+    // At `port`, where it is not the server's own.
+    void fillInLogin(const QString& user, const QString& password, int port = 0)
     {
         if (!Main::WindowLogin || !Main::WindowLogin->Visible())
             WindowLoginClass::openForAnotherDatabase();
         settle();
-        support::fillInServerLogin({"MySQL Server", m_server->host, m_server->port, database, user, password});
+        support::fillInServerLogin(
+            {"MySQL Server", m_server->host, port ? port : m_server->port, database, user, password});
     }
 
-    void logIn(const QString& user, const QString& password = kPassword)
+    void logIn(const QString& user, const QString& password = kPassword, int port = 0)
     {
-        fillInLogin(user, password);
+        fillInLogin(user, password, port);
         scrollTo("PushButtonConnect");
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 60'000));
@@ -144,20 +148,26 @@ protected:
         Journey::TearDown();
     }
 
-    // Logs in as the server's administrator to a new database, opens a person of Bern, types Basel as her city and
-    // has the server end the session. Gives the number that the server gave the session.
-    qint64 cutTheSessionWhileACityIsChanged()
+    // Logs in as the server's administrator to a new database, at `port` where it is not the server's own, opens a
+    // person of Bern and types Basel as her city.
+    void beginToChangeACity(int port = 0)
     {
         m_server->connect()->ExecuteSQL("CREATE DATABASE " + imDB_MySQL::SchemaName(database) +
                                         " CHARACTER SET utf8mb4");
         answer("Create tables");
-        logIn(m_server->user, m_server->password);
+        logIn(m_server->user, m_server->password, port);
         messages();
         addPerson("Anna", "Meier", "Bern");
         search("Meier");
         open("Meier");
         command(Qt::Key_M);
         type("imTF_adr_City", "Basel");
+    }
+
+    // As beginToChangeACity, then has the server end the session. Gives the number that the server gave the session.
+    qint64 cutTheSessionWhileACityIsChanged()
+    {
+        beginToChangeACity();
         const qint64 session = value("SELECT CONNECTION_ID()").IntegerValue();
         m_server->connect()->ExecuteSQL(QString("KILL CONNECTION %1").arg(session));
         return session;
@@ -398,6 +408,33 @@ TEST_F(ServerJourney, ASaveCutOffByTheServerIsStoredByTheNextSave)
     EXPECT_NE(value("SELECT CONNECTION_ID()").IntegerValue(), session);
     EXPECT_EQ(value("SELECT CURRENT_USER()").StringValue().section(u'@', 0, 0), m_server->user);
     EXPECT_EQ(value("SELECT DATABASE()").StringValue(), database);
+}
+
+// The server stops while a record is being changed and stays away past the main window's next look at the connection:
+// that look leaves the session and the edit on screen, which the save made once the server is back stores.
+TEST_F(ServerJourney, AnEditKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
+{
+    SilentLink link(m_server->port);
+    beginToChangeACity(link.port());
+    link.stopServer();
+    const auto away = AllOf(HasSubstr("Save failed."), HasSubstr("The server does not answer yet"));
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), ElementsAre(away));
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), ElementsAre(away));
+    // A tick of the watch, as comes every few seconds.
+    Main::WindowMain->TimerConnection.Action();
+    settle();
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(App().windows().hasMain());
+    EXPECT_TRUE(imUI::isEditingRecord());
+    EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Basel");
+
+    link.startServer();
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(imUI::isEditingRecord());
+    EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT City FROM im_addresses").StringValue(), "Basel");
 }
 
 // Another member takes a field out of the layout while this one works, as a layout save of hers does: the record

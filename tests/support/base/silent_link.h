@@ -2,7 +2,8 @@
 // then it passes nothing on, as a server that has stopped or a network that has gone without a word, and both ends
 // wait. It speaks again of itself after a while, so that a wait without end in the client ends too, with the server's
 // answer. It may also hold back the rest of each long answer, so that a client that reads a long answer as fast as it
-// comes has surely not had all of it when the link goes silent.
+// comes has surely not had all of it when the link goes silent. Or it ends every connection and takes no new one, as
+// a server that has stopped, until it is started again.
 #pragma once
 
 #include "support/base/loopback.h"
@@ -56,6 +57,16 @@ public:
     // From now on passes nothing of a new connection on for its first `seconds`, as a loaded server that is slow to
     // log in, while the connections made before go on as they were.
     void slowLogins(int seconds) { m_loginSeconds = seconds; }
+    // Ends every connection made so far, and each new one as soon as it is made, as a server that has stopped, until
+    // it is started again. Returns once the connections made so far have ended.
+    void stopServer()
+    {
+        m_stopped = true;
+        const int stop = ++m_stops;
+        while (m_stopsDone < stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void startServer() { m_stopped = false; }
 
 private:
     bool silent() const { return std::chrono::steady_clock::now().time_since_epoch().count() < m_silentUntil; }
@@ -71,6 +82,10 @@ private:
     {
         int holdsSeen = 0;
         while (!m_ending) {
+            if (const int stops = m_stops; stops != m_stopsDone) {
+                endEveryConnection();
+                m_stopsDone = stops;
+            }
             if (const int holds = m_holds; holds != holdsSeen) {
                 holdsSeen = holds;
                 m_answeredWhenHeld = m_answered;
@@ -84,8 +99,13 @@ private:
                 }
             if (poll(waiting.data(), waiting.size(), 20) <= 0)
                 continue;
-            if (waiting[0].revents & POLLIN)
-                link(accept(m_listener, nullptr, nullptr));
+            if (waiting[0].revents & POLLIN) {
+                const int client = accept(m_listener, nullptr, nullptr);
+                if (m_stopped)
+                    close(client);
+                else
+                    link(client);
+            }
             for (size_t at = 1; at < waiting.size(); ++at)
                 if (waiting[at].revents & (POLLIN | POLLHUP | POLLERR))
                     pass(sockets[at - 1]);
@@ -108,6 +128,15 @@ private:
         m_answered.push_back(0);
         m_answeredWhenHeld.push_back(0);
         ++m_connections;
+    }
+
+    void endEveryConnection()
+    {
+        for (size_t at = 0; at < m_sockets.size(); ++at)
+            if (!m_ended[at]) {
+                shutdown(m_sockets[at], SHUT_RDWR);
+                m_ended[at] = true;
+            }
     }
 
     // What the socket at `at` has to its other side; an end closed is passed on as such.
@@ -145,6 +174,9 @@ private:
     std::atomic<int> m_loginSeconds = 0;
     std::atomic<int> m_connections = 0;
     std::atomic<bool> m_ending = false;
+    std::atomic<bool> m_stopped = false;
+    std::atomic<int> m_stops = 0;
+    std::atomic<int> m_stopsDone = 0;
     std::atomic<std::chrono::steady_clock::rep> m_silentUntil = 0;
     std::thread m_thread;
 };
