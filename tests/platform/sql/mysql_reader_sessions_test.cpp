@@ -90,14 +90,16 @@ protected:
 
     // The session on the scratch database that runs `statement`, or 0. The server shows a prepared statement as it
     // was written, or with its values, here numbers, in the places of its `?` while it notes every statement, as it
-    // does for a test beside this one.
+    // does for a test beside this one. It shows the statement while it is being prepared too, after which the session
+    // rests with none until it is run: that does not count as running it.
     qint64 sessionThatRuns(const QString& statement, const QVariantList& values = {}) const
     {
         QString withValues = statement;
         for (const QVariant& value : values)
             withValues.replace(withValues.indexOf(u'?'), 1, value.toString());
         return watching
-            ->SelectValue("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = ? AND INFO IN (?, ?)",
+            ->SelectValue("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = ? AND INFO IN (?, ?) "
+                          "AND COMMAND <> 'Prepare'",
                           {scratch().name(), statement, withValues})
             .IntegerValue();
     }
