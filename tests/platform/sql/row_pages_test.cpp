@@ -1493,6 +1493,40 @@ TEST_P(PagesInBackground, AReadUnderWayAtTheExitEndsBeforeWhatWasMadeBeforeIt)
     EXPECT_EXIT(exitDuringARead(), testing::ExitedWithCode(0), "");
 }
 
+// So too a read in parts whose parts still sort when the program exits: their threads and connections, which are the
+// merge's own, end with the read, before the exit destroys what was made before it.
+TEST_P(PagesInBackground, AReadInPartsUnderWayAtTheExitEndsBeforeWhatWasMadeBeforeIt)
+{
+    addPeople(*db, 20'000);
+    if (!db->MergesParts())
+        GTEST_SKIP() << "an encrypted file's sorts stay in memory, and its reads are not made in parts";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto exitWhileThePartsSort = [this] {
+        fileAtExit() = {QFileInfo(file.NativePath()).canonicalFilePath(), key};
+        std::atexit([] {
+            sql::Connection outside({.path = fileAtExit().path, .key = fileAtExit().key});
+            try {
+                outside.run("BEGIN EXCLUSIVE");
+            } catch (const DatabaseException& error) {
+                std::fprintf(stderr, "still read: %s\n", qPrintable(error.Message));
+                std::_Exit(2);
+            }
+            std::_Exit(0);
+        });
+        const int opened = sql::Connection::openedSoFar();
+        // The parts' sorts would take hours.
+        const auto pages = db->SelectMergedRecordsInBackground(
+            "SELECT name, id FROM people ORDER BY name",
+            {"SELECT a.name, a.id, a.name FROM people a, people b WHERE a.id % 2 = 0 ORDER BY +a.name, +b.name",
+             "SELECT a.name, a.id, a.name FROM people a, people b WHERE a.id % 2 = 1 ORDER BY +a.name, +b.name"},
+            1, 1);
+        while (sql::Connection::openedSoFar() < opened + 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::exit(1);
+    };
+    EXPECT_EXIT(exitWhileThePartsSort(), testing::ExitedWithCode(0), "");
+}
+
 // A slice hands on the rows that have come until its time is up, and the next goes on from the row after; the rows
 // passed over at first may end within any page.
 TEST_P(PagesInBackground, AFeedHandsOnTheRowsInSlicesOfTimeFromWhereTheLastStopped)
