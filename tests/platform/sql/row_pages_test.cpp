@@ -1466,6 +1466,23 @@ FileAtExit& fileAtExit()
     return *file;
 }
 
+// Once the exit has run past the readers, an outside connection takes the file to itself; the exit ends with 2 where
+// the file is still read, else with 0.
+void takeTheFileAtTheExit(const FileAtExit& file)
+{
+    fileAtExit() = file;
+    std::atexit([] {
+        sql::Connection outside({.path = fileAtExit().path, .key = fileAtExit().key});
+        try {
+            outside.run("BEGIN EXCLUSIVE");
+        } catch (const DatabaseException& error) {
+            std::fprintf(stderr, "still read: %s\n", qPrintable(error.Message));
+            std::_Exit(2);
+        }
+        std::_Exit(0);
+    });
+}
+
 // A reader still inside its read when the program exits, one that its caller neither waited for nor let go of, has
 // ended by the time that what was made before it is destroyed: a write from outside the program gets the file then,
 // where the reader's thread still held its view of it while the exit destroyed what it read with.
@@ -1474,17 +1491,7 @@ TEST_P(PagesInBackground, AReadUnderWayAtTheExitEndsBeforeWhatWasMadeBeforeIt)
     // A process of its own, in which no reader has begun before this one.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto exitDuringARead = [this] {
-        fileAtExit() = {QFileInfo(file.NativePath()).canonicalFilePath(), key};
-        std::atexit([] {
-            sql::Connection outside({.path = fileAtExit().path, .key = fileAtExit().key});
-            try {
-                outside.run("BEGIN EXCLUSIVE");
-            } catch (const DatabaseException& error) {
-                std::fprintf(stderr, "still read: %s\n", qPrintable(error.Message));
-                std::_Exit(2);
-            }
-            std::_Exit(0);
-        });
+        takeTheFileAtTheExit({QFileInfo(file.NativePath()).canonicalFilePath(), key});
         const sql::ReaderHeldBeforeItsStatement held;
         const auto pages = db->SelectInBackground("SELECT name FROM people");
         held.awaitReader();
@@ -1502,17 +1509,7 @@ TEST_P(PagesInBackground, AReadInPartsUnderWayAtTheExitEndsBeforeWhatWasMadeBefo
         GTEST_SKIP() << "an encrypted file's sorts stay in memory, and its reads are not made in parts";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto exitWhileThePartsSort = [this] {
-        fileAtExit() = {QFileInfo(file.NativePath()).canonicalFilePath(), key};
-        std::atexit([] {
-            sql::Connection outside({.path = fileAtExit().path, .key = fileAtExit().key});
-            try {
-                outside.run("BEGIN EXCLUSIVE");
-            } catch (const DatabaseException& error) {
-                std::fprintf(stderr, "still read: %s\n", qPrintable(error.Message));
-                std::_Exit(2);
-            }
-            std::_Exit(0);
-        });
+        takeTheFileAtTheExit({QFileInfo(file.NativePath()).canonicalFilePath(), key});
         const int opened = sql::Connection::openedSoFar();
         // The parts' sorts would take hours.
         const auto pages = db->SelectMergedRecordsInBackground(
