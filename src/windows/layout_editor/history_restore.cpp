@@ -133,6 +133,23 @@ void showOverlays(const QString& windowName)
     link->imLinkHandleScrollBars();
 }
 
+// The field whose overlay has the keys; the screen made anew has another overlay for it.
+QString focusedField(const ScreenWindow& window)
+{
+    const auto overlay = window.Focus().as<LayoutOverlay>();
+    return overlay && overlay->fld ? overlay->GUID : QString();
+}
+
+// The keys go back to the field that had them, unselected as every field is after the rebuild, or where that field is
+// gone to the screen's first field, so that the next key acts on the screen and not on nothing.
+void giveKeysBack(const ScreenWindow& window, const QString& field)
+{
+    for (const auto& overlay : window.controlsOf<LayoutOverlay>())
+        if (overlay->GUID == field && overlay->fld && overlay->Visible())
+            return overlay->SetFocus();
+    focusDesignedScreen();
+}
+
 // The rebuilt fields hold no record: they look as a cleared screen does, disabled, until a record is edited again.
 void showEmpty(const ScreenWindow& window)
 {
@@ -232,6 +249,8 @@ bool Restore::run()
     m_target = readSnapshot(m_state);
     m_previous = readSnapshot(m_current);
     m_scroll = LayoutSurface::current->scrollPosition();
+    const auto edited = window();
+    const QString focused = edited ? focusedField(*edited) : QString();
 
     s().mHistoryReplaying = true;
     try {
@@ -245,6 +264,9 @@ bool Restore::run()
     restoreScroll();
     s().mHistoryReplaying = s().mHistoryPending = s().mHistoryGesture = false;
     s().mHistoryDepth = 0;
+    // The rebuild closed the overlay that had the keys.
+    if (!focused.isEmpty())
+        giveKeysBack(*edited, focused);
     if (!m_message.isEmpty())
         im::imMessageBox(m_message);
     return m_result;

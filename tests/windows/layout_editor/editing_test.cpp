@@ -695,10 +695,13 @@ TEST_F(LayoutEditing, TheKeyboardAddsFieldsFromTheToolbox)
         press(Qt::Key_Escape);
         EXPECT_TRUE(overlay(label)->HasFocus()) << from->Name().toStdString();
     }
-    // Each new field is one step of the history.
+    // Each new field is one step of the history. The keys that were on the field taken back go to the screen's first.
     undo();
     EXPECT_EQ(rowsNamed(label), 0);
     EXPECT_EQ(rowsNamed(first), 1);
+    const auto focused = window().Focus().as<LayoutOverlay>();
+    ASSERT_TRUE(focused) << (window().Focus() ? window().Focus()->Name().toStdString() : "nothing has the keys");
+    EXPECT_TRUE(focused->fld && focused->Visible());
 }
 
 // A selected group box takes the new field, but a group box goes on the screen: containers nest only as they may.

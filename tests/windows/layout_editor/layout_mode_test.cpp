@@ -931,7 +931,7 @@ TEST_F(LayoutMode, KeepsTheGuidesAndTakesThemAwayWhenLeaving)
     EXPECT_EQ(dataBox().guides().positions(Qt::Horizontal), horizontal);
 }
 
-TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingLeavesTheFocus)
+TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingOrAnUndoLeavesTheFocus)
 {
     enter();
     const auto linkbox = overlay(kLinkbox);
@@ -959,6 +959,20 @@ TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingLeavesTheFocus)
     undo();
     undo();
     EXPECT_EQ(QPoint(field(kLinkbox)->x, field(kLinkbox)->y), place);
+    // An undo or a redo makes the screen anew, where no field is selected any more; the keys stay on the field they
+    // were on and the tools read it there, so that Tab, the menu key and the next step go on from it, where the keys
+    // were on nothing and the tools read only the window.
+    for (const bool redone : {false, true}) {
+        SCOPED_TRACE(redone ? "redo" : "undo");
+        if (redone)
+            redo();
+        const auto focused = window().Focus().as<LayoutOverlay>();
+        ASSERT_TRUE(focused) << (window().Focus() ? window().Focus()->Name().toStdString() : "nothing has the keys");
+        EXPECT_EQ(focused, overlay(kLinkbox));
+        EXPECT_FALSE(focused->Selected());
+        EXPECT_TRUE(readerOf(*focused)->state().focused);
+    }
+    EXPECT_EQ(field(kLinkbox)->x, place.x() + 1);
 }
 
 // The step that a gesture ends is taken a moment later; a program that ends in that moment leaves it undone.
