@@ -49,8 +49,12 @@ windows() {
     xdotool search --onlyvisible --class 'Kalvora Pro' getwindowname %@ 2>/dev/null || true
 }
 
+# The window that the window system has in front, and the one that it gives the keys typed now.
+front() { xdotool getactivewindow getwindowname 2>/dev/null || echo none; }
+keys() { xdotool getwindowfocus getwindowname 2>/dev/null || echo none; }
+
 fail() {
-    printf 'FAILED: %s\nWindows: %s\n' "$1" "$(windows)" >&2
+    printf 'FAILED: %s\nWindows: %s\nIn front: %s; the keys go to: %s\n' "$1" "$(windows)" "$(front)" "$(keys)" >&2
     # What a script found wrong before, as a reader that could not reach the program, may tell why.
     if declare -p faults &>/dev/null; then printf '%s\n' "${faults[@]}" >&2; fi
     cat "$scratch/output" >&2
@@ -68,6 +72,10 @@ eventually() {
 }
 
 in_front() { [[ $(xdotool getactivewindow getwindowname) =~ ^$1$ ]]; }
+# has_keys WINDOW: the keys typed now go to the window, which the window system shows. A window that the program hides
+# and shows again, as it puts it back as it was, may still be told in front while it is hidden, and the keys then reach
+# no window of the program.
+has_keys() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 query() { sqlite3 -cmd '.timeout 10000' "$database" "$1"; }
 answers() { [[ $(query "$1") == "$2" ]]; }
 has_ended() { ! kill -0 "$running"; }

@@ -23,6 +23,7 @@ xdotool key alt+a Return
 eventually "layout mode fills the screen" eval '[[ $(place "$main") == *MAXIMIZED* ]]'
 # In layout mode the menu opens on "Modify Layout", which cannot be chosen there; "Cancel Layout" is below it.
 xdotool key alt+a Down Return
-eventually "the window is as it was before layout mode" eval '[[ $(place "$main") == "$before" ]]'
+# It is hidden while it is put back so, and may be told so before it shows again.
+eventually "the window is as it was before layout mode" eval '[[ $(place "$main") == "$before" ]] && has_keys "$main"'
 quit
 echo "The windows fit the screen."

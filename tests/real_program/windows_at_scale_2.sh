@@ -61,9 +61,10 @@ xdotool key alt+a Return
 eventually "layout mode fills the screen" eval '[[ $(xprop -id "$main" _NET_WM_STATE) == *MAXIMIZED* ]]'
 # The buttons of its designed screen are the fields' own, which take no keys there: their overlays do.
 fits "$main"
-# In layout mode the menu opens on "Modify Layout", which cannot be chosen there; "Cancel Layout" is below it.
+# In layout mode the menu opens on "Modify Layout", which cannot be chosen there; "Cancel Layout" is below it. The window
+# is hidden while it is put back as it was, and is no longer maximized then.
 xdotool key alt+a Down Return
-eventually "layout mode has ended" eval '[[ $(xprop -id "$main" _NET_WM_STATE) != *MAXIMIZED* ]]'
+eventually "layout mode has ended" eval '[[ $(xprop -id "$main" _NET_WM_STATE) != *MAXIMIZED* ]] && has_keys "$main"'
 
 opens 'Kalvora.pro - Login' ctrl+o
 xdotool key Escape

@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs/color_panel.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/window/screen_fit.h"
+#include "platform/ui/window/window_shell.h"
 #include "support/ui/accessibility_events.h"
 
 #include <gtest/gtest-spi.h>
@@ -322,6 +323,31 @@ TEST_F(Windows, AWindowIsShownWithinTheScreenWhateverItsSizeAndMinimum)
         EXPECT_LE(other->outerBounds().height(), screen.height());
         other->Close();
     }
+}
+
+// Opened while no other window of the program shows, as the login window is once the main window has closed, a window
+// is placed by the frame of the last one that the window manager framed: one as tall as the screen with that frame
+// opens on it and stays as it opened. A guess at a larger frame placed it lower, scrolling in less room or reaching off
+// the screen's foot, until the window manager framed it and it was placed again.
+TEST_F(Windows, AWindowOpenedWhileNoneShowsTakesTheLastOnesFrameAndStaysWhereItOpens)
+{
+    settle();
+    ASSERT_FALSE(static_cast<const WindowShell*>(window->shell())->decoration().isNull()) << "the first is framed";
+    window->Hide();
+    settle();
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const QMargins frame = static_cast<const WindowShell*>(window->shell())->decoration();
+    const QSize tall(300, screen.height() - frame.top() - frame.bottom());
+    const auto other =
+        makeWindow<DesktopWindow>(DesktopWindow::Design{.size = tall, .resizeable = true, .minimumSize = tall});
+    other->Show();
+    const QRect opened = other->shell()->frameGeometry();
+    settle();
+    EXPECT_TRUE(screen.contains(opened)) << QDebug::toString(opened).toStdString();
+    EXPECT_EQ(other->shell()->frameGeometry(), opened)
+        << "moved once framed: " << QDebug::toString(other->shell()->frameGeometry()).toStdString() << " from "
+        << QDebug::toString(opened).toStdString();
+    other->Close();
 }
 
 // A window that arranges its controls anew when narrow is as wide as a screen narrower than its minimum, and scrolls

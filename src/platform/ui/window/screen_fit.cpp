@@ -10,7 +10,9 @@
 namespace {
 
 // The window manager tells a window's margins only once it has shown it. Until then those of another window of the
-// program are the best guess, and without one a frame that most window managers keep within.
+// program are the best guess: one that shows, else the last one framed, as the main window is once the login window
+// opens after it has closed; and without one a frame that most window managers keep within. A guess that is wrong puts
+// the window off its place until it is framed, and then moves it.
 constexpr QMargins kUsualDecoration{2, 30, 2, 6};
 
 QRect screenFor(const QRect& bounds)
@@ -47,6 +49,8 @@ QMargins decorationOf(const WindowShell* shell)
     for (const QWidget* other : QApplication::topLevelWidgets())
         if (const QMargins margins = shownDecoration(other); other->isVisible() && !margins.isNull())
             return margins;
+    if (const QMargins last = WindowShell::lastDecoration(); !last.isNull())
+        return last;
     return kUsualDecoration;
 }
 

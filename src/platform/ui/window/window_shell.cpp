@@ -465,7 +465,18 @@ void awaitWithdrawal(const QWidget& shell)
     display->xcb.xcb_delete_property(display->connection, window, display->netWmState);
 }
 
+QMargins& lastFrame()
+{
+    static QMargins frame;
+    return frame;
+}
+
 } // namespace
+
+QMargins WindowShell::lastDecoration()
+{
+    return lastFrame();
+}
 
 // Until the window manager has framed the window, its room on the screen was reckoned with a guess at the frame. Once
 // the real frame is known the window is fitted again, and so takes as much of its minimum size as the screen holds, as
@@ -477,6 +488,7 @@ void WindowShell::noteFraming()
         return;
     m_framed = true;
     m_decoration = handle->frameMargins();
+    lastFrame() = m_decoration;
     QMetaObject::invokeMethod(
         this,
         [this] {

@@ -29,6 +29,9 @@ public:
     // The frame that the window manager gave the window when it first showed it unmaximized; empty until then. It is
     // kept, since the frame of a maximized window, and for a while after, is another.
     QMargins decoration() const { return m_decoration; }
+    // The frame that the window manager gave the last window of the program that it framed, kept once that window has
+    // gone; empty until one was framed.
+    static QMargins lastDecoration();
     // Gives the content that place on the screen, and the limits between which the user may size it. An area no
     // larger than `room` shows it, and scrolls when it is smaller.
     void place(const QRect& content, QSize room, QSize minimum, QSize maximum);
