@@ -3,6 +3,7 @@
 #include "controls/fields/lists/list_field.h"
 #include "core/db/backend.h"
 #include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "model/lists/kept_sort_first_page.h"
@@ -746,10 +747,33 @@ struct FillWay {
     QStringList firstPageAgainQueries = {};
     // The rest is read only once the first page is in, which it would share the engine with.
     bool restAfterFirstPage = false;
+    // A search's page of its own, unless its index gives so few records that the engine sorts them all as soon as it
+    // keeps the first page of them for a LIMIT (fewCandidates), or it sorts none for that page: its rest then begins
+    // first, and the choice is made beside it.
+    bool unlessFewCandidates = false;
 
     // Whether the first rows come from another thread.
     bool firstRowsToCome() const { return firstPage != FirstPage::walkedAtOnce && firstPage != FirstPage::namedAtOnce; }
 };
+
+// Whether the index of a search gives so few records that a reader of its first page beside the reader of every row
+// would look into each of them a second time, for the same moment. A rare text, as a name, gives a few hundred
+// records of a hundred thousand, a common one, as a town, tens of thousands, whose first page comes in half the time
+// of all their rows: at 100,000 addresses on a busy machine, `%Name123%` (222 rows) was painted in 4.5 ms at the
+// fastest on one reader, where in 5.9 with a reader of its first page beside it, and `%Town2%` (27,775) showed its
+// first page in 42-49 ms on one, where in 24-28. Not where the bound cannot be read: the reads meet the same failure,
+// and tell it.
+constexpr qint64 kFewCandidates = 2'000;
+
+bool fewCandidates(Database& connection, const QString& from)
+{
+    try {
+        return connection.SelectValue(imDB::searchIndexCandidatesBound(from, kFewCandidates + 1)).IntegerValue() <=
+               kFewCandidates;
+    } catch (const DatabaseException&) {
+        return false;
+    }
+}
 
 // The column of a kept sort that the list makes of a column it shows, or -1.
 int keptShownColumn(const ListFill& fill)
@@ -927,6 +951,12 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         way.firstPageQuery =
             select + fill.namedFrom + completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows);
         way.firstPageValues = fill.firstPageValues;
+    } else if (fill.searches && !firstPageNamed && !firstPageWalked &&
+               !imDB::searchIndexCandidatesBound(fill.from, kFewCandidates + 1).isEmpty()) {
+        way.firstPage = ownReader;
+        way.firstPageQuery = firstPage;
+        way.firstPageValues = fill.values;
+        way.unlessFewCandidates = true;
     } else if (firstPageNamed || firstPageWalked ||
                connection.SortsFirstRowsSooner(firstPage, asPlanned(fill.values))) {
         way.firstPage = firstPageNamed ? namedOnOwnReader : ownReader;
@@ -1200,7 +1230,7 @@ bool addRows(imListbox& list, const ListFill& fill)
                           completeOrder(fill.order, &connection, fill.keptTerm, fill.searches));
         return false;
     }
-    const FillWay way = wayOf(connection, fill, sortedHere, RowReader::selectOf(fill.fields, sortedHere));
+    FillWay way = wayOf(connection, fill, sortedHere, RowReader::selectOf(fill.fields, sortedHere));
     // Rows that the engine cannot give in the language's order are sorted once the last has come, by the list unless
     // the reader does.
     const auto reader = std::make_shared<RowReader>(list, fill.fields, sortedHere, way.arranged);
@@ -1212,8 +1242,12 @@ bool addRows(imListbox& list, const ListFill& fill)
         return followed(*reader, readInOrder(imDB::connection(), *reader, fill), pagesCome);
     };
     // The rest of a page named by its records is read from before that page, which takes as long as a scan where the
-    // records must still match a search: its reader does not wait for the page here.
-    const auto restRead = way.firstPage == namedAtOnce ? readTheRestInOrder() : nullptr;
+    // records must still match a search: its reader does not wait for the page here. Nor does that of a search while
+    // its index is asked whether the page needs a reader of its own.
+    const auto restRead = way.firstPage == namedAtOnce || way.unlessFewCandidates ? readTheRestInOrder() : nullptr;
+    if (way.unlessFewCandidates && (fewCandidates(connection, fill.from) ||
+                                    !connection.SortsFirstRowsSooner(way.firstPageQuery, asPlanned(fill.values))))
+        way.firstPage = withTheRest;
     if (way.firstPage == walkedAtOnce || way.firstPage == namedAtOnce)
         addAllOf(connection, *reader, way.firstPageQuery, way.firstPageValues);
     if (way.firstPage == walkedAtOnce && list.arrivedRowCount() < kFirstPageRows) {

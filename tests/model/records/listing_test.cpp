@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using testing::ElementsAre;
@@ -562,6 +563,44 @@ TEST_F(Listing, ARefreshOfASearchFindsWhatAnotherProgramWroteUnnotedSince)
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
     EXPECT_EQ(lists::allIds(*list()), rows(hits));
     EXPECT_TRUE(lists::allIds(*list()).contains("3"));
+}
+
+// A search of a long table whose index gives few records, a rare text's, reads them once, on the reader of every row,
+// where a reader of the first page beside it looked into each of them a second time; a common text's first page
+// still comes from a reader of its own. Either shows every record that its LIKE finds, in the list's order.
+TEST_F(Listing, ARareTextIsReadOnceAndACommonOnesFirstPageOnItsOwn)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT 'Name' || (i * 7919 % 20011), 'First', "
+            "CASE WHEN i % 80 = 0 THEN 'rare ' ELSE 'plain ' END || i FROM n",
+            {lists::kEngineSortsFrom});
+    takeTheNotedAddresses();
+    std::mutex mutex;
+    QStringList pages;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        const std::lock_guard lock(mutex);
+        if (sql.contains(" MATCH ") && sql.endsWith(QString(" LIMIT %1").arg(lists::kFirstPageRows)) &&
+            !sql.startsWith("EXPLAIN"))
+            pages << sql;
+    };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    for (const auto& [text, pagesOfTheirOwn] : {std::pair("rare", 0), std::pair("plain", 1)}) {
+        SCOPED_TRACE(text);
+        {
+            const std::lock_guard lock(mutex);
+            pages.clear();
+        }
+        controller().FillListboxWithSearchResult(QString("%%1%").arg(text));
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        ASSERT_THAT(list()->imSQL.toStdString(), testing::HasSubstr("MATCH"));
+        const QStringList hits = rows(QString("SELECT id FROM im_addresses WHERE Linkbox LIKE '%%1%' ORDER BY LastName "
+                                              "COLLATE LANGUAGE, FirstName COLLATE LANGUAGE, id")
+                                          .arg(text));
+        EXPECT_GT(hits.size(), lists::kFirstPageRows);
+        EXPECT_EQ(lists::allIds(*list()), hits);
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(pages.size(), pagesOfTheirOwn);
+    }
 }
 
 // A search of a long table reads its records in parts, each sorted alone, and shows every record that its LIKE

@@ -44,6 +44,12 @@ QString candidatesAsNow(const Schema& schema, const QString& table, const QStrin
 // the part's own condition on the rowid keeps to the part.
 QString candidatesWithin(const QString& condition, qint64 first, qint64 last);
 
+// A statement whose one value bounds the records that the first term of the index's candidates
+// (searchIndexCandidates) in `condition` gives: never below their count where that is below `most`, and answered in a
+// fraction of their time, as a few runs of the text are each counted alone, up to `most`, where the candidates' own
+// term walks every record of its commonest run as it goes. Empty where `condition` holds no such term.
+QString searchIndexCandidatesBound(const QString& condition, qint64 most);
+
 // Where the statement of a search asked the table's index and failed as the engine fails on a damaged file, as where
 // another program garbled the index's blocks, which the file's own check does not look into: the index is dropped, or
 // where the engine cannot even do that, its triggers are, so that a search looks into every record until the index is

@@ -1059,10 +1059,15 @@ QString candidatesAsNow(const Schema& schema, const QString& table, const QStrin
         // Every record is looked into.
     }
     const QString newRecords = newRecordsTerm(schema, table);
-    const QRegularExpression term("rowid IN \\(SELECT rowid FROM " + QRegularExpression::escape(index) + " WHERE " +
-                                  QRegularExpression::escape(index) + " MATCH '[^']*'" +
-                                  QRegularExpression::escape(notedTerm(schema, table)) + "(" +
-                                  QRegularExpression::escape(newRecords) + ")?\\)");
+    const QString pattern = "rowid IN \\(SELECT rowid FROM " + QRegularExpression::escape(index) + " WHERE " +
+                            QRegularExpression::escape(index) + " MATCH '[^']*'" +
+                            QRegularExpression::escape(notedTerm(schema, table)) + "(" +
+                            QRegularExpression::escape(newRecords) + ")?\\)";
+    // Made again only for other names: each fill of a search asks, and the making took longer than the rest.
+    static thread_local std::pair<QString, QRegularExpression> made;
+    if (made.first != pattern)
+        made = {pattern, QRegularExpression(pattern)};
+    const QRegularExpression& term = made.second;
     QString now;
     qsizetype from = 0;
     for (const QRegularExpressionMatch& match : term.globalMatch(statement)) {
@@ -1076,6 +1081,43 @@ QString candidatesAsNow(const Schema& schema, const QString& table, const QStrin
         from = match.capturedEnd();
     }
     return now + statement.mid(from);
+}
+
+QString searchIndexCandidatesBound(const QString& condition, qint64 most)
+{
+    // The index's text of a search, matchOf's, holds no single quote (candidatesWithin); what follows it up to the end
+    // of the term, the noted records and the new ones, holds none either, and parentheses of its own alone.
+    static const QRegularExpression kTerm(R"(rowid IN \(SELECT rowid FROM (`[^`]+`) WHERE \1 MATCH '([^']*)')");
+    const auto match = kTerm.match(condition);
+    if (!match.hasMatch())
+        return {};
+    qsizetype end = match.capturedEnd();
+    for (int depth = 1; end < condition.size(); ++end) {
+        if (condition[end] == u'(')
+            ++depth;
+        else if (condition[end] == u')' && --depth == 0)
+            break;
+    }
+    if (end >= condition.size())
+        return {};
+    const QString index = match.captured(1);
+    const QString limit = " LIMIT " + QString::number(most) + ")";
+    // Each way of the text finds no more records than the rarest of its runs, of which a long text's first few are
+    // asked alone.
+    constexpr qsizetype kRunsCounted = 4;
+    QStringList ways;
+    for (QString way : match.captured(2).split(" OR ")) {
+        if (way.startsWith(u'(') && way.endsWith(u')'))
+            way = way.mid(1, way.size() - 2);
+        QStringList runs;
+        for (const QString& run : way.split(" AND ").mid(0, kRunsCounted))
+            runs << "(SELECT count(*) FROM (SELECT rowid FROM " + index + " WHERE " + index + " MATCH " +
+                        sql::quote(run) + limit + ")";
+        ways << (runs.size() == 1 ? runs.first() : "min(" + runs.join(", ") + ")");
+    }
+    const QString others = "(SELECT count(*) FROM (SELECT NULL WHERE 0" +
+                           condition.mid(match.capturedEnd(), end - match.capturedEnd()) + limit + ")";
+    return "SELECT " + ways.join(" + ") + " + " + others;
 }
 
 QString candidatesWithin(const QString& condition, qint64 first, qint64 last)
