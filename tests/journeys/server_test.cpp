@@ -148,15 +148,41 @@ protected:
         Journey::TearDown();
     }
 
-    // Logs in as the server's administrator to a new database, at `port` where it is not the server's own, opens a
-    // person of Bern and types Basel as her city.
-    void beginToChangeACity(int port = 0)
+    // Logs in as the server's administrator to a new database, at `port` where it is not the server's own.
+    void logInToANewDatabase(int port = 0)
     {
         m_server->connect()->ExecuteSQL("CREATE DATABASE " + imDB_MySQL::SchemaName(database) +
                                         " CHARACTER SET utf8mb4");
         answer("Create tables");
         logIn(m_server->user, m_server->password, port);
         messages();
+    }
+
+    // The server behind `link` stops while a record is being changed or made: each save says that it does not answer
+    // yet, and the main window's next look at the connection leaves the session and what was typed on screen. Then
+    // the server starts again.
+    void keepWhatIsTypedWhileTheServerIsAway(SilentLink& link, const char* field, const QString& typed)
+    {
+        link.stopServer();
+        const auto away = AllOf(HasSubstr("Save failed."), HasSubstr("The server does not answer yet"));
+        command(Qt::Key_S);
+        EXPECT_THAT(messages(), ElementsAre(away));
+        command(Qt::Key_S);
+        EXPECT_THAT(messages(), ElementsAre(away));
+        // A tick of the watch, as comes every few seconds.
+        Main::WindowMain->TimerConnection.Action();
+        settle();
+        EXPECT_THAT(messages(), IsEmpty());
+        ASSERT_TRUE(App().windows().hasMain());
+        EXPECT_TRUE(imUI::isEditingRecord());
+        EXPECT_EQ(find<DesktopTextField>(field)->Text(), typed);
+        link.startServer();
+    }
+
+    // Opens a person of Bern and types Basel as her city.
+    void beginToChangeACity(int port = 0)
+    {
+        logInToANewDatabase(port);
         addPerson("Anna", "Meier", "Bern");
         search("Meier");
         open("Meier");
@@ -416,25 +442,25 @@ TEST_F(ServerJourney, AnEditKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
 {
     SilentLink link(m_server->port);
     beginToChangeACity(link.port());
-    link.stopServer();
-    const auto away = AllOf(HasSubstr("Save failed."), HasSubstr("The server does not answer yet"));
-    command(Qt::Key_S);
-    EXPECT_THAT(messages(), ElementsAre(away));
-    command(Qt::Key_S);
-    EXPECT_THAT(messages(), ElementsAre(away));
-    // A tick of the watch, as comes every few seconds.
-    Main::WindowMain->TimerConnection.Action();
-    settle();
-    EXPECT_THAT(messages(), IsEmpty());
-    ASSERT_TRUE(App().windows().hasMain());
-    EXPECT_TRUE(imUI::isEditingRecord());
-    EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Basel");
-
-    link.startServer();
+    ASSERT_NO_FATAL_FAILURE(keepWhatIsTypedWhileTheServerIsAway(link, "imTF_adr_City", "Basel"));
     command(Qt::Key_S);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_FALSE(imUI::isEditingRecord());
     EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT City FROM im_addresses").StringValue(), "Basel");
+}
+
+// As a new record, whose insert script is read from the server before the record is stored, and meets the cut first.
+TEST_F(ServerJourney, ANewRecordKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
+{
+    SilentLink link(m_server->port);
+    logInToANewDatabase(link.port());
+    command(Qt::Key_I);
+    fillIn({{"imTF_adr_FirstName", "Ben"}, {"imTF_adr_LastName", "Keller"}});
+    ASSERT_NO_FATAL_FAILURE(keepWhatIsTypedWhileTheServerIsAway(link, "imTF_adr_LastName", "Keller"));
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(imUI::isEditingRecord());
+    EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Keller");
 }
 
 // Another member takes a field out of the layout while this one works, as a layout save of hers does: the record

@@ -41,14 +41,21 @@ ActiveRecords& activeRecords()
     return *ActiveRecords::current;
 }
 
+QString failureOfFormWrite(const QString& tag, const QString& word, const DatabaseException& error);
+
 // Runs one of the data box's scripts. If it objects, gives what to tell the user, which may be nothing. A save whose
-// script cannot be read has failed, as its write would have.
+// script cannot be read has failed, as its write would have, and is told so.
 std::optional<QString> vetoOf(const Ref<imScript>& script, bool& abortFlag, bool saves = true)
 {
     if (!script)
         return std::nullopt;
-    const QString failure =
-        saveVetoes::runScript(*script, saves ? std::optional(imStrings::imDetailSaveFailed()) : std::nullopt);
+    QString failure;
+    try {
+        failure = saveVetoes::runScript(*script, saves);
+    } catch (const DatabaseException& error) {
+        abortFlag = false;
+        return failureOfFormWrite("[imScript.LoadSource]", {}, error);
+    }
     const bool aborted = std::exchange(abortFlag, false);
     return aborted || !failure.isEmpty() ? std::optional(failure) : std::nullopt;
 }

@@ -5,7 +5,7 @@
 namespace saveVetoes {
 namespace {
 
-using Runner = Hook<"saveVetoes::scriptRunner", QString(imScript& script, const std::optional<QString>& unreadable)>;
+using Runner = Hook<"saveVetoes::scriptRunner", QString(imScript& script, bool save)>;
 
 Runner& installed()
 {
@@ -19,9 +19,9 @@ void setScriptRunner(ScriptRunner runner)
     installed() = std::move(runner);
 }
 
-QString runScript(imScript& script, const std::optional<QString>& unreadable)
+QString runScript(imScript& script, bool save)
 {
-    return installed()(script, unreadable);
+    return installed()(script, save);
 }
 
 } // namespace saveVetoes

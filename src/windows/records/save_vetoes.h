@@ -6,18 +6,18 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class imScript;
 
 namespace saveVetoes {
 
-// Loads and runs the script, and gives its failure text, which vetoes the event, or nothing. `unreadable`, where
-// given, is the text for a script that cannot be read, with "{message}" for why; else the script's own.
-using ScriptRunner = std::function<QString(imScript& script, const std::optional<QString>& unreadable)>;
+// Loads and runs the script, and gives its failure text, which vetoes the event, or nothing. For a save, a script that
+// the database fails to give is that failure, thrown on as its DatabaseException: the save tells it as it tells the
+// failures of its own statements, and opens again a session that the server dropped. Else the script's own text.
+using ScriptRunner = std::function<QString(imScript& script, bool save)>;
 
 void setScriptRunner(ScriptRunner runner);
 // Throws NilObjectException where none is set.
-QString runScript(imScript& script, const std::optional<QString>& unreadable);
+QString runScript(imScript& script, bool save);
 
 } // namespace saveVetoes

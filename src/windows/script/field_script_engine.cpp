@@ -24,7 +24,7 @@ void installScriptEngine()
 {
     static FieldScriptEngine engine;
     FieldScripts::current.set(&engine);
-    saveVetoes::setScriptRunner([](imScript& script, const std::optional<QString>& unreadable) {
-        return unreadable ? script.RunStoredScript(*unreadable) : script.RunStoredScript();
+    saveVetoes::setScriptRunner([](imScript& script, bool save) {
+        return save ? script.RunStoredScript(std::nullopt) : script.RunStoredScript();
     });
 }

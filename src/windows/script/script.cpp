@@ -269,15 +269,18 @@ QString imScript::ExecuteSource(const QString& source, bool linkContext, const Q
     return run.isShownInEditor ? QString() : run.failure;
 }
 
-QString imScript::RunStoredScript(const QString& unreadable)
+QString imScript::RunStoredScript(const std::optional<QString>& unreadable)
 {
     if (imUI::isLayouting())
         return {};
     try {
         LoadSource();
     } catch (const DatabaseException& exception) {
-        // No script has run, and mostly there is none: a locked database fails here first, on every save.
-        return QString(unreadable).replace("{message}", exception.Message);
+        // No script has run, and mostly there is none: a locked database, or a session that the server dropped, fails
+        // here first, on every save.
+        if (!unreadable)
+            throw;
+        return QString(*unreadable).replace("{message}", exception.Message);
     } catch (const RuntimeException& exception) {
         return FailureText(exception);
     }

@@ -58,8 +58,9 @@ public:
     void ImRunScript(bool autoEdit);
     // Loads and runs. Gives the failure text, which vetoes the event, or nothing; shows nothing itself. Where the
     // script cannot be read, as while another program locks the file, the text is `unreadable` with its "{message}"
-    // replaced by why: what the user asked for, such as a save, failed there, and no script ran.
-    QString RunStoredScript(const QString& unreadable = "The database could not be read: {message}");
+    // replaced by why: what the user asked for failed there, and no script ran. Without `unreadable` that failure is
+    // thrown on, for the caller to tell.
+    QString RunStoredScript(const std::optional<QString>& unreadable = "The database could not be read: {message}");
     // Gives the failure text, or nothing. A run that fails leaves the session's abort flags as it found them.
     QString ExecuteSource(const QString& source, bool linkContext, const QString& ownerName, bool precompileOnly);
     // Runs another stored script from within a script, and throws its failure text.
