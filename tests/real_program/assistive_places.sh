@@ -28,13 +28,15 @@ output=$(reader hits "$main_window" 'Search Menu' First Previous Next Last 2>&1)
 # The question that Ctrl+Q asks of a new record not saved: a dialog, which counts the places of its nodes from its
 # corner.
 shown() { xdotool search --onlyvisible --class 'Kalvora Pro' 2>/dev/null | wc -l; }
-asks() { (($(shown) == 2)); }
+# The question: the one window besides the main window. The window system may show it a moment before it has it in
+# front, and the window in front until then is the main window.
+question() { xdotool search --onlyvisible --class 'Kalvora Pro' 2>/dev/null | grep -vx "$main"; }
+asks() { (($(shown) == 2)) && [[ $(xdotool getactivewindow) == "$(question)" ]]; }
 xdotool key ctrl+i
 xdotool type 'Mr'
 xdotool key ctrl+q
 eventually "the program asks whether to discard the new record" asks
-output=$(reader window-places 'Discard changes to this record\?' $(geometry "$(xdotool getactivewindow)") 2>&1) ||
-    fail "$output"
+output=$(reader window-places 'Discard changes to this record\?' $(geometry "$(question)") 2>&1) || fail "$output"
 xdotool key Escape
 eventually "the question is answered" in_front "$main_window"
 xdotool key ctrl+s
