@@ -149,6 +149,30 @@ TEST_F(LinkedLists, FollowTheSelection)
     EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 0);
 }
 
+// The question before registrations are deleted takes Return as a no, as it does Escape, as the question before
+// records are deleted does: a Return typed on by habit deletes nothing. Tab reaches Delete, and Return there deletes.
+TEST_F(LinkedLists, ReturnOnTheQuestionBeforeRegistrationsAreDeletedKeepsThem)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2)");
+    const auto events = linked(imModul::event);
+    select("Arnold");
+    ASSERT_THAT(lists::column(events), ElementsAre("Tango", "Yoga"));
+    const auto deleteAfter = [&](const std::vector<Qt::Key>& keys) {
+        lists::clickCell(events, 0);
+        answerMessageWith([&] {
+            for (const Qt::Key key : keys)
+                press(key);
+        });
+        listActions::deleteSelectedLinks();
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("to be deleted is: 1")));
+        return count("im_link_adr_evt");
+    };
+    EXPECT_EQ(deleteAfter({Qt::Key_Return}), 2);
+    EXPECT_EQ(deleteAfter({Qt::Key_Escape}), 2);
+    EXPECT_EQ(deleteAfter({Qt::Key_Tab, Qt::Key_Return}), 1);
+    EXPECT_THAT(lists::column(events), ElementsAre("Yoga"));
+}
+
 // The tabs are marked anew at every change of the selection: marked as they were, they are not painted again.
 TEST_F(LinkedLists, TheirTabsArePaintedAgainOnlyWhenTheirMarksChange)
 {

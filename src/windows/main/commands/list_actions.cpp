@@ -26,7 +26,9 @@ bool confirmDeletingLinks(qsizetype count)
     MessageDialog dialog;
     dialog.IconType = MessageDialog::IconTypes::Question;
     dialog.ActionButton.Caption = arbStrings::Delete();
-    dialog.CancelButton.Visible = true;
+    // Return typed on by habit deletes nothing, as on the question before records are deleted.
+    dialog.ActionButton.Default = false;
+    dialog.CancelButton.Visible = dialog.CancelButton.Default = true;
     dialog.Message = arbStrings::Do_you_want_to_delete_re();
     dialog.Explanation = arbStrings::The_number_of_links_to_b() + " " + QString::number(count);
     return dialog.ShowModal() == MessageDialog::Result::Action;
