@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -270,6 +271,34 @@ TEST_F(Accessibility, ANameThatChangesIsAnnounced)
     HeardEvents events;
     label->SetText("Given name");
     EXPECT_TRUE(events.heard(field->widget(), QAccessible::NameChanged));
+}
+
+// What is typed into a password field is told as the field shows it, a mark for each letter, and never the letters,
+// which a screen reader would speak aloud as they come.
+TEST_F(Accessibility, APasswordFieldTellsMarksWhereTheLettersAreTyped)
+{
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    field->SetPassword(true);
+    ASSERT_NO_FATAL_FAILURE(giveTheKeys(*window, *field));
+    HeardEvents events;
+    accessibility::installEventGate();
+    type("Sesame");
+    press(Qt::Key_Backspace);
+    field->SetText("Sesam");
+    settle();
+    EXPECT_EQ(field->Text(), "Sesam");
+    std::vector<std::string> changes;
+    for (const auto& one : events.take())
+        if (one.object == field->widget() && !one.change.empty() && one.type != QAccessible::TextCaretMoved)
+            changes.push_back(one.change);
+    const std::string mark = QString(QChar(field->widget()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
+                                                                               nullptr, field->widget())))
+                                 .toStdString();
+    ASSERT_GE(changes.size(), 7u) << testing::PrintToString(changes);
+    EXPECT_EQ(changes.front(), "0 +'" + mark + "'");
+    for (const std::string& change : changes)
+        for (const char letter : std::string("Sesame"))
+            EXPECT_EQ(change.find(letter), std::string::npos) << change;
 }
 
 // Down in a list reads the row that it moves to, cell by cell, as the list shows them: a column that is not shown is

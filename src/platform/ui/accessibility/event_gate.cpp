@@ -11,9 +11,11 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 #include <deque>
@@ -402,8 +404,41 @@ bool caretIsTold(const QAccessibleEvent& event)
     return keys && keys == g_told.keys;
 }
 
+// A password field tells what is typed into it, as it shows it: one mark for each letter, where the toolkit tells the
+// letters themselves, which a screen reader would speak aloud; one that shows nothing tells nothing of it.
+bool toldMasked(QAccessibleEvent& event)
+{
+    const auto type = event.type();
+    if (type != QAccessible::TextInserted && type != QAccessible::TextRemoved && type != QAccessible::TextUpdated)
+        return false;
+    const auto* field = qobject_cast<const QLineEdit*>(event.object());
+    if (!field || field->echoMode() == QLineEdit::Normal)
+        return false;
+    if (field->echoMode() == QLineEdit::NoEcho)
+        return true;
+    const QChar mark(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field));
+    const auto masked = [&](const QString& text) { return QString(text.size(), mark); };
+    if (type == QAccessible::TextInserted) {
+        const auto& inserted = static_cast<const QAccessibleTextInsertEvent&>(event);
+        QAccessibleTextInsertEvent told(event.object(), inserted.changePosition(), masked(inserted.textInserted()));
+        pass(&told);
+    } else if (type == QAccessible::TextRemoved) {
+        const auto& removed = static_cast<const QAccessibleTextRemoveEvent&>(event);
+        QAccessibleTextRemoveEvent told(event.object(), removed.changePosition(), masked(removed.textRemoved()));
+        pass(&told);
+    } else {
+        const auto& updated = static_cast<const QAccessibleTextUpdateEvent&>(event);
+        QAccessibleTextUpdateEvent told(event.object(), updated.changePosition(), masked(updated.textRemoved()),
+                                        masked(updated.textInserted()));
+        pass(&told);
+    }
+    return true;
+}
+
 void gate(QAccessibleEvent* event)
 {
+    if (toldMasked(*event))
+        return;
     switch (event->type()) {
     case QAccessible::Focus:
         if (tellFocus(*event))
