@@ -29,6 +29,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <iostream>
+#include <set>
 
 using testing::ElementsAre;
 
@@ -271,6 +272,61 @@ TEST_F(Accessibility, ANameThatChangesIsAnnounced)
     HeardEvents events;
     label->SetText("Given name");
     EXPECT_TRUE(events.heard(field->widget(), QAccessible::NameChanged));
+}
+
+// A screen reader asks the program about each event before it comes to the keys typed meanwhile: a control on a page
+// not shown tells nothing of its changes, which nobody can read, and one that comes into sight is read as it is then.
+// A reader keeps what it has met: one that was in sight before tells its name, description and states anew.
+TEST_F(Accessibility, WhatCannotBeSeenTellsNothingOfItsChangesTillItComesIntoSight)
+{
+    const auto pages = window->add<DesktopPagePanel>({.bounds = {0, 0, 300, 100}}, 2);
+    const auto never = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}, .parent = pages, .page = 1});
+    const auto before = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}, .parent = pages, .page = 0});
+    settle();
+    HeardEvents events;
+    accessibility::installEventGate();
+    const auto change = [&](DesktopTextField& field, const QString& name) {
+        field.SetAccessibleName(name);
+        field.SetAccessibleDescription("Where the course takes place");
+        field.SetText("Basel");
+        field.SetEnabled(false);
+        field.SetEnabled(true);
+    };
+    const auto heardOf = [](const std::vector<HeardEvents::Heard>& heard, QObject* object) {
+        std::set<QAccessible::Event> types;
+        for (const auto& one : heard)
+            if (one.object == object)
+                types.insert(one.type);
+        return types;
+    };
+    const std::set<QAccessible::Event> toldAnew = {QAccessible::NameChanged, QAccessible::DescriptionChanged,
+                                                   QAccessible::StateChanged};
+    change(*before, "Town");
+    EXPECT_TRUE(std::ranges::includes(heardOf(events.take(), before->widget()), toldAnew));
+
+    change(*never, "Town");
+    pages->SetSelectedPanelIndex(1);
+    change(*before, "Place");
+    settle();
+    std::vector<HeardEvents::Heard> heard = events.take();
+    EXPECT_THAT(heardOf(heard, never->widget()), ElementsAre(QAccessible::ObjectShow)) << testing::PrintToString(heard);
+    EXPECT_THAT(heardOf(heard, before->widget()), ElementsAre(QAccessible::ObjectHide))
+        << testing::PrintToString(heard);
+    EXPECT_EQ(readerOf(*never)->text(QAccessible::Name), "Town");
+
+    pages->SetSelectedPanelIndex(0);
+    settle();
+    heard = events.take();
+    EXPECT_EQ(heardOf(heard, before->widget()), (std::set{QAccessible::ObjectShow, QAccessible::NameChanged,
+                                                          QAccessible::DescriptionChanged, QAccessible::StateChanged}))
+        << testing::PrintToString(heard);
+    EXPECT_EQ(readerOf(*before)->text(QAccessible::Name), "Place");
+    // Told once: shown again without a change, it tells nothing more.
+    pages->SetSelectedPanelIndex(1);
+    pages->SetSelectedPanelIndex(0);
+    settle();
+    EXPECT_THAT(heardOf(events.take(), before->widget()),
+                ElementsAre(QAccessible::ObjectShow, QAccessible::ObjectHide));
 }
 
 // What is typed into a password field is told as the field shows it, a mark for each letter, and never the letters,

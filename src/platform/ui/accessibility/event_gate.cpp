@@ -18,8 +18,10 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -404,6 +406,83 @@ bool caretIsTold(const QAccessibleEvent& event)
     return keys && keys == g_told.keys;
 }
 
+// A control out of sight, as a field of a module that is not shown, of a page not turned to or of a window still
+// being made, tells the tools nothing of how it changes: a screen reader asks the program about each event that it is
+// sent before it gets to the keys typed meanwhile, and the thousands of a layout made anew in every module held them
+// back for seconds, where nothing of them can be read. That a control goes out of sight is told. A reader keeps the
+// name, the description and the states of what it has met, so a control that went out of sight and changed meanwhile
+// tells them anew when it comes back into sight; one never in sight is read as it is when it comes.
+bool isChange(QAccessible::Event type)
+{
+    switch (type) {
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+    case QAccessible::StateChanged:
+    case QAccessible::ValueChanged:
+    case QAccessible::Selection:
+    case QAccessible::SelectionAdd:
+    case QAccessible::SelectionRemove:
+    case QAccessible::SelectionWithin:
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextAttributeChanged:
+    case QAccessible::TextColumnChanged: return true;
+    default: return false;
+    }
+}
+
+// Set on a control once it has been told going out of sight.
+constexpr char kWentOutOfSight[] = "kalvoraWentOutOfSight";
+
+// The controls that went out of sight and changed since.
+std::vector<QPointer<QWidget>> g_changedUnseen;
+
+bool changesUnseen(const QAccessibleEvent& event)
+{
+    auto* control = qobject_cast<QWidget*>(event.object());
+    if (!control || !isChange(event.type()) || control->isVisible())
+        return false;
+    // A notification is never shown on the screen: it is read as it is told.
+    if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+        node && node->role() == QAccessible::Notification)
+        return false;
+    const bool noted =
+        std::ranges::any_of(g_changedUnseen, [&](const QPointer<QWidget>& each) { return each == control; });
+    if (!noted && control->property(kWentOutOfSight).toBool())
+        g_changedUnseen.emplace_back(control);
+    return true;
+}
+
+void tellAnew(QWidget& control)
+{
+    QAccessibleEvent named(&control, QAccessible::NameChanged);
+    pass(&named);
+    QAccessibleEvent described(&control, QAccessible::DescriptionChanged);
+    pass(&described);
+    // The bridge tells only the first state that an event names.
+    QAccessible::State disabled, checked, selected, expanded;
+    disabled.disabled = checked.checked = selected.selected = expanded.expanded = true;
+    for (const QAccessible::State& state : {disabled, checked, selected, expanded}) {
+        QAccessibleStateChangeEvent changed(&control, state);
+        pass(&changed);
+    }
+}
+
+void cameIntoSight(QWidget& shown)
+{
+    std::erase_if(g_changedUnseen, [&](const QPointer<QWidget>& control) {
+        if (!control)
+            return true;
+        if (!control->isVisible() || (control != &shown && !shown.isAncestorOf(control)))
+            return false;
+        tellAnew(*control);
+        return true;
+    });
+}
+
 // A password field tells what is typed into it, as it shows it: one mark for each letter, where the toolkit tells the
 // letters themselves, which a screen reader would speak aloud; one that shows nothing tells nothing of it.
 bool toldMasked(QAccessibleEvent& event)
@@ -437,9 +516,21 @@ bool toldMasked(QAccessibleEvent& event)
 
 void gate(QAccessibleEvent* event)
 {
-    if (toldMasked(*event))
+    if (changesUnseen(*event) || toldMasked(*event))
         return;
     switch (event->type()) {
+    case QAccessible::ObjectShow:
+        // What changed is told before the control shows, where a reader reads what it has kept of it.
+        if (auto* shown = qobject_cast<QWidget*>(event->object()); shown && shown->isVisible())
+            cameIntoSight(*shown);
+        pass(event);
+        return;
+    case QAccessible::ObjectHide:
+        pass(event);
+        if (auto* hidden = qobject_cast<QWidget*>(event->object());
+            hidden && !hidden->property(kWentOutOfSight).toBool())
+            hidden->setProperty(kWentOutOfSight, true);
+        return;
     case QAccessible::Focus:
         if (tellFocus(*event))
             pass(event);
