@@ -96,6 +96,10 @@ public:
     // As the bridge to a screen reader hands a key on once the reader has heard it: a copy without a time, come after
     // the toolkit has seen Ctrl, Shift and Alt let go.
     static void pressSentOn(Qt::Key key, Qt::KeyboardModifiers modifiers);
+    // Types the letters in one go, as a word is typed: each key comes 10 ms of the keyboard's time after the one
+    // before, however long the window takes over each, and the first long after any key before. What tells keys typed
+    // together by the time between them takes them so on a loaded machine too. Events are handled after each key.
+    static void typeInOneGo(const QString& letters);
     static void keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     static void keyUp(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     // An input method's event for the focused widget: text being composed (shown, not yet final), and text that it

@@ -346,6 +346,30 @@ void Driver::pressSentOn(Qt::Key key, Qt::KeyboardModifiers modifiers)
     }
 }
 
+void Driver::typeInOneGo(const QString& letters)
+{
+    // Far beyond the toolkit's own times of the keys, which count from the program's start, and far apart from call
+    // to call.
+    static quint64 keyboardTime = 1'000'000'000;
+    constexpr quint64 kApart = 100'000;
+    constexpr quint64 kTogether = 10;
+    keyboardTime += kApart;
+    settle();
+    releaseModifiers();
+    QWidget& window = keyboardWindow();
+    activate(window);
+    for (const QChar letter : letters) {
+        const auto key = Qt::Key(letter.toUpper().unicode());
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, QString(letter));
+            event.setTimestamp(keyboardTime);
+            QCoreApplication::sendEvent(window.windowHandle(), &event);
+            settle();
+        }
+        keyboardTime += kTogether;
+    }
+}
+
 void Driver::hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers)
 {
     const QString text = textOf(key, modifiers);

@@ -879,10 +879,7 @@ TEST_F(LongList, TypingWhileTheRowsComeFindsItsRowAsTheRowsCome)
         const auto later = pages(5000, 100);
         list->AddRowsInPages([&](bool all) { return all || rest || next == 0 ? later(all) : true; });
         lists::clickCell(list, clicked);
-        // Apart from the keys of the case before.
-        wait(QApplication::keyboardInputInterval() + 50);
-        for (const QChar key : QString(typed))
-            press(Qt::Key(key.unicode()));
+        typeInOneGo(typed);
         EXPECT_TRUE(list->isFilling());
         EXPECT_EQ(list->arrivedRowCount(), 100);
         EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(atOnce));
@@ -977,11 +974,8 @@ TEST_F(LongList, TheRowThatLettersFindAheadIsHeldSelectedAtItsPlaceUntilItComes)
         fill();
         list->findRowsAheadBy(finder);
         lists::clickCell(list, 10);
-        wait(QApplication::keyboardInputInterval() + 50);
         selections = 0;
-        for (const QChar key : typed)
-            press(Qt::Key(key.unicode()));
-        settle();
+        typeInOneGo(typed);
     };
 
     typeWhileTheRowsCome("4999");
@@ -1036,7 +1030,7 @@ TEST_F(LongList, TheRowThatLettersFindAheadIsHeldSelectedAtItsPlaceUntilItComes)
         {"a click on a row that has come", [&] { lists::clickCell(list, 20); }, {"20"}, false},
         {"a click on the held row", [&] { lists::clickCell(list, 4999); }, {"4999"}, true},
         {"a header click", [&] { list->PressHeader(0); }, {"4999"}, true},
-        {"letters that find a row further on", [&] { type("59"); }, {"5900"}, false},
+        {"letters that find a row further on", [] { typeInOneGo("59"); }, {"5900"}, false},
         {"a new fill", [&] { fill(); }, {}, false},
     };
     for (const auto& end : ends) {
