@@ -249,6 +249,14 @@ bool Driver::waitUntil(const std::function<bool()>& condition, int milliseconds)
     return QTest::qWaitFor(condition, milliseconds);
 }
 
+void Driver::waitUntilEnded(const std::function<bool()>& ended)
+{
+    // The toolkit's wait in rounds, with no deadline.
+    constexpr int kRoundMs = 1000;
+    while (!QTest::qWaitFor(ended, kRoundMs))
+        continue;
+}
+
 QRect Driver::shownBounds(const DesktopControl& control)
 {
     const QWidget* widget = control.widget();

@@ -157,6 +157,10 @@ public:
     static void settle();
     static void wait(int milliseconds);
     static bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+    // Handles events until `ended` holds, however long a loaded machine takes: for work that comes to an end whatever
+    // it finds, as a read that ends with its rows or with its error, after which the test looks at what it left. Work
+    // that never ends is a fault, which the test's own time limit reports.
+    static void waitUntilEnded(const std::function<bool()>& ended);
 
     // The picture of a control, or of a window with its bars; saved as well if a path is given.
     static QImage screenshot(const Target& target, const QString& path = {});

@@ -33,6 +33,9 @@ public:
     void Show_Folder_Left(qint64 folderID);
     // The records that the second tree was last loaded for, also while their folders are still to come.
     const QString& shownRecordIDs() const { return m_shownRecordIDs; }
+    // Whether the folders of a long selection are still being read away from the window: the second tree shows them,
+    // or the failure is told, once they have all come.
+    bool isLoading() const { return bool(m_pending); }
 
     // The new id, or kNoFolder.
     qint64 KeywordInsertNew(qint64 parentID, const QString& name);

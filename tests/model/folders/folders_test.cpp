@@ -308,7 +308,8 @@ TEST_F(Folders, ALongSelectionIsLoggedByItsFirstRecordsAndItsSizeBeforeTheWholeS
         ids << QString::number(id);
     const qsizetype before = sessionLog().size();
     folders().Load_Tree_for_ID(ids.join(','));
-    EXPECT_TRUE(waitUntil([&] { return !trees::rows(linkedFolderTree()).empty(); }));
+    ASSERT_TRUE(folders().isLoading());
+    waitUntilEnded([] { return !folders().isLoading(); });
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD"));
     const QString logged = sessionLog().mid(before);
     EXPECT_THAT(
@@ -333,10 +334,11 @@ TEST_F(Folders, TheFoldersOfALongSelectionStillOnTheirWayWhenTheSessionEndsAreDr
     for (int id = 100; ids.size() < 100000; ++id)
         ids << QString::number(id);
     folders().Load_Tree_for_ID(ids.join(','));
+    ASSERT_TRUE(folders().isLoading());
     imDB::imServerIsConnected = false;
     imDB::imDatabase->Close();
-    std::vector<std::string> shown;
-    EXPECT_FALSE(waitUntil([&] { return !(shown = messages()).empty(); }, 1500)) << shown.front();
+    waitUntilEnded([] { return !folders().isLoading(); });
+    EXPECT_THAT(messages(), testing::IsEmpty());
     EXPECT_TRUE(trees::rows(linkedFolderTree()).empty());
 }
 
