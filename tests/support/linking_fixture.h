@@ -10,6 +10,7 @@
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
 #include "windows/folders/folder_view.h"
+#include "windows/links/link.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
 #include "windows/shell/boxes/data/data_box.h"
@@ -36,6 +37,20 @@ protected:
     static Ref<imTreeView> linkedFolderTree(imModul module = imModul::address)
     {
         return Main::WindowMain->imTreeViewBox2->trees[module];
+    }
+
+    // Until the linked views have followed the selection, however long a loaded machine takes, and what they read for
+    // it has come: the linked lists, the folders of the records and which modules have links to them.
+    static void waitUntilTheViewsHaveFollowed()
+    {
+        Driver::waitUntilEnded([] {
+            if (imLink::imLinkedViewsFollow() || imDB::folderViews[imModul::address]->isLoading())
+                return false;
+            for (const ModuleInfo& info : modules())
+                if (linked(info.module)->isFilling())
+                    return false;
+            return true;
+        });
     }
 
     // With the ids 1, 2 and so on. The name is also the record's link text.

@@ -101,6 +101,10 @@ enum class LinkedRowsRead { picked, all };
 // While a Select All takes its rows as they come the linked lists are empty, and every row is read only once the rest
 // has come, which this then waits for; no row is picked there meanwhile. The linked-data box keeps its tab.
 bool imLinkedViewsCatchUp(LinkedRowsRead read);
+// Whether the views are still on their way to the selection: a step of a very long one is still to be taken or
+// dropped, or the registrations of many records are still asked about away from the window. The linked lists and the
+// folders that they then read fill as theirs do.
+bool imLinkedViewsFollow();
 // Whether the linked lists are empty only because a Select All still takes the list's rows: they are those of the
 // whole selection once its last row has come, or after a catch-up.
 bool imLinkedViewsWaitForTheSelection();

@@ -382,6 +382,13 @@ bool mayGoOn(quint64 loads, const Ref<imDBInterface>& session)
     return false;
 }
 
+// The selections whose steps are still to be taken, or dropped by a newer one.
+int& stepsUnderway()
+{
+    static int selections = 0;
+    return selections;
+}
+
 void followInSteps(imModul module, bool maySwitch)
 {
     // The answers of the records selected before are no longer wanted.
@@ -389,7 +396,10 @@ void followInSteps(imModul module, bool maySwitch)
     const quint64 loads = ++viewsLoaded();
     const Ref<imDBInterface> session = imDB::imDatabase;
     followed() = FollowedSelection{module, loads, session};
-    callLater(1, [=] {
+    ++stepsUnderway();
+    // Held by the step still to come, and let go with the last.
+    const std::shared_ptr<void> underway(nullptr, [](void*) { --stepsUnderway(); });
+    callLater(1, [=, held = underway] {
         if (!mayGoOn(loads, session))
             return;
         // It is followed again once the last row has come, or by a catch-up before.
@@ -400,7 +410,7 @@ void followInSteps(imModul module, bool maySwitch)
             if (!mayGoOn(loads, session))
                 return;
             const QString ids = joinedIds(std::move(*selected));
-            callLater(1, [=] {
+            callLater(1, [=, last = held] {
                 if (mayGoOn(loads, session))
                     loadLinkedViews(module, ids, maySwitch);
             });
@@ -440,6 +450,11 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
     if (loadLinkedViews(selection->module, selectedIds(), false) && waits)
         caughtUpWithTheRest() = viewsLoaded();
     return true;
+}
+
+bool imLinkedViewsFollow()
+{
+    return stepsUnderway() > 0 || !latestChecks().expired();
 }
 
 bool imLinkedViewsWaitForTheSelection()

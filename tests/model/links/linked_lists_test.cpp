@@ -1591,9 +1591,9 @@ TEST_F(LinkedLists, FollowAVeryLongSelectionBetweenTheWindowsEventsAndANewerOneW
     EXPECT_EQ(list->SelectedRowCount(), 100'004);
     EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, clicked);
     const auto showsTheLongSelection = [&] {
-        EXPECT_TRUE(waitUntil([] { return Main::WindowMain->imDataBox1->LastSelectedID.startsWith("1,2,3,4,5,6,"); }));
+        waitUntilTheViewsHaveFollowed();
+        EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.startsWith("1,2,3,4,5,6,"));
         EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.endsWith(",100003,100004"));
-        EXPECT_TRUE(waitUntil([&] { return linkedEvents().size() == 2; }));
         EXPECT_THAT(linkedEvents(), ElementsAre("Tango", "Yoga"));
     };
     showsTheLongSelection();
@@ -1605,8 +1605,8 @@ TEST_F(LinkedLists, FollowAVeryLongSelectionBetweenTheWindowsEventsAndANewerOneW
     ASSERT_THAT(linkedEvents(), IsEmpty());
     list->SelectAll();
     lists::clickCell(list, 1);
-    // Long enough for each step of the Select All to have come, had it gone on.
-    wait(500);
+    // Each step of the Select All has come, and has been dropped.
+    waitUntilTheViewsHaveFollowed();
     EXPECT_EQ(list->SelectedRowCount(), 1);
     EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, one);
     EXPECT_THAT(linkedEvents(), IsEmpty());
@@ -1671,7 +1671,8 @@ TEST_F(LinkedLists, WhatActsOnTheLinkedListBeforeItFollowsAVeryLongSelectionFind
     settle();
     lists::clickCell(events, 0);
     list->SelectAll();
-    ASSERT_TRUE(waitUntil([&] { return lists::column(events).size() == 3; }));
+    waitUntilTheViewsHaveFollowed();
+    ASSERT_EQ(lists::column(events).size(), 3);
     listActions::showSelectedLinks();
     EXPECT_FALSE(Main::WindowMain->imWindowLinkIsVisible);
 
