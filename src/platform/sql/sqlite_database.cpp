@@ -573,6 +573,8 @@ int SQLiteDatabase::waitForLock(void* database, int attempts)
         self.m_lockWaitBegan = now;
         if (window && now - self.m_lockRefusedToWindow < kRefusalHolds)
             return 0;
+        if (self.KeptOutByAnothersLock)
+            self.KeptOutByAnothersLock();
     }
     if (now - self.m_lockWaitBegan >= std::chrono::milliseconds(limitMs)) {
         if (window) {

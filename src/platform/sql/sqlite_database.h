@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     // statement of this connection's has got through: a lock kept for so long is seldom let go within the next second,
     // and each click would otherwise hold the window for all of that second before its message.
     int WindowBusyTimeoutMsWhileLockKept = 100;
+    // Called on the waiting thread as a statement of this connection's, or its look for another program, begins to
+    // wait for another connection's lock: that is how a test keeps its own lock until a change is seen waiting for it,
+    // however late the change comes.
+    std::function<void()> KeptOutByAnothersLock;
 
     // Asks for the file's write lock and then for the file to itself, and lets go of each at once, waiting for
     // another's lock as long as a statement of the window's would: another program's short write or read is waited

@@ -22,6 +22,8 @@
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
 
+#include <QScopeGuard>
+
 #include <thread>
 
 using testing::AllOf;
@@ -328,8 +330,9 @@ TEST_F(Linking, ADragLeavesTheBoxesThatKeepItsPictureWithThatPictureBack)
     }
 }
 
-// The other user's commit is the engine's own work on the disk, which a busy machine may hold up for longer than the
-// window's thread waits for a lock (up to 1.6 s was seen, with the commit waiting for no lock and no reader of the
+// The other user keeps the write lock until the drop is seen kept out by it, however late the drop comes on a busy
+// machine. Their commit is then the engine's own work on the disk, which a busy machine may hold up for longer than
+// the window's thread waits for a lock (up to 1.6 s was seen, with the commit waiting for no lock and no reader of the
 // program's): here it waits longer, still as the window's thread, so that the drop is seen to wait for the write
 // whatever the disk does meanwhile.
 TEST_F(Linking, ADropWaitsForAnotherUsersWriteToEnd)
@@ -338,9 +341,14 @@ TEST_F(Linking, ADropWaitsForAnotherUsersWriteToEnd)
     addRecords(imModul::event, {"Yoga"});
     list(imModul::address, "1");
     collect("1", "Yoga", "event");
-    dynamic_cast<SQLiteDatabase&>(imDB::connection()).WindowBusyTimeoutMs = 5'000;
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    file.WindowBusyTimeoutMs = 5'000;
 
     std::atomic<bool> locked = false;
+    std::atomic<bool> dropEnded = false;
+    std::atomic<bool> dropKeptOut = false;
+    file.KeptOutByAnothersLock = [&] { dropKeptOut = true; };
+    const auto unheard = qScopeGuard([&] { file.KeptOutByAnothersLock = nullptr; });
     std::thread otherUser([&] {
         SQLiteDatabase database;
         database.DatabaseFile = imDB::imDBProps->imDBFile;
@@ -348,14 +356,18 @@ TEST_F(Linking, ADropWaitsForAnotherUsersWriteToEnd)
         database.ExecuteSQL("BEGIN IMMEDIATE");
         database.ExecuteSQL("INSERT INTO im_events (Title, Linkbox) VALUES ('Theirs', 'Theirs')");
         locked = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // A drop that never waits for the lock ends all the same, having given up on it.
+        while (!dropKeptOut && !dropEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         database.CommitTransaction();
     });
     while (!locked)
         std::this_thread::yield();
     const bool dropped = drags::dragAndDrop(collected(0), lists::cell(records(), 0));
+    dropEnded = true;
     otherUser.join();
 
+    EXPECT_TRUE(dropKeptOut) << "the drop was never kept out by the other user's write";
     EXPECT_TRUE(dropped);
     EXPECT_THAT(messages(), ElementsAre("New Registrations: 1"));
     EXPECT_EQ(rows("SELECT id_adr, id_evt FROM im_link_adr_evt"), QStringList{"1|1"});
