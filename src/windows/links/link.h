@@ -102,8 +102,9 @@ enum class LinkedRowsRead { picked, all };
 // has come, which this then waits for; no row is picked there meanwhile. The linked-data box keeps its tab.
 bool imLinkedViewsCatchUp(LinkedRowsRead read);
 // Whether the views are still on their way to the selection: a step of a very long one is still to be taken or
-// dropped, or the registrations of many records are still asked about away from the window. The linked lists and the
-// folders that they then read fill as theirs do.
+// dropped, the registrations of many records are still asked about away from the window, or the last rows of a Select
+// All have come and the views are still to hear of them. The linked lists and the folders that they then read fill as
+// theirs do; while the rest of a Select All still comes the views wait for the list (imLinkedViewsWaitForTheSelection).
 bool imLinkedViewsFollow();
 // Whether the linked lists are empty only because a Select All still takes the list's rows: they are those of the
 // whole selection once its last row has come, or after a catch-up.

@@ -454,7 +454,10 @@ bool imLinkedViewsCatchUp(LinkedRowsRead read)
 
 bool imLinkedViewsFollow()
 {
-    return stepsUnderway() > 0 || !latestChecks().expired();
+    if (stepsUnderway() > 0 || !latestChecks().expired())
+        return true;
+    // A Select All whose last rows have come, which the views are told of in a turn of the events after.
+    return followed() && activeRecords().isOpen() && !viewsWaitForTheRestOfTheSelection();
 }
 
 bool imLinkedViewsWaitForTheSelection()

@@ -94,7 +94,7 @@ protected:
                 "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n");
         imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
         const auto list = records();
-        EXPECT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+        waitUntilEnded([&] { return !list->isFilling(); });
         std::vector<int> even;
         for (int row = 0; row < list->RowCount(); ++row)
             if (const qint64 id = list->rowTag<imRowTag>(row)->ID.toLongLong(); id > 4 && id % 2 == 0)
@@ -240,7 +240,7 @@ TEST_F(LinkedLists, ALongListShowsItsFirstRowsWhileTheRestAreStillToCome)
         const auto addresses = linked(imModul::address);
         imDB::linkController(given, imModul::address)->FillListbox(given == imModul::event ? "2" : "1", given);
         ASSERT_TRUE(addresses->isFilling());
-        ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 200 || !addresses->isFilling(); }));
+        waitUntilEnded([&] { return addresses->arrivedRowCount() >= 200 || !addresses->isFilling(); });
         const int first = addresses->arrivedRowCount();
         EXPECT_TRUE(addresses->isFilling());
         EXPECT_LT(first, kLinks / 2);
@@ -1165,10 +1165,10 @@ TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatIts
     imDB::connection().BeforeStatement = nullptr;
 
     EXPECT_LT(longest, 2000);
-    EXPECT_TRUE(waitUntil([] { return Main::WindowMain->imLinkedDataBox1->imGetActiveModul() == imModul::event; }));
+    // The folders of so long a selection, and which modules have its links, are read on readers of their own.
+    waitUntilTheViewsHaveFollowed();
+    EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->imGetActiveModul(), imModul::event);
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
-    // The folders of so long a selection are read on a reader of their own, which a loaded machine may finish later.
-    EXPECT_TRUE(waitUntil([&] { return !trees::rows(linkedFolderTree()).empty(); }));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("PARENT", "  Child", "SELECTED"));
 }
 
@@ -1187,7 +1187,8 @@ TEST_F(LinkedLists, ALongSelectionIsCheckedForLinksAwayFromTheWindowAndANewerSel
     bool answeredBeforeTheNextEvent = true;
     callLater(0, [&] { answeredBeforeTheNextEvent = box.imGetActiveModul() == imModul::event; });
     list->selectRows(even);
-    ASSERT_TRUE(waitUntil([&] { return box.imGetActiveModul() == imModul::event; }));
+    waitUntilTheViewsHaveFollowed();
+    ASSERT_EQ(box.imGetActiveModul(), imModul::event);
     EXPECT_FALSE(answeredBeforeTheNextEvent);
     EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
     EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 1);
@@ -1199,7 +1200,8 @@ TEST_F(LinkedLists, ALongSelectionIsCheckedForLinksAwayFromTheWindowAndANewerSel
     list->selectRows({zeller});
     list->selectRows(even);
     list->selectRows({zeller});
-    EXPECT_FALSE(waitUntil([&] { return box.imGetActiveModul() != imModul::address; }, 1000));
+    waitUntilTheViewsHaveFollowed();
+    EXPECT_EQ(box.imGetActiveModul(), imModul::address);
     EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 0);
 }
 
@@ -1230,9 +1232,7 @@ TEST_F(LinkedLists, ALongSelectionsFoldersAndLinksWithinItsModuleAreReadAwayFrom
     EXPECT_THAT(marks, IsEmpty());
     EXPECT_THAT(folders(), IsEmpty());
     imDB::folderViews[imModul::address]->Show_Folder_Left(2);
-    EXPECT_TRUE(waitUntil([&] { return !folders().empty() && !marks.empty(); }));
-    EXPECT_TRUE(waitUntil([] { return !linked(imModul::address)->isFilling(); }));
-    settle();
+    waitUntilTheViewsHaveFollowed();
     EXPECT_EQ(counts.statementCount(), 0);
     EXPECT_THAT(folders(), ElementsAre("EVEN"));
     EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("O'Neil", "Person7"));
@@ -1241,7 +1241,8 @@ TEST_F(LinkedLists, ALongSelectionsFoldersAndLinksWithinItsModuleAreReadAwayFrom
 
     list->selectRows(even);
     list->selectRows({zeller});
-    EXPECT_FALSE(waitUntil([&] { return folders() != std::vector<std::string>{"ZELLER"}; }, 1000));
+    waitUntilTheViewsHaveFollowed();
+    EXPECT_THAT(folders(), ElementsAre("ZELLER"));
     EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
 }
 
@@ -1264,9 +1265,7 @@ TEST_F(LinkedLists, ALongSelectionsStatementsTakeItsIdsAsOneValueAndAScriptGetsT
 
     records()->selectRows(even);
     const auto addresses = linked(imModul::address);
-    EXPECT_TRUE(waitUntil([&] { return !trees::rows(linkedFolderTree()).empty() && !marks.empty(); }));
-    EXPECT_TRUE(waitUntil([&] { return !addresses->isFilling(); }));
-    settle();
+    waitUntilTheViewsHaveFollowed();
     EXPECT_LT(longest, 2000);
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("EVEN"));
     EXPECT_THAT(lists::column(addresses), ElementsAre("O'Neil", "Person7"));
@@ -1301,8 +1300,7 @@ TEST_F(LinkedLists, TheTabsAreMarkedOnceALongSelectionsAnswersComeAfterAChangeOf
     const ScopeExit leaveLayout([] { imUI::imState->SetIsLayoutMode(false); });
     Main::WindowMain->imAction->imViewModul(imModul::event);
     ASSERT_EQ(Main::WindowMain->imDataBox1->imGetActiveModul(), imModul::event);
-    ASSERT_TRUE(waitUntil([&] { return !marks.empty(); }));
-    settle();
+    waitUntilTheViewsHaveFollowed();
     EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
     EXPECT_EQ(marks.at(*box.tabOf(imModul::address)), imTabBar::Mark::grey);
     EXPECT_EQ(box.imGetActiveModul(), imModul::address);
@@ -1327,7 +1325,7 @@ TEST_F(LinkedLists, ARowTakenOutOfASelectAllWhileTheListFillsWaitsForNoRow)
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 30004 - 1);
     EXPECT_FALSE(list->RowSelectedAt(2));
-    EXPECT_TRUE(waitUntil([] { return lists::column(linked(imModul::event)).size() == 2; }));
+    waitUntilTheViewsHaveFollowed();
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
 }
 
@@ -1341,7 +1339,7 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
     const auto list = records();
     const QString clicked = Main::WindowMain->imDataBox1->LastSelectedID;
     ASSERT_FALSE(clicked.contains(u','));
-    ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() > 15'000 || !list->isFilling(); }));
+    waitUntilEnded([&] { return list->arrivedRowCount() > 15'000 || !list->isFilling(); });
     ASSERT_TRUE(list->isFilling());
     const qsizetype logged = sessionLog().size();
     press(Qt::Key_A, Qt::ControlModifier);
@@ -1353,12 +1351,12 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
                 HasSubstr("[imLink.imSyncLinkedData] address: the linked lists are empty until the last selected rows "
                           "have come; no statement was read yet"));
 
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    waitUntilEnded([&] { return !list->isFilling(); });
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 40004);
     EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.startsWith("1,2,3,4,5,6,"));
     EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.endsWith(",40003,40004"));
-    EXPECT_TRUE(waitUntil([] { return lists::column(linked(imModul::event)).size() == 2; }));
+    waitUntilTheViewsHaveFollowed();
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
 }
 
@@ -1371,7 +1369,7 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeLeavesNoneOfTheRowsOfTheRec
     execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 2)");
     showLongListLinkedToBothEvents(40004);
     const auto list = records();
-    ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() > 15'000 || !list->isFilling(); }));
+    waitUntilEnded([&] { return list->arrivedRowCount() > 15'000 || !list->isFilling(); });
     // Arnold's, the first in the list's order.
     lists::clickCell(list, 0);
     const auto events = linked(imModul::event);
@@ -1387,10 +1385,10 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeLeavesNoneOfTheRowsOfTheRec
     EXPECT_THAT(marks, IsEmpty());
     EXPECT_EQ(events->statementForScripts(), "");
 
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
-    EXPECT_TRUE(waitUntil([&] { return lists::column(events).size() == 3; }));
+    waitUntilEnded([&] { return !list->isFilling(); });
+    waitUntilTheViewsHaveFollowed();
     EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
-    EXPECT_TRUE(waitUntil([&] { return !marks.empty(); }));
+    EXPECT_FALSE(marks.empty());
 }
 
 // A Select All while a list still fills of which only the first rows have come: until its last row has come, the linked
@@ -1429,9 +1427,8 @@ TEST_F(LinkedLists, ASelectAllOfAListOfWhichAFewRowsHaveComeShowsNoneOfTheirLink
     EXPECT_THAT(messages(), IsEmpty());
 
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }, 30'000));
-    EXPECT_TRUE(waitUntil([&] { return lists::column(events).size() == 3; }));
+    waitUntilTheViewsHaveFollowed();
     EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Tango", "Yoga"));
-    EXPECT_TRUE(waitUntil([&] { return folders().size() == 2; }));
     EXPECT_THAT(folders(), ElementsAre("ARNOLDS", "LAST"));
 
     imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
