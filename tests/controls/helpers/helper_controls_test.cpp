@@ -356,7 +356,7 @@ TEST_F(Helpers, LinkSearchHitsComeBetweenEventsAndFindTheirRowsAfterARemoval)
     EXPECT_EQ(list->selectedRows(), std::vector<int>{2});
 
     list->RemoveRowAt(0);
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    waitUntilEnded([&] { return !list->isFilling(); });
     EXPECT_EQ(list->RowCount(), 301);
     EXPECT_EQ(list->CellTextAt(300, 0), "399");
     EXPECT_EQ(list->selectedRows(), (std::vector<int>{0, 1}));

@@ -982,7 +982,8 @@ TEST_F(Filing, TheFoldersShownAreCountedAgainAwayFromTheWindowAfterALongDeletion
         imLink::imRefreshKeywordCounters(imModul::address, "2");
         imLink::imRefreshKeywordCounters(imModul::address, "3");
         imDB::moduleControllers[imModul::address]->FillListbox("2");
-        ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 5010; })) << what;
+        waitUntilEnded([] { return !records()->isFilling(); });
+        ASSERT_EQ(records()->RowCount(), 5010) << what;
         ASSERT_THAT(shown(), ElementsAre(5011, 5010, 1)) << what;
 
         {
@@ -1030,7 +1031,8 @@ TEST_F(Filing, ALongSelectionLeavesAFolderOnAWorkerAndTheTreesKeepWhatStillHolds
             imDB::moduleControllers[imModul::address]->FillListbox("2");
         else
             imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("Name%");
-        ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 600; })) << what;
+        waitUntilEnded([] { return !records()->isFilling(); });
+        ASSERT_EQ(records()->RowCount(), 600) << what;
         ASSERT_THAT(shown(), ElementsAre(600, 600, 601)) << what;
         records()->SelectAll();
         imLink::imSyncLinkedData(imModul::address, true);
@@ -1075,7 +1077,8 @@ TEST_F(Filing, ALongSelectionLeavesAFolderOnAWorkerAndTheTreesKeepWhatStillHolds
         imDB::folderViews[imModul::address]->Load_Tree(2);
         imLink::imRefreshKeywordCounters(imModul::address, "3");
         imDB::moduleControllers[imModul::address]->FillListbox("2");
-        ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 600; })) << what;
+        waitUntilEnded([] { return !records()->isFilling(); });
+        ASSERT_EQ(records()->RowCount(), 600) << what;
         records()->SelectAll();
         imLink::imSyncLinkedData(imModul::address, true);
         linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
@@ -1274,7 +1277,8 @@ TEST_F(Filing, AShortRemovalDuringALongOneTakesItsTurn)
     execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 3), (2, 3)");
     imDB::folderViews[imModul::address]->Load_Tree(3);
     imDB::moduleControllers[imModul::address]->FillListbox("3");
-    ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 2; }));
+    waitUntilEnded([] { return !records()->isFilling(); });
+    ASSERT_EQ(records()->RowCount(), 2);
     records()->SelectAll();
     imLink::imSyncLinkedData(imModul::address, true);
     linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(3));

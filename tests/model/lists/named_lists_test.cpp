@@ -171,7 +171,7 @@ TEST_F(NamedLists, AShortListIsReadAgainByTheIdsOfItsRowsAndPassesOverRowsThatNa
     imDB::connection().BeforeStatement = [&](const QString& sql) { recorded << sql; };
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     controller().ReloadListColumns();
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     EXPECT_THAT(lists::allIds(*list()), ElementsAre("1", "2", "3", "-7"));
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre("2"));
     for (const QString& statement : recorded)
@@ -188,7 +188,7 @@ TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
             "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, 'Town' || i FROM n");
     execute("UPDATE im_addresses SET LastName = 'Other' WHERE id % 10 = 0");
     controller().FillListboxWithSearchResult("%Name%");
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     ASSERT_EQ(list()->RowCount(), 27000);
     list()->selectRows({26990});
     const QStringList selected = lists::selectedIds(*list());
@@ -207,7 +207,7 @@ TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
         ASSERT_TRUE(applyNow(imNamedLists(false), cityAndName()));
         EXPECT_TRUE(list()->isFilling());
     }
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     EXPECT_EQ(list()->ColumnCount(), 2);
     EXPECT_EQ(list()->RowCount(), 26999);
     EXPECT_EQ(list()->CellTextAt(0, 1), "Gone");
@@ -225,7 +225,7 @@ TEST_F(NamedLists, ALongListIsReadAgainByTheIdsOfItsRowsAndKeepsItsSelection)
     EXPECT_EQ(imDB::connection().SelectSQL(forScripts)->RowCount(), 26999);
     execute("DELETE FROM im_addresses WHERE id = 3");
     controller().FillListboxRefresh();
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     EXPECT_EQ(list()->RowCount(), 26998);
     EXPECT_EQ(list()->ColumnCount(), 2);
 }
@@ -241,9 +241,9 @@ TEST_F(NamedLists, ALongListReadAgainByItsIdsReadsTheFirstPageOfAHeaderClickByTh
     execute("UPDATE im_addresses SET LastName = 'Other' WHERE id % 10 = 0");
     listAll();
     controller().FillListboxWithSearchResult("%Name%");
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     ASSERT_TRUE(applyNow(imNamedLists(false), cityAndName()));
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     ASSERT_EQ(list()->RowCount(), 22500);
     // Now out of the search, and still listed.
     execute("UPDATE im_addresses SET LastName = 'Aaron' WHERE id = 7");
@@ -253,7 +253,7 @@ TEST_F(NamedLists, ALongListReadAgainByItsIdsReadsTheFirstPageOfAHeaderClickByTh
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     constexpr int kLastName = 1;
     lists::clickHeader(list(), kLastName);
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     const QStringList shown = lists::allIds(*list());
     ASSERT_EQ(shown.size(), 22500);
     EXPECT_EQ(shown.first(), "7");
@@ -279,7 +279,7 @@ TEST_F(NamedLists, ALongListReadAgainByItsIdsReadsTheFirstPageOfAHeaderClickByTh
     const QString firstPageRead = *firstPage;
     recorded.clear();
     controller().FillListboxRefresh();
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     fresh.removeFirst();
     EXPECT_TRUE(lists::allIds(*list()) == fresh);
     const auto refreshed = std::ranges::find_if(recorded, isFirstPage);
@@ -294,11 +294,11 @@ TEST_F(NamedLists, ALongListWithoutSelectionHasNoneAfterItIsReadAgainAndAFailedR
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
             "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, 'Town' || i FROM n");
     controller().FillListboxWithSearchResult("%Name%");
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     ASSERT_EQ(list()->RowCount(), 25000);
     list()->selectRows({});
     ASSERT_TRUE(applyNow(imNamedLists(false), cityAndName()));
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     EXPECT_EQ(list()->RowCount(), 25000);
     EXPECT_EQ(list()->ColumnCount(), 2);
     EXPECT_EQ(list()->SelectedRowIndex(), -1);
@@ -313,10 +313,10 @@ TEST_F(NamedLists, ALongListWithoutSelectionHasNoneAfterItIsReadAgainAndAFailedR
         controller().ReloadListColumns();
         EXPECT_TRUE(failure.happened());
     }
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     messages();
     controller().FillListboxWithSearchResult("%Name2%");
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(list()->RowCount(), 6112);
     EXPECT_EQ(list()->SelectedRowIndex(), 0);
@@ -337,14 +337,14 @@ TEST_F(NamedLists, ALongListReadAgainByItsIdsKeepsItsOrderInAKeptSort)
         listAll();
         for (int click = 0; click < 2; ++click) {
             lists::clickHeader(list(), kCity);
-            ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+            waitUntilEnded([&] { return !list()->isFilling(); });
         }
         const QStringList shown = lists::allIds(*list());
         ASSERT_EQ(shown.size(), 24000);
         list()->selectRows({5, 23990});
         const QStringList selected = lists::selectedIds(*list());
         controller().ReloadListColumns();
-        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        waitUntilEnded([&] { return !list()->isFilling(); });
         EXPECT_TRUE(lists::allIds(*list()) == shown);
         EXPECT_EQ(lists::selectedIds(*list()), selected);
     }

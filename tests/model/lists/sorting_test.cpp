@@ -76,9 +76,10 @@ protected:
     }
     QStringList recorded;
     bool recording = false;
-    bool allIn() const
+    // However long a loaded machine takes.
+    void allIn() const
     {
-        return waitUntil([&] { return !list()->isFilling(); });
+        waitUntilEnded([&] { return !list()->isFilling(); });
     }
     // Takes the events for as long, while many rests of the work behind the window pass.
     static void restsPass(std::chrono::milliseconds duration = std::chrono::seconds(1))
@@ -197,7 +198,7 @@ protected:
     {
         recorded.clear();
         controller().FillListboxWithSearchResult("zug");
-        EXPECT_TRUE(allIn());
+        allIn();
         EXPECT_THAT(column(0), ElementsAre("A"));
         return recorded.filter("im_search_addresses` MATCH").size() > 0;
     }
@@ -388,7 +389,7 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     }
     EXPECT_EQ(list()->CellTextAt(list()->RowCount() - 1, kPhone), "abc");
     EXPECT_EQ(list()->CellTextAt(list()->RowCount() / 2, kPhone), "15002");
-    ASSERT_TRUE(allIn());
+    allIn();
     settle();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid numeric values are sorted separately as text.")));
 }
@@ -399,7 +400,7 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
 TEST_F(Sorting, AFillWhoseStatementCannotBeBuiltKeepsNoneOfTheListBefore)
 {
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     ASSERT_EQ(list()->RowCount(), 3);
     controller().FillListboxForID("1,x");
     ASSERT_EQ(list()->RowCount(), 0);
@@ -433,7 +434,7 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheSelectedRecordsAndTheShiftAnchor)
         SCOPED_TRACE(clicks.size() == 1 ? "one record" : "two, the anchor the " + std::to_string(clicks.back()));
         imDB::SUPRT->MainListSortSettings.clear();
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         std::vector<int> others;
         for (int row = 2; others.size() < 2; ++row)
             if (list()->CellTextAt(row, kCity) != "Ägeri")
@@ -450,7 +451,7 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheSelectedRecordsAndTheShiftAnchor)
             lists::clickHeader(list(), kCity);
             EXPECT_TRUE(list()->isFilling());
         }
-        ASSERT_TRUE(allIn());
+        allIn();
         settle();
         QStringList kept = lists::selectedIds(*list());
         selected.sort();
@@ -467,7 +468,7 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheSelectedRecordsAndTheShiftAnchor)
 
     press(Qt::Key_A, Qt::ControlModifier);
     lists::clickHeader(list(), kCity);
-    ASSERT_TRUE(allIn());
+    allIn();
     EXPECT_EQ(list()->SelectedRowCount(), 30'003);
 }
 
@@ -484,7 +485,7 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheFirstRowThatTheFillSelected)
         imDB::SUPRT->MainListSortSettings.clear();
         execute(QString("UPDATE im_addresses SET City = '%1' WHERE LastName = 'A'").arg(descending ? "Ägeri" : "Zug"));
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         settle();
         ASSERT_EQ(list()->rowTagID(0), "1");
         ASSERT_EQ(list()->selectedRows(), std::vector{0});
@@ -495,7 +496,7 @@ TEST_F(Sorting, AHeaderClickOnALongListKeepsTheFirstRowThatTheFillSelected)
                 lists::clickHeader(list(), kCity);
             EXPECT_TRUE(list()->isFilling());
         }
-        ASSERT_TRUE(allIn());
+        allIn();
         settle();
         EXPECT_EQ(list()->ColumnSortDirectionAt(kCity),
                   descending ? ListSortDirection::Descending : ListSortDirection::Ascending);
@@ -512,7 +513,7 @@ TEST_F(Sorting, AHeaderClickOnALongListSelectsTheRecordAgainAsItsRowComes)
     addThreeTowns("'Name'");
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     // The 301st of the records in Ägeri, the first town in order, whose ties keep the order of their ids.
     const QString id =
         value("SELECT id FROM im_addresses WHERE City = 'Ägeri' ORDER BY id LIMIT 1 OFFSET 300").StringValue();
@@ -543,7 +544,7 @@ TEST_F(Sorting, AHeaderClickOnALongListSelectsTheRecordAgainAsItsRowComes)
         lists::clickHeader(list(), kCity);
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 20000));
     }
-    ASSERT_TRUE(allIn());
+    allIn();
     EXPECT_EQ(list()->ColumnSortDirectionAt(kCity), ListSortDirection::Ascending);
     EXPECT_EQ(lists::selectedIds(*list()), QStringList{id});
     EXPECT_EQ(list()->SelectedRowIndex(), 300);
@@ -562,7 +563,7 @@ TEST_F(Sorting, TheSelectedRecordIsInViewWhereverAHeaderClickTookItsRow)
                     .arg(rows));
         imDB::SUPRT->MainListSortSettings.clear();
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         // A row near the top in Zug, the town that comes last; not the first, which the fill selected itself.
         int shown = 1;
         while (list()->CellTextAt(shown, kCity) != "Zug")
@@ -571,8 +572,8 @@ TEST_F(Sorting, TheSelectedRecordIsInViewWhereverAHeaderClickTookItsRow)
         lists::clickCell(list(), shown);
         ASSERT_EQ(lists::selectedIds(*list()), QStringList{id});
         lists::clickHeader(list(), kCity);
-        ASSERT_TRUE(allIn());
-        ASSERT_TRUE(waitUntil([&] { return !list()->isSortingBehind(); }));
+        allIn();
+        waitUntilEnded([&] { return !list()->isSortingBehind(); });
         settle();
         ASSERT_EQ(lists::selectedIds(*list()), QStringList{id});
         const int row = list()->SelectedRowIndex();
@@ -604,10 +605,10 @@ TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainActsOnTheRecordThatWas
             imMenuToolbarActions::imSwitchDetailAndListView();
         ASSERT_TRUE(Main::WindowMain->imDataBox1->imIsListView());
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         // Ägeri comes first rising and last falling.
         const QString id = selectTheFirstInAegeriAndSortByTown();
-        ASSERT_TRUE(allIn());
+        allIn();
         ASSERT_EQ(lists::selectedIds(*list()), QStringList{id});
         {
             const SteppedFeedClock clock(std::chrono::milliseconds(1));
@@ -633,10 +634,10 @@ TEST_F(Sorting, AListScrolledWhileAHeaderClickReadsItAgainStaysWhereItWasScrolle
     addThreeTowns("'Name'");
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     // Ägeri comes first rising and last falling.
     const QString id = selectTheFirstInAegeriAndSortByTown();
-    ASSERT_TRUE(allIn());
+    allIn();
     {
         const SteppedFeedClock clock(std::chrono::milliseconds(1));
         lists::clickHeader(list(), kCity);
@@ -645,7 +646,7 @@ TEST_F(Sorting, AListScrolledWhileAHeaderClickReadsItAgainStaysWhereItWasScrolle
         ASSERT_EQ(list()->SelectedRowIndex(), -1) << "the record came before the list was scrolled";
         list()->SetScrollPosition(50);
     }
-    ASSERT_TRUE(allIn());
+    allIn();
     EXPECT_EQ(lists::selectedIds(*list()), QStringList{id});
     EXPECT_EQ(list()->ScrollPosition(), 50);
 }
@@ -673,7 +674,7 @@ TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainTakesNoOtherRecordForT
         if (!Main::WindowMain->imDataBox1->imIsListView())
             imMenuToolbarActions::imSwitchDetailAndListView();
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         const QString id =
             value("SELECT min(id) FROM im_addresses WHERE City = 'Ägeri' AND LastName LIKE 'Name%'").StringValue();
         clickRecord(id);
@@ -687,7 +688,7 @@ TEST_F(Sorting, ACommandWhileAHeaderClickReadsTheListAgainTakesNoOtherRecordForT
             ASSERT_TRUE(list()->isFilling());
             give();
         }
-        ASSERT_TRUE(allIn());
+        allIn();
         EXPECT_EQ(list()->SelectedRowIndex(), 0) << "as a fresh fill";
         EXPECT_THAT(messages(), IsEmpty());
         EXPECT_TRUE(imUI::isBrowsing());
@@ -794,7 +795,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
         });
     };
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     for (const auto direction : {ListSortDirection::Ascending, ListSortDirection::Descending}) {
         SCOPED_TRACE(direction == ListSortDirection::Ascending ? "ascending" : "descending");
         // A list this short sorts itself.
@@ -806,7 +807,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
 
         recorded.clear();
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         EXPECT_TRUE(readsItsFirstPage()) << recorded.join("\n").toStdString();
         EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder.join(' ').toStdString());
     }
@@ -835,7 +836,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
     };
     recorded.clear();
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     ASSERT_TRUE(written);
     EXPECT_TRUE(readsItsFirstPage());
     const QStringList stored = rows("SELECT id FROM im_addresses");
@@ -847,7 +848,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
     EXPECT_LT(ids.indexOf(rows("SELECT id FROM im_addresses WHERE LastName = 'Aaron'").value(0)), 200);
     imDB::connection().BeforeStatement = nullptr;
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     EXPECT_EQ(ids, lists::allIds(*list()));
 }
 
@@ -878,7 +879,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageByItsColumnAlone)
     };
     const auto sortedByTown = [&](ListSortDirection direction) {
         listAll();
-        EXPECT_TRUE(allIn());
+        allIn();
         // A list this short sorts itself.
         while (list()->SortingColumn() != kCity || list()->ColumnSortDirectionAt(kCity) != direction)
             lists::clickHeader(list(), kCity);
@@ -890,7 +891,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesFindsItsFirstPageByItsColumnAlone)
         recorded.clear();
         firstShown.clear();
         listAll();
-        EXPECT_TRUE(allIn());
+        allIn();
         EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder.join(' ').toStdString());
         EXPECT_EQ(firstShown, ownOrder.mid(0, firstShown.size()));
         std::vector<qsizetype> pages;
@@ -958,7 +959,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesReadsItsFirstPageByTheIdsOfTheLastFills
         // The rows that the window holds as the command returns, before the readers add theirs.
         if (list()->arrivedRowCount() > 0)
             firstShown = lists::allIds(*list()).mid(0, list()->arrivedRowCount());
-        EXPECT_TRUE(allIn());
+        allIn();
         return lists::allIds(*list());
     };
     const auto readByIds = [&] {
@@ -1198,7 +1199,7 @@ TEST_F(Sorting, ALinkedListFilledWhileARefusedResetWaitsGetsItsSortBack)
     }
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("The sort settings cannot be reset")));
     const auto shown = controller().pLinkedListBox();
-    ASSERT_TRUE(waitUntil([&] { return !shown->isFilling() && !shown->isSortingBehind(); }));
+    waitUntilEnded([&] { return !shown->isFilling() && !shown->isSortingBehind(); });
     EXPECT_EQ(shown->HeadingIndex(), names);
     EXPECT_EQ(shown->ColumnSortDirectionAt(names), ListSortDirection::Descending);
     EXPECT_THAT(order(), ElementsAre("3", "2", "1"));
@@ -1275,7 +1276,7 @@ TEST_F(Sorting, AModulesListIsInTheOrderOfItsNamesByTheirRenamedColumns)
         }
         showModule(text::same(test.modul, "event") ? imModul::event : imModul::address);
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         int shown = -1;
         for (const RecordField& field : records::listFields(test.modul))
             if (field.DBFieldName == test.shown)
@@ -1498,7 +1499,7 @@ TEST_F(Sorting, AKeptSortOnALongTableFollowsTheColumnsSortTypeAsTheListsOwnDoes)
             imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
             imDB::SUPRT->MainListSortSettings.clear();
             listAll();
-            ASSERT_TRUE(allIn());
+            allIn();
             for (const bool descending : {false, true}) {
                 SCOPED_TRACE(sortType.toStdString() + (descending ? " descending" : "") + (quick ? ", quick" : ""));
                 lists::clickHeader(list(), kPhone);
@@ -1508,7 +1509,7 @@ TEST_F(Sorting, AKeptSortOnALongTableFollowsTheColumnsSortTypeAsTheListsOwnDoes)
                 const std::string ownOrder = lists::allIds(*list()).join(' ').toStdString();
                 recorded.clear();
                 listAll();
-                ASSERT_TRUE(allIn());
+                allIn();
                 EXPECT_TRUE(readsItsFirstPage()) << recorded.join("\n").toStdString();
                 EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder);
             }
@@ -1549,7 +1550,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
         imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
         statements.clear();
         listAll();
-        EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        waitUntilEnded([&] { return !list()->isFilling(); });
         settle();
         imDB::connection().BeforeStatement = nullptr;
         EXPECT_TRUE(sqlite()->AwaitBackgroundWrites());
@@ -1654,7 +1655,7 @@ TEST_F(Sorting, AKeptSortsIndexThatWasRefusedIsAskedForAgainAfterTheNextRest)
     listAll();
     lists::clickHeader(list(), fee);
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     // The look for the index once the list has rested.
     int looks = 0;
     sqlite.BeforeStatement = [&](const QString& sql) {
@@ -1702,7 +1703,7 @@ TEST_F(Sorting, ALongTablesIndexInTheLanguagesOrderIsMadeBehindTheListAfterTheLo
     EXPECT_THAT(ordered("addresses"), IsEmpty());
     EXPECT_EQ(ordered("events"), madeForEvents);
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     EXPECT_THAT(column(0), inOrder);
     EXPECT_THAT(ordered("addresses"), IsEmpty());
 
@@ -1714,14 +1715,14 @@ TEST_F(Sorting, ALongTablesIndexInTheLanguagesOrderIsMadeBehindTheListAfterTheLo
         return ordered("addresses");
     };
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     EXPECT_EQ(madeBehind(), made);
     execute("DROP INDEX " + made[0]);
     restart();
     EXPECT_EQ(madeBehind(), made);
     recordStatements();
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     EXPECT_THAT(column(0), inOrder);
     const auto firstPage = std::ranges::find_if(recorded, [](const QString& sql) {
         return sql.startsWith("SELECT ") && sql.endsWith(" LIMIT 200") && !sql.contains("SELECT id FROM");
@@ -1750,7 +1751,7 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListAfterTheLogin)
 
     imUI_ToSQL::KeptSortIndexDelayMs = 0;
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     ASSERT_TRUE(waitUntil([] { return searchTriggers() == 3 && count("im_search_addresses_changed") < 20; }, 20'000));
     execute("INSERT INTO im_addresses (LastName) VALUES ('Saved')");
     ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
@@ -1772,7 +1773,7 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListOnceAnotherProgramsRead
     ASSERT_TRUE(read.held()) << read.said().toStdString();
     imUI_ToSQL::KeptSortIndexDelayMs = 0;
     listAll();
-    ASSERT_TRUE(allIn());
+    allIn();
     // Many rests pass while the other program reads.
     restsPass();
     EXPECT_FALSE(searchedByTheIndex());
@@ -1815,7 +1816,7 @@ TEST_F(Sorting, ALongTablesSearchIndexWaitsWhileAListFillsAndIsMadeOnceTheListsH
     ASSERT_TRUE(filling.isFilling());
 
     lastComes = true;
-    ASSERT_TRUE(waitUntil([&] { return !filling.isFilling(); }));
+    waitUntilEnded([&] { return !filling.isFilling(); });
     ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
     EXPECT_EQ(indexedRecords(), 3);
     EXPECT_TRUE(searchedByTheIndex());
@@ -1864,7 +1865,7 @@ TEST_F(Sorting, AFillAskedForWhileAnIndexMadeBehindTheWindowCommitsWaitsWithNoth
     EXPECT_TRUE(seen.besideTheWork);
     EXPECT_FALSE(seen.modalInFront);
     EXPECT_TRUE(seen.busy);
-    ASSERT_TRUE(allIn());
+    allIn();
     EXPECT_THAT(column(0), ElementsAre("A", "B", "C"));
     EXPECT_TRUE(file.AwaitBackgroundWrites());
     EXPECT_EQ(rows("SELECT name FROM sqlite_master WHERE name = 'im_idx_addresses_by_city'").size(), 1);
@@ -1880,7 +1881,7 @@ TEST_F(Sorting, TheIndexOfAKeptSortIsNotPlannedOnceTheDatabaseIsClosed)
     lists::clickHeader(list(), fee);
     imUI_ToSQL::KeptSortIndexDelayMs = 200;
     listAll();
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     QStringList unhandled;
     const UnhandledExceptionHandler before =
         setUnhandledExceptionHandler([&](const RuntimeException& error) { unhandled << error.Message; });
@@ -1904,7 +1905,7 @@ TEST_F(Sorting, ARecordThatAnotherProgramWritesDuringALongFillComesInItsPlace)
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     const auto build = [&] {
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         settle();
         ASSERT_TRUE(file.AwaitBackgroundWrites());
     };
@@ -1927,14 +1928,14 @@ TEST_F(Sorting, ARecordThatAnotherProgramWritesDuringALongFillComesInItsPlace)
             }
         };
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         imDB::connection().BeforeStatement = nullptr;
         ASSERT_TRUE(written) << recorded.join("\n").toStdString();
         const QStringList ids = lists::allIds(*list());
         const QString added = rows("SELECT max(id) FROM im_addresses").value(0);
         EXPECT_EQ(ids.indexOf(added), 900);
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         EXPECT_EQ(ids.join(' ').toStdString(), lists::allIds(*list()).join(' ').toStdString());
         execute("DELETE FROM im_addresses WHERE id = " + added);
     };
@@ -1950,9 +1951,9 @@ TEST_F(Sorting, ARecordThatAnotherProgramWritesDuringALongFillComesInItsPlace)
             fillWhileAnotherProgramWrites("`order_LastName`");
         }
         listAll();
-        ASSERT_TRUE(allIn());
+        allIn();
         lists::clickHeader(list(), kCity);
-        ASSERT_TRUE(allIn());
+        allIn();
         build();
         build();
         ASSERT_EQ(

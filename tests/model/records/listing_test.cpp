@@ -331,7 +331,7 @@ TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
         statements.clear();
         fill();
         // Each may still be filling, unless a busy machine let the rest arrive already.
-        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        waitUntilEnded([&] { return !list()->isFilling(); });
         QStringList expected;
         for (const QString& row : rows(list()->imSQL))
             expected << row.section(u'|', 0, 0);
@@ -414,7 +414,7 @@ TEST_F(Listing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
         };
         const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
         listAll();
-        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        waitUntilEnded([&] { return !list()->isFilling(); });
         ASSERT_TRUE(pending.isEmpty());
 
         const QStringList now = rows("SELECT id FROM im_addresses");
@@ -435,7 +435,7 @@ TEST_F(Listing, EachCellOfALongListShowsItsOwnText)
             "(SELECT name FROM names WHERE k = i * 4 % 11), CASE WHEN i % 2 = 0 THEN 'L' || i ELSE 'Link ' || i END "
             "FROM n");
     listAll();
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     QHash<QString, QStringList> stored;
     const auto records = imDB::connection().SelectSQL("SELECT id, LastName, City, Linkbox FROM im_addresses");
     for (const RowSet& record : *records)
@@ -466,7 +466,7 @@ TEST_F(Listing, TheFirstPagesRowsShowWhatTheRestOfTheReadGivesThem)
             "INSERT INTO im_addresses (LastName, FirstName, City, Linkbox) SELECT 'Name' || (i * 7 % 37), 'F' || i, "
             "'Town ' || i, 'L' || i FROM n");
     listAll();
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     int city = 0;
     while (city < list()->ColumnCount() && !list()->CellTextAt(0, city).startsWith("Town "))
         ++city;
@@ -494,7 +494,7 @@ TEST_F(Listing, TheFirstPagesRowsShowWhatTheRestOfTheReadGivesThem)
         };
         const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
         listAll();
-        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        waitUntilEnded([&] { return !list()->isFilling(); });
         EXPECT_GT(shownBeforeTheRest, kChangedRow);
         ASSERT_EQ(lists::allIds(*list()), ids);
         QHash<QString, QString> stored;
@@ -529,7 +529,7 @@ TEST_F(Listing, ALongSearchIsInTheLanguagesOrderAlsoWhereRowsWaitForTheirKeys)
     };
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     controller().FillListboxWithSearchResult("%hit%");
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     ASSERT_TRUE(pending.isEmpty());
     EXPECT_THAT(rest.toStdString(), testing::HasSubstr("coalesce("));
     EXPECT_GT(waiting, 100);
@@ -546,7 +546,7 @@ TEST_F(Listing, ARefreshOfASearchFindsWhatAnotherProgramWroteUnnotedSince)
     addNamesThatTheLanguageOrders();
     takeTheNotedAddresses();
     controller().FillListboxWithSearchResult("%hit 1%");
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     ASSERT_THAT(list()->imSQL.toStdString(), testing::HasSubstr("MATCH"));
     const QString hits = "SELECT id FROM im_addresses WHERE Linkbox LIKE '%hit 1%' ORDER BY LastName COLLATE "
                          "LANGUAGE, FirstName COLLATE LANGUAGE, id";
@@ -560,7 +560,7 @@ TEST_F(Listing, ARefreshOfASearchFindsWhatAnotherProgramWroteUnnotedSince)
         other.ExecuteSQL("UPDATE im_addresses SET Linkbox = 'hit 1 too' WHERE id = 3");
     }
     controller().FillListboxRefresh();
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     EXPECT_EQ(lists::allIds(*list()), rows(hits));
     EXPECT_TRUE(lists::allIds(*list()).contains("3"));
 }
@@ -633,7 +633,7 @@ TEST_F(Listing, ASearchReadInPartsShowsEveryHitOnceInTheListsOrder)
     };
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     controller().FillListboxWithSearchResult("%hit%");
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     EXPECT_GE(parts.size(), 2);
     for (const QString& part : parts)
         EXPECT_THAT(part.toStdString(), testing::HasSubstr("MATCH"));
@@ -675,7 +675,7 @@ TEST_F(Listing, ANameStoredAsABlobHasOnePlaceInTheFirstPageTheRestAndASearch)
         SCOPED_TRACE(what);
         fill();
         const QStringList firstPage = arrivedIds();
-        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        waitUntilEnded([&] { return !list()->isFilling(); });
         const QStringList listed = lists::allIds(*list());
         ASSERT_EQ(listed.size(), 900);
         EXPECT_GE(firstPage.size(), 200);
@@ -743,13 +743,13 @@ TEST_F(Listing, ASearchPaintsTheListOnce)
         names << QString("Name%1").arg(number);
     addAddresses(names);
     listAll();
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    waitUntilEnded([&] { return !list()->isFilling(); });
     settle();
     for (const char* searched : {"%Name1%", "%Name2%", "%Name1%"}) {
         SCOPED_TRACE(searched);
         const int paints = lists::paintsOfRows(list(), [&] {
             controller().FillListboxWithSearchResult(searched);
-            ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+            waitUntilEnded([&] { return !list()->isFilling(); });
             settle();
         });
         EXPECT_EQ(list()->RowCount(), 111);
@@ -796,7 +796,11 @@ TEST_F(Listing, ASearchWhoseIndexFailsBehindTheWindowLooksIntoEveryRecord)
             "im_search_addresses_data WHERE id > 10 AND length(block) > 1000 ORDER BY id DESC LIMIT 3)");
     ASSERT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
     controller().FillListboxWithSearchResult("%xylo%");
-    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling() && list()->arrivedRowCount() == addresses / 2; }));
+    // The read that the index fails ends the fill, which is made again in the next turn of the events.
+    waitUntilEnded([&] { return !list()->isFilling(); });
+    settle();
+    waitUntilEnded([&] { return !list()->isFilling(); });
+    ASSERT_EQ(list()->arrivedRowCount(), addresses / 2);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_FALSE(list()->holdsOnlyAPart);
     EXPECT_EQ(lists::allIds(*list()), rows("SELECT id FROM im_addresses WHERE City = 'Xylophon' ORDER BY LastName"));

@@ -542,7 +542,7 @@ TEST_F(ListBox, ALongListSortsBehindTheWindowAndTakesOnlyItsLatestOrder)
     EXPECT_EQ(towns(), asFilled);
     EXPECT_THAT(gated->selectedRows(), ElementsAre(5, 7, 9));
     *gated->gate = true;
-    ASSERT_TRUE(waitUntil([&] { return !gated->isSortingBehind(); }));
+    waitUntilEnded([&] { return !gated->isSortingBehind(); });
     EXPECT_EQ(towns(), rowsInOrder(false));
     std::vector<std::string> selected;
     for (const int row : gated->selectedRows())
@@ -562,7 +562,7 @@ TEST_F(ListBox, ALongListSortsBehindTheWindowAndTakesOnlyItsLatestOrder)
     sortBy(1, ListSortDirection::Ascending);
     sortBy(0, ListSortDirection::Descending);
     *gated->gate = true;
-    ASSERT_TRUE(waitUntil([&] { return !gated->isSortingBehind(); }));
+    waitUntilEnded([&] { return !gated->isSortingBehind(); });
     settle();
     EXPECT_EQ(towns(), rowsInOrder(true));
     EXPECT_THAT(gated->sortedBehind, ElementsAre(0, 0));
@@ -585,7 +585,7 @@ TEST_F(ListBox, ALongListSortsBehindTheWindowAndTakesOnlyItsLatestOrder)
     sortBy(0, ListSortDirection::Ascending);
     gated->SetCellTextAt(0, 0, "A");
     *gated->gate = true;
-    ASSERT_TRUE(waitUntil([&] { return !gated->isSortingBehind(); }));
+    waitUntilEnded([&] { return !gated->isSortingBehind(); });
     EXPECT_EQ(gated->asked, asked + 2);
     EXPECT_EQ(gated->CellTextAt(0, 0), "A");
     EXPECT_EQ(gated->CellTextAt(0, 1), "t0");
@@ -608,7 +608,7 @@ TEST_F(ListBox, RowsCutWhileASortBehindReadsThemKeepTheirTextsForIt)
     gated->RemoveArrivedRowsFrom(kKept);
     ASSERT_EQ(gated->RowCount(), kKept);
     *gated->gate = true;
-    ASSERT_TRUE(waitUntil([&] { return !gated->isSortingBehind(); }));
+    waitUntilEnded([&] { return !gated->isSortingBehind(); });
     settle();
     for (int row = 0; row < kKept; ++row)
         ASSERT_EQ(gated->CellTextAt(row, 1).section(u' ', 0, 0), QString::number(kKept - 1 - row)) << row;
@@ -703,7 +703,7 @@ TEST_F(ListBox, ASortBehindDroppedInItsLastMergeStopsSoonAndFreesItsKeysAside)
     fill();
     EXPECT_TRUE(keysFreedAside([&] {
         counted->SortBehind();
-        ASSERT_TRUE(waitUntil([&] { return !counted->isSortingBehind(); }));
+        waitUntilEnded([&] { return !counted->isSortingBehind(); });
     }));
     const qint64 all = counted->compared;
     ASSERT_GT(all, kRows);

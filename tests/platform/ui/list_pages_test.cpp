@@ -354,7 +354,7 @@ TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
     EXPECT_EQ(completions, 0);
 
     held = false;
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    waitUntilEnded([&] { return !list->isFilling(); });
     EXPECT_EQ(list->arrivedRowCount(), 5000);
     EXPECT_EQ(completions, 1);
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
@@ -412,7 +412,7 @@ TEST_F(LongList, WhatItsFillsEndTellsWaitsForAWorkBesideTheEvents)
         }
         ASSERT_TRUE(list->isFilling()) << name;
         pagesAllowed = 10;
-        ASSERT_TRUE(waitUntil([&] { return workEnded && !list->isFilling(); })) << name;
+        waitUntilEnded([&] { return workEnded && !list->isFilling(); });
         settle();
         list->SelectionChanged.disconnect(told);
         EXPECT_THAT(heldWhenTold, testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(false))) << name;
@@ -502,7 +502,7 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     EXPECT_EQ(list->selectedRowCountUpTo(2), 2);
     EXPECT_EQ(std::ssize(list->arrivedSelectedRows()), arrived);
     EXPECT_TRUE(list->isFilling());
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    waitUntilEnded([&] { return !list->isFilling(); });
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 5000);
     EXPECT_TRUE(list->RowSelectedAt(4999));
@@ -546,7 +546,7 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     list->SelectAll();
     lists::clickCell(list, 2);
     EXPECT_TRUE(list->isFilling());
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    waitUntilEnded([&] { return !list->isFilling(); });
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
 
     // A handler of the Select All that lets the events run, as one that waits for a commit behind the window, while
@@ -558,7 +558,7 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
             return;
         const int arrived = list->arrivedRowCount();
         const int until = cameInHandler < 0 ? 5000 : arrived + cameInHandler;
-        ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() >= until || !list->isFilling(); }));
+        waitUntilEnded([&] { return list->arrivedRowCount() >= until || !list->isFilling(); });
     });
     for (const int came : {300, -1}) {
         list->RemoveAllRows();
@@ -569,7 +569,7 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
         letPagesCome = true;
         list->SelectAll();
         EXPECT_FALSE(letPagesCome) << came;
-        ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); })) << came;
+        waitUntilEnded([&] { return !list->isFilling(); });
         EXPECT_EQ(list->SelectedRowCount(), 5000) << came;
     }
     list->SelectionChanged.disconnect(letting);
@@ -791,7 +791,7 @@ TEST_F(LongList, SelectAllBeforeTheFirstRowSelectsEveryRowAsItComes)
     EXPECT_EQ(list->selectedRowCountUpTo(2), 2);
     EXPECT_THAT(heard, ElementsAre(testing::Ge(100)));
     EXPECT_TRUE(list->isFilling());
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    waitUntilEnded([&] { return !list->isFilling(); });
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 5000);
     EXPECT_THAT(heard, ElementsAre(testing::Ge(100), 5000));
@@ -816,7 +816,7 @@ TEST_F(LongList, SelectAllIsAnnouncedWhenTheReadEndsWithoutAnotherRow)
     ASSERT_TRUE(list->selectionTakesRowsToCome());
     EXPECT_THAT(heard, ElementsAre(300));
     ends = true;
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    waitUntilEnded([&] { return !list->isFilling(); });
     settle();
     EXPECT_FALSE(list->selectionTakesRowsToCome());
     EXPECT_THAT(heard, ElementsAre(300, 300));
@@ -1180,7 +1180,7 @@ TEST_F(LongList, EndWhileTheRowsComeGoesToTheLastRowOnceItHasCome)
         }
         if (meanwhile)
             meanwhile();
-        ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); })) << name;
+        waitUntilEnded([&] { return !list->isFilling(); });
         settle();
         list->SelectionChanged.disconnect(listening);
         const Selection now = selection();
@@ -1400,7 +1400,7 @@ TEST_F(LongList, RepaintsForThePagesThatLandInViewAlone)
         settle();
         const Paints paints(*view->viewport());
         more = true;
-        ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+        waitUntilEnded([&] { return !list->isFilling(); });
         settle();
         EXPECT_EQ(paints.count > 0, painted);
         EXPECT_EQ(bar.maximum() + bar.pageStep(), std::max(rows, bar.pageStep()));
@@ -1523,7 +1523,7 @@ TEST_F(LongList, RepaintsAChangeInViewThatFollowsRowsOutOfSight)
         const auto handler = list->AllRowsAdded.connect([&] { changes[change](); });
         const Paints paints(*view->viewport());
         more = true;
-        ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+        waitUntilEnded([&] { return !list->isFilling(); });
         settle();
         list->AllRowsAdded.disconnect(handler);
         EXPECT_GT(paints.count, 0);

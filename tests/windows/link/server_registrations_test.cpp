@@ -48,7 +48,7 @@ TEST_F(ServerRegistrations, ShowRegistrationsListsThoseOfTheSelectedAddress)
                 imMenuToolbarActions::imSwitchDetailAndListView();
             imDB::moduleControllers[imModul::address]->FillListboxForID("101,102");
             const auto addresses = main->imDataBox1->lists[imModul::address];
-            ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }));
+            waitUntilEnded([&] { return !addresses->isFilling(); });
             lists::clickCell(addresses, lists::rowWith(addresses, each.name), 0);
             if (!listView)
                 imMenuToolbarActions::imSwitchDetailAndListView();

@@ -202,7 +202,7 @@ TEST_F(LinkWindowTest, ALongSearchThatFailsAfterItsFirstHitsAddsNothing)
 
     // Two letters, which the search index cannot serve: the engine reads in the order's index.
     type("+ny\n");
-    ASSERT_TRUE(waitUntil([] { return !listB()->isFilling(); }));
+    waitUntilEnded([] { return !listB()->isFilling(); });
     EXPECT_GT(*shown, 0);
     EXPECT_THAT(names(listB()), ElementsAre("Meier"));
     EXPECT_EQ(listB()->selectedRows(), std::vector<int>{0});
@@ -286,7 +286,7 @@ TEST_F(LinkWindowTest, ALongSelectionComesIntoListABetweenEvents)
     clickTab(imModul::address);
     const auto search = window().imLinkListB->searchfield;
     EXPECT_TRUE(search->Visible());
-    ASSERT_TRUE(waitUntil([] { return !listA()->isFilling(); }));
+    waitUntilEnded([] { return !listA()->isFilling(); });
     EXPECT_TRUE(search->Visible());
     QStringList selected;
     for (const int row : source->selectedRows())
@@ -394,7 +394,7 @@ TEST_F(LinkWindowTest, ManyRegistrationsComeIntoListBBetweenEvents)
     answerMenu("Show Registrations");
     clickListButton(window().imLinkListA, imBoxButton::Action);
     EXPECT_TRUE(listB()->isFilling());
-    ASSERT_TRUE(waitUntil([] { return !listB()->isFilling(); }));
+    waitUntilEnded([] { return !listB()->isFilling(); });
     EXPECT_EQ(told, 1);
     const QStringList expected = rows("SELECT a.Linkbox FROM im_addresses a JOIN im_link_adr_evt l ON l.id_adr = a.id "
                                       "WHERE l.id_evt = 201 ORDER BY 1");

@@ -60,7 +60,7 @@ protected:
         lists::clickCell(list(), 0);
         list()->SelectAll();
         // The rows still to come are selected as they come: all of them have, before the test goes on to change any.
-        ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
+        waitUntilEnded([] { return !list()->isFilling(); });
         settle();
     }
 
@@ -360,7 +360,7 @@ TEST_F(ProgramScripts, AScriptReadsTheRecordsOfASearchAsTheyAreNow)
 {
     Actions::switchWindowToModule(imModul::address);
     imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%eier%");
-    ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
+    waitUntilEnded([] { return !list()->isFilling(); });
     ASSERT_THAT(list()->imSQL.toStdString(), HasSubstr("MATCH"));
     {
         SQLiteDatabase other;

@@ -130,7 +130,7 @@ TEST_F(Browsing, TheRecordBrowserOfALongListCountsItsRowsAsTheyCome)
     EXPECT_TRUE(list()->isFilling());
     EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "2/200");
     EXPECT_EQ(shownLastName(), list()->CellTextAt(1, columnWith("Meier")));
-    ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
+    waitUntilEnded([] { return !list()->isFilling(); });
     EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "2/30003");
 }
 
@@ -149,7 +149,7 @@ TEST_F(Browsing, TheRecordBrowserFindsSeveralSelectedWithoutWaitingForTheRowsToC
         EXPECT_TRUE(list()->isFilling());
         EXPECT_EQ(shownLastName(), shown);
     }
-    ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
+    waitUntilEnded([] { return !list()->isFilling(); });
     EXPECT_EQ(list()->SelectedRowCount(), 30003);
 }
 

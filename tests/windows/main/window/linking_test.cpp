@@ -266,7 +266,7 @@ TEST_F(Linking, ALongSelectionComesIntoTheLinkBoxWithoutWaitingForTheRowsToCome)
     EXPECT_THAT(lastMenu(), Contains("Clear List"));
     EXPECT_TRUE(linkBox()->isFilling());
 
-    ASSERT_TRUE(waitUntil([] { return !linkBox()->isFilling(); }));
+    waitUntilEnded([] { return !linkBox()->isFilling(); });
     ASSERT_EQ(linkBox()->RowCount(), 30003);
     QStringList selected, collected;
     for (int row = 0; row < list()->RowCount(); ++row)
