@@ -499,8 +499,9 @@ TEST_F(MailWindow, CannotCloseWhileSendingOrTesting)
     EXPECT_FALSE(window->isClosed());
     // A server that stops answering ends the send, so that the window does not wait for it for ever.
     ASSERT_TRUE(waitUntil([&] { return !window->isSending(); }, 20000));
-    wait(250);
-    EXPECT_THAT(window->Result->Text().toStdString(), HasSubstr("Connection timed out."));
+    // The window tells the end at its next look at the send.
+    EXPECT_TRUE(waitUntil([&] { return window->Result->Text().contains("Connection timed out."); }))
+        << window->Result->Text().toStdString();
 
     // The connection test, on the settings page.
     window->tfPort->SetText(QString::number(server->startTLSPort));
@@ -795,8 +796,8 @@ TEST_F(MailWindow, CanBeFinishedByKeyboardAlone)
     const QStringList before = server->delivered();
     press(Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return !window->isSending(); }, 20000));
-    wait(250);
-    EXPECT_EQ(window->Result->Text(), "Email sent: OK");
+    EXPECT_TRUE(waitUntil([&] { return window->Result->Text() == "Email sent: OK"; }))
+        << window->Result->Text().toStdString();
     EXPECT_EQ(server->deliveredSince(before).size(), 1u);
     press(Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(window->Focus()->Name(), "pbCancel");
