@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 
-#include <chrono>
 #include <optional>
 
 class AnotherProgramsWrite {
@@ -32,14 +31,14 @@ public:
     AnotherProgramsWrite(const AnotherProgramsWrite&) = delete;
     AnotherProgramsWrite& operator=(const AnotherProgramsWrite&) = delete;
 
-    // Has `file` make an index behind the window and waits for its commit to be under way; false if it did not come
-    // within five seconds. A read of another's, or a transaction of the window's own that has read, keeps it so.
+    // Has `file` make an index behind the window and waits for its commit to be under way, however long the index
+    // takes on a loaded machine; false if the write ended without it. A read of another's, or a transaction of the
+    // window's own that has read, keeps it so.
     static bool anIndexMadeBehindTheWindowCommits(SQLiteDatabase& file)
     {
         if (!file.ExecuteInBackground({"CREATE INDEX addresses_by_length ON im_addresses (length(LastName))"}))
             return false;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!file.OwnCommitUnderway() && std::chrono::steady_clock::now() < giveUp)
+        while (!file.OwnCommitUnderway() && file.WritesInBackground())
             QCoreApplication::processEvents();
         return bool(file.OwnCommitUnderway());
     }
