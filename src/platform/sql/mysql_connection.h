@@ -139,4 +139,27 @@ Ref<RowPages> readFromServerInBackground(std::shared_ptr<ReaderSessions> session
 // Whether a reader in background that was stopped is still winding down.
 bool stoppedServerReadsRemain();
 
+// While one lives, a reader in background that began meanwhile and reads its rows again by their ids, once it has read
+// as many pages ahead as its taker has room for, reads no further part until the hold lets go, however many pages the
+// taker takes meanwhile; one that has read its last part ends only then. A stop still ends it at once. A test that acts
+// while such a reader waits for its taker holds it so, where on a loaded machine the reader could have got there at
+// any time, or gone on meanwhile. One at a time.
+class ReadsByIdsHeld {
+public:
+    ReadsByIdsHeld();
+    // Lets go of the readers held.
+    ~ReadsByIdsHeld();
+    ReadsByIdsHeld(const ReadsByIdsHeld&) = delete;
+    ReadsByIdsHeld& operator=(const ReadsByIdsHeld&) = delete;
+
+    // Waits until a reader that began while this lived is held, and answers true; false at once, or as soon as, no
+    // such reader reads, none having been held: before the first begins, or where one read every row whole.
+    bool waitUntilAReaderIsHeld();
+
+    struct Hold;
+
+private:
+    std::shared_ptr<Hold> m_hold;
+};
+
 } // namespace sql

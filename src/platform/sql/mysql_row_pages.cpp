@@ -47,6 +47,95 @@ enum class Stop {
     onServer,
 };
 
+} // namespace
+
+// What a hold of readers by ids and the readers that began under it share.
+struct ReadsByIdsHeld::Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGo = false;
+    // The readers that began under the hold and still read, and those that it held.
+    int reading = 0;
+    int held = 0;
+
+    // The hold in force, where a test made one: each reader that begins meanwhile counts with it.
+    static std::shared_ptr<Hold> beginUnderIt()
+    {
+        std::shared_ptr<Hold> hold;
+        {
+            const std::lock_guard lock(inForce().mutex);
+            hold = inForce().hold;
+        }
+        if (hold) {
+            const std::lock_guard lock(hold->mutex);
+            ++hold->reading;
+        }
+        return hold;
+    }
+
+    // Keeps the reader until the hold lets go or `stopped`, which is woken().
+    void holdUntilLetGo(const std::function<bool()>& stopped)
+    {
+        std::unique_lock lock(mutex);
+        if (letGo)
+            return;
+        ++held;
+        changed.notify_all();
+        changed.wait(lock, [&] { return letGo || stopped(); });
+    }
+
+    void woken()
+    {
+        const std::lock_guard lock(mutex);
+        changed.notify_all();
+    }
+
+    void ended()
+    {
+        const std::lock_guard lock(mutex);
+        --reading;
+        changed.notify_all();
+    }
+
+    struct InForce {
+        std::mutex mutex;
+        std::shared_ptr<Hold> hold;
+    };
+    // Never destroyed: a reader may begin while the program's exit destroys what it has.
+    static InForce& inForce()
+    {
+        static auto* const one = new InForce;
+        return *one;
+    }
+};
+
+ReadsByIdsHeld::ReadsByIdsHeld() : m_hold(std::make_shared<Hold>())
+{
+    const std::lock_guard lock(Hold::inForce().mutex);
+    Q_ASSERT(!Hold::inForce().hold);
+    Hold::inForce().hold = m_hold;
+}
+
+ReadsByIdsHeld::~ReadsByIdsHeld()
+{
+    {
+        const std::lock_guard lock(Hold::inForce().mutex);
+        Hold::inForce().hold.reset();
+    }
+    const std::lock_guard lock(m_hold->mutex);
+    m_hold->letGo = true;
+    m_hold->changed.notify_all();
+}
+
+bool ReadsByIdsHeld::waitUntilAReaderIsHeld()
+{
+    std::unique_lock lock(m_hold->mutex);
+    m_hold->changed.wait(lock, [this] { return m_hold->held > 0 || m_hold->reading == 0; });
+    return m_hold->held > 0;
+}
+
+namespace {
+
 // What the reading thread and the taker share. The mutex guards every member but those of the reader's thread; each
 // call below takes it for its one step.
 struct Shelf {
@@ -71,6 +160,8 @@ struct Shelf {
     // Set by the reader at its end: the pages that the taker lets go of after that go to the reader's part of the
     // heap, whose top the taker then hands back with it.
     std::optional<freeMemory::TopOfThisThread> readersTop;
+    // The hold that a test made before the reader began, or none (ReadsByIdsHeld).
+    const std::shared_ptr<ReadsByIdsHeld::Hold> hold = ReadsByIdsHeld::Hold::beginUnderIt();
 
     Stop stop()
     {
@@ -195,8 +286,21 @@ bool handOnByIds(Shelf& shelf, std::unique_ptr<MySQLConnection>& connection, con
     // The order of the taker's rows once the first page of this one is handed on; until then, where a part of it is
     // not as read first, they are still those of the earlier.
     const ArrangedIds* order = &ids;
+    // Where a test holds the reader (ReadsByIdsHeld).
+    const auto held = [&shelf] {
+        if (shelf.hold)
+            shelf.hold->holdUntilLetGo([&shelf] {
+                const std::lock_guard lock(shelf.mutex);
+                return shelf.stopped;
+            });
+    };
     const auto handOn = [&](Ref<RowSet> page) {
         std::unique_lock lock(shelf.mutex);
+        if (shelf.hold && shelf.pages.size() >= kPagesAhead && !shelf.stopped) {
+            lock.unlock();
+            held();
+            lock.lock();
+        }
         shelf.changed.wait(lock, [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped; });
         if (shelf.stopped)
             return false;
@@ -231,6 +335,7 @@ bool handOnByIds(Shelf& shelf, std::unique_ptr<MySQLConnection>& connection, con
     // The rows handed on past the last of this order are gone.
     if (order == &ids && replacesFrom)
         handOn(makeRef<RowSet>());
+    held();
     return true;
 }
 
@@ -516,17 +621,22 @@ using Stopped = StoppedReaders<Shelf>;
 bool stopReading(const std::shared_ptr<Shelf>& shelf, const std::shared_ptr<ReaderSessions>& sessions,
                  const MySQLConnection::Options& options)
 {
-    const std::lock_guard lock(shelf->mutex);
-    if (shelf->done)
-        return false;
-    if (shelf->stopped)
-        return true;
-    shelf->stopped = true;
-    shelf->changed.notify_all(); // a reader that is ahead waits for the taker
-    if (shelf->socket >= 0) {
-        sessions->comingBack();
-        shelf->stopper = std::thread(stop, shelf, sessions, options, shelf->threadId);
+    {
+        const std::lock_guard lock(shelf->mutex);
+        if (shelf->done)
+            return false;
+        if (shelf->stopped)
+            return true;
+        shelf->stopped = true;
+        shelf->changed.notify_all(); // a reader that is ahead waits for the taker
+        if (shelf->socket >= 0) {
+            sessions->comingBack();
+            shelf->stopper = std::thread(stop, shelf, sessions, options, shelf->threadId);
+        }
     }
+    // So may one that a test's hold keeps.
+    if (shelf->hold)
+        shelf->hold->woken();
     return true;
 }
 
@@ -559,6 +669,8 @@ public:
                   const bool many = shelf->rowsRead >= kRowsWorthHandingBack;
                   if (many)
                       freeMemory::handBack();
+                  if (shelf->hold)
+                      shelf->hold->ended();
                   const std::lock_guard lock(shelf->mutex);
                   if (many)
                       shelf->readersTop.emplace();

@@ -15,6 +15,8 @@
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/mysql_answer_watch.h"
+#include "platform/sql/mysql_connection.h"
+#include "support/base/event_loop.h"
 #include "support/base/silent_link.h"
 #include "support/personal_commit.h"
 #include "support/server_records_fixture.h"
@@ -203,9 +205,9 @@ protected:
     }
 
     // A long list in a kept Birthday sort, whose reader reads its rows again by their ids a few pages ahead of the
-    // window and waits for it to take them. The login's default columns are stored beside the window's events, and the
-    // linked views then follow the selection again: that is over first, so that no statement of the window's but the
-    // list's is under way or asked for when the server is taken away.
+    // window and is held there (holdTheReaderByIds). The login's default columns are stored beside the window's events,
+    // and the linked views then follow the selection again: that is over first, so that no statement of the window's
+    // but the list's is under way or asked for when the server is taken away.
     void fillALongListThatReadsByIds()
     {
         WhileThePersonalSettingsAreCommitted::awaitWrites();
@@ -214,10 +216,10 @@ protected:
         listAll();
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
         messages();
-        const support::StatementsNoted noted(scratch().connect());
+        holdTheReaderByIds();
         lists::clickHeader(list(), kBirthday);
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
-        waitUntilTheReaderWaits();
+        ASSERT_NO_FATAL_FAILURE(waitUntilTheReaderIsHeld());
         ASSERT_TRUE(imDB::imServerIsConnected);
     }
 
@@ -232,6 +234,7 @@ protected:
         if (checking)
             Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Multiple);
         lose();
+        letTheReaderGo();
         ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 40'000));
         settle();
         EXPECT_THAT(messages(),
@@ -241,45 +244,22 @@ protected:
         EXPECT_THAT(imLog::Files().back().readText().toStdString(), error);
     }
 
-    // Waits until the reader of a long list whose rows it reads again by their ids has read its parts a few pages
-    // ahead of the window, and waits for the window to take them. Its statements are those that StatementsNoted has
-    // noted since before the list was asked for.
-    void waitUntilTheReaderWaits() const
+    // From here on, the reader of a list that reads its rows again by their ids, once it has read its parts a few
+    // pages ahead of the window, or its last, reads no further part and does not end until letTheReaderGo(), so that
+    // the test acts while it waits for the window, whatever the machine's load: the window may take its pages
+    // meanwhile, as the test's waits let it.
+    void holdTheReaderByIds() { m_heldReader.emplace(); }
+    // Waits until the reader is held there, without the window's events, in which the window would take its pages,
+    // while a reader reads; with them while none does, as before the window begins the read of the rest.
+    void waitUntilTheReaderIsHeld()
     {
-        const auto elsewhere = scratch().connect();
-        const qint64 window = imDB::connection().SelectValue("SELECT CONNECTION_ID()").IntegerValue();
-        // The sessions of the database but the window's and this one.
-        const QString reader = QString("DB = DATABASE() AND ID NOT IN (CONNECTION_ID(), %1)").arg(window);
-        // What the reader's session runs, empty while it waits.
-        const auto readerRuns = [&] {
-            return elsewhere
-                ->SelectValue("SELECT GROUP_CONCAT(INFO) FROM information_schema.PROCESSLIST WHERE INFO IS NOT NULL "
-                              "AND " +
-                              reader)
-                .StringValue();
-        };
-        // Whether the reader has read a part by ids, now or before.
-        const auto readByIds = [&] {
-            return elsewhere
-                       ->SelectValue("SELECT COUNT(*) FROM mysql.general_log WHERE CONVERT(argument USING utf8mb4) "
-                                     "LIKE CONCAT('%WHERE id ', 'IN%') AND thread_id IN (SELECT ID FROM "
-                                     "information_schema.PROCESSLIST WHERE " +
-                                     reader + ")")
-                       .IntegerValue() > 0;
-        };
-        bool byIds = false;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int quiet = 0; quiet < 30;) {
-            const QString runs = readerRuns();
-            byIds = byIds || readByIds();
-            quiet = byIds && runs.isEmpty() ? quiet + 1 : 0;
-            if (std::chrono::steady_clock::now() > giveUp) {
-                ADD_FAILURE() << "The reader was not seen reading by ids and then waiting";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(m_heldReader);
+        while (!m_heldReader->waitUntilAReaderIsHeld()) {
+            ASSERT_TRUE(list()->isFilling()) << "The list was filled without reading its rows again by their ids";
+            support::processEventsFor(1);
         }
     }
+    void letTheReaderGo() { m_heldReader.reset(); }
 
     // What the window had when the first rows of a fill came. The list's own sort of every row on the window's thread
     // waits for the last row, sorts, and then shows them: rows that come while more are still to come, already in the
@@ -317,6 +297,8 @@ protected:
         EXPECT_LT(first.ids.size(), order.size());
         EXPECT_EQ(first.ids, order.mid(0, first.ids.size()));
     }
+
+    std::optional<sql::ReadsByIdsHeld> m_heldReader;
 };
 
 // A long list comes from a session of its own behind the window, which goes on meanwhile: the command returns before
@@ -680,13 +662,13 @@ TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
             listAll();
         const QStringList order = idsOnceFilled();
         ASSERT_EQ(order.size(), kLongList);
-        std::optional<support::StatementsNoted> noted;
         if (keptSort)
-            noted.emplace(scratch().connect());
+            holdTheReaderByIds();
         listAll();
         ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > (keptSort ? 0 : kFirstPageRows); }, 30'000));
-        if (keptSort)
-            waitUntilTheReaderWaits();
+        if (keptSort) {
+            ASSERT_NO_FATAL_FAILURE(waitUntilTheReaderIsHeld());
+        }
         ASSERT_TRUE(list()->isFilling());
         const int place = list()->arrivedRowCount() + 5;
         const QString id = order[place];
@@ -700,6 +682,7 @@ TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
         EXPECT_TRUE(list()->isFilling());
         EXPECT_LE(list()->arrivedRowCount(), place); // its row is still to come
         EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), testing::ElementsAre(name));
+        letTheReaderGo();
         const QStringList ids = idsOnceFilled();
         EXPECT_EQ(ids.size(), kLongList);
         EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), kLongList);
@@ -822,15 +805,15 @@ TEST_F(ServerListing, AListThatCannotBeReadToItsEndSaysThatItShowsOnlyAPart)
     ASSERT_EQ(idsOnceFilled().size(), kRecords);
     messages();
 
-    std::optional<support::StatementsNoted> noted(scratch().connect());
+    holdTheReaderByIds();
     lists::clickHeader(list(), kBirthday);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
-    // The window takes no more rows until the table has gone.
-    waitUntilTheReaderWaits();
-    noted.reset();
+    // The reader reads no more parts until the table has gone.
+    ASSERT_NO_FATAL_FAILURE(waitUntilTheReaderIsHeld());
     const auto elsewhere = scratch().connect();
     elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
     auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
+    letTheReaderGo();
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
     const int shown = list()->arrivedRowCount();
     EXPECT_GT(shown, 0);
@@ -865,11 +848,10 @@ TEST_F(ServerListing, ASelectAllOfAListWhoseReadFailsBeforeAnotherRowIsFollowedO
     ASSERT_TRUE(Main::WindowMain->imDataBox1->imIsListView());
     messages();
 
-    std::optional<support::StatementsNoted> noted(scratch().connect());
+    holdTheReaderByIds();
     lists::clickHeader(list(), kBirthday);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
-    waitUntilTheReaderWaits();
-    noted.reset();
+    ASSERT_NO_FATAL_FAILURE(waitUntilTheReaderIsHeld());
     list()->SelectAll();
     ASSERT_TRUE(list()->selectionTakesRowsToCome());
     const QString& followed = Main::WindowMain->imDataBox1->LastSelectedID;
@@ -877,6 +859,7 @@ TEST_F(ServerListing, ASelectAllOfAListWhoseReadFailsBeforeAnotherRowIsFollowedO
     const auto elsewhere = scratch().connect();
     elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
     auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
+    letTheReaderGo();
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
     elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses");
     back.dismiss();
@@ -1005,10 +988,10 @@ protected:
         if (moduleListReads) {
             listAll();
             ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 60'000));
-            const support::StatementsNoted noted(scratch().connect());
+            holdTheReaderByIds();
             lists::clickHeader(list(), kBirthday);
             ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 60'000));
-            waitUntilTheReaderWaits();
+            ASSERT_NO_FATAL_FAILURE(waitUntilTheReaderIsHeld());
         }
         messages();
         const SteppedFeedClock clock(std::chrono::milliseconds(1));
@@ -1021,6 +1004,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 600; }, 30'000));
         ASSERT_TRUE(addresses->isFilling());
         m_link->goSilent(60);
+        // The module's list reads its next part from the silent server.
+        letTheReaderGo();
         ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 40'000));
         settle();
         EXPECT_THAT(messages(),
@@ -1426,16 +1411,16 @@ TEST_F(ServerListing, AFolderWhoseListCannotBeReadToItsEndKeepsTheNumberItHad)
 
     // As a click on the folder does.
     tree->SetSelectedNode(folder);
-    std::optional<support::StatementsNoted> noted(scratch().connect());
+    holdTheReaderByIds();
     Main::WindowMain->imTreeViewBox1->imLoadRecords(imModul::address);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
     ASSERT_TRUE(list()->isFilling());
-    waitUntilTheReaderWaits();
-    noted.reset();
+    ASSERT_NO_FATAL_FAILURE(waitUntilTheReaderIsHeld());
     const qint64 before = folder->imKeywordsCount;
     const auto elsewhere = scratch().connect();
     elsewhere->ExecuteSQL("RENAME TABLE im_addresses TO im_addresses_gone");
     const auto back = qScopeGuard([&] { elsewhere->ExecuteSQL("RENAME TABLE im_addresses_gone TO im_addresses"); });
+    letTheReaderGo();
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
     ASSERT_TRUE(list()->holdsOnlyAPart);
     EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("it shows only the")));
