@@ -1146,6 +1146,33 @@ TEST_P(SearchesOfOtherTools, WhatAnotherProgramWroteUnnotedIsFoundByEverySearchF
     }
 }
 
+// On a busy machine a write of the program's behind the window may have committed before its beginning is told: its
+// commit is still the program's own, so the next search asks the index and no comparison with every record follows.
+TEST_P(SearchesOfOtherTools, AWriteOfTheProgramsCommittedBeforeItsBeginningIsToldIsItsOwn)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const imDB::Schema schema(file, imDB::prefix());
+    imDB::searchIndexWriteBeginning(schema);
+    ASSERT_TRUE(
+        file.ExecuteInBackground({"INSERT INTO im_search_addresses (im_search_addresses) VALUES ('optimize')"}));
+    ASSERT_TRUE(file.AwaitBackgroundWrites());
+    imDB::searchIndexWriteBegun(schema);
+    EXPECT_THAT(searchTerm("%abel00031%").toStdString(), HasSubstr("rowid IN"));
+    EXPECT_EQ(found(searchTerm("%abel00031%")), QStringList{"31"});
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    EXPECT_EQ(comparisonsAwaited(), 0);
+    // Another program's commit after it is seen as ever.
+    ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
+                        ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = 'zebra' WHERE id = 31;\n"
+                        "PRAGMA integrity_check;\n")
+                    .endsWith("ok"));
+    EXPECT_THAT(searchTerm("%zebra%").toStdString(), Not(HasSubstr("rowid IN")));
+    EXPECT_EQ(found(searchTerm("%zebra%")), QStringList{"31"});
+}
+
 // A record that another program inserted with the file's triggers off while the program was closed is found by the
 // first search after the login, though a long table's index is compared with the records only behind the window then.
 TEST_P(SearchesOfOtherTools, WhatAnotherProgramInsertedUnnotedWhileTheProgramWasClosedIsFoundAtOnce)

@@ -804,8 +804,9 @@ QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 // does not change with that connection's own writes, but does with those of the program's writer behind the window,
 // on a connection of its own, so a change while one of those may have committed is taken for its own: else each
 // comparison's parts would start the next. Each of those writes looks just before it begins
-// (searchIndexWriteBeginning), so that another program's commit before it is not taken for its own. Each change is seen
-// once for the connection, and every table of records is compared from its own next rest on.
+// (searchIndexWriteBeginning), so that another program's commit before it is not taken for its own, and not after
+// (searchIndexWriteBegun), when it may have committed already. Each change is seen once for the connection, and every
+// table of records is compared from its own next rest on.
 struct Watched {
     int connection; // its serial, never given again
     qint64 version;
@@ -819,6 +820,14 @@ std::vector<Watched>& watchedConnections()
     return watched;
 }
 
+// The connection's watch, or the end where none has been made.
+std::vector<Watched>::iterator watchOf(const SQLiteDatabase& file)
+{
+    std::vector<Watched>& watched = watchedConnections();
+    const int serial = file.OwnChangeMark().connection;
+    return std::ranges::find_if(watched, [&](const Watched& each) { return each.connection == serial; });
+}
+
 // What is seen of the connection now, or nothing where it cannot tell, as inside a transaction or off the window's
 // thread.
 Watched* watchedNow(const Schema& schema)
@@ -827,11 +836,10 @@ Watched* watchedNow(const Schema& schema)
     const auto mark = file && isMainThread() ? file->WrittenMark() : std::nullopt;
     if (!mark)
         return nullptr;
-    const int serial = file->OwnChangeMark().connection;
     std::vector<Watched>& watched = watchedConnections();
-    auto found = std::ranges::find_if(watched, [&](const Watched& each) { return each.connection == serial; });
+    auto found = watchOf(*file);
     if (found == watched.end()) {
-        watched.push_back({serial, mark->first, false, {}});
+        watched.push_back({file->OwnChangeMark().connection, mark->first, false, {}});
         found = watched.end() - 1;
     } else if (found->version != mark->first) {
         if (!found->ownWritesSince) {
@@ -965,8 +973,14 @@ void searchIndexWriteBeginning(const Schema& schema)
 
 void searchIndexWriteBegun(const Schema& schema)
 {
-    if (Watched* watched = watchedNow(schema))
-        watched->ownWritesSince = true;
+    // The write may have committed by now, on a busy machine before its beginning is told here: what the version has
+    // changed by since the look just before it began is its own, and is not looked at here, where it would be taken
+    // for another program's and leave the index aside for a comparison with every record.
+    auto* file = dynamic_cast<SQLiteDatabase*>(&schema.database());
+    if (!file || !isMainThread())
+        return;
+    if (const auto found = watchOf(*file); found != watchedConnections().end())
+        found->ownWritesSince = true;
 }
 
 bool searchIndexKeptUp(const Schema& schema, const QString& table)
