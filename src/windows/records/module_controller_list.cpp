@@ -168,7 +168,8 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
 {
     // Work that every rest begins anew without ever being committed, as where the disk is full, would keep the
     // computer busy for as long as the session lasts; the next fill or login tries again. Counted in a row: the same
-    // work begun again.
+    // work begun again with nothing committed to the file since it was last begun. Work in parts whose statements read
+    // where the last part ended, as the comparison of the index with every record, is begun alike at each part.
     constexpr int kMostBegun = 10;
     // A server's other clients are the program too, and it keeps no such triggers.
     if (!imDB::imDBProps || imDB::imDBProps->DatabaseType != imDB::isType::SQLite)
@@ -183,6 +184,8 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
         QString table;
         int begun = 0;
         QStringList lastBegun;
+        // What the file held just before the last work was begun.
+        std::optional<std::pair<qint64, qint64>> heldBefore;
         // While a part is under way, of which more waits once it is committed.
         bool inParts = false;
 
@@ -212,10 +215,12 @@ void catchUpTriggersWhenIdle(const std::weak_ptr<int>& fill, const std::weak_ptr
             try {
                 imDB::Schema schema(file, imDB::prefix());
                 QStringList work;
+                const auto held = file.WrittenMark();
                 const State state = imDB::FileTriggers(schema).catchUpBehindTheWindow(table, &work);
                 if (state == State::begun || state == State::partBegun) {
-                    begun = work == lastBegun ? begun + 1 : 1;
+                    begun = work == lastBegun && held == heldBefore ? begun + 1 : 1;
                     lastBegun = std::move(work);
+                    heldBefore = held;
                 }
                 inParts = state == State::partBegun;
                 if (state != State::nothingLeft && begun < kMostBegun)

@@ -193,14 +193,16 @@ protected:
                 "instance)");
         return count("(SELECT DISTINCT doc FROM temp.search_terms)");
     }
-    // Searches for "zug", finds the one address, and tells whether the search asked the index.
-    bool searchedByTheIndex()
+    // Searches for `text` ("zug" by default), finds the addresses of those last names, and tells whether the search
+    // asked the index for its candidates; a check of the index's own may ask it too.
+    bool searchedByTheIndex(const QString& text = "zug", const std::vector<std::string>& lastNames = {"A"})
     {
         recorded.clear();
-        controller().FillListboxWithSearchResult("zug");
+        controller().FillListboxWithSearchResult(text);
         allIn();
-        EXPECT_THAT(column(0), ElementsAre("A"));
-        return recorded.filter("im_search_addresses` MATCH").size() > 0;
+        EXPECT_EQ(column(0), lastNames);
+        return recorded.filter("rowid IN (SELECT rowid FROM `im_search_addresses` WHERE `im_search_addresses` MATCH")
+                   .size() > 0;
     }
 
     Ref<imListboxLinkData> linkedAddresses()
@@ -1757,6 +1759,41 @@ TEST_F(Sorting, ALongTablesSearchIndexIsMadeBehindTheListAfterTheLogin)
     ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
     EXPECT_EQ(indexedRecords(), 31);
     EXPECT_TRUE(searchedByTheIndex());
+}
+
+// Another program's unnoted write while the program runs leaves the index aside until it has been compared with every
+// record, a long table's in parts that the list's rests begin one after the other, each part's statements the same,
+// as each reads where the last ended. However many they are, the comparison is taken whole, to the last record, and
+// the next search asks the index again.
+TEST_F(Sorting, AComparisonOfTheIndexInManyPartsIsTakenWhole)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+            "INSERT INTO im_addresses (LastName) SELECT 'Filler' || i FROM n");
+    const ScopeExit parts(
+        [rows = std::exchange(imDB::FileTriggers::PartRows, 2)] { imDB::FileTriggers::PartRows = rows; });
+    const ScopeExit longTable(
+        [rows = std::exchange(imDB::FileTriggers::LongTableRows, 3)] { imDB::FileTriggers::LongTableRows = rows; });
+    imUI_ToSQL::KeptSortIndexDelayMs = 0;
+    listAll();
+    allIn();
+    ASSERT_TRUE(waitUntil(searchIndexMade, 20'000));
+    // The program has seen the file as its own writes left it.
+    recordStatements();
+    EXPECT_TRUE(searchedByTheIndex());
+    {
+        SQLiteDatabase another;
+        another.DatabaseFile = imDB::imDBProps->imDBFile;
+        another.Connect();
+        another.ExecuteSQL("UPDATE im_addresses SET FirstName = 'Unnoted' WHERE LastName = 'Filler40'");
+        another.ExecuteSQL("DELETE FROM im_search_addresses_changed");
+    }
+    EXPECT_FALSE(searchedByTheIndex("unnoted", {"Filler40"}));
+    ASSERT_GT(count("im_addresses") / imDB::FileTriggers::PartRows, 10);
+    listAll();
+    allIn();
+    ASSERT_TRUE(waitUntil([] { return count("im_search_addresses_changed WHERE rowid <= 0") > 0; }, 20'000));
+    EXPECT_TRUE(waitUntil(searchIndexMade, 20'000));
+    EXPECT_TRUE(searchedByTheIndex("unnoted", {"Filler40"}));
 }
 
 // Another program's read keeps every commit from the file for as long as it lasts, and a commit kept out keeps every
