@@ -20,21 +20,24 @@ QByteArray programName()
     return QByteArray(program_invocation_short_name);
 }
 
-// A line of the system log's own form: "<priority>Mmm dd hh:mm:ss name: message".
-QByteArray lineOf(int severity, const QString& message)
-{
-    const int priority = LOG_USER | std::clamp(severity, LOG_EMERG, LOG_DEBUG);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString day = QString::number(now.date().day()).rightJustified(2, ' ');
-    const QString stamp = QLocale::c().toString(now, "MMM ") + day + now.toString(" hh:mm:ss ");
-    return '<' + QByteArray::number(priority) + '>' + stamp.toLatin1() + programName() + ": " + message.toUtf8();
-}
-
 } // namespace
 
-SystemLog::SystemLog(QString socketPath, std::function<Clock::time_point()> now)
-    : m_path(socketPath.toLocal8Bit()), m_now(std::move(now))
+SystemLog::SystemLog(QString socketPath, std::function<Clock::time_point()> now, std::function<qint64()> wallSeconds)
+    : m_path(socketPath.toLocal8Bit()), m_now(std::move(now)), m_wallSeconds(std::move(wallSeconds))
 {}
+
+// A line of the system log's own form: "<priority>Mmm dd hh:mm:ss name: message".
+QByteArray SystemLog::lineOf(int severity, const QString& message)
+{
+    const int priority = LOG_USER | std::clamp(severity, LOG_EMERG, LOG_DEBUG);
+    if (const qint64 second = m_wallSeconds(); second != m_stampedSecond) {
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
+        const QString day = QString::number(now.date().day()).rightJustified(2, ' ');
+        m_stamp = (QLocale::c().toString(now, "MMM ") + day + now.toString(" hh:mm:ss ")).toLatin1() + programName();
+        m_stampedSecond = second;
+    }
+    return '<' + QByteArray::number(priority) + '>' + m_stamp + ": " + message.toUtf8();
+}
 
 SystemLog::~SystemLog()
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
@@ -22,8 +23,10 @@ public:
     // The most lines that wait; beyond them the oldest are let go.
     static constexpr std::size_t kMostWaiting = 1000;
 
-    // `socketPath` as the system's "/dev/log"; `now` for tests that choose the time.
-    explicit SystemLog(QString socketPath, std::function<Clock::time_point()> now = &Clock::now);
+    // `socketPath` as the system's "/dev/log"; `now`, and `wallSeconds` (the seconds since 1970 that the lines are
+    // stamped with), for tests that choose the time.
+    explicit SystemLog(QString socketPath, std::function<Clock::time_point()> now = &Clock::now,
+                       std::function<qint64()> wallSeconds = &QDateTime::currentSecsSinceEpoch);
     ~SystemLog();
     SystemLog(const SystemLog&) = delete;
     SystemLog& operator=(const SystemLog&) = delete;
@@ -38,9 +41,16 @@ private:
     bool send(const QByteArray& line) const;
     // Sends what waits and then `line`, trying a new connection once where the old one has gone.
     bool sendAll();
+    // The line's text with its priority and local time.
+    QByteArray lineOf(int severity, const QString& message);
 
     const QByteArray m_path;
     const std::function<Clock::time_point()> m_now;
+    const std::function<qint64()> m_wallSeconds;
+    // The local time of the second of the last line, as the lines show it: the system's local time is looked up once
+    // a second, where each look reads the zone's file again, which made a good part of a line's cost.
+    qint64 m_stampedSecond = -1;
+    QByteArray m_stamp;
     std::mutex m_mutex;
     int m_socket = -1;
     bool m_stream = false;

@@ -1,5 +1,6 @@
 #include "platform/system/system_log.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -46,6 +47,20 @@ public:
             messages.push_back(text.substr(text.find(": ") + 2));
         }
         return messages;
+    }
+
+    // The times of the lines that have come, as `lines` waits for them.
+    std::vector<std::string> stamps(std::size_t count) const
+    {
+        const timeval wait{.tv_sec = 10, .tv_usec = 0};
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::vector<std::string> times;
+        char line[4096];
+        for (ssize_t size; times.size() < count && (size = ::recv(m_socket, line, sizeof line, 0)) > 0;) {
+            const std::string text(line, size_t(size));
+            times.push_back(text.substr(text.find('>') + 1, 15));
+        }
+        return times;
     }
 
 private:
@@ -115,4 +130,23 @@ TEST(SystemLog, KeepsTheNewestLinesWhileNothingListensAndSkipsOneThatIsTooLong)
     ASSERT_EQ(lines.size(), SystemLog::kMostWaiting - 1);
     EXPECT_EQ(lines.front(), "5");
     EXPECT_THAT(std::vector(lines.end() - 2, lines.end()), ElementsAre("last", "now"));
+}
+
+// Each line shows the local time of the second it was written in, also where the last line was written in another
+// second, and each line's time is its own, whatever came before.
+TEST(SystemLog, StampsEachLineWithTheLocalTimeOfItsSecond)
+{
+    const QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath("log"));
+    const Listener listener(path);
+    qint64 wall = QDateTime(QDate(2026, 3, 7), QTime(9, 59, 59)).toSecsSinceEpoch();
+    SystemLog log(folder.filePath("log"), &SystemLog::Clock::now, [&] { return wall; });
+    log.write(6, "one");
+    log.write(6, "two");
+    wall += 1;
+    log.write(6, "three");
+    wall = QDateTime(QDate(2026, 4, 6), QTime(10, 0, 0)).toSecsSinceEpoch();
+    log.write(6, "four");
+    EXPECT_THAT(listener.stamps(4),
+                ElementsAre("Mar  7 09:59:59", "Mar  7 09:59:59", "Mar  7 10:00:00", "Apr  6 10:00:00"));
 }
