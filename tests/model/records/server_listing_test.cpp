@@ -664,8 +664,20 @@ TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
         ASSERT_EQ(order.size(), kLongList);
         if (keptSort)
             holdTheReaderByIds();
+        // The window takes no more rows once the first have come, a slice of a few hundred rows at a time, where a
+        // fast reader's rows could all come in the window's turns meanwhile.
+        std::optional<SteppedFeedClock> clock(std::in_place, std::chrono::milliseconds(1));
+        std::optional<HeldFeed> held;
+        bool wasHeld = false;
+        const auto arrived = list()->RowsArrived.connect([&] {
+            if (!wasHeld && list()->arrivedRowCount() > (keptSort ? 0 : kFirstPageRows)) {
+                held.emplace();
+                wasHeld = true;
+            }
+        });
+        const ScopeExit disconnect([&] { list()->RowsArrived.disconnect(arrived); });
         listAll();
-        ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > (keptSort ? 0 : kFirstPageRows); }, 30'000));
+        ASSERT_TRUE(waitUntil([&] { return wasHeld; }, 30'000));
         if (keptSort) {
             ASSERT_NO_FATAL_FAILURE(waitUntilTheReaderIsHeld());
         }
@@ -682,6 +694,8 @@ TEST_F(ServerListing, ARecordSavedBeforeItsRowHasComeShowsWhatWasStored)
         EXPECT_TRUE(list()->isFilling());
         EXPECT_LE(list()->arrivedRowCount(), place); // its row is still to come
         EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), testing::ElementsAre(name));
+        held.reset();
+        clock.reset();
         letTheReaderGo();
         const QStringList ids = idsOnceFilled();
         EXPECT_EQ(ids.size(), kLongList);
