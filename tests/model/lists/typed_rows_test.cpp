@@ -42,9 +42,7 @@ protected:
     {
         list()->SetSelectedRowIndex(from > 0 ? from - 1 : DesktopListBox::NoSelection);
         list()->SetFocus();
-        // Apart from the letters of the case before.
-        wait(QApplication::keyboardInputInterval() + 50);
-        type(typed);
+        typeInOneGo(typed);
         settle();
         // Where the whole text finds none, the row that its first letters found stays selected.
         const int row = list()->SelectedRowIndex();
@@ -188,9 +186,8 @@ TEST_F(TypedRows, TheRowThatLettersFindAheadIsSelectedAtOnceAsTheWholeListSelect
         SCOPED_TRACE(typed);
         listAllWhileTheRowsCome();
         lists::clickCell(list(), 10);
-        wait(QApplication::keyboardInputInterval() + 50);
         told.clear();
-        type(typed);
+        typeInOneGo(typed);
         ASSERT_TRUE(list()->isFilling());
         const int held = list()->SelectedRowIndex();
         EXPECT_GT(held, list()->arrivedRowCount());
@@ -208,8 +205,7 @@ TEST_F(TypedRows, TheRowThatLettersFindAheadIsSelectedAtOnceAsTheWholeListSelect
 
     listAllWhileTheRowsCome();
     lists::clickCell(list(), 10);
-    wait(QApplication::keyboardInputInterval() + 50);
-    type("Name5");
+    typeInOneGo("Name5");
     ASSERT_TRUE(list()->isFilling());
     const QString id = idAt(list()->SelectedRowIndex());
     list()->PressHeader(1);

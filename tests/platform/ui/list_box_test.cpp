@@ -258,8 +258,7 @@ TEST_F(ListBox, ShowsItsFocusAndFindsARowByWhatIsTyped)
         int row;
     } cases[] = {{"m", 0}, {"m", 3}, {"7", 1}, {"1", 4}, {"ab", 2}, {"x", 2}, {"kurz_w", 6}};
     for (const auto& test : cases) {
-        wait(QApplication::keyboardInputInterval() + 50);
-        type(test.typed);
+        typeInOneGo(test.typed);
         EXPECT_EQ(list->SelectedRowIndex(), test.row) << test.typed;
     }
 }
@@ -313,20 +312,17 @@ TEST_F(ListBox, TypedLettersFindTheRowByItsTrimmedTextCaseIgnored)
                  {"abc", 11}, {"ab", 10},  {"12345", 4},  {"123456", 4},    {"bern", -1}};
     for (const auto& test : cases) {
         list->SetSelectedRowIndex(DesktopListBox::NoSelection);
-        wait(QApplication::keyboardInputInterval() + 50);
-        type(QString::fromUtf8(test.typed));
+        typeInOneGo(QString::fromUtf8(test.typed));
         EXPECT_EQ(list->SelectedRowIndex(), test.row) << test.typed;
     }
     // The repeated text, from the row of the first.
     list->SetSelectedRowIndex(6);
-    wait(QApplication::keyboardInputInterval() + 50);
-    type("kurz_b");
+    typeInOneGo("kurz_b");
     EXPECT_EQ(list->SelectedRowIndex(), 7);
     // With the first column hidden, by the second.
     list->SetColumnWidths("0,*");
     list->SetSelectedRowIndex(DesktopListBox::NoSelection);
-    wait(QApplication::keyboardInputInterval() + 50);
-    type("bern");
+    typeInOneGo("bern");
     EXPECT_EQ(list->SelectedRowIndex(), 0);
 }
 
