@@ -24,8 +24,11 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/search_runs.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <map>
 #include <set>
@@ -766,23 +769,98 @@ std::vector<FileTrigger> searchIndexTriggers(const Schema& schema)
 
 namespace {
 
+// The file as a connection opened it (searchIndexFileOpened): its change counter then, none where it tells nothing,
+// and whether the login's plan that took it into account has been committed.
+struct Opened {
+    int connection; // its serial, never given again
+    std::optional<qint64> counter;
+    bool checked = false;
+};
+
+std::vector<Opened>& openedConnections()
+{
+    static std::vector<Opened> opened;
+    return opened;
+}
+
+// The connection's serial, or none where it is not a file's or not connected.
+std::optional<int> serialOf(const Database& database)
+{
+    const auto* file = dynamic_cast<const SQLiteDatabase*>(&database);
+    if (!file || !file->DatabaseFile || !file->IsConnected())
+        return std::nullopt;
+    return file->OwnChangeMark().connection;
+}
+
+Opened* openedOf(const Database& database)
+{
+    const std::optional<int> serial = serialOf(database);
+    if (!serial)
+        return nullptr;
+    auto& opened = openedConnections();
+    const auto found = std::ranges::find(opened, *serial, &Opened::connection);
+    return found == opened.end() ? nullptr : &*found;
+}
+
+// The change counter of the file's header, which each commit of any connection that changes the file raises by one,
+// as the last commit left it on the disk: none for an encrypted file, whose header is not plain, or one in write-ahead
+// mode, which counts its commits elsewhere.
+std::optional<qint64> changeCounterOf(const Database& database)
+{
+    const auto* file = dynamic_cast<const SQLiteDatabase*>(&database);
+    if (!file || !file->DatabaseFile)
+        return std::nullopt;
+    QFile header(file->DatabaseFile.NativePath());
+    constexpr qsizetype kHeader = 100;
+    constexpr qsizetype kWriteVersion = 18, kReadVersion = 19, kCounter = 24;
+    const QByteArray bytes = header.open(QIODevice::ReadOnly) ? header.read(kHeader) : QByteArray();
+    if (bytes.size() < kHeader || !bytes.startsWith(QByteArray("SQLite format 3\0", 16)) || bytes[kWriteVersion] != 1 ||
+        bytes[kReadVersion] != 1)
+        return std::nullopt;
+    return qFromBigEndian<quint32>(bytes.constData() + kCounter);
+}
+
+// The key under which an index's settings table keeps the counter that the program's last close left; the engine
+// passes over keys that it does not know.
+constexpr char kLeftAtKey[] = "left_at_change";
+
+QString settingsOf(const Schema& schema, const QString& table)
+{
+    return searchIndexName(schema, table) + "_config";
+}
+
+// Whether the file is as the program's last close left it, by its change counter, so that nobody wrote to it since.
+bool leftAsItWas(const Schema& schema, const QString& table)
+{
+    const Opened* opened = openedOf(schema.database());
+    if (!opened || !opened->counter || !exists(schema, "table", settingsOf(schema, table)))
+        return false;
+    const auto rows = schema.run("Error reading the search index : ",
+                                 "SELECT v FROM " + sql::identifier(settingsOf(schema, table)) + " WHERE k = ?",
+                                 {QString(kLeftAtKey)});
+    return !rows->AfterLastRow() && !rows->ColumnAt(0).IsNull() && rows->ColumnAt(0).IntegerValue() == *opened->counter;
+}
+
 // Another program may have changed the index itself while the program was closed, which no trigger notes: a short
 // table's index is compared with its records at the login, where that costs little, and what disagrees is noted; a
 // long table's is compared behind the window from the first record on, in parts, while a search asks it. Its mark
-// stands beside that of an index left aside that an earlier version left alone (notesMadeAnew).
+// stands beside that of an index left aside that an earlier version left alone (notesMadeAnew). Where anybody wrote
+// to the file since the program's last close (leftAsItWas), maybe with the file's triggers off, the long table's index
+// is left aside too until that comparison has ended: a record changed, or inserted below the highest rowid that the
+// index took, is noted by nobody.
 //
 // The notes have no key of their own, so a VACUUM gives them rowids from 1 on, the marks first: a note that names no
 // record, which no trigger writes, is a mark of a comparison that had not begun its first part, maybe of an index left
-// aside, which it is again; one under way is not told from a note of the record that it had come to, and is begun
-// anew as the login's.
+// aside, which it is again; one under way is not told from a note of the record that it had come to, but a VACUUM is
+// a write since the last close, so the index is left aside all the same.
 QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 {
     const QString changed = sql::identifier(changedName(schema, table));
     const QString marksMoved = "EXISTS (SELECT 1 FROM " + changed + " WHERE rowid > 0 AND record IS NULL)";
     if (FileTriggers::isLong(schema, table))
         return {"INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(kLeftAside) + ", NULL WHERE " +
-                    marksMoved + " AND NOT EXISTS (SELECT 1 FROM " + changed +
-                    " WHERE rowid = " + QString::number(kLeftAside) + ")",
+                    (leftAsItWas(schema, table) ? marksMoved : QString("1")) + " AND NOT EXISTS (SELECT 1 FROM " +
+                    changed + " WHERE rowid = " + QString::number(kLeftAside) + ")",
                 "DELETE FROM " + changed + " WHERE rowid > 0 AND record IS NULL",
                 "UPDATE " + changed + " SET record = NULL WHERE rowid <= 0",
                 "INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(kUnchecked) +
@@ -981,6 +1059,63 @@ void searchIndexWriteBegun(const Schema& schema)
         return;
     if (const auto found = watchOf(*file); found != watchedConnections().end())
         found->ownWritesSince = true;
+}
+
+void searchIndexFileOpened(Database& database)
+{
+    try {
+        const std::optional<int> serial = serialOf(database);
+        if (!serial)
+            return;
+        auto& opened = openedConnections();
+        std::erase_if(opened, [&](const Opened& each) { return each.connection == *serial; });
+        opened.push_back({*serial, changeCounterOf(database)});
+    } catch (const DatabaseException&) {
+        // Taken as written to.
+    }
+}
+
+void searchIndexCheckedAtTheLogin(const Schema& schema)
+{
+    if (Opened* opened = openedOf(schema.database()))
+        opened->checked = true;
+}
+
+void searchIndexFileLeaving(Schema& schema)
+{
+    Opened* opened = openedOf(schema.database());
+    if (!opened || !opened->checked || !isMainThread())
+        return;
+    opened->checked = false;
+    try {
+        // A table that another connection wrote to since its index was last compared with its records keeps the
+        // counter of before, which the next login takes for a write.
+        const Watched* watched = watchedNow(schema);
+        if (!watched)
+            return;
+        const qint64 version = watched->version;
+        QStringList settings;
+        for (const RecordTable& table : recordTables()) {
+            if (!watched->due.contains(table.name) && isKeptUp(schema, table.name) &&
+                exists(schema, "table", settingsOf(schema, table.name)))
+                settings << settingsOf(schema, table.name);
+        }
+        if (settings.isEmpty())
+            return;
+        // The write lock, which keeps every other commit out until this one: the counter that it leaves is one more
+        // than the one on the disk now, where no commit came since the look above.
+        Transaction transaction(schema.database());
+        const std::optional<qint64> counter = changeCounterOf(schema.database());
+        if (!counter || schema.run({}, "PRAGMA data_version")->ColumnAt(0).IntegerValue() != version)
+            return;
+        for (const QString& table : settings)
+            schema.run("Keeping the file's change counter failed: ",
+                       "INSERT OR REPLACE INTO " + sql::identifier(table) + " (k, v) VALUES (?, ?)",
+                       {QString(kLeftAtKey), *counter + 1});
+        transaction.commit();
+    } catch (const DatabaseException&) {
+        // The next login takes the file as written to.
+    }
 }
 
 bool searchIndexKeptUp(const Schema& schema, const QString& table)
