@@ -171,8 +171,9 @@ private:
                     const std::function<QString()>& whyNoStatement, const std::function<void()>& buildAgain = {});
     // Whether the failure of the list's statement came of the search index, which is then left aside.
     bool leftSearchIndexAside(const QString& statement, const DatabaseException& error) const;
-    // Whether the failure of the list's statement may have come of list fields whose columns the table lacks, as where
-    // another program dropped one: their cells are then left empty (m_columnsLeftOut), and the fill may be made again.
+    // Whether the failure of the list's statement may have come of fields whose columns the table lacks, as where
+    // another program dropped one: a list field's cells are then left empty (m_columnsLeftOut), a search looks into
+    // the other search fields, the list's statement reads an empty value in its place, and the fill may be made again.
     bool leftMissingColumnsOut();
     // The list's fields as the fill reads them: one whose column the table lacked at a failed fill, and still lacks,
     // reads as an empty text, which the log tells under the field's caption.

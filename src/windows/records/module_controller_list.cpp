@@ -616,6 +616,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     forgetStatement();
     QString statement;
     try {
+        msql->leaveColumnsOut(m_columnsLeftOut);
         const auto query = makeQuery();
         if (!query) {
             // Whoever wonders why the list is empty reads it in the log: no statement follows.
@@ -674,7 +675,9 @@ TextSet columnsOfTable(const ModuleInfo& module)
 bool imUI_ToSQL::leftMissingColumnsOut()
 {
     const TextSet columns = columnsOfTable(info());
-    const auto fields = columns.empty() ? std::nullopt : records::retrieveFields(records::FieldList::list, info().word);
+    // Every field of the screen, which the list's statement names and a search may look into.
+    const auto fields =
+        columns.empty() ? std::nullopt : records::retrieveFields(records::FieldList::statement, info().word);
     if (!fields)
         return false;
     bool more = false;
@@ -696,6 +699,7 @@ std::vector<RecordField> imUI_ToSQL::fieldsRead(const std::vector<RecordField>& 
     // A column that is there again, as one that the layout made anew, is read again.
     const TextSet columns = columnsOfTable(info());
     m_columnsLeftOut.removeIf([&](const QString& column) { return columns.contains(column); });
+    msql->leaveColumnsOut(m_columnsLeftOut);
     for (RecordField& field : read) {
         if (field.DBFieldName.isEmpty() || !m_columnsLeftOut.contains(field.DBFieldName, Qt::CaseInsensitive))
             continue;

@@ -37,15 +37,19 @@ bool isListed(const RecordField& field)
     return !field.DBFieldName.isEmpty() && !field.isStandardColumn() && !text::same(field.DBFieldName, "Linkbox");
 }
 
-QString captionedColumns(const std::vector<RecordField>& fields)
+// A field whose column is left out (imSQL::leaveColumnsOut) reads as an empty value under its name.
+QString captionedColumns(const std::vector<RecordField>& fields, const QStringList& leftOut)
 {
     QString columns;
     for (const RecordField& field : fields) {
         if (!isListed(field))
             continue;
-        columns += records::sqlName(field.DBFieldName);
+        const bool left = leftOut.contains(field.DBFieldName, Qt::CaseInsensitive);
+        columns += left ? QString("NULL") : records::sqlName(field.DBFieldName);
         if (!field.Caption.isEmpty())
             columns += " As " + sql::quote(field.Caption);
+        else if (left)
+            columns += " As " + records::sqlName(field.DBFieldName);
         columns += u',';
     }
     return columns +
@@ -179,7 +183,8 @@ ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString
     const QString from = "FROM " + table() + (condition.isEmpty() ? QString() : " WHERE " + condition) + " ";
     // Asked once: it reads the layout and the file's indexes.
     const auto [order, textOrder] = listOrder();
-    ListQuery query{"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(order, fields, table()),
+    ListQuery query{"SELECT id," + captionedColumns(fields, m_columnsLeftOut) + from +
+                        sortClauseBesideCaptions(order, fields, table()),
                     from + order, order, textOrder};
     const QString named = namedCondition.value_or(condition);
     if (!condition.contains(u'?') && !named.contains(u'?'))
@@ -249,8 +254,9 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Keyword(const QString& folderId
     const QString inFolders = "key_id IN (" + folderIds + ")";
     const auto [order, textOrder] = listOrder();
     return ListQuery{
-        "SELECT DISTINCT t.id AS id, " + captionedColumns(*fields) + "FROM " + table() + " AS t ," + folderTable() +
-            " AS k WHERE k." + record + "=t.id AND k." + inFolders + sortClauseBesideCaptions(order, *fields, "t"),
+        "SELECT DISTINCT t.id AS id, " + captionedColumns(*fields, m_columnsLeftOut) + "FROM " + table() + " AS t ," +
+            folderTable() + " AS k WHERE k." + record + "=t.id AND k." + inFolders +
+            sortClauseBesideCaptions(order, *fields, "t"),
         "FROM " + table() + " WHERE id IN (SELECT " + record + " FROM " + folderTable() + " WHERE " + inFolders + ")" +
             order,
         order,
@@ -265,9 +271,18 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
     const auto fields = records::retrieveFields(records::FieldList::statement, m_info.word);
     if (!fields)
         return std::nullopt;
-    const auto searched = records::retrieveFields(records::FieldList::search, m_info.word);
+    auto searched = records::retrieveFields(records::FieldList::search, m_info.word);
     if (!searched)
         return std::nullopt;
+    // A search field whose column the table lacks is not looked into: the others find what they hold.
+    std::erase_if(*searched, [&](const RecordField& field) {
+        if (field.DBFieldName.isEmpty() || !m_columnsLeftOut.contains(field.DBFieldName, Qt::CaseInsensitive))
+            return false;
+        im::logError("[imSQL.SelectListRows_Searchbox] ERROR: the search field " +
+                     (field.Caption.isEmpty() ? field.DBFieldName : field.Caption) + " has no column " +
+                     field.DBFieldName + " in the table; the other search fields are searched");
+        return true;
+    });
     // The records of a first page named by their ids are each asked whether they hold the text, without the search
     // index: the engine would match the index's every record first, as long as the search itself takes.
     ListQuery query = listWhere(*fields, records::searchCondition(m_info.table, *searched, preparedSearch),

@@ -65,6 +65,9 @@ public:
     std::optional<ListQuery> DoSQL_SelectList_IDs(const QByteArray& ids) const;
     std::optional<ListQuery> DoSQL_SelectList_Keyword(const QString& folderIds) const;
     std::optional<ListQuery> DoSQL_SelectList_Searchbox(const QString& preparedSearch) const;
+    // The columns of fields that the table lacks, as where another program dropped one, which the list statements
+    // leave out: a list's column reads as an empty value under its caption, and a search looks into the other fields.
+    void leaveColumnsOut(const QStringList& columns) { m_columnsLeftOut = columns; }
 
     // Nil for what is no id. Throws DatabaseException.
     Ref<RowSet> SelectDetailRows(const QString& id) const;
@@ -196,4 +199,5 @@ private:
 
     const ModuleInfo& m_info;
     DetailForm m_form;
+    QStringList m_columnsLeftOut;
 };

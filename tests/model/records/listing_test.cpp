@@ -140,7 +140,8 @@ TEST_F(Listing, CaptionsChangeNeitherCellsNorOrder)
 }
 
 // A list field whose column the records' table lacks, as one that another program dropped: the list shows the records
-// all the same, with that column's cells empty under its header, and the log names the field by its caption.
+// all the same, with that column's cells empty under its header, and the log names the field by its caption. The
+// list's statement, which a script reads, gives those records with that column empty too.
 TEST_F(Listing, AListFieldWithoutItsColumnLeavesItsCellsEmpty)
 {
     execute(
@@ -154,6 +155,25 @@ TEST_F(Listing, AListFieldWithoutItsColumnLeavesItsCellsEmpty)
     EXPECT_EQ(list()->HeaderAt(2), "Organisation");
     EXPECT_TRUE(
         sessionLog().contains("[imUI_ToSQL.FillListRows] ERROR: NilObjetException, No such rs.Field: Organisation"));
+    EXPECT_EQ(rows("SELECT id, coalesce(Organisation, '') FROM (" + list()->imSQL + ") ORDER BY id"),
+              QStringList({"1|", "2|"}));
+}
+
+// A search field whose column the table lacks is not looked into: a search shows every record that it finds in the
+// other search fields, with one entry in the log that names the field, where it failed with "no such column" and
+// showed none. A list field of that column shows empty cells, as above.
+TEST_F(Listing, ASearchFieldWithoutItsColumnLeavesTheOtherFieldsSearched)
+{
+    execute(
+        "INSERT INTO im_addresses (LastName, FirstName, City) VALUES ('Bern', 'Jo', 'Aarau'), ('Zug', 'Al', 'Zug'), "
+        "('Ott', 'Bea', 'Bern')");
+    changeField("imTF_adr_City", "DBFieldName = 'Gone'");
+    controller().FillListboxWithSearchResult("%Bern%");
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(column(0), ElementsAre("Bern"));
+    EXPECT_EQ(sessionLog().count("the search field City has no column Gone in the table"), 1);
+    EXPECT_EQ(rows("SELECT id FROM (" + list()->imSQL + ")"), QStringList{"1"});
 }
 
 TEST_F(Listing, AFailedQueryLeavesAnEmptyListInSight)
