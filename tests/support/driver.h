@@ -109,6 +109,9 @@ public:
     static void hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers = {});
     // The repeats of a key held down since an earlier keyDown, without its release.
     static void repeat(Qt::Key key, int repeats);
+    // Opens the list of a pop-up menu control or combo box by a click on its arrow, and throws if it does not open. The
+    // list is open as the click ends, before the window's turns after it.
+    static void openList(const Target& popup);
     // Opens a pop-up menu control or combo box and picks the row with that text.
     static void pick(const Target& popup, const QString& rowText);
     // What the open list of a pop-up menu control or combo box shows: its first row, and the row marked in it. Both are

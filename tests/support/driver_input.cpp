@@ -435,23 +435,51 @@ void Driver::type(const Target& target, const QString& text)
     type(text.isEmpty() ? "\b" : text);
 }
 
-void Driver::pick(const Target& popup, const QString& rowText)
+void Driver::openList(const Target& popup)
 {
     constexpr int kMiddleOfArrow = 8;
     settle();
     const auto control = resolve(popup);
     auto* box = qobject_cast<QComboBox*>(control->widget());
-    if (box)
-        click(control, {box->width() - kMiddleOfArrow, box->height() / 2});
+    if (!control->widget()->isVisible())
+        throw InvalidArgumentException("The control \"" + control->designedName() + "\" is not on the screen.");
+    if (box) {
+        QWidget& window = *control->Window()->shell();
+        activate(window);
+        const QPoint arrow = onScreen(*control, {box->width() - kMiddleOfArrow, box->height() / 2});
+        if (g_buttons & (Qt::LeftButton | Qt::RightButton))
+            releaseInput();
+        const Gesture gesture(control, {});
+        gesture.move(arrow);
+        g_timestamp += 2 * QApplication::doubleClickInterval();
+        // A quick click, whose release comes before the window's turns after the press, as the window system hands
+        // on a user's. The list takes a release within the double-click interval after it opened for the end of the
+        // press that opened it, and a later one for a press dragged off it, which closes it: the turns of a window
+        // just opened on a loaded machine, as the list's own painting at double size, can outlast that interval.
+        sendMouse(window, QEvent::MouseButtonPress, arrow, Qt::LeftButton, {});
+        sendMouse(window, QEvent::MouseButtonRelease, arrow, Qt::LeftButton, {});
+    }
     if (!box || !box->view()->isVisible())
         throw InvalidArgumentException("The list of \"" + control->designedName() + "\" does not open.");
+}
+
+void Driver::pick(const Target& popup, const QString& rowText)
+{
+    openList(popup);
+    auto* box = qobject_cast<QComboBox*>(resolve(popup)->widget());
     const int row = box->findText(rowText);
     if (row < 0) {
         box->hidePopup();
+        settle();
         throw InvalidArgumentException("There is no row \"" + rowText + "\".");
     }
+    // The row is chosen before the window's turns, as the list's owner may turn it to a row of its own a moment after
+    // it opened (as the script manager's names do), and Return would then choose that one.
     box->view()->setCurrentIndex(box->model()->index(row, 0));
-    press(Qt::Key_Return);
+    const QString enter = textOf(Qt::Key_Return, {});
+    qt_handleKeyEvent(keyboardWindow().windowHandle(), QEvent::KeyPress, Qt::Key_Return, {}, enter);
+    qt_handleKeyEvent(keyboardWindow().windowHandle(), QEvent::KeyRelease, Qt::Key_Return, {}, enter);
+    settle();
 }
 
 Driver::ShownList Driver::shownList(const Target& popup)

@@ -102,8 +102,12 @@ imComboBox::imComboBox()
 
 void imComboBox::ListTimerAction()
 {
+    // A list closed before its turn came, as by a row chosen at once, is left as it is: selecting the row then would
+    // choose it again over what was typed into the box since.
+    if (!isListOpen())
+        return;
     const int row = ListTurnRow ? ListTurnRow() : indexOfRow(Text());
-    if (row < 0 || isClosed())
+    if (row < 0)
         return;
     SetSelectedRowIndex(row);
     scrollRowToTop(row);

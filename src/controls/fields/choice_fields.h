@@ -50,7 +50,7 @@ public:
     Timer ListTimer;
 
     // Selects the first row with the box's text, ignoring case, and shows it at the top of the open list. Without
-    // such a row nothing changes.
+    // such a row, or once the list has closed, nothing changes.
     void ListTimerAction();
     // Where the box stands for a record that its text alone does not name, the row of that record, -1 for none; it
     // then takes the place of the search by text.

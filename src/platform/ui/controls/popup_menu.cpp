@@ -177,13 +177,16 @@ QString DesktopPopupMenu::SelectedRowText() const
     return box()->itemText(m_selected);
 }
 
+bool DesktopPopupMenu::isListOpen() const
+{
+    return !isClosed() && box()->view()->isVisible();
+}
+
 void DesktopPopupMenu::scrollRowToTop(int index)
 {
-    if (isClosed() || index < 0 || index >= RowCount())
+    if (!isListOpen() || index < 0 || index >= RowCount())
         return;
     QAbstractItemView* list = box()->view();
-    if (!list->isVisible())
-        return;
     const QModelIndex row = box()->model()->index(index, box()->modelColumn());
     list->setCurrentIndex(row);
     list->scrollTo(row, QAbstractItemView::PositionAtTop);

@@ -31,6 +31,7 @@ public:
     void SetSelectedRowIndex(int index);
     // Empty when no row is selected.
     QString SelectedRowText() const;
+    bool isListOpen() const;
     // While the list is open, scrolls it so that the row is the first one shown, as far as the rows below it allow,
     // and makes it the list's current row. A closed list and a bad index are left alone.
     void scrollRowToTop(int index);

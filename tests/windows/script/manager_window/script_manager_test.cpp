@@ -1039,8 +1039,7 @@ TEST_F(ScriptManager, TheOpenedNameListShowsTheCurrentScriptAtItsTop)
     type("coScriptName", "SCRIPT 30");
     click("coScriptName", {10, box->Height() / 2});
     EXPECT_EQ(box->ListTimer.RunMode(), Timer::RunModes::Off) << "a click on the text is no click on the arrow";
-    click("coScriptName", {box->Width() - 8, box->Height() / 2});
-    ASSERT_GE(topRow(), 0) << "the list is open";
+    openList(box);
     EXPECT_EQ(box->ListTimer.RunMode(), Timer::RunModes::Single);
     EXPECT_NE(topRow(), row);
     EXPECT_TRUE(waitUntil([&] { return topRow() == row; }, 2000));
@@ -1049,6 +1048,16 @@ TEST_F(ScriptManager, TheOpenedNameListShowsTheCurrentScriptAtItsTop)
     EXPECT_EQ(box->Text(), "Script 30");
     press(Qt::Key_Escape);
     EXPECT_EQ(window->ScriptName(), "Script 30");
+
+    // A turn that comes once the list has closed again, as after a row chosen at once, leaves the box alone: a name
+    // typed since stays, and the script is not opened anew.
+    openList(box);
+    press(Qt::Key_Escape);
+    type("coScriptName", "Script 30 renamed");
+    box->ListTimerAction();
+    EXPECT_EQ(box->Text(), "Script 30 renamed");
+    EXPECT_EQ(box->SelectedRowIndex(), -1);
+    EXPECT_TRUE(window->imContentHasChanged(true));
     EXPECT_THAT(messages(), IsEmpty());
 }
 
