@@ -1274,7 +1274,8 @@ TEST_P(SearchesOfOtherTools, AVacuumOfAnotherProgramLeavesTheIndexAsideUntilItIs
 // nor the file's check sees. The index counts the records that it has taken, every taking again included, and that
 // command counts one off: an index that counts fewer than the records whose digests it keeps does not answer for
 // them, and a search looks into every record until it has been made anew, while the program runs and at the next
-// login, a long table's behind the window.
+// login, a long table's behind the window. Among records taken again, the count that the program's last close left
+// tells it at the next login.
 TEST_P(SearchesOfOtherTools, ARecordThatAnotherProgramDeletedFromTheIndexIsFound)
 {
     if (!usesTheIndex())
@@ -1284,13 +1285,18 @@ TEST_P(SearchesOfOtherTools, ARecordThatAnotherProgramDeletedFromTheIndexIsFound
     int deleted = 0;
     for (const bool isLong : {false, true}) {
         imDB::FileTriggers::LongTableRows = isLong ? 100 : 20'000;
-        for (const bool programOpen : {true, false}) {
+        // Where taken again, another record has been taken twice, so that the index counts more takings than digests.
+        for (const auto& [programOpen, takenAgain] : {std::pair{true, false}, {false, false}, {false, true}}) {
             SCOPED_TRACE(std::string(isLong ? "long" : "short") +
-                         (programOpen ? ", program open" : ", program closed"));
+                         (programOpen ? ", program open" : ", program closed") + (takenAgain ? ", taken again" : ""));
             // Made anew, so that the index has taken each record once.
             execute("DROP TABLE im_search_addresses");
             ASSERT_TRUE(reopen());
             ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            if (takenAgain) {
+                execute("UPDATE im_addresses SET FirstName = 'Jim' WHERE id = 100");
+                ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            }
             const QString record = QString::number(10 + ++deleted);
             const QString pattern = "%abel" + QString("%1").arg(record, 5, u'0') + "%";
             ASSERT_EQ(found(searchTerm(pattern)), QStringList{record});

@@ -435,12 +435,18 @@ bool soundWhereSmall(const Schema& schema, const QString& table)
     return keptUntilWritten(asked, schema, table, soundWhereSmallNow);
 }
 
-// Whether the index counts at least as many takings as it keeps digests: every record whose digest it keeps was taken
-// at least once, so one that counts fewer lost some, as by its own 'delete' command that another program gave the
-// exact terms of a record, which the engine then reads as an index without that record, and which neither the
-// comparison with the records nor answers() sees. A deletion among records taken again since the index was made still
-// goes unseen. One read of the digests' key, some 5 ms at a million, made where the triggers are planned and at a
-// rest, not by a search: a search looks into every record anyway after another program's commit until a rest has
+// The key under which an index's settings table keeps the count of takings that the program's last close left
+// (searchIndexFileLeaving); the engine passes over keys that it does not know, and so does an earlier version.
+constexpr char kTakingsKey[] = "left_with_takings";
+
+// Whether the index counts at least as many takings as it keeps digests, and at least as many as the program's last
+// close left: every record whose digest it keeps was taken at least once, and only the program's own writes take
+// records, so one that counts fewer lost some, as by its own 'delete' command that another program gave the exact
+// terms of a record, which the engine then reads as an index without that record, and which neither the comparison
+// with the records nor answers() sees. The count at the close tells that also among records taken again; a deletion
+// while the program has the file open, among records taken again since its last close, still goes unseen until the
+// next close and login. One read of the digests' key, some 5 ms at a million, made where the triggers are planned and
+// at a rest, not by a search: a search looks into every record anyway after another program's commit until a rest has
 // asked this (searchIndexUpkeep).
 bool keepsEveryTakingNow(const Schema& schema, const QString& table)
 {
@@ -448,13 +454,21 @@ bool keepsEveryTakingNow(const Schema& schema, const QString& table)
     if (!exists(schema, "table", index + "_data") || !exists(schema, "table", digestsName(schema, table)))
         return true;
     try {
+        const bool keepsCount = exists(schema, "table", index + "_config");
         const auto takings =
-            schema.run("Error reading the search index : ", "SELECT " + averagesOf(index) + ", (SELECT count(*) FROM " +
-                                                                sql::identifier(digestsName(schema, table)) + ")");
+            schema.run("Error reading the search index : ",
+                       "SELECT " + averagesOf(index) + ", (SELECT count(*) FROM " +
+                           sql::identifier(digestsName(schema, table)) + "), " +
+                           (keepsCount ? "(SELECT v FROM " + sql::identifier(index + "_config") + " WHERE k = ?)"
+                                       : QString("NULL")),
+                       keepsCount ? QVariantList{QString(kTakingsKey)} : QVariantList{});
         // The pages that the count read would stay in the connection's cache (answersNow).
         schema.database().ExecuteSQL("PRAGMA shrink_memory");
-        return takings->ColumnAt(0).IsNull() ||
-               takenCount(takings->ColumnAt(0).BlobValue()) >= quint64(takings->ColumnAt(1).IntegerValue());
+        if (takings->ColumnAt(0).IsNull())
+            return true;
+        const quint64 taken = takenCount(takings->ColumnAt(0).BlobValue());
+        return taken >= quint64(takings->ColumnAt(1).IntegerValue()) &&
+               (takings->ColumnAt(2).IsNull() || taken >= quint64(takings->ColumnAt(2).IntegerValue()));
     } catch (const DatabaseException& error) {
         if (failsAsADamagedFile(error.ErrorNumber))
             return false;
@@ -1108,10 +1122,18 @@ void searchIndexFileLeaving(Schema& schema)
         const std::optional<qint64> counter = changeCounterOf(schema.database());
         if (!counter || schema.run({}, "PRAGMA data_version")->ColumnAt(0).IntegerValue() != version)
             return;
-        for (const QString& table : settings)
+        for (const QString& table : settings) {
             schema.run("Keeping the file's change counter failed: ",
                        "INSERT OR REPLACE INTO " + sql::identifier(table) + " (k, v) VALUES (?, ?)",
                        {QString(kLeftAtKey), *counter + 1});
+            // The takings as the program's writes left them, which nobody else adds to.
+            const QString index = table.chopped(QString("_config").size());
+            const auto averages = schema.run("Error reading the search index : ", "SELECT " + averagesOf(index));
+            if (!averages->AfterLastRow() && !averages->ColumnAt(0).IsNull())
+                schema.run("Keeping the search index's takings failed: ",
+                           "INSERT OR REPLACE INTO " + sql::identifier(table) + " (k, v) VALUES (?, ?)",
+                           {QString(kTakingsKey), qint64(takenCount(averages->ColumnAt(0).BlobValue()))});
+        }
         transaction.commit();
     } catch (const DatabaseException&) {
         // The next login takes the file as written to.
