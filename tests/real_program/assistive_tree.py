@@ -2033,7 +2033,10 @@ def main(args):
             found = buttons()
             return bool(found) and found[0].getState().contains(pyatspi.STATE_ENABLED)
         if not wait_until(enabled, seconds=20):
-            sys.exit(f"FAILED: the button '{wanted}' of the window {title} stays disabled")
+            at = focused()
+            sys.exit(f"FAILED: the button '{wanted}' of the window {title} stays disabled; the focus is at "
+                     f"{describe(at) + ' in ' + chain(at) if at is not None else 'nothing'}, and the windows are "
+                     f"{[w.name for w in application() if w is not None]}")
         buttons()[0].queryAction().doAction(0)
     elif command == "folder":
         new_folder(args[1], args[2])

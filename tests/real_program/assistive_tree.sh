@@ -173,7 +173,7 @@ told 'Notes and label page' ctrl+Next
 xdotool key Escape
 reader click "$main_window" 'page tab' 'Contact'
 # The record list shows in the list view.
-reader press "$main_window" 'Show List View'
+output=$(reader press "$main_window" 'Show List View' 2>&1) || fail "$output"
 sleep 1
 holds "$main_window" named tables lists
 # The list's columns tell their headings, and its empty cells read as blank, which a reader reading a row would leave
@@ -186,7 +186,7 @@ output=$(reader context-menu shift+F10 2>&1) || faults+=("$output")
 # A switch of modules hands the focus to that module's list.
 stops ctrl+2 1
 stops ctrl+1 1
-reader press "$main_window" 'Show Detail View'
+output=$(reader press "$main_window" 'Show Detail View' 2>&1) || fail "$output"
 # A folder made inside another stands beside it in the tree, read by its own name and its level.
 reader folder "$main_window" Courses
 reader folder "$main_window" Spring
