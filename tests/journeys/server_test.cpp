@@ -22,6 +22,8 @@
 #include "windows/shell/commands/actions.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtWidgets/QApplication>
@@ -138,11 +140,19 @@ protected:
 
     void TearDown() override
     {
+        // The program ends first, with its sessions in the database.
+        stop();
         if (m_server) {
             const auto root = m_server->connect();
             for (const QString& name : members)
                 root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
             dropGroupRoles(*m_server, database);
+            // On a loaded machine the server may leave the copy of a table's trigger file that it keeps while it
+            // makes the table's triggers ("im_links.TRG-"), which its DROP DATABASE does not know: the folder
+            // would stay, and the drop fail with "Directory not empty".
+            const QDir folder(root->SelectValue("SELECT @@datadir").StringValue() + u'/' + database);
+            for (const QString& copy : folder.entryList({"*.TRG-"}, QDir::Files))
+                QFile::remove(folder.filePath(copy));
             root->ExecuteSQL("DROP DATABASE IF EXISTS " + imDB_MySQL::SchemaName(database));
         }
         Journey::TearDown();
