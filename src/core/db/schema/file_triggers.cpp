@@ -1,7 +1,6 @@
 #include "core/db/schema/file_triggers.h"
 
 #include "core/db/schema/schema.h"
-#include "core/db/schema/search_index.h"
 #include "platform/base/guard.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
@@ -71,9 +70,7 @@ bool FileTriggers::isLong(const Schema& schema, const QString& table)
 
 QStringList FileTriggers::refresh()
 {
-    const QStringList ran = run(plan());
-    searchIndexCheckedAtTheLogin(m_schema);
-    return ran;
+    return run(plan());
 }
 
 namespace {
