@@ -36,6 +36,8 @@ constexpr qint64 kRowsWorthHandingBack = 1'000;
 constexpr size_t kRowsOfAPart = 4096;
 // How long a stopped reader's wait for the server may go on after its statement was ended on the server, before its
 // socket is shut, which ends the wait at once but loses the session: as long as a server that answers takes by far.
+// The end on the server has as long to come back; where it has not, as with a server that gives no answer, the socket
+// is shut then. So a stop holds the reader twice this at most.
 constexpr std::chrono::milliseconds kStopEndsWithin{500};
 
 // How far the taker has stopped the reader.
@@ -597,7 +599,11 @@ void stop(const std::shared_ptr<Shelf>& shelf, const std::shared_ptr<ReaderSessi
     bool shut = false;
     {
         std::unique_lock lock(shelf->mutex);
-        if (!shelf->changed.wait_for(lock, kStopEndsWithin, [&] { return shelf->socket < 0; })) {
+        const auto gone = [&] { return shelf->socket < 0; };
+        // The end on the server, a login for it included, has as long to come back as the reader's wait has after it.
+        const bool endedInTime =
+            shelf->changed.wait_for(lock, kStopEndsWithin, [&] { return gone() || shelf->endedOnServer; });
+        if (!(endedInTime && shelf->changed.wait_for(lock, kStopEndsWithin, gone))) {
             // Not for writing: the library still says goodbye to the server, and a write to a socket shut for it
             // would raise SIGPIPE.
             ::shutdown(shelf->socket, SHUT_RD);
