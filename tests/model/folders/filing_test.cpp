@@ -573,9 +573,12 @@ TEST_F(Filing, ADatabaseHandedOverDuringAJobIsOpenedOnceTheJobHasEnded)
 // the filing's writes would keep the login from reading the tables of its database.
 TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
 {
+    // Held until the login has been asked for, however long the steps before take on a busy machine: a filing that
+    // ended first let the login open the database at once.
+    HeldFiling held;
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
     const auto window = existingWindow<WindowProgress>();
-    ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    ASSERT_TRUE(held.isHeld());
     const auto above = [&](const auto& beneath) { return window->isKeptAbove(*beneath); };
     EXPECT_TRUE(above(Main::WindowMain));
     imMenuToolbarActions::imFileOpen();
@@ -589,8 +592,9 @@ TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
     click("PushButtonConnect");
     EXPECT_FALSE(Main::WindowLogin->PushButtonConnect->Enabled()) << "a second press has nothing to do meanwhile";
     wait(300);
-    EXPECT_NE(window->PushButton1->Caption(), "Done") << "the filing was too short for the test";
+    EXPECT_NE(window->PushButton1->Caption(), "Done");
     EXPECT_FALSE(App().imSessionReady);
+    held.letGo();
     ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60000));
     settle();
     EXPECT_EQ(window->PushButton1->Caption(), "Done");
