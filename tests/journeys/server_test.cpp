@@ -14,6 +14,8 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/base/silent_link.h"
 #include "support/server_login.h"
+#include "windows/link/link_list.h"
+#include "windows/link/link_window.h"
 #include "windows/links/link_controller.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
@@ -171,20 +173,23 @@ protected:
     // The server behind `link` stops while a record is being changed or made: each save says that it does not answer
     // yet, and the main window's next look at the connection leaves the session and what was typed on screen. Then
     // the server starts again.
-    void keepWhatIsTypedWhileTheServerIsAway(SilentLink& link, const char* field, const QString& typed)
+    // Saves by Ctrl+S, or by `save` where one is given, as the registration window's button does.
+    void keepWhatIsTypedWhileTheServerIsAway(SilentLink& link, const char* field, const QString& typed,
+                                             const std::function<void()>& save = {})
     {
         link.stopServer();
         const auto away = AllOf(HasSubstr("Save failed."), HasSubstr("The server does not answer yet"));
-        command(Qt::Key_S);
+        const auto saveNow = [&] { save ? save() : command(Qt::Key_S); };
+        saveNow();
         EXPECT_THAT(messages(), ElementsAre(away));
-        command(Qt::Key_S);
+        saveNow();
         EXPECT_THAT(messages(), ElementsAre(away));
         // A tick of the watch, as comes every few seconds.
         Main::WindowMain->TimerConnection.Action();
         settle();
         EXPECT_THAT(messages(), IsEmpty());
         ASSERT_TRUE(App().windows().hasMain());
-        EXPECT_TRUE(imUI::isEditingRecord());
+        EXPECT_TRUE(imUI::isEditingRecordOrLink());
         EXPECT_EQ(find<DesktopTextField>(field)->Text(), typed);
         link.startServer();
     }
@@ -471,6 +476,32 @@ TEST_F(ServerJourney, ANewRecordKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_FALSE(imUI::isEditingRecord());
     EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Keller");
+}
+
+// As a registration changed in the registration window, whose save button stores it.
+TEST_F(ServerJourney, ARegistrationKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
+{
+    SilentLink link(m_server->port);
+    logInToANewDatabase(link.port());
+    addPerson("Anna", "Meier", "Bern");
+    command(Qt::Key_2);
+    command(Qt::Key_I);
+    fillIn({{"imTF_evt_Title", "Pottery"}});
+    command(Qt::Key_S);
+    ASSERT_NO_FATAL_FAILURE(registerThroughLinkBox("pott", "Pottery", "Meier"));
+    search("%");
+    command(Qt::Key_A);
+    command(Qt::Key_R);
+    const auto registrations = Main::WindowLink->imLinkListA->imGetVisibleListbox();
+    lists::clickCell(registrations, lists::rowWith(registrations, "Meier, Anna"), imLinkList::kTextColumn);
+    const auto editOrSave = [] { click("imLinkPushButtonEditSave"); };
+    editOrSave();
+    type("imTF_lnk_p01_Fee", "240");
+    ASSERT_NO_FATAL_FAILURE(keepWhatIsTypedWhileTheServerIsAway(link, "imTF_lnk_p01_Fee", "240", editOrSave));
+    editOrSave();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(imUI::isEditingLink());
+    EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT Fee FROM im_link_adr_evt").DoubleValue(), 240);
 }
 
 // Another member takes a field out of the layout while this one works, as a layout save of hers does: the record

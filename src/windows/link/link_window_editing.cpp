@@ -10,6 +10,8 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "model/links/record_ids.h"
+#include "platform/base/exception.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/folders/progress.h"
 #include "windows/link/link_backdrop.h"
@@ -19,6 +21,7 @@
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 #include "windows/links/next_focus.h"
+#include "windows/records/server_saves.h"
 #include "windows/script/script.h"
 #include "windows/shell/active_records.h"
 #include "windows/state/control_enabling.h"
@@ -26,17 +29,20 @@
 namespace {
 
 // False if the event script fails, which is shown.
-bool runEventScript(const QString& name)
+// A save's script that the database fails to give is thrown on as that failure, for the save to tell as it tells those
+// of its own statements, so that a session that the server dropped is opened again for the next save.
+bool runEventScript(const QString& name, bool save = false)
 {
-    const QString failure = imScript(name, kLinkWindowName).RunStoredScript();
+    imScript script(name, kLinkWindowName);
+    const QString failure = save ? script.RunStoredScript(std::nullopt) : script.RunStoredScript();
     if (!failure.isEmpty())
         im::imMessageBox(failure);
     return failure.isEmpty();
 }
 
-bool scriptAllows(const QString& name, bool& abortFlag)
+bool scriptAllows(const QString& name, bool& abortFlag, bool save = false)
 {
-    const bool succeeded = runEventScript(name);
+    const bool succeeded = runEventScript(name, save);
     const bool aborted = std::exchange(abortFlag, false);
     return succeeded && !aborted;
 }
@@ -84,6 +90,39 @@ void logFilledLink(const RecordPair& pair, qint64 id)
                        "FromID=%4, ToID=%5, Panel=%6")
             .arg(QString::number(id), word(pair.from), word(pair.to), pair.from.id, pair.to.id, QString::number(kind));
     });
+}
+
+// The id of the pair's registration, or nothing where it has none. A look-up that fails is thrown on, so that a
+// registration whose id could not be read is never taken for a new one.
+QString storedLinkId(const RecordPair& pair)
+{
+    const imUI_Link_ToSQL& controller = controllerOf(pair);
+    const bool isReversed = pair.from.info->module != controller.kind.first;
+    const qint64 from = recordIds::parse(isReversed ? pair.to.id : pair.from.id);
+    const qint64 to = recordIds::parse(isReversed ? pair.from.id : pair.to.id);
+    const qint64 found = controller.msql.GetLinkID(from, to);
+    const QString id = found > 0 ? QString::number(found) : QString();
+    im::logEvent([&] {
+        return "[WindowLinkClass.imLinkTableGetID] Linktable ID = " + id + ", FromModul=" + pair.from.info->word +
+               ", ToModul=" + pair.to.info->word + ", FromID=" + pair.from.id + ", ToID=" + pair.to.id;
+    });
+    return id;
+}
+
+// A session that the server dropped, as its restart does, is opened anew for the next save, which then stores what is
+// still on screen; where the server does not answer yet, the user is told so and the edit goes on.
+std::optional<QString> whyTheServerKeepsTheSaveOut(const RecordPair& pair, QString& id)
+{
+    if (auto away = serverSaves::serverStillAway())
+        return away;
+    try {
+        id = pair.isComplete() ? storedLinkId(pair) : QString();
+        return std::nullopt;
+    } catch (const DatabaseException& error) {
+        im::logError("[WindowLinkClass.storedLinkId] " + error.Message);
+        return serverSaves::failureOnTheServer(error,
+                                               imStrings::imDetailSaveFailed().replace("{message}", error.Message));
+    }
 }
 
 bool insertLink(const RecordPair& pair)
@@ -210,17 +249,22 @@ void WindowLinkClass::saveEdit()
 bool WindowLinkClass::imLinkSaveNewOrExistingRegistration(const RecordPair& pair)
 {
     bool vetoed = false;
-    const auto scriptAllowsSaving = [&vetoed] {
-        vetoed = !scriptAllows("RegistrationSave", imDB::RegistrationAbortSave);
+    const auto scriptAllowsSaving = [&vetoed](bool insideTheSave) {
+        vetoed = !scriptAllows("RegistrationSave", imDB::RegistrationAbortSave, insideTheSave);
         return !vetoed;
     };
-    const QString id = pair.isComplete() ? pair.linkId() : QString();
-    if (id.isEmpty() && !scriptAllowsSaving())
+    QString id;
+    if (const auto away = whyTheServerKeepsTheSaveOut(pair, id)) {
+        im::imMessageBox(*away);
+        return false;
+    }
+    if (id.isEmpty() && !scriptAllowsSaving(false))
         return false;
     imLinkSearchCancel();
     if (!checkComplete(pair, arbStrings::ERROR_record_was_not_s()))
         return false;
-    const bool saved = id.isEmpty() ? insertLink(pair) : imLinkRecordUpdate(pair, id, scriptAllowsSaving);
+    const bool saved =
+        id.isEmpty() ? insertLink(pair) : imLinkRecordUpdate(pair, id, [&] { return scriptAllowsSaving(true); });
     if (!saved && !vetoed)
         im::imMessageBox(id.isEmpty() ? arbStrings::Insert_failed_Could_not() : arbStrings::Update_failed_Could_not());
     return saved;

@@ -11,6 +11,7 @@
 #include "core/util/text_helpers.h"
 #include "model/links/record_ids.h"
 #include "model/records/record_statements.h"
+#include "windows/records/server_saves.h"
 
 namespace {
 
@@ -86,10 +87,11 @@ bool imUI_Link_ToSQL::DoLinkUpdate(const QString& linkID, const DetailForm::Befo
     return false;
 }
 
+// A session that the server dropped is opened anew for the next save, which stores what is still on screen.
 void imUI_Link_ToSQL::reportFailedSave(const QString& source, const DatabaseException& error) const
 {
     im::logError("[imUI_Link_ToSQL." + source + "] Modul : " + kind.table + ", ERROR : " + error.Message);
-    im::imMessageBox("ERROR in : " + kind.table + im::nl2() + error.Message);
+    im::imMessageBox(serverSaves::failureOnTheServer(error, "ERROR in : " + kind.table + im::nl2() + error.Message));
 }
 
 int imUI_Link_ToSQL::DoLinkDelete(const QString& linkID, bool ask)

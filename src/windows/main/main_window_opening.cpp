@@ -67,14 +67,14 @@ void offerMenus(WindowMainClass& window)
 // found silent (Database::StoppedAnswering: its sessions were cut off by the watch over their waits), as where a
 // statement whose failure is only logged met it. Not while a window is shown modally: the message of what failed
 // would stay open beneath that of the lost connection, which comes once it is closed, from whoever showed it or from
-// the next tick. Nor while a record is being edited or made: what was typed stays on screen, each save tells whether
-// the server is back and stores it once it is, and a cancel lets the session end. The name is looked up in the
-// background, one look-up at a time, so that a slow resolver does not freeze the window.
+// the next tick. Nor while a record or a registration is being edited or made: what was typed stays on screen, each
+// save tells whether the server is back and stores it once it is, and a cancel lets the session end. The name is looked
+// up in the background, one look-up at a time, so that a slow resolver does not freeze the window.
 void watchServer(WindowMainClass& window)
 {
     const auto mayEndTheSession = [](const Ref<WindowMainClass>& window) {
         return window && window->TimerConnection.RunMode() != Timer::RunModes::Off &&
-               !DesktopApplication::ModalWindowIsShown() && !imUI::isEditingRecord();
+               !DesktopApplication::ModalWindowIsShown() && !imUI::isEditingRecordOrLink();
     };
     window.TimerConnection.Action.connect(
         [weak = weakRefTo(&window), busy = std::make_shared<bool>(false), mayEndTheSession] {

@@ -24,6 +24,7 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/records/save_vetoes.h"
+#include "windows/records/server_saves.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/linked_records.h"
@@ -114,43 +115,6 @@ QString failureOfWrite(const DatabaseException& error, const QString& text)
     return text;
 }
 
-// A session that the server dropped, as its restart does, fails every statement after it: it is opened anew at once
-// for the next save, which then stores what is still on screen. Where the server does not take the login yet, the
-// next save that fails so asks again; the session goes on either way, and the edit with it. A layout that another
-// member changed meanwhile is no longer the one that the form writes by: the program starts again with the new one,
-// once the user lets the edit go.
-QString failureOnTheServer(const DatabaseException& error, const QString& text)
-{
-    if (!imDB::imDatabase)
-        return text;
-    if (imDB::layoutChangedElsewhere(error))
-        return saveFailed(imStrings::imDetailSaveLayoutChanged());
-    try {
-        if (!imDB::connection().ReopenDroppedSession(error))
-            return text;
-        im::logEvent("[imUI_ToSQL.failureOnTheServer] The session that the server dropped was opened anew");
-        return text + im::nl2() + imStrings::imDetailSaveSessionReopened();
-    } catch (const DatabaseException& failure) {
-        im::logError("[imUI_ToSQL.failureOnTheServer] The session could not be opened anew: " + failure.Message);
-        return text + im::nl2() + imStrings::imDetailSaveServerAway();
-    }
-}
-
-// A session that the server dropped, and that could not be opened anew then, is opened before the save that the user
-// asks for now that the server may be back. What the user is told where it still is not.
-std::optional<QString> serverStillAway()
-{
-    if (!imDB::imDatabase)
-        return std::nullopt;
-    try {
-        imDB::connection().ReopenSessionLeftDropped();
-        return std::nullopt;
-    } catch (const DatabaseException& error) {
-        im::logError("[imUI_ToSQL.serverStillAway] The session could not be opened anew: " + error.Message);
-        return saveFailed(error.Message) + im::nl2() + imStrings::imDetailSaveServerAway();
-    }
-}
-
 // What the user is told of a failed insert or update of the detail form, which the log has under `tag`: a statement
 // that failed with the statement, any other failure of the database with its message.
 QString failureOfFormWrite(const QString& tag, const QString& word, const DatabaseException& error)
@@ -159,7 +123,7 @@ QString failureOfFormWrite(const QString& tag, const QString& word, const Databa
         records::logFailedStatement(tag, word, failed->Message, failed->Statement);
     else
         im::logError(tag + " " + error.Message);
-    return failureOnTheServer(error, failureOfWrite(error, saveFailed(error.Message)));
+    return serverSaves::failureOnTheServer(error, failureOfWrite(error, saveFailed(error.Message)));
 }
 
 // The selected rows whose record has an id below 1, as a script's own INSERT can give one: the deletion takes records
@@ -182,6 +146,43 @@ qsizetype rowsOfRecordsBelowOne(const imListbox& list, const std::vector<qint64>
 
 } // namespace
 
+// A session that the server dropped, as its restart does, fails every statement after it: it is opened anew at once
+// for the next save, which then stores what is still on screen. Where the server does not take the login yet, the
+// next save that fails so asks again; the session goes on either way, and the edit with it. A layout that another
+// member changed meanwhile is no longer the one that the form writes by: the program starts again with the new one,
+// once the user lets the edit go.
+QString serverSaves::failureOnTheServer(const DatabaseException& error, const QString& text)
+{
+    if (!imDB::imDatabase)
+        return text;
+    if (imDB::layoutChangedElsewhere(error))
+        return saveFailed(imStrings::imDetailSaveLayoutChanged());
+    try {
+        if (!imDB::connection().ReopenDroppedSession(error))
+            return text;
+        im::logEvent("[imUI_ToSQL.failureOnTheServer] The session that the server dropped was opened anew");
+        return text + im::nl2() + imStrings::imDetailSaveSessionReopened();
+    } catch (const DatabaseException& failure) {
+        im::logError("[imUI_ToSQL.failureOnTheServer] The session could not be opened anew: " + failure.Message);
+        return text + im::nl2() + imStrings::imDetailSaveServerAway();
+    }
+}
+
+// A session that the server dropped, and that could not be opened anew then, is opened before the save that the user
+// asks for now that the server may be back. What the user is told where it still is not.
+std::optional<QString> serverSaves::serverStillAway()
+{
+    if (!imDB::imDatabase)
+        return std::nullopt;
+    try {
+        imDB::connection().ReopenSessionLeftDropped();
+        return std::nullopt;
+    } catch (const DatabaseException& error) {
+        im::logError("[imUI_ToSQL.serverStillAway] The session could not be opened anew: " + error.Message);
+        return saveFailed(error.Message) + im::nl2() + imStrings::imDetailSaveServerAway();
+    }
+}
+
 // The title's mark of a change goes with the edit, before any message about the save is shown over the window.
 void imUI_ToSQL::endEditing()
 {
@@ -193,7 +194,7 @@ void imUI_ToSQL::endEditing()
 
 bool imUI_ToSQL::DoDetailInsert()
 {
-    if (const auto away = serverStillAway())
+    if (const auto away = serverSaves::serverStillAway())
         return CancelDetailSave(true, *away);
     if (const auto veto = vetoOf(activeRecords().eventScript(RecordEvent::insert), imDB::DataboxAbortInsert))
         return CancelDetailSave(true, *veto);
@@ -234,7 +235,7 @@ bool imUI_ToSQL::DoDetailUpdate()
         return CancelDetailSave(false, imStrings::imDBUIRecordBelowOne());
     if (id < 1)
         return CancelDetailSave(false, saveFailed(imStrings::imDBUIRecordMissing()));
-    if (const auto away = serverStillAway())
+    if (const auto away = serverSaves::serverStillAway())
         return CancelDetailSave(false, *away);
     // The script runs inside the save, after the check for someone else's change: what it writes to this record is
     // part of the save.
@@ -248,7 +249,7 @@ bool imUI_ToSQL::DoDetailUpdate()
         change = msql->form().update(id, scriptAllows);
     } catch (const DetailForm::ComparisonFailed& error) {
         im::logError("[imUI_ToSQL.SelectLastUpdateRows] ERROR : " + error.Message + ", SQL : " + error.Statement);
-        return CancelDetailSave(false, failureOnTheServer(error, error.Message));
+        return CancelDetailSave(false, serverSaves::failureOnTheServer(error, error.Message));
     } catch (const DatabaseException& error) {
         return CancelDetailSave(false, failureOfFormWrite("[imSQL.Update]", info().word, error));
     } catch (const DetailForm::FieldRefused& refused) {

@@ -338,7 +338,7 @@ TEST_F(LinkEditing, AFailedLookupDoesNotRegisterAPersonTwice)
         const FailingStatement failure(imDB::connection(), 1, "SELECT id FROM im_link_adr_evt WHERE");
         click(kEditSave);
     }
-    EXPECT_THAT(messages(), testing::Contains("disk I/O error"));
+    EXPECT_THAT(messages(), ElementsAre("Save failed. disk I/O error"));
     click(kEditSave);
     EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
 }
