@@ -314,142 +314,214 @@ void tellRead(Shelf& shelf, bool Shelf::*state)
         tell();
 }
 
-// Given `arranged`, the rows go there, to be handed on once the reader has let go of the file. A reader that gives way
-// lets go of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an interruption of the
-// engine, and reads again once the write is done.
+// One reader's read of its query, from its first view of the file to its last row, read again from a new view each time
+// it gave way. Given `arranged`, the rows go there, to be handed on once the reader has let go of the file. A reader
+// that gives way lets go of the file as soon as a write asks it to (ReadersKeptOut), either between pages or by an
+// interruption of the engine, and reads again once the write is done.
+class Reading {
+public:
+    Reading(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file, const QString& settings,
+            const Query& query, ArrangedPages* arranged)
+        : m_shelved(shelved), m_shelf(*shelved), m_file(file), m_settings(settings), m_query(query),
+          m_arranged(arranged)
+    {
+        if (m_shelf.givesWay && !m_shelf.startsAgain)
+            m_handedOn.emplace();
+    }
+
+    void readOn(ReaderConnection& reader);
+
+private:
+    bool holdAView(Connection& connection);
+    void askBeforeTheStatement();
+    void readPages(Connection& connection);
+    bool keepsOnFromFirstRow();
+    bool shelve(Ref<RowSet> page);
+    bool shelveForTheTaker(Ref<RowSet> page);
+    void finish(ReaderConnection& reader);
+
+    const std::shared_ptr<Shelf>& m_shelved;
+    Shelf& m_shelf;
+    const Connection::Options& m_file;
+    const QString& m_settings;
+    const Query& m_query;
+    ArrangedPages* m_arranged;
+    std::optional<HandedOn> m_handedOn;
+    QStringList m_columns; // of the pages, for the page that says that the last rows handed on are gone
+    // Of the view that the reader holds: whether an earlier one gave way, and whether this one has.
+    bool m_again = false;
+    bool m_gaveWay = false;
+    bool m_firstRowTaken = false;
+    qint64 m_shelvedRows = 0;
+};
+
+// On the opened connection, until the last row is shelved or the reader is stopped.
+void Reading::readOn(ReaderConnection& reader)
+{
+    Connection& connection = *reader.connection;
+    // A write asks the reader to give way during a sort of every row, whose part in memory the engine puts in
+    // order before it sees the interruption: tens of milliseconds that the write would wait for.
+    collationsGiveUpWhile(connection.engine(), connection.handle(), m_shelf.givingUp);
+    connection.runScript(m_settings);
+    for (m_again = false;; m_again = true) {
+        if (!holdAView(connection))
+            return;
+        askBeforeTheStatement();
+        readPages(connection);
+        if (!m_gaveWay) {
+            finish(reader);
+            return;
+        }
+        connection.run("COMMIT");
+        Readers::all().giveWay(m_file.path, m_shelved);
+        Readers::all().comeBack(m_file.path, m_shelved);
+    }
+}
+
+// The reader's view of the file, after as many writes as keep it out; false where the reader was stopped meanwhile.
+bool Reading::holdAView(Connection& connection)
+{
+    Back back = takeView(connection, m_shelf, m_file, !m_again);
+    for (; back == Back::away; back = takeView(connection, m_shelf, m_file, false)) {
+        Readers::all().giveWay(m_file.path, m_shelved);
+        Readers::all().comeBack(m_file.path, m_shelved);
+    }
+    if (back == Back::stopped)
+        return false;
+    if (m_handedOn)
+        m_handedOn->began(dataVersion(connection));
+    const std::lock_guard lock(m_shelf.mutex);
+    m_shelf.begun = true;
+    m_shelf.changed.notify_all();
+    if (m_shelf.stopped)
+        return false;
+    m_shelf.reading = &connection;
+    return true;
+}
+
+// Asked before the engine could be interrupted.
+void Reading::askBeforeTheStatement()
+{
+    m_gaveWay = false;
+    {
+        const std::lock_guard lock(m_shelf.mutex);
+        m_gaveWay = m_shelf.giveWay;
+    }
+    if (!m_again && !m_gaveWay)
+        HeldBeforeStatement::all().wait(m_shelf);
+    m_firstRowTaken = false;
+    m_shelvedRows = 0;
+}
+
+// The query's rows on the view, up to the last or to a request to give way, which sets `m_gaveWay`.
+void Reading::readPages(Connection& connection)
+{
+    try {
+        const auto leave = qScopeGuard([&] {
+            const std::lock_guard lock(m_shelf.mutex);
+            m_shelf.reading = nullptr;
+        });
+        const auto goesOn = [&shelf = m_shelf] {
+            const std::lock_guard lock(shelf.mutex);
+            return !shelf.stopped && !shelf.giveWay;
+        };
+        if (!m_gaveWay)
+            readRows(connection, m_file, m_settings, m_query, m_handedOn ? &*m_handedOn : nullptr, goesOn,
+                     [this](Ref<RowSet> page) { return shelve(std::move(page)); });
+        // Each page is looked at against a request to give way once the steps that made it are done, but a
+        // statement that gives no row has no page: asked just before its first step, where the engine does not
+        // see the interruption, it ran with every text equal, and its answer may be none for that.
+        const std::lock_guard lock(m_shelf.mutex);
+        if (m_shelf.giveWay && !m_shelf.stopped)
+            m_gaveWay = true;
+    } catch (...) {
+        // The engine interrupted for the write, or a failure, which the next read meets again.
+        const std::lock_guard lock(m_shelf.mutex);
+        if (!m_shelf.giveWay || m_shelf.stopped)
+            throw;
+        m_gaveWay = true;
+    }
+}
+
+// Whether the reader goes on with its first row, and from then on reads to its end.
+bool Reading::keepsOnFromFirstRow()
+{
+    const std::lock_guard lock(m_shelf.mutex);
+    if (m_shelf.giveWay && !m_shelf.stopped) {
+        m_gaveWay = true;
+        return false;
+    }
+    m_shelf.givesWay = false;
+    return true;
+}
+
+// False where the reader stops reading: it was stopped or asked to give way.
+bool Reading::shelve(Ref<RowSet> page)
+{
+    if (!m_arranged)
+        return shelveForTheTaker(std::move(page));
+    if (m_shelf.startsAgain && page->RowCount() > 0 && !std::exchange(m_firstRowTaken, true) && !keepsOnFromFirstRow())
+        return false;
+    m_arranged->take(std::move(page));
+    return !m_shelf.quit.load();
+}
+
+// Onto the shelf, once the taker has fewer than kPagesAhead there.
+bool Reading::shelveForTheTaker(Ref<RowSet> page)
+{
+    if (m_columns.isEmpty())
+        m_columns = page->ColumnNames();
+    std::optional<HandedOn::Passed> passed;
+    if (m_handedOn) {
+        passed = m_handedOn->passOver(std::move(page));
+        page = passed->page;
+    }
+    std::unique_lock lock(m_shelf.mutex);
+    m_shelf.changed.wait(lock, [&] {
+        return !page || m_shelf.pages.size() < kPagesAhead || m_shelf.stopped || m_shelf.unbounded || m_shelf.giveWay;
+    });
+    if (m_shelf.giveWay && !m_shelf.stopped) {
+        m_gaveWay = true;
+        return false;
+    }
+    if (passed)
+        m_handedOn->note(*passed);
+    if (!page)
+        return !m_shelf.stopped;
+    if (m_shelf.startsAgain)
+        m_shelf.givesWay = false;
+    m_shelvedRows += page->RowCount();
+    m_shelf.pages.push_back(std::move(page));
+    m_shelf.changed.notify_all();
+    if (const qint64 from = heldPartWayFrom.load(); !m_again && from > 0 && m_handedOn && m_shelvedRows >= from)
+        m_shelf.changed.wait(
+            lock, [&] { return m_shelf.giveWay || m_shelf.stopped || m_shelf.unbounded || !m_shelf.givesWay; });
+    return !m_shelf.stopped;
+}
+
+// The read has come to its last row.
+void Reading::finish(ReaderConnection& reader)
+{
+    if (m_handedOn)
+        endRead(m_shelf, *m_handedOn, m_columns);
+    // Rows put in order are handed on once the reader has let go of the file.
+    if (!m_arranged)
+        tellRead(m_shelf, &Shelf::rowsIn);
+    keepForTheNext(m_file, reader);
+}
+
 void read(const std::shared_ptr<Shelf>& shelved, const Connection::Options& file, const QString& settings,
           const Query& query, ArrangedPages* arranged)
 {
-    Shelf& shelf = *shelved;
-    std::optional<HandedOn> handedOn;
-    if (shelf.givesWay && !shelf.startsAgain)
-        handedOn.emplace();
-    QStringList columns; // of the pages, for the page that says that the last rows handed on are gone
+    Reading reading(shelved, file, settings, query, arranged);
     try {
         ReaderConnection reader;
         if (!openReader(reader, shelved, file))
             return;
-        Connection& connection = *reader.connection;
-        // A write asks the reader to give way during a sort of every row, whose part in memory the engine puts in
-        // order before it sees the interruption: tens of milliseconds that the write would wait for.
-        collationsGiveUpWhile(connection.engine(), connection.handle(), shelf.givingUp);
-        connection.runScript(settings);
-        for (bool again = false;; again = true) {
-            Back back = takeView(connection, shelf, file, !again);
-            for (; back == Back::away; back = takeView(connection, shelf, file, false)) {
-                Readers::all().giveWay(file.path, shelved);
-                Readers::all().comeBack(file.path, shelved);
-            }
-            if (back == Back::stopped)
-                return;
-            if (handedOn)
-                handedOn->began(dataVersion(connection));
-            {
-                const std::lock_guard lock(shelf.mutex);
-                shelf.begun = true;
-                shelf.changed.notify_all();
-                if (shelf.stopped)
-                    return;
-                shelf.reading = &connection;
-            }
-            // Asked before the engine could be interrupted.
-            bool gaveWay = false;
-            {
-                const std::lock_guard lock(shelf.mutex);
-                gaveWay = shelf.giveWay;
-            }
-            if (!again && !gaveWay)
-                HeldBeforeStatement::all().wait(shelf);
-            bool firstRowTaken = false;
-            qint64 shelvedRows = 0;
-            // Whether the reader goes on with its first row, and from then on reads to its end.
-            const auto keepsOnFromFirstRow = [&] {
-                const std::lock_guard lock(shelf.mutex);
-                if (shelf.giveWay && !shelf.stopped) {
-                    gaveWay = true;
-                    return false;
-                }
-                shelf.givesWay = false;
-                return true;
-            };
-            const auto shelve = [&](Ref<RowSet> page) {
-                if (arranged) {
-                    if (shelf.startsAgain && page->RowCount() > 0 && !std::exchange(firstRowTaken, true) &&
-                        !keepsOnFromFirstRow())
-                        return false;
-                    arranged->take(std::move(page));
-                    return !shelf.quit.load();
-                }
-                if (columns.isEmpty())
-                    columns = page->ColumnNames();
-                std::optional<HandedOn::Passed> passed;
-                if (handedOn) {
-                    passed = handedOn->passOver(std::move(page));
-                    page = passed->page;
-                }
-                std::unique_lock lock(shelf.mutex);
-                shelf.changed.wait(lock, [&] {
-                    return !page || shelf.pages.size() < kPagesAhead || shelf.stopped || shelf.unbounded ||
-                           shelf.giveWay;
-                });
-                if (shelf.giveWay && !shelf.stopped) {
-                    gaveWay = true;
-                    return false;
-                }
-                if (passed)
-                    handedOn->note(*passed);
-                if (!page)
-                    return !shelf.stopped;
-                if (shelf.startsAgain)
-                    shelf.givesWay = false;
-                shelvedRows += page->RowCount();
-                shelf.pages.push_back(std::move(page));
-                shelf.changed.notify_all();
-                if (const qint64 from = heldPartWayFrom.load(); !again && from > 0 && handedOn && shelvedRows >= from)
-                    shelf.changed.wait(
-                        lock, [&] { return shelf.giveWay || shelf.stopped || shelf.unbounded || !shelf.givesWay; });
-                return !shelf.stopped;
-            };
-            try {
-                const auto leave = qScopeGuard([&] {
-                    const std::lock_guard lock(shelf.mutex);
-                    shelf.reading = nullptr;
-                });
-                const auto goesOn = [&shelf] {
-                    const std::lock_guard lock(shelf.mutex);
-                    return !shelf.stopped && !shelf.giveWay;
-                };
-                if (!gaveWay)
-                    readRows(connection, file, settings, query, handedOn ? &*handedOn : nullptr, goesOn, shelve);
-                // Each page is looked at against a request to give way once the steps that made it are done, but a
-                // statement that gives no row has no page: asked just before its first step, where the engine does not
-                // see the interruption, it ran with every text equal, and its answer may be none for that.
-                const std::lock_guard lock(shelf.mutex);
-                if (shelf.giveWay && !shelf.stopped)
-                    gaveWay = true;
-            } catch (...) {
-                // The engine interrupted for the write, or a failure, which the next read meets again.
-                const std::lock_guard lock(shelf.mutex);
-                if (!shelf.giveWay || shelf.stopped)
-                    throw;
-                gaveWay = true;
-            }
-            if (!gaveWay) {
-                if (handedOn)
-                    endRead(shelf, *handedOn, columns);
-                // Rows put in order are handed on once the reader has let go of the file.
-                if (!arranged)
-                    tellRead(shelf, &Shelf::rowsIn);
-                keepForTheNext(file, reader);
-                return;
-            }
-            connection.run("COMMIT");
-            Readers::all().giveWay(file.path, shelved);
-            Readers::all().comeBack(file.path, shelved);
-        }
+        reading.readOn(reader);
     } catch (...) { // handed to the taker's thread
-        const std::lock_guard lock(shelf.mutex);
-        shelf.failure = std::current_exception();
+        const std::lock_guard lock(shelved->mutex);
+        shelved->failure = std::current_exception();
     }
 }
 
