@@ -5,6 +5,7 @@
 #include "richtext/document/rich_document.h"
 #include "richtext/undo/rich_undo.h"
 
+#include "platform/ui/menus/edit_items.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/window/window.h"
 
@@ -12,7 +13,8 @@
 
 namespace {
 
-constexpr const char* kItems[] = {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste", "EditClear"};
+constexpr EditCommand kItems[] = {EditCommand::Undo, EditCommand::Redo,  EditCommand::Cut,
+                                  EditCommand::Copy, EditCommand::Paste, EditCommand::Clear};
 
 // An Edit menu item as its bar made it. The windows of a kind share one bar, whose editors take and give back its items
 // in any order: the first to take an item keeps its enabling and the last gives it back. The caption is kept for the
@@ -40,11 +42,11 @@ HeldItem& heldItem(const Ref<DesktopMenuItem>& item)
     return entry;
 }
 
-Ref<DesktopMenuItem> editItem(const DesktopControl& control, const char* name)
+Ref<DesktopMenuItem> editItem(const DesktopControl& control, EditCommand command)
 {
     const auto window = control.Window();
     const auto bar = window ? window->MenuBar() : nullptr;
-    return bar ? bar->find(QString::fromLatin1(name)) : nullptr;
+    return bar ? bar->find(editItemName(command)) : nullptr;
 }
 
 } // namespace
@@ -52,8 +54,8 @@ Ref<DesktopMenuItem> editItem(const DesktopControl& control, const char* name)
 // Those of the window's bar that the editor has not taken yet: a window may get its bar after the editor the focus.
 void RichTextEditor::takeEditItems()
 {
-    for (const char* name : kItems) {
-        const auto item = editItem(*this, name);
+    for (const EditCommand command : kItems) {
+        const auto item = editItem(*this, command);
         if (!item || std::ranges::find(m_takenEditItems, item) != m_takenEditItems.end())
             continue;
         HeldItem& held = heldItem(item);
@@ -106,17 +108,17 @@ void RichTextEditor::callEnableMenuItems()
     // Only the editor with the focus is asked, and it may have had the focus since before it had a document.
     m_editMenuTaken = true;
     takeEditItems();
-    const auto enable = [this](const char* name, bool available) {
-        if (const auto item = editItem(*this, name); item && available)
+    const auto enable = [this](EditCommand command, bool available) {
+        if (const auto item = editItem(*this, command); item && available)
             item->SetEnabled(true);
     };
-    enable("EditClear", isClearActionAvailable());
-    enable("EditCopy", isCopyActionAvailable());
-    enable("EditCut", isCutActionAvailable());
-    enable("EditPaste", isPasteActionAvailable());
+    enable(EditCommand::Clear, isClearActionAvailable());
+    enable(EditCommand::Copy, isCopyActionAvailable());
+    enable(EditCommand::Cut, isCutActionAvailable());
+    enable(EditCommand::Paste, isPasteActionAvailable());
     // The bar's own caption comes first, with its access key, which the bar keeps apart from those of its other items.
-    const auto caption = [this](const char* name, bool available, const QString& step) {
-        const auto item = editItem(*this, name);
+    const auto caption = [this](EditCommand command, bool available, const QString& step) {
+        const auto item = editItem(*this, command);
         if (!item)
             return;
         if (available)
@@ -125,8 +127,8 @@ void RichTextEditor::callEnableMenuItems()
         const QString trimmed = step.trimmed();
         item->SetText(available && !trimmed.isEmpty() ? plain + " " + trimmed : plain);
     };
-    caption("EditUndo", isUndoActionAvailable(), m_undoManager ? m_undoManager->getUndoName() : QString());
-    caption("EditRedo", isRedoActionAvailable(), m_undoManager ? m_undoManager->getRedoName() : QString());
+    caption(EditCommand::Undo, isUndoActionAvailable(), m_undoManager ? m_undoManager->getUndoName() : QString());
+    caption(EditCommand::Redo, isRedoActionAvailable(), m_undoManager ? m_undoManager->getRedoName() : QString());
     EnableMenuItems();
 }
 

@@ -1,8 +1,8 @@
 #include "platform/ui/menus/menu_dispatch.h"
 
-#include "platform/base/text.h"
 #include "platform/ui/controls/text_input_canvas.h"
 #include "platform/ui/input/edit_gate.h"
+#include "platform/ui/menus/edit_items.h"
 
 #include <QKeyEvent>
 
@@ -11,16 +11,6 @@ namespace menus {
 namespace {
 
 using Controls = std::vector<Ref<DesktopControl>>;
-
-std::optional<EditCommand> editCommandOf(const QString& itemName)
-{
-    static const TextMap<std::optional<EditCommand>> commands = {
-        {"EditUndo", EditCommand::Undo},           {"EditRedo", EditCommand::Redo},   {"EditCut", EditCommand::Cut},
-        {"EditCopy", EditCommand::Copy},           {"EditPaste", EditCommand::Paste}, {"EditClear", EditCommand::Clear},
-        {"EditSelectAll", EditCommand::SelectAll},
-    };
-    return lookup(commands, itemName);
-}
 
 void addOnce(Controls& controls, const Ref<DesktopControl>& control)
 {

@@ -2,8 +2,10 @@
 
 #include "platform/base/text.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/controls/control.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/input/mouse_router.h"
+#include "platform/ui/menus/edit_items.h"
 #include "platform/ui/menus/menu_dispatch.h"
 #include "platform/ui/menus/menu_view.h"
 
@@ -25,6 +27,27 @@ void build(DesktopMenuItem& menu, const std::vector<MenuDesign>& designs)
 }
 
 } // namespace
+
+QString editItemName(EditCommand command)
+{
+    switch (command) {
+#define EDIT_ITEM(item, does)                                                                                          \
+    case EditCommand::does: return QStringLiteral(#item);
+#include "platform/ui/menus/edit_items.def"
+#undef EDIT_ITEM
+    }
+    return {};
+}
+
+std::optional<EditCommand> editCommandOf(const QString& itemName)
+{
+    static const TextMap<std::optional<EditCommand>> commands = {
+#define EDIT_ITEM(item, does) {QStringLiteral(#item), EditCommand::does},
+#include "platform/ui/menus/edit_items.def"
+#undef EDIT_ITEM
+    };
+    return lookup(commands, itemName);
+}
 
 DesktopMenuItem::DesktopMenuItem(const QString& text, const QVariant& tag) : m_text(text), m_tag(tag) {}
 

@@ -11,6 +11,14 @@ using Items = std::vector<MenuDesign>;
 using namespace imStrings;
 using enum MenuItem;
 
+// The items that a focused text control carries out by itself are items of the bars: one that these lack does not
+// build.
+[[maybe_unused]] constexpr MenuItem kTextControlsItems[] = {
+#define EDIT_ITEM(item, does) MenuItem::item,
+#include "platform/ui/menus/edit_items.def"
+#undef EDIT_ITEM
+};
+
 constexpr const char* kNames[] = {
 #define MENU_ITEM(name) #name,
 #include "windows/shell/menus/menu_items.def"
