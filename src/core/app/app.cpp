@@ -28,7 +28,7 @@ constexpr const char* kFontFiles[] = {
     "SourceCodePro-Regular.ttf",    "SourceSansPro-Regular.otf", "SourceSansPro-Light.otf",
     "SourceSansPro-ExtraLight.otf", "SourceSansPro-Bold.otf",    "SourceSansPro-Black.otf"};
 
-using WindowsMade = Hook<"windowsMaker", std::unique_ptr<AppWindows>()>;
+using WindowsMade = Hook<"KalvoraApp::makeWindows", std::unique_ptr<AppWindows>()>;
 
 std::unique_ptr<AppWindows> makeWindows()
 {

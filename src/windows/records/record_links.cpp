@@ -11,7 +11,7 @@
 namespace imLink {
 namespace {
 
-using RunMaker = Hook<"maker of link runs", std::unique_ptr<LinkRun>(LinkRun::Told)>;
+using RunMaker = Hook<"LinkRun::make", std::unique_ptr<LinkRun>(LinkRun::Told)>;
 
 RunMaker& runMaker()
 {

@@ -30,14 +30,14 @@ TEST(ProgramWindows, LeaveNoHookUnset)
             unset << hook->name();
     }
     // The hooks that start-up sets are listed from the start, whether it has set them or not.
-    for (const char* name : {"windowsMaker",
+    for (const char* name : {"KalvoraApp::makeWindows",
                              "Main::face",
                              "Main::makeWindow",
                              "Main::linkFace",
                              "WindowLinkClass::mainWindow",
                              "WindowLinkClass::dimMainWindow",
                              "imLink::countStatement",
-                             "maker of link runs",
+                             "LinkRun::make",
                              "imLinkedDataBox::sortKeeper",
                              "imLinkBox::pointLineAtPointer",
                              "MainToolbar::listSearchResult",
