@@ -877,41 +877,29 @@ QStringList textAlongIndexes(Database& connection, const ListFill& fill, const Q
     return pages.isEmpty() ? pages : pages + textFirstPagesAgain(fill, select, firstPage);
 }
 
-// The way of a fill whose engine reads behind the window. `sortedHere` are the texts of the order that the engine
-// cannot give in the language's order, `select` the columns of the rows. The engine's plans are asked in this order
-// and only as far as the choice needs them.
-FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sortedHere, const QString& select)
+// Where the reader puts the rest in the list's order: the first page of a kept sort of a shown column is found by the
+// sort's keys, on a server by the kept column first where the list is sorted by it first.
+void arrangeOnTheReader(FillWay& way, Database& connection, const ListFill& fill, const QStringList& sortedHere,
+                        const QString& select, int keptColumn, bool firstPageNamed)
 {
     using enum FillWay::FirstPage;
-    const bool mayBe = mayBeLong(connection, fill.table);
-    const int keptColumn = keptShownColumn(fill);
-    FillWay way;
-    way.arranged = mayBe && (keptColumn >= 0 || !sortedHere.isEmpty()) && readerOrdersFor(connection);
-    const bool firstPageNamed = !fill.firstPageValues.isEmpty();
-    const bool firstPageWalked = !firstPageNamed && !fill.firstRowsFrom.isEmpty();
-    const QString firstPage =
-        walkedWhereIndexed(connection, select, firstPageWalked ? fill.firstRowsFrom : fill.from,
-                           completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows), fill.values);
-    if (way.arranged) {
-        // Its statements name no value (only a file's do).
-        if (keptColumn >= 0 && sortedHere.isEmpty() && !fill.fields[size_t(keptColumn)].DBFieldName.isEmpty() &&
-            fill.values.isEmpty()) {
-            way.firstPage = keptSortKeys;
-            if (!firstPageNamed && fill.sortedByKeptSortFirst && fill.keptOnServer)
-                findByTheKeptColumnFirst(way, connection, fill, select, *fill.keptOnServer);
-        }
-        return way;
+    // Its statements name no value (only a file's do).
+    if (keptColumn >= 0 && sortedHere.isEmpty() && !fill.fields[size_t(keptColumn)].DBFieldName.isEmpty() &&
+        fill.values.isEmpty()) {
+        way.firstPage = keptSortKeys;
+        if (!firstPageNamed && fill.sortedByKeptSortFirst && fill.keptOnServer)
+            findByTheKeptColumnFirst(way, connection, fill, select, *fill.keptOnServer);
     }
-    // A search read in parts gives its first rows once the parts are sorted, sooner than a reader of the first page
-    // alone would, which looks at every row found too.
-    if (!way.arranged && mergedRange(connection, fill))
-        return way;
-    if (!mayBe || (!fill.searches && !connection.SortsEveryRow(firstPage, asPlanned(fill.values)))) {
-        way.firstPage = walkedAtOnce;
-        way.firstPageQuery = firstPage;
-        way.firstPageValues = fill.values;
-    } else if (QStringList alongIndexes = textAlongIndexes(connection, fill, select, firstPageNamed, firstPage);
-               !alongIndexes.isEmpty()) {
+}
+
+// A first page of a kept sort read on a reader of its own: along the indexes of the kept text, up to a named value,
+// by the text alone first, or by the kept term alone first. False where none of them fits the fill.
+bool chooseAKeptSortsFirstPage(FillWay& way, Database& connection, const ListFill& fill, const QString& select,
+                               bool firstPageNamed, bool firstPageWalked, const QString& firstPage)
+{
+    using enum FillWay::FirstPage;
+    if (QStringList alongIndexes = textAlongIndexes(connection, fill, select, firstPageNamed, firstPage);
+        !alongIndexes.isEmpty()) {
         // Read on a reader of its own, as every other first page by the kept text, and the rest once it is in: the
         // server's sort of every row for the rest, begun beside it, made the page's statement take 6 to 19 ms on the
         // server at 300,000 addresses, where it takes 5 to 7 alone.
@@ -946,7 +934,20 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         way.firstPageAgainQueries << firstPage;
         way.firstPageValues = fill.values;
         way.restAfterFirstPage = true;
-    } else if (firstPageNamed && !fill.namedFrom.isEmpty()) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Any other first page: the records named by their ids at once, a search's own reader unless its index gives few
+// records, or a reader of its own where the engine sorts the first rows sooner than all of them. Else it comes with
+// the rest.
+void chooseAnotherFirstPage(FillWay& way, Database& connection, const ListFill& fill, const QString& select,
+                            bool firstPageNamed, bool firstPageWalked, const QString& firstPage)
+{
+    using enum FillWay::FirstPage;
+    if (firstPageNamed && !fill.namedFrom.isEmpty()) {
         way.firstPage = namedAtOnce;
         way.firstPageQuery =
             select + fill.namedFrom + completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows);
@@ -962,6 +963,38 @@ FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sor
         way.firstPage = firstPageNamed ? namedOnOwnReader : ownReader;
         way.firstPageQuery = firstPage;
         way.firstPageValues = firstPageNamed ? fill.firstPageValues : fill.values;
+    }
+}
+
+// The way of a fill whose engine reads behind the window. `sortedHere` are the texts of the order that the engine
+// cannot give in the language's order, `select` the columns of the rows. The engine's plans are asked in this order
+// and only as far as the choice needs them.
+FillWay wayOf(Database& connection, const ListFill& fill, const QStringList& sortedHere, const QString& select)
+{
+    using enum FillWay::FirstPage;
+    const bool mayBe = mayBeLong(connection, fill.table);
+    const int keptColumn = keptShownColumn(fill);
+    FillWay way;
+    way.arranged = mayBe && (keptColumn >= 0 || !sortedHere.isEmpty()) && readerOrdersFor(connection);
+    const bool firstPageNamed = !fill.firstPageValues.isEmpty();
+    const bool firstPageWalked = !firstPageNamed && !fill.firstRowsFrom.isEmpty();
+    const QString firstPage =
+        walkedWhereIndexed(connection, select, firstPageWalked ? fill.firstRowsFrom : fill.from,
+                           completeOrder(fill.order) + QString(" LIMIT %1").arg(kFirstPageRows), fill.values);
+    if (way.arranged) {
+        arrangeOnTheReader(way, connection, fill, sortedHere, select, keptColumn, firstPageNamed);
+        return way;
+    }
+    // A search read in parts gives its first rows once the parts are sorted, sooner than a reader of the first page
+    // alone would, which looks at every row found too.
+    if (!way.arranged && mergedRange(connection, fill))
+        return way;
+    if (!mayBe || (!fill.searches && !connection.SortsEveryRow(firstPage, asPlanned(fill.values)))) {
+        way.firstPage = walkedAtOnce;
+        way.firstPageQuery = firstPage;
+        way.firstPageValues = fill.values;
+    } else if (!chooseAKeptSortsFirstPage(way, connection, fill, select, firstPageNamed, firstPageWalked, firstPage)) {
+        chooseAnotherFirstPage(way, connection, fill, select, firstPageNamed, firstPageWalked, firstPage);
     }
     return way;
 }
