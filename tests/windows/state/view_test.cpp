@@ -198,11 +198,17 @@ TEST_F(Views, TheIndexInTheLanguagesOrderLeftToARestIsMadeOnceACommitOfTheProgra
     while (!rested)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(file.OwnCommitUnderway());
+    // The next rest begins the index behind the window, whose commit takes as long as the disk on a busy machine.
+    bool begun = false;
+    file.BeforeStatement = [&begun](const QString& sql) {
+        begun = begun || (sql.startsWith("CREATE INDEX") && sql.contains("_in_order_"));
+    };
+    const ScopeExit unwatched([&file] { file.BeforeStatement = nullptr; });
     read.letGo();
     EXPECT_TRUE(file.AwaitBackgroundWrites());
-    ASSERT_TRUE(waitUntil([&] { return !ordered().isEmpty(); })) << "the index was not made after the commit";
+    waitUntilEnded([&] { return begun; });
     EXPECT_TRUE(file.AwaitBackgroundWrites());
-    EXPECT_EQ(ordered(), made);
+    EXPECT_EQ(ordered(), made) << "the index was not made after the commit";
     EXPECT_THAT(messages(), testing::IsEmpty());
     execute("DROP INDEX IF EXISTS addresses_by_length");
 }
