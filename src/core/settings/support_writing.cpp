@@ -248,6 +248,8 @@ void imSupport::MakeWaitingWrites()
     };
     while ((m_writing.writer && m_writing.writer->running) || !m_writing.turns.empty()) {
         if (m_writing.writer && m_writing.writer->running) {
+            // The window stands in the wait for the disk, which on a busy machine takes seconds, and shows so.
+            const MainThreadWaits waiting;
             noting([this] { finishWrite(); });
             continue;
         }

@@ -3,6 +3,7 @@
 #include "platform/base/guard.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
@@ -123,9 +124,9 @@ MainThreadWaits::MainThreadWaits()
         m_shown = shownWhileTheMainThreadWaits()();
 }
 
-void showWhileTheMainThreadWaits(std::function<std::shared_ptr<void>()> show)
+std::function<std::shared_ptr<void>()> showWhileTheMainThreadWaits(std::function<std::shared_ptr<void>()> show)
 {
-    shownWhileTheMainThreadWaits() = std::move(show);
+    return std::exchange(shownWhileTheMainThreadWaits(), std::move(show));
 }
 
 void holdUntilWorkEnds(std::function<void()> call)
@@ -354,6 +355,15 @@ void runInParts(size_t parts, const std::function<void(size_t part)>& work)
     for (const std::exception_ptr& failure : shared->failures)
         if (failure)
             std::rethrow_exception(failure);
+}
+
+void runAside(std::function<void()> work)
+{
+    if (QThreadPool* pool = QThreadPool::globalInstance()) {
+        pool->start(std::move(work));
+        return;
+    }
+    work();
 }
 
 int processorsFree()

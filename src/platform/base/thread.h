@@ -44,8 +44,8 @@ public:
 private:
     std::shared_ptr<void> m_shown;
 };
-// `show` answers what shows the wait for as long as it is held.
-void showWhileTheMainThreadWaits(std::function<std::shared_ptr<void>()> show);
+// `show` answers what shows the wait for as long as it is held. Returns the `show` that it replaces.
+std::function<std::shared_ptr<void>()> showWhileTheMainThreadWaits(std::function<std::shared_ptr<void>()> show);
 // To make a call that is held after the work, in its turn.
 void holdUntilWorkEnds(std::function<void()> call);
 // On the main thread while runBesideEvents runs a work: waits until it has ended. Elsewhere it returns at once.
@@ -57,6 +57,10 @@ void awaitWorkBesideEvents();
 // For work on memory that nothing changes meanwhile, split in parts that share nothing they write, as reading the rows
 // of a long list while the window waits. Where no thread can be had, the parts run here one after the other.
 void runInParts(size_t parts, const std::function<void(size_t part)>& work);
+// Runs `work` on a thread of the application's pool, for work that nobody waits for, as giving a long list's memory
+// back to the system beside the window. Once the application has ended, and its pool with it, as where a static object
+// lets go of a list at the program's exit, `work` runs here.
+void runAside(std::function<void()> work);
 // How many parts a work of `items` is worth splitting in: one below `fewest`, and no more than the processors or
 // `most`.
 size_t partsFor(size_t items, size_t fewest, size_t most);

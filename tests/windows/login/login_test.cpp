@@ -12,6 +12,7 @@
 #include "core/util/logging.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/guard.h"
+#include "platform/base/thread.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
@@ -997,12 +998,23 @@ TEST_F(Login, TheFirstLoginsCopyOfTheDefaultColumnsEndingAfterItsSessionTouchesN
 
     {
         ASSERT_NO_FATAL_FAILURE(firstLogin(false));
-        std::thread releasing([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The copy is let go of once the save waits for it, or once the save reads the file without waiting.
+        bool readFirst = false;
+        const auto before = showWhileTheMainThreadWaits([&released]() -> std::shared_ptr<void> {
             released = true;
+            return {};
         });
+        SQLiteDatabase& personal = *imDB::SUPRT->SupportDB;
+        personal.BeforeStatement = [held = personal.BeforeStatement, &released, &readFirst](const QString& sql) {
+            if (isMainThread() && sql.contains("FROM listcolumns WHERE") && !released) {
+                readFirst = true;
+                released = true;
+            }
+            held(sql);
+        };
         imDB::imGlobalPrefs->DefaultColumnList_Save();
-        releasing.join();
+        showWhileTheMainThreadWaits(before);
+        EXPECT_FALSE(readFirst) << "the save read the file before the copy had come";
         EXPECT_EQ(count("im_listcolumns"), defaults) << "the defaults were saved before the copy had come";
         EXPECT_EQ(personalColumns(), defaults);
         imDB::SUPRT->SupportDB->BeforeStatement = nullptr;
