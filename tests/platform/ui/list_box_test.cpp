@@ -5,7 +5,9 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/list_view.h"
+#include "platform/ui/lists/row_texts.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/driver_lists.h"
 
@@ -930,6 +932,27 @@ TEST_F(PaintedCells, AListPaintedWholeLooksAsEachCellPaintedAlone)
             EXPECT_EQ(painted(scale, false), alone);
         }
     }
+}
+
+// A long list's rows, which go back to the system beside the caller, let go of once the application has ended, as a
+// static object's are at the program's exit, where the application's threads are gone: they are freed all the same.
+void letGoOfALongListAfterTheApplicationHasEnded()
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    auto rows = std::make_unique<ListRows>();
+    for (int row = 0; row < 50'000; ++row)
+        rows->insert(row, RowTexts({QString::number(row), "Bern"}), 0);
+    std::make_unique<QCoreApplication>(argc, argv).reset();
+    rows.reset();
+    std::exit(0);
+}
+
+TEST(ListRowsDeathTest, ALongListLetGoOfAfterTheApplicationHasEndedIsFreed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(letGoOfALongListAfterTheApplicationHasEnded(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ListBox, SurvivesBeingClosedByItsOwnHandlers)

@@ -4,9 +4,8 @@
 
 #include "platform/base/free_memory.h"
 #include "platform/base/page_buffer.h"
+#include "platform/base/thread.h"
 #include "platform/basic/runtime/heap_internal.h"
-
-#include <QThreadPool>
 
 #include <malloc.h>
 
@@ -57,7 +56,7 @@ void Array::releaseContents()
         // long array's texts do.
         bytes += std::exchange(pending->unmadeBytes, 0);
         arraysBeingFreed.fetch_add(1);
-        QThreadPool::globalInstance()->start([texts = std::shared_ptr<PendingTexts>(std::move(pending))]() mutable {
+        runAside([texts = std::shared_ptr<PendingTexts>(std::move(pending))]() mutable {
             texts.reset();
             if (arraysBeingFreed.fetch_sub(1) == 1)
                 malloc_trim(0);
@@ -73,7 +72,7 @@ void Array::releaseContents()
         heap->disownTexts(*aside);
         allowSpareRoomsFor(aside->size());
         arraysBeingFreed.fetch_add(1);
-        QThreadPool::globalInstance()->start([aside] {
+        runAside([aside] {
             {
                 const freeMemory::TopsHandedBack handedBack;
                 for (const Word item : *aside)

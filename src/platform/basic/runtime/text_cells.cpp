@@ -2,8 +2,6 @@
 
 #include "platform/base/thread.h"
 
-#include <QThreadPool>
-
 namespace basic {
 
 void allowSpareRoomsFor(size_t texts)
@@ -32,7 +30,7 @@ qint64 makeTextCells(QStringList& values, bool take, std::span<Word> items, Heap
     });
     // Letting go of the emptied list reads each of its million places once more.
     if (take && count >= kManyTexts)
-        QThreadPool::globalInstance()->start([emptied = std::exchange(values, {})] {});
+        runAside([emptied = std::exchange(values, {})] {});
     qint64 total = 0;
     for (const qint64 partBytes : bytes)
         total += partBytes;

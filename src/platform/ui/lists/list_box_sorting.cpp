@@ -5,8 +5,6 @@
 #include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/list_view.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -19,7 +17,7 @@ template <typename Made>
 void freeAside(Made made)
 {
     auto held = std::make_shared<std::optional<Made>>(std::move(made));
-    QThreadPool::globalInstance()->start([held] { held->reset(); });
+    runAside([held] { held->reset(); });
 }
 
 // Merges by hand: the standard algorithms may run off the ends when a handler's answers contradict each other. Stops

@@ -1,11 +1,11 @@
 #include "platform/ui/lists/list_rows.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/thread.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/row_texts.h"
 
 #include <QHash>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <numeric>
@@ -262,14 +262,13 @@ void ListRows::removeAll()
     if (!plain)
         m_extras.clear();
     if (plain && count() >= kRowsFreedAside) {
-        QThreadPool::globalInstance()->start(
-            [rows = std::make_shared<ListRowArray>(std::move(m_rows)),
-             texts = std::make_shared<ListTexts>(std::move(m_texts)),
-             extras = std::make_shared<QHash<quint32, ListRowExtras>>(std::move(m_extras))]() mutable {
-                rows.reset();
-                texts.reset();
-                extras.reset();
-            });
+        runAside([rows = std::make_shared<ListRowArray>(std::move(m_rows)),
+                  texts = std::make_shared<ListTexts>(std::move(m_texts)),
+                  extras = std::make_shared<QHash<quint32, ListRowExtras>>(std::move(m_extras))]() mutable {
+            rows.reset();
+            texts.reset();
+            extras.reset();
+        });
     }
     m_extras = {};
     m_rows.clear();

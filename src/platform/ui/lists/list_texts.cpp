@@ -1,6 +1,7 @@
 // The texts of a list's rows as they lie in their blocks: written, read, kept once for a column, and dropped from the
 // end (ListTexts in list_rows.h).
 #include "platform/base/page_buffer.h"
+#include "platform/base/thread.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/row_texts.h"
@@ -8,7 +9,6 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QStringEncoder>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -459,7 +459,7 @@ void ListTexts::dropFrom(Place place)
     m_blocks.erase(m_blocks.begin() + qsizetype(block) + 1, m_blocks.end());
     m_blocks.back().used = std::min(m_blocks.back().used, offset);
     if (freed->size() > 1)
-        QThreadPool::globalInstance()->start([freed]() mutable { freed.reset(); });
+        runAside([freed]() mutable { freed.reset(); });
 }
 
 // A list filled anew, as at each search, took as long to allocate the blocks and the columns' tables as to write the

@@ -28,8 +28,6 @@
 #include "windows/shell/linked_records.h"
 #include "windows/shell/main_window_face.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -400,7 +398,7 @@ ScriptTexts selectedLabels(const Call& call)
         labels = job->takeLabels();
         if (!whole) {
             // Stopped as the last part made the texts: a million freed here would hold the window.
-            QThreadPool::globalInstance()->start([unused = std::make_shared<ScriptTexts>(std::move(labels))] {});
+            runAside([unused = std::make_shared<ScriptTexts>(std::move(labels))] {});
             return {};
         }
     } else {
