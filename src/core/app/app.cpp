@@ -19,7 +19,6 @@
 #include <QLocale>
 
 #include <cstdlib>
-#include <stdexcept>
 
 namespace {
 
@@ -28,15 +27,9 @@ constexpr const char* kFontFiles[] = {
     "SourceCodePro-Regular.ttf",    "SourceSansPro-Regular.otf", "SourceSansPro-Light.otf",
     "SourceSansPro-ExtraLight.otf", "SourceSansPro-Bold.otf",    "SourceSansPro-Black.otf"};
 
-using WindowsMade = Hook<"KalvoraApp::makeWindows", std::unique_ptr<AppWindows>()>;
-
-std::unique_ptr<AppWindows> makeWindows()
-{
-    const auto& maker = hooks::stored<WindowsMade>();
-    if (!maker)
-        throw std::logic_error("The application object was asked for before its windows were installed");
-    return maker();
-}
+// The windows of the floor above, which start-up installs (setWindowsMaker); an application object asked for before
+// that fails by the hook's name.
+constexpr HookedCall<"KalvoraApp::makeWindows", std::unique_ptr<AppWindows>()> makeWindows{};
 
 // Never destroyed: what it holds must not outlive the toolkit, and the order of globals promises nothing.
 std::unique_ptr<KalvoraApp>& instance()
@@ -64,7 +57,7 @@ void resetApp()
 
 void setWindowsMaker(WindowsMaker maker)
 {
-    hooks::stored<WindowsMade>() = maker;
+    makeWindows.set(maker);
 }
 
 KalvoraApp::KalvoraApp(std::unique_ptr<AppWindows> windows) : m_windows(std::move(windows)) {}

@@ -31,7 +31,12 @@ Listed::~Listed()
 
 void Listed::throwUnset() const
 {
-    throw UnsetHookException(QString::fromUtf8(m_name));
+    hooks::throwUnset(m_name);
+}
+
+void throwUnset(const char* name)
+{
+    throw UnsetHookException(QString::fromUtf8(name));
 }
 
 const std::vector<const Listed*>& all()

@@ -59,6 +59,22 @@ private:
 // The hooks that exist now, in the order of their making.
 const std::vector<const Listed*>& all();
 
+// Throws as a hook of that name does that is called unset.
+[[noreturn]] void throwUnset(const char* name);
+
+// A part that exists for only some of the run, as the main window of a session, which an installed hook's body needs:
+// while there is none, the body fails as an unset hook would, by the part's name. It is no hook that start-up sets,
+// and is not listed.
+//
+//     return hooks::require<"Main::WindowMain">(Main::WindowMain);
+template <Name partName, typename Held>
+auto& require(const Held& part)
+{
+    if (!part)
+        throwUnset(partName.chars);
+    return *part;
+}
+
 template <typename Stored>
 Stored& stored();
 template <typename Stored>

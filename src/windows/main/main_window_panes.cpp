@@ -10,6 +10,7 @@
 #include "controls/fields/lists/list_field.h"
 #include "core/texts/module_texts.h"
 #include "model/folders/folder_tree.h"
+#include "platform/base/hook.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "windows/layout_editor/layout_surface.h"
 #include "windows/links/link_box/link_box_records.h"
@@ -26,9 +27,7 @@
 
 WindowMainClass& requireMainWindow()
 {
-    if (!Main::WindowMain)
-        throw UnsetHookException("Main::WindowMain");
-    return *Main::WindowMain;
+    return hooks::require<"Main::WindowMain">(Main::WindowMain);
 }
 
 namespace {

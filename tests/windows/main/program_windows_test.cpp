@@ -1,3 +1,5 @@
+#include "core/app/app.h"
+#include "core/app/app_windows.h"
 #include "model/lists/shown_lists.h"
 #include "platform/base/hook.h"
 #include "windows/layout_editor/layout_surface.h"
@@ -12,7 +14,9 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,6 +60,27 @@ TEST(ProgramWindows, LeaveNoHookUnset)
                              "imUI_ToSQL::forgetInLinkBox"})
         EXPECT_TRUE(names.contains(name)) << name;
     EXPECT_TRUE(unset.isEmpty()) << unset.join(", ").toStdString();
+}
+
+// The application object made while start-up has not installed its windows fails as every unset hook does, by the
+// hook's name, which the user is told as the part that is missing; the one made before stays.
+TEST(ProgramWindows, AnApplicationMadeWithoutItsWindowsNamesTheirHook)
+{
+    using WindowsMade = Hook<"KalvoraApp::makeWindows", std::unique_ptr<AppWindows>()>;
+    const WindowsMade installed = hooks::stored<WindowsMade>();
+    ASSERT_TRUE(installed.isSet());
+    const KalvoraApp* before = &App();
+    setWindowsMaker(nullptr);
+    try {
+        resetApp();
+        ADD_FAILURE() << "An application object was made without its windows";
+    } catch (const UnsetHookException& unset) {
+        EXPECT_EQ(unset.HookName, "KalvoraApp::makeWindows");
+    } catch (const std::exception& general) {
+        ADD_FAILURE() << "It failed without the hook's name: " << general.what();
+    }
+    hooks::stored<WindowsMade>() = installed;
+    EXPECT_EQ(&App(), before);
 }
 
 // Without a main window, a call of what the rooms ask of its panes fails as an unset hook does, by the name of the part
