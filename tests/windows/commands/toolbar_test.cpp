@@ -157,32 +157,32 @@ TEST_F(ToolbarTest, TheModuleKeysLeaveTheSearchTextAndTheFocusWhereTheyAre)
     EXPECT_EQ(Main::WindowMain->Focus(), find("searchfield"));
 }
 
-// Docked at the top, the linked data hide the boxes above them: their segment is marked as for closed ones, and a
-// click on it brings the boxes back.
+// Docked at the top, the linked data hide the boxes above them: their segment is not pressed, as for a closed pane, and
+// a click on it brings the boxes back.
 TEST_F(ToolbarTest, MarksTheLinkedDataDockedAtTheTop)
 {
     imWindowSplitter& splitter = *Main::WindowMain->SplitHorizontRight;
     const int height = dataBox().Height();
     splitter.Dock(true);
     ASSERT_TRUE(splitter.IsDocked());
-    EXPECT_TRUE(toolbar()->BtDisplay->isSelectedForSegment(2));
-    EXPECT_FALSE(toolbar()->BtDisplay->isSelectedForSegment(0) || toolbar()->BtDisplay->isSelectedForSegment(1));
+    EXPECT_FALSE(toolbar()->BtDisplay->isSelectedForSegment(2));
+    EXPECT_TRUE(toolbar()->BtDisplay->isSelectedForSegment(0) && toolbar()->BtDisplay->isSelectedForSegment(1));
 
     toolbars::clickSegment("display", 2);
     EXPECT_FALSE(splitter.IsDocked());
-    EXPECT_FALSE(toolbar()->BtDisplay->isSelectedForSegment(2));
+    EXPECT_TRUE(toolbar()->BtDisplay->isSelectedForSegment(2));
     EXPECT_GT(dataBox().Height(), height / 2);
 }
 
-TEST_F(ToolbarTest, MarksTheClosedPanesAndTheView)
+TEST_F(ToolbarTest, MarksTheOpenPanesAndTheView)
 {
     for (int pane = 0; pane < 3; ++pane) {
-        const bool wasClosed = toolbar()->BtDisplay->isSelectedForSegment(pane);
+        const bool wasOpen = toolbar()->BtDisplay->isSelectedForSegment(pane);
         const QSize before(dataBox().Width(), dataBox().Height());
         toolbars::clickSegment("display", pane);
         imUI::imSetOSXToolbar();
-        EXPECT_NE(toolbar()->BtDisplay->isSelectedForSegment(pane), wasClosed) << pane;
-        EXPECT_EQ(dataBox().Width() + dataBox().Height() > before.width() + before.height(), !wasClosed) << pane;
+        EXPECT_NE(toolbar()->BtDisplay->isSelectedForSegment(pane), wasOpen) << pane;
+        EXPECT_EQ(dataBox().Width() + dataBox().Height() > before.width() + before.height(), wasOpen) << pane;
     }
 
     // Each segment shows its own view; the one shown stays.

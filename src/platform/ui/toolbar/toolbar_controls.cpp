@@ -343,7 +343,7 @@ std::vector<AccessiblePart> SegmentedControl::accessibleParts() const
                          .bounds = segmentBounds(index),
                          .enabled = segment.enabled,
                          .focused = HasFocus() && focusedSegment() == index,
-                         .checked = toggles ? std::optional(holdsTheNameOfSegment(index)) : std::nullopt});
+                         .checked = toggles ? std::optional(segment.selected) : std::nullopt});
     }
     return parts;
 }

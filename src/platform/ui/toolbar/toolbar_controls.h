@@ -36,12 +36,6 @@ public:
     void setEnabledForSegment(int index, bool enabled);
     void setSelectedForSegment(int index, bool selected);
 
-    // Where a selected segment stands for the opposite of what its name says, as a pane's "Show" segment selected
-    // while the pane is closed: it is drawn as selected all the same, and whoever reads the names (the assistive tools,
-    // the menu that stands in for the bar) is told whether the name holds.
-    bool SelectionDeniesTheName = false;
-    bool holdsTheNameOfSegment(int index) const { return isSelectedForSegment(index) != SelectionDeniesTheName; }
-
     // During Action, the segment pressed, even if that switched it off. Setting -1 clears the selection; with
     // SelectAny any other index is ADDED to it. Setting raises nothing.
     int selectedSegment() const;

@@ -56,7 +56,7 @@ void addOverflowEntry(DesktopMenuItem& menu, const ToolbarItem& item)
     for (int index = 0; segments && index < segments->segmentCount(); ++index) {
         const auto choice = segments->segmentCount() == 1 ? entry : entry->addItem(segments->toolTipForSegment(index));
         choice->SetEnabled(item.Enabled() && segments->isEnabledForSegment(index));
-        choice->SetHasCheckMark(segments->holdsTheNameOfSegment(index));
+        choice->SetHasCheckMark(segments->isSelectedForSegment(index));
         choice->MenuItemSelected.connect([segments, index] {
             segments->pressSegment(index);
             return true;

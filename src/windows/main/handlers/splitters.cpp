@@ -86,7 +86,7 @@ void showDockingInToolbar(WindowMainClass& w)
 {
     const auto update = [&w](bool) {
         if (w.OSXMainToolbar)
-            w.OSXMainToolbar->showClosedPanes();
+            w.OSXMainToolbar->showOpenPanes();
     };
     for (const auto& splitter : {w.SplitVerticalLeft, w.SplitVerticalTopRight, w.SplitHorizontRight}) {
         splitter->Docked.connect(update);

@@ -189,8 +189,7 @@ void MainToolbar::addViewControls()
         {named("ButtonLinkedData"), imStrings::imMenuMainViewPanelLinkedData()},
     };
     BtDisplay = segments(Tracking::SelectAny, kSegmentWidth, panes, [](int pane) { hooks().togglePane(pane); });
-    // A selected segment marks a closed pane, and its name says "Show": the pane is shown while it is not selected.
-    BtDisplay->SelectionDeniesTheName = true;
+    // A segment is drawn pressed, and told as pressed, while its pane shows, as its name says.
     addItem("display", arbStrings::Panel_View(), BtDisplay);
 
     const std::vector<Segment> arrangements = {

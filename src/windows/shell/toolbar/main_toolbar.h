@@ -29,8 +29,8 @@ public:
     // After the data box has turned to another module: the search item's label ("Find address") and its menu. The
     // label that the item is made with begins with another word ("Search address").
     void showActiveModule();
-    // After a splitter has been docked or undocked. A selected segment of BtDisplay stands for a closed pane.
-    void showClosedPanes();
+    // After a splitter has been docked or undocked. A selected segment of BtDisplay stands for a pane that shows.
+    void showOpenPanes();
     // Brings every item into line with the edit state, the user's level, whether the data box's list `hasRows`, and
     // the panes.
     void showEditState(bool hasRows);

@@ -38,10 +38,10 @@ void updateEditor(MainToolbar& toolbar, bool browsing, bool hasRows)
 
 } // namespace
 
-void MainToolbar::showClosedPanes()
+void MainToolbar::showOpenPanes()
 {
     for (int pane = 0; pane < BtDisplay->segmentCount(); ++pane)
-        BtDisplay->setSelectedForSegment(pane, !hooks().isPaneOpen(pane));
+        BtDisplay->setSelectedForSegment(pane, hooks().isPaneOpen(pane));
 }
 
 void MainToolbar::showEditState(bool hasRows)
@@ -49,7 +49,7 @@ void MainToolbar::showEditState(bool hasRows)
     const bool browsing = imUI::imState->MainActionOK();
     enableItems(*this, browsing, hasRows);
     updateEditor(*this, browsing, hasRows);
-    showClosedPanes();
+    showOpenPanes();
 }
 
 void MainToolbar::showListOrDetail(bool isListView)

@@ -226,35 +226,49 @@ TEST_F(Frame, AModifiedClickOnTheStatusBarOpensOneMoreStateWindow)
     settle();
 }
 
-TEST_F(Frame, TheToolbarShowsWhichPanesAreClosed)
-{
-    const SegmentedControl& display = *window().OSXMainToolbar->BtDisplay;
-    doubleClick(window().SplitVerticalLeft);
-    doubleClick(window().SplitHorizontRight);
-    EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(1) && display.isSelectedForSegment(2));
-    doubleClick(window().SplitHorizontRight);
-    EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(2));
-}
-
-// A pane that its divider closes is no longer shown to the assistive tools, nor is the tree it holds, where they were
-// told of a tree 0 points wide that was showing; its segment, whose name says "Show", is told as not pressed, although
-// it is drawn pressed. Opened again, the pane and the tree are shown, and the segment is told as pressed.
-TEST_F(Frame, AClosedPaneIsToldAsNotShowingAndItsSegmentAsNotPressed)
+// Each pane's segment, whose name says "Show", is drawn pressed and told as pressed while its pane shows, and neither
+// while its divider has closed it, as with the toolbar's other segments that stay pressed. A closed pane is not shown
+// to the assistive tools, nor the tree it holds, where they were told of a tree 0 points wide that was showing.
+TEST_F(Frame, APanesSegmentIsDrawnAndToldAsPressedWhileThePaneShows)
 {
     const SegmentedControl& display = *window().OSXMainToolbar->BtDisplay;
     const auto tree = window().imTreeViewBox1->imGetActiveTreeView();
     ASSERT_TRUE(tree);
-    const auto toldShowing = [&] { return !readerOf(*tree)->state().invisible; };
-    const auto toldPressed = [&] { return display.accessibleParts().at(0).checked; };
-    for (const bool open : {true, false, true}) {
-        SCOPED_TRACE(open);
-        if (open == display.isSelectedForSegment(0))
-            doubleClick(window().SplitVerticalLeft);
-        ASSERT_NE(display.isSelectedForSegment(0), open);
-        EXPECT_EQ(window().imTreeViewBox1->Width() > 0, open);
-        EXPECT_EQ(toldShowing(), open);
-        EXPECT_EQ(toldPressed(), open);
+    const struct {
+        Ref<imWindowSplitter> splitter;
+        Ref<DesktopControl> box;
+    } panes[] = {
+        {window().SplitVerticalLeft, window().imTreeViewBox1},
+        {window().SplitVerticalTopRight, window().imTreeViewBox2},
+        {window().SplitHorizontRight, window().imLinkedDataBox1},
+    };
+    const auto shows = [](const DesktopControl& box) { return box.Width() > 0 && box.Height() > 0; };
+    const auto expectSegmentsAsThePanes = [&] {
+        for (int each = 0; each < std::ssize(panes); ++each) {
+            const bool showing = shows(*panes[each].box);
+            EXPECT_EQ(display.isSelectedForSegment(each), showing) << "segment " << each << " drawn";
+            EXPECT_EQ(display.accessibleParts().at(size_t(each)).checked, showing) << "segment " << each << " told";
+        }
+    };
+    for (int pane = 0; pane < std::ssize(panes); ++pane) {
+        for (const bool open : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "pane " << pane << (open ? " opened" : " closed"));
+            if (shows(*panes[pane].box) != open)
+                doubleClick(panes[pane].splitter);
+            ASSERT_EQ(shows(*panes[pane].box), open);
+            expectSegmentsAsThePanes();
+            if (pane == 0) {
+                EXPECT_EQ(!readerOf(*tree)->state().invisible, open);
+            }
+        }
     }
+
+    // A window too narrow for them, as one of 800 x 500 points, closes the tags' panes itself.
+    window().SetWidth(800);
+    window().SetHeight(500);
+    settle();
+    ASSERT_FALSE(shows(*panes[0].box) || shows(*panes[1].box));
+    expectSegmentsAsThePanes();
 }
 
 TEST_F(Frame, TheDrawnToolbarTellsWhatAButtonDoesOncePerVisit)
