@@ -284,8 +284,9 @@ TEST_F(MainToolbar, TheUsersArrangementIsStoredAndKeepsItemsThatOnlyOthersSee)
 
 } // namespace
 
-// The bar is one stop of Tab: the arrows go from segment to segment and on to the next item, Space presses the segment
-// that has the focus, Return opens the menu of a pop-up button, and Tab leaves the bar for the window's next control.
+// The bar's buttons are one stop of Tab: the arrows go from segment to segment and on to the next item, Space presses
+// the segment that has the focus, Return opens the menu of a pop-up button, and Tab goes on to the bar's search field,
+// a stop of its own, and from there to the window's next control.
 TEST_F(MainToolbar, TheKeyboardReachesEveryItemAsOneStopOfTab)
 {
     const auto field = window->add<DesktopTextField>({"field", {10, 10, 100, 22}});
@@ -310,12 +311,17 @@ TEST_F(MainToolbar, TheKeyboardReachesEveryItemAsOneStopOfTab)
     press(Qt::Key_Return);
     EXPECT_EQ(chosen, 8);
 
-    // Past the last item the arrows come round to the first; Tab goes on to the field, and back to the item last used.
+    // Past the last item the arrows come round to the first; Tab goes on to the search field and the window's field,
+    // and back to the item last used.
     press(Qt::Key_Left);
     EXPECT_EQ(focused(), panes.get());
     EXPECT_EQ(panes->focusedSegment(), 2);
     press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), search.get());
+    press(Qt::Key_Tab);
     EXPECT_EQ(focused(), field.get());
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), search.get());
     press(Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(focused(), panes.get());
 
@@ -351,7 +357,8 @@ TEST_F(MainToolbar, TheKeyboardReachesEveryItemAsOneStopOfTab)
 }
 
 // The button of the items that the bar has no room for stands after the search field but is reached as the bar's
-// stop is: Shift+Tab from the search field goes into the bar and Tab on out of it, whichever item was used last.
+// stop is: Shift+Tab from the search field goes into the bar, Tab from there to the search field, and Tab from that
+// on out of the bar, whichever item was used last.
 TEST_F(MainToolbar, TheButtonOfTheItemsWithoutRoomKeepsTheBarsPlaceInTheTabOrder)
 {
     const auto field = window->add<DesktopTextField>({"field", {10, 10, 100, 22}});
@@ -371,6 +378,8 @@ TEST_F(MainToolbar, TheButtonOfTheItemsWithoutRoomKeepsTheBarsPlaceInTheTabOrder
     fromTheSearchField(Qt::ShiftModifier);
     press(Qt::Key_Left);
     ASSERT_EQ(focused(), more.get());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), search.get());
     EXPECT_EQ(fromTheSearchField(Qt::ShiftModifier), more.get());
     EXPECT_EQ(fromTheSearchField(Qt::NoModifier), field.get());
 }

@@ -76,9 +76,12 @@ ToolbarStrip::ToolbarStrip(Toolbar& toolbar) : DesktopContainer(0, kHeight), m_t
     m_overflowButton->setLabelForSegment(0, "»");
     m_overflowButton->SetAccessibleName(toolbar.texts.moreItems);
     m_overflowButton->Action.connect([this] { showOverflowMenu(); });
+    // The bar's buttons are one stop between them (chooseTabStop); a field, as the search field, is a stop of its own
+    // after it, for Tab reaches every control that shows.
     for (const auto& item : toolbar.m_items) {
         if (const auto view = item->View()) {
-            view->AllowTabStop = false;
+            if (view.as<SegmentedControl>())
+                view->AllowTabStop = false;
             adopt(view, {.name = item->ItemIdentifier(),
                          .bounds = view->Bounds(),
                          .tooltip = view->Tooltip(),
