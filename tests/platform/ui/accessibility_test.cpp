@@ -3,6 +3,7 @@
 #include "platform/ui/accessibility/event_gate.h"
 #include "platform/ui/accessibility/screen_places.h"
 #include "platform/ui/accessibility/text_pieces.h"
+#include "platform/ui/accessibility/told_text.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/date_control.h"
 #include "platform/ui/controls/panels.h"
@@ -355,6 +356,66 @@ TEST_F(Accessibility, APasswordFieldTellsMarksWhereTheLettersAreTyped)
     for (const std::string& change : changes)
         for (const char letter : std::string("Sesame"))
             EXPECT_EQ(change.find(letter), std::string::npos) << change;
+}
+
+// A value of hundreds of millions of characters, which a local file can hold, went to the tools in one message larger
+// than their bus takes, which then ended the program's connection: no screen reader could reach it again. What the
+// tools are told of a text, asked on the bus or as it changes, is at most what a field shows of a line and an
+// ellipsis; a shorter one is told whole.
+TEST_F(Accessibility, WhatTheToolsAreToldOfALongTextIsItsBeginning)
+{
+    const QString longText = QString(DesktopTextControl::kLongestShownLine, u'x') + "yz";
+    const QString told = QString(DesktopTextControl::kLongestShownLine, u'x') + u'\u2026';
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 100}});
+    list->SetColumnCount(2);
+    list->SetHasHeader(true);
+    list->SetHeaderAt(0, "Name");
+    list->SetHeaderAt(1, longText);
+    list->AddRow({"Meier", longText});
+    const auto tree = window->add<DesktopTreeView>({.bounds = {0, 110, 300, 80}});
+    tree->AppendNode(makeRef<TreeViewNode>(longText));
+    const auto field = window->add<DesktopTextField>({.bounds = {0, 200, 100, 22}});
+    field->SetTooltip(longText);
+    const QString line(60'000, u'n');
+    const auto area = window->add<DesktopTextArea>({.bounds = {0, 230, 300, 100}, .text = line + '\n' + line});
+    settle();
+
+    const auto asked = [](QAccessibleInterface* node, const QString& interface, const QString& member,
+                          const QVariantList& arguments) {
+        return accessibility::askedText(*node, interface, member, arguments).value_or("no answer");
+    };
+    const auto property = [&](QAccessibleInterface* node, const char* name) {
+        return asked(node, "org.freedesktop.DBus.Properties", "Get", {"org.a11y.atspi.Accessible", name});
+    };
+    QAccessibleInterface* table = readerOf(*list);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(property(cells->cellAt(0, 0), "Name"), "Meier");
+    EXPECT_EQ(property(cells->cellAt(0, 1), "Name"), told) << "a cell";
+    EXPECT_EQ(property(table->child(1), "Name"), told) << "a heading";
+    EXPECT_EQ(asked(table, "org.a11y.atspi.Table", "GetColumnDescription", {1}), told);
+    EXPECT_EQ(asked(table, "org.a11y.atspi.Table", "GetColumnDescription", {0}), "Name");
+    QAccessibleInterface* folder = readerOf(*tree)->child(0);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(property(folder, "Name"), told) << "an item of a tree";
+    EXPECT_EQ(property(readerOf(*field), "Description"), told);
+    EXPECT_EQ(asked(readerOf(*area), "org.a11y.atspi.Text", "GetText", {0, -1}),
+              line + '\n' + line.first(39'999) + u'\u2026');
+    EXPECT_EQ(asked(readerOf(*area), "org.a11y.atspi.Text", "GetText", {0, 5}), "nnnnn");
+
+    const auto notes = window->add<DesktopTextArea>({.bounds = {0, 340, 300, 100}});
+    settle();
+    HeardEvents events;
+    accessibility::installEventGate();
+    notes->SetText(line + '\n' + line);
+    settle();
+    std::vector<size_t> changes;
+    for (const auto& one : events.take())
+        if (one.object == notes->widget() && one.change.size() > 10)
+            changes.push_back(one.change.size());
+    ASSERT_FALSE(changes.empty());
+    for (const size_t size : changes)
+        EXPECT_LT(size, size_t(DesktopTextControl::kLongestShownLine) + 20) << "a change of the text";
 }
 
 // Down in a list reads the row that it moves to, cell by cell, as the list shows them: a column that is not shown is

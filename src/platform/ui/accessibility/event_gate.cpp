@@ -3,6 +3,7 @@
 #include "platform/ui/accessibility/announcement.h"
 #include "platform/ui/accessibility/bridge_bus.h"
 #include "platform/ui/accessibility/text_accessible.h"
+#include "platform/ui/accessibility/told_text.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -483,40 +484,49 @@ void cameIntoSight(QWidget& shown)
     });
 }
 
-// A password field tells what is typed into it, as it shows it: one mark for each letter, where the toolkit tells the
+// A text that changes tells what changed as the tools are told a text: no longer than the bound of told_text.h. A
+// password field tells what is typed into it as it shows it: one mark for each letter, where the toolkit tells the
 // letters themselves, which a screen reader would speak aloud; one that shows nothing tells nothing of it.
-bool toldMasked(QAccessibleEvent& event)
+bool toldRetold(QAccessibleEvent& event)
 {
     const auto type = event.type();
     if (type != QAccessible::TextInserted && type != QAccessible::TextRemoved && type != QAccessible::TextUpdated)
         return false;
     const auto* field = qobject_cast<const QLineEdit*>(event.object());
-    if (!field || field->echoMode() == QLineEdit::Normal)
-        return false;
-    if (field->echoMode() == QLineEdit::NoEcho)
+    const bool masks = field && field->echoMode() != QLineEdit::Normal;
+    if (masks && field->echoMode() == QLineEdit::NoEcho)
         return true;
-    const QChar mark(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field));
-    const auto masked = [&](const QString& text) { return QString(text.size(), mark); };
+    const QChar mark =
+        masks ? QChar(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field)) : QChar();
+    bool changed = masks;
+    const auto told = [&](const QString& text) {
+        QString retold = masks ? QString(text.size(), mark) : accessibility::toldText(text);
+        changed = changed || retold.size() != text.size();
+        return retold;
+    };
     if (type == QAccessible::TextInserted) {
         const auto& inserted = static_cast<const QAccessibleTextInsertEvent&>(event);
-        QAccessibleTextInsertEvent told(event.object(), inserted.changePosition(), masked(inserted.textInserted()));
-        pass(&told);
+        QAccessibleTextInsertEvent retold(event.object(), inserted.changePosition(), told(inserted.textInserted()));
+        if (changed)
+            pass(&retold);
     } else if (type == QAccessible::TextRemoved) {
         const auto& removed = static_cast<const QAccessibleTextRemoveEvent&>(event);
-        QAccessibleTextRemoveEvent told(event.object(), removed.changePosition(), masked(removed.textRemoved()));
-        pass(&told);
+        QAccessibleTextRemoveEvent retold(event.object(), removed.changePosition(), told(removed.textRemoved()));
+        if (changed)
+            pass(&retold);
     } else {
         const auto& updated = static_cast<const QAccessibleTextUpdateEvent&>(event);
-        QAccessibleTextUpdateEvent told(event.object(), updated.changePosition(), masked(updated.textRemoved()),
-                                        masked(updated.textInserted()));
-        pass(&told);
+        QAccessibleTextUpdateEvent retold(event.object(), updated.changePosition(), told(updated.textRemoved()),
+                                          told(updated.textInserted()));
+        if (changed)
+            pass(&retold);
     }
-    return true;
+    return changed;
 }
 
 void gate(QAccessibleEvent* event)
 {
-    if (changesUnseen(*event) || toldMasked(*event))
+    if (changesUnseen(*event) || toldRetold(*event))
         return;
     switch (event->type()) {
     case QAccessible::ObjectShow:

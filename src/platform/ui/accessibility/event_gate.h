@@ -9,6 +9,8 @@
 //   the window's field each time the keys go from one menu of the bar to the next, and tells the tools so, though the
 //   keys stay in the menus; and once the menus let the keys go, where they are is told;
 // - a field that paints another text in place of its own, as an amount, tells the tools of that text as it changes;
+// - a text that changes tells what went and what came no longer than the bound of told_text.h, and a password field
+//   one mark for each letter;
 // - a caret that moves, or a selection that changes, in a field without the keys, or before the field's focus is
 //   told, is not told;
 // - a control with the keys that takes another name tells the new name, which a screen reader does not say of what

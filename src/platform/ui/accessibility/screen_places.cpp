@@ -2,6 +2,7 @@
 
 #include "platform/base/guard.h"
 #include "platform/ui/accessibility/bridge_bus.h"
+#include "platform/ui/accessibility/told_text.h"
 #include "platform/ui/window/x11_display.h"
 
 #include <QAccessible>
@@ -253,7 +254,25 @@ std::optional<QVariantList> textAnswer(QAccessibleInterface& node, const QString
 }
 
 // The answer in pixels to a question of places about a node shown at a scale other than 1; none for any other.
-std::optional<QVariantList> answerInPixels(const QDBusMessage& question, const QDBusConnection& bus)
+std::optional<QVariantList> answerInPixels(QAccessibleInterface& node, const QDBusMessage& question,
+                                           const QDBusConnection& bus)
+{
+    const Scale scale = scaleOf(node);
+    // The node at a point is found by what lies on top there at every scale.
+    const bool hitTest =
+        question.interface() == QLatin1String(kComponent) && question.member() == QLatin1String("GetAccessibleAtPoint");
+    if (scale.factor == 1 && !hitTest)
+        return std::nullopt;
+    if (question.interface() == QLatin1String(kComponent))
+        return componentAnswer(node, question.member(), question.arguments(), bus, scale);
+    if (question.interface() == QLatin1String(kText))
+        return textAnswer(node, question.member(), question.arguments(), scale);
+    return std::nullopt;
+}
+
+// The answer that the platform gives itself to a question that came on the tools' bus; none for one that the bridge
+// answers.
+std::optional<QVariantList> ownAnswer(const QDBusMessage& question, const QDBusConnection& bus)
 {
     if (question.type() != QDBusMessage::MethodCallMessage)
         return std::nullopt;
@@ -266,28 +285,21 @@ std::optional<QVariantList> answerInPixels(const QDBusMessage& question, const Q
     QAccessibleInterface* node = isId ? QAccessible::accessibleInterface(id) : nullptr;
     if (!node || !node->isValid())
         return std::nullopt;
-    const Scale scale = scaleOf(*node);
-    // The node at a point is found by what lies on top there at every scale.
-    const bool hitTest =
-        question.interface() == QLatin1String(kComponent) && question.member() == QLatin1String("GetAccessibleAtPoint");
-    if (scale.factor == 1 && !hitTest)
-        return std::nullopt;
-    if (question.interface() == QLatin1String(kComponent))
-        return componentAnswer(*node, question.member(), question.arguments(), bus, scale);
-    if (question.interface() == QLatin1String(kText))
-        return textAnswer(*node, question.member(), question.arguments(), scale);
-    return std::nullopt;
+    if (std::optional<QVariantList> places = answerInPixels(*node, question, bus))
+        return places;
+    return accessibility::toldTextAnswer(*node, question.interface(), question.member(), question.arguments());
 }
 
-// Stands where the bridge stood on its bus, and lives on the main thread, where the questions that it gets come to.
-class ScreenPlaces : public QDBusVirtualObject {
+// Stands where the bridge stood on its bus, and lives on the main thread, where the questions that it gets come to:
+// answers those that the program answers itself and hands the bridge the rest.
+class BridgeFront : public QDBusVirtualObject {
 public:
-    explicit ScreenPlaces(QDBusVirtualObject* bridge) : QDBusVirtualObject(qApp), m_bridge(bridge) {}
+    explicit BridgeFront(QDBusVirtualObject* bridge) : QDBusVirtualObject(qApp), m_bridge(bridge) {}
 
     QString introspect(const QString& path) const override { return m_bridge ? m_bridge->introspect(path) : QString(); }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
-        const std::optional<QVariantList> answer = guarded([&] { return answerInPixels(message, connection); });
+        const std::optional<QVariantList> answer = guarded([&] { return ownAnswer(message, connection); });
         if (answer)
             return connection.send(message.createReply(*answer));
         return m_bridge && m_bridge->handleMessage(message, connection);
@@ -305,7 +317,7 @@ constexpr int kLongestHandoverMilliseconds = 1000;
 QDBusVirtualObject* bridgeThere(const QDBusConnection& bus)
 {
     auto* there = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(bridge::nodesPath()));
-    return there && !dynamic_cast<ScreenPlaces*>(there) ? there : nullptr;
+    return there && !dynamic_cast<BridgeFront*>(there) ? there : nullptr;
 }
 
 // Takes the bridge's place, where it stands on its bus. The thread that finds for each question that comes the object
@@ -336,7 +348,7 @@ void takePlace()
         if (!handover->stopped.tryAcquire(1, kLongestHandoverMilliseconds))
             return;
     }
-    auto* places = new ScreenPlaces(bridge);
+    auto* places = new BridgeFront(bridge);
     const QString path = bridge::nodesPath();
     bus.unregisterObject(path, QDBusConnection::UnregisterNode);
     if (bus.registerVirtualObject(path, places, QDBusConnection::SubPath))
@@ -368,7 +380,7 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         if (event->type() == QEvent::MetaCall && receiver->inherits("QDBusVirtualObject") &&
-            !dynamic_cast<ScreenPlaces*>(receiver))
+            !dynamic_cast<BridgeFront*>(receiver))
             takePlaceSoon();
         return false;
     }

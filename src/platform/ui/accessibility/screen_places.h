@@ -9,7 +9,9 @@
 // point off):
 // the extents, position and size of a node and whether it contains a point, the node at a point, and a text's
 // character and range extents and its offset at a point, a point that a tool gives being taken back into points.
-// Every other question, and every question at scale 1 but the node at a point, goes to the bridge as it came.
+// It answers the questions that ask for a text of a node too, with the text no longer than the bound of told_text.h.
+// Every other question, and every question of places at scale 1 but the node at a point, goes to the bridge as it
+// came.
 #pragma once
 
 #include <QPoint>
