@@ -42,6 +42,7 @@ public:
     virtual void overlayMouseDrag(LayoutOverlay& overlay, int x, int y) = 0;
     virtual void overlayMouseUp(LayoutOverlay& overlay, int x, int y) = 0;
     virtual bool overlayKeyDown(LayoutOverlay& overlay, const QString& key) = 0;
+    virtual void overlayKeyUp(LayoutOverlay&, const QString&) {}
     virtual void overlayFocusLost(LayoutOverlay& overlay) = 0;
     virtual bool overlayContextualMenu(LayoutOverlay& overlay, DesktopMenuItem& base) = 0;
     virtual bool overlayMenuItemChosen(LayoutOverlay& overlay, const DesktopMenuItem& item) = 0;

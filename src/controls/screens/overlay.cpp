@@ -158,6 +158,13 @@ bool LayoutOverlay::onKeyDown(const QString& key)
     return LayoutEditing::current ? LayoutEditing::current->overlayKeyDown(*this, key) : DesktopCanvas::onKeyDown(key);
 }
 
+void LayoutOverlay::onKeyUp(const QString& key)
+{
+    if (LayoutEditing::current)
+        LayoutEditing::current->overlayKeyUp(*this, key);
+    DesktopCanvas::onKeyUp(key);
+}
+
 void LayoutOverlay::onFocusLost()
 {
     if (LayoutEditing::current)

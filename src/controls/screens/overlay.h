@@ -61,6 +61,7 @@ public:
     void onMouseDrag(int x, int y) override;
     void onMouseUp(int x, int y) override;
     bool onKeyDown(const QString& key) override;
+    void onKeyUp(const QString& key) override;
     void onFocusLost() override;
     bool onConstructContextualMenu(DesktopMenuItem& base, int x, int y) override;
     bool onContextualMenuItemSelected(DesktopMenuItem& item) override;

@@ -135,6 +135,13 @@ bool finishMove(const LayoutOverlay& overlay)
     return DoDragResizeOverlays(0, 0, 0, 0, true);
 }
 
+bool movesByKey(const QString& key)
+{
+    const auto code = Keys::code(key);
+    return code == Keys::Up.unicode() || code == Keys::Down.unicode() || code == Keys::Left.unicode() ||
+           code == Keys::Right.unicode();
+}
+
 // Backspace, Delete and the arrows, common to both kinds of overlay. The key is always taken.
 void editByKey(LayoutOverlay& overlay, const QString& key, const std::function<void(int, int)>& move)
 {
@@ -332,6 +339,7 @@ public:
         }
         editByKey(overlay, key, [&](int dx, int dy) {
             DoMoveOverlays(dx, dy);
+            m_movedByKeys = true;
             if (field)
                 ShowProperties(overlay);
             else
@@ -340,8 +348,21 @@ public:
         return true;
     }
 
+    // A field that the arrows moved tells where it stands once the key is let go, as its property sheet shows it,
+    // and once however often the key repeated: a screen reader heard nothing of the move.
+    void overlayKeyUp(LayoutOverlay& overlay, const QString& key) override
+    {
+        if (!movesByKey(key) || !std::exchange(m_movedByKeys, false) || !overlay.fld || !imUI::isLayouting())
+            return;
+        if (const auto window = overlay.Window())
+            window->Announce(imStrings::imAnnounceFieldPlace()
+                                 .replace("{left}", QString::number(overlay.fld->x))
+                                 .replace("{top}", QString::number(overlay.fld->y)));
+    }
+
     void overlayFocusLost(LayoutOverlay& overlay) override
     {
+        m_movedByKeys = false;
         imHistoryEndGesture();
         if (auto* field = dynamic_cast<imOverlay*>(&overlay)) {
             imLayoutCancelDrag(*field);
@@ -396,6 +417,9 @@ public:
     }
 
 private:
+    // Whether the arrows moved the selection since the last key was let go.
+    bool m_movedByKeys = false;
+
     static bool fieldMouseDown(imOverlay& overlay, int x, int y)
     {
         imLayoutDragMouseDown(overlay);

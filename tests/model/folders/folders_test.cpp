@@ -96,6 +96,20 @@ TEST_F(Folders, ANewFolderGoesUnderTheSelectedOneOnlyWhileAddAsChildIsTicked)
     EXPECT_EQ(rows("SELECT parent_id FROM im_keyword_adr WHERE keyword = 'Staff'"), QStringList{"0"});
 }
 
+// The tree's menu reads by the tree's name, opened by a click or by the menu key, where a screen reader called it a
+// pop-up menu and no more.
+TEST_F(Folders, TheTreesMenuIsNamedAfterTheTree)
+{
+    answerMenu("");
+    rightClick(folderTree(), trees::node(folderTree(), "BOARD").point);
+    EXPECT_EQ(lastMenuName(), "ADDRESS TAG");
+    folderTree()->SetFocus();
+    answerMenu("");
+    press(Qt::Key_Menu);
+    EXPECT_EQ(lastMenu().front(), "New …");
+    EXPECT_EQ(lastMenuName(), "ADDRESS TAG");
+}
+
 // Return presses the page's button, where it is enabled, and Escape cancels; Tab and Space reach the button too.
 TEST_F(Folders, TheKeyboardFinishesTheDialog)
 {

@@ -975,6 +975,28 @@ TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingOrAnUndoLeavesTheFocus
     EXPECT_EQ(field(kLinkbox)->x, place.x() + 1);
 }
 
+// A field that the arrows move tells its new place once the key is let go, however often the key repeated meanwhile,
+// where a screen reader heard nothing of the move.
+TEST_F(LayoutMode, AFieldMovedByTheArrowsTellsItsNewPlaceOnceTheKeyIsLetGo)
+{
+    enter();
+    const auto linkbox = overlay(kLinkbox);
+    click(linkbox, {linkbox->Width() / 2, linkbox->Height() / 2});
+    ASSERT_TRUE(linkbox->Selected());
+    const QPoint place(field(kLinkbox)->x, field(kLinkbox)->y);
+    const auto placeTold = [](QPoint at) { return QString("Left %1, top %2").arg(at.x()).arg(at.y()).toStdString(); };
+    HeardEvents events;
+    hold(Qt::Key_Right, 4);
+    settleHistory();
+    EXPECT_EQ(field(kLinkbox)->x, place.x() + 5);
+    EXPECT_THAT(events.told(), testing::ElementsAre(placeTold(place + QPoint(5, 0))));
+    press(Qt::Key_Up, Qt::ShiftModifier);
+    settleHistory();
+    EXPECT_THAT(events.told(), testing::ElementsAre(placeTold(place + QPoint(5, -10))));
+    press(Qt::Key_Tab);
+    EXPECT_THAT(events.told(), testing::IsEmpty()) << "a key that moves nothing";
+}
+
 // The step that a gesture ends is taken a moment later; a program that ends in that moment leaves it undone.
 TEST_F(LayoutMode, AStepStillToBeTakenWhenTheProgramEndsIsDropped)
 {

@@ -12,6 +12,7 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/menus/menu_item.h"
 #include "windows/shell/layout_tools.h"
 
 namespace {
@@ -206,6 +207,9 @@ bool imTreeBox::buildFolderMenu(DesktopMenuItem& base, int x, int y)
     // The frame covers the tree exactly. The Menu key points at nothing.
     if (const auto hit = tree->NodeFromPoint(x, y); hit.node && IsContextualClick())
         tree->AddToSelection(hit.row);
+    // The menu reads by the name of the tree, where a screen reader called it a pop-up menu and no more.
+    if (base.Text().isEmpty())
+        base.SetText(tree->accessibleName());
     return imConstructContextualMenu(base, shownModule());
 }
 
