@@ -252,6 +252,11 @@ sql::MySQLConnection& MySQLDatabase::connection() const
     return *m_connection;
 }
 
+size_t MySQLDatabase::KeptReaderSessions() const
+{
+    return m_readers ? m_readers->keptCount() : 0;
+}
+
 Ref<RowSet> MySQLDatabase::run(const QString& sql, const QVariantList& values, const RowVisitor& visit)
 {
     sql::MySQLConnection& session = connection();

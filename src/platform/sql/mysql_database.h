@@ -54,6 +54,8 @@ public:
     static constexpr int kAskSoonAfterMilliseconds = 500;
     // How long a session that the readers in background keep is left unused before it is closed (sql::ReaderSessions).
     int KeptSessionsUnusedAtMostMilliseconds = 60'000;
+    // How many sessions the readers keep now, that which ends their statements included.
+    size_t KeptReaderSessions() const;
 
     // An empty DatabaseName connects to the server alone. Throws DatabaseException with the library's number.
     void Connect() override;

@@ -291,7 +291,9 @@ TEST_F(ReaderSessions, AReadStoppedWhileTheServerIsSilentEndsPromptly)
 }
 
 // A login left alone keeps no session of its readers on the server past their time unused, while the next read still
-// finds one kept within that time.
+// finds one kept within that time. The server's list of sessions, read by another, can miss one that rests there,
+// under the load of many clients: the sessions are gone once the login has closed them, and the server then lists
+// none.
 TEST_F(ReaderSessions, AKeptSessionLeftUnusedForItsTimeIsClosed)
 {
     support::startEventLoop();
@@ -310,8 +312,9 @@ TEST_F(ReaderSessions, AKeptSessionLeftUnusedForItsTimeIsClosed)
     EXPECT_EQ(readersOf(*db).size(), 2u);
     sessionOfARead(*db);
     EXPECT_EQ(logins(), opened) << "the read took a kept session";
-    EXPECT_TRUE(support::eventually([&] { return readersOf(*db).empty(); }, 10'000)) << readersOf(*db).size();
+    EXPECT_TRUE(support::eventually([&] { return db->KeptReaderSessions() == 0; }, 10'000)) << db->KeptReaderSessions();
     EXPECT_GE(Clock::now() - left, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(waitUntil([&] { return readersOf(*db).empty(); })) << readersOf(*db).size();
     sessionOfARead(*db);
     EXPECT_EQ(logins(), opened + 1);
 }
