@@ -1,6 +1,7 @@
 #include "support/driver.h"
 
 #include "platform/base/text.h"
+#include "platform/base/timer.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/menus/menu_dispatch.h"
@@ -255,6 +256,15 @@ void Driver::waitUntilEnded(const std::function<bool()>& ended)
     constexpr int kRoundMs = 1000;
     while (!QTest::qWaitFor(ended, kRoundMs))
         continue;
+}
+
+void Driver::waitOutTimersOf(int milliseconds)
+{
+    // A timer of the toolkit's that need not keep its time to the millisecond comes up to a twentieth of it late.
+    bool reached = false;
+    callLater(milliseconds + milliseconds / 16 + 1, [&reached] { reached = true; });
+    waitUntilEnded([&reached] { return reached; });
+    settle();
 }
 
 QRect Driver::shownBounds(const DesktopControl& control)

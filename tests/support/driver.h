@@ -164,6 +164,11 @@ public:
     // it finds, as a read that ends with its rows or with its error, after which the test looks at what it left. Work
     // that never ends is a fault, which the test's own time limit reports.
     static void waitUntilEnded(const std::function<bool()>& ended);
+    // Handles events until every timer of the program's that is due within `milliseconds` from now has had its turn,
+    // however long a loaded machine takes: a call asked now for a little later comes after them, as timers come in the
+    // order that they are due. For a check that something has not happened, made once what would have made it happen
+    // has had its turn, where a wait of as many milliseconds of a busy machine could end before that turn.
+    static void waitOutTimersOf(int milliseconds);
 
     // The picture of a control, or of a window with its bars; saved as well if a path is given.
     static QImage screenshot(const Target& target, const QString& path = {});

@@ -360,7 +360,8 @@ TEST_F(Chrome, ATimedTooltipShowsAtTheFirstTickAndHidesItselfWhenItsTimeIsUp)
     ASSERT_TRUE(waitUntil([&] { return !tip.isVisible(); }));
     EXPECT_TRUE(Tooltips::shown().isEmpty());
     EXPECT_FALSE(tip.isRunning());
-    EXPECT_FALSE(waitUntil([] { return !Tooltips::shown().isEmpty(); }, 400)) << "it shows once";
+    waitOutTimersOf(400);
+    EXPECT_TRUE(Tooltips::shown().isEmpty()) << "it shows once";
 }
 
 class ScriptMenus : public support::SessionFixture {

@@ -551,17 +551,20 @@ TEST_F(Filing, ANewDatabaseOpenedDuringTheCommitOfAFilingLeavesItWhole)
 }
 
 // Opening a database handed over by a second start ends the session that the filing writes to: it waits until the
-// filing has ended, as during a dialog.
+// filing has ended, as during a dialog. The filing is held in its parts meanwhile, so that it cannot end before the
+// hand-over has been looked at again, however long that takes on a busy machine.
 TEST_F(Filing, ADatabaseHandedOverDuringAJobIsOpenedOnceTheJobHasEnded)
 {
+    HeldFiling held;
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
     const auto window = existingWindow<WindowProgress>();
-    ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    ASSERT_TRUE(held.isHeld());
     const auto main = Main::WindowMain;
     DesktopApplication::current()->documentsHandedOver({imDB::imDBProps->imDBFile.NativePath()});
-    wait(500);
+    waitOutTimersOf(500);
     EXPECT_EQ(Main::WindowMain, main);
     EXPECT_TRUE(imDB::imServerIsConnected);
+    held.letGo();
 
     ASSERT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 60000));
     EXPECT_EQ(count("im_key_adr"), 500000);

@@ -1924,7 +1924,7 @@ TEST_F(Sorting, TheIndexOfAKeptSortIsNotPlannedOnceTheDatabaseIsClosed)
         setUnhandledExceptionHandler([&](const RuntimeException& error) { unhandled << error.Message; });
     const ScopeExit restore([&] { setUnhandledExceptionHandler(before); });
     imDB::imDatabase->Close();
-    wait(400);
+    waitOutTimersOf(imUI_ToSQL::KeptSortIndexDelayMs);
     EXPECT_THAT(unhandled, IsEmpty());
 }
 

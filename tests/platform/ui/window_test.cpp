@@ -1054,7 +1054,7 @@ TEST_F(Windows, FilesHandedOverWhileHeldWaitUntilTheHoldEnds)
         const DesktopApplication::DocumentsHeld another;
         application.documentsHandedOver({"/tmp/a.kvadb", "/tmp/b.txt"});
     }
-    wait(300);
+    waitOutTimersOf(300);
     EXPECT_EQ(log(), Log{}) << "while one hold is left";
     held.reset();
     EXPECT_TRUE(waitUntil([&] { return m_log.size() == 2; }));
@@ -1394,7 +1394,7 @@ TEST_F(Windows, AWindowKeptAboveDocumentsFollowsTheActiveOneWithoutTakingItsKeyb
     const ShownAgain shownAgain(*kept);
     first->shell()->activateWindow();
     second->shell()->activateWindow();
-    wait(300);
+    waitOutTimersOf(300);
     EXPECT_TRUE(second->isActiveWindow());
     EXPECT_TRUE(kept->isKeptAbove(*second));
     EXPECT_LT(shownAgain.count, 5);

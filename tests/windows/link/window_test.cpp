@@ -555,7 +555,9 @@ TEST_F(LinkWindowTest, StoresASizeGivenWhileItIsShown)
 
     click("imLinkPushButtonClose");
     window().SetBounds({0, 0, 1000, 600});
-    EXPECT_FALSE(waitUntil([&] { return settings.WindowLinkWidth != 1111 || settings.WritesWaiting(); }, 1000));
+    waitOutTimersOf(1000);
+    EXPECT_EQ(settings.WindowLinkWidth, 1111);
+    EXPECT_FALSE(settings.WritesWaiting());
 }
 
 // On a screen narrower than the window's minimum the screens, which scroll, give way to the lists.

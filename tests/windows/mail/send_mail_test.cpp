@@ -610,7 +610,7 @@ TEST_F(MailWindow, KeepsTheResultOfASendThatEndedJustBeforeTheWindowClosed)
     EXPECT_TRUE(QDateTime::fromString(box->CellTextAt(0, 5), "yyyy-MM-dd HH:mm:ss").isValid())
         << box->CellTextAt(0, 5).toStdString();
     EXPECT_EQ(imDB::SUPRT->MailServer, server->host) << "the settings that worked are kept";
-    wait(300);
+    waitOutTimersOf(300);
     EXPECT_TRUE(messages().empty()) << "nothing comes of the closed window's timer";
 }
 

@@ -235,13 +235,6 @@ void imTreeBox::countWhenWhole(imListbox& list, imModul module, const Ref<imTree
     });
 }
 
-namespace {
-
-// How long a drag rests on a folder before it opens or closes.
-constexpr int kRestingDragPeriod = 750;
-
-} // namespace
-
 QString imTreeBox::selectedFolderID(imModul module) const
 {
     const auto folder = trees[module]->selectedFolder();
@@ -255,7 +248,7 @@ void imTreeBox::hoverOver(const Ref<imTreeViewNode>& node)
     imCurrentHoverNode = node;
     if (!node)
         return NodeTimer.SetRunMode(Timer::RunModes::Off);
-    NodeTimer.SetPeriod(kRestingDragPeriod);
+    NodeTimer.SetPeriod(RestingDragMilliseconds);
     NodeTimer.SetRunMode(Timer::RunModes::Single);
 }
 

@@ -25,6 +25,8 @@ public:
         Hook<"imTreeBox::imLoadRecords", void(imTreeBox& box, imModul module)> loadRecords;
     };
     static void setHooks(Hooks hooks);
+    // How long a drag rests on a folder before it opens or closes.
+    static constexpr int RestingDragMilliseconds = 750;
 
     // All folders of a module, or those of the records that are selected in the data box.
     enum class Role { folders, linkedFolders };

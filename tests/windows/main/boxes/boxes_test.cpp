@@ -492,7 +492,7 @@ TEST_F(Boxes, OpenAFolderUnderARestingDragButNotAfterIt)
     lists::clickCell(addresses(), 0);
 
     drags::dragAndCancel(lists::cell(addresses(), 0), {folder});
-    wait(900);
+    waitOutTimersOf(imTreeBox::RestingDragMilliseconds);
     EXPECT_FALSE(clubs->Expanded());
 
     imDB::SUPRT->DoConfirmKeywordLinking = false;

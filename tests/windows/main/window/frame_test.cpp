@@ -293,7 +293,8 @@ TEST_F(Frame, TheDrawnToolbarTellsWhatAButtonDoesOncePerVisit)
 
     imUI::imState->SetEditMode(imUI::imBox::dataBox, true);
     mouseMove(bar, register_);
-    EXPECT_FALSE(waitUntil([] { return !Tooltips::shown().isEmpty(); }, 300));
+    waitOutTimersOf(300);
+    EXPECT_TRUE(Tooltips::shown().isEmpty());
     imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
     mouseMove(bar, bar->bounds(imDrawnToolbar::Button::view3).center());
     EXPECT_TRUE(waitUntil([] { return Tooltips::shown() == "Show view 3"; }));
