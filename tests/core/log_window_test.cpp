@@ -9,9 +9,29 @@
 #include "support/driver.h"
 #include "support/ui/accessibility_events.h"
 
+#include <chrono>
 #include <map>
 
 namespace {
+
+// Holds the clock of the live refresh while it lives: no time passes for it but what the test lets pass.
+class HeldRefreshClock {
+public:
+    HeldRefreshClock() : m_before(WindowAdminLog::RefreshClock)
+    {
+        s_now = std::chrono::steady_clock::now();
+        WindowAdminLog::RefreshClock = [] { return s_now; };
+    }
+    ~HeldRefreshClock() { WindowAdminLog::RefreshClock = m_before; }
+    HeldRefreshClock(const HeldRefreshClock&) = delete;
+    HeldRefreshClock& operator=(const HeldRefreshClock&) = delete;
+
+    static void pass(std::chrono::milliseconds time) { s_now += time; }
+
+private:
+    static inline std::chrono::steady_clock::time_point s_now;
+    std::chrono::steady_clock::time_point (*m_before)();
+};
 
 class LogViewer : public WindowTest {
 protected:
@@ -96,9 +116,10 @@ TEST_F(LogViewer, KeepsItsListAfterABadRange)
 TEST_F(LogViewer, ABadRangeIsNoRefresh)
 {
     imLog::Record("one", "Info");
+    const HeldRefreshClock clock;
     WindowAdminLog::show();
     ASSERT_TRUE(waitForPage("Entries 1–1 of 1"));
-    wait(1100);
+    HeldRefreshClock::pass(std::chrono::milliseconds(1100));
     pick("imPmRange", "Custom range");
     type("imTfFrom", "2999-01-01 00:00:00");
     click("imBtRefresh");
@@ -108,20 +129,24 @@ TEST_F(LogViewer, ABadRangeIsNoRefresh)
     imLog::Record("two", "Info");
     pick("imPmInterval", "1 sec");
     click("imCbLive");
-    EXPECT_TRUE(waitUntil([] { return label("imLbPage").startsWith("Entries 1–2 of 2"); }, 600));
+    EXPECT_TRUE(waitForPage("Entries 1–2 of 2"));
 }
 
 TEST_F(LogViewer, LiveRefreshWithoutAChosenIntervalWaitsTwoSeconds)
 {
     imLog::Record("one", "Info");
+    const HeldRefreshClock clock;
     WindowAdminLog::show();
     ASSERT_TRUE(waitForPage("Entries 1–1 of 1"));
     imLog::Record("two", "Info");
     find<DesktopPopupMenu>("imPmInterval")->SetSelectedRowIndex(-1);
     click("imCbLive");
-    wait(1000);
+    HeldRefreshClock::pass(std::chrono::milliseconds(1900));
+    // The window looks at the clock every 50 ms.
+    waitOutTimersOf(100);
     EXPECT_TRUE(label("imLbPage").startsWith("Entries 1–1 of 1"));
-    EXPECT_TRUE(waitUntil([] { return label("imLbPage").startsWith("Entries 1–2 of 2"); }, 2500));
+    HeldRefreshClock::pass(std::chrono::milliseconds(100));
+    EXPECT_TRUE(waitForPage("Entries 1–2 of 2"));
 }
 
 TEST_F(LogViewer, LiveRefreshLosesNothingToAPassThatFailed)

@@ -313,7 +313,7 @@ void WindowAdminLog::BeginQuery(bool full)
             m_newCount = 0;
         imLog::Flush();
         m_reader = std::make_unique<LogReader>(std::move(start), imLog::Files());
-        m_lastRefresh = now;
+        m_lastRefresh = RefreshClock();
         imBtExport->SetEnabled(false);
         imLbStatus->SetText(imLogLoading());
     } catch (const RuntimeException& error) {
@@ -340,7 +340,7 @@ void WindowAdminLog::Tick()
         return;
     if (m_reader)
         continuePass();
-    else if (imCbLive->Value() && imLog::now() - m_lastRefresh >= refreshInterval())
+    else if (imCbLive->Value() && RefreshClock() - m_lastRefresh >= std::chrono::seconds(refreshInterval()))
         BeginQuery(false);
 }
 

@@ -7,6 +7,8 @@
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/ui.h"
 
+#include <chrono>
+
 class WindowMainClass;
 class imDBProperties;
 
@@ -20,6 +22,10 @@ public:
     void onOpening() override;
     void onClosing() override;
     void onResized() override;
+
+    // What the time between live refreshes is told by: a clock that goes steadily on, whatever the system's clock is
+    // set to meanwhile, which tests may hold.
+    static inline std::chrono::steady_clock::time_point (*RefreshClock)() = &std::chrono::steady_clock::now;
 
 private:
     // Narrower than its design's minimum, as on a small screen, the window puts the groups of the filter rows that no
@@ -56,7 +62,7 @@ private:
     std::unique_ptr<LogReader> m_reader;
     // Of the last pass that was completed.
     LogResult m_result;
-    double m_lastRefresh = 0;
+    std::chrono::steady_clock::time_point m_lastRefresh;
     qsizetype m_newCount = 0;
     int m_page = 0;
     // Controls of a filter row that stay together, each with its place in the design.
