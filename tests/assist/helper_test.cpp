@@ -146,9 +146,13 @@ TEST_F(Helper, GetsARestartThatOtherCommandsFollowed)
 // waiting, is not replaced by it.
 TEST_F(Helper, GetsARestartSentWhileAnotherThreadWritesACommand)
 {
+    // The command is written once the RESTART waits for its turn, or has been sent without waiting, however long that
+    // thread takes to come to it.
+    std::atomic<bool> restartWaits = false;
     std::atomic<bool> restartSent = false;
     std::thread restart;
     bool first = true;
+    hlp::WhileAnotherCommandIsSent = [&] { restartWaits = true; };
     hlp::BeforeCommandIsWritten = [&] {
         if (!std::exchange(first, false))
             return;
@@ -156,13 +160,13 @@ TEST_F(Helper, GetsARestartSentWhileAnotherThreadWritesACommand)
             hlp::SendComm(hlp::commandJSON("RESTART"));
             restartSent = true;
         });
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (!restartSent && std::chrono::steady_clock::now() < giveUp)
+        while (!restartWaits && !restartSent)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     std::thread([] { hlp::SendComm(hlp::commandJSON("LOGGING_ON")); }).join();
     restart.join();
     hlp::BeforeCommandIsWritten = nullptr;
+    hlp::WhileAnotherCommandIsSent = nullptr;
     start();
     EXPECT_TRUE(eventually([&] { return starts.Exists(); })) << "the RESTART was replaced";
 }

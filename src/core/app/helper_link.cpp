@@ -24,6 +24,7 @@
 namespace hlp {
 
 std::function<void()> BeforeCommandIsWritten;
+std::function<void()> WhileAnotherCommandIsSent;
 
 namespace {
 
@@ -248,7 +249,12 @@ bool SendComm(const QString& json)
     // A settings save writes its command beside the window's events, while the window's thread may send a RESTART:
     // the one that comes second sees the other's file, and a RESTART is never replaced.
     static std::mutex sending;
-    const std::lock_guard sendingAlone(sending);
+    std::unique_lock sendingAlone(sending, std::try_to_lock);
+    if (!sendingAlone.owns_lock()) {
+        if (WhileAnotherCommandIsSent)
+            WhileAnotherCommandIsSent();
+        sendingAlone.lock();
+    }
     if (json.isEmpty() || restartIsWaiting())
         return true;
     if (BeforeCommandIsWritten)

@@ -27,6 +27,9 @@ QString commandJSON(const QString& command);
 bool SendComm(const QString& json);
 // Called before SendComm writes a command's file, on the thread that writes it, as Database::BeforeStatement is.
 extern std::function<void()> BeforeCommandIsWritten;
+// Called where SendComm finds another thread's command being sent, on the thread that waits for its turn, before it
+// waits.
+extern std::function<void()> WhileAnotherCommandIsSent;
 // Sends RESTART, which the helper carries out as soon as this process has exited.
 bool requestRestart();
 

@@ -525,7 +525,7 @@ TEST_F(CodeField, ScrollsByItselfWhereItsOwnerGivesItNoBars)
     EXPECT_GT(pixelsLike(field->Keywords, 199), 0) << "the last line is in sight";
 
     // The wheel, and the page keys; the key's own scroll to the caret is served by the redraw timer first.
-    wait(200);
+    waitOutTimersOf(200);
     const int bottom = field->getVScrollbar()->Value();
     wheel(field, -2);
     settle();
