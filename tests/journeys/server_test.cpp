@@ -214,6 +214,17 @@ protected:
         return session;
     }
 
+    // Logs in at `port` to a new database, which gets Anna Meier and the course Pottery.
+    void addAPersonAndACourse(int port)
+    {
+        logInToANewDatabase(port);
+        addPerson("Anna", "Meier", "Bern");
+        command(Qt::Key_2);
+        command(Qt::Key_I);
+        fillIn({{"imTF_evt_Title", "Pottery"}});
+        command(Qt::Key_S);
+    }
+
     QMap<QString, QString> members;
 };
 
@@ -464,6 +475,39 @@ TEST_F(ServerJourney, AnEditKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
     EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT City FROM im_addresses").StringValue(), "Basel");
 }
 
+// The server restarts while nothing is being done: the next search and the record opened next are read on a session
+// opened anew, under the same login, and the session goes on.
+TEST_F(ServerJourney, AnIdleSessionThatTheServerDroppedGoesOnOnceItIsBack)
+{
+    SilentLink link(m_server->port);
+    logInToANewDatabase(link.port());
+    addPerson("Anna", "Meier", "Bern");
+    addPerson("Ben", "Keller", "Basel");
+    const qint64 session = value("SELECT CONNECTION_ID()").IntegerValue();
+    const auto restartTheServer = [&] {
+        link.stopServer();
+        link.startServer();
+    };
+    restartTheServer();
+    search("Meier");
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(App().windows().hasMain());
+    EXPECT_EQ(list()->RowCount(), 1);
+    EXPECT_EQ(lists::rowWith(list(), "Meier"), 0);
+    EXPECT_NE(value("SELECT CONNECTION_ID()").IntegerValue(), session);
+
+    search("Keller");
+    restartTheServer();
+    open("Keller");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Basel");
+    // A tick of the watch, as comes every few seconds, finds nothing to end.
+    Main::WindowMain->TimerConnection.Action();
+    settle();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(App().windows().hasMain());
+}
+
 // As a new record, whose insert script is read from the server before the record is stored, and meets the cut first.
 TEST_F(ServerJourney, ANewRecordKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
 {
@@ -482,12 +526,7 @@ TEST_F(ServerJourney, ANewRecordKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
 TEST_F(ServerJourney, ARegistrationKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
 {
     SilentLink link(m_server->port);
-    logInToANewDatabase(link.port());
-    addPerson("Anna", "Meier", "Bern");
-    command(Qt::Key_2);
-    command(Qt::Key_I);
-    fillIn({{"imTF_evt_Title", "Pottery"}});
-    command(Qt::Key_S);
+    ASSERT_NO_FATAL_FAILURE(addAPersonAndACourse(link.port()));
     ASSERT_NO_FATAL_FAILURE(registerThroughLinkBox("pott", "Pottery", "Meier"));
     search("%");
     command(Qt::Key_A);
@@ -499,6 +538,36 @@ TEST_F(ServerJourney, ARegistrationKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
     type("imTF_lnk_p01_Fee", "240");
     ASSERT_NO_FATAL_FAILURE(keepWhatIsTypedWhileTheServerIsAway(link, "imTF_lnk_p01_Fee", "240", editOrSave));
     editOrSave();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(imUI::isEditingLink());
+    EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT Fee FROM im_link_adr_evt").DoubleValue(), 240);
+}
+
+// As a new registration, made in the registration window and not stored yet, whose scripts are read from the server:
+// the server restarts as well before Add New is clicked, which begins the registration on a session opened anew.
+TEST_F(ServerJourney, ANewRegistrationKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
+{
+    SilentLink link(m_server->port);
+    ASSERT_NO_FATAL_FAILURE(addAPersonAndACourse(link.port()));
+    ASSERT_NO_FATAL_FAILURE(showTagPane());
+    search("pott");
+    ASSERT_TRUE(drags::dragAndDrop(row("Pottery"), Target(linkBox())));
+    command(Qt::Key_1);
+    search("Meier");
+    select("Meier");
+    command(Qt::Key_R);
+    ASSERT_TRUE(Main::WindowLink && Main::WindowLink->Visible());
+    const auto candidates = Main::WindowLink->imLinkListB->imGetVisibleListbox();
+    lists::clickCell(candidates, lists::rowWith(candidates, "Pottery"), imLinkList::kTextColumn);
+    const auto addOrSave = [] { click("imLinkPushButtonEditSave"); };
+    link.stopServer();
+    link.startServer();
+    addOrSave();
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(imUI::isEditingLink());
+    type("imTF_lnk_p01_Fee", "240");
+    ASSERT_NO_FATAL_FAILURE(keepWhatIsTypedWhileTheServerIsAway(link, "imTF_lnk_p01_Fee", "240", addOrSave));
+    addOrSave();
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_FALSE(imUI::isEditingLink());
     EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT Fee FROM im_link_adr_evt").DoubleValue(), 240);

@@ -1,6 +1,24 @@
 #include "core/db/statement_backend.h"
 
+#include "core/util/logging.h"
+
 #include <functional>
+
+bool reopenedAfterADrop(Database& connection, const DatabaseException& error)
+{
+    if (connection.StoppedAnswering())
+        return false;
+    try {
+        if (!connection.ReopenDroppedSession(error))
+            return false;
+    } catch (const DatabaseException& failure) {
+        im::logError("[imDB.reopenedAfterADrop] The session could not be opened anew: " + failure.Message);
+        return false;
+    }
+    im::logEvent("[imDB.reopenedAfterADrop] The session that the server dropped was opened anew after: " +
+                 error.Message);
+    return true;
+}
 
 void StatementBackend::ExecuteChecked(const QString& sql, const QVariantList& values)
 {
@@ -9,7 +27,7 @@ void StatementBackend::ExecuteChecked(const QString& sql, const QVariantList& va
 
 Ref<RowSet> StatementBackend::SelectChecked(const QString& sql, const QVariantList& values)
 {
-    return checked([&](Database& database) { return database.SelectSQL(sql, values); });
+    return read([&](Database& database) { return database.SelectSQL(sql, values); });
 }
 
 void StatementBackend::AddRowChecked(const QString& table, const DatabaseRow& row)
@@ -19,22 +37,22 @@ void StatementBackend::AddRowChecked(const QString& table, const DatabaseRow& ro
 
 Ref<RowSet> StatementBackend::TablesChecked()
 {
-    return checked(std::mem_fn(&Database::Tables));
+    return read(std::mem_fn(&Database::Tables));
 }
 
 Ref<RowSet> StatementBackend::TableColumnsChecked(const QString& table)
 {
-    return checked([&](Database& database) { return database.TableColumns(table); });
+    return read([&](Database& database) { return database.TableColumns(table); });
 }
 
 Ref<RowSet> StatementBackend::TableIndexesChecked(const QString& table)
 {
-    return checked([&](Database& database) { return database.TableIndexes(table); });
+    return read([&](Database& database) { return database.TableIndexes(table); });
 }
 
 Ref<RowSet> StatementBackend::SelectDistinctValuesChecked(const QString& table, const QString& column)
 {
-    return checked([&](Database& database) { return database.SelectDistinctValues(table, column); });
+    return read([&](Database& database) { return database.SelectDistinctValues(table, column); });
 }
 
 void StatementBackend::ExecuteSQL(const QString& sql, const QVariantList& values)

@@ -4,6 +4,26 @@
 
 #include "core/db/backend.h"
 
+// Where `error` came of a session that the server dropped, as its restart does, and the server takes a new login: opens
+// it with the same login and set-up, logs it, and is true. False where the session still answers, within a guard, for
+// a server found silent, and where the server takes no login yet, which is logged.
+bool reopenedAfterADrop(Database& connection, const DatabaseException& error);
+// Gives what `read`, a statement of `connection` that only reads, gives: where the server had dropped the session, as
+// its restart does while nothing is being done, it is read once more on a session opened anew, where every later
+// statement would fail on the dropped one. Within a guard the session is not opened anew: what the guard holds went
+// with it.
+template <class Read>
+auto readOnALiveSession(Database& connection, Read read)
+{
+    try {
+        return read();
+    } catch (const DatabaseException& error) {
+        if (!reopenedAfterADrop(connection, error))
+            throw;
+    }
+    return read();
+}
+
 class StatementBackend : public imDBInterface {
 public:
     void ExecuteSQL(const QString& sql, const QVariantList& values = {}) override;
@@ -38,6 +58,13 @@ protected:
             recordError(error);
             throw;
         }
+    }
+
+    // As checked, for a statement that only reads: readOnALiveSession.
+    template <class Statement>
+    auto read(Statement statement)
+    {
+        return readOnALiveSession(connection(), [&] { return checked(statement); });
     }
 
     // Runs a checked statement as a plain one, which has recorded its failure by the time that it throws.

@@ -1,6 +1,7 @@
 #include "model/lists/list_columns.h"
 
 #include "core/db/session/session.h"
+#include "core/db/statement_backend.h"
 #include "core/modules.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -30,7 +31,7 @@ std::optional<QString> readWidths(Database& database, const QString& table, cons
                           " WHERE ListBoxName = ? AND LinkTable = ? AND COALESCE(ModulLinkFrom, '') = COALESCE(?, '')"
                           " AND COALESCE(ModulLinkTo, '') = COALESCE(?, '') AND DB_GUID = ?";
     try {
-        const auto rows = database.SelectSQL(query, key);
+        const auto rows = readOnALiveSession(database, [&] { return database.SelectSQL(query, key); });
         return rows->RowCount() > 0 ? std::optional(rows->StringAt(0)) : std::nullopt;
     } catch (const DatabaseException& error) {
         // A server that no longer answers ends the session, whose message tells of it once; a message of this read

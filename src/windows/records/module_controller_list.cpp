@@ -647,7 +647,8 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     } catch (const DatabaseException& error) {
         list->DeleteAllRows();
         forgetStatement();
-        if (leftSearchIndexAside(statement, error) || leftMissingColumnsOut())
+        // A session that the server dropped while idle, as its restart does, is opened anew and the list read on it.
+        if (leftSearchIndexAside(statement, error) || leftMissingColumnsOut() || imDB::sessionOpenedAgain(error))
             return fillList(logSource, makeQuery, whyNoStatement, buildAgain);
         return records::reportSearchError(error) ? -1 : 0;
     }

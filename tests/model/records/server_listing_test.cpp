@@ -945,17 +945,17 @@ TEST_F(LostServer, AListWhoseServerIsLostWhileItFillsEndsTheSession)
     expectTheSessionToEndOnceTheServerIsLost([&] { loseTheServer(); }, testing::_);
 }
 
-// Once every connection of the session is cut, a click on a row meets the loss in each statement that follows the
-// selection: the load of the list's script, the record's folders and links, its detail. One message tells of the lost
-// connection, and the login window follows; none of them says more, nor that a script failed where none ran.
-TEST_F(LostServer, AClickOnARowOnceEveryConnectionIsCutGivesOneMessage)
+// Once the server is lost, a click on a row meets the loss in each statement that follows the selection: the load of
+// the list's script, the record's folders and links, its detail. One message tells of the lost connection, and the
+// login window follows; none of them says more, nor that a script failed where none ran.
+TEST_F(LostServer, AClickOnARowOnceTheServerIsLostGivesOneMessage)
 {
     addAddresses(2);
     listAll();
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling() && list()->RowCount() == 2; }, 30'000));
     settle();
     messages();
-    cutTheConnections();
+    loseTheServer();
     lists::clickCell(list(), 1);
     ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 30'000));
     settle();
@@ -964,17 +964,43 @@ TEST_F(LostServer, AClickOnARowOnceEveryConnectionIsCutGivesOneMessage)
 }
 
 // A list's column widths are read where it is set up, as for the linked lists of the first record clicked: once the
-// connections are cut, that read says nothing of its own, and the end of the session tells of the loss once.
-TEST_F(LostServer, TheColumnWidthsReadOnceEveryConnectionIsCutGiveOnlyTheSessionsMessage)
+// server is lost, that read says nothing of its own, and the end of the session tells of the loss once.
+TEST_F(LostServer, TheColumnWidthsReadOnceTheServerIsLostGiveOnlyTheSessionsMessage)
 {
     settle();
     messages();
-    cutTheConnections();
+    loseTheServer();
     EXPECT_EQ(lists::storedColumnWidths("ListBoxAddresses", "addresses"), "*");
     ASSERT_TRUE(waitUntil([&] { return !imDB::imServerIsConnected; }, 30'000));
     settle();
     EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("The network connection to the server was lost")));
     EXPECT_FALSE(App().windows().hasMain());
+}
+
+// A server that cut every connection of the session and takes a new login at once, as its restart while nothing was
+// being done: the column widths, and the record that a click on a row opens, are read on a session opened anew, with
+// nothing said, and the session goes on.
+TEST_F(LostServer, ReadsAfterARestartGoOnOnASessionOpenedAnew)
+{
+    addAddresses(2);
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling() && list()->RowCount() == 2; }, 30'000));
+    settle();
+    messages();
+    const QString widths = lists::storedColumnWidths("ListBoxAddresses", "addresses");
+    cutTheConnections();
+    EXPECT_EQ(lists::storedColumnWidths("ListBoxAddresses", "addresses"), widths);
+    cutTheConnections();
+    const QString id = list()->rowTagID(1);
+    lists::clickCell(list(), 1);
+    settle();
+    ASSERT_TRUE(App().windows().hasMain());
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    settle();
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    EXPECT_TRUE(imDB::imServerIsConnected);
+    ASSERT_TRUE(App().windows().hasMain());
+    EXPECT_EQ(QString::number(imDB::moduleControllers[imModul::address]->shownID()), id);
 }
 
 // A server that stops answering without a word, as one that was stopped or whose network went silent: the program

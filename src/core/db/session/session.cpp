@@ -8,6 +8,7 @@
 #include "core/db/backend.h"
 #include "core/db/session/session_helpers.h"
 #include "core/db/session/sql_text.h"
+#include "core/db/statement_backend.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
@@ -169,12 +170,20 @@ bool lostTheServer(const DatabaseException& error)
         return true;
     if (!connection().LostItsServer(error))
         return false;
+    // A server that restarted while the session was idle is back: the session goes on, on a new one.
+    if (sessionOpenedAgain(error))
+        return false;
     endingSession = imDatabase;
     postToMainThread([session = imDatabase.get()] {
         if (imDatabase.get() == session)
             imQuitIfNotConnected();
     });
     return true;
+}
+
+bool sessionOpenedAgain(const DatabaseException& error)
+{
+    return imDatabase && !connectionClosed() && reopenedAfterADrop(connection(), error);
 }
 
 QString layoutMarkAtLogin;

@@ -95,6 +95,11 @@ void imQuitIfNotConnected();
 // the caller has returned, once for the session, and the caller shows nothing of its own: every statement of a click
 // fails alike once the server is gone, and each message of its own would come before the one that says why.
 bool lostTheServer(const DatabaseException& error);
+// Whether a failed statement of the session came of a session that the server dropped while it is there again, as
+// after its restart while nothing was being done: a new session has been opened with the same login, and a read that
+// failed so may be made once more. False within a transaction, for a server found silent, and where it takes no login
+// yet.
+bool sessionOpenedAgain(const DatabaseException& error);
 // A mark of which column each field of the stored layout writes, as the field catalogue of a server database holds it,
 // taken before the login reads the layout into the session: empty for a file, and where it cannot be read.
 QString storedLayoutMark();
