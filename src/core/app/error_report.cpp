@@ -27,7 +27,7 @@ QString reportOf(const RuntimeException& error)
 
 void log(const RuntimeException& error)
 {
-    imLog::SystemMessage(imLog::kCritical, App().kAppName + ", Error in module: App.UnhandledException \rType: " +
+    imLog::SystemMessage(imLog::kCritical, KalvoraApp::kAppName + ", Error in module: App.UnhandledException \rType: " +
                                                error.className() + '\r' + error.Stack().join('\n'));
     if (!error.Message.isEmpty())
         imLog::SystemMessage(imLog::kCritical, "[App.UnhandledException] " + error.Message);
