@@ -3,6 +3,8 @@
 #include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/lists/tree_view.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 class Mouse : public BlankWindow {
@@ -186,4 +188,46 @@ TEST_F(Mouse, TheClickThatClosesAMenuReachesNoEarlierPress)
         click(pressed, {4, 4});
         EXPECT_EQ(log(), (Log{name + " down 4,4", name + " up 4,4"}));
     }
+}
+
+namespace {
+
+// Where each tip stands on the screen while it shows, as the window system is told.
+class TipPlaces : public QObject {
+public:
+    TipPlaces() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TipPlaces() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    std::vector<QRect> places;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->inherits("QTipLabel"))
+            return false;
+        const auto* tip = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show || (event->type() == QEvent::Move && tip->isVisible()))
+            places.push_back(tip->frameGeometry());
+        return false;
+    }
+};
+
+} // namespace
+
+// A tip that the program puts at a place stands there, and on its way there it never lies under the pointer, where it
+// would take a click meant for the control beneath.
+TEST_F(Mouse, ATipPutAtAPlaceNeverLiesUnderThePointerOnItsWay)
+{
+    mouseMove(window, {200, 150});
+    const QPoint pointer = System::mousePosition();
+    const QPoint wanted = pointer - QPoint(80, 30);
+    const TipPlaces watch;
+    Tooltips::ShowAt("Drag controls to the desktop", wanted.x(), wanted.y(), false);
+    ASSERT_EQ(Tooltips::shown(), "Drag controls to the desktop");
+    ASSERT_FALSE(watch.places.empty());
+    EXPECT_EQ(watch.places.back().topLeft(), wanted);
+    for (const QRect& place : watch.places)
+        EXPECT_FALSE(place.contains(pointer))
+            << "the tip at " << place.x() << "," << place.y() << " of " << place.width() << " x " << place.height();
+    Tooltips::Hide();
 }

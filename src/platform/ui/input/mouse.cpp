@@ -89,8 +89,11 @@ void Show(const QString& text, int screenX, int screenY, bool autoHide)
 
 void ShowAt(const QString& text, int screenX, int screenY, bool autoHide)
 {
-    Show(text, screenX, screenY, autoHide);
-    // The toolkit moves the tip below where a pointer would be, which can be right under the pointer.
+    // The toolkit puts a tip below and beside the point that it is given, where a pointer's arrow would end, so that
+    // the place asked for could lie right under the pointer. The tip is given the pointer first, whose place beside it
+    // never lies under it: the window system shows the tip there before the move, and a click that comes meanwhile
+    // would otherwise land on the tip and be lost.
+    Show(text, System::MouseX(), System::MouseY(), autoHide);
     if (QWidget* tip = tipShown())
         tip->move(screenX, screenY);
 }
