@@ -1092,6 +1092,7 @@ TEST_F(LayoutMode, TheMenuKeysOpenTheMenuOverTheSelectedField)
         EXPECT_THAT(lastMenu(), Contains(imStrings::imMenuMainAdminSelectAllControls().toStdString())) << key;
         EXPECT_TRUE(shown.contains(lastMenuAt())) << key;
         EXPECT_FALSE(onScreen(*focused).contains(lastMenuAt())) << key;
+        EXPECT_EQ(lastMenuName(), "PanelBox") << key << ": named after the field that it is for";
     }
 }
 
@@ -1242,6 +1243,7 @@ TEST_F(LayoutMode, TheScreensMenuSelectsOneFieldAndClearsTheSelection)
     answerMenu("");
     rightClick(window().imDataBox1, bare);
     EXPECT_THAT(lastMenu(), Not(Contains("Delete Selected")));
+    EXPECT_EQ(lastMenuName(), "ADDRESSES") << "named after the screen";
 }
 
 // The city lies in a group box in the panel box of the screen; the linkbox directly on the screen.

@@ -324,6 +324,31 @@ TEST_F(LinkWindowTest, TabReachesTheListsWhichShowTheFocusAndFindWhatIsTyped)
     EXPECT_NE(topEdge(), focused);
 }
 
+// The menus of the lists read by the list's name, or by their action button's where it opens them, where a screen
+// reader called them pop-up menus and no more.
+TEST_F(LinkWindowTest, TheListsMenusAreNamedAfterTheirLists)
+{
+    open();
+    const std::pair<std::function<void()>, std::string> menus[] = {
+        {[] {
+             rightClick(listB(), {100, 5});
+         },
+         "FROM LINKBOX : EVENTS"},
+        {[] {
+             listB()->SetFocus();
+             press(Qt::Key_Menu);
+         },
+         "FROM LINKBOX : EVENTS"},
+        {[] { clickListButton(window().imLinkListA, imBoxButton::Action); }, "Action menu"},
+    };
+    for (const auto& [openMenu, name] : menus) {
+        answerMenu("");
+        openMenu();
+        EXPECT_FALSE(lastMenu().empty()) << name;
+        EXPECT_EQ(lastMenuName(), name);
+    }
+}
+
 TEST_F(LinkWindowTest, ListCommandsChangeOnlyTheLists)
 {
     open();

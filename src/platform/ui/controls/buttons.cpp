@@ -110,7 +110,7 @@ void DesktopBevelButton::activate()
 {
     if (!m_menu || m_menu->Count() == 0)
         onPressed();
-    else if (const auto item = menus::askForItem(*m_menu, originOnScreen() + QPoint(0, Height())))
+    else if (const auto item = menus::askForItem(*m_menu, originOnScreen() + QPoint(0, Height()), this))
         onMenuSelected(*item);
 }
 

@@ -312,7 +312,7 @@ void MouseRouter::showContextualMenu(DesktopWindow& window, const Route& route, 
             asked.front()->showStandardMenu(screenPoint);
         return;
     }
-    const auto item = menus::askForItem(*base, screenPoint);
+    const auto item = menus::askForItem(*base, screenPoint, asked.front().get());
     if (!item || menus::carryOut(*item, refTo(&window), asked.front()))
         return;
     for (const auto& control : route)

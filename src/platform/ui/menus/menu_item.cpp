@@ -177,7 +177,9 @@ Ref<DesktopMenuItem> DesktopMenuItem::PopUp(int screenX, int screenY)
 {
     const auto origin = MouseRouter::pressedControl();
     const auto window = origin && origin->Window() ? origin->Window() : DesktopWindow::front();
-    const auto item = menus::askForItem(*this, {screenX, screenY});
+    // Opened by a key, the menu is for the control that has the keys.
+    const auto openedFor = origin ? origin : window ? window->Focus() : Ref<DesktopControl>();
+    const auto item = menus::askForItem(*this, {screenX, screenY}, openedFor.get());
     if (item)
         menus::carryOut(*item, window, origin);
     return item;

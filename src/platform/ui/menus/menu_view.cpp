@@ -1,9 +1,11 @@
 #include "platform/ui/menus/menu_view.h"
 
+#include "platform/ui/controls/control.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/menus/menu_accessible.h"
 #include "platform/ui/menus/menu_dispatch.h"
+#include "platform/ui/window/window.h"
 
 #include <QtWidgets>
 
@@ -43,6 +45,16 @@ void describe(QAction& action, const DesktopMenuItem& item)
 void nameAfterItsItem(QMenu& menu)
 {
     menu.setAccessibleName(menus::spokenCaption(*menu.menuAction()));
+}
+
+// The name of the first of the control and the controls that hold it that has one; its window is no part of it.
+QString nameFor(const DesktopControl& control)
+{
+    for (const auto& enclosing : control.withAncestors())
+        if (!enclosing.as<DesktopWindow>())
+            if (QString name = enclosing->accessibleName().simplified(); !name.isEmpty())
+                return name;
+    return {};
 }
 
 void fill(QMenu& view, const DesktopMenuItem& menu, const Chosen& chosen)
@@ -173,7 +185,7 @@ void menus::watchInput(QApplication& application)
     application.installEventFilter(new InputWatch(&application));
 }
 
-Ref<DesktopMenuItem> menus::askForItem(const DesktopMenuItem& menu, QPoint screenPoint)
+Ref<DesktopMenuItem> menus::askForItem(const DesktopMenuItem& menu, QPoint screenPoint, const DesktopControl* openedFor)
 {
     Ref<DesktopMenuItem> choice;
     // A child of the window in front, where the assistive tools look for it, which may close while it is open.
@@ -182,6 +194,9 @@ Ref<DesktopMenuItem> menus::askForItem(const DesktopMenuItem& menu, QPoint scree
     fill(*view, menu, [&choice](const Ref<DesktopMenuItem>& item) { choice = item; });
     describe(*view->menuAction(), menu);
     nameAfterItsItem(*view);
+    // A screen reader would call it a pop-up menu and no more.
+    if (view->accessibleName().isEmpty() && openedFor)
+        view->setAccessibleName(nameFor(*openedFor));
     if (!view->isEmpty()) {
         widgets::keepAbove(*view, front);
         if (InputWatch::keysCameLast())

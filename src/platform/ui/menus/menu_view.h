@@ -5,6 +5,7 @@
 
 #include <QMenuBar>
 
+class DesktopControl;
 class QApplication;
 
 // One window's view of a bar that several windows may share.
@@ -34,7 +35,9 @@ namespace menus {
 // of the application's input, so that it sees each key and click before they are handled.
 void watchInput(QApplication& application);
 
-// Shows the items of `menu` and waits. Nothing is carried out; nil if nothing was chosen.
-Ref<DesktopMenuItem> askForItem(const DesktopMenuItem& menu, QPoint screenPoint);
+// Shows the items of `menu` and waits. Nothing is carried out; nil if nothing was chosen. A menu without a caption of
+// its own reads by the name of the control that it is for, or of the nearest control around it that has one.
+Ref<DesktopMenuItem> askForItem(const DesktopMenuItem& menu, QPoint screenPoint,
+                                const DesktopControl* openedFor = nullptr);
 
 } // namespace menus

@@ -207,7 +207,7 @@ bool imTreeBox::buildFolderMenu(DesktopMenuItem& base, int x, int y)
     // The frame covers the tree exactly. The Menu key points at nothing.
     if (const auto hit = tree->NodeFromPoint(x, y); hit.node && IsContextualClick())
         tree->AddToSelection(hit.row);
-    // The menu reads by the name of the tree, where a screen reader called it a pop-up menu and no more.
+    // The menu reads by the name of the tree, not of the frame over it, which has none.
     if (base.Text().isEmpty())
         base.SetText(tree->accessibleName());
     return imConstructContextualMenu(base, shownModule());

@@ -1,4 +1,5 @@
 // The contextual menus, widths and sorting of the data box's and the linked-data box's lists.
+#include "controls/fields/text_fields.h"
 #include "core/app/app.h"
 #include "main_window_fixture.h"
 #include "platform/system/desktop.h"
@@ -81,6 +82,40 @@ TEST_F(ListMenus, AHeadersMenuLeadsToTheColumnsOfItsList)
         ASSERT_EQ(DesktopWindow::front()->Name(), windowName);
         DesktopWindow::front()->Close();
         settle();
+    }
+}
+
+// Each menu that a click of the right button or the menu key opens reads by the name of what it is for, where a
+// screen reader called it a pop-up menu and no more.
+TEST_F(ListMenus, EachContextMenuIsNamedAfterWhatItIsFor)
+{
+    lists::clickCell(linkedList(), lists::rowWith(linkedList(), "Yoga"));
+    chooseOn(linkedList(), "Copy To Linkbox");
+    const std::pair<std::function<void()>, std::string> menus[] = {
+        {[] { lists::rightClickCell(list(), 0); }, "ADDRESSES"},
+        {[] {
+             rightClick(list(), {30, 5});
+         },
+         "ADDRESSES"},
+        {[] { lists::rightClickCell(linkedList(), 0); }, "LINKED EVENTS"},
+        {[] { lists::rightClickCell(linkBox(), 0); }, "LINKBOX"},
+        {[] {
+             linkBox()->SetFocus();
+             press(Qt::Key_Menu);
+         },
+         "LINKBOX"},
+        {[] {
+             open("Meier");
+             const auto field = window().imTF("imTF_adr_FirstName");
+             rightClick(field, {4, field->Height() / 2});
+         },
+         "First name"},
+    };
+    for (const auto& [openMenu, name] : menus) {
+        answerMenu("");
+        openMenu();
+        EXPECT_FALSE(lastMenu().empty()) << name;
+        EXPECT_EQ(lastMenuName(), name);
     }
 }
 
