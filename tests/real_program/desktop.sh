@@ -27,7 +27,8 @@ printf 'leak:libdbus-1.so\n' >"$scratch/leaks"
 export LSAN_OPTIONS="suppressions=$scratch/leaks${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 database=$HOME/.local/share/Kalvora.pro/database.kvadb
 logs="$HOME/.local/state/Kalvora Pro Logs"
-main_window='Kalvora Pro.*'
+# The main window's title, and the same with the mark of a change; not the preferences', which begin with it too.
+main_window='Kalvora Pro( \*)?'
 
 # The helpers that were started from our HOME.
 helpers() {
