@@ -7,6 +7,7 @@
 #include "core/app/ui_constants.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/canvas.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/dialogs/message_dialog.h"
@@ -274,6 +275,36 @@ TEST_F(DetailArea, TabAndShiftTabScrollTheFieldTheyComeToIntoView)
     press(Qt::Key_Tab);
     EXPECT_TRUE(below->HasFocus());
     EXPECT_TRUE(inView(*below));
+}
+
+// A field that the keys come to shows with its label, also where the two together are wider than the screen shows:
+// the screen scrolled only as far as the field's end cut the label off.
+TEST_F(DetailArea, TheFieldThatTheKeysComeToShowsWithItsLabel)
+{
+    placeField("extent", {1200, 1000});
+    const int page = moduleInfo(imModul::address).detailPage;
+    const auto first = box->add<DesktopTextField>(
+        {.name = "first", .bounds = {10, 30, 200, 22}, .parent = box->PagePanelTop, .page = page, .tabIndex = 1});
+    const auto label = box->add<DesktopLabel>(
+        {.name = "label", .bounds = {600, 60, 100, 22}, .parent = box->PagePanelTop, .page = page});
+    label->SetText("Last name");
+    const auto labelled = box->add<DesktopTextField>(
+        {.name = "labelled", .bounds = {710, 60, 420, 22}, .parent = box->PagePanelTop, .page = page, .tabIndex = 2});
+    labelled->SetAccessibleLabel(*label);
+    ASSERT_GT(label->Width() + labelled->Width(), box->detailViewport().width());
+    const auto unlabelled = box->add<DesktopTextField>(
+        {.name = "unlabelled", .bounds = {710, 90, 420, 22}, .parent = box->PagePanelTop, .page = page, .tabIndex = 3});
+    first->SetFocus();
+    settle();
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(labelled->HasFocus());
+    EXPECT_TRUE(inView(*label));
+    EXPECT_TRUE(box->detailViewport().contains(
+        QRect(labelled->originInWindow() - box->originInWindow(), QSize(1, labelled->Height()))))
+        << "the field's start";
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(unlabelled->HasFocus());
+    EXPECT_TRUE(inView(*unlabelled)) << "a field without a label is shown whole, as before";
 }
 
 // Where the program puts the focus, as on a field after its dialog has closed, the screen stays where the user left it,

@@ -107,7 +107,15 @@ void imDataBox::revealFocused(const DesktopControl& focused, FocusCause cause)
     const auto onPages = [pages](const Ref<DesktopControl>& each) { return each.get() == pages; };
     if (cause != FocusCause::keys || m_isListView || std::ranges::none_of(chain, onPages))
         return;
-    m_scroller->reveal({focused.originInWindow() - originInWindow(), focused.Bounds().size()});
+    const auto inBox = [this](const DesktopControl& control) {
+        return QRect(control.originInWindow() - originInWindow(), control.Bounds().size());
+    };
+    // A field comes with its label: a screen narrower than the two would show the field and cut its label off.
+    QRect area = inBox(focused);
+    if (const DesktopControl* label = focused.accessibleLabel();
+        label && label->isShown() && std::ranges::any_of(label->withAncestors(), onPages))
+        area |= inBox(*label);
+    m_scroller->reveal(area);
 }
 
 QPoint imDataBox::detailScrollOffset() const
