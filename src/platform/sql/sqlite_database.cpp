@@ -626,6 +626,12 @@ Database::KeptOutBy SQLiteDatabase::AnotherProgramKeepsWritesOut()
     return KeptOutBy::nothing;
 }
 
+void SQLiteDatabase::WithoutWaitingForLocks(const std::function<void()>& work)
+{
+    const ScopedValue once(m_triesLockOnce, true);
+    work();
+}
+
 bool SQLiteDatabase::AnotherProgramKeepsCommitsOut() const
 {
     return DatabaseFile && IsConnected() && sql::anotherProgramLocks(path());

@@ -61,6 +61,12 @@ public:
     // as for a write.
     KeptOutBy AnotherProgramKeepsWritesOut() override;
     bool AnotherProgramKeepsCommitsOut() const override;
+    // Runs `work` with each statement of this connection's asking once for another connection's lock, and failing with
+    // kBusy where that is held, rather than waiting for it as the window may: for work that is worth nothing once
+    // another connection writes, as what the close keeps of the file while a filing of the program's, on a connection
+    // of its own, holds the file. The program's own writer in the background is stopped by a write as ever. Throws
+    // what `work` throws.
+    void WithoutWaitingForLocks(const std::function<void()>& work);
 
     // Opens an existing file and reads its schema, so that a bad file or key fails here. Creates and changes nothing.
     void Connect() override;
@@ -250,7 +256,7 @@ private:
     //
     // For one statement, from its first wait (m_lockWaitBegan, set at the first attempt counted, and again after the
     // program's own commit that kept it out has ended) until its limit passes:
-    //   m_triesLockOnce: the look for another program asks once and never waits.
+    //   m_triesLockOnce: the look for another program, and work run WithoutWaitingForLocks, ask once and never wait.
     //   readers to keep out, m_readersOutAtLock and no m_readersOutForLock (a statement within a transaction that keeps
     //     no reader out, or the look for another program's read): the first wait lets the program's readers end and
     //     keeps them out (m_readersOutForLock), and the wait for another's lock begins with the next attempt

@@ -1096,7 +1096,12 @@ TEST_P(SearchesOfOtherTools, AnIndexThatAnotherProgramChangedIsComparedWithTheRe
         if (!isLong) {
             expectFound(renamed);
         }
-        EXPECT_EQ(comparisonsAwaited(), isLong ? 1 : 0);
+        // A long table's index is compared behind the window, left aside meanwhile, as the file was written to since
+        // the program's last close.
+        EXPECT_EQ(comparisonsAwaited(), isLong ? 2 : 0);
+        if (isLong) {
+            EXPECT_EQ(found(searchTerm("%zett" + renamed + "%")), scanned("%zett" + renamed + "%"));
+        }
         ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
         EXPECT_EQ(comparisonsAwaited(), 0);
         expectFound(renamed);
@@ -1173,42 +1178,74 @@ TEST_P(SearchesOfOtherTools, AWriteOfTheProgramsCommittedBeforeItsBeginningIsTol
     EXPECT_EQ(found(searchTerm("%zebra%")), QStringList{"31"});
 }
 
-// A record that another program inserted with the file's triggers off while the program was closed is found by the
-// first search after the login, though a long table's index is compared with the records only behind the window then.
-TEST_P(SearchesOfOtherTools, WhatAnotherProgramInsertedUnnotedWhileTheProgramWasClosedIsFoundAtOnce)
+// What another program wrote with the file's triggers off while the program was closed is found by the first search
+// after the login, though a long table's index is compared with the records only behind the window then: a record
+// inserted past the last that the index took, one changed, and one inserted below it. The file's change counter tells
+// the login that it was written since the program's last close, which leaves the index aside until it has been
+// compared; a file that nobody wrote since is searched by its index at once.
+TEST_P(SearchesOfOtherTools, WhatAnotherProgramWroteUnnotedWhileTheProgramWasClosedIsFoundAtOnce)
 {
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
     ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
     imDB::FileTriggers::LongTableRows = 100;
-    support::closeSession();
-    ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
-                        ".dbconfig enable_trigger off\nINSERT INTO im_addresses (LastName, FirstName) VALUES "
-                        "('gnu01', 'Jo'), ('gnu02', 'Jo');\nPRAGMA integrity_check;\n")
-                    .endsWith("ok"));
-    ASSERT_TRUE(support::openSession(options));
-    EXPECT_GT(comparisonsAwaited(), 0);
-    ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%gnu0%", 2));
+    // Rowids below the highest that no record holds.
+    execute("DELETE FROM im_addresses WHERE id IN (20, 40)");
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const std::pair<const char*, const char*> writes[] = {
+        {"inserted past the last",
+         "INSERT INTO im_addresses (LastName, FirstName) VALUES ('gnu%1a', 'Jo'), ('gnu%1b', 'Jo');\n"},
+        {"changed", "UPDATE im_addresses SET LastName = 'gnu%1' || id WHERE id IN (30, 150);\n"},
+        {"inserted below the last",
+         "INSERT INTO im_addresses (id, LastName, FirstName) VALUES (20, 'gnu%1a', 'Jo'), (40, 'gnu%1b', 'Jo');\n"},
+    };
+    int written = 0;
+    for (const auto& [what, script] : writes) {
+        SCOPED_TRACE(what);
+        const QString name = QString::number(++written);
+        support::closeSession();
+        ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
+                            ".dbconfig enable_trigger off\n" + QString(script).arg(name) + "PRAGMA integrity_check;\n")
+                        .endsWith("ok"));
+        ASSERT_TRUE(support::openSession(options));
+        EXPECT_GT(comparisonsAwaited(), 0);
+        ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%gnu" + name + "%", 2));
+        // Closed and opened again with nothing written meanwhile: the index answers at once, while it is compared.
+        ASSERT_TRUE(reopen());
+        EXPECT_EQ(count("im_search_addresses_changed WHERE rowid = -1"), 0);
+        EXPECT_GT(comparisonsAwaited(), 0);
+        EXPECT_THAT(searchTerm("%gnu" + name + "%").toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(found(searchTerm("%gnu" + name + "%")), scanned("%gnu" + name + "%"));
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    }
 }
 
 // A VACUUM gives the rows of the index's notes, which have no key of their own, rowids from 1 on: the mark of an index
 // left aside until it has been compared with the records becomes a note that names no record. Another program's
 // VACUUM while the program runs is a commit of another connection, after which the index is left aside and compared
-// anew; one while the program is closed leaves such a note, which the login takes for the mark that it was.
+// anew; one while the program is closed leaves such a note, which the login takes for the mark that it was, or, where
+// the comparison was under way, a note of the record that it had come to: the VACUUM was a write since the program's
+// last close, which leaves the index aside all the same.
 TEST_P(SearchesOfOtherTools, AVacuumOfAnotherProgramLeavesTheIndexAsideUntilItIsCompared)
 {
     if (!usesTheIndex())
         GTEST_SKIP() << "an encrypted file has no search index";
     ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
     imDB::FileTriggers::LongTableRows = 100;
-    for (const bool programOpen : {true, false}) {
-        SCOPED_TRACE(programOpen ? "program open" : "program closed");
-        const QString name = programOpen ? "vacuumed1" : "vacuumed2";
+    const std::tuple<const char*, bool, bool, const char*> cases[] = {
+        {"program open", true, false, "20"},
+        {"program closed", false, false, "30"},
+        {"program closed, comparison under way", false, true, "150"},
+    };
+    int vacuumed = 0;
+    for (const auto& [what, programOpen, underWay, record] : cases) {
+        SCOPED_TRACE(what);
+        const QString name = "vacuumed" + QString::number(++vacuumed);
         // A record changed unnoted, and the notes replaced by a table of another program's, which the next rest makes
         // anew, with the index left aside.
         ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
                             ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '" + name +
-                                "' WHERE id = " + (programOpen ? "20" : "30") +
+                                "' WHERE id = " + record +
                                 ";\nDROP TABLE im_search_addresses_changed;\nCREATE TABLE "
                                 "im_search_addresses_changed (record INTEGER, since TEXT);\nPRAGMA integrity_check;\n")
                         .endsWith("ok"));
@@ -1216,6 +1253,12 @@ TEST_P(SearchesOfOtherTools, AVacuumOfAnotherProgramLeavesTheIndexAsideUntilItIs
         ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
         ASSERT_EQ(count("im_search_addresses_changed WHERE rowid = -1"), 1);
         EXPECT_EQ(found(searchTerm("%" + name + "%")), scanned("%" + name + "%"));
+        if (underWay) {
+            // The first part, which has not come to the record.
+            ASSERT_EQ(beginBehindTheWindow(), imDB::FileTriggers::BehindTheWindow::partBegun);
+            ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+            ASSERT_EQ(count("im_search_addresses_changed WHERE rowid <= 0 AND record IS NOT NULL"), 2);
+        }
         if (!programOpen)
             support::closeSession();
         ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "VACUUM;\nPRAGMA integrity_check;\n"), "ok");
@@ -1231,7 +1274,8 @@ TEST_P(SearchesOfOtherTools, AVacuumOfAnotherProgramLeavesTheIndexAsideUntilItIs
 // nor the file's check sees. The index counts the records that it has taken, every taking again included, and that
 // command counts one off: an index that counts fewer than the records whose digests it keeps does not answer for
 // them, and a search looks into every record until it has been made anew, while the program runs and at the next
-// login, a long table's behind the window.
+// login, a long table's behind the window. Among records taken again, the count that the program's last close left
+// tells it at the next login.
 TEST_P(SearchesOfOtherTools, ARecordThatAnotherProgramDeletedFromTheIndexIsFound)
 {
     if (!usesTheIndex())
@@ -1241,13 +1285,18 @@ TEST_P(SearchesOfOtherTools, ARecordThatAnotherProgramDeletedFromTheIndexIsFound
     int deleted = 0;
     for (const bool isLong : {false, true}) {
         imDB::FileTriggers::LongTableRows = isLong ? 100 : 20'000;
-        for (const bool programOpen : {true, false}) {
+        // Where taken again, another record has been taken twice, so that the index counts more takings than digests.
+        for (const auto& [programOpen, takenAgain] : {std::pair{true, false}, {false, false}, {false, true}}) {
             SCOPED_TRACE(std::string(isLong ? "long" : "short") +
-                         (programOpen ? ", program open" : ", program closed"));
+                         (programOpen ? ", program open" : ", program closed") + (takenAgain ? ", taken again" : ""));
             // Made anew, so that the index has taken each record once.
             execute("DROP TABLE im_search_addresses");
             ASSERT_TRUE(reopen());
             ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            if (takenAgain) {
+                execute("UPDATE im_addresses SET FirstName = 'Jim' WHERE id = 100");
+                ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            }
             const QString record = QString::number(10 + ++deleted);
             const QString pattern = "%abel" + QString("%1").arg(record, 5, u'0') + "%";
             ASSERT_EQ(found(searchTerm(pattern)), QStringList{record});

@@ -573,7 +573,9 @@ TEST_F(Filing, ADatabaseHandedOverDuringAJobIsOpenedOnceTheJobHasEnded)
 
 // Another database opened while a filing runs: the filing goes on beside the login window and the next session's
 // main window, and shows its end above them, where they covered it. That session opens once the filing has ended, since
-// the filing's writes would keep the login from reading the tables of its database.
+// the filing's writes would keep the login from reading the tables of its database. The close of the session asks
+// nothing of the file that waits for the filing's lock: the window stood still for as long as it may wait, in which
+// time a short filing ended, and the login then went on at once.
 TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
 {
     // Held until the login has been asked for, however long the steps before take on a busy machine: a filing that
@@ -584,7 +586,10 @@ TEST_F(Filing, AJobStaysInSightWhileAnotherDatabaseIsOpened)
     ASSERT_TRUE(held.isHeld());
     const auto above = [&](const auto& beneath) { return window->isKeptAbove(*beneath); };
     EXPECT_TRUE(above(Main::WindowMain));
+    const auto closeWaited = std::make_shared<std::atomic<bool>>(false);
+    dynamic_cast<SQLiteDatabase&>(imDB::connection()).KeptOutByAnothersLock = [closeWaited] { *closeWaited = true; };
     imMenuToolbarActions::imFileOpen();
+    EXPECT_FALSE(*closeWaited) << "the close waited for the filing's lock";
     settle();
     ASSERT_TRUE(Main::WindowLogin);
     EXPECT_FALSE(Main::WindowMain);

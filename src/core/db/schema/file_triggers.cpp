@@ -1,6 +1,7 @@
 #include "core/db/schema/file_triggers.h"
 
 #include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "platform/base/guard.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
@@ -70,7 +71,9 @@ bool FileTriggers::isLong(const Schema& schema, const QString& table)
 
 QStringList FileTriggers::refresh()
 {
-    return run(plan());
+    const QStringList ran = run(plan());
+    searchIndexCheckedAtTheLogin(m_schema);
+    return ran;
 }
 
 namespace {

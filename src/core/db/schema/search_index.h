@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
+
 namespace imDB {
 
 class Schema;
@@ -62,5 +64,19 @@ bool leaveSearchIndexAside(Schema& schema, const QString& table, const QString& 
 // until it has been compared with the records, or, where that fails, sets the index's triggers on that table aside.
 // Whether it changed anything, so that the write may be tried again. Throws DatabaseException.
 bool mendSearchNotes(Schema& schema, const QString& failure);
+
+// Another program may write to the file while the program is closed with the file's triggers off, as the stock tools
+// can, which no note tells: the file's own change counter, which every commit of any program raises, is kept in each
+// index as the program's last close left it, and a login that finds the file at another count leaves a long table's
+// index aside until it has been compared with the records (a short table's is compared at the login anyway).
+// fileOpened reads the counter as the connection opens the file, before any write of the login's;
+// checkedAtTheLogin tells that the login's plan, which took it into account, has been committed; fileLeaving, at the
+// close, keeps the count that its own write leaves where the login has been checked, in the index of each table that
+// no other program wrote to since it was last compared with its records, and never waits for another connection's lock
+// for it, as a filing's: where one is held, it keeps nothing. A file in write-ahead mode, whose counter tells nothing,
+// is taken as written. None throws.
+void searchIndexFileOpened(Database& database);
+void searchIndexCheckedAtTheLogin(const Schema& schema);
+void searchIndexFileLeaving(Schema& schema);
 
 } // namespace imDB

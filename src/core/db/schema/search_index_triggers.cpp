@@ -24,8 +24,11 @@
 #include "platform/sql/quoting.h"
 #include "platform/sql/search_runs.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <map>
 #include <set>
@@ -432,12 +435,18 @@ bool soundWhereSmall(const Schema& schema, const QString& table)
     return keptUntilWritten(asked, schema, table, soundWhereSmallNow);
 }
 
-// Whether the index counts at least as many takings as it keeps digests: every record whose digest it keeps was taken
-// at least once, so one that counts fewer lost some, as by its own 'delete' command that another program gave the
-// exact terms of a record, which the engine then reads as an index without that record, and which neither the
-// comparison with the records nor answers() sees. A deletion among records taken again since the index was made still
-// goes unseen. One read of the digests' key, some 5 ms at a million, made where the triggers are planned and at a
-// rest, not by a search: a search looks into every record anyway after another program's commit until a rest has
+// The key under which an index's settings table keeps the count of takings that the program's last close left
+// (searchIndexFileLeaving); the engine passes over keys that it does not know, and so does an earlier version.
+constexpr char kTakingsKey[] = "left_with_takings";
+
+// Whether the index counts at least as many takings as it keeps digests, and at least as many as the program's last
+// close left: every record whose digest it keeps was taken at least once, and only the program's own writes take
+// records, so one that counts fewer lost some, as by its own 'delete' command that another program gave the exact
+// terms of a record, which the engine then reads as an index without that record, and which neither the comparison
+// with the records nor answers() sees. The count at the close tells that also among records taken again; a deletion
+// while the program has the file open, among records taken again since its last close, still goes unseen until the
+// next close and login. One read of the digests' key, some 5 ms at a million, made where the triggers are planned and
+// at a rest, not by a search: a search looks into every record anyway after another program's commit until a rest has
 // asked this (searchIndexUpkeep).
 bool keepsEveryTakingNow(const Schema& schema, const QString& table)
 {
@@ -445,13 +454,21 @@ bool keepsEveryTakingNow(const Schema& schema, const QString& table)
     if (!exists(schema, "table", index + "_data") || !exists(schema, "table", digestsName(schema, table)))
         return true;
     try {
+        const bool keepsCount = exists(schema, "table", index + "_config");
         const auto takings =
-            schema.run("Error reading the search index : ", "SELECT " + averagesOf(index) + ", (SELECT count(*) FROM " +
-                                                                sql::identifier(digestsName(schema, table)) + ")");
+            schema.run("Error reading the search index : ",
+                       "SELECT " + averagesOf(index) + ", (SELECT count(*) FROM " +
+                           sql::identifier(digestsName(schema, table)) + "), " +
+                           (keepsCount ? "(SELECT v FROM " + sql::identifier(index + "_config") + " WHERE k = ?)"
+                                       : QString("NULL")),
+                       keepsCount ? QVariantList{QString(kTakingsKey)} : QVariantList{});
         // The pages that the count read would stay in the connection's cache (answersNow).
         schema.database().ExecuteSQL("PRAGMA shrink_memory");
-        return takings->ColumnAt(0).IsNull() ||
-               takenCount(takings->ColumnAt(0).BlobValue()) >= quint64(takings->ColumnAt(1).IntegerValue());
+        if (takings->ColumnAt(0).IsNull())
+            return true;
+        const quint64 taken = takenCount(takings->ColumnAt(0).BlobValue());
+        return taken >= quint64(takings->ColumnAt(1).IntegerValue()) &&
+               (takings->ColumnAt(2).IsNull() || taken >= quint64(takings->ColumnAt(2).IntegerValue()));
     } catch (const DatabaseException& error) {
         if (failsAsADamagedFile(error.ErrorNumber))
             return false;
@@ -766,23 +783,98 @@ std::vector<FileTrigger> searchIndexTriggers(const Schema& schema)
 
 namespace {
 
+// The file as a connection opened it (searchIndexFileOpened): its change counter then, none where it tells nothing,
+// and whether the login's plan that took it into account has been committed.
+struct Opened {
+    int connection; // its serial, never given again
+    std::optional<qint64> counter;
+    bool checked = false;
+};
+
+std::vector<Opened>& openedConnections()
+{
+    static std::vector<Opened> opened;
+    return opened;
+}
+
+// The connection's serial, or none where it is not a file's or not connected.
+std::optional<int> serialOf(const Database& database)
+{
+    const auto* file = dynamic_cast<const SQLiteDatabase*>(&database);
+    if (!file || !file->DatabaseFile || !file->IsConnected())
+        return std::nullopt;
+    return file->OwnChangeMark().connection;
+}
+
+Opened* openedOf(const Database& database)
+{
+    const std::optional<int> serial = serialOf(database);
+    if (!serial)
+        return nullptr;
+    auto& opened = openedConnections();
+    const auto found = std::ranges::find(opened, *serial, &Opened::connection);
+    return found == opened.end() ? nullptr : &*found;
+}
+
+// The change counter of the file's header, which each commit of any connection that changes the file raises by one,
+// as the last commit left it on the disk: none for an encrypted file, whose header is not plain, or one in write-ahead
+// mode, which counts its commits elsewhere.
+std::optional<qint64> changeCounterOf(const Database& database)
+{
+    const auto* file = dynamic_cast<const SQLiteDatabase*>(&database);
+    if (!file || !file->DatabaseFile)
+        return std::nullopt;
+    QFile header(file->DatabaseFile.NativePath());
+    constexpr qsizetype kHeader = 100;
+    constexpr qsizetype kWriteVersion = 18, kReadVersion = 19, kCounter = 24;
+    const QByteArray bytes = header.open(QIODevice::ReadOnly) ? header.read(kHeader) : QByteArray();
+    if (bytes.size() < kHeader || !bytes.startsWith(QByteArray("SQLite format 3\0", 16)) || bytes[kWriteVersion] != 1 ||
+        bytes[kReadVersion] != 1)
+        return std::nullopt;
+    return qFromBigEndian<quint32>(bytes.constData() + kCounter);
+}
+
+// The key under which an index's settings table keeps the counter that the program's last close left; the engine
+// passes over keys that it does not know.
+constexpr char kLeftAtKey[] = "left_at_change";
+
+QString settingsOf(const Schema& schema, const QString& table)
+{
+    return searchIndexName(schema, table) + "_config";
+}
+
+// Whether the file is as the program's last close left it, by its change counter, so that nobody wrote to it since.
+bool leftAsItWas(const Schema& schema, const QString& table)
+{
+    const Opened* opened = openedOf(schema.database());
+    if (!opened || !opened->counter || !exists(schema, "table", settingsOf(schema, table)))
+        return false;
+    const auto rows = schema.run("Error reading the search index : ",
+                                 "SELECT v FROM " + sql::identifier(settingsOf(schema, table)) + " WHERE k = ?",
+                                 {QString(kLeftAtKey)});
+    return !rows->AfterLastRow() && !rows->ColumnAt(0).IsNull() && rows->ColumnAt(0).IntegerValue() == *opened->counter;
+}
+
 // Another program may have changed the index itself while the program was closed, which no trigger notes: a short
 // table's index is compared with its records at the login, where that costs little, and what disagrees is noted; a
 // long table's is compared behind the window from the first record on, in parts, while a search asks it. Its mark
-// stands beside that of an index left aside that an earlier version left alone (notesMadeAnew).
+// stands beside that of an index left aside that an earlier version left alone (notesMadeAnew). Where anybody wrote
+// to the file since the program's last close (leftAsItWas), maybe with the file's triggers off, the long table's index
+// is left aside too until that comparison has ended: a record changed, or inserted below the highest rowid that the
+// index took, is noted by nobody.
 //
 // The notes have no key of their own, so a VACUUM gives them rowids from 1 on, the marks first: a note that names no
 // record, which no trigger writes, is a mark of a comparison that had not begun its first part, maybe of an index left
-// aside, which it is again; one under way is not told from a note of the record that it had come to, and is begun
-// anew as the login's.
+// aside, which it is again; one under way is not told from a note of the record that it had come to, but a VACUUM is
+// a write since the last close, so the index is left aside all the same.
 QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 {
     const QString changed = sql::identifier(changedName(schema, table));
     const QString marksMoved = "EXISTS (SELECT 1 FROM " + changed + " WHERE rowid > 0 AND record IS NULL)";
     if (FileTriggers::isLong(schema, table))
         return {"INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(kLeftAside) + ", NULL WHERE " +
-                    marksMoved + " AND NOT EXISTS (SELECT 1 FROM " + changed +
-                    " WHERE rowid = " + QString::number(kLeftAside) + ")",
+                    (leftAsItWas(schema, table) ? marksMoved : QString("1")) + " AND NOT EXISTS (SELECT 1 FROM " +
+                    changed + " WHERE rowid = " + QString::number(kLeftAside) + ")",
                 "DELETE FROM " + changed + " WHERE rowid > 0 AND record IS NULL",
                 "UPDATE " + changed + " SET record = NULL WHERE rowid <= 0",
                 "INSERT INTO " + changed + " (rowid, record) SELECT " + QString::number(kUnchecked) +
@@ -981,6 +1073,86 @@ void searchIndexWriteBegun(const Schema& schema)
         return;
     if (const auto found = watchOf(*file); found != watchedConnections().end())
         found->ownWritesSince = true;
+}
+
+void searchIndexFileOpened(Database& database)
+{
+    try {
+        const std::optional<int> serial = serialOf(database);
+        if (!serial)
+            return;
+        auto& opened = openedConnections();
+        std::erase_if(opened, [&](const Opened& each) { return each.connection == *serial; });
+        opened.push_back({*serial, changeCounterOf(database)});
+    } catch (const DatabaseException&) {
+        // Taken as written to.
+    }
+}
+
+void searchIndexCheckedAtTheLogin(const Schema& schema)
+{
+    if (Opened* opened = openedOf(schema.database()))
+        opened->checked = true;
+}
+
+namespace {
+
+// Keeps the file's change counter and the index's takings as the close leaves them, in the index of each table that no
+// other connection wrote to since it was last compared with its records. Throws DatabaseException.
+void keepWhatTheCloseLeaves(Schema& schema)
+{
+    // A table that another connection wrote to since its index was last compared with its records keeps the counter
+    // of before, which the next login takes for a write.
+    const Watched* watched = watchedNow(schema);
+    if (!watched)
+        return;
+    const qint64 version = watched->version;
+    QStringList settings;
+    for (const RecordTable& table : recordTables()) {
+        if (!watched->due.contains(table.name) && isKeptUp(schema, table.name) &&
+            exists(schema, "table", settingsOf(schema, table.name)))
+            settings << settingsOf(schema, table.name);
+    }
+    if (settings.isEmpty())
+        return;
+    // The write lock, which keeps every other commit out until this one: the counter that it leaves is one more than
+    // the one on the disk now, where no commit came since the look above.
+    Transaction transaction(schema.database());
+    const std::optional<qint64> counter = changeCounterOf(schema.database());
+    if (!counter || schema.run({}, "PRAGMA data_version")->ColumnAt(0).IntegerValue() != version)
+        return;
+    for (const QString& table : settings) {
+        schema.run("Keeping the file's change counter failed: ",
+                   "INSERT OR REPLACE INTO " + sql::identifier(table) + " (k, v) VALUES (?, ?)",
+                   {QString(kLeftAtKey), *counter + 1});
+        // The takings as the program's writes left them, which nobody else adds to.
+        const QString index = table.chopped(QString("_config").size());
+        const auto averages = schema.run("Error reading the search index : ", "SELECT " + averagesOf(index));
+        if (!averages->AfterLastRow() && !averages->ColumnAt(0).IsNull())
+            schema.run("Keeping the search index's takings failed: ",
+                       "INSERT OR REPLACE INTO " + sql::identifier(table) + " (k, v) VALUES (?, ?)",
+                       {QString(kTakingsKey), qint64(takenCount(averages->ColumnAt(0).BlobValue()))});
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+void searchIndexFileLeaving(Schema& schema)
+{
+    Opened* opened = openedOf(schema.database());
+    auto* file = dynamic_cast<SQLiteDatabase*>(&schema.database());
+    if (!opened || !file || !opened->checked || !isMainThread())
+        return;
+    opened->checked = false;
+    try {
+        // Where another connection holds the file, as a filing of the program's does on its own until it commits, the
+        // close goes on at once: a count kept now would be passed by that commit anyway, and the window would stand
+        // still as long as it may wait for the lock, in which time a short filing ends.
+        file->WithoutWaitingForLocks([&] { keepWhatTheCloseLeaves(schema); });
+    } catch (const DatabaseException&) {
+        // The next login takes the file as written to.
+    }
 }
 
 bool searchIndexKeptUp(const Schema& schema, const QString& table)

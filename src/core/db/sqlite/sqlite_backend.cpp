@@ -1,5 +1,7 @@
 #include "core/db/sqlite/sqlite_backend.h"
 
+#include "core/db/schema/schema.h"
+#include "core/db/schema/search_index.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/util/im.h"
@@ -28,6 +30,7 @@ Ref<SQLiteDatabase> openFileOfSession()
                      failure.Message);
     };
     database->Connect();
+    imDB::searchIndexFileOpened(*database);
     return database;
 }
 
@@ -68,6 +71,10 @@ bool imDB_SQLITE::Connect()
 
 void imDB_SQLITE::Close()
 {
+    if (imDB::imDBProps && imDB::imDBProps->myDB && imDB::imDBProps->myDB->IsConnected()) {
+        imDB::Schema schema(*imDB::imDBProps->myDB, imDB::prefix());
+        imDB::searchIndexFileLeaving(schema);
+    }
     setBatchClosed(true);
     SQLiteDialectBackend::Close();
 }
