@@ -61,6 +61,8 @@ TEST_F(MainToolbar, LiesAboveTheContentAndItsControlsWork)
     answerMenu("Export");
     click("options");
     EXPECT_EQ(chosen, 8);
+    // The menu reads by its button's name, where a screen reader called it a pop-up menu and no more.
+    EXPECT_EQ(lastMenuName(), "Action");
 
     toolbar->SetVisible(false);
     settle();
@@ -310,6 +312,7 @@ TEST_F(MainToolbar, TheKeyboardReachesEveryItemAsOneStopOfTab)
     answerMenu("Export");
     press(Qt::Key_Return);
     EXPECT_EQ(chosen, 8);
+    EXPECT_EQ(lastMenuName(), "Action");
 
     // Past the last item the arrows come round to the first; Tab goes on to the search field and the window's field,
     // and back to the item last used.
