@@ -21,6 +21,7 @@
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
 #include "windows/preferences/preferences_fixture.h"
+#include "windows/script/manager_window/script_manager_window.h"
 #include "windows/shell/commands/actions.h"
 
 #include <QCoreApplication>
@@ -571,6 +572,106 @@ TEST_F(ServerJourney, ANewRegistrationKeptWhileTheServerIsAwayIsStoredOnceItIsBa
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_FALSE(imUI::isEditingLink());
     EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT Fee FROM im_link_adr_evt").DoubleValue(), 240);
+}
+
+// As a new script written in the script manager, which is not a record's edit: while it holds the code unsaved, the
+// main window's look at the connection leaves the session on, and the save made once the server is back stores it.
+TEST_F(ServerJourney, AScriptKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
+{
+    SilentLink link(m_server->port);
+    logInToANewDatabase(link.port());
+    choose("ScriptManageScripts");
+    const auto manager = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(manager);
+    click("ScriptEditor");
+    type("MsgBox \"kept\"");
+    const auto save = [] { click("PushButtonScriptSave"); };
+    link.stopServer();
+    save();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The server does not answer yet")));
+    save();
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Save failed."), HasSubstr("The server does not answer yet"))));
+    Main::WindowMain->TimerConnection.Action();
+    settle();
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(App().windows().hasMain());
+    ASSERT_FALSE(manager->isClosed());
+    link.startServer();
+    save();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(manager->imContentHasChanged(true));
+    EXPECT_EQ(m_server->connect(database)
+                  ->SelectValue("SELECT ScriptCode FROM im_scripts WHERE GUID = ?", {manager->ScriptGUID()})
+                  .StringValue(),
+              "MsgBox \"kept\"");
+}
+
+// As a new tag typed into its dialog, which stays with the name while the server is away: its Add once the server is
+// back stores it.
+TEST_F(ServerJourney, ATagTypedWhileTheServerIsAwayIsStoredOnceItIsBack)
+{
+    SilentLink link(m_server->port);
+    logInToANewDatabase(link.port());
+    ASSERT_NO_FATAL_FAILURE(showTagPane());
+    const Ref<imTreeView> tree = Main::WindowMain->imTreeViewBox1->trees[imModul::address];
+    const auto away = HasSubstr("The server does not answer yet");
+    answerMenu("MenuKeywordAdd");
+    answerWindow([&] {
+        type("imTextFieldFolderNew", "Members");
+        link.stopServer();
+        click("Add");
+        EXPECT_THAT(messages(), ElementsAre(away));
+        click("Add");
+        EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Save failed."), away)));
+        Main::WindowMain->TimerConnection.Action();
+        settle();
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_EQ(find<DesktopTextField>("imTextFieldFolderNew")->Text(), "Members");
+        link.startServer();
+        click("Add");
+    });
+    rightClick(tree, QPoint(10, tree->Height() - 5));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT keyword FROM im_keyword_adr").StringValue(), "Members");
+}
+
+// As the database's own settings, which the administrator changes in the preferences: the window stays with them while
+// the server is away, and its Save once the server is back stores them.
+TEST_F(ServerJourney, SettingsOfTheDatabaseKeptWhileTheServerIsAwayAreStoredOnceItIsBack)
+{
+    SilentLink link(m_server->port);
+    logInToANewDatabase(link.port());
+    const auto window = openPreferences(WindowSettings::kAdminPage);
+    ASSERT_TRUE(window);
+    type(window->sharedMail.server, "smtp.example.org");
+    const auto save = [&] {
+        click(window->imPushButtonSave);
+        EXPECT_TRUE(waitUntil([&] { return window->isClosed() || window->imPushButtonSave->Enabled(); }));
+        settle();
+    };
+    const auto away =
+        AllOf(HasSubstr("Global settings could not be saved"), HasSubstr("The server does not answer yet"));
+    const auto stays = HasSubstr("The window will remain open");
+    link.stopServer();
+    save();
+    EXPECT_THAT(messages(), ElementsAre(away, stays));
+    save();
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr("Save failed."), HasSubstr("The server does not answer yet")), stays));
+    Main::WindowMain->TimerConnection.Action();
+    settle();
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(App().windows().hasMain());
+    ASSERT_FALSE(window->isClosed());
+    EXPECT_EQ(window->sharedMail.server->Text(), "smtp.example.org");
+    link.startServer();
+    save();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_EQ(m_server->connect(database)
+                  ->SelectValue("SELECT setting FROM im_globalsettings WHERE keyname = 'MailServer'")
+                  .StringValue(),
+              "smtp.example.org");
 }
 
 // Another member takes a field out of the layout while this one works, as a layout save of hers does: the record

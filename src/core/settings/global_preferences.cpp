@@ -89,7 +89,7 @@ bool imGlobalPreferences::LoadFromDB()
     return true;
 }
 
-bool imGlobalPreferences::SaveToDB()
+bool imGlobalPreferences::SaveToDB(std::optional<DatabaseException>* failure)
 {
     if (m_loadFailed) {
         im::logError("[imGlobalPreferences.SaveToDB] global settings not saved, because they could not be loaded");
@@ -119,6 +119,8 @@ bool imGlobalPreferences::SaveToDB()
             im::logError(QString(kSource) + error.Message);
         else if (*writing < kKeysLoggedWhenNotSaved)
             im::logError("[imGlobalPreferences.SaveToDB] global setting not saved: " + keys[*writing].key());
+        if (failure)
+            *failure = error;
     }
     if (transaction && !transaction->rollback())
         im::logError(QString(kSource) + transaction->rollbackError());

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "core/settings/mail_account.h"
+#include "platform/base/exception.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Setting;
@@ -17,8 +19,8 @@ public:
     // defaults never replace what could not be read. Both log their failures and show nothing.
     bool LoadFromDB();
     // Writes all settings or none, with the module switches and the data box's minimum size that are now in effect.
-    // An empty DB_GUID gets a new one.
-    bool SaveToDB();
+    // An empty DB_GUID gets a new one. Where the database failed the write, `failure`, if given, receives why.
+    bool SaveToDB(std::optional<DatabaseException>* failure = nullptr);
 
     // From the database's defaults into the personal settings file. The defaults are read at once; the file is written
     // on the settings' own thread, after the writes asked for before, as its commit waits for the disk, and a failure

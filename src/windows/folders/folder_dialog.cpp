@@ -131,14 +131,21 @@ QString WindowKeyword::folderName() const
 void WindowKeyword::accept()
 {
     // A filing into a folder of this database, or another program's long write, keeps the folders from being changed
-    // until it has ended: the dialog stays as it is, to be confirmed again then.
+    // until it has ended: the dialog stays as it is, to be confirmed again then. So too where a name typed could not be
+    // stored, as while the server is away.
     if (imProgress::TellsThatTheDatabaseIsHeld())
         return;
     switch (Page(imPagePanel1->SelectedPanelIndex())) {
     case Page::remove: return confirmOrDelete();
     case Page::confirmation: DoDeleteKeyword(); break;
-    case Page::add: DoAddKeyword(); break;
-    case Page::rename: DoRenameKeyword(); break;
+    case Page::add:
+        if (!DoAddKeyword())
+            return;
+        break;
+    case Page::rename:
+        if (!DoRenameKeyword())
+            return;
+        break;
     }
     Close();
 }
@@ -157,22 +164,25 @@ void WindowKeyword::confirmOrDelete()
     Close();
 }
 
-void WindowKeyword::DoAddKeyword()
+bool WindowKeyword::DoAddKeyword()
 {
     imFolderView& folders = *imDB::folderViews[m_module];
     const qint64 parent = imCheckBoxAsChild->Value() ? m_folder->id : imFolderView::kTopLevel;
     const qint64 id = folders.KeywordInsertNew(parent, imTextFieldFolderNew->Text());
-    if (id != imFolderView::kNoFolder)
-        folders.Load_Tree(id);
+    if (id == imFolderView::kNoFolder)
+        return false;
+    folders.Load_Tree(id);
+    return true;
 }
 
-void WindowKeyword::DoRenameKeyword()
+bool WindowKeyword::DoRenameKeyword()
 {
     imFolderView& folders = *imDB::folderViews[m_module];
     if (!folders.KeywordRename(m_folder ? m_folder->id : imFolderView::kNoFolder, imTextFieldFolderRename->Text()))
-        return;
+        return false;
     folders.Load_Tree(m_folder->id);
     FolderPanes::current->showFoldersOfSelection(m_module, {});
+    return true;
 }
 
 void WindowKeyword::DoDeleteKeyword()

@@ -35,8 +35,9 @@ private:
     QString folderName() const;
     void accept();
     void confirmOrDelete();
-    void DoAddKeyword();
-    void DoRenameKeyword();
+    // False where nothing was stored, which is shown: the dialog stays, with the name typed.
+    bool DoAddKeyword();
+    bool DoRenameKeyword();
     void DoDeleteKeyword();
     qint64 NumLinkedRecords() const;
 

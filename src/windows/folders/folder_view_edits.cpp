@@ -1,5 +1,6 @@
 // Changing a module's folder table. Each change is one transaction.
 #include "core/db/backend.h"
+#include "core/db/session/server_saves.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
@@ -18,8 +19,14 @@ using Folder = FolderTable::Folder;
 // Names are stored with a language, of which only this one is used.
 constexpr qint64 kLanguageID = 1;
 
+// A session that the server dropped, as its restart does, is opened anew for the next change, and the user is told so,
+// or that the server does not answer yet.
 bool changeFolders(const QString& source, const std::function<void()>& change)
 {
+    if (const auto away = serverSaves::serverStillAway()) {
+        im::imMessageBox(*away);
+        return false;
+    }
     try {
         Transaction transaction(imDB::connection());
         change();
@@ -27,7 +34,7 @@ bool changeFolders(const QString& source, const std::function<void()>& change)
         return true;
     } catch (const DatabaseException& error) {
         im::logError("[imFolderView." + source + "] " + error.Message);
-        im::imMessageBox(error.Message);
+        im::imMessageBox(serverSaves::failureOnTheServer(error, error.Message));
         return false;
     }
 }

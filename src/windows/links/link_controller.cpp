@@ -4,6 +4,7 @@
 #include "controls/dialogs/choice_dialogs.h"
 #include "controls/screens/field.h"
 #include "controls/screens/screen_window.h"
+#include "core/db/session/server_saves.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
@@ -11,7 +12,6 @@
 #include "core/util/text_helpers.h"
 #include "model/links/record_ids.h"
 #include "model/records/record_statements.h"
-#include "windows/records/server_saves.h"
 
 namespace {
 

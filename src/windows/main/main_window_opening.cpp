@@ -23,7 +23,9 @@
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/main/main_window.h"
+#include "windows/preferences/preferences_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/linked_data_box.h"
@@ -63,18 +65,24 @@ void offerMenus(WindowMainClass& window)
     window.imShowMenusWhileLayouting(true);
 }
 
+// A record or a registration being edited or made, a script manager's changes, the preferences window.
+bool whatIsTypedIsOnScreen()
+{
+    return imUI::isEditingRecordOrLink() || WindowScriptClass::anyHoldsUnsavedChanges() || WindowSettings::isOpen();
+}
+
 // The session ends as a lost connection does where the server's name can no longer be found, or the server has been
 // found silent (Database::StoppedAnswering: its sessions were cut off by the watch over their waits), as where a
 // statement whose failure is only logged met it. Not while a window is shown modally: the message of what failed
 // would stay open beneath that of the lost connection, which comes once it is closed, from whoever showed it or from
-// the next tick. Nor while a record or a registration is being edited or made: what was typed stays on screen, each
-// save tells whether the server is back and stores it once it is, and a cancel lets the session end. The name is looked
-// up in the background, one look-up at a time, so that a slow resolver does not freeze the window.
+// the next tick. Nor while what was typed is on screen, not saved yet (whatIsTypedIsOnScreen): each save tells whether
+// the server is back and stores it once it is, and a cancel lets the session end. The name is looked up in the
+// background, one look-up at a time, so that a slow resolver does not freeze the window.
 void watchServer(WindowMainClass& window)
 {
     const auto mayEndTheSession = [](const Ref<WindowMainClass>& window) {
         return window && window->TimerConnection.RunMode() != Timer::RunModes::Off &&
-               !DesktopApplication::ModalWindowIsShown() && !imUI::isEditingRecordOrLink();
+               !DesktopApplication::ModalWindowIsShown() && !whatIsTypedIsOnScreen();
     };
     window.TimerConnection.Action.connect(
         [weak = weakRefTo(&window), busy = std::make_shared<bool>(false), mayEndTheSession] {

@@ -11,6 +11,7 @@
 #include "core/app/web_addresses.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
+#include "core/db/session/server_saves.h"
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
 #include "core/mail/email_upload.h"
@@ -439,6 +440,22 @@ void WindowSettings::imSaveSettingsAndClose()
         ended(false);
 }
 
+// A session that the server dropped, as its restart does, is opened anew for the next save, which stores what is still
+// on screen, and the user is told so, or that the server does not answer yet.
+bool WindowSettings::saveSharedSettings()
+{
+    if (const auto away = serverSaves::serverStillAway()) {
+        im::imMessageBox(*away);
+        return false;
+    }
+    std::optional<DatabaseException> failure;
+    if (imDB::imGlobalPrefs->SaveToDB(&failure))
+        return true;
+    const QString text = imStrings::imSettingsGlobalSaveFailed();
+    im::imMessageBox(failure ? serverSaves::failureOnTheServer(*failure, text) : text);
+    return false;
+}
+
 void WindowSettings::finishSave(bool personalSaved)
 {
     if (isClosed())
@@ -450,11 +467,8 @@ void WindowSettings::finishSave(bool personalSaved)
         imPushButtonSave->SetEnabled(true);
         if (!personalSaved)
             im::imMessageBox(imStrings::imError_PrefsNotSaved());
-        if (isAdministrator()) {
-            sharedSaved = imDB::imGlobalPrefs->SaveToDB();
-            if (!sharedSaved)
-                im::imMessageBox(imStrings::imSettingsGlobalSaveFailed());
-        }
+        if (isAdministrator())
+            sharedSaved = saveSharedSettings();
         if (!personalSaved || !sharedSaved)
             im::imMessageBox(imStrings::imSettingsPartialSave());
     }

@@ -18,6 +18,8 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isAdministrator()
@@ -52,6 +54,14 @@ WindowSettings::~WindowSettings() = default;
 Ref<WindowSettings> WindowSettings::instance()
 {
     return implicitInstance<WindowSettings>();
+}
+
+bool WindowSettings::isOpen()
+{
+    return std::ranges::any_of(DesktopWindow::all(), [](const Ref<DesktopWindow>& window) {
+        const auto settings = window.as<WindowSettings>();
+        return settings && !settings->isClosed() && settings->Visible();
+    });
 }
 
 void WindowSettings::open(int page)

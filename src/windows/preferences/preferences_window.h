@@ -66,12 +66,16 @@ public:
     // The command of the menus: closes the window if it is shown, else shows it over the main window on that page. A
     // page without a tab leaves it on the Display page.
     static void open(int page);
+    // Whether the window is open, with what it holds not saved yet; it never makes one.
+    static bool isOpen();
 
     // Save, Return and Enter. Does nothing during a connection test, a save, after a save, or while Save is hidden or
     // disabled. Checks the mail ports and security modes, applies, writes both stores, and closes on success.
     void imSaveSettingsAndClose();
     // Writes the database's settings once the personal ones have been written, and closes on success of both.
     void finishSave(bool personalSaved);
+    // The database's own settings, of an administrator; false where they were not stored, which is shown.
+    bool saveSharedSettings();
     // While a save writes the personal settings, a quit or the main window's close waits for it: true then, and it is
     // carried out once both stores hold the settings, or called off where the save tells what it could not store.
     bool holdsUntilSaved(bool appQuitting);

@@ -2,6 +2,7 @@
 
 #include "core/db/backend.h"
 #include "core/db/schema/record_texts.h"
+#include "core/db/session/server_saves.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/db/session/stored_files.h"
@@ -42,6 +43,13 @@ void logFailure(const char* operation, const QString& message, const QString& sq
 void showFailure(const QString& heading, const QString& message)
 {
     im::imMessageBox(heading + im::nl2() + message);
+}
+
+// A save's failure, told with what follows for the code on screen: a session that the server dropped, as its restart
+// does, is opened anew for the next save, or the user learns that the server does not answer yet.
+void showSaveFailure(const DatabaseException& error)
+{
+    im::imMessageBox(serverSaves::failureOnTheServer(error, imStrings::imScriptError() + im::nl2() + error.Message));
 }
 
 // Runs one write as a change of its own. A filing into a folder of this database, or another program's long write,
@@ -154,7 +162,7 @@ std::optional<bool> ScriptRecords::exists(const QString& guid)
         return !rows->AfterLastRow() && rows->Column("numrec").IntegerValue() >= 1;
     } catch (const DatabaseException& error) {
         logFailure("imScriptExisting", error.Message, "SQL : ", sql, "imDatabase.ErrorMessage : ");
-        showFailure(imStrings::imScriptError(), error.Message);
+        showSaveFailure(error);
         return std::nullopt;
     }
 }
@@ -163,6 +171,10 @@ SaveResult ScriptRecords::save(const imScriptProperties& script)
 {
     if (script.GUID.isEmpty())
         return SaveResult::nothing;
+    if (const auto away = serverSaves::serverStillAway()) {
+        im::imMessageBox(*away);
+        return SaveResult::failed;
+    }
     const auto stored = exists(script.GUID);
     if (!stored)
         return SaveResult::failed;
@@ -212,7 +224,7 @@ SaveResult ScriptRecords::save(const imScriptProperties& script)
         return result;
     } catch (const DatabaseException& error) {
         logFailure("imScriptSave", error.Message, "WindowScript.PushButtonScriptSave.Action : ", sql);
-        showFailure(imStrings::imScriptError(), error.Message);
+        showSaveFailure(error);
         return SaveResult::failed;
     }
 }

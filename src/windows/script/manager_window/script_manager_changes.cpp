@@ -57,6 +57,14 @@ bool WindowScriptClass::imContentHasChanged(bool allFields) const
     return form.ScriptName != m_script.ScriptName || form.ControlName != m_script.ControlName;
 }
 
+bool WindowScriptClass::anyHoldsUnsavedChanges()
+{
+    return std::ranges::any_of(DesktopWindow::all(), [](const Ref<DesktopWindow>& window) {
+        const auto manager = window.as<WindowScriptClass>();
+        return manager && manager->isBuilt() && !manager->isClosed() && manager->imContentHasChanged(true);
+    });
+}
+
 bool WindowScriptClass::imScriptChangedCheck(bool allFields)
 {
     const int row = coScriptName->SelectedRowIndex();

@@ -81,6 +81,8 @@ public:
     // Whether the form differs from the script as last loaded or saved; the name and the control name count only
     // with `allFields`. Case counts: an edit of letter case alone is a change.
     bool imContentHasChanged(bool allFields) const;
+    // Whether any window of this kind holds changes that are not saved.
+    static bool anyHoldsUnsavedChanges();
     // Asks Save, Discard or Cancel about unsaved changes, then shows the script picked in the name box. False when
     // the user cancelled, or when the save failed: the form then stays as it is.
     bool imScriptChangedCheck(bool allFields);

@@ -1,6 +1,6 @@
-// What a save on the server does after the server dropped its session, as a restart does: the record window's saves
-// and the registration window's share it, so that an edit kept on screen while the server is away is stored by the
-// next save once it is back.
+// What a save on the server does after the server dropped its session, as a restart does: the record window's saves,
+// the registration window's, the script manager's and the tags' share it, so that what was typed and kept on screen
+// while the server is away is stored by the next save once it is back.
 #pragma once
 
 #include <QString>
