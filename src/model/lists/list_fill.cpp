@@ -19,6 +19,8 @@
 #include "platform/ui/lists/row_texts.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <deque>
 #include <map>
 #include <thread>
@@ -331,7 +333,14 @@ private:
         m_cells.resize(count + 2 + qsizetype(m_amountColumns.size()));
         for (int column = 0; column < count; ++column)
             m_formatters[size_t(column)].write(m_cells, column, row, column);
-        m_cells.editText(count) = row.StringAt(count);
+        // An id's digits, as its text would be, without making the text of every row.
+        if (const auto id = row.StoredIntegerAt(count)) {
+            char* digits = m_idDigits.data();
+            const char* end = std::to_chars(digits, digits + m_idDigits.size(), *id).ptr;
+            m_cells.setUtf8(count, {digits, size_t(end - digits)});
+        } else {
+            m_cells.editText(count) = row.StringAt(count);
+        }
         m_linkboxCells.write(m_cells, count + 1, row, count + 1);
         qsizetype cell = count + 2;
         for (const int column : m_amountColumns) {
@@ -348,6 +357,7 @@ private:
     // The Linkbox, a text as stored.
     CellFormatter m_linkboxCells = CellFormatter("text");
     mutable RowTexts m_cells;
+    mutable std::array<char, 24> m_idDigits{};
     std::vector<int> m_amountColumns;
     int m_orderColumnCount;
     bool m_keepsOrderKeys;

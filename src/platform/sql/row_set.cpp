@@ -173,10 +173,16 @@ QString RowSet::StringAt(int index) const
     }
 }
 
-std::optional<std::string_view> RowSet::TextAt(int index) const
+std::optional<std::string_view> RowSet::textOfUnreadRow(int index) const
 {
     const Cell cell = currentCell(index);
     return cell.type == Type::text ? std::optional(cell.bytes) : std::nullopt;
+}
+
+std::optional<qint64> RowSet::StoredIntegerAt(int index) const
+{
+    const Cell cell = currentCell(index);
+    return cell.type == Type::integer ? std::optional(readNumber<qint64>(cell.bytes.data())) : std::nullopt;
 }
 
 double RowSet::DoubleAt(int index) const

@@ -80,8 +80,16 @@ public:
     // ColumnAt(index).StringValue() and so on, for loops over many cells: they read the cell without making a value.
     QString StringAt(int index) const;
     // The UTF-8 bytes of a text, without making the text; nothing for a value of another type. They stay as long as
-    // the rows do.
-    std::optional<std::string_view> TextAt(int index) const;
+    // the rows do. A list takes most of its cells so, of a row read already.
+    std::optional<std::string_view> TextAt(int index) const
+    {
+        if (index < 0 || size_t(index) >= m_currentRow.size())
+            return textOfUnreadRow(index);
+        const Cell& cell = m_currentRow[size_t(index)];
+        return cell.type == Type::text ? std::optional(cell.bytes) : std::nullopt;
+    }
+    // The cell's number where it is stored as an integer; nothing for a value of another type.
+    std::optional<qint64> StoredIntegerAt(int index) const;
     double DoubleAt(int index) const;
     qint64 IntegerAt(int index) const;
     bool IsNullAt(int index) const;
@@ -155,6 +163,7 @@ private:
     // The first `count` cells of the current row of `rows`, which has them.
     void appendCellsOf(const RowSet& rows, size_t count);
     void readCurrentRow() const;
+    std::optional<std::string_view> textOfUnreadRow(int index) const;
     // Where the cell's type and size begin, before its bytes.
     static const char* storedBegin(const Cell& cell);
     // The first `count` cells of the current row, read, as they are stored, where they lie in one block.

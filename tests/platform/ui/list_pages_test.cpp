@@ -1343,6 +1343,51 @@ TEST(ListTexts, FindsTextsKeptAfterACutOnceItsTableHasGrown)
         ASSERT_EQ(texts.at(places[size_t(row)], 0), "f" + QString::number(row));
 }
 
+// Rows in the list's order repeat their first text row after row, which is found from the row before. A text that
+// went with the rows cut from the end, or with a clear, is not found so any more, though the next rows lie where it
+// lay: the rows after it read back as given, and a repeat still names a kept text in a few bytes.
+TEST(ListTexts, ATextRepeatedRowAfterRowReadsBackThroughCutsAndClears)
+{
+    ListTexts texts;
+    std::vector<ListTexts::Place> places;
+    std::vector<QStringList> given;
+    const auto add = [&](const QStringList& row) {
+        places.push_back(texts.add(row, 0));
+        given.push_back(row);
+    };
+    const auto cutTo = [&](size_t rows) {
+        texts.dropFrom(places[rows]);
+        places.resize(rows);
+        given.resize(rows);
+    };
+    const auto check = [&] {
+        for (size_t row = 0; row < places.size(); ++row)
+            ASSERT_EQ(texts.all(places[row]), given[row]) << row;
+    };
+    for (int row = 0; row < 30; ++row)
+        add({"Name" + QString::number(row / 3), "First"});
+    cutTo(28); // within the last run of a name
+    add({"Name9", "First"});
+    add({"Name9", "First"});
+    cutTo(27); // every row of the last name
+    add({"Nbme9", "Other"});
+    add({"Nbme9", "Other"});
+    add({"end", ""});
+    ASSERT_LE(places[29].value - places[28].value, 6u);
+    ASSERT_NO_FATAL_FAILURE(check());
+    cutTo(0);
+    add({"x", "y"});
+    add({"x", "y"});
+    ASSERT_NO_FATAL_FAILURE(check());
+    texts.clear();
+    places.clear();
+    given.clear();
+    add({"y", "x"});
+    add({"z", "w"});
+    add({"y", "x"});
+    ASSERT_NO_FATAL_FAILURE(check());
+}
+
 // Texts added after a clear, as a list's at each search, lie where the last ones lay, and each reads back as given:
 // also those that were kept among the last ones, and in a column that had stopped keeping its texts, which keeps them
 // again, whose repeats take a few bytes.

@@ -99,9 +99,9 @@ private:
     // Write the text of `column` at `out` and answer where it ends.
     char* write(char* out, int column, const QString& text, QStringEncoder& toUtf8);
     char* write(char* out, int column, std::string_view utf8, QStringEncoder& toUtf8);
-    // Of a text whose `size` bytes lie at `out` + `room`: where it is kept, its number stands in its place, else its
-    // length is written before it, moved up to it.
-    char* store(char* out, size_t room, int column, size_t size);
+    // Of a text of `size` bytes at `bytes`, which lie at or after `out` in the block, or elsewhere: where it is kept,
+    // its number is written at `out`, else its length and then its bytes.
+    char* store(char* out, int column, const char* bytes, size_t size);
     // Where the text that starts at `in` ends; `text` takes it, if given.
     const char* read(const char* in, int column, QString* text) const;
 

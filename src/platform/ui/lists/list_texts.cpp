@@ -165,8 +165,15 @@ std::optional<quint64> wholeNumber(const Text& text)
 // Whether the bytes are UTF-8, which a text reads back from exactly; most are ASCII alone.
 bool isUtf8(std::string_view bytes)
 {
-    for (const char byte : bytes)
-        if (quint8(byte) >= 0x80)
+    constexpr quint64 kHighBits = 0x8080808080808080u;
+    size_t at = 0;
+    for (quint64 word; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (word & kHighBits)
+            return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
+    }
+    for (; at < bytes.size(); ++at)
+        if (quint8(bytes[at]) >= 0x80)
             return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
     return true;
 }
@@ -190,7 +197,19 @@ struct ListTexts::Column {
     size_t repeats = 0;
     bool closed = false;
 
-    // The number of the text, or -1 after making room for it in the table.
+    // The number of the text, or -1 after making room for it in the table. The text of the row before is asked
+    // first: rows that come in the list's order repeat their first column's text row after row, and that text lies in
+    // memory just read, where the table and the kept texts that it names lie anywhere.
+    qint64 find(const char* bytes, size_t size)
+    {
+        if (m_last >= 0 && m_lastSize == size && std::memcmp(m_lastBytes, bytes, size) == 0)
+            return m_last;
+        const qint64 number = find(bytes, size, qHashBits(bytes, size));
+        if (number >= 0)
+            remember(number);
+        return number;
+    }
+
     qint64 find(const char* bytes, size_t size, size_t hash)
     {
         if (2 * (kept.size() + 1) > table.size())
@@ -219,6 +238,7 @@ struct ListTexts::Column {
         kept.push_back(at);
         hashes.push_back(m_freeHash);
         table[m_free] = m_freeBits | quint32(kept.size());
+        remember(qint64(kept.size()) - 1);
     }
 
     // Forgets the texts kept last for as long as `gone` says they lie where texts went, which the rows that named them
@@ -233,6 +253,8 @@ struct ListTexts::Column {
             }
             kept.pop_back();
         }
+        if (m_last >= qint64(kept.size()))
+            m_last = -1;
     }
 
     // No text kept; a table of up to `mostKept` texts keeps its memory.
@@ -247,6 +269,7 @@ struct ListTexts::Column {
         std::fill(table.begin(), table.end(), 0);
         repeats = 0;
         closed = false;
+        m_last = -1;
     }
 
     // A column whose texts seldom came again gives up its table, and keeps its texts for the rows that name them.
@@ -256,6 +279,7 @@ struct ListTexts::Column {
             return;
         if (2 * repeats < kept.size() || kept.size() >= kMostKept) {
             closed = true;
+            m_last = -1;
             std::vector<quint32>().swap(table);
             std::vector<quint32>().swap(hashes);
             kept.shrink_to_fit();
@@ -310,9 +334,21 @@ private:
         table[hole] = 0;
     }
 
+    // Where the kept text numbered `number` has its bytes, for the next find().
+    void remember(qint64 number)
+    {
+        const char* in = kept[size_t(number)];
+        m_lastSize = size_t(readLength(in) >> kKindBits);
+        m_lastBytes = in;
+        m_last = number;
+    }
+
     size_t m_free = 0;
     quint32 m_freeBits = 0;
     quint32 m_freeHash = 0;
+    qint64 m_last = -1;
+    const char* m_lastBytes = nullptr;
+    size_t m_lastSize = 0;
 };
 
 ListTexts::ListTexts() = default;
@@ -373,7 +409,7 @@ char* ListTexts::write(char* out, int column, const QString& text, QStringEncode
         end = encodeKeepingHalves(out + room, text);
         toUtf8.resetState();
     }
-    return store(out, room, column, size_t(end - out - room));
+    return store(out, column, out + room, size_t(end - out - room));
 }
 
 // Bytes of UTF-8 are the text's stored form already. Any others are stored as the text that they read as, which is
@@ -384,12 +420,12 @@ char* ListTexts::write(char* out, int column, std::string_view utf8, QStringEnco
         return write(out, column, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), toUtf8);
     if (const auto whole = wholeNumber(utf8))
         return out + writeLength(out, *whole << kKindBits | kWhole);
-    const size_t room = lengthSize(quint64(utf8.size()) << kKindBits);
-    std::memcpy(out + room, utf8.data(), utf8.size());
-    return store(out, room, column, utf8.size());
+    return store(out, column, utf8.data(), utf8.size());
 }
 
-char* ListTexts::store(char* out, size_t room, int column, size_t size)
+// The bytes are moved or copied to their place only where they are not kept already, which most of a column that
+// repeats its texts are.
+char* ListTexts::store(char* out, int column, const char* bytes, size_t size)
 {
     Column* kept = nullptr;
     if (column < kColumnsKept && size <= kLongestKept) {
@@ -398,14 +434,14 @@ char* ListTexts::store(char* out, size_t room, int column, size_t size)
         kept = &m_columns[size_t(column)];
         if (kept->closed) {
             kept = nullptr;
-        } else if (const qint64 number = kept->find(out + room, size, qHashBits(out + room, size)); number >= 0) {
+        } else if (const qint64 number = kept->find(bytes, size); number >= 0) {
             ++kept->repeats;
             return out + writeLength(out, quint64(number) << kKindBits | kKept);
         }
     }
     const size_t lengthBytes = lengthSize(quint64(size) << kKindBits);
-    if (lengthBytes < room)
-        std::memmove(out + lengthBytes, out + room, size);
+    if (bytes != out + lengthBytes)
+        std::memmove(out + lengthBytes, bytes, size);
     writeLength(out, quint64(size) << kKindBits | kStored);
     if (kept && kept->kept.size() < kMostKept) {
         kept->keep(out);
