@@ -82,11 +82,25 @@ TEST_F(Keyboards, TabFollowsTabIndexAndSkipsWhatCannotBeUsedOrSeen)
     addField("no room", 6)->SetWidth(0);
     const auto shut = window->add<DesktopGroupBox>({"", {0, 200, 0, 100}});
     window->add<DesktopTextField>({.name = "inside", .bounds = {0, 0, 100, 22}, .parent = shut, .tabIndex = 7});
+    // A list squeezed to its headings shows none of its rows.
+    const auto headings = window->add<DesktopListBox>({.name = "headings", .bounds = {120, 0, 200, 16}, .tabIndex = 8});
+    headings->SetHasHeader(true);
+    headings->AddRow("row");
+    listen(headings->FocusReceived, "+headings");
+    settle();
+    ASSERT_LE(headings->Height(), headings->HeaderHeight() + 2);
     first->SetFocus();
     type("\t\t\t");
     press(Qt::Key_Tab, Qt::ShiftModifier);
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(log(), (Log{"+a", "-a", "+b", "-b", "+c", "-c", "+a", "-a", "+c"}));
+    // Given room for a row, it is a stop again.
+    headings->SetHeight(headings->HeaderHeight() + 3 * headings->RowHeight());
+    settle();
+    first->SetFocus();
+    log();
+    type("\t\t");
+    EXPECT_EQ(log(), (Log{"-a", "+b", "-b", "+headings"}));
 }
 
 // A page panel is a parent of its own: the controls of the page shown come, in their own order, where the panel stands

@@ -3,6 +3,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/input/key_router.h"
+#include "platform/ui/lists/list_box.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_shell.h"
 
@@ -13,16 +14,26 @@ namespace {
 // The tab index orders the controls of one parent. A container and a page panel are parents of their own: each is a
 // stop of its parent's order, where its own controls follow in theirs, so a window's controls beside its pages do not
 // come in among those on a page. A group box does not divide the order. A control without room, such as a pane that
-// its splitter has pushed shut, shows nothing of itself or of what it holds, so the focus would vanish there.
+// its splitter has pushed shut or a list squeezed to its headings, shows nothing of itself or of what it holds, so the
+// focus would vanish there.
 bool dividesTheOrder(const DesktopControl* control)
 {
     return dynamic_cast<const ControlHost*>(control) || dynamic_cast<const DesktopPagePanel*>(control);
 }
 
+bool hasRoom(const DesktopControl& control)
+{
+    if (control.Width() <= 0 || control.Height() <= 0)
+        return false;
+    const auto* list = dynamic_cast<const DesktopListBox*>(&control);
+    const auto* rows = list ? qobject_cast<const QAbstractScrollArea*>(list->widget()) : nullptr;
+    return !rows || rows->viewport()->height() > list->HeaderHeight();
+}
+
 void collectTabGroup(const DesktopControl& parent, std::vector<DesktopControl*>& group)
 {
     for (DesktopControl* child : parent.children()) {
-        if (!child->isShown() || child->Width() <= 0 || child->Height() <= 0)
+        if (!child->isShown() || !hasRoom(*child))
             continue;
         group.push_back(child);
         if (!dividesTheOrder(child))
