@@ -32,9 +32,15 @@ QString imLinkListSQL::searchboxStatement(const QString& pattern, bool logged) c
 {
     if (pattern.isEmpty())
         return {};
-    const auto fields = records::retrieveFields(records::FieldList::linkSearch, m_module.word);
+    auto fields = records::retrieveFields(records::FieldList::linkSearch, m_module.word);
     if (!fields)
         return {};
+    // A search field whose column the table lacks is not looked into: the others find what they hold.
+    if (!m_columnsLeftOut.isEmpty()) {
+        if (const auto lacking = records::columnsLacking(m_module.table, m_columnsLeftOut))
+            m_columnsLeftOut = *lacking;
+        records::leaveOutSearchFields(*fields, m_columnsLeftOut, "[imLinkListSQL.SelectListRows_Searchbox]", logged);
+    }
     imDBInterface& database = *imDB::imDatabase;
     const QString condition = records::searchCondition(m_module.table, *fields, database.PrepareSearch(pattern));
     const QString statement = "SELECT id,Linkbox FROM " + imDB::prefix() + m_module.table +
@@ -55,6 +61,12 @@ bool imLinkListSQL::leftSearchIndexAside(const QString& pattern, const DatabaseE
     // The statement as it was built, since the index is still there to be asked.
     return records::searchIndexLeftAside(m_module.table, searchboxStatement(pattern, false), error,
                                          "[imLinkListSQL.SelectListRows_Searchbox]");
+}
+
+bool imLinkListSQL::leftMissingColumnsOut() const
+{
+    const auto fields = records::retrieveFields(records::FieldList::linkSearch, m_module.word);
+    return fields && records::leaveOutColumnsLacking(m_module.table, *fields, m_columnsLeftOut);
 }
 
 bool imLinkListSQL::isLong() const

@@ -4,6 +4,8 @@
 #include "core/modules.h"
 #include "platform/base/ref.h"
 
+#include <QStringList>
+
 class DatabaseException;
 class RowPages;
 class RowSet;
@@ -22,6 +24,10 @@ public:
     // left aside (records::searchIndexLeftAside), so that the same search, made again, looks into every record.
     // Whether it was; the failure is the caller's to tell where not.
     bool leftSearchIndexAside(const QString& pattern, const DatabaseException& error) const;
+    // Where a search failed, for search fields whose columns the table lacks, as where another program dropped one:
+    // those fields are left out of the next searches, which look into the others and log the field, until the table
+    // has the column again. Whether any was left out anew, so that the same search, made again, may find records.
+    bool leftMissingColumnsOut() const;
 
 private:
     // Whether the module's table holds 20,000 records or more, by its largest id.
@@ -30,4 +36,6 @@ private:
     QString searchboxStatement(const QString& pattern, bool logged = true) const;
 
     const ModuleInfo& m_module;
+    // What the failed searches learnt of the table (leftMissingColumnsOut).
+    mutable QStringList m_columnsLeftOut;
 };

@@ -280,6 +280,56 @@ QString searchCondition(const QString& table, const std::vector<RecordField>& fi
     return terms.isEmpty() ? QString("0=1") : terms.join(" OR ");
 }
 
+std::optional<QStringList> columnsLacking(const QString& table, const QStringList& named)
+{
+    TextSet columns;
+    try {
+        columns = imDB::Schema(imDB::connection(), imDB::prefix()).columnsOf(table);
+    } catch (const DatabaseException&) {
+        return std::nullopt;
+    }
+    if (columns.empty())
+        return std::nullopt;
+    QStringList lacking;
+    for (const QString& column : named) {
+        if (!column.isEmpty() && !columns.contains(column) && !lacking.contains(column, Qt::CaseInsensitive))
+            lacking << column;
+    }
+    return lacking;
+}
+
+bool leaveOutColumnsLacking(const QString& table, const std::vector<RecordField>& fields, QStringList& leftOut)
+{
+    QStringList named;
+    for (const RecordField& field : fields)
+        named << field.DBFieldName;
+    const auto lacking = columnsLacking(table, named);
+    if (!lacking)
+        return false;
+    bool more = false;
+    for (const QString& column : *lacking) {
+        if (!leftOut.contains(column, Qt::CaseInsensitive)) {
+            leftOut << column;
+            more = true;
+        }
+    }
+    return more;
+}
+
+void leaveOutSearchFields(std::vector<RecordField>& searched, const QStringList& leftOut, const QString& source,
+                          bool logged)
+{
+    std::erase_if(searched, [&](const RecordField& field) {
+        if (field.DBFieldName.isEmpty() || !leftOut.contains(field.DBFieldName, Qt::CaseInsensitive))
+            return false;
+        if (logged)
+            im::logError(source + " ERROR: the search field " +
+                         (field.Caption.isEmpty() ? field.DBFieldName : field.Caption) + " has no column " +
+                         field.DBFieldName + " in the table; the other search fields are searched");
+        return true;
+    });
+}
+
 // The search index is a way to find candidates, never the truth: where it does not answer, the search is made again
 // without it, and the index is made anew behind the window.
 bool searchIndexLeftAside(const QString& table, const QString& statement, const DatabaseException& error,

@@ -67,6 +67,15 @@ bool takesEveryRecord(const QString& preparedSearch);
 // the backend's PrepareSearch; empty where it takes every record, which needs none, as long as there is a search field.
 // Without a table, each record is asked alone, as by its columns, and no index of the table is consulted.
 QString searchCondition(const QString& table, const std::vector<RecordField>& fields, const QString& preparedSearch);
+// Of the columns named, those that the table (without the prefix) lacks, as where another program dropped one, each
+// once; nullopt where the table's columns cannot be read.
+std::optional<QStringList> columnsLacking(const QString& table, const QStringList& named);
+// Adds to `leftOut` the columns of the fields that the table lacks; whether it added any.
+bool leaveOutColumnsLacking(const QString& table, const std::vector<RecordField>& fields, QStringList& leftOut);
+// Takes out of the search fields those whose column is left out, so that the others are searched; the log names each,
+// after `source`, where `logged`.
+void leaveOutSearchFields(std::vector<RecordField>& searched, const QStringList& leftOut, const QString& source,
+                          bool logged = true);
 // Where a search's statement over the table (without the prefix) asked the search index and failed as the engine fails
 // on a damaged file: the index is left aside (imDB::leaveSearchIndexAside) and the log says so, with `source`.
 // Whether it was, so that the search may be built and read again, looking into every record; false on a server, and

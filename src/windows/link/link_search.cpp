@@ -255,10 +255,13 @@ Ref<RowPages> imLinkSearchContainer::findRecords(const QString& pattern)
     return imDB::linkListBuilders[m_module]->SelectListRows_SearchboxInBackground(pattern);
 }
 
-bool imLinkSearchContainer::leftSearchIndexAside(const QString& searched, const DatabaseException& error) const
+bool imLinkSearchContainer::searchesAgainAfter(const QString& searched, const DatabaseException& error) const
 {
-    if (!imDB::linkListBuilders[m_module] || !imDB::linkListBuilders[m_module]->leftSearchIndexAside(searched, error))
+    const auto& builder = imDB::linkListBuilders[m_module];
+    if (!builder)
         return false;
+    if (!builder->leftSearchIndexAside(searched, error))
+        return builder->leftMissingColumnsOut();
     if (const auto& controller = imDB::moduleControllers[m_module])
         controller->keepIndexesWhenIdle();
     return true;
@@ -279,8 +282,9 @@ void imLinkSearchContainer::searchFor(const QString& searched)
     try {
         records = findRecords(searched);
     } catch (const DatabaseException& error) {
-        // The search index is a way to find candidates, never the truth: without it, every record is looked into.
-        if (leftSearchIndexAside(searched, error))
+        // The search index is a way to find candidates, never the truth: without it, every record is looked into; a
+        // search field without its column is left out.
+        if (searchesAgainAfter(searched, error))
             searchFor(searched);
         else
             reportFailure(error, searched);
@@ -328,7 +332,7 @@ void imLinkSearchContainer::showHits(DesktopListBox& list, Ref<RowPages> records
             hits->takeBack(*list);
             const auto container = self.lock();
             // The search is made again without the index once this read has ended, and nothing is told.
-            if (container && container->leftSearchIndexAside(searched, error))
+            if (container && container->searchesAgainAfter(searched, error))
                 callLater(0, [self, searched, module = container->m_module] {
                     if (const auto again = self.lock(); again && again->m_module == module)
                         again->searchFor(searched);

@@ -45,8 +45,9 @@ private:
     // The search of `searched`, whose hits come into the list.
     void searchFor(const QString& searched);
     // Whether the failure came of the module's search index, which is then left aside and made anew behind the
-    // window, so that the search may be made again.
-    bool leftSearchIndexAside(const QString& searched, const DatabaseException& error) const;
+    // window, or of search fields whose columns the table lacks, which are then left out, so that the search may be
+    // made again.
+    bool searchesAgainAfter(const QString& searched, const DatabaseException& error) const;
     void showHits(DesktopListBox& list, Ref<RowPages> records, const QString& searched);
 
     Ref<DesktopSearchField> m_field;

@@ -175,6 +175,11 @@ private:
     // another program dropped one: a list field's cells are then left empty (m_columnsLeftOut), a search looks into
     // the other search fields, the list's statement reads an empty value in its place, and the fill may be made again.
     bool leftMissingColumnsOut();
+    // Where the file's schema changed since the last fill looked (Database::CatalogueMark), as where another program
+    // dropped a column: every field of the screen whose column the table lacks is left out before the fill, also one
+    // that is neither listed nor searched, which no fill fails on but the list's statement for scripts names. A
+    // server's database, which tells no such mark, is left to the failed fill.
+    void leaveOutColumnsThatTheFileLacks();
     // The list's fields as the fill reads them: one whose column the table lacked at a failed fill, and still lacks,
     // reads as an empty text, which the log tells under the field's caption.
     std::vector<RecordField> fieldsRead(const std::vector<RecordField>& fields);
@@ -294,6 +299,8 @@ private:
     // search index (fillList's `buildAgain`): a read behind the window that the index fails is made so without it.
     std::function<void()> m_listBuiltAgain;
     QStringList m_columnsLeftOut;
+    // The connection and schema version of the file at the last look of leaveOutColumnsThatTheFileLacks.
+    std::optional<std::pair<int, qint64>> m_columnsLookedAt;
     // Stands for the list's last fill, for work that follows it later and not another.
     std::shared_ptr<int> m_fill = std::make_shared<int>(0);
     // Stands for the last of the chains of rests that see to the file's triggers behind the window, one at a time:

@@ -616,6 +616,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
     forgetStatement();
     QString statement;
     try {
+        leaveOutColumnsThatTheFileLacks();
         msql->leaveColumnsOut(m_columnsLeftOut);
         const auto query = makeQuery();
         if (!query) {
@@ -659,37 +660,26 @@ bool imUI_ToSQL::leftSearchIndexAside(const QString& statement, const DatabaseEx
     return records::searchIndexLeftAside(info().table, statement, error, "[imUI_ToSQL.fillList]");
 }
 
-namespace {
-
-// The columns of the module's table, or none where they cannot be read.
-TextSet columnsOfTable(const ModuleInfo& module)
-{
-    try {
-        return imDB::Schema(imDB::connection(), imDB::prefix()).columnsOf(module.table);
-    } catch (const DatabaseException&) {
-        return {};
-    }
-}
-
-} // namespace
-
 bool imUI_ToSQL::leftMissingColumnsOut()
 {
-    const TextSet columns = columnsOfTable(info());
     // Every field of the screen, which the list's statement names and a search may look into.
-    const auto fields =
-        columns.empty() ? std::nullopt : records::retrieveFields(records::FieldList::statement, info().word);
-    if (!fields)
-        return false;
-    bool more = false;
-    for (const RecordField& field : *fields) {
-        if (!field.DBFieldName.isEmpty() && !columns.contains(field.DBFieldName) &&
-            !m_columnsLeftOut.contains(field.DBFieldName, Qt::CaseInsensitive)) {
-            m_columnsLeftOut << field.DBFieldName;
-            more = true;
-        }
-    }
-    return more;
+    const auto fields = records::retrieveFields(records::FieldList::statement, info().word);
+    return fields && records::leaveOutColumnsLacking(info().table, *fields, m_columnsLeftOut);
+}
+
+void imUI_ToSQL::leaveOutColumnsThatTheFileLacks()
+{
+    const auto mark = imDB::connection().CatalogueMark();
+    if (!mark || m_columnsLookedAt == std::pair{mark->connection, mark->version})
+        return;
+    m_columnsLookedAt = std::pair{mark->connection, mark->version};
+    const QStringList before = m_columnsLeftOut;
+    if (!leftMissingColumnsOut())
+        return;
+    for (const QString& column : m_columnsLeftOut)
+        if (!before.contains(column, Qt::CaseInsensitive))
+            im::logError("[imUI_ToSQL.fillList] " + info().word + ": the table has no column " + column +
+                         "; the list's statement reads an empty value in its place");
 }
 
 std::vector<RecordField> imUI_ToSQL::fieldsRead(const std::vector<RecordField>& fields)
@@ -698,8 +688,8 @@ std::vector<RecordField> imUI_ToSQL::fieldsRead(const std::vector<RecordField>& 
     if (m_columnsLeftOut.isEmpty())
         return read;
     // A column that is there again, as one that the layout made anew, is read again.
-    const TextSet columns = columnsOfTable(info());
-    m_columnsLeftOut.removeIf([&](const QString& column) { return columns.contains(column); });
+    if (const auto lacking = records::columnsLacking(info().table, m_columnsLeftOut))
+        m_columnsLeftOut = *lacking;
     msql->leaveColumnsOut(m_columnsLeftOut);
     for (RecordField& field : read) {
         if (field.DBFieldName.isEmpty() || !m_columnsLeftOut.contains(field.DBFieldName, Qt::CaseInsensitive))

@@ -275,14 +275,7 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
     if (!searched)
         return std::nullopt;
     // A search field whose column the table lacks is not looked into: the others find what they hold.
-    std::erase_if(*searched, [&](const RecordField& field) {
-        if (field.DBFieldName.isEmpty() || !m_columnsLeftOut.contains(field.DBFieldName, Qt::CaseInsensitive))
-            return false;
-        im::logError("[imSQL.SelectListRows_Searchbox] ERROR: the search field " +
-                     (field.Caption.isEmpty() ? field.DBFieldName : field.Caption) + " has no column " +
-                     field.DBFieldName + " in the table; the other search fields are searched");
-        return true;
-    });
+    records::leaveOutSearchFields(*searched, m_columnsLeftOut, "[imSQL.SelectListRows_Searchbox]");
     // The records of a first page named by their ids are each asked whether they hold the text, without the search
     // index: the engine would match the index's every record first, as long as the search itself takes.
     ListQuery query = listWhere(*fields, records::searchCondition(m_info.table, *searched, preparedSearch),

@@ -176,6 +176,29 @@ TEST_F(Listing, ASearchFieldWithoutItsColumnLeavesTheOtherFieldsSearched)
     EXPECT_EQ(rows("SELECT id FROM (" + list()->imSQL + ")"), QStringList{"1"});
 }
 
+// A field of the screen that is neither listed nor searched, whose column another program dropped: the list's
+// statement, which a script reads, gives the records that the list shows with that column empty, after a fill of
+// every record and after a search, where it named the missing column and failed.
+TEST_F(Listing, TheListsStatementLeavesOutAColumnThatAnotherProgramDropped)
+{
+    execute("INSERT INTO im_addresses (LastName, AcademicTitle) VALUES ('Bern', 'Dr'), ('Aarau', 'Prof')");
+    listAll();
+    execute("ALTER TABLE im_addresses DROP COLUMN AcademicTitle");
+    const auto statementGives = [this] {
+        return rows("SELECT id, coalesce(Title, '') FROM (" + list()->imSQL + ") ORDER BY id");
+    };
+    listAll();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(column(0), ElementsAre("Aarau", "Bern"));
+    EXPECT_EQ(statementGives(), QStringList({"1|", "2|"}));
+    controller().FillListboxWithSearchResult("%Bern%");
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(column(0), ElementsAre("Bern"));
+    EXPECT_EQ(statementGives(), QStringList{"1|"});
+    EXPECT_EQ(sessionLog().count("the table has no column AcademicTitle"), 1);
+}
+
 TEST_F(Listing, AFailedQueryLeavesAnEmptyListInSight)
 {
     addAddresses({"Meier"});

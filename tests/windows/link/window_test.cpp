@@ -209,6 +209,45 @@ TEST_F(LinkWindowTest, ALongSearchThatFailsAfterItsFirstHitsAddsNothing)
     EXPECT_THAT(messages(), ElementsAre(testing::HasSubstr("malformed")));
 }
 
+// A search field whose column the table lacks, as one that another program dropped, is left out of the link window's
+// search, of a short table read at once and of a long one read by a reader of its own: the others find what they hold,
+// nothing is told, and the log names the field once at each search, where the search failed with "no such column" and
+// found nothing.
+TEST_F(LinkWindowTest, ASearchFieldWithoutItsColumnLeavesTheOtherFieldsSearched)
+{
+    open();
+    clickTab(imModul::address);
+    // Each search meets a field of its own without its column. Ott1, and at 20,000 also Ott10 to Ott19999.
+    const struct {
+        const char* read;
+        int addresses;
+        const char* field;
+        const char* caption;
+        int hits;
+    } searches[] = {{"at once", 3, "imTF_adr_City", "City", 1},
+                    {"by a reader of its own", 20000, "imTF_adr_Street", "Street", 11111}};
+    int had = 0;
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.read);
+        execute("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
+                "(LastName, City, Street, Linkbox) SELECT 'Ott' || i, 'Bern', 'Gasse', 'Ott' || i FROM n",
+                {had + 1, search.addresses});
+        had = search.addresses;
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET DBFieldName = 'Gone' WHERE ScreenFieldName = ?",
+                                       {QString(search.field)});
+        const qsizetype logged = sessionLog().size();
+        // An empty list offers its search; "+" opens it over a list with rows.
+        type(window().imLinkListB->searchfield->Visible() ? "Ott1\n" : "+Ott1\n");
+        waitUntilEnded([] { return !listB()->isFilling(); });
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_EQ(listB()->RowCount(), search.hits);
+        EXPECT_EQ(names(listB()).front(), "Ott1");
+        EXPECT_EQ(sessionLog().mid(logged).count(QString("the search field ") + search.caption +
+                                                 " has no column Gone in the table"),
+                  1);
+    }
+}
+
 // The search index only narrows the candidates: where another program garbled the pages of the searched text, which
 // the check of the index does not ask for, the search of a short table, read at once, and of a long one, read by a
 // reader of its own between events, is made again without the index, finds every record that holds the text, and
