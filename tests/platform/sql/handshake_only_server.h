@@ -1,5 +1,6 @@
 // A stand-in for a database server that offers no encryption: it greets the first client as such a server does, without
-// the TLS capability, and keeps whatever the client sends back, so that a test can see whether a password went out.
+// the TLS capability, and keeps whatever the client sends back until the client closes the connection, so that a test
+// can see whether a password went out. Nothing here is timed: what it gives is all that the client ever sent.
 #pragma once
 
 #include "support/base/loopback.h"
@@ -7,8 +8,10 @@
 #include <QByteArray>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -25,28 +28,48 @@ public:
     HandshakeOnlyServer& operator=(const HandshakeOnlyServer&) = delete;
     ~HandshakeOnlyServer()
     {
+        clientDone();
         m_thread.join();
         close(m_listener);
+        close(m_clientDone);
     }
 
     int port() const { return m_port; }
-    // What the client sent after the greeting, once it has closed or gone quiet.
-    QByteArray received() { return m_received.get(); }
+    // What the client sent after the greeting, up to its closing of the connection. Ask once the client's call has
+    // returned and its connection is closed: a client that never came gives nothing, one that is still connected is
+    // waited for.
+    QByteArray received()
+    {
+        clientDone();
+        return m_received.get();
+    }
 
 private:
+    void clientDone() const
+    {
+        const eventfd_t once = 1;
+        eventfd_write(m_clientDone, once);
+    }
+
     QByteArray serveOne()
     {
-        pollfd waiting{m_listener, POLLIN, 0};
-        if (poll(&waiting, 1, 10'000) <= 0)
+        // A client that connected before its call returned is waiting in the backlog by the time the test says so.
+        pollfd waiting[2] = {{m_listener, POLLIN, 0}, {m_clientDone, POLLIN, 0}};
+        while (poll(waiting, 2, -1) < 0 && errno == EINTR) {
+        }
+        if (!(waiting[0].revents & POLLIN))
             return {};
         const int client = accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return {};
         const QByteArray greeting = greetingPacket();
-        write(client, greeting.constData(), size_t(greeting.size()));
+        send(client, greeting.constData(), size_t(greeting.size()), MSG_NOSIGNAL);
         QByteArray received;
-        pollfd reading{client, POLLIN, 0};
         char buffer[4096];
-        while (poll(&reading, 1, 2000) > 0) {
+        for (;;) {
             const ssize_t count = read(client, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
             if (count <= 0)
                 break;
             received.append(buffer, count);
@@ -84,6 +107,7 @@ private:
 
     int m_listener = -1;
     int m_port = 0;
+    int m_clientDone = eventfd(0, EFD_CLOEXEC);
     std::promise<QByteArray> m_done;
     std::future<QByteArray> m_received = m_done.get_future();
     std::thread m_thread;
