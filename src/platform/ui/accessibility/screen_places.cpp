@@ -80,10 +80,22 @@ private:
     }
 };
 
+const QScreen* screenOf(const QWindow* window)
+{
+    return window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// The scale of the node's screen, as scaleOf gives it, without asking the window system.
+qreal factorOf(const QAccessibleInterface& node)
+{
+    const QScreen* screen = screenOf(node.window());
+    return screen ? screen->devicePixelRatio() : Scale().factor;
+}
+
 Scale scaleOf(const QAccessibleInterface& node)
 {
     const QWindow* window = node.window();
-    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = screenOf(window);
     if (!screen)
         return {};
     if (const std::optional<QRect> pixels = window ? pixelGeometry(*window) : std::nullopt)
@@ -257,17 +269,19 @@ std::optional<QVariantList> textAnswer(QAccessibleInterface& node, const QString
 std::optional<QVariantList> answerInPixels(QAccessibleInterface& node, const QDBusMessage& question,
                                            const QDBusConnection& bus)
 {
-    const Scale scale = scaleOf(node);
-    // The node at a point is found by what lies on top there at every scale.
-    const bool hitTest =
-        question.interface() == QLatin1String(kComponent) && question.member() == QLatin1String("GetAccessibleAtPoint");
-    if (scale.factor == 1 && !hitTest)
+    // Most questions are of names and states, which a screen reader asks of each event: the window system is asked
+    // where the window is only for a question of places, at a scale other than 1 or of the node at a point.
+    const bool ofComponent = question.interface() == QLatin1String(kComponent);
+    if (!ofComponent && question.interface() != QLatin1String(kText))
         return std::nullopt;
-    if (question.interface() == QLatin1String(kComponent))
+    // The node at a point is found by what lies on top there at every scale.
+    const bool hitTest = ofComponent && question.member() == QLatin1String("GetAccessibleAtPoint");
+    if (factorOf(node) == 1 && !hitTest)
+        return std::nullopt;
+    const Scale scale = scaleOf(node);
+    if (ofComponent)
         return componentAnswer(node, question.member(), question.arguments(), bus, scale);
-    if (question.interface() == QLatin1String(kText))
-        return textAnswer(node, question.member(), question.arguments(), scale);
-    return std::nullopt;
+    return textAnswer(node, question.member(), question.arguments(), scale);
 }
 
 // The answer that the platform gives itself to a question that came on the tools' bus; none for one that the bridge
