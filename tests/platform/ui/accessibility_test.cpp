@@ -330,6 +330,52 @@ TEST_F(Accessibility, WhatCannotBeSeenTellsNothingOfItsChangesTillItComesIntoSig
                 ElementsAre(QAccessible::ObjectShow, QAccessible::ObjectHide));
 }
 
+// A window that hides and shows again, as the main window does as it takes another arrangement, tells it of itself and
+// not of each control inside, which a screen reader would read one by one before the keys typed meanwhile; a control
+// that the window no longer shows, or shows anew, tells that, and one that changed meanwhile tells what it is now.
+TEST_F(Accessibility, AWindowThatHidesAndShowsAgainTellsItOfItselfAndOfWhatItShowsOtherwise)
+{
+    const auto stays = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}});
+    const auto goes = window->add<DesktopTextField>({.bounds = {0, 30, 100, 22}});
+    const auto comes = window->add<DesktopTextField>({.bounds = {0, 60, 100, 22}});
+    comes->SetVisible(false);
+    settle();
+    HeardEvents events;
+    accessibility::installEventGate();
+    const auto sightsOf = [](const std::vector<HeardEvents::Heard>& heard, const QObject* object) {
+        std::vector<QAccessible::Event> sights;
+        for (const auto& one : heard)
+            if (one.object == object && (one.type == QAccessible::ObjectShow || one.type == QAccessible::ObjectHide))
+                sights.push_back(one.type);
+        return sights;
+    };
+
+    window->Hide();
+    goes->SetVisible(false);
+    comes->SetVisible(true);
+    stays->SetAccessibleName("Town");
+    window->Show();
+    settle();
+    const std::vector<HeardEvents::Heard> heard = events.take();
+    EXPECT_THAT(sightsOf(heard, window->shell()), ElementsAre(QAccessible::ObjectHide, QAccessible::ObjectShow))
+        << testing::PrintToString(heard);
+    EXPECT_THAT(sightsOf(heard, objectOf(*stays)), testing::IsEmpty()) << testing::PrintToString(heard);
+    EXPECT_THAT(sightsOf(heard, objectOf(*goes)), ElementsAre(QAccessible::ObjectHide));
+    EXPECT_THAT(sightsOf(heard, objectOf(*comes)), ElementsAre(QAccessible::ObjectShow));
+    EXPECT_TRUE(std::ranges::any_of(heard, [&](const HeardEvents::Heard& one) {
+        return one.object == objectOf(*stays) && one.type == QAccessible::NameChanged;
+    }));
+    EXPECT_EQ(readerOf(*stays)->text(QAccessible::Name), "Town");
+
+    // Inside a window that shows, a control tells as ever that it shows or hides.
+    goes->SetVisible(true);
+    stays->SetVisible(false);
+    settle();
+    const std::vector<HeardEvents::Heard> after = events.take();
+    EXPECT_THAT(sightsOf(after, objectOf(*goes)), ElementsAre(QAccessible::ObjectShow));
+    EXPECT_THAT(sightsOf(after, objectOf(*stays)), ElementsAre(QAccessible::ObjectHide));
+}
+
 // What is typed into a password field is told as the field shows it, a mark for each letter, and never the letters,
 // which a screen reader would speak aloud as they come.
 TEST_F(Accessibility, APasswordFieldTellsMarksWhereTheLettersAreTyped)

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -435,7 +436,7 @@ bool isChange(QAccessible::Event type)
     }
 }
 
-// Set on a control once it has been told going out of sight.
+// Set on a control once it has gone out of sight, told or with its window.
 constexpr char kWentOutOfSight[] = "kalvoraWentOutOfSight";
 
 // The controls that went out of sight and changed since.
@@ -484,6 +485,54 @@ void cameIntoSight(QWidget& shown)
     });
 }
 
+// A window that hides or shows, as the main window does while it takes another arrangement, tells that of itself; the
+// toolkit tells it of each control inside as well, some hundreds, which a screen reader reads one by one before it
+// gets to the keys typed meanwhile. A control that goes out of sight with its window is left untold, and tells
+// nothing as it comes back with the window, which leaves it as it was told; one that its window showed and did not
+// hide, or that it no longer shows, tells that it is shown or hidden as the window shows. The toolkit shows or hides
+// the controls of a window while the window itself is not shown on the screen. Not in a menu, a pop-up list or a tip,
+// which hold few controls and whose every opening a reader follows.
+constexpr char kHiddenWithItsWindow[] = "kalvoraHiddenWithItsWindow";
+
+bool withItsWindow(const QWidget& control)
+{
+    const QWidget& window = *control.window();
+    if (&window == &control || window.windowType() == Qt::Popup || window.windowType() == Qt::ToolTip)
+        return false;
+    const QWindow* shown = window.windowHandle();
+    return !shown || !shown->isVisible();
+}
+
+bool hiddenWithItsWindow(QWidget& control)
+{
+    if (!withItsWindow(control))
+        return false;
+    control.setProperty(kHiddenWithItsWindow, true);
+    return true;
+}
+
+bool shownWithItsWindow(QWidget& control)
+{
+    if (!control.property(kHiddenWithItsWindow).toBool())
+        return false;
+    control.setProperty(kHiddenWithItsWindow, QVariant());
+    return withItsWindow(control);
+}
+
+// As the window shows, after its controls: those that went out of sight with it and stay hidden tell it now.
+void tellHiddenSinceWindowWent(QWidget& window)
+{
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (control->window() != &window || !control->property(kHiddenWithItsWindow).toBool())
+            continue;
+        control->setProperty(kHiddenWithItsWindow, QVariant());
+        if (!control->isVisible()) {
+            QAccessibleEvent hidden(control, QAccessible::ObjectHide);
+            pass(&hidden);
+        }
+    }
+}
+
 // A text that changes tells what changed as the tools are told a text: no longer than the bound of told_text.h. A
 // password field tells what is typed into it as it shows it: one mark for each letter, where the toolkit tells the
 // letters themselves, which a screen reader would speak aloud; one that shows nothing tells nothing of it.
@@ -529,18 +578,25 @@ void gate(QAccessibleEvent* event)
     if (changesUnseen(*event) || toldRetold(*event))
         return;
     switch (event->type()) {
-    case QAccessible::ObjectShow:
+    case QAccessible::ObjectShow: {
+        auto* shown = qobject_cast<QWidget*>(event->object());
         // What changed is told before the control shows, where a reader reads what it has kept of it.
-        if (auto* shown = qobject_cast<QWidget*>(event->object()); shown && shown->isVisible())
+        if (shown && shown->isVisible())
             cameIntoSight(*shown);
-        pass(event);
+        if (shown && shown->isWindow())
+            tellHiddenSinceWindowWent(*shown);
+        if (!shown || !shownWithItsWindow(*shown))
+            pass(event);
         return;
-    case QAccessible::ObjectHide:
-        pass(event);
-        if (auto* hidden = qobject_cast<QWidget*>(event->object());
-            hidden && !hidden->property(kWentOutOfSight).toBool())
+    }
+    case QAccessible::ObjectHide: {
+        auto* hidden = qobject_cast<QWidget*>(event->object());
+        if (!hidden || !hiddenWithItsWindow(*hidden))
+            pass(event);
+        if (hidden && !hidden->property(kWentOutOfSight).toBool())
             hidden->setProperty(kWentOutOfSight, true);
         return;
+    }
     case QAccessible::Focus:
         if (tellFocus(*event))
             pass(event);
