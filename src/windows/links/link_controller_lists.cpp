@@ -392,6 +392,18 @@ PerModule<LinkedRows::Selection>& selectionsToKeep()
     return kept;
 }
 
+// A linked list whose read failed keeps no statement to read it by; the failure is logged with the statement and
+// told by the list, and the records given to it are kept for its readAgain.
+void failedRead(imListboxLinkData& list, const DatabaseException& error, const QString& statement,
+                const GivenRecords& given)
+{
+    list.imSQL.clear();
+    list.imSQLWhenAsked = {};
+    logFailure("FillListboxRows", error, statement);
+    list.readFailure = error.Message;
+    givenRecordsOfPartialLists()[given.listed] = given;
+}
+
 // Adds the rows of `firstPage`, where there is one, and then those of `rest`, between events, a slice of time at a
 // time; `rest` reads from the first row on and takes the first page's places, passing over its rows where they are
 // the same. `whenWhole` runs once every row has come. A read that fails once rows have come leaves the list holding
@@ -430,11 +442,7 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
                 whenWhole();
             return more;
         } catch (const DatabaseException& error) {
-            list.imSQL.clear();
-            list.imSQLWhenAsked = {};
-            logFailure("FillListboxRows", error, statement);
-            list.readFailure = error.Message;
-            givenRecordsOfPartialLists()[given.listed] = given;
+            failedRead(list, error, statement, given);
             if (list.arrivedRowCount() > 0) {
                 list.holdsOnlyAPart = true;
                 records::reportSearchError(error, list.arrivedRowCount());
@@ -559,6 +567,155 @@ void addRecordsInPages(imListbox& list, Ref<RowPages> records, const QString& wo
     });
 }
 
+// The fill of the linked list of the module beside `side` with what is linked to the records `ids` of `side`, in its
+// steps. Its statement is the last one asked of the engine, which a failure logs.
+class LinkedListFill {
+public:
+    LinkedListFill(const LinkKind& kind, imModul side, const QString& ids)
+        : listed(moduleInfo(side == kind.first ? kind.second : kind.first)), m_kind(kind), m_side(side), m_ids(ids),
+          m_list(*ShownLists::current->linked(listed.module))
+    {}
+
+    // One list shows the links of each module to the listed one. Where it lists nothing, its headers are those
+    // chosen for this pair of modules all the same, not those of the pair that it listed last. 0, the rows shown.
+    int showColumnsOnly(const std::vector<LinkedListColumn>& columns) const
+    {
+        setUpColumns(m_list, columns, widths());
+        m_list.keepLinkTags(&m_kind);
+        return 0;
+    }
+
+    // Without records a list that shows rows, or shows this pair's columns, is left as it is.
+    int showColumnsUnlessShown() const
+    {
+        if (m_list.hasRows() || m_list.linkKind() == &m_kind)
+            return 0;
+        return showColumnsOnly(chosenLinkedListColumns(m_kind, listed.listBox));
+    }
+
+    // Empties the list of its rows and of what it read them by, and gives the selection that this fill is to select
+    // again.
+    LinkedRows::Selection emptyTheList() const
+    {
+        m_list.DeleteAllRows();
+        m_list.imSQL.clear();
+        m_list.imSQLWhenAsked = {};
+        givenRecordsOfPartialLists()[listed.module] = {};
+        LinkedRows::Selection selection = std::exchange(selectionsToKeep()[listed.module], {});
+        if (!m_list.readAgain)
+            m_list.readAgain = [listed = listed.module] { readLinksAgain(listed); };
+        return selection;
+    }
+
+    // Whoever wonders why the list is empty reads it among the events, where its statement would be.
+    void logEmpty(const QString& why) const
+    {
+        im::logEvent([&] { return QString(kSource) + " " + listed.word + ": the list is empty, as " + why; });
+    }
+
+    // The rows in `columns`, long or short; the row count, 0 after a failure, which leaves the list empty and to be
+    // read again.
+    int read(const std::vector<LinkedListColumn>& columns, LinkedRows::Selection selection)
+    {
+        try {
+            // The readers of a long list read both halves away from the window, uncounted, and take its ids as a
+            // value.
+            const bool readsAway = imDB::connection().ReadsInBackground() &&
+                                   recordIds::distinctCount(m_ids) > kGivenRecordsAskedForOnTheWindow;
+            const Query query(m_kind, m_side, m_ids, readsAway);
+            if (m_kind.isWithinOneModule() && !readsAway && countFindsNoLinks(query))
+                return showColumnsOnly(columns);
+            const QString search = LinkedRecords::current->searchText();
+            const QVariantList values = askForTheRows(query, columns, search);
+            const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
+            if (readsAway || mayBeLong(query))
+                return readTheLongList(query, columns, search, values, sortsItself, std::move(selection));
+            readTheShortList(columns, search, values, sortsItself, std::move(selection));
+        } catch (const DatabaseException& error) {
+            failedRead(m_list, error, m_statement, {m_side, listed.module, m_ids});
+            return 0;
+        }
+        imUI::imLinkedListSort::imApplySort();
+        return m_list.arrivedRowCount();
+    }
+
+    const ModuleInfo& listed;
+
+private:
+    static constexpr auto kSource = "[imUI_Link_ToSQL.FillListboxRows]";
+
+    QString widths() const
+    {
+        return lists::storedColumnWidths(listed.listBox, m_kind.table, moduleInfo(m_side).word, listed.word);
+    }
+
+    // Within one module the list is read in two halves, which the count spares where there is nothing to list.
+    bool countFindsNoLinks(const Query& query)
+    {
+        m_statement = query.linkCount();
+        if (imDB::imDatabase->SelectChecked(m_statement)->Column("numrec").IntegerValue() != 0)
+            return false;
+        if (im::logsEvents())
+            logEmpty("its count finds no links; the list statement was not read, SQL : " +
+                     records::shortenedStatement(m_statement));
+        return true;
+    }
+
+    // The statement of the rows, logged with the number of records where it takes their ids as a value; the values.
+    QVariantList askForTheRows(const Query& query, const std::vector<LinkedListColumn>& columns, const QString& search)
+    {
+        m_statement = query.listRows(columns, search);
+        QVariantList values = query.values();
+        im::logEvent([&] {
+            return QString(kSource) + "  SQL : " + records::shortenedStatement(m_statement) +
+                   (values.isEmpty() ? QString() : QString(" (?1: %1 records)").arg(recordIds::distinctCount(m_ids)));
+        });
+        return values;
+    }
+
+    // The list's statement, or how to make it where it takes its ids as a value, and its columns.
+    void setUpList(const std::vector<LinkedListColumn>& columns, const QString& search,
+                   const QVariantList& values) const
+    {
+        if (values.isEmpty())
+            m_list.imSQL = m_statement;
+        else
+            m_list.imSQLWhenAsked = [kind = &m_kind, side = m_side, ids = m_ids, columns, search] {
+                return Query(*kind, side, ids).listRows(columns, search);
+            };
+        setUpColumns(m_list, columns, widths());
+        m_list.keepLinkTags(&m_kind);
+    }
+
+    // Its rows come between events, read on other threads; the rows that have come.
+    int readTheLongList(const Query& query, const std::vector<LinkedListColumn>& columns, const QString& search,
+                        const QVariantList& values, bool sortsItself, LinkedRows::Selection selection) const
+    {
+        setUpList(columns, search, values);
+        addLongList(m_list, columns, query, search, m_statement, sortsItself, {m_side, listed.module, m_ids},
+                    std::move(selection));
+        return m_list.arrivedRowCount();
+    }
+
+    // Read at once, then sorted by the keys that the rows keep.
+    void readTheShortList(const std::vector<LinkedListColumn>& columns, const QString& search,
+                          const QVariantList& values, bool sortsItself, LinkedRows::Selection selection) const
+    {
+        RowFeed all(RowPages::ofRows(imDB::imDatabase->SelectChecked(m_statement)));
+        setUpList(columns, search, values);
+        LinkedRows rows(m_list, columns, sortsItself);
+        rows.selectAsTheyCome(std::move(selection));
+        rows.addFrom(all, true);
+        rows.sortByOrderKeys();
+    }
+
+    const LinkKind& m_kind;
+    imModul m_side;
+    const QString& m_ids;
+    imListboxLinkData& m_list;
+    QString m_statement;
+};
+
 } // namespace
 
 int imUI_Link_ToSQL::HasRegistrations(const QString& ids, imModul side) const
@@ -595,97 +752,16 @@ QSet<QString> imUI_Link_ToSQL::linkedIDs(const QString& ids, imModul side) const
 
 int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
 {
-    constexpr auto kFillSource = "[imUI_Link_ToSQL.FillListboxRows]";
-    const ModuleInfo& listed = moduleInfo(side == kind.first ? kind.second : kind.first);
-    imListboxLinkData& list = *ShownLists::current->linked(listed.module);
-    const auto widths = [&] {
-        return lists::storedColumnWidths(listed.listBox, kind.table, moduleInfo(side).word, listed.word);
-    };
-    // One list shows the links of each module to the listed one. Where it lists nothing, its headers are those
-    // chosen for this pair of modules all the same, not those of the pair that it listed last.
-    const auto showColumnsOnly = [&](const std::vector<LinkedListColumn>& columns) {
-        setUpColumns(list, columns, widths());
-        list.keepLinkTags(&kind);
-        return 0;
-    };
-    if (ids.isEmpty()) {
-        if (list.hasRows() || list.linkKind() == &kind)
-            return 0;
-        return showColumnsOnly(chosenLinkedListColumns(kind, listed.listBox));
-    }
-    list.DeleteAllRows();
-    list.imSQL.clear();
-    list.imSQLWhenAsked = {};
-    givenRecordsOfPartialLists()[listed.module] = {};
-    LinkedRows::Selection selection = std::exchange(selectionsToKeep()[listed.module], {});
-    if (!list.readAgain)
-        list.readAgain = [listed = listed.module] { readLinksAgain(listed); };
-    // Whoever wonders why the list is empty reads it among the events, where its statement would be.
-    const auto logEmpty = [&](const QString& why) {
-        im::logEvent([&] { return QString(kFillSource) + " " + listed.word + ": the list is empty, as " + why; });
-    };
-    const auto columns = chosenLinkedListColumns(kind, listed.listBox);
+    LinkedListFill fill(kind, side, ids);
+    if (ids.isEmpty())
+        return fill.showColumnsUnlessShown();
+    LinkedRows::Selection selection = fill.emptyTheList();
+    const auto columns = chosenLinkedListColumns(kind, fill.listed.listBox);
     if (columns.empty()) {
-        logEmpty("it has no columns chosen; no statement was read");
-        return showColumnsOnly(columns);
+        fill.logEmpty("it has no columns chosen; no statement was read");
+        return fill.showColumnsOnly(columns);
     }
-
-    QString statement;
-    try {
-        // Within one module the list is read in two halves, which the count spares where there is nothing to list;
-        // the readers of a long list read them away from the window anyway, and take its ids as a value.
-        const bool readsAway =
-            imDB::connection().ReadsInBackground() && recordIds::distinctCount(ids) > kGivenRecordsAskedForOnTheWindow;
-        const Query query(kind, side, ids, readsAway);
-        if (kind.isWithinOneModule() && !readsAway) {
-            statement = query.linkCount();
-            if (imDB::imDatabase->SelectChecked(statement)->Column("numrec").IntegerValue() == 0) {
-                if (im::logsEvents())
-                    logEmpty("its count finds no links; the list statement was not read, SQL : " +
-                             records::shortenedStatement(statement));
-                return showColumnsOnly(columns);
-            }
-        }
-        const QString search = LinkedRecords::current->searchText();
-        statement = query.listRows(columns, search);
-        const QVariantList values = query.values();
-        im::logEvent([&] {
-            return QString(kFillSource) + "  SQL : " + records::shortenedStatement(statement) +
-                   (values.isEmpty() ? QString() : QString(" (?1: %1 records)").arg(recordIds::distinctCount(ids)));
-        });
-        const auto setUpList = [&] {
-            if (values.isEmpty())
-                list.imSQL = statement;
-            else
-                list.imSQLWhenAsked = [kind = &kind, side, ids, columns, search] {
-                    return Query(*kind, side, ids).listRows(columns, search);
-                };
-            setUpColumns(list, columns, widths());
-            list.keepLinkTags(&kind);
-        };
-        const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
-        if (readsAway || mayBeLong(query)) {
-            setUpList();
-            addLongList(list, columns, query, search, statement, sortsItself, {side, listed.module, ids},
-                        std::move(selection));
-            return list.arrivedRowCount();
-        }
-        RowFeed all(RowPages::ofRows(imDB::imDatabase->SelectChecked(statement)));
-        setUpList();
-        LinkedRows rows(list, columns, sortsItself);
-        rows.selectAsTheyCome(std::move(selection));
-        rows.addFrom(all, true);
-        rows.sortByOrderKeys();
-    } catch (const DatabaseException& error) {
-        list.imSQL.clear();
-        list.imSQLWhenAsked = {};
-        logFailure("FillListboxRows", error, statement);
-        list.readFailure = error.Message;
-        givenRecordsOfPartialLists()[listed.module] = {side, listed.module, ids};
-        return 0;
-    }
-    imUI::imLinkedListSort::imApplySort();
-    return list.arrivedRowCount();
+    return fill.read(columns, std::move(selection));
 }
 
 int imUI_Link_ToSQL::FillListB(const QString& ids, imModul side) const
