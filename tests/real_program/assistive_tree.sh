@@ -232,7 +232,7 @@ xdotool key ctrl+1
 sleep 1
 
 # Layout mode's dialogs, which the property list opens for the field selected on the designed screen.
-reader press "$main_window" 'Layout Editor'
+output=$(reader press "$main_window" 'Layout Editor' 2>&1) || fail "$output"
 eventually "layout mode has begun" reader shows "$main_window" table 'MODIFY PROPERTIES'
 # The first click selects the group around the field, the second the field.
 reader click "$main_window" text 'First name'
