@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kMarkSize = 16;
+constexpr int kArrowWidth = imTabBar::kArrowsWidth / 2;
 constexpr QPoint kMarkOffset(5, 2);
 
 Ref<Picture> pictureOf(imTabBar::Mark mark)
@@ -58,15 +59,21 @@ void imTabBar::onOpening()
 
 void imTabBar::fitTabWidth(int padding)
 {
+    imTabWidth = captionsWidth(padding);
+    Refresh();
+}
+
+int imTabBar::captionsWidth(int padding) const
+{
     double widest = 0;
     for (const QString& caption : imTabs)
         widest = std::max(widest, im::imStringWidth(caption, "System", imTabBarCaptionTextSize));
-    imTabWidth = int(widest) + padding;
-    Refresh();
+    return int(widest) + padding;
 }
 
 void imTabBar::imSetTab(int index)
 {
+    showTab(index);
     if (std::exchange(imTabsActiveIndex, index) == index)
         return;
     Refresh();
@@ -93,11 +100,57 @@ int imTabBar::imGetTabIndex(const QString& caption) const
 
 QRect imTabBar::tabBounds(int index) const
 {
-    return {index * imTabWidth, 0, imTabWidth, Height()};
+    const int first = scrollsTabs() ? m_firstShown : 0;
+    if (index >= first && index < first + tabsInView())
+        return {(index - first) * imTabWidth, 0, imTabWidth, Height()};
+    // Out of view: left of the bar or past its room.
+    return {index < first ? -imTabWidth * (first - index) : room() + (index - first) * imTabWidth, 0, imTabWidth,
+            Height()};
+}
+
+int imTabBar::room() const
+{
+    return imTabsRoom < 0 ? Width() : std::min(imTabsRoom, Width());
+}
+
+bool imTabBar::scrollsTabs() const
+{
+    return imTabWidth > 0 && imTabs.size() * imTabWidth > room();
+}
+
+int imTabBar::roomForTabs() const
+{
+    return scrollsTabs() ? std::max(room() - 2 * kArrowWidth, 0) : room();
+}
+
+int imTabBar::tabsInView() const
+{
+    if (!scrollsTabs())
+        return int(imTabs.size());
+    return std::max(roomForTabs() / std::max(imTabWidth, 1), 1);
+}
+
+void imTabBar::scrollTabs(int by)
+{
+    const int first = std::clamp(m_firstShown + by, 0, std::max(int(imTabs.size()) - tabsInView(), 0));
+    if (std::exchange(m_firstShown, first) != first)
+        Refresh();
+}
+
+void imTabBar::showTab(int index)
+{
+    if (index < 0 || index >= imTabs.size())
+        return;
+    if (index < m_firstShown)
+        scrollTabs(index - m_firstShown);
+    else if (index >= m_firstShown + tabsInView())
+        scrollTabs(index - m_firstShown - tabsInView() + 1);
 }
 
 int imTabBar::tabAt(int x, int y) const
 {
+    if (x >= roomForTabs())
+        return -1;
     // The separator at a tab's left edge and the bar's top and bottom rows belong to no tab.
     for (int index = 0; index < imTabs.size(); ++index)
         if (tabBounds(index).adjusted(1, 1, 0, 0).contains(x, y))
@@ -153,7 +206,7 @@ std::vector<AccessiblePart> imTabBar::accessibleParts() const
             {.role = AccessibleRole::PageTab,
              .name = imTabs[index],
              .description = index < std::ssize(imTabsMarked) ? descriptionOf(imTabsMarked[index]) : QString(),
-             .bounds = tabBounds(index).intersected({0, 0, Width(), Height()}),
+             .bounds = tabBounds(index).intersected({0, 0, roomForTabs(), Height()}),
              .enabled = isUsable(),
              .selected = index == imTabsActiveIndex});
     return tabs;
@@ -170,6 +223,10 @@ void imTabBar::pressAccessiblePart(int index)
 
 bool imTabBar::onMouseDown(int x, int y)
 {
+    if (scrollsTabs() && x >= roomForTabs() && x < room() && !IsContextualClick()) {
+        scrollTabs(x < roomForTabs() + kArrowWidth ? -1 : 1);
+        return true;
+    }
     const int index = tabAt(x, y);
     if (index < 0)
         ClickedNoTab(x, y);
@@ -185,8 +242,14 @@ void imTabBar::onPaint(Graphics& g)
 {
     imUI::BoxTitleBar(g, {0, 0, Width(), Height()});
     g.SetFontSize(imTabBarCaptionTextSize);
+    // The scroll stays in range as the room changes.
+    if (const int last = std::max(int(imTabs.size()) - tabsInView(), 0); m_firstShown > last || !scrollsTabs())
+        m_firstShown = scrollsTabs() ? last : 0;
     for (int index = 0; index < imTabs.size(); ++index)
-        paintTab(g, index);
+        if (!scrollsTabs() || (tabBounds(index).left() >= 0 && tabBounds(index).right() < roomForTabs()))
+            paintTab(g, index);
+    if (scrollsTabs())
+        paintArrows(g);
     DesktopCanvas::onPaint(g);
 }
 
@@ -207,6 +270,20 @@ void imTabBar::paintTab(Graphics& g, int index) const
     const double margin = std::max((tab.width() - g.TextWidth(caption)) / 2, 0.0);
     const double baseLine = (Height() - g.TextHeight()) / 2 + g.FontAscent();
     g.DrawText(caption, tab.left() + int(margin), int(baseLine), tab.width(), true);
+}
+
+void imTabBar::paintArrows(Graphics& g) const
+{
+    const int left = roomForTabs();
+    imUI::BoxTitleBarInverse(g, {left, 0, 1, Height()});
+    const int middle = Height() / 2;
+    for (const int direction : {-1, 1}) {
+        const int centre = left + (direction < 0 ? kArrowWidth / 2 : kArrowWidth + kArrowWidth / 2);
+        const bool usable = direction < 0 ? m_firstShown > 0 : m_firstShown < int(imTabs.size()) - tabsInView();
+        g.SetDrawingColor(usable ? inactiveCaptionColor() : QColor(0x999999));
+        for (int step = 0; step < 4; ++step)
+            g.DrawLine(centre + direction * (2 - step), middle - step, centre + direction * (2 - step), middle + step);
+    }
 }
 
 QString imTabBar::captionShown(int index, double room, Graphics& g) const

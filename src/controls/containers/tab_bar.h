@@ -24,9 +24,16 @@ public:
     int imTabBarCaptionTextSize = 10;
     QColor imTabBarFontsColor = Qt::black;
     WeakRef<DesktopPagePanel> myPagePanel;
+    // The points at the bar's left that its tabs may take, as when a control lies on its right end; below 0 the whole
+    // bar. Tabs that are too many for them keep their width: two arrows at the end of that room scroll them.
+    int imTabsRoom = -1;
+
+    // Two arrows at the end of the room for the tabs, while they scroll.
+    static constexpr int kArrowsWidth = 32;
 
     // Makes the tabs as wide as the longest caption needs.
     void fitTabWidth(int padding = 16);
+    int captionsWidth(int padding = 16) const;
     // Lights the tab; imSetPage also shows its page, and ignores an index without a tab.
     void imSetTab(int index);
     void imSetPage(int index);
@@ -34,7 +41,12 @@ public:
     int imGetTabIndex(const QString& caption) const;
     // Empty if no tab is active.
     QString imGetActiveTabTitle() const { return imTabs.value(imTabsActiveIndex); }
+    // Where the tab lies, out of the bar's room while it is scrolled out of view.
     QRect tabBounds(int index) const;
+    bool scrollsTabs() const;
+    // The first tab in view; an arrow's press moves it by one tab, and a tab made active is scrolled into view.
+    int firstTabShown() const { return m_firstShown; }
+    void scrollTabs(int by);
     // What the tab shows of its caption in that many points, drawn with g's font. Too narrow for all of it, it leaves
     // out the words that every caption of the bar begins with, which tell no tab from another ("LINKED" of "LINKED
     // EVENTS" beside "LINKED INFO"); what is still too long is cut short where it is drawn.
@@ -70,5 +82,12 @@ public:
 
 private:
     int tabAt(int x, int y) const;
+    int room() const;
+    int roomForTabs() const;
+    int tabsInView() const;
+    void showTab(int index);
+    void paintArrows(Graphics& g) const;
+
+    int m_firstShown = 0;
     void paintTab(Graphics& g, int index) const;
 };

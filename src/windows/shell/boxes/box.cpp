@@ -37,12 +37,13 @@ bool Box::isContextualPress()
     return IsContextualClick() || Keyboard::AsyncControlKey();
 }
 
-void ModuleTabBox::addTabBar(int tabWidth, int reserved)
+void ModuleTabBox::addTabBar(int tabWidth, int reserved, bool wholeCaptions)
 {
     releaseOnClose(TabClick, TabClickedContextual, imListBoxHeaderContextualClick);
     imTabBar1 = add<imTabBar>({"imTabBar1", barBounds(), Lock::LTR});
     m_tabWidth = tabWidth;
     m_reservedForTabs = reserved;
+    m_wholeCaptions = wholeCaptions;
     imTabBar1->imTabWidth = tabWidth;
     Resized.connect([this] { fitTabs(); });
     imTabBar1->imTabBarFontsColor = SystemColors::TextColor();
@@ -110,10 +111,21 @@ void ModuleTabBox::reserveBesideTabs(int reserved)
     imTabBar1->Refresh();
 }
 
+int ModuleTabBox::leastRoomForTabs() const
+{
+    return m_wholeCaptions ? imTabBar1->captionsWidth() + imTabBar::kArrowsWidth + 1 : 0;
+}
+
 void ModuleTabBox::fitTabs()
 {
     const int tabs = std::max(int(imTabBar1->imTabs.size()), 1);
-    imTabBar1->imTabWidth = std::clamp((Width() - m_reservedForTabs) / tabs, 1, m_tabWidth);
+    int least = 1;
+    if (m_wholeCaptions) {
+        // Never narrower than the longest caption needs: where all of them do not fit, the bar scrolls them.
+        least = imTabBar1->captionsWidth();
+        imTabBar1->imTabsRoom = Width() - m_reservedForTabs;
+    }
+    imTabBar1->imTabWidth = std::clamp((Width() - m_reservedForTabs) / tabs, least, std::max(least, m_tabWidth));
 }
 
 std::optional<int> ModuleTabBox::tabOf(imModul module) const

@@ -67,10 +67,14 @@ protected:
 
     virtual QString tabCaption(imModul module) const = 0;
     // Tabs of that width, narrower where the box is too narrow for all of them beside `reserved` points at its right,
-    // so that no tab lies out of reach.
-    void addTabBar(int tabWidth, int reserved = 0);
+    // so that no tab lies out of reach. With `wholeCaptions` a tab is never narrower than the longest caption needs,
+    // and the bar scrolls its tabs where they do not all fit.
+    void addTabBar(int tabWidth, int reserved = 0, bool wholeCaptions = false);
     // Another width at the tabs' right, as for a control that is shown there only at times.
     void reserveBesideTabs(int reserved);
+    // What a control at the tabs' right leaves them at least, so that one whole tab and the arrows that scroll the
+    // others stay beside it; 0 where the tabs may narrow.
+    int leastRoomForTabs() const;
     void setUpList(DesktopListBox& list, imModul module);
 
 private:
@@ -80,4 +84,5 @@ private:
     QList<imModul> m_tabModules;
     int m_tabWidth = 0;
     int m_reservedForTabs = 0;
+    bool m_wholeCaptions = false;
 };

@@ -16,6 +16,8 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/drag/drag_item.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
 #include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
@@ -67,8 +69,20 @@ protected:
     static Ref<imListbox> addresses() { return data().lists[kAddress]; }
     static QString shownName() { return Main::WindowMain->imTF("imTF_adr_LastName")->Text(); }
 
+    // With the bar's arrows, which lie at the end of the room for its tabs while they scroll.
+    static void scrollToTab(const ModuleTabBox& box, int index)
+    {
+        const imTabBar& bar = *box.imTabBar1;
+        const int room = bar.imTabsRoom < 0 ? bar.Width() : std::min(bar.imTabsRoom, bar.Width());
+        for (int tries = 0; tries < 10 && bar.tabBounds(index).left() < 0; ++tries)
+            click(box.imTabBar1, {room - 24, 10});
+        for (int tries = 0; tries < 10 && bar.tabBounds(index).right() >= room - 32; ++tries)
+            click(box.imTabBar1, {room - 8, 10});
+    }
+
     static void clickTab(const ModuleTabBox& box, int index)
     {
+        scrollToTab(box, index);
         click(box.imTabBar1, box.imTabBar1->tabBounds(index).center());
     }
 
@@ -219,11 +233,56 @@ TEST_F(Boxes, KeepTheLastTabInReachWhenNarrow)
     data().SetWidth(573);
     lists::doubleClickCell(addresses(), 1);
     ASSERT_TRUE(data().imRecordBrowser->Visible());
+    const int browserWidth = data().imRecordBrowser->Width();
+    scrollToTab(data(), int(data().imTabBar1->imTabs.size()) - 1);
     EXPECT_LT(lastTab().right(), data().imRecordBrowser->Left());
     // Back in the list, the tabs take the room again.
     press(Qt::Key_Escape);
     ASSERT_FALSE(data().imRecordBrowser->Visible());
     EXPECT_GT(lastTab().right(), data().imRecordBrowser->Left());
+    // A wider box leaves the browser its width.
+    data().SetWidth(700);
+    lists::doubleClickCell(addresses(), 1);
+    EXPECT_EQ(data().imRecordBrowser->Width(), browserWidth);
+}
+
+// Beside both tag panes on a screen of 800 x 500 points, the record browser leaves the four tabs a few points each:
+// they showed "A… E… IN… FI…". They keep their captions whole and scroll, and each is still in reach.
+TEST_F(Boxes, KeepTheTabsCaptionsWholeBesideTheRecordBrowser)
+{
+    forbid(imModul::item);
+    forbid(imModul::location);
+    data().SetWidth(276);
+    lists::doubleClickCell(addresses(), 1);
+    ASSERT_TRUE(data().imRecordBrowser->Visible());
+    const imTabBar& bar = *data().imTabBar1;
+    ASSERT_EQ(bar.imTabs.size(), 4);
+    // The browser gives up some width, so that the active tab stays whole beside it, with the arrows.
+    EXPECT_EQ(bar.tabBounds(0).left(), 0);
+    EXPECT_LT(bar.tabBounds(0).right() + imTabBar::kArrowsWidth, data().imRecordBrowser->Left());
+    EXPECT_EQ(data().imRecordBrowser->Left() + data().imRecordBrowser->Width(), data().Width());
+
+    const auto picture = makeRef<Picture>(10, 10);
+    Graphics& g = picture->Graphics();
+    g.SetFontName("System");
+    g.SetFontSize(bar.imTabBarCaptionTextSize);
+    for (int index = 0; index < bar.imTabs.size(); ++index) {
+        const QRect tab = bar.tabBounds(index);
+        EXPECT_EQ(bar.captionShown(index, tab.width(), g), bar.imTabs[index]);
+        EXPECT_LE(g.TextWidth(bar.imTabs[index]), tab.width()) << bar.imTabs[index].toStdString();
+    }
+    EXPECT_TRUE(bar.scrollsTabs());
+
+    // The arrows bring the last tab beside the browser, and the first back.
+    const int finances = data().tabOf(imModul::finance).value();
+    scrollToTab(data(), finances);
+    EXPECT_GE(bar.tabBounds(finances).left(), 0);
+    EXPECT_LT(bar.tabBounds(finances).right(), data().imRecordBrowser->Left());
+    EXPECT_LT(bar.tabBounds(0).left(), 0);
+    scrollToTab(data(), 0);
+    EXPECT_EQ(bar.tabBounds(0).left(), 0);
+    clickTab(data(), finances);
+    EXPECT_EQ(data().imGetActiveModul(), imModul::finance);
 }
 
 TEST_F(Boxes, OpenTheRowThatIsDoubleClickedAndNothingElse)

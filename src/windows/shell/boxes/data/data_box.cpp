@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kTabWidth = 100;
 constexpr int kRecordBrowserWidth = 190;
+// Its four buttons and a display that still holds a count such as "12/345".
+constexpr int kLeastRecordBrowserWidth = 150;
 
 // The keys under which the lists' scripts are stored.
 constexpr PerModule<const char*> kListGuids{{
@@ -68,7 +70,7 @@ imDataBox::imDataBox() : ModuleTabBox(488, 308)
     // From the bottom up: a scrolled page slides under the tab bar and the scroll bars.
     addDragCanvas();
     addPages();
-    addTabBar(kTabWidth);
+    addTabBar(kTabWidth, 0, true);
     addRecordBrowser();
     m_minimumArea = std::make_unique<MinimumAreaLines>(*this);
     m_scroller = std::make_unique<DetailScroller>(*this, *PagePanelTop, *PagePanelTop->Parent());
@@ -147,6 +149,21 @@ void imDataBox::addRecordBrowser()
     imRecordBrowser->ButtonClickPrevious.connect([this] { imRecordScrollerClicked(Step::previous); });
     imRecordBrowser->ButtonClickNext.connect([this] { imRecordScrollerClicked(Step::next); });
     imRecordBrowser->ButtonClickLast.connect([this] { imRecordScrollerClicked(Step::last); });
+    Resized.connect([this] { fitRecordBrowser(); });
+}
+
+void imDataBox::fitRecordBrowser()
+{
+    if (!imRecordBrowser->Visible()) {
+        reserveBesideTabs(0);
+        return;
+    }
+    // It gives up some of its width before the tabs' captions are cut: one whole tab stays beside it.
+    const int width = std::clamp(Width() - leastRoomForTabs(), kLeastRecordBrowserWidth, kRecordBrowserWidth);
+    if (width != imRecordBrowser->Width())
+        imRecordBrowser->SetBounds({Width() - width, 0, width, imTitleBarHeight});
+    // Beside the folders on a small screen the last tabs would lie under it, out of reach.
+    reserveBesideTabs(width);
 }
 
 void imDataBox::addMenuHandlers()

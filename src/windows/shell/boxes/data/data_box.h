@@ -97,6 +97,8 @@ public:
     void updateRecordBrowser();
     // While a record or the layout is being edited.
     void hideRecordBrowser();
+    // Narrower beside the folders at double size, and the tabs beside it.
+    void fitRecordBrowser();
     // The keys of the detail view: Escape, Tab and the arrows.
     void imKeyPressed(const QString& key);
 

@@ -100,8 +100,7 @@ void imDataBox::updateRecordBrowser()
                              std::max(list->SelectedRowIndex() + 1, list->arrivedRowCount()), list->holdsOnlyAPart);
     else
         hideRecordBrowser();
-    // Beside the folders on a small screen the last tabs would lie under it, out of reach.
-    reserveBesideTabs(imRecordBrowser->Visible() ? imRecordBrowser->Width() : 0);
+    fitRecordBrowser();
 }
 
 void imDataBox::hideRecordBrowser()
