@@ -320,7 +320,12 @@ void MainWindowCommands::imEditInsert()
 
 void MainWindowCommands::imEditModify()
 {
-    if (beginOrFinishEdit() != Outcome::editing)
+    const Outcome outcome = beginOrFinishEdit();
+    // Modify finishes an edit begun by a press or by typing as Save does; the focus then goes to the search field,
+    // which alone would not tell that the record was stored.
+    if (outcome == Outcome::stored)
+        WindowMain->Announce(imStrings::imAnnounceRecordSaved());
+    if (outcome != Outcome::editing)
         return;
     shownPage().controller->FocusWhereTypingBegins();
     if (imUI::isEditingRecord())

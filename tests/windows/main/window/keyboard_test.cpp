@@ -404,6 +404,21 @@ TEST_F(KeyboardAlone, AnEditOrANewRecordBegunByTheKeysIsTold)
     }
 }
 
+// Ctrl+M in an edit that a press or typing began stores the record, as Ctrl+S does, and tells it so: the focus goes to
+// the search field, and a screen reader heard only that field, as if nothing had been stored.
+TEST_F(KeyboardAlone, AnEditFinishedByModifyIsToldAsStored)
+{
+    open("Meier");
+    click("imTF_adr_City");
+    type("Basel");
+    ASSERT_TRUE(imUI::imState->IsEditMode());
+    HeardEvents events;
+    command(Qt::Key_M);
+    ASSERT_FALSE(imUI::imState->IsEditMode());
+    EXPECT_EQ(value("SELECT City FROM im_addresses WHERE LastName = 'Meier'").StringValue(), "Basel");
+    EXPECT_THAT(events.told(), ElementsAre("The record was saved."));
+}
+
 // A record left on its last page, Files, which holds no field that takes the keys: a new record or an edit begun by the
 // keys turns the pages to the one with the field where typing begins, where the keys stayed on the hidden page and
 // every letter typed went nowhere.
