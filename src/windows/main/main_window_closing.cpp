@@ -65,6 +65,8 @@ bool WindowMainClass::requestDiscard()
         return false;
     if (!imUI::isEditingRecord())
         return true;
+    // A save that waits for a filing is not made between the answer and the discard.
+    const imMenuToolbarActions::WaitingSaveHeld held;
     if (mayAsk && !userAgreesToDiscard())
         return false;
     // The session ends as the record is stored: an info that was just added to a long selection and is still empty

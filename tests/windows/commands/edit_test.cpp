@@ -362,6 +362,9 @@ TEST_F(EditCommands, ASaveWaitingForAFilingThatEndsWhileAQuitAsksAboutTheEditFol
             if (discards)
                 press(Qt::Key_Tab); // to Discard, past Continue Editing, the default
             press(Qt::Key_Space);
+            // The question is closed and its answer not yet acted on: the waiting save has its turns meanwhile.
+            const auto answered = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            waitUntil([&] { return std::chrono::steady_clock::now() > answered; }, 1000);
         });
         SQLiteDatabase file;
         file.DatabaseFile = dynamic_cast<SQLiteDatabase&>(imDB::connection()).DatabaseFile;

@@ -130,8 +130,9 @@ void deleteFrom(const Page& page)
 // over this one and the reason in the status bar, and is made once it has ended. What the save will store stays on
 // screen as it was at the press, its fields held disabled, so that the save cannot close the edit in the midst of what
 // the user types; a save asked again waits with it, and a cancel of the edit drops it. While a modal window is shown,
-// such as the question of a quit whether to discard the edit, it waits for that too: the answer decides what becomes
-// of the edit.
+// such as the question of a quit whether to discard the edit, it waits for that too, and while the question holds it,
+// until its answer has been acted on: the answer decides what becomes of the edit, though the filing ends as the
+// question closes.
 struct SaveAfterFilings {
     PendingCall call;
     WeakRef<imUI_ToSQL> controller;
@@ -141,6 +142,7 @@ struct SaveAfterFilings {
     std::vector<WeakRef<FieldControl>> heldFields;
     QString status; // of the status bar before the wait
 } g_saveAfterFilings;
+int g_waitingSaveHolds = 0;
 
 bool filingHoldsTheDatabase()
 {
@@ -172,7 +174,7 @@ void saveOnceFilingsHaveEnded()
     g_saveAfterFilings.call = callLater(100, [] {
         if (!WindowMain)
             return;
-        if (filingHoldsTheDatabase() || DesktopApplication::ModalWindowIsShown())
+        if (filingHoldsTheDatabase() || DesktopApplication::ModalWindowIsShown() || g_waitingSaveHolds > 0)
             return saveOnceFilingsHaveEnded();
         const SaveAfterFilings waited = std::exchange(g_saveAfterFilings, {});
         endWaitForFilings(waited);
@@ -344,6 +346,16 @@ void MainWindowCommands::imEditSave()
 void MainWindowCommands::imEditCancel()
 {
     cancelShownEdit(true);
+}
+
+imMenuToolbarActions::WaitingSaveHeld::WaitingSaveHeld()
+{
+    ++g_waitingSaveHolds;
+}
+
+imMenuToolbarActions::WaitingSaveHeld::~WaitingSaveHeld()
+{
+    --g_waitingSaveHolds;
 }
 
 void imMenuToolbarActions::imEditDiscard()

@@ -38,6 +38,15 @@ public:
     static void imEditDuplicate();
     // Whether a save of the record on screen waits for a filing to end, with its fields held as they were at the press.
     static constexpr HookedCall<"imMenuToolbarActions::imEditSaveWaits", bool()> imEditSaveWaits{};
+    // While one lives, a save that waits for a filing is not made though the filing has ended, as while the user is
+    // asked whether to discard the edit and until the answer has been acted on.
+    class WaitingSaveHeld {
+    public:
+        WaitingSaveHeld();
+        ~WaitingSaveHeld();
+        WaitingSaveHeld(const WaitingSaveHeld&) = delete;
+        WaitingSaveHeld& operator=(const WaitingSaveHeld&) = delete;
+    };
 
     // Links. The first two open the link window.
     static constexpr HookedCall<"imMenuToolbarActions::imEditRegister", void()> imEditRegister{};
