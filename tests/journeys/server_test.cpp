@@ -623,6 +623,7 @@ TEST_F(ServerJourney, ATagTypedWhileTheServerIsAwayIsStoredOnceItIsBack)
         EXPECT_THAT(messages(), ElementsAre(away));
         click("Add");
         EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Save failed."), away)));
+        ASSERT_TRUE(Main::WindowMain);
         Main::WindowMain->TimerConnection.Action();
         settle();
         EXPECT_THAT(messages(), IsEmpty());
@@ -633,6 +634,51 @@ TEST_F(ServerJourney, ATagTypedWhileTheServerIsAwayIsStoredOnceItIsBack)
     rightClick(tree, QPoint(10, tree->Height() - 5));
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT keyword FROM im_keyword_adr").StringValue(), "Members");
+}
+
+// A read that meets the lost server asks for the end of the session while the tag dialog holds a name typed, as a list
+// that reads while the server restarts does: the session goes on, and the name is stored once the server is back. Where
+// the dialog holds nothing typed, the session ends, and a name typed afterwards is told plainly that it cannot be
+// stored any more.
+TEST_F(ServerJourney, TheEndOfTheSessionWaitsWhileTheTagDialogHoldsANameTyped)
+{
+    SilentLink link(m_server->port);
+    logInToANewDatabase(link.port());
+    ASSERT_NO_FATAL_FAILURE(showTagPane());
+    const Ref<imTreeView> tree = Main::WindowMain->imTreeViewBox1->trees[imModul::address];
+    answerMenu("MenuKeywordAdd");
+    answerWindow([&] {
+        type("imTextFieldFolderNew", "Members");
+        link.stopServer();
+        click("Add");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("The server does not answer yet")));
+        imDB::imQuitIfNotConnected();
+        settle();
+        EXPECT_THAT(messages(), IsEmpty());
+        ASSERT_TRUE(Main::WindowMain);
+        link.startServer();
+        click("Add");
+    });
+    rightClick(tree, QPoint(10, tree->Height() - 5));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT keyword FROM im_keyword_adr").StringValue(), "Members");
+
+    answerMenu("MenuKeywordAdd");
+    answerWindow([&] {
+        link.stopServer();
+        imDB::imQuitIfNotConnected();
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("The network connection to the server was lost!")));
+        type("imTextFieldFolderNew", "Guests");
+        link.startServer();
+        click("Add");
+        EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Save failed."), HasSubstr("The session has ended"))));
+        EXPECT_EQ(find<DesktopTextField>("imTextFieldFolderNew")->Text(), "Guests");
+        click("Cancel");
+    });
+    rightClick(tree, QPoint(10, tree->Height() - 5));
+    settle();
+    EXPECT_THAT(unhandledExceptions(), IsEmpty());
+    EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT COUNT(*) FROM im_keyword_adr").IntegerValue(), 1);
 }
 
 // As the database's own settings, which the administrator changes in the preferences: the window stays with them while

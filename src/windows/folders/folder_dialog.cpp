@@ -17,6 +17,8 @@
 #include "windows/folders/progress.h"
 #include "windows/shell/folder_panes.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPageCount = 4;
@@ -121,6 +123,20 @@ void WindowKeyword::prepare(Page page)
     } else {
         imPushButtonOK->SetCaption(imStrings::imDB_DeleteDialogButtonCaption());
     }
+}
+
+bool WindowKeyword::anyHoldsATypedName()
+{
+    return std::ranges::any_of(DesktopWindow::all(), [](const Ref<DesktopWindow>& window) {
+        const auto dialog = window.as<WindowKeyword>();
+        if (!dialog || dialog->isClosed() || !dialog->Visible())
+            return false;
+        switch (Page(dialog->imPagePanel1->SelectedPanelIndex())) {
+        case Page::add: return !dialog->imTextFieldFolderNew->Text().trimmed().isEmpty();
+        case Page::rename: return dialog->imTextFieldFolderRename->Text() != dialog->folderName();
+        default: return false;
+        }
+    });
 }
 
 QString WindowKeyword::folderName() const

@@ -20,6 +20,9 @@ public:
 
     explicit WindowKeyword(Page page);
 
+    // Whether a dialog of this kind is open with a new name typed, or a name changed, that it has not stored yet.
+    static bool anyHoldsATypedName();
+
     // What the rooms above let go of when the dialog has deleted a folder: the link box's row of it, and what it keeps
     // of that row for the next session. Start-up says how (installProgramWindows).
     static constexpr HookedCall<"WindowKeyword::folderDeleted", void(imModul module, qint64 folderID)> folderDeleted{};

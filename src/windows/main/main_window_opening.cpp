@@ -20,6 +20,7 @@
 #include "platform/ui/app/application.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/window/control_set.h"
+#include "windows/folders/folder_dialog.h"
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/main/main_window.h"
@@ -65,10 +66,12 @@ void offerMenus(WindowMainClass& window)
     window.imShowMenusWhileLayouting(true);
 }
 
-// A record or a registration being edited or made, a script manager's changes, the preferences window.
+// A record or a registration being edited or made, a script manager's changes, the preferences window, a tag's name
+// typed in its dialog.
 bool whatIsTypedIsOnScreen()
 {
-    return imUI::isEditingRecordOrLink() || WindowScriptClass::anyHoldsUnsavedChanges() || WindowSettings::isOpen();
+    return imUI::isEditingRecordOrLink() || WindowScriptClass::anyHoldsUnsavedChanges() || WindowSettings::isOpen() ||
+           WindowKeyword::anyHoldsATypedName();
 }
 
 // The session ends as a lost connection does where the server's name can no longer be found, or the server has been
@@ -99,6 +102,8 @@ void watchServer(WindowMainClass& window)
             });
         });
     window.TimerConnection.SetRunMode(Timer::RunModes::Multiple);
+    // Nor does a read that met the lost server end the session while it is so.
+    imDB::setTypedWorkOnScreen(whatIsTypedIsOnScreen);
 }
 
 void scheduleUpdateCheck(WindowMainClass& window)

@@ -39,11 +39,16 @@ QString serverSaves::failureOnTheServer(const DatabaseException& error, const QS
 }
 
 // A session that the server dropped, and that could not be opened anew then, is opened before the save that the user
-// asks for now that the server may be back. What the user is told where it still is not.
+// asks for now that the server may be back. What the user is told where it still is not, or where the session has
+// ended.
 std::optional<QString> serverSaves::serverStillAway()
 {
     if (!imDB::imDatabase)
         return std::nullopt;
+    // A session ended beneath a window that stayed open, as while it held what was typed: its backend is closed for
+    // good.
+    if (!imDB::imServerIsConnected)
+        return saveFailed(imStrings::imDetailSaveSessionEnded());
     try {
         imDB::connection().ReopenSessionLeftDropped();
         return std::nullopt;

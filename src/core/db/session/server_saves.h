@@ -15,7 +15,7 @@ namespace serverSaves {
 // opened anew for the next save, or the user learns that the server does not answer yet.
 QString failureOnTheServer(const DatabaseException& error, const QString& text);
 // Opens a session that the server dropped and that could not be opened anew then; what the user is told where the
-// server still does not answer, else nothing.
+// server still does not answer, or where the session has ended, else nothing.
 std::optional<QString> serverStillAway();
 
 } // namespace serverSaves

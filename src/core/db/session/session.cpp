@@ -54,6 +54,11 @@ namespace {
 
 QString tablePrefix;
 
+// What the main window holds that was typed and not saved yet (setTypedWorkOnScreen).
+std::function<bool()> typedWorkShown;
+// The session whose end lostTheServer has posted.
+WeakRef<imDBInterface> endingSession;
+
 void returnToLogin()
 {
     App().ForceShowLoginExpanded = true;
@@ -137,8 +142,18 @@ bool imHasNetworkConnection()
     return false;
 }
 
+void setTypedWorkOnScreen(std::function<bool()> typedWorkOnScreen)
+{
+    typedWorkShown = std::move(typedWorkOnScreen);
+}
+
 void imQuitIfNotConnected()
 {
+    if (imServerIsConnected && typedWorkShown && typedWorkShown()) {
+        im::logEvent("[imDB.imQuitIfNotConnected] The session goes on while what was typed is on screen, not saved");
+        endingSession.reset();
+        return;
+    }
     // Cleared first: timers go on firing while the message is shown.
     if (!std::exchange(imServerIsConnected, false))
         return;
@@ -165,7 +180,6 @@ bool lostTheServer(const DatabaseException& error)
     // Its end has told the user why, or is about to, and there is no connection left to ask.
     if (connectionClosed())
         return true;
-    static WeakRef<imDBInterface> endingSession;
     if (endingSession.lock() == imDatabase)
         return true;
     if (!connection().LostItsServer(error))

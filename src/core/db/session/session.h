@@ -88,8 +88,11 @@ bool connectionClosed();
 
 // Tests that the server's name still resolves. If not, ends the session by imQuitIfNotConnected and is false.
 bool imHasNetworkConnection();
-// Closes the backend, tells the user and returns to the login window; once for each session.
+// Closes the backend, tells the user and returns to the login window; once for each session. Not while
+// `typedWorkOnScreen`, as set by the main window, is true: what was typed and not saved yet stays, each save tells
+// whether the server is back, and the session ends at the next look or read that meets the loss once it is let go.
 void imQuitIfNotConnected();
+void setTypedWorkOnScreen(std::function<bool()> typedWorkOnScreen);
 // Whether a failed statement of the session came of the loss of its server (Database::LostItsServer), or the session
 // has closed its database for that already. Then the end of the session, whose message tells the user, follows once
 // the caller has returned, once for the session, and the caller shows nothing of its own: every statement of a click
