@@ -129,6 +129,36 @@ TEST_F(PersonalSettings, AreEncryptedAndComeBackAsTheyWereSaved)
     EXPECT_TRUE(second->DoAutoCheckForUpdates && second->DoConfirmKeywordLinking && second->DoConfirmRecordLinking);
 }
 
+// The toolkit ends the program by exit() where the display is lost, with the program's settings still made and a
+// write of them under way: the settings end before the libraries that they are written through, the write and the one
+// that waited behind it are stored, and the program ends with the toolkit's status.
+TEST_F(PersonalSettings, AreStoredWhenTheProgramEndsByExitDuringAWrite)
+{
+    // A process of its own, where no thread of the toolkit's holds a lock of its own as at a fork, with this test's
+    // home.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kHome = "KALVORA_TEST_HOME_OF_THE_EXIT";
+    if (!qEnvironmentVariableIsSet(kHome))
+        qputenv(kHome, qgetenv("HOME"));
+    const auto exitDuringAWrite = [] {
+        qputenv("HOME", qgetenv(kHome));
+        imDB::SUPRT = makeRef<imSupport>();
+        if (!imDB::SUPRT->Load())
+            std::_Exit(3);
+        imDB::SUPRT->WindowLinkWidth = 1234;
+        imDB::SUPRT->SaveBesideEvents();
+        imDB::SUPRT->WindowLinkWidth = 4321;
+        imDB::SUPRT->SaveBesideEvents();
+        if (!imDB::SUPRT->WritesWaiting())
+            std::_Exit(4);
+        std::exit(1);
+    };
+    EXPECT_EXIT(exitDuringAWrite(), testing::ExitedWithCode(1), "");
+    qunsetenv(kHome);
+    EXPECT_EQ(loaded()->WindowLinkWidth, 4321);
+    EXPECT_FALSE(imSupport::file().Parent().Child("im.support.rsd-wal").Exists()) << "the file was left whole";
+}
+
 TEST_F(PersonalSettings, KeepWhoseScriptsRunSealedSoThatAWrittenOrChangedListTrustsNothing)
 {
     const auto first = loaded();

@@ -66,9 +66,10 @@ void resealIn(Database& file, ScriptTrust::Resealing& trust, QString& text)
 
 imSupport::imSupport()
 {
-    if (imFolderCheck() && EnsureSupportTables())
+    if (imFolderCheck() && EnsureSupportTables()) {
         SetDoLog(true);
-    else
+        endsBeforeTheLibraries();
+    } else
         SupportDB = nullptr;
 }
 

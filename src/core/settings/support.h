@@ -185,6 +185,10 @@ private:
     // Asks `turn` on the window's thread, once the writes asked for before it have been made, for the write to make
     // then; an empty one is dropped.
     void inTurn(std::function<Write()> turn);
+    // Has the program's exit end this store's writes and connections before the libraries' own clean-up, whichever
+    // way the program ends; an ordinary end has ended them already.
+    void endsBeforeTheLibraries();
+    void endAtExit();
     void takeTurns();
     void startWrite(Write write);
     // On the window's thread, as the write under way has ended.

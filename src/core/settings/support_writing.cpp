@@ -9,8 +9,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <utility>
+#include <vector>
 
 struct imSupport::Writer {
     imSupport* owner = nullptr;
@@ -25,8 +28,55 @@ struct imSupport::Writer {
     std::exception_ptr failure;
 };
 
+namespace {
+
+// The stores that have their file open, on the window's thread. Never destroyed: the program's exit reads it after the
+// statics made before it are gone.
+std::vector<imSupport*>& storesOpen()
+{
+    static auto* const stores = new std::vector<imSupport*>;
+    return *stores;
+}
+
+} // namespace
+
+void imSupport::endsBeforeTheLibraries()
+{
+    std::vector<imSupport*>& stores = storesOpen();
+    if (std::ranges::find(stores, this) != stores.end())
+        return;
+    // Registered once the file has been opened through the cipher engine, so after the clean-up that the engine's
+    // crypto library registered then, and so run before it: the end of the program by exit(), as the toolkit does
+    // where the display is lost, destroys the statics in the order opposite to their making, and the settings, made
+    // before either library was loaded, would otherwise be written through a crypto library already cleaned up.
+    static const bool registered = [] {
+        std::atexit([] {
+            for (imSupport* store : std::exchange(storesOpen(), {}))
+                store->endAtExit();
+        });
+        return true;
+    }();
+    (void)registered;
+    stores.push_back(this);
+}
+
+void imSupport::endAtExit()
+{
+    // Nothing asked for is lost, and nothing reaches the engine after this: the connections close here.
+    if (m_writing.writer) {
+        try {
+            EndWrites();
+        } catch (...) {
+        }
+        m_writing.writer = nullptr;
+    }
+    SupportDB = nullptr;
+}
+
 imSupport::~imSupport()
 {
+    std::erase(storesOpen(), this);
+
     // Nothing asked for is lost: the program's end comes here once its windows have gone.
     if (m_writing.writer) {
         try {
