@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <numeric>
 #include <thread>
 
@@ -44,6 +45,24 @@ protected:
         for (const QString& title : titles)
             execute("INSERT INTO im_events (Linkbox) VALUES (?)", {title});
         execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT 1, id FROM im_events");
+    }
+
+    // The question that comes next is answered once the held filing has ended, after a look at what it shows
+    // (lookWhileAsked); the test then lets the waiting save have its turns, as between the question's close and the
+    // acting on its answer.
+    void answerOnceTheFilingHasEnded(HeldFiling& held, bool discards, std::function<void()> lookWhileAsked = {})
+    {
+        answerMessageWith([&held, discards, lookWhileAsked = std::move(lookWhileAsked)] {
+            held.letGo();
+            EXPECT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+            if (lookWhileAsked)
+                lookWhileAsked();
+            if (discards)
+                press(Qt::Key_Tab); // to Discard, past Continue Editing, the default
+            press(Qt::Key_Space);
+            const auto answered = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            waitUntil([&] { return std::chrono::steady_clock::now() > answered; }, 1000);
+        });
     }
 
     // A filing of half a million ids into an emptied folder, its window, once the filing is held in the midst of its
@@ -352,19 +371,11 @@ TEST_F(EditCommands, ASaveWaitingForAFilingThatEndsWhileAQuitAsksAboutTheEditFol
 
         QStringList storedWhileAsked;
         bool editingWhileAsked = false;
-        answerMessageWith([&] {
-            held.letGo();
-            EXPECT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+        answerOnceTheFilingHasEnded(held, discards, [&] {
             const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
             waitUntil([&] { return std::chrono::steady_clock::now() > settled; }, 1000);
             storedWhileAsked = storedNames();
             editingWhileAsked = imUI::isEditingRecord();
-            if (discards)
-                press(Qt::Key_Tab); // to Discard, past Continue Editing, the default
-            press(Qt::Key_Space);
-            // The question is closed and its answer not yet acted on: the waiting save has its turns meanwhile.
-            const auto answered = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-            waitUntil([&] { return std::chrono::steady_clock::now() > answered; }, 1000);
         });
         SQLiteDatabase file;
         file.DatabaseFile = dynamic_cast<SQLiteDatabase&>(imDB::connection()).DatabaseFile;
@@ -386,6 +397,27 @@ TEST_F(EditCommands, ASaveWaitingForAFilingThatEndsWhileAQuitAsksAboutTheEditFol
         EXPECT_THAT(messages(), IsEmpty());
         window->Close();
     }
+}
+
+// The main window's close box asks as a quit does, and its Discard is not overtaken by the waiting save either, though
+// the filing ends as the question closes.
+TEST_F(EditCommands, ASaveWaitingForAFilingStoresNothingWhenTheClosedWindowsEditIsDiscarded)
+{
+    search("Obermeier");
+    command(Qt::Key_M);
+    type("imTF_adr_LastName", "Discard");
+    HeldFiling held;
+    ASSERT_TRUE(fileAll(held));
+    command(Qt::Key_S);
+    ASSERT_FALSE(imUI::isBrowsing());
+    answerOnceTheFilingHasEnded(held, true);
+    SQLiteDatabase file;
+    file.DatabaseFile = dynamic_cast<SQLiteDatabase&>(imDB::connection()).DatabaseFile;
+    Main::WindowMain->Close();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Discard changes to this record?")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    file.Connect();
+    EXPECT_EQ(file.SelectValue("SELECT COUNT(*) FROM im_addresses WHERE LastName = 'Discard'").IntegerValue(), 0);
 }
 
 TEST_F(EditCommands, CancellingShowsTheStoredRecordAgain)
