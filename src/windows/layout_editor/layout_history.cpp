@@ -362,6 +362,21 @@ void imHistoryQueue(qsizetype target, bool cancelAfter)
     editor.mApplyCall = callLater(kDeferral, [] { imHistoryApplyPending(); });
 }
 
+namespace {
+
+// The screen as it stands shows the state already, as after a cancel with nothing edited, or a step taken back by
+// hand: a restore would close every control of the screen and make it again, each told to a screen reader as it
+// goes and as it comes, while the reader falls behind the keys typed meanwhile. Only where nothing of the layout is
+// pending, nothing has failed and the screen is found as its rows give it.
+bool showsAlready(const QByteArray& wanted)
+{
+    const EditorState& editor = s();
+    return !editor.mHistoryBroken && !editor.mHistoryGesture && !imLayoutHasPendingWork() &&
+           imHistorySnapshot() == wanted && imHistoryLiveValid();
+}
+
+} // namespace
+
 void imHistoryApplyPending()
 {
     EditorState& editor = s();
@@ -373,7 +388,7 @@ void imHistoryApplyPending()
     const bool isCancel = std::exchange(editor.mHistoryCancelAfter, false);
     // A copy: a restore that fails may be followed by anything that changes the states.
     const QByteArray wanted = editor.mHistoryStates.at(target);
-    if (!imHistoryRestore(wanted))
+    if (!showsAlready(wanted) && !imHistoryRestore(wanted))
         return;
     editor.mHistoryIndex = target;
     editor.mHistoryBroken = false;

@@ -22,6 +22,7 @@
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/accessibility/event_gate.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/lists/list_box.h"
@@ -514,6 +515,54 @@ TEST_F(LayoutMode, ACancelGivesTheKeyboardBackToTheFieldItWasIn)
         EXPECT_TRUE(city.HasFocus()) << (window().Focus() ? window().Focus()->Name().toStdString() : "none");
         EXPECT_TRUE(readerOf(city)->state().focused);
     }
+}
+
+// A cancel with nothing edited keeps the screen that layout mode showed, where it closed every control of it and made
+// it again: each told the tools that it hid and that it showed, some hundreds of events that a screen reader takes in
+// before the keys typed meanwhile. The overlays still tell that they hide, and the record comes back as stored.
+TEST_F(LayoutMode, ACancelWithNothingEditedKeepsTheScreenAndTellsTheToolsLittle)
+{
+    search("Meier");
+    open("Meier");
+    DesktopControl* city = &window().find(kCity)->control();
+    city->SetFocus();
+    enter();
+    // Those on the screen, not on a page that is not turned to.
+    std::vector<Ref<LayoutOverlay>> seenOverlays;
+    for (const auto& overlay : shownOverlays())
+        if (static_cast<QWidget*>(objectOf(*overlay))->isVisible())
+            seenOverlays.push_back(overlay);
+    ASSERT_GT(seenOverlays.size(), 10u);
+    execute("UPDATE im_addresses SET FirstName = 'Changed meanwhile' WHERE LastName = 'Meier'");
+    std::vector<HeardEvents::Heard> heard;
+    {
+        HeardEvents events;
+        accessibility::installEventGate();
+        choose("AdminModifyScreenLayoutCancel");
+        settleHistory();
+        heard = events.take();
+    }
+    accessibility::installEventGate();
+    ASSERT_FALSE(imUI::isLayouting());
+    ASSERT_FALSE(app->hasEnded());
+    ASSERT_EQ(&window().find(kCity)->control(), city) << "the screen was made anew";
+    EXPECT_LT(heard.size(), 250u) << "events told as layout mode was cancelled";
+    const auto sights = [&](const QObject* object) {
+        return std::ranges::count_if(heard, [&](const HeardEvents::Heard& one) {
+            return one.object == object && (one.type == QAccessible::ObjectHide || one.type == QAccessible::ObjectShow);
+        });
+    };
+    EXPECT_EQ(sights(objectOf(*city)), 0);
+    for (const auto& overlay : seenOverlays)
+        EXPECT_TRUE(std::ranges::any_of(heard, [&](const HeardEvents::Heard& one) {
+            return one.object == objectOf(*overlay) && one.type == QAccessible::ObjectHide;
+        })) << overlay->imName.toStdString();
+    EXPECT_EQ(window().imTF(kCity)->Text(), "Bern");
+    EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "Changed meanwhile");
+    EXPECT_TRUE(city->Enabled());
+    EXPECT_TRUE(city->HasFocus());
+    EXPECT_TRUE(readerOf(*city)->state().focused);
+    EXPECT_FALSE(readerOf(*city)->state().disabled);
 }
 
 // The link window's screens are made when first needed, which may be while the main window's are designed: the room
