@@ -44,7 +44,7 @@ public:
     MySQLDatabase();
     ~MySQLDatabase() override;
 
-    // How long Connect waits for an answer from the host before giving up.
+    // How long Connect waits for an answer from the host before giving up; no bound for 0.
     int ConnectTimeoutSeconds = 15;
     // How long a statement of any session of this login may hear nothing from the server before the server is asked,
     // by a login of its own, whether it answers at all; a session whose server does not is cut off as lost

@@ -163,7 +163,9 @@ TEST(MySQLConnection, RefusesAServerWithoutEncryptionBeforeSendingThePassword)
     database.Port = plain.port();
     database.UserName = "anna_k";
     database.Password = "SecretWord";
-    database.ConnectTimeoutSeconds = 5;
+    // The client waits for the greeting as long as it takes: a bound would fail the check on a machine so loaded that
+    // the double greets late, with no fault of the client's.
+    database.ConnectTimeoutSeconds = 0;
     EXPECT_EQ(errorOf([&] { database.Connect(); }), MySQLDatabase::kEncryptionRefused);
     EXPECT_FALSE(database.IsConnected());
     const QByteArray sent = plain.received();
