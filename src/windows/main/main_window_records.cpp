@@ -82,7 +82,11 @@ public:
     }
     QString recordId(imModul module, int row) const override { return box().lists[module]->rowTag<imRowTag>(row)->ID; }
     void focusList(imModul module) override { box().lists[module]->SetFocus(); }
-    QString listStatement(imModul module) const override { return box().lists[module]->statementForScripts(); }
+    QString listStatement(imModul module) const override
+    {
+        const auto& controller = imDB::moduleControllers[module];
+        return controller ? controller->statementForScripts() : box().lists[module]->statementForScripts();
+    }
     QString firstSelectedId(imModul module) const override
     {
         const imListbox& list = *box().lists[module];

@@ -86,6 +86,11 @@ public:
     // triggers that the login left (imDB::FileTriggers::catchUpBehindTheWindow), as the search index's, unless the
     // list was filled meanwhile, whose rest then sees to them.
     void keepIndexesWhenIdle();
+    // The list's statement as a script reads it (imListbox::statementForScripts). A server tells no change of its
+    // schema, so that its fill cannot see a column that another program dropped from the table where it belongs to a
+    // field that is neither listed nor searched: here the table's columns are looked at, and such a column reads as an
+    // empty value in the statement, as a file's fill leaves it out (leaveOutColumnsThatTheFileLacks).
+    QString statementForScripts();
     // The same records and selection with the columns that are chosen now.
     void ReloadListColumns();
     // Gives the list its columns and their headers. Every fill does so itself.
@@ -178,8 +183,12 @@ private:
     // Where the file's schema changed since the last fill looked (Database::CatalogueMark), as where another program
     // dropped a column: every field of the screen whose column the table lacks is left out before the fill, also one
     // that is neither listed nor searched, which no fill fails on but the list's statement for scripts names. A
-    // server's database, which tells no such mark, is left to the failed fill.
+    // server's database, which tells no such mark, is looked at when a script asks for that statement
+    // (statementForScripts), and else left to the failed fill.
     void leaveOutColumnsThatTheFileLacks();
+    // Leaves out the columns of the screen's fields that the table lacks (leftMissingColumnsOut), and logs each new
+    // one after `source`; whether there were new ones.
+    bool leftOutColumnsThatTheTableLacks(const QString& source);
     // The list's fields as the fill reads them: one whose column the table lacked at a failed fill, and still lacks,
     // reads as an empty text, which the log tells under the field's caption.
     std::vector<RecordField> fieldsRead(const std::vector<RecordField>& fields);

@@ -667,19 +667,38 @@ bool imUI_ToSQL::leftMissingColumnsOut()
     return fields && records::leaveOutColumnsLacking(info().table, *fields, m_columnsLeftOut);
 }
 
+bool imUI_ToSQL::leftOutColumnsThatTheTableLacks(const QString& source)
+{
+    const QStringList before = m_columnsLeftOut;
+    if (!leftMissingColumnsOut())
+        return false;
+    for (const QString& column : m_columnsLeftOut)
+        if (!before.contains(column, Qt::CaseInsensitive))
+            im::logError(source + " " + info().word + ": the table has no column " + column +
+                         "; the list's statement reads an empty value in its place");
+    return true;
+}
+
 void imUI_ToSQL::leaveOutColumnsThatTheFileLacks()
 {
     const auto mark = imDB::connection().CatalogueMark();
     if (!mark || m_columnsLookedAt == std::pair{mark->connection, mark->version})
         return;
     m_columnsLookedAt = std::pair{mark->connection, mark->version};
-    const QStringList before = m_columnsLeftOut;
-    if (!leftMissingColumnsOut())
-        return;
-    for (const QString& column : m_columnsLeftOut)
-        if (!before.contains(column, Qt::CaseInsensitive))
-            im::logError("[imUI_ToSQL.fillList] " + info().word + ": the table has no column " + column +
-                         "; the list's statement reads an empty value in its place");
+    leftOutColumnsThatTheTableLacks("[imUI_ToSQL.fillList]");
+}
+
+QString imUI_ToSQL::statementForScripts()
+{
+    const auto list = pListBox();
+    if (!list->imSQL.isEmpty() && imDB::imDatabase && !imDB::connection().CatalogueMark()) {
+        const QStringList before = m_columnsLeftOut;
+        if (leftOutColumnsThatTheTableLacks("[imUI_ToSQL.statementForScripts]")) {
+            msql->leaveColumnsOut(m_columnsLeftOut);
+            list->imSQL = msql->withColumnsLeftOut(list->imSQL, before);
+        }
+    }
+    return list->statementForScripts();
 }
 
 std::vector<RecordField> imUI_ToSQL::fieldsRead(const std::vector<RecordField>& fields)

@@ -193,6 +193,18 @@ ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString
     return query;
 }
 
+QString imSQL::withColumnsLeftOut(const QString& statement, const QStringList& before) const
+{
+    const auto fields = records::retrieveFields(records::FieldList::statement, m_info.word);
+    if (!fields)
+        return statement;
+    const QString built = captionedColumns(*fields, before);
+    const qsizetype at = statement.indexOf(built);
+    if (at < 0)
+        return statement;
+    return QString(statement).replace(at, built.size(), captionedColumns(*fields, m_columnsLeftOut));
+}
+
 std::optional<ListQuery> imSQL::DoSQL_SelectList_ID(const QString& ids) const
 {
     if (!records::isIdList(ids))

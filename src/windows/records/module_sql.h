@@ -68,6 +68,10 @@ public:
     // The columns of fields that the table lacks, as where another program dropped one, which the list statements
     // leave out: a list's column reads as an empty value under its caption, and a search looks into the other fields.
     void leaveColumnsOut(const QStringList& columns) { m_columnsLeftOut = columns; }
+    // A list statement that one of these built while `before` were left out, with the columns left out now: the
+    // columns of its rows, which every list statement names alike, read an empty value in place of each. The
+    // statement as it stands where it holds no such columns, as one built before a change of the layout.
+    QString withColumnsLeftOut(const QString& statement, const QStringList& before) const;
 
     // Nil for what is no id. Throws DatabaseException.
     Ref<RowSet> SelectDetailRows(const QString& id) const;

@@ -29,6 +29,7 @@
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
 #include "windows/records/edit_mode.h"
+#include "windows/shell/active_records.h"
 #include "windows/shell/boxes/linked_data_box.h"
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/state/control_enabling.h"
@@ -1471,6 +1472,34 @@ TEST_F(ServerListing, AFolderWhoseListCannotBeReadToItsEndKeepsTheNumberItHad)
 // may make one: the server's administrator, and a member of the admin group, whose right comes from the group. A member
 // of the user group makes none, and its list is sorted as well; a text column gets none, as its index would hold a
 // prefix of each value only. An index that the server refuses is logged, and none is said to be made.
+// A field of the screen that is neither listed nor searched, whose column another program dropped from the server's
+// table: the list's statement that a script reads gives the records that the list shows with that column empty, after
+// a fill of every record and after a search, where it named the missing column and failed.
+TEST_F(ServerListing, TheListsStatementLeavesOutAColumnThatAnotherProgramDropped)
+{
+    execute("INSERT INTO im_addresses (LastName, AcademicTitle, Linkbox) VALUES ('Bern', 'Dr', 'Bern'), ('Aarau', "
+            "'Prof', 'Aarau')");
+    imDB::imDatabase->Commit();
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    server().connect(scratch().name())->ExecuteSQL("ALTER TABLE im_addresses DROP COLUMN AcademicTitle");
+    const auto statementGives = [] {
+        return rows("SELECT id, coalesce(Title, '') FROM (" + ActiveRecords::current->listStatement(imModul::address) +
+                    ") AS listed ORDER BY id");
+    };
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    EXPECT_EQ(lists::allIds(*list()), QStringList({"2", "1"}));
+    EXPECT_EQ(statementGives(), QStringList({"1|", "2|"}));
+    controller().FillListboxWithSearchResult("%Bern%");
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    EXPECT_EQ(lists::allIds(*list()), QStringList{"1"});
+    EXPECT_EQ(statementGives(), QStringList{"1|"});
+    EXPECT_EQ(sessionLog().count("the table has no column AcademicTitle"), 1);
+}
+
 TEST_F(ServerListing, AKeptSortGetsAnIndexOnTheServerWhereTheLoginMayMakeOne)
 {
     const ScopeExit restore([delay = imUI_ToSQL::KeptSortIndexDelayMs] { imUI_ToSQL::KeptSortIndexDelayMs = delay; });
