@@ -36,6 +36,7 @@ namespace {
 
 using Tab = WindowLoginClass::Tab;
 using testing::Not;
+using testing::StartsWith;
 
 // A member of the team in the program, on the test's server.
 class ServerUser : public Journey {
@@ -576,6 +577,7 @@ TEST_F(ServerJourney, ANewRegistrationKeptWhileTheServerIsAwayIsStoredOnceItIsBa
 
 // As a new script written in the script manager, which is not a record's edit: while it holds the code unsaved, the
 // main window's look at the connection leaves the session on, and the save made once the server is back stores it.
+// Each failed save is told as a failure of the database, as a record's is, and not as a script's run.
 TEST_F(ServerJourney, AScriptKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
 {
     SilentLink link(m_server->port);
@@ -586,11 +588,13 @@ TEST_F(ServerJourney, AScriptKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
     click("ScriptEditor");
     type("MsgBox \"kept\"");
     const auto save = [] { click("PushButtonScriptSave"); };
+    const auto away =
+        AllOf(StartsWith("Save failed."), HasSubstr("The server does not answer yet"), Not(HasSubstr("Script Error")));
     link.stopServer();
     save();
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The server does not answer yet")));
+    EXPECT_THAT(messages(), ElementsAre(away));
     save();
-    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Save failed."), HasSubstr("The server does not answer yet"))));
+    EXPECT_THAT(messages(), ElementsAre(away));
     Main::WindowMain->TimerConnection.Action();
     settle();
     EXPECT_THAT(messages(), IsEmpty());

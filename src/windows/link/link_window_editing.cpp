@@ -120,8 +120,7 @@ std::optional<QString> whyTheServerKeepsTheSaveOut(const RecordPair& pair, QStri
         return std::nullopt;
     } catch (const DatabaseException& error) {
         im::logError("[WindowLinkClass.storedLinkId] " + error.Message);
-        return serverSaves::failureOnTheServer(error,
-                                               imStrings::imDetailSaveFailed().replace("{message}", error.Message));
+        return serverSaves::failureOnTheServer(error, serverSaves::saveFailed(error.Message));
     }
 }
 

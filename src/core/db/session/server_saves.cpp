@@ -7,14 +7,10 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 
-namespace {
-
-QString saveFailed(const QString& reason)
+QString serverSaves::saveFailed(const QString& reason)
 {
     return imStrings::imDetailSaveFailed().replace("{message}", reason);
 }
-
-} // namespace
 
 // A session that the server dropped, as its restart does, fails every statement after it: it is opened anew at once
 // for the next save, which then stores what is still on screen. Where the server does not take the login yet, the

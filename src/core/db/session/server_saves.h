@@ -11,6 +11,8 @@ class DatabaseException;
 
 namespace serverSaves {
 
+// "Save failed." with the reason, as every window tells a save that the database refused.
+QString saveFailed(const QString& reason);
 // `text` told of a save that failed with `error`, with what follows for the edit: a session that the server dropped is
 // opened anew for the next save, or the user learns that the server does not answer yet.
 QString failureOnTheServer(const DatabaseException& error, const QString& text);

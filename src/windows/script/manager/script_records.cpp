@@ -45,11 +45,12 @@ void showFailure(const QString& heading, const QString& message)
     im::imMessageBox(heading + im::nl2() + message);
 }
 
-// A save's failure, told with what follows for the code on screen: a session that the server dropped, as its restart
-// does, is opened anew for the next save, or the user learns that the server does not answer yet.
+// A save's failure, told as a failure of the database, as the other windows tell theirs, with what follows for the code
+// on screen: a session that the server dropped, as its restart does, is opened anew for the next save, or the user
+// learns that the server does not answer yet.
 void showSaveFailure(const DatabaseException& error)
 {
-    im::imMessageBox(serverSaves::failureOnTheServer(error, imStrings::imScriptError() + im::nl2() + error.Message));
+    im::imMessageBox(serverSaves::failureOnTheServer(error, serverSaves::saveFailed(error.Message)));
 }
 
 // Runs one write as a change of its own. A filing into a folder of this database, or another program's long write,

@@ -94,7 +94,7 @@ TEST_F(ScriptRecordsTest, AFailedSaveIsShownAndWritesNothing)
         FailingStatement failure(imDB::connection(), 1, "UPDATE");
         EXPECT_EQ(ScriptRecords::save(script("G-1", "Print 2")), SaveResult::failed);
     }
-    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Script Error: Runtime Exception"), HasSubstr("disk I/O"))));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(testing::StartsWith("Save failed."), HasSubstr("disk I/O"))));
     {
         FailingStatement failure(imDB::connection(), 1, "count(1)");
         EXPECT_EQ(ScriptRecords::save(script("G-2", "Print 2")), SaveResult::failed);
