@@ -21,6 +21,7 @@
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
 #include "windows/preferences/preferences_fixture.h"
+#include "windows/records/module_controller.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/shell/commands/actions.h"
 
@@ -194,6 +195,14 @@ protected:
         EXPECT_TRUE(imUI::isEditingRecordOrLink());
         EXPECT_EQ(find<DesktopTextField>(field)->Text(), typed);
         link.startServer();
+    }
+
+    // A list's read that meets the server away, as a search or a refresh of the main window makes; its end of the
+    // session, which it posts, has been carried out or let go of on return.
+    static void readAListWhileTheServerIsAway()
+    {
+        imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+        settle();
     }
 
     // Opens a person of Bern and types Basel as her city.
@@ -576,8 +585,9 @@ TEST_F(ServerJourney, ANewRegistrationKeptWhileTheServerIsAwayIsStoredOnceItIsBa
 }
 
 // As a new script written in the script manager, which is not a record's edit: while it holds the code unsaved, the
-// main window's look at the connection leaves the session on, and the save made once the server is back stores it.
-// Each failed save is told as a failure of the database, as a record's is, and not as a script's run.
+// main window's look at the connection and a list's read that meets the loss leave the session on, and the save made
+// once the server is back stores it. Each failed save is told as a failure of the database, as a record's is, and not
+// as a script's run.
 TEST_F(ServerJourney, AScriptKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
 {
     SilentLink link(m_server->port);
@@ -597,6 +607,10 @@ TEST_F(ServerJourney, AScriptKeptWhileTheServerIsAwayIsStoredOnceItIsBack)
     EXPECT_THAT(messages(), ElementsAre(away));
     Main::WindowMain->TimerConnection.Action();
     settle();
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(App().windows().hasMain());
+    ASSERT_FALSE(manager->isClosed());
+    readAListWhileTheServerIsAway();
     EXPECT_THAT(messages(), IsEmpty());
     ASSERT_TRUE(App().windows().hasMain());
     ASSERT_FALSE(manager->isClosed());
@@ -722,6 +736,35 @@ TEST_F(ServerJourney, SettingsOfTheDatabaseKeptWhileTheServerIsAwayAreStoredOnce
                   ->SelectValue("SELECT setting FROM im_globalsettings WHERE keyname = 'MailServer'")
                   .StringValue(),
               "smtp.example.org");
+}
+
+// The preferences keep the session from ending while the server is away only while they hold a change: a read that
+// meets the loss leaves the session on while an option differs from what was loaded, and ends it, as without the
+// window, once the option is back as loaded. An unchanged window has nothing typed to keep.
+TEST_F(ServerJourney, ThePreferencesKeepTheSessionWhileTheServerIsAwayOnlyWithAChange)
+{
+    SilentLink link(m_server->port);
+    logInToANewDatabase(link.port());
+    const auto window = openPreferences(WindowSettings::kUserPage);
+    ASSERT_TRUE(window);
+    clickPreferencesTab("ADMIN");
+    link.stopServer();
+    // By the keys, which bring the box into view on a small screen.
+    const auto switchDeletion = [&] {
+        window->imCB_AllowDeletion->SetFocus();
+        press(Qt::Key_Space);
+    };
+    switchDeletion();
+    readAListWhileTheServerIsAway();
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_TRUE(App().windows().hasMain());
+    ASSERT_FALSE(window->isClosed());
+
+    switchDeletion();
+    readAListWhileTheServerIsAway();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The network connection to the server was lost!")));
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_FALSE(imDB::imServerIsConnected);
 }
 
 // Another member takes a field out of the layout while this one works, as a layout save of hers does: the record

@@ -66,12 +66,12 @@ void offerMenus(WindowMainClass& window)
     window.imShowMenusWhileLayouting(true);
 }
 
-// A record or a registration being edited or made, a script manager's changes, the preferences window, a tag's name
+// A record or a registration being edited or made, a script manager's changes, the preferences' changes, a tag's name
 // typed in its dialog.
 bool whatIsTypedIsOnScreen()
 {
-    return imUI::isEditingRecordOrLink() || WindowScriptClass::anyHoldsUnsavedChanges() || WindowSettings::isOpen() ||
-           WindowKeyword::anyHoldsATypedName();
+    return imUI::isEditingRecordOrLink() || WindowScriptClass::anyHoldsUnsavedChanges() ||
+           WindowSettings::anyHoldsUnsavedChanges() || WindowKeyword::anyHoldsATypedName();
 }
 
 // The session ends as a lost connection does where the server's name can no longer be found, or the server has been

@@ -32,6 +32,7 @@
 #include "windows/shell/toolbar/tool_states.h"
 #include "windows/state/view_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -287,8 +288,26 @@ void WindowSettings::imCaptureSettingsPreview()
     if (mHasPreview || mRestoringPreview)
         return;
     mHasPreview = true;
-    auto& snapshot = mSettingsPreview;
-    snapshot.clear();
+    mSettingsPreview.clear();
+    takeAppearance(mSettingsPreview);
+}
+
+// A colour picked in the table changes the appearance without changing a control of the window.
+bool WindowSettings::appearanceChanged() const
+{
+    if (!mHasPreview)
+        return false;
+    std::map<QString, PreviewValue> now;
+    takeAppearance(now);
+    return std::ranges::any_of(mSettingsPreview, [&](const auto& entry) {
+        const auto found = now.find(entry.first);
+        return found == now.end() || found->second != entry.second;
+    });
+}
+
+// A capture that fails part-way leaves the keys that follow out.
+void WindowSettings::takeAppearance(std::map<QString, PreviewValue>& snapshot)
+{
     snapshot["splitterHeight"] = imUI::imSplitterHeight;
     snapshot["splitterWidth"] = imUI::imSplitterWidth;
     snapshot["toolbarHeight"] = imUI::imToolbarHeight();

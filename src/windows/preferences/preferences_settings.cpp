@@ -386,20 +386,41 @@ void WindowSettings::applyUserPage()
 
 // A filing holds the writes of its database until it has committed, and the window waits no more than a second for
 // them: the database's settings would not be stored. The save waits for the filing, whose end the user sees in its
-// window, with Save off and a busy pointer; the entries stay as they are until then, and may still be changed.
+// window, with Save off and a busy pointer; the entries stay as they are until then, and may still be changed, and a
+// connection test of the mail settings may run meanwhile, which the save then waits for too. A quit or the close of
+// the session asked meanwhile waits for the save as for one under way (holdsUntilSaved); Cancel drops it.
 bool WindowSettings::waitForFilings()
 {
     if (!isAdministrator() || !imDB::imDBProps || !imProgress::IsFilingUnderWayIn(*imDB::imDBProps))
         return false;
     SetMouseCursor(MouseCursor::Wait);
     imPushButtonSave->SetEnabled(false);
+    saveOnceTheWaitHasEnded();
+    return true;
+}
+
+void WindowSettings::saveOnceTheWaitHasEnded()
+{
     mSaveAfterFilings = callLater(100, this, [this] {
+        if (isClosed())
+            return;
+        if (mMailProbeRunning)
+            return saveOnceTheWaitHasEnded();
         SetMouseCursor(MouseCursor::None);
         imPushButtonSave->SetEnabled(true);
-        if (!isClosed())
-            imSaveSettingsAndClose();
+        imSaveSettingsAndClose();
+        // A save that did not begin has told why, as where the mail settings were changed into bad ones meanwhile:
+        // the quit or close that waited for it is called off, and the window stays with the entries.
+        if (!mSettingsSaving && !mSettingsSaved && !mSaveAfterFilings.isPending())
+            forgetWhatFollowsTheSave();
     });
-    return true;
+}
+
+void WindowSettings::forgetWhatFollowsTheSave()
+{
+    mAfterSave = AfterSave::Nothing;
+    mAfterSaveRestarts = false;
+    mAfterSaveUnattended = false;
 }
 
 // Another program's write to the file, or its read of it, may hold it for as long as it likes, and nothing tells when
@@ -472,9 +493,10 @@ void WindowSettings::finishSave(bool personalSaved)
         if (!personalSaved || !sharedSaved)
             im::imMessageBox(imStrings::imSettingsPartialSave());
     }
-    const AfterSave after = std::exchange(mAfterSave, AfterSave::Nothing);
-    const bool restarts = std::exchange(mAfterSaveRestarts, false);
-    const bool unattended = std::exchange(mAfterSaveUnattended, false);
+    const AfterSave after = mAfterSave;
+    const bool restarts = mAfterSaveRestarts;
+    const bool unattended = mAfterSaveUnattended;
+    forgetWhatFollowsTheSave();
     if (!personalSaved || !sharedSaved)
         return;
 

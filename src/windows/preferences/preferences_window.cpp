@@ -15,10 +15,16 @@
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "platform/base/timer.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -32,6 +38,22 @@ constexpr QSize kDesignSize{878, 630};
 bool isLocalDatabase()
 {
     return imDB::imDBProps && imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
+}
+
+// What a control that takes a setting shows, as a text; nothing for one that takes none.
+std::optional<QString> shownValue(const DesktopControl& control)
+{
+    if (const auto* text = dynamic_cast<const DesktopTextControl*>(&control))
+        return text->Text();
+    if (const auto* box = dynamic_cast<const DesktopCheckBox*>(&control))
+        return QString::number(int(box->VisualState()));
+    if (const auto* radio = dynamic_cast<const DesktopRadioButton*>(&control))
+        return QString::number(radio->Value());
+    if (const auto* range = dynamic_cast<const RangeControl*>(&control))
+        return QString::number(range->Value());
+    if (const auto* menu = dynamic_cast<const DesktopPopupMenu*>(&control))
+        return QString::number(menu->SelectedRowIndex());
+    return std::nullopt;
 }
 
 } // namespace
@@ -56,12 +78,33 @@ Ref<WindowSettings> WindowSettings::instance()
     return implicitInstance<WindowSettings>();
 }
 
-bool WindowSettings::isOpen()
+bool WindowSettings::anyHoldsUnsavedChanges()
 {
     return std::ranges::any_of(DesktopWindow::all(), [](const Ref<DesktopWindow>& window) {
         const auto settings = window.as<WindowSettings>();
-        return settings && !settings->isClosed() && settings->Visible();
+        return settings && !settings->isClosed() && settings->Visible() && settings->holdsChanges();
     });
+}
+
+bool WindowSettings::holdsChanges() const
+{
+    if (mSettingsSaving || mSaveAfterFilings.isPending())
+        return true;
+    return appearanceChanged() || std::ranges::any_of(mLoadedValues, [](const auto& loaded) {
+               return shownValue(*loaded.first) != loaded.second;
+           });
+}
+
+void WindowSettings::noteLoadedValues()
+{
+    std::vector<const DesktopControl*> controls{PagePanel1.get()};
+    while (!controls.empty()) {
+        const DesktopControl* control = controls.back();
+        controls.pop_back();
+        if (const auto value = shownValue(*control))
+            mLoadedValues.emplace(control, *value);
+        controls.insert(controls.end(), control->children().begin(), control->children().end());
+    }
 }
 
 void WindowSettings::open(int page)
@@ -111,6 +154,7 @@ void WindowSettings::ensurePage(int page)
     case kLoginsPage: connectLogins(); break;
     }
     loadSettings(page);
+    noteLoadedValues();
     if (mMailProbeRunning)
         setMailProbeButtons(true);
 }
@@ -226,18 +270,24 @@ bool WindowSettings::onCancelClosing(bool appQuitting)
         return true;
     }
     // Until the personal settings have been written the save is not over: the database's settings follow them, and the
-    // window closes only once both are stored, or stays to show what was not. It takes as long as a commit.
-    if (mSettingsSaving) {
+    // window closes only once both are stored, or stays to show what was not. It takes as long as a commit. A save
+    // that waits for a filing holds a quit as well, until the filing has ended and the save after it: Save was
+    // pressed, and what it stores is stored before the program ends. Cancel, or the window's close box, drops the
+    // waiting save.
+    if (mSettingsSaving || (appQuitting && mSaveAfterFilings.isPending())) {
         if (appQuitting)
             holdsUntilSaved(true);
         return true;
     }
-    return DesktopWindow::onCancelClosing(appQuitting);
+    if (DesktopWindow::onCancelClosing(appQuitting))
+        return true;
+    mSaveAfterFilings.cancel();
+    return false;
 }
 
 bool WindowSettings::holdsUntilSaved(bool appQuitting)
 {
-    if (!mSettingsSaving || isClosed())
+    if ((!mSettingsSaving && !mSaveAfterFilings.isPending()) || isClosed())
         return false;
     if (appQuitting) {
         mAfterSave = AfterSave::Quit;

@@ -66,8 +66,11 @@ public:
     // The command of the menus: closes the window if it is shown, else shows it over the main window on that page. A
     // page without a tab leaves it on the Display page.
     static void open(int page);
-    // Whether the window is open, with what it holds not saved yet; it never makes one.
-    static bool isOpen();
+    // Whether the window is open with a change not saved yet, or a save under way or waiting; it never makes one.
+    static bool anyHoldsUnsavedChanges();
+    // Whether a control of a page differs from what the page showed once its settings were loaded, or the appearance
+    // from what it was when the window opened, or a save is under way or waits.
+    bool holdsChanges() const;
 
     // Save, Return and Enter. Does nothing during a connection test, a save, after a save, or while Save is hidden or
     // disabled. Checks the mail ports and security modes, applies, writes both stores, and closes on success.
@@ -76,12 +79,14 @@ public:
     void finishSave(bool personalSaved);
     // The database's own settings, of an administrator; false where they were not stored, which is shown.
     bool saveSharedSettings();
-    // While a save writes the personal settings, a quit or the main window's close waits for it: true then, and it is
-    // carried out once both stores hold the settings, or called off where the save tells what it could not store.
+    // While a save writes the personal settings, or waits for a filing to end, a quit or the main window's close waits
+    // for it: true then, and it is carried out once both stores hold the settings, or called off where the save tells
+    // what it could not store.
     bool holdsUntilSaved(bool appQuitting);
     // Writes the controls of the pages that were shown into the stores in memory; true when a module switch changed.
     bool imApplySettings();
-    // Puts the save off while a filing into a folder of this database runs, until it has ended.
+    // Puts the save off while a filing into a folder of this database runs, until it has ended, and while a connection
+    // test runs that began meanwhile.
     bool waitForFilings();
     // Says so, and stores nothing, where another program's write keeps the database's settings from being written.
     bool tellsThatAnotherProgramHoldsTheDatabase();
@@ -225,6 +230,8 @@ private:
 
     // Makes the page's controls, gives them their values and connects them, unless that has been done.
     void ensurePage(int page);
+    // What the controls of the pages built so far show, for holdsChanges; those noted before are kept.
+    void noteLoadedValues();
     // On a screen narrower than the window it is as narrow as that screen allows, down to the least width at which the
     // pages' right column still stands beside the left one: the column moves left, and the options beside it end
     // before it. On a screen that holds it, it is as designed. Moved onto another screen, it fits that one.
@@ -270,6 +277,7 @@ private:
 
     // preferences_display.cpp
     void openDisplayControls();
+    bool appearanceChanged() const;
     void connectDisplay();
     void SliderSeparatorSize_ValueChanged();
     void SliderToolbarSize_ValueChanged();
@@ -322,6 +330,7 @@ private:
 
     // The appearance snapshot, by key: "splitterHeight" ... "color25".
     using PreviewValue = std::variant<int, bool, QColor, Ref<Picture>>;
+    static void takeAppearance(std::map<QString, PreviewValue>& snapshot);
     std::map<QString, PreviewValue> mSettingsPreview;
     bool mHasPreview = false;
     bool mRestoringPreview = false;
@@ -332,6 +341,10 @@ private:
     bool mAfterSaveRestarts = false;
     bool mAfterSaveUnattended = false;
     PendingCall mSaveAfterFilings;
+    void saveOnceTheWaitHasEnded();
+    void forgetWhatFollowsTheSave();
+    // What each valued control of a built page showed once the page's settings were loaded.
+    std::map<const DesktopControl*, QString> mLoadedValues;
     std::array<bool, kPageCount> mPageBuilt{};
     // The options of the User page, which stand left of the page's right column.
     std::vector<Ref<imCheckBox>> mUserOptions;

@@ -17,6 +17,8 @@
 #include "platform/ui/app/application.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/another_programs_write.h"
+#include "support/base/silent_link.h"
+#include "support/base/smtp_server.h"
 #include "support/failing_statement.h"
 #include "support/held_filing.h"
 #include "support/layout_editing.h"
@@ -71,6 +73,16 @@ protected:
             click(button);
         });
         return asked;
+    }
+    // The preferences, opened on the Admin page once `held` holds a filing, with the deletion of records switched from
+    // what is stored; the setting that their save is to store.
+    static QString switchDeletionDuringAFiling(const HeldFiling& held)
+    {
+        EXPECT_TRUE(held.fileHalfAMillion("3"));
+        const bool allowed = imDB::imGlobalPrefs->AllowDeleteRecord;
+        EXPECT_TRUE(openPreferences(WindowSettings::kAdminPage));
+        click("imCB_AllowDeletion");
+        return allowed ? "FALSE" : "TRUE";
     }
     static QStringList manyIds()
     {
@@ -691,6 +703,62 @@ TEST_F(Filing, PreferencesSavedDuringAFilingAreStoredOnceItHasEnded)
     EXPECT_EQ(value("SELECT setting FROM im_globalsettings WHERE keyname = 'CanDeleteModuleRecord'").StringValue(),
               allowed ? "FALSE" : "TRUE");
     EXPECT_EQ(count("im_key_adr"), 500000);
+}
+
+// A quit after a Save that waits for a filing waits for the save: the settings are stored once the filing has ended,
+// and the program then ends by itself, where it ended with nothing stored and without a word.
+TEST_F(Filing, PreferencesSavedDuringAFilingAreStoredBeforeAQuitEndsTheProgram)
+{
+    HeldFiling held;
+    const QString stored = switchDeletionDuringAFiling(held);
+    const auto window = shownPreferences();
+    click("imPushButtonSave");
+    ASSERT_FALSE(window->isClosed());
+    SQLiteDatabase file;
+    file.DatabaseFile = dynamic_cast<SQLiteDatabase&>(imDB::connection()).DatabaseFile;
+    App().imQuit();
+    waitOutTimersOf(200);
+    EXPECT_FALSE(app->hasEnded());
+    held.letGo();
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 60000));
+    file.Connect();
+    EXPECT_EQ(
+        file.SelectValue("SELECT setting FROM im_globalsettings WHERE keyname = 'CanDeleteModuleRecord'").StringValue(),
+        stored);
+}
+
+// A connection test of the mail settings begun while a Save waits for a filing runs to its end, and the save follows
+// it, where the save was given up without a word once the filing had ended beneath the test.
+TEST_F(Filing, PreferencesSavedDuringAFilingWaitAlsoForAConnectionTestBegunMeanwhile)
+{
+    const auto smtp = support::requireSMTPServer();
+    if (!smtp)
+        GTEST_SKIP();
+    SilentLink link(smtp->startTLSPort);
+    link.goSilent(60);
+    HeldFiling held;
+    const QString stored = switchDeletionDuringAFiling(held);
+    const auto window = shownPreferences();
+    clickPreferencesTab("USER");
+    type("tfMailServer", smtp->host);
+    type("tfMailPort", QString::number(link.port()));
+    pick("imPmMailSecurity", "STARTTLS (required)");
+    click("imPushButtonSave");
+    click("imPbTestMailConnection");
+    ASSERT_TRUE(window->mMailProbeRunning);
+    held.letGo();
+    ASSERT_TRUE(waitUntil([] { return !imProgress::IsFilingUnderWay(); }, 60000));
+    // The save's next look, after the filing's end, while the test still runs.
+    waitOutTimersOf(200);
+    EXPECT_FALSE(window->isClosed());
+    EXPECT_FALSE(window->imPushButtonSave->Enabled());
+    link.goSilent(0);
+    ASSERT_TRUE(waitUntil([&] { return window->isClosed() || window->imPushButtonSave->Enabled(); }, 60000));
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Connection successful.")));
+    EXPECT_EQ(value("SELECT setting FROM im_globalsettings WHERE keyname = 'CanDeleteModuleRecord'").StringValue(),
+              stored);
+    EXPECT_EQ(imDB::SUPRT->MailServerPort, link.port());
 }
 
 // A deletion, a drop of records onto a record, Add Info or the deletion of links during a filing would wait a second
