@@ -19,6 +19,26 @@
 namespace sql {
 namespace {
 
+// Read through the engine's own handle: closing one of our own would drop every lock that this process holds on the
+// file.
+QByteArray firstBytesOf(const Engine& engine, sqlite3* handle, int size)
+{
+    sqlite3_file* file = nullptr;
+    if (engine.file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return {};
+    QByteArray bytes(size, Qt::Uninitialized);
+    return file->pMethods->xRead(file, bytes.data(), size, 0) == SQLITE_OK ? bytes : QByteArray();
+}
+
+} // namespace
+
+QByteArray Connection::firstBytes(int size) const
+{
+    return firstBytesOf(m_engine, handle(), size);
+}
+
+namespace {
+
 constexpr int kSaltSize = 16; // The engine keeps a file's salt in its first bytes.
 constexpr int kPageKeySize = 32;
 // What the engines of the versions whose derivation is known take by default.
@@ -132,15 +152,9 @@ int engineIterations()
     return iterations;
 }
 
-// The file's first bytes, or empty when it is shorter (a new file is empty until the first write). Read through the
-// engine's own handle: closing one of our own would drop every lock that this process holds on the file.
 QByteArray saltOf(const Engine& engine, sqlite3* handle)
 {
-    sqlite3_file* file = nullptr;
-    if (engine.file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        return {};
-    QByteArray salt(kSaltSize, Qt::Uninitialized);
-    return file->pMethods->xRead(file, salt.data(), kSaltSize, 0) == SQLITE_OK ? salt : QByteArray();
+    return firstBytesOf(engine, handle, kSaltSize);
 }
 
 // The page key that the engine would derive from the passphrase and the salt, written as x'<hex>', the form in which

@@ -40,6 +40,9 @@ public:
     const Engine& engine() const { return m_engine; }
     sqlite3* handle() const { return m_handle.get(); }
     bool encrypts() const { return m_engine.key != nullptr; }
+    // The first bytes of the main database's file as they lie on the disk, or empty where it is shorter (a new file is
+    // empty until the first write) or is no file.
+    QByteArray firstBytes(int size) const;
 
     Ref<RowSet> run(const QString& sql, const QVariantList& values = {});
     void runScript(const QString& statements);

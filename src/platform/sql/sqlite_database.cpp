@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QtEndian>
 
 #include <algorithm>
 #include <chrono>
@@ -838,6 +839,19 @@ std::optional<std::pair<qint64, qint64>> SQLiteDatabase::WrittenMark()
     } catch (const DatabaseException&) {
         return std::nullopt;
     }
+}
+
+std::optional<qint64> SQLiteDatabase::FileChangeCounter() const
+{
+    if (!DatabaseFile || !IsConnected())
+        return std::nullopt;
+    constexpr int kHeader = 100;
+    constexpr int kWriteVersion = 18, kReadVersion = 19, kCounter = 24;
+    const QByteArray bytes = connection().firstBytes(kHeader);
+    if (bytes.size() < kHeader || !bytes.startsWith(QByteArray("SQLite format 3\0", 16)) || bytes[kWriteVersion] != 1 ||
+        bytes[kReadVersion] != 1)
+        return std::nullopt;
+    return qFromBigEndian<quint32>(bytes.constData() + kCounter);
 }
 
 void SQLiteDatabase::FireTriggers(bool fire)

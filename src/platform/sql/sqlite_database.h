@@ -138,6 +138,12 @@ public:
     OwnChanges OwnChangeMark() const;
     // The file's data version, which changes at each commit of another connection, and this one's changed rows.
     std::optional<std::pair<qint64, qint64>> WrittenMark() override;
+    // The change counter in the file's header, which each commit that changes the file raises by one, whichever
+    // connection or program made it, as the last commit left it on the disk; read through the engine's own handle, in
+    // a microsecond or so, also while this or another connection holds a lock. None where it tells nothing: a file
+    // whose journal is a write-ahead log counts its commits there, and an encrypted file's header is not plain; nor
+    // for a database in memory or not connected.
+    std::optional<qint64> FileChangeCounter() const;
     // The file's schema version, which every change of the schema raises, on any connection, and which a rollback
     // only brings back to one that nothing else was seen at.
     std::optional<SchemaMark> CatalogueMark() override;

@@ -4,6 +4,7 @@
 #include "platform/sql/transaction.h"
 #include "support/another_process_read.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 
 #include <gmock/gmock.h>
@@ -367,6 +368,46 @@ TEST_P(Files, AnotherProgramsWriteOrReadKeepsWritesOutForAsLongAsItLasts)
     EXPECT_NO_THROW(addPerson(*other, "Carl"));
     EXPECT_NO_THROW(addPerson(*db, "Dora"));
     EXPECT_EQ(statements.filter("BEGIN"), QStringList());
+}
+
+// The file's change counter tells each commit of every connection and program, and is read through the engine's own
+// descriptor: closing one of the program's own would drop every lock that the process holds on the file, after which
+// another program could write beside a transaction of the program's.
+TEST_P(Files, TheChangeCounterCountsEveryCommitAndKeepsTheLocksHeld)
+{
+    if (!key.isEmpty()) {
+        EXPECT_EQ(db->FileChangeCounter(), std::nullopt) << "an encrypted file's header is not plain";
+        return;
+    }
+    const auto other = connectTo(file, key);
+    const std::optional<qint64> before = db->FileChangeCounter();
+    ASSERT_TRUE(before);
+    addPerson(*other, "Bert");
+    EXPECT_EQ(db->FileChangeCounter(), *before + 1);
+    addPerson(*db, "Carl");
+    EXPECT_EQ(other->FileChangeCounter(), *before + 2);
+
+    const auto anotherProgramsLock = [&] {
+        QProcess python;
+        python.start("python3", {"-c",
+                                 "import sqlite3, sys\nc = sqlite3.connect(sys.argv[1], timeout=0, "
+                                 "isolation_level=None)\ntry:\n    c.execute('BEGIN IMMEDIATE')\n    "
+                                 "print('locked')\nexcept sqlite3.OperationalError as e:\n    print(e)",
+                                 file.NativePath()});
+        python.waitForFinished(10'000);
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    };
+    db->ExecuteSQL("BEGIN IMMEDIATE");
+    addPerson(*db, "Dora");
+    EXPECT_EQ(db->FileChangeCounter(), *before + 2) << "raised by the commit, not before";
+    EXPECT_EQ(anotherProgramsLock(), "database is locked");
+    db->ExecuteSQL("COMMIT");
+    EXPECT_EQ(db->FileChangeCounter(), *before + 3);
+    EXPECT_EQ(anotherProgramsLock(), "locked");
+
+    EXPECT_EQ(db->SelectValue("PRAGMA journal_mode = WAL").StringValue(), "wal");
+    EXPECT_EQ(db->FileChangeCounter(), std::nullopt) << "a write-ahead log counts the commits";
+    EXPECT_EQ(databaseFor({})->FileChangeCounter(), std::nullopt);
 }
 
 // A reader of the program's that another program's lock keeps from its first look at the file, while the look for

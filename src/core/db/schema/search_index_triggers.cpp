@@ -26,9 +26,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QtEndian>
 
 #include <map>
 #include <set>
@@ -816,22 +814,11 @@ Opened* openedOf(const Database& database)
     return found == opened.end() ? nullptr : &*found;
 }
 
-// The change counter of the file's header, which each commit of any connection that changes the file raises by one,
-// as the last commit left it on the disk: none for an encrypted file, whose header is not plain, or one in write-ahead
-// mode, which counts its commits elsewhere.
+// The change counter of the file's header as the last commit left it on the disk (SQLiteDatabase::FileChangeCounter).
 std::optional<qint64> changeCounterOf(const Database& database)
 {
     const auto* file = dynamic_cast<const SQLiteDatabase*>(&database);
-    if (!file || !file->DatabaseFile)
-        return std::nullopt;
-    QFile header(file->DatabaseFile.NativePath());
-    constexpr qsizetype kHeader = 100;
-    constexpr qsizetype kWriteVersion = 18, kReadVersion = 19, kCounter = 24;
-    const QByteArray bytes = header.open(QIODevice::ReadOnly) ? header.read(kHeader) : QByteArray();
-    if (bytes.size() < kHeader || !bytes.startsWith(QByteArray("SQLite format 3\0", 16)) || bytes[kWriteVersion] != 1 ||
-        bytes[kReadVersion] != 1)
-        return std::nullopt;
-    return qFromBigEndian<quint32>(bytes.constData() + kCounter);
+    return file ? file->FileChangeCounter() : std::nullopt;
 }
 
 // The key under which an index's settings table keeps the counter that the program's last close left; the engine
