@@ -5,6 +5,7 @@
 #include "platform/base/text.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,7 @@ void KeywordBatch::BeginKeywordBatch()
     }
     m_batchConnection = open();
     m_batchPrefix = prefix;
+    m_batchModules.clear();
 }
 
 std::function<Ref<Database>()> KeywordBatch::batchConnectionOpener()
@@ -74,6 +76,8 @@ qint64 KeywordBatch::runPart(Part part, const QString& moduleCode, const QString
         BeforeBatchPart();
     const std::lock_guard lock(m_batchMutex);
     const ModuleInfo& module = checkedPart(moduleCode, folderId, recordIds);
+    if (!m_batchModules.contains(module.code))
+        m_batchModules << module.code;
     return (this->*part)(*m_batchConnection, module, m_batchPrefix, folderId, recordIds);
 }
 
@@ -118,10 +122,12 @@ void KeywordBatch::finish(bool commit, const QStringList& countStatements, QHash
     std::exception_ptr failure;
     try {
         if (database->InTransaction()) {
-            if (commit)
+            if (commit) {
                 database->CommitTransaction();
-            else
+                batchCommitted(*database, std::exchange(m_batchModules, {}));
+            } else {
                 database->RollbackTransaction();
+            }
         }
     } catch (...) {
         failure = std::current_exception();

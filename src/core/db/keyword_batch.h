@@ -43,6 +43,9 @@ protected:
                                    const QString& folderId, const QStringList& recordIds) = 0;
     // The batch's connection closes: what was made for it goes.
     virtual void batchEnds() {}
+    // The batch's transaction has been committed, with the parts that it filed or took out in the folders of those
+    // modules, by their codes, each once; the connection is still open. Throws nothing.
+    virtual void batchCommitted(Database& /*batch*/, const QStringList& /*modules*/) {}
     // While the session is closed, no batch begins. It waits for a batch that is beginning, while it reads the
     // session's settings, but not for one that logs in, files or commits on its own connection: the end of a session
     // during the commit and the counts of a long filing would hold the window until they were done.
@@ -67,4 +70,5 @@ private:
     bool m_isClosed = false;
     Ref<Database> m_batchConnection;
     QString m_batchPrefix;
+    QStringList m_batchModules; // of the parts run since the batch began
 };

@@ -2,6 +2,7 @@
 // function of the program's; the program lists what they wrote in the order of the user's language once it has seen it.
 #include "database_test.h"
 
+#include "core/db/backend.h"
 #include "core/db/schema/file_triggers.h"
 #include "core/db/schema/schema.h"
 #include "core/db/schema/search_index.h"
@@ -1176,6 +1177,68 @@ TEST_P(SearchesOfOtherTools, AWriteOfTheProgramsCommittedBeforeItsBeginningIsTol
                     .endsWith("ok"));
     EXPECT_THAT(searchTerm("%zebra%").toStdString(), Not(HasSubstr("rowid IN")));
     EXPECT_EQ(found(searchTerm("%zebra%")), QStringList{"31"});
+}
+
+// A filing of the program's writes the folders' table on a connection of its own, which the window sees committed as
+// it sees another program's commit: only the table that it wrote waits to be compared with its records, so that the
+// next search asks the index, the next rest compares nothing and the close keeps what the next login needs to ask the
+// index at once. Another program's commit beside it, with the file's triggers off, before the filing takes its lock or
+// right after its commit, leaves every table to be compared as ever, in the session and at the next login.
+TEST_P(SearchesOfOtherTools, OnlyWhatAFilingWroteWaitsToBeComparedAfterIt)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    imDB::FileTriggers::LongTableRows = 100;
+    execute("INSERT INTO im_keyword_adr (id, parent_id, keyword) VALUES (1, 0, 'Members')");
+    const auto fileRecords = [](const QStringList& ids) {
+        const auto batch = imDB::imDatabase.as<IDBKeywordBatch>();
+        batch->BeginKeywordBatch();
+        EXPECT_EQ(batch->AddKeywordBatchRecords("adr", "1", ids), ids.size());
+        batch->FinishKeywordBatch(true);
+    };
+    const auto anotherProgramChanges = [this](int record, const QString& name) {
+        ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
+                            ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '" + name +
+                                "' WHERE id = " + QString::number(record) + ";\nPRAGMA integrity_check;\n")
+                        .endsWith("ok"));
+    };
+    ASSERT_EQ(found(searchTerm("%abel00031%")), QStringList{"31"});
+    fileRecords({"31", "32"});
+    EXPECT_THAT(searchTerm("%abel00031%").toStdString(), HasSubstr("rowid IN"));
+    EXPECT_EQ(beginBehindTheWindow(), imDB::FileTriggers::BehindTheWindow::nothingLeft);
+    EXPECT_EQ(comparisonsAwaited(), 0);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(count("im_search_addresses_changed WHERE rowid = -1"), 0);
+    EXPECT_THAT(searchTerm("%abel00031%").toStdString(), HasSubstr("rowid IN"));
+    EXPECT_EQ(found(searchTerm("%abel00031%")), QStringList{"31"});
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    // Filings in turn, each committed before the window looks.
+    fileRecords({"33"});
+    fileRecords({"34", "35"});
+    EXPECT_THAT(searchTerm("%abel00033%").toStdString(), HasSubstr("rowid IN"));
+    EXPECT_EQ(beginBehindTheWindow(), imDB::FileTriggers::BehindTheWindow::nothingLeft);
+
+    int written = 0;
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "another program's write before the filing" : "another program's write after it");
+        const int record = 40 + ++written;
+        const QString name = "zebra" + QString::number(written);
+        const QString pattern = "%" + name + "%";
+        ASSERT_EQ(found(searchTerm(pattern)), QStringList{});
+        if (before) {
+            ASSERT_NO_FATAL_FAILURE(anotherProgramChanges(record, name));
+        }
+        fileRecords({QString::number(50 + written)});
+        if (!before) {
+            ASSERT_NO_FATAL_FAILURE(anotherProgramChanges(record, name));
+        }
+        EXPECT_EQ(found(searchTerm(pattern)), QStringList{QString::number(record)});
+        support::closeSession();
+        ASSERT_TRUE(support::openSession(options));
+        EXPECT_EQ(count("im_search_addresses_changed WHERE rowid = -1"), 1);
+        ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared(pattern, 1));
+    }
 }
 
 // What another program wrote with the file's triggers off while the program was closed is found by the first search

@@ -313,6 +313,26 @@ TEST_F(Filing, EachRecordIsFiledAndCountedOnce)
     EXPECT_THAT(rows("SELECT count(*), count(DISTINCT adr_id) FROM im_key_adr"), ElementsAre("1200|1200"));
 }
 
+// A filing writes the folders' table alone, on a connection of its own: a search goes on asking the search index after
+// it, where it looked into every record until the index had been compared with every record again.
+TEST_F(Filing, ASearchAsksTheIndexAfterAFiling)
+{
+    const auto searched = [] {
+        return imDB::imDatabase
+            ->SearchPredicateOfColumns("addresses", {"LastName", "FirstName", "City", "Linkbox"},
+                                       imDB::imDatabase->PrepareSearch("%Brunner%"))
+            .toStdString();
+    };
+    ASSERT_THAT(searched(), HasSubstr("rowid IN"));
+    imProgress::RunTagging(imModul::address, QStringList{"1", "2"}, "3", "Board");
+    EXPECT_THAT(finishJobs(), ElementsAre("2 processed · 2 newly tagged: Board"));
+    EXPECT_THAT(searched(), HasSubstr("rowid IN"));
+    EXPECT_EQ(rows("SELECT id FROM im_addresses WHERE " +
+                   imDB::imDatabase->SearchPredicateOfColumns("addresses", {"LastName", "FirstName", "City", "Linkbox"},
+                                                              imDB::imDatabase->PrepareSearch("%Brunner%"))),
+              QStringList{"2"});
+}
+
 // The rows of a drag are read when they are dropped, yet the drag holds the records that were selected when it began,
 // however the list has changed meanwhile.
 TEST_F(Filing, TheRecordsDroppedAreThoseSelectedWhenTheDragBegan)

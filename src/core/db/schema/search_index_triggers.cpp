@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <span>
 
@@ -885,18 +886,64 @@ QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 // comparison's parts would start the next. Each of those writes looks just before it begins
 // (searchIndexWriteBeginning), so that another program's commit before it is not taken for its own, and not after
 // (searchIndexWriteBegun), when it may have committed already. Each change is seen once for the connection, and every
-// table of records is compared from its own next rest on.
+// table of records is compared from its own next rest on, but for the commits of the program's filings alone
+// (searchIndexFilingCommitted), after which only the tables that they wrote are.
 struct Watched {
     int connection; // its serial, never given again
     qint64 version;
     bool ownWritesSince;
     TextSet due; // the tables whose index waits to be compared
+    // The file's change counter up to which every commit has been seen (filingsAlone), where it tells one.
+    std::optional<qint64> counter;
 };
 
 std::vector<Watched>& watchedConnections()
 {
     static std::vector<Watched> watched;
     return watched;
+}
+
+// A commit of a filing of the program's (searchIndexFilingCommitted): the file's change counter from which it raised
+// it by one, and the tables that it wrote, without the prefix.
+struct FilingCommit {
+    QString file;
+    qint64 from;
+    QStringList tables;
+};
+
+struct FilingCommits {
+    std::mutex mutex;
+    std::vector<FilingCommit> commits;
+};
+
+FilingCommits& filingCommits()
+{
+    static FilingCommits commits;
+    return commits;
+}
+
+// The tables that the commits that took the file's change counter from `seen` to `now` wrote, where each of them was
+// a filing's: none where any was another's, whatever it wrote, or the program's own on the window's connection, or
+// where the counter tells nothing. The commits up to `now` are let go.
+std::optional<TextSet> filingsAlone(const QString& file, std::optional<qint64> seen, std::optional<qint64> now)
+{
+    FilingCommits& filings = filingCommits();
+    const std::lock_guard lock(filings.mutex);
+    std::optional<TextSet> written;
+    if (seen && now && *seen < *now) {
+        written.emplace();
+        for (qint64 from = *seen; written && from < *now; ++from) {
+            const auto filing = std::ranges::find_if(
+                filings.commits, [&](const FilingCommit& each) { return each.from == from && each.file == file; });
+            if (filing == filings.commits.end())
+                written.reset();
+            else
+                written->insert(filing->tables.begin(), filing->tables.end());
+        }
+    }
+    if (now)
+        std::erase_if(filings.commits, [&](const FilingCommit& each) { return each.file == file && each.from < *now; });
+    return written;
 }
 
 // The connection's watch, or the end where none has been made.
@@ -908,26 +955,39 @@ std::vector<Watched>::iterator watchOf(const SQLiteDatabase& file)
 }
 
 // What is seen of the connection now, or nothing where it cannot tell, as inside a transaction or off the window's
-// thread.
+// thread. The file's change counter is read before the data version, so that every commit up to it is one that the
+// version has seen, or the window's connection's own; where the version has changed, it is read again after it, and a
+// commit between the two leaves every table to be compared.
 Watched* watchedNow(const Schema& schema)
 {
     auto* file = dynamic_cast<SQLiteDatabase*>(&schema.database());
-    const auto mark = file && isMainThread() ? file->WrittenMark() : std::nullopt;
+    if (!file || !isMainThread() || file->InTransaction())
+        return nullptr;
+    const std::optional<qint64> counter = file->FileChangeCounter();
+    const auto mark = file->WrittenMark();
     if (!mark)
         return nullptr;
     std::vector<Watched>& watched = watchedConnections();
     auto found = watchOf(*file);
     if (found == watched.end()) {
-        watched.push_back({file->OwnChangeMark().connection, mark->first, false, {}});
+        watched.push_back({file->OwnChangeMark().connection, mark->first, false, {}, counter});
         found = watched.end() - 1;
     } else if (found->version != mark->first) {
         if (!found->ownWritesSince) {
-            for (const RecordTable& each : recordTables())
-                found->due.insert(each.name);
+            const std::optional<qint64> after = file->FileChangeCounter();
+            const std::optional<TextSet> filed = filingsAlone(file->DatabaseFile.NativePath(), found->counter,
+                                                              after == counter ? counter : std::nullopt);
+            if (filed) {
+                found->due.insert(filed->begin(), filed->end());
+            } else {
+                for (const RecordTable& each : recordTables())
+                    found->due.insert(each.name);
+            }
         }
         found->version = mark->first;
         found->ownWritesSince = false;
     }
+    found->counter = counter;
     found->ownWritesSince = found->ownWritesSince || file->WritesInBackground();
     return &*found;
 }
@@ -1065,15 +1125,35 @@ void searchIndexWriteBegun(const Schema& schema)
 void searchIndexFileOpened(Database& database)
 {
     try {
+        // The window's connection: a filing's own, opened on its worker, neither logs in nor closes the session.
         const std::optional<int> serial = serialOf(database);
-        if (!serial)
+        if (!serial || !isMainThread())
             return;
         auto& opened = openedConnections();
         std::erase_if(opened, [&](const Opened& each) { return each.connection == *serial; });
-        opened.push_back({*serial, changeCounterOf(database)});
+        const std::optional<qint64> counter = changeCounterOf(database);
+        opened.push_back({*serial, counter});
+        // A filing's commit raised the counter to where it is now at the most: one from there on was of a file that
+        // stood under the same name before, as one put back from a copy, whose counts may come again.
+        FilingCommits& filings = filingCommits();
+        const QString file = dynamic_cast<const SQLiteDatabase&>(database).DatabaseFile.NativePath();
+        const std::lock_guard lock(filings.mutex);
+        std::erase_if(filings.commits, [&](const FilingCommit& each) {
+            return each.file == file && (!counter || each.from >= *counter);
+        });
     } catch (const DatabaseException&) {
         // Taken as written to.
     }
+}
+
+void searchIndexFilingCommitted(const Database& filing, qint64 lockedAt, const QStringList& tables)
+{
+    const auto* file = dynamic_cast<const SQLiteDatabase*>(&filing);
+    if (!file || !file->DatabaseFile)
+        return;
+    FilingCommits& filings = filingCommits();
+    const std::lock_guard lock(filings.mutex);
+    filings.commits.push_back({file->DatabaseFile.NativePath(), lockedAt, tables});
 }
 
 void searchIndexCheckedAtTheLogin(const Schema& schema)

@@ -4,6 +4,8 @@
 #include "core/db/sqlite/dialect_backend.h"
 #include "core/db/sqlite/keyword_batch.h"
 
+#include <optional>
+
 class imDB_SQLITE : public SQLiteDialectBackend, public SQLiteDialectBatch {
 public:
     // Empties the server settings in imDB::imDBProps, which must exist; the file, its key and the kind stay.
@@ -32,4 +34,10 @@ public:
 
 protected:
     Ref<Database> openBatchConnection() override;
+    // Tells the search index which tables the batch wrote, so that another program's writes alone are compared.
+    void batchCommitted(Database& batch, const QStringList& modules) override;
+
+private:
+    // The file's change counter as the batch's connection found it once it held the write lock.
+    std::optional<qint64> m_batchLockedAt;
 };
