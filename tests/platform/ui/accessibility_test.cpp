@@ -330,6 +330,46 @@ TEST_F(Accessibility, WhatCannotBeSeenTellsNothingOfItsChangesTillItComesIntoSig
                 ElementsAre(QAccessible::ObjectShow, QAccessible::ObjectHide));
 }
 
+// A control that comes back into sight tells anew only what of it changed meanwhile: a window that takes another
+// arrangement names some tens of its controls again, and six events for each held a screen reader back from the keys.
+TEST_F(Accessibility, AControlBackInSightTellsAnewWhatChangedMeanwhileAndNothingElse)
+{
+    const struct {
+        const char* what;
+        std::function<void(DesktopTextField&)> change;
+        std::set<QAccessible::Event> told;
+    } cases[] = {
+        {"name", [](DesktopTextField& field) { field.SetAccessibleName("Place"); }, {QAccessible::NameChanged}},
+        {"description",
+         [](DesktopTextField& field) { field.SetAccessibleDescription("Where it takes place"); },
+         {QAccessible::DescriptionChanged}},
+        {"enabled", [](DesktopTextField& field) { field.SetEnabled(false); }, {QAccessible::StateChanged}},
+        {"nothing", [](DesktopTextField&) {}, {}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const auto pages = window->add<DesktopPagePanel>({.bounds = {0, 0, 300, 100}}, 2);
+        const auto field = window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}, .parent = pages, .page = 0});
+        field->SetAccessibleName("Town");
+        settle();
+        HeardEvents events;
+        accessibility::installEventGate();
+        pages->SetSelectedPanelIndex(1);
+        settle();
+        each.change(*field);
+        events.take();
+        pages->SetSelectedPanelIndex(0);
+        settle();
+        std::set<QAccessible::Event> told;
+        for (const auto& one : events.take())
+            if (one.object == field->widget() && one.type != QAccessible::ObjectShow)
+                told.insert(one.type);
+        EXPECT_EQ(told, each.told);
+        EXPECT_EQ(readerOf(*field)->state().disabled, !field->Enabled());
+        pages->Close();
+    }
+}
+
 // A window that hides and shows again, as the main window does as it takes another arrangement, tells it of itself and
 // not of each control inside, which a screen reader would read one by one before the keys typed meanwhile; a control
 // that the window no longer shows, or shows anew, tells that, and one that changed meanwhile tells what it is now.

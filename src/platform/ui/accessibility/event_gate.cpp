@@ -439,8 +439,36 @@ bool isChange(QAccessible::Event type)
 // Set on a control once it has gone out of sight, told or with its window.
 constexpr char kWentOutOfSight[] = "kalvoraWentOutOfSight";
 
-// The controls that went out of sight and changed since.
-std::vector<QPointer<QWidget>> g_changedUnseen;
+// A control that went out of sight and changed since, and what of it a reader keeps that changed: its name, which a
+// new value or text may give too, its description and its states. Only that is told anew as it comes back, where all
+// of it was, six events for a control whose name alone was set again while a window took another arrangement.
+struct ChangedUnseen {
+    QPointer<QWidget> control;
+    bool name = false;
+    bool description = false;
+    QAccessible::State states;
+
+    void note(const QAccessibleEvent& event)
+    {
+        switch (event.type()) {
+        case QAccessible::DescriptionChanged: description = true; return;
+        case QAccessible::StateChanged: {
+            const QAccessible::State changed = static_cast<const QAccessibleStateChangeEvent&>(event).changedStates();
+            states.disabled = states.disabled || changed.disabled;
+            states.checked = states.checked || changed.checked;
+            states.selected = states.selected || changed.selected;
+            states.expanded = states.expanded || changed.expanded || changed.collapsed;
+            return;
+        }
+        case QAccessible::Selection:
+        case QAccessible::SelectionAdd:
+        case QAccessible::SelectionRemove:
+        case QAccessible::SelectionWithin: states.selected = true; return;
+        default: name = true;
+        }
+    }
+};
+std::vector<ChangedUnseen> g_changedUnseen;
 
 bool changesUnseen(const QAccessibleEvent& event)
 {
@@ -451,36 +479,51 @@ bool changesUnseen(const QAccessibleEvent& event)
     if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
         node && node->role() == QAccessible::Notification)
         return false;
-    const bool noted =
-        std::ranges::any_of(g_changedUnseen, [&](const QPointer<QWidget>& each) { return each == control; });
-    if (!noted && control->property(kWentOutOfSight).toBool())
-        g_changedUnseen.emplace_back(control);
+    if (!control->property(kWentOutOfSight).toBool())
+        return true;
+    auto noted =
+        std::ranges::find_if(g_changedUnseen, [&](const ChangedUnseen& each) { return each.control == control; });
+    if (noted == g_changedUnseen.end())
+        noted = g_changedUnseen.insert(g_changedUnseen.end(), {control});
+    noted->note(event);
     return true;
 }
 
-void tellAnew(QWidget& control)
+void tellAnew(const ChangedUnseen& changed)
 {
-    QAccessibleEvent named(&control, QAccessible::NameChanged);
-    pass(&named);
-    QAccessibleEvent described(&control, QAccessible::DescriptionChanged);
-    pass(&described);
+    QWidget& control = *changed.control;
+    if (changed.name) {
+        QAccessibleEvent named(&control, QAccessible::NameChanged);
+        pass(&named);
+    }
+    if (changed.description) {
+        QAccessibleEvent described(&control, QAccessible::DescriptionChanged);
+        pass(&described);
+    }
     // The bridge tells only the first state that an event names.
     QAccessible::State disabled, checked, selected, expanded;
     disabled.disabled = checked.checked = selected.selected = expanded.expanded = true;
-    for (const QAccessible::State& state : {disabled, checked, selected, expanded}) {
-        QAccessibleStateChangeEvent changed(&control, state);
-        pass(&changed);
+    const std::pair<bool, QAccessible::State> states[] = {{changed.states.disabled, disabled},
+                                                          {changed.states.checked, checked},
+                                                          {changed.states.selected, selected},
+                                                          {changed.states.expanded, expanded}};
+    for (const auto& [isChanged, state] : states) {
+        if (!isChanged)
+            continue;
+        QAccessibleStateChangeEvent event(&control, state);
+        pass(&event);
     }
 }
 
 void cameIntoSight(QWidget& shown)
 {
-    std::erase_if(g_changedUnseen, [&](const QPointer<QWidget>& control) {
+    std::erase_if(g_changedUnseen, [&](const ChangedUnseen& changed) {
+        QWidget* control = changed.control;
         if (!control)
             return true;
         if (!control->isVisible() || (control != &shown && !shown.isAncestorOf(control)))
             return false;
-        tellAnew(*control);
+        tellAnew(changed);
         return true;
     });
 }
