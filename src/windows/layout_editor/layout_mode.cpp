@@ -253,9 +253,9 @@ void showListedRecords()
     records.updateRecordBrowser();
 }
 
-// The keyboard goes back where it was before layout mode, to the same field though the screen was made anew; it stays
-// where it is when that control is gone or cannot take it.
-void giveBackFocus(const ScreenWindow& main)
+// The control that had the keyboard before layout mode, the same field though the screen was made anew; null when that
+// control is gone.
+Ref<DesktopControl> focusBeforeLayout(const ScreenWindow& main)
 {
     EditorState& editor = state();
     const QString name = std::exchange(editor.mFocusNameBeforeLayout, {});
@@ -264,7 +264,22 @@ void giveBackFocus(const ScreenWindow& main)
         const auto field = name.isEmpty() ? nullptr : main.find(name);
         control = field ? refTo(&field->control()) : nullptr;
     }
+    return control;
+}
+
+// The keyboard goes back where it was before layout mode as the window shows again, ahead of the record read into the
+// screen: a screen reader that comes to the window takes the focus next, where, with the events of the record between
+// them, the keys typed meanwhile came first and the reader looked for the focus over the whole window, seconds in which
+// it said and took nothing. A field that cannot take the keys yet, as one of a screen made anew that the record has not
+// enabled, takes them once it has been read. The keyboard stays where it is when that control is gone or cannot take
+// it.
+void giveBackFocus(const ScreenWindow& main, const std::function<void()>& showRecords)
+{
+    const Ref<DesktopControl> control = focusBeforeLayout(main);
     if (control)
+        control->SetFocus();
+    showRecords();
+    if (control && !control->isClosed() && !control->HasFocus())
         control->SetFocus();
 }
 
@@ -429,11 +444,11 @@ void imModifyScreenLayoutFinish(bool save)
     // A server migrates the layout before anything else is stored; the restart follows all the same.
     if (save && migratesItself())
         storeMinimumSize();
-    if (!save && !main.Changed()) {
-        surface.clearScreens();
-        showListedRecords();
-        giveBackFocus(main);
-    }
+    if (!save && !main.Changed())
+        giveBackFocus(main, [&surface] {
+            surface.clearScreens();
+            showListedRecords();
+        });
     restartIfDue(save);
 }
 

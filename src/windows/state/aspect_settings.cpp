@@ -8,6 +8,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/guard.h"
+#include "platform/ui/accessibility/event_gate.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/boxes/data/detail_scroller.h"
 #include "windows/shell/main_window_face.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <climits>
+#include <optional>
 
 namespace imUI {
 namespace {
@@ -147,6 +149,9 @@ void imAspectSettings::Load(int slot)
         return;
 
     // Whatever happens, the window comes back.
+    std::optional<accessibility::WindowComesBack> comesBack;
+    if (!isUserSlot(slot))
+        comesBack.emplace(window);
     const ScopeExit show([&window] { window.Show(); });
     if (!isUserSlot(slot))
         window.Hide();

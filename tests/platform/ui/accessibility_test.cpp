@@ -370,6 +370,49 @@ TEST_F(Accessibility, AControlBackInSightTellsAnewWhatChangedMeanwhileAndNothing
     }
 }
 
+// A window that hides to take another arrangement and shows again at once keeps the keys for the tools: a screen reader
+// told that it lost them took it as newly come, and a key typed before the focus came had it look over every control
+// of the window for the focus. Outside such an arrangement the loss is told as ever.
+TEST_F(Accessibility, AWindowThatHidesToShowAgainAtOnceKeepsTheKeysForTheTools)
+{
+    // Stands for the toolkit's bridge, whose filter of the application's events was installed before.
+    class Losses : public QObject {
+    public:
+        explicit Losses(QWidget& window) : m_window(window) { qApp->installEventFilter(this); }
+        ~Losses() override { qApp->removeEventFilter(this); }
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            if (receiver == &m_window && event->type() == QEvent::WindowDeactivate && event->spontaneous())
+                ++count;
+            return false;
+        }
+
+    private:
+        QWidget& m_window;
+    };
+    QWidget& shell = *window->shell();
+    const Losses losses(shell);
+    activate(shell);
+    {
+        const accessibility::WindowComesBack comesBack(*window);
+        window->Hide();
+        window->Show();
+        activate(shell);
+    }
+    settle();
+    EXPECT_EQ(losses.count, 0);
+    EXPECT_TRUE(shell.isActiveWindow());
+
+    window->Hide();
+    settle();
+    EXPECT_EQ(losses.count, 1);
+    window->Show();
+    activate(shell);
+}
+
 // A window that hides and shows again, as the main window does as it takes another arrangement, tells it of itself and
 // not of each control inside, which a screen reader would read one by one before the keys typed meanwhile; a control
 // that the window no longer shows, or shows anew, tells that, and one that changed meanwhile tells what it is now.

@@ -51,6 +51,8 @@
 #include "windows/shell/boxes/tree_box.h"
 #include "windows/shell/commands/actions.h"
 #include "windows/shell/menus/menu_bars.h"
+#include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/search_field.h"
 #include "windows/state/view_state.h"
 
 #include <QTimer>
@@ -524,8 +526,11 @@ TEST_F(LayoutMode, ACancelWithNothingEditedKeepsTheScreenAndTellsTheToolsLittle)
 {
     search("Meier");
     open("Meier");
-    DesktopControl* city = &window().find(kCity)->control();
-    city->SetFocus();
+    const DesktopControl* city = &window().find(kCity)->control();
+    DesktopControl& findField = *window().OSXMainToolbar->SearchField;
+    findField.SetFocus();
+    ASSERT_TRUE(findField.HasFocus());
+    const QObject* keys = objectOf(findField);
     enter();
     // Those on the screen, not on a page that is not turned to.
     std::vector<Ref<LayoutOverlay>> seenOverlays;
@@ -534,6 +539,13 @@ TEST_F(LayoutMode, ACancelWithNothingEditedKeepsTheScreenAndTellsTheToolsLittle)
             seenOverlays.push_back(overlay);
     ASSERT_GT(seenOverlays.size(), 10u);
     execute("UPDATE im_addresses SET FirstName = 'Changed meanwhile' WHERE LastName = 'Meier'");
+    // The keyboard goes back to its field as the window shows, ahead of the record read into the screen, which a
+    // screen reader takes in after the focus.
+    bool keysBackAsTheRecordCame = false;
+    DesktopTextField& firstName = *window().imTF("imTF_adr_FirstName");
+    const auto watch = firstName.TextChanged.connect(
+        [&] { keysBackAsTheRecordCame = window().widget()->window()->focusWidget() == keys; });
+    const auto unwatch = qScopeGuard([&] { firstName.TextChanged.disconnect(watch); });
     std::vector<HeardEvents::Heard> heard;
     {
         HeardEvents events;
@@ -547,21 +559,21 @@ TEST_F(LayoutMode, ACancelWithNothingEditedKeepsTheScreenAndTellsTheToolsLittle)
     ASSERT_FALSE(app->hasEnded());
     ASSERT_EQ(&window().find(kCity)->control(), city) << "the screen was made anew";
     EXPECT_LT(heard.size(), 250u) << "events told as layout mode was cancelled";
-    const auto sights = [&](const QObject* object) {
-        return std::ranges::count_if(heard, [&](const HeardEvents::Heard& one) {
-            return one.object == object && (one.type == QAccessible::ObjectHide || one.type == QAccessible::ObjectShow);
-        });
-    };
-    EXPECT_EQ(sights(objectOf(*city)), 0);
+    EXPECT_EQ(std::ranges::count_if(heard,
+                                    [&](const HeardEvents::Heard& one) {
+                                        return one.object == objectOf(*city) && (one.type == QAccessible::ObjectHide ||
+                                                                                 one.type == QAccessible::ObjectShow);
+                                    }),
+              0);
     for (const auto& overlay : seenOverlays)
         EXPECT_TRUE(std::ranges::any_of(heard, [&](const HeardEvents::Heard& one) {
             return one.object == objectOf(*overlay) && one.type == QAccessible::ObjectHide;
         })) << overlay->imName.toStdString();
+    EXPECT_TRUE(keysBackAsTheRecordCame) << "the keyboard went back to its field after the record was read";
+    EXPECT_TRUE(findField.HasFocus());
     EXPECT_EQ(window().imTF(kCity)->Text(), "Bern");
     EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "Changed meanwhile");
     EXPECT_TRUE(city->Enabled());
-    EXPECT_TRUE(city->HasFocus());
-    EXPECT_TRUE(readerOf(*city)->state().focused);
     EXPECT_FALSE(readerOf(*city)->state().disabled);
 }
 

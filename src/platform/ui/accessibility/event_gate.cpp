@@ -4,6 +4,7 @@
 #include "platform/ui/accessibility/bridge_bus.h"
 #include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/accessibility/told_text.h"
+#include "platform/ui/controls/control.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -381,6 +382,25 @@ void tellExpanded(QAccessibleInterface* node)
     bus.send(signal);
 }
 
+// As the bridge tells that a window lost the keys.
+void tellDeactivated(QWidget& window)
+{
+    namespace bridge = accessibility::bridge;
+    QDBusConnection bus(bridge::connectionName());
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&window);
+    if (!node || !bus.isConnected())
+        return;
+    const QString path = bridge::pathOf(node);
+    const QVariant application = bridge::reference(bus, bridge::pathOf(QAccessible::queryAccessibleInterface(qApp)));
+    QDBusMessage lost = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Window"), "Deactivate");
+    lost.setArguments({QString(), 0, 0, QVariant::fromValue(QDBusVariant(node->text(QAccessible::Name))), application});
+    bus.send(lost);
+    QDBusMessage state = QDBusMessage::createSignal(path, QString::fromLatin1(kObjectEvents), "StateChanged");
+    state.setArguments(
+        {QStringLiteral("active"), 0, 0, QVariant::fromValue(QDBusVariant(bridge::reference(bus, path))), application});
+    bus.send(state);
+}
+
 // The control that holds the keys for the field: the field itself, a part inside it, or a control around it that
 // keeps them for it, as a combo box that the user types into does for its field; null while the keys are elsewhere,
 // or on the window itself, which holds them a moment while a page that goes takes the focused field with it.
@@ -678,7 +698,63 @@ void gate(QAccessibleEvent* event)
     }
 }
 
+// Keeps from the toolkit's bridge, whose filter of the application's events comes after this one, the loss of the keys
+// of a window that hides to show again at once.
+class KeptActive : public QObject {
+    static constexpr int kKeysBackMilliseconds = 1000;
+
+public:
+    static KeptActive& instance()
+    {
+        static auto* kept = new KeptActive;
+        return *kept;
+    }
+    void keep(QWidget* window)
+    {
+        // Ahead of every filter installed before, the bridge's among them.
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
+        m_window = window;
+        ++m_generation;
+    }
+    // Once the window has shown again and the events of that have come, a loss of the keys is told as ever. Where the
+    // desktop has not given the window the keys back a moment later, the tools are told that it lost them.
+    void release()
+    {
+        QTimer::singleShot(0, this, [this, generation = m_generation] {
+            if (generation != m_generation)
+                return;
+            QTimer::singleShot(kKeysBackMilliseconds, this, [window = m_window] {
+                if (window && QApplication::activeWindow() != window)
+                    tellDeactivated(*window);
+            });
+            m_window = nullptr;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        return event->type() == QEvent::WindowDeactivate && event->spontaneous() && m_window &&
+               receiver == m_window.data();
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    quint64 m_generation = 0;
+};
+
 } // namespace
+
+accessibility::WindowComesBack::WindowComesBack(DesktopControl& window)
+{
+    KeptActive::instance().keep(window.widget()->window());
+}
+
+accessibility::WindowComesBack::~WindowComesBack()
+{
+    KeptActive::instance().release();
+}
 
 accessibility::EventsHeldUnsettled::EventsHeldUnsettled()
 {

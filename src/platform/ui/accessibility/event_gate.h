@@ -20,6 +20,8 @@
 // It also keeps the times of the events that it passed lately and of the questions that the tools asked.
 #pragma once
 
+class DesktopControl;
+
 namespace accessibility {
 
 // Installs the gate before whatever handles the events now, unless it is installed already.
@@ -38,6 +40,19 @@ public:
     ~EventsHeldUnsettled();
     EventsHeldUnsettled(const EventsHeldUnsettled&) = delete;
     EventsHeldUnsettled& operator=(const EventsHeldUnsettled&) = delete;
+};
+
+// While one lives, the window hides to take another arrangement and shows again as it ends, as the main window does
+// at the start and the end of layout mode: the tools are not told that it lost the keys, since it has them again as it
+// shows. A screen reader told so took the window as newly come once it showed, and until the focus came, which it
+// reads after the events of the arrangement, a key typed meanwhile had it look over every control of the window for
+// the focus, seconds in which it said and took nothing.
+class WindowComesBack {
+public:
+    explicit WindowComesBack(DesktopControl& window);
+    ~WindowComesBack();
+    WindowComesBack(const WindowComesBack&) = delete;
+    WindowComesBack& operator=(const WindowComesBack&) = delete;
 };
 
 } // namespace accessibility
