@@ -800,8 +800,9 @@ int keptShownColumn(const ListFill& fill)
 // after its longest way, and empty is answered.
 // `probed` where the page has no read before it: else the walk is read by the ids it passes, and only where the one
 // before came short, which spares every fill the look at the first rows of the index, a statement of its own.
+// `noneProbed`, where given, tells whether that look found no empty one at all.
 QString emptyOnesAlongTheNextIndex(Database& connection, const ListFill& fill, const QString& select,
-                                   const QString& order, bool probed = true)
+                                   const QString& order, bool probed = true, bool* noneProbed = nullptr)
 {
     const QString walk = walkToTheBoundOfEmptyRows(fill.table, order);
     if (walk.isEmpty() || connection.SortsEveryRow(walk))
@@ -809,6 +810,8 @@ QString emptyOnesAlongTheNextIndex(Database& connection, const ListFill& fill, c
     if (!probed)
         return firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, order, false, false);
     const qint64 emptyOnes = connection.SelectValue(emptyOnesAmongTheFirstWalked(fill.table, order)).IntegerValue();
+    if (noneProbed)
+        *noneProbed = emptyOnes == 0;
     if (emptyOnes * (kRowsWalked / kRowsProbed) < kFirstPageRows)
         return {};
     return firstEmptyRowsByWalkedTerm(select, fill.table, fill.from, order, false, emptyOnes >= kFirstPageRows);
@@ -844,11 +847,21 @@ void findByTheKeptColumnFirst(FillWay& way, Database& connection, const ListFill
     }
     // Where the dates rise, the empty ones come first, and their page is that of the names of the order's next term;
     // so do those of the first value of a yes or no.
+    bool noneProbed = false;
     const QString amongEmptyOnes =
-        kept.manyEmptyFirst ? emptyOnesAlongTheNextIndex(connection, fill, select, keptFirst) : QString();
+        kept.manyEmptyFirst ? emptyOnesAlongTheNextIndex(connection, fill, select, keptFirst, true, &noneProbed)
+                            : QString();
     if (!amongEmptyOnes.isEmpty()) {
         way.firstPageAgainQueries.prepend(way.firstPageQuery);
         way.firstPageQuery = amongEmptyOnes;
+    } else if (noneProbed && empty != EmptyOnes::none && !way.firstPageAgainQueries.isEmpty()) {
+        // None of the first names is without a date, as where the column is seldom or never left empty (a record's
+        // time of change): the page is found by the date alone, whose key the server makes sooner than with the next
+        // term's for the empty ones (at 300,000 addresses 40 against 45 ms). Where the empty ones are as many as those
+        // sorted alone after all, they tie, that page comes short, and the empty ones are ordered by the next term.
+        way.firstPageAgainQueries.prepend(way.firstPageQuery);
+        way.firstPageQuery =
+            firstRowsByLeadingTerms(select, fill.from, keptFirst, EmptyOnes::none, kDatesSortedAloneFirst);
     }
 }
 

@@ -464,6 +464,8 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
         // Whether the list is filled again in the order that it has, where it is otherwise listed without one and
         // the header clicked.
         bool refilled = false;
+        // Whether the first page read is by the date alone, without the names among the empty ones.
+        bool byTheDateAlone = false;
     };
     const Case cases[] = {
         {"by the town", {}, city, false, {columnFirst}},
@@ -536,6 +538,22 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
          kBirthday,
          false,
          {emptyOnesByName, columnFirst}},
+        // None of the first names without one: by the date alone first.
+        {"by the birthday, none without one",
+         {"UPDATE im_addresses SET Birthday = DATE_ADD('2000-01-01', INTERVAL id % 500 DAY) WHERE Birthday IS NULL"},
+         kBirthday,
+         false,
+         {columnFirst},
+         false,
+         true},
+        // Their page comes short of those that tie without one, and so by their names where all share one.
+        {"by the birthday, more without one than are sorted alone, none among the first names",
+         {"UPDATE im_addresses SET Birthday = NULL, LastName = 'Zed' WHERE id % 50 = 1"},
+         kBirthday,
+         false,
+         {columnFirst, columnFirst, columnFirst},
+         false,
+         true},
         {"by the birthday, falling", {}, kBirthday, true, {columnFirst}},
         {"by the birthday, falling, where more share the date at the page's end than are sorted alone at first",
          {"UPDATE im_addresses SET Birthday = '2001-07-01' WHERE id % 200 = 3",
@@ -594,6 +612,9 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
         for (const QString& page : pages)
             reads.push_back(readOf(page));
         EXPECT_EQ(reads, each.reads) << each.what << ": " << pages.join("\n").toStdString();
+        if (each.byTheDateAlone && !pages.isEmpty()) {
+            EXPECT_FALSE(pages.first().contains("CASE WHEN ")) << each.what;
+        }
         // A page along the column's index is read alone, and the empty ones along the names' index only where it
         // came short.
         if (each.reads.front() == alongTheIndex) {
