@@ -32,6 +32,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -603,6 +604,49 @@ TEST_F(Appearances, LeavingTheSessionClosesTheWindowAndPutsTheAppearanceBack)
     EXPECT_FALSE(Main::WindowMain);
     EXPECT_FALSE(shown());
     EXPECT_EQ(imUI::imSplitterHeight, before);
+}
+
+// What the window holds that is not saved yet, which keeps a session from ending while the server is away, is what
+// differs from what its pages showed when they were made: an option, a field, the colour scheme or a colour of the
+// table; once each is back as it was, the window holds nothing.
+TEST_F(Appearances, TheWindowHoldsAChangeWhileSomethingDiffersFromWhatItShowedAtOpening)
+{
+    const auto window = openOn(WindowSettings::kDisplayPage);
+    clickTab("USER");
+    clickTab("ADMIN");
+    EXPECT_FALSE(WindowSettings::anyHoldsUnsavedChanges());
+    const QString server = window->personalMail.server->Text();
+    const QColor color = WindowSettings::imGetConfigColor(5);
+    const int scheme = imUI::imColorSchemeIdx;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> undo;
+    };
+    for (const Change& change : std::initializer_list<Change>{
+             {"an option", [] { click("imCB_AllowDeletion"); }, [] { click("imCB_AllowDeletion"); }},
+             {"a field",
+              [&] {
+                  clickTab("USER");
+                  type(window->personalMail.server, "smtp.example.org");
+              },
+              [&] { type(window->personalMail.server, server); }},
+             {"a colour", [&] { window->imSetConfigColor(5, Qt::red); }, [&] { window->imSetConfigColor(5, color); }},
+             {"the scheme",
+              [&] {
+                  clickTab("DISPLAY");
+                  type("TextFieldColorIdx", QString::number(scheme % 3 + 1) + "\t");
+              },
+              [&] { type("TextFieldColorIdx", QString::number(scheme) + "\t"); }},
+         }) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        EXPECT_TRUE(WindowSettings::anyHoldsUnsavedChanges());
+        change.undo();
+        EXPECT_FALSE(WindowSettings::anyHoldsUnsavedChanges());
+    }
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(shown());
 }
 
 TEST_F(Appearances, SchemesCycleAndTypedValuesEndAtTheirBounds)
