@@ -21,6 +21,8 @@ namespace {
 constexpr int kMarkSize = 16;
 constexpr int kArrowWidth = imTabBar::kArrowsWidth / 2;
 constexpr QPoint kMarkOffset(5, 2);
+// Between a caption and its light or the tab's edge, so that no caption runs into the next tab.
+constexpr int kCaptionMargin = 2;
 
 Ref<Picture> pictureOf(imTabBar::Mark mark)
 {
@@ -245,31 +247,34 @@ void imTabBar::onPaint(Graphics& g)
     // The scroll stays in range as the room changes.
     if (const int last = std::max(int(imTabs.size()) - tabsInView(), 0); m_firstShown > last || !scrollsTabs())
         m_firstShown = scrollsTabs() ? last : 0;
+    const bool whole = captionsFitWhole(g);
     for (int index = 0; index < imTabs.size(); ++index)
         if (!scrollsTabs() || (tabBounds(index).left() >= 0 && tabBounds(index).right() < roomForTabs()))
-            paintTab(g, index);
+            paintTab(g, index, whole);
     if (scrollsTabs())
         paintArrows(g);
     DesktopCanvas::onPaint(g);
 }
 
-void imTabBar::paintTab(Graphics& g, int index) const
+void imTabBar::paintTab(Graphics& g, int index, bool whole) const
 {
     const bool isActive = index == imTabsActiveIndex;
-    QRect tab = tabBounds(index);
+    const QRect tab = tabBounds(index);
     const QRect separator(tab.left() + tab.width(), 0, 1, tab.height());
     imUI::BoxTitleBarInverse(g, isActive ? tab.united(separator) : separator);
 
+    int captionLeft = tab.left() + kCaptionMargin;
     if (const auto light = index < std::ssize(imTabsMarked) ? pictureOf(imTabsMarked[index]) : nullptr) {
         g.DrawPicture(light, tab.left() + kMarkOffset.x(), kMarkOffset.y());
-        tab.setLeft(tab.left() + kMarkOffset.x() + kMarkSize);
+        captionLeft = tab.left() + kMarkOffset.x() + kMarkSize + kCaptionMargin;
     }
 
     g.SetDrawingColor(isActive ? imTabBarFontsColor : inactiveCaptionColor());
-    const QString caption = captionShown(index, tab.width(), g);
-    const double margin = std::max((tab.width() - g.TextWidth(caption)) / 2, 0.0);
+    const QString caption = whole ? imTabs.value(index) : shortCaption(index);
+    const int room = std::max(captionRoom(index), 1);
+    const double margin = std::max((room - g.TextWidth(caption)) / 2, 0.0);
     const double baseLine = (Height() - g.TextHeight()) / 2 + g.FontAscent();
-    g.DrawText(caption, tab.left() + int(margin), int(baseLine), tab.width(), true);
+    g.DrawText(caption, captionLeft + int(margin), int(baseLine), room, true);
 }
 
 void imTabBar::paintArrows(Graphics& g) const
@@ -286,10 +291,29 @@ void imTabBar::paintArrows(Graphics& g) const
     }
 }
 
-QString imTabBar::captionShown(int index, double room, Graphics& g) const
+int imTabBar::captionRoom(int index) const
+{
+    const bool lit = index >= 0 && index < std::ssize(imTabsMarked) && imTabsMarked[index] != Mark::none;
+    return imTabWidth - 2 * kCaptionMargin - (lit ? kMarkOffset.x() + kMarkSize : 0);
+}
+
+bool imTabBar::captionsFitWhole(Graphics& g) const
+{
+    for (int index = 0; index < imTabs.size(); ++index)
+        if (g.TextWidth(imTabs[index]) > captionRoom(index))
+            return false;
+    return true;
+}
+
+QString imTabBar::captionShown(int index, Graphics& g) const
+{
+    return captionsFitWhole(g) ? imTabs.value(index) : shortCaption(index);
+}
+
+QString imTabBar::shortCaption(int index) const
 {
     const QString caption = imTabs.value(index);
-    if (g.TextWidth(caption) <= room || imTabs.size() < 2)
+    if (imTabs.size() < 2)
         return caption;
     // The words up to the last blank before which all the captions agree, and that leave each a word of its own.
     qsizetype shared = 0;

@@ -47,10 +47,13 @@ public:
     // The first tab in view; an arrow's press moves it by one tab, and a tab made active is scrolled into view.
     int firstTabShown() const { return m_firstShown; }
     void scrollTabs(int by);
-    // What the tab shows of its caption in that many points, drawn with g's font. Too narrow for all of it, it leaves
-    // out the words that every caption of the bar begins with, which tell no tab from another ("LINKED" of "LINKED
-    // EVENTS" beside "LINKED INFO"); what is still too long is cut short where it is drawn.
-    QString captionShown(int index, double room, Graphics& g) const;
+    // The points that the tab leaves its caption: its width less its light and a margin at each end.
+    int captionRoom(int index) const;
+    // What the tab shows of its caption, drawn with g's font. Where a caption of the bar does not fit its tab whole,
+    // every tab leaves out the words that all the captions begin with, which tell no tab from another ("LINKED" of
+    // "LINKED EVENTS" beside "LINKED INFO"), so that the bar reads alike; what is still too long is cut short where it
+    // is drawn.
+    QString captionShown(int index, Graphics& g) const;
     // Acts as a plain click at that point would.
     void imTabBarClick(int x, int y);
     // How a page turned to is told: see announceTurnedPage().
@@ -88,6 +91,9 @@ private:
     void showTab(int index);
     void paintArrows(Graphics& g) const;
 
+    bool captionsFitWhole(Graphics& g) const;
+    QString shortCaption(int index) const;
+
     int m_firstShown = 0;
-    void paintTab(Graphics& g, int index) const;
+    void paintTab(Graphics& g, int index, bool whole) const;
 };

@@ -60,35 +60,51 @@ TEST_F(Containers, AContextualClickOnATabDoesNotSwitchIt)
     EXPECT_EQ(bar->imGetTabIndex(""), 0);
 }
 
-// Six narrow tabs of linked lists that all showed "LINKED…" show what they link.
+// Six narrow tabs of linked lists that all showed "LINKED…" show what they link; and a bar reads alike, where a narrow
+// box showed "ADDRESSES" beside "LINKED EVENTS".
 TEST_F(Containers, ANarrowTabLeavesOutTheWordsThatAllItsNeighboursBeginWith)
 {
     const auto bar = window->add<imTabBar>({"bar", {0, 0, 300, 20}});
     const auto picture = makeRef<Picture>(10, 10);
     Graphics& g = picture->Graphics();
     g.SetFontSize(bar->imTabBarCaptionTextSize);
+    using Mark = imTabBar::Mark;
     struct Case {
         QStringList tabs;
-        double room;
+        // The tabs are as wide as this text needs without a light.
+        QString fits;
+        std::vector<Mark> lights;
         QStringList shown;
     };
+    const QStringList linked{"LINKED ADDRESSES", "LINKED EVENTS", "LINKED INFO"};
     const Case cases[] = {
-        {{"LINKED ADDRESSES", "LINKED EVENTS", "LINKED INFO"}, 40, {"ADDRESSES", "EVENTS", "INFO"}},
-        {{"LINKED ADDRESSES", "LINKED EVENTS", "LINKED INFO"},
-         300,
-         {"LINKED ADDRESSES", "LINKED EVENTS", "LINKED INFO"}},
+        {linked, "ADDRESSES", {}, {"ADDRESSES", "EVENTS", "INFO"}},
+        {linked, "LINKED ADDRESSES", {}, linked},
+        // Room for two of the whole captions, not for the third.
+        {linked, "LINKED EVENTS", {}, {"ADDRESSES", "EVENTS", "INFO"}},
+        // The light takes room from the caption.
+        {linked, "LINKED ADDRESSES", {Mark::grey, Mark::green, Mark::grey}, {"ADDRESSES", "EVENTS", "INFO"}},
+        {linked, "LINKED ADDRESSES", {Mark::none, Mark::none, Mark::none}, linked},
         // Words that only some begin with, or all that a caption has, stay.
-        {{"LINKED ADDRESSES", "LINKED EVENTS", "LOCATIONS"}, 40, {"LINKED ADDRESSES", "LINKED EVENTS", "LOCATIONS"}},
-        {{"NEW ITEMS", "NEW", "NEW EVENTS"}, 10, {"NEW ITEMS", "NEW", "NEW EVENTS"}},
-        {{"A B ONE", "A B TWO"}, 10, {"ONE", "TWO"}},
-        {{"LINKED ADDRESSES"}, 10, {"LINKED ADDRESSES"}},
+        {{"LINKED ADDRESSES", "LINKED EVENTS", "LOCATIONS"},
+         "I",
+         {},
+         {"LINKED ADDRESSES", "LINKED EVENTS", "LOCATIONS"}},
+        {{"NEW ITEMS", "NEW", "NEW EVENTS"}, "I", {}, {"NEW ITEMS", "NEW", "NEW EVENTS"}},
+        {{"A B ONE", "A B TWO"}, "I", {}, {"ONE", "TWO"}},
+        {{"LINKED ADDRESSES"}, "I", {}, {"LINKED ADDRESSES"}},
     };
     for (const Case& test : cases) {
         bar->imTabs = test.tabs;
+        bar->imTabsMarked.clear();
+        bar->imTabWidth = 100;
+        bar->imTabWidth += int(std::ceil(g.TextWidth(test.fits))) - bar->captionRoom(0);
+        bar->imTabsMarked = test.lights;
         QStringList shown;
         for (int index = 0; index < test.tabs.size(); ++index)
-            shown << bar->captionShown(index, test.room, g);
-        EXPECT_EQ(shown, test.shown) << test.tabs.join(", ").toStdString();
+            shown << bar->captionShown(index, g);
+        EXPECT_EQ(shown, test.shown) << test.tabs.join(", ").toStdString() << " in room for "
+                                     << test.fits.toStdString();
     }
 }
 

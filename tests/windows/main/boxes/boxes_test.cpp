@@ -268,7 +268,7 @@ TEST_F(Boxes, KeepTheTabsCaptionsWholeBesideTheRecordBrowser)
     g.SetFontSize(bar.imTabBarCaptionTextSize);
     for (int index = 0; index < bar.imTabs.size(); ++index) {
         const QRect tab = bar.tabBounds(index);
-        EXPECT_EQ(bar.captionShown(index, tab.width(), g), bar.imTabs[index]);
+        EXPECT_EQ(bar.captionShown(index, g), bar.imTabs[index]);
         EXPECT_LE(g.TextWidth(bar.imTabs[index]), tab.width()) << bar.imTabs[index].toStdString();
     }
     EXPECT_TRUE(bar.scrollsTabs());
