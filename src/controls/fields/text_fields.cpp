@@ -65,6 +65,24 @@ void TextInputField<Control>::buildMenu(FieldMenu& menu)
     menu.addDataFieldItems(FieldMenu::conditionFor(this->Text(), holdsNumber()), FieldMenu::EditItem::directlyBelow);
 }
 
+template <class Control>
+void TextInputField<Control>::shorteningShown()
+{
+    if (!this->isShortened()) {
+        this->SetAccessibleDescription({});
+        if (m_helpTag)
+            this->SetTooltip(*std::exchange(m_helpTag, std::nullopt));
+        return;
+    }
+    if (!m_helpTag)
+        m_helpTag = this->Tooltip();
+    const QString note = imStrings::imFieldShowsBeginning()
+                             .replace("{shown}", QString::number(Control::kLongestShownLine))
+                             .replace("{length}", QString::number(this->Text().size()));
+    this->SetAccessibleDescription(note);
+    this->SetTooltip(m_helpTag->isEmpty() ? note : note + im::nl2() + *m_helpTag);
+}
+
 template class TextInputField<DesktopTextField>;
 template class TextInputField<DesktopTextArea>;
 

@@ -5,6 +5,8 @@
 #include "controls/fields/link_drop_field.h"
 #include "platform/ui/controls/text/text_controls.h"
 
+#include <optional>
+
 template <class Control>
 class TextInputField : public LinkDropField<Control> {
 public:
@@ -17,9 +19,14 @@ public:
 protected:
     void buildMenu(FieldMenu& menu) override;
     virtual bool holdsNumber() const { return false; }
+    // A value too long to show whole tells so, to the tools and in its help tag.
+    void shorteningShown() override;
 
 private:
     void append(const QString& separator, const QString& text);
+
+    // The field's own help tag, while the note of a shortened value stands in its place.
+    std::optional<QString> m_helpTag;
 };
 
 extern template class TextInputField<DesktopTextField>;

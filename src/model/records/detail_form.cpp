@@ -17,7 +17,10 @@
 #include "platform/base/formats/encoding.h"
 #include "platform/sql/row_set.h"
 
-#include <QCryptographicHash>
+#include <QHash>
+
+#include <array>
+#include <string_view>
 
 namespace {
 
@@ -35,6 +38,9 @@ void showCopies(imFilebox& box, const QString& fileList, QStringList& problems)
     box.imListboxContentsDuplicate(copies.fileList);
 }
 
+// The seeds of the two halves of a row's digest.
+constexpr std::array<size_t, 2> kDigestSeeds{1, 2};
+
 } // namespace
 
 DetailForm::DetailForm(QString windowName, QString modul, QString table)
@@ -43,16 +49,27 @@ DetailForm::DetailForm(QString windowName, QString modul, QString table)
 
 QByteArray DetailForm::digestOf(const RowSet& row)
 {
-    QCryptographicHash digest(QCryptographicHash::Sha256);
+    // A text is taken by its bytes as read: decoding one of a hundred million characters and hashing it again as UTF-8,
+    // in a cryptographic hash, kept the window from the user for a second. Type and length keep a null apart from an
+    // empty text, and "ab", "c" from "a", "bc".
+    std::array<size_t, 2> digest = kDigestSeeds;
     for (int column = 0; column < row.ColumnCount(); ++column) {
-        const QVariant value = row.ColumnAt(column).Value();
-        const QByteArray bytes =
-            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
-        // Type and length keep a null apart from an empty text, and "ab", "c" from "a", "bc".
-        digest.addData(QByteArray::number(value.typeId()) + ':' + QByteArray::number(bytes.size()) + ':');
-        digest.addData(bytes);
+        QByteArray other;
+        std::string_view bytes;
+        int type = QMetaType::QString;
+        if (const auto text = row.TextAt(column)) {
+            bytes = *text;
+        } else {
+            const QVariant value = row.ColumnAt(column).Value();
+            type = value.typeId();
+            other = type == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+            bytes = {other.constData(), size_t(other.size())};
+        }
+        const qint64 header[] = {type, qint64(bytes.size())};
+        for (size_t& part : digest)
+            part = qHashBits(bytes.data(), bytes.size(), qHashBits(header, sizeof header, part));
     }
-    return digest.result();
+    return {reinterpret_cast<const char*>(digest.data()), qsizetype(sizeof digest)};
 }
 
 QString DetailForm::fillSource() const

@@ -43,6 +43,7 @@ TEST_F(Controls, ATextTooLongToShowShowsItsBeginningAndReadsBackWhole)
         listen(control->TextChanged, "changed");
         const QString text = control == field ? line + "end" : "first\n" + line + "\nlast";
         control->SetText(text);
+        EXPECT_EQ(control->Text().constData(), text.constData()) << "the text itself, not a copy";
         control->SetFocus();
         settle();
         type("\by");

@@ -82,14 +82,21 @@ TEST_F(Browsing, AddsSavesAndFindsAnAddressByKeyboard)
 }
 
 // A value too long for a field to show, as another program may write into the file, opens with its beginning shown
-// (in the field and in what the screen's scripts make of it), and a save of another change of the record keeps it
-// whole.
+// (in the field and in what the screen's scripts make of it), which the field tells, and a save of another change of
+// the record keeps it whole.
 TEST_F(Browsing, AValueTooLongToShowOpensAndIsSavedWhole)
 {
     constexpr qsizetype kLength = 10 * DesktopTextControl::kLongestShownLine;
     execute("UPDATE im_addresses SET AddressAddition = ? WHERE LastName = 'Meier'", {QString(kLength, 'x')});
+    const auto field = find<imTextField>("imTF_adr_AddressAddition");
+    const QString helpTag = field->Tooltip();
     open("Meier");
-    EXPECT_EQ(find<imTextField>("imTF_adr_AddressAddition")->Text().size(), kLength);
+    EXPECT_EQ(field->Text().size(), kLength);
+    const QString told = QString("Only the first %1 of its %2 characters are shown")
+                             .arg(DesktopTextControl::kLongestShownLine)
+                             .arg(kLength);
+    EXPECT_THAT(field->accessibleDescription().toStdString(), HasSubstr(told.toStdString()));
+    EXPECT_THAT(field->Tooltip().toStdString(), HasSubstr(told.toStdString()));
     press(Qt::Key_M, Qt::ControlModifier);
     type("imTF_adr_AddressAddition", "y");
     type("imTF_adr_FirstName", "Anne");
@@ -97,6 +104,11 @@ TEST_F(Browsing, AValueTooLongToShowOpensAndIsSavedWhole)
     EXPECT_THAT(rows("SELECT FirstName, length(AddressAddition), AddressAddition NOT GLOB '*[^x]*' FROM im_addresses "
                      "WHERE LastName = 'Meier'"),
                 ElementsAre(QString("Anne|%1|1").arg(kLength)));
+    // A record whose value is shown whole tells nothing of the kind.
+    imUI::imSwitchDetailAndListView();
+    open("zeller");
+    EXPECT_EQ(field->accessibleDescription(), helpTag);
+    EXPECT_EQ(field->Tooltip(), helpTag);
 }
 
 TEST_F(Browsing, OpensTheSelectedRecordAndStepsThroughTheList)

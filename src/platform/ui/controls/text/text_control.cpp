@@ -1,6 +1,8 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/controls/widget_support.h"
 
+#include <algorithm>
+
 DesktopTextControl::DesktopTextControl(QWidget* widget, bool scrolls)
     : DesktopControl(widget,
                      {.usesPresses = true, .usesWheel = scrolls, .pressesWhenDisabled = true, .takesText = true})
@@ -20,6 +22,8 @@ void DesktopTextControl::SetText(const QString& text)
     }
     if (m_shortened != wasShortened)
         showLook(m_look);
+    if (m_shortened || wasShortened)
+        shorteningShown();
     if (!isClosed())
         onTextChanged();
 }
@@ -29,23 +33,29 @@ QString DesktopTextControl::shownText(bool breaksLines)
     m_shortened = false;
     if (m_text.size() <= kLongestShownLine)
         return m_text;
-    const auto isLineBreak = [&](QChar c) {
-        return breaksLines && (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator);
+    // Read through a view: a look at a character of the text itself would give the control a copy of its own.
+    const QStringView text(m_text);
+    const auto lineEnd = [&](qsizetype from) {
+        if (!breaksLines)
+            return text.size();
+        const auto end = std::find_if(text.begin() + from, text.end(), [](QChar c) {
+            return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        });
+        return qsizetype(end - text.begin());
     };
     QString shown;
-    for (qsizetype start = 0, end = 0; start <= m_text.size(); start = ++end) {
-        while (end < m_text.size() && !isLineBreak(m_text[end]))
-            ++end;
+    for (qsizetype start = 0, end = 0; start <= text.size(); start = ++end) {
+        end = lineEnd(start);
         qsizetype length = end - start;
         if (length > kLongestShownLine) {
             m_shortened = true;
-            length = kLongestShownLine - m_text[start + kLongestShownLine - 1].isHighSurrogate();
+            length = kLongestShownLine - text[start + kLongestShownLine - 1].isHighSurrogate();
         }
-        shown += QStringView(m_text).sliced(start, length);
+        shown += text.sliced(start, length);
         if (length < end - start)
             shown += u'\u2026';
-        if (end < m_text.size())
-            shown += m_text[end];
+        if (end < text.size())
+            shown += text[end];
     }
     return m_shortened ? shown : m_text;
 }

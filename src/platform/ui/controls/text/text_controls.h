@@ -85,6 +85,8 @@ protected:
     QString shownText(bool breaksLines);
     // Whether the text shown is cut short, so that the widget takes no edits.
     bool isShortened() const { return m_shortened; }
+    // After a text is shown cut short, and after the first one after it that is shown whole.
+    virtual void shorteningShown() {}
 
 private:
     QString m_text;
