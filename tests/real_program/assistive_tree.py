@@ -946,6 +946,7 @@ def switched(title, way, wanted):
         return False
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    hear_renames()
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     GLib.timeout_add(300, switch)
     pyatspi.Registry.start()
@@ -1809,6 +1810,13 @@ def whole():
         sys.exit(f"FAILED: in {describe(node)} " + "; ".join(faults))
 
 
+def hear_renames():
+    """The bus library keeps the name that it has read of a node, and takes a new one only from a change of name that
+    it hears: a listener that reads the names of notifications listens to those changes too. Without, a notification
+    told just after another read with the other's text."""
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
+
+
 # A screen reader drops a notification that comes while it still has the flood of a window that opened or of a page
 # built to read: what waits for the flood comes after half a second with hardly an event.
 QUIET_SECONDS, QUIET_EVENTS = 0.5, 10
@@ -1858,6 +1866,7 @@ def announced(wanted, keys, seconds=20, settled=False):
 
     if settled:
         pyatspi.Registry.registerEventListener(on_event, "object", "window")
+    hear_renames()
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     GLib.timeout_add(400, press)
     pyatspi.Registry.start()
