@@ -2157,6 +2157,13 @@ def main(args):
         pieces(*args[1:2])
     elif command == "whole":
         whole()
+    elif command == "holds-text":
+        # The text that has the focus has taken the keys typed into it, which the tools' next press may overtake.
+        node = focused()
+        found = node.queryText().getText(0, -1) if node is not None and role(node) == pyatspi.ROLE_TEXT else None
+        if found is None or args[1] not in found:
+            sys.exit(f"FAILED: the focus is at {describe(node) if node is not None else 'nothing'}, which does not "
+                     f"hold '{args[1]}'")
     elif command == "focus":
         node = focused()
         print(f"{name(node)}, {node.getRoleName()}, {value(node)}" if node is not None else "(no focus)")

@@ -303,7 +303,10 @@ eventually "the script manager is closed" in_front "$main_window"
 opened '#1 - Script And Templates Manager' alt+s Return
 # What BackSpace rubs out of the code field is told as the letters, not as spaces.
 reader erases || faults+=("the letters rubbed out of the code field")
-xdotool type 'Dim texts() As String = SendSms("Sender:", "Kalvora", "SMS", "Hello")'
+script='Dim texts() As String = SendSms("Sender:", "Kalvora", "SMS", "Hello")'
+xdotool type "$script"
+# Run, pressed by the tools, would overtake the keys that the program has not had yet, and compile a part of the line.
+eventually "the code field holds the script" reader holds-text "$script"
 reader press '#1 - .*' Run
 eventually "the prompt is in front" in_front SMS
 dialog SMS
