@@ -1,6 +1,7 @@
 // The writing thread of SQLiteDatabase::ExecuteInBackground.
 #include "platform/base/exception.h"
 #include "platform/base/free_memory.h"
+#include "platform/sql/reader_threads.h"
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_functions.h"
 
@@ -164,26 +165,25 @@ public:
     {
         m_state->busyTimeoutMs = file.busyTimeoutMs;
         m_state->path = file.path;
-        m_writer = std::thread([state = m_state, file, settings, statements, holdsCommit = std::move(holdsCommit),
-                                failed = std::move(failed)] {
-            write(*state, file, settings, statements, holdsCommit.get(), failed);
-            // The index that a writer sorted leaves the allocator of this thread with tens of megabytes.
-            freeMemory::handBack();
-            const std::lock_guard lock(state->mutex);
-            state->done = true;
-            state->changed.notify_all();
-        });
+        // On a thread of the readers', which the program's exit stops and joins before any exit handler runs: the
+        // work would otherwise go on reading and writing an encrypted file through a crypto library that the exit
+        // handlers had cleaned up, as where the toolkit ends the program by exit() once the display is lost.
+        m_writer = ReaderThread(
+            [state = m_state, file, settings, statements, holdsCommit = std::move(holdsCommit),
+             failed = std::move(failed)] {
+                write(*state, file, settings, statements, holdsCommit.get(), failed);
+                // The index that a writer sorted leaves the allocator of this thread with tens of megabytes.
+                freeMemory::handBack();
+                const std::lock_guard lock(state->mutex);
+                state->done = true;
+                state->changed.notify_all();
+            },
+            [state = m_state] { stop(*state); });
     }
 
     ~BackgroundWriter() override
     {
-        {
-            const std::lock_guard lock(m_state->mutex);
-            m_state->stopped = true;
-            m_state->givingUp = true;
-            if (m_state->writing)
-                m_state->writing->engine().interrupt(m_state->writing->handle());
-        }
+        stop(*m_state);
         m_writer.join();
     }
 
@@ -212,8 +212,18 @@ public:
     }
 
 private:
+    // Makes the work end soon: a statement under way is interrupted, and nothing is kept unless its commit has begun.
+    static void stop(WriteState& state)
+    {
+        const std::lock_guard lock(state.mutex);
+        state.stopped = true;
+        state.givingUp = true;
+        if (state.writing)
+            state.writing->engine().interrupt(state.writing->handle());
+    }
+
     std::shared_ptr<WriteState> m_state = std::make_shared<WriteState>();
-    std::thread m_writer;
+    ReaderThread m_writer;
 };
 
 } // namespace

@@ -704,3 +704,40 @@ TEST_P(Files, ASnapshotHoldsWhatIsCommittedUnderTheSameKey)
     EXPECT_EQ(namesIn(*connectTo(copy, key)), "Anna,Bert");
     EXPECT_THROW(db->SaveSnapshot(file), DatabaseException);
 }
+
+namespace {
+// Made before main, as the program's session database is, and so destroyed after every exit handler registered later.
+Ref<SQLiteDatabase> heldUntilTheStaticsGo;
+} // namespace
+
+// Work behind the window that still reads and writes the file when the program ends by exit(), as the toolkit ends it
+// where the display is lost, with its database held by a static object, ends before the libraries that it reads the
+// file through: the program ends with its status, and the file stays whole, without the work.
+TEST_P(Files, WorkBehindTheWindowUnderWayAtAnExitEndsBeforeTheLibraries)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                   "INSERT INTO people (name) SELECT 'person ' || i FROM n");
+    const auto exitDuringTheWork = [&] {
+        heldUntilTheStaticsGo = db;
+        // Reads a page of the file and writes one at every few steps, until it is stopped.
+        if (!db->ExecuteInBackground(
+                {"PRAGMA cache_size = 2", "PRAGMA cache_spill = ON",
+                 "CREATE TABLE picked AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                 "FROM n) SELECT (SELECT name FROM people WHERE id = 1 + i * 7919 % 20000) FROM n"}))
+            std::_Exit(3);
+        const auto other = connectTo(file, key);
+        other->BusyTimeoutMs = 0;
+        // Once the work holds the file's write lock, it is inside its statements.
+        while (errorOf([&] { other->ExecuteSQL("BEGIN IMMEDIATE"); }) == 0) {
+            other->ExecuteSQL("ROLLBACK");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::exit(db->WritesInBackground() ? 1 : 4);
+    };
+    EXPECT_EXIT(exitDuringTheWork(), testing::ExitedWithCode(1), "");
+    EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'picked'").IntegerValue(), 0);
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 20001);
+}
