@@ -173,6 +173,28 @@ TEST_F(ListBox, BadIndexesThrow)
     EXPECT_EQ(list->CellTextAt(1, DesktopListBox::AllColumns), "Abel\tGraz");
 }
 
+// What the tools read of a cell is its beginning; a cell of hundreds of millions of characters was made whole for each
+// of their questions. The beginning holds a character more than asked, cut between characters, and a short text whole.
+TEST_F(ListBox, GivesTheBeginningOfALongCellBetweenCharacters)
+{
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    for (const QString& character : {QString("x"), QString::fromUtf8("\u00e4"), QString::fromUtf8("\u20ac"), emoji}) {
+        const QString cell = character.repeated(1000);
+        list->AddRow(QStringList{"long", cell});
+        const int row = list->LastAddedRowIndex();
+        for (const qsizetype longest : {0, 1, 10, 999}) {
+            const QString beginning = list->CellTextBeginningAt(row, 1, longest);
+            EXPECT_TRUE(cell.startsWith(beginning)) << character.toStdString() << " " << longest;
+            EXPECT_GT(beginning.size(), longest) << character.toStdString();
+            EXPECT_FALSE(beginning.back().isHighSurrogate()) << longest;
+            EXPECT_LE(beginning.size(), std::max<qsizetype>(8 * (longest + 1), character.size()))
+                << character.toStdString() << " " << longest;
+        }
+        EXPECT_EQ(list->CellTextBeginningAt(row, 1, cell.size()), cell);
+        EXPECT_EQ(list->CellTextBeginningAt(row, 0, 2), "long");
+    }
+}
+
 TEST_F(ListBox, RowsThatShareCellAttributesStillChangeAlone)
 {
     for (const QVariant& tag : {QVariant(1), QVariant(1), QVariant(true), QVariant(1)}) {

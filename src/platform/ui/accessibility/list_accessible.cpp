@@ -1,6 +1,7 @@
 #include "platform/ui/accessibility/list_accessible.h"
 
 #include "platform/ui/accessibility/accessibility.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/lists/list_box.h"
 
 #include <QWidget>
@@ -174,7 +175,8 @@ private:
     // would say only "check box checked" of it.
     QString cellName(const DesktopListBox& box, int column) const
     {
-        QString text = box.CellTextAt(m_row, column);
+        // The tools are told no more than the beginning of a long text (told_text.h), which is all that is read here.
+        QString text = box.CellTextBeginningAt(m_row, column, DesktopTextControl::kLongestShownLine);
         if (!text.isEmpty() || box.HeaderAt(column).trimmed().isEmpty())
             return text;
         if (box.effectiveCellType(m_row, column) == ListCellType::CheckBox)
@@ -225,7 +227,7 @@ int ListAccessible::focusedColumn(int row) const
     if (m_movedColumn >= 0 && m_movedColumn < int(columns.size()))
         return m_movedColumn;
     for (size_t shown = 0; shown < columns.size(); ++shown)
-        if (!list->CellTextAt(row, columns[shown]).isEmpty() ||
+        if (!list->CellTextBeginningAt(row, columns[shown], 0).isEmpty() ||
             list->effectiveCellType(row, columns[shown]) == ListCellType::CheckBox)
             return int(shown);
     return 0;

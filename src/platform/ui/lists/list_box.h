@@ -199,6 +199,9 @@ public:
     // Cells. AllRows and AllColumns read as lines and tab-separated texts. Texts that AddRow gave beyond
     // ColumnCount are kept, but not shown.
     QString CellTextAt(int row, int column = 0) const;
+    // The beginning of a cell's text, for what reads only that: no fewer than `longest` characters and one more where
+    // the text is longer, and never all of a text of hundreds of millions of characters.
+    QString CellTextBeginningAt(int row, int column, qsizetype longest) const;
     // The texts of the column that CellTextAt gives for every row, to be read on another thread while the rows are
     // sorted behind the window; only the rows' places are copied.
     ColumnTexts columnTexts(int column) const;

@@ -30,6 +30,14 @@ void DesktopListBox::setInCell(int row, int column, T ListCell::*member, const T
         assign(m_rows->editCell(row, column).*member, value);
 }
 
+QString DesktopListBox::CellTextBeginningAt(int row, int column, qsizetype longest) const
+{
+    if (row == AllRows || column == AllColumns || (isHeld(row) && row >= arrivedRowCount()))
+        return CellTextAt(row, column);
+    rowWithCell(row, column);
+    return m_rows->text(row, column, longest);
+}
+
 QString DesktopListBox::CellTextAt(int row, int column) const
 {
     if (isHeld(row) && row >= arrivedRowCount()) {

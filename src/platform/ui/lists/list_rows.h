@@ -74,7 +74,9 @@ public:
     // the rows that fill it next, as each search does.
     void clear();
     int count(Place place) const;
-    QString at(Place place, int index) const;
+    // With `longest`, of a longer text only its beginning: no fewer than `longest` characters and one more, so that
+    // the caller can tell that it goes on, and not all of a text of hundreds of millions of characters.
+    QString at(Place place, int index, qsizetype longest = -1) const;
     // The text's number where it is a whole number of up to 18 digits without a leading zero, as such texts are
     // stored, read without making the text; nothing for any other text.
     std::optional<quint64> wholeNumberAt(Place place, int index) const;
@@ -103,7 +105,7 @@ private:
     // its number is written at `out`, else its length and then its bytes.
     char* store(char* out, int column, const char* bytes, size_t size);
     // Where the text that starts at `in` ends; `text` takes it, if given.
-    const char* read(const char* in, int column, QString* text) const;
+    const char* read(const char* in, int column, QString* text, qsizetype longest = -1) const;
 
     std::vector<Block> m_blocks;
     std::vector<Column> m_columns;
@@ -185,7 +187,10 @@ public:
 
     // The texts of a row, including those beyond the columns. A missing text reads as empty.
     int textCount(int row) const { return m_texts.count((*this)[row].texts); }
-    QString text(int row, int column) const { return m_texts.at((*this)[row].texts, column); }
+    QString text(int row, int column, qsizetype longest = -1) const
+    {
+        return m_texts.at((*this)[row].texts, column, longest);
+    }
     std::optional<quint64> wholeNumber(int row, int column) const
     {
         return m_texts.wholeNumberAt((*this)[row].texts, column);

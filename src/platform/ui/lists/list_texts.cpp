@@ -79,8 +79,15 @@ const char* findKeptHalf(const char* in, const char* end)
     return end;
 }
 
-QString decode(const char* in, size_t length)
+// With `longest`, the bytes of the first `longest` characters and one more, which lie within four bytes a character,
+// cut before a character's first byte.
+QString decode(const char* in, size_t length, qsizetype longest = -1)
 {
+    if (longest >= 0 && length > size_t(longest + 1) * 4) {
+        length = size_t(longest + 1) * 4;
+        while (length > 0 && (quint8(in[length]) & 0xC0) == 0x80)
+            --length;
+    }
     const char* end = in + length;
     const char* half = findKeptHalf(in, end);
     if (half == end)
@@ -450,18 +457,18 @@ char* ListTexts::store(char* out, int column, const char* bytes, size_t size)
     return out + lengthBytes + size;
 }
 
-const char* ListTexts::read(const char* in, int column, QString* text) const
+const char* ListTexts::read(const char* in, int column, QString* text, qsizetype longest) const
 {
     const quint64 lead = readLength(in);
     const quint64 value = lead >> kKindBits;
     switch (lead & ((1 << kKindBits) - 1)) {
     case kStored:
         if (text)
-            *text = decode(in, size_t(value));
+            *text = decode(in, size_t(value), longest);
         return in + value;
     case kKept:
         if (text)
-            read(m_columns[size_t(column)].kept[size_t(value)], column, text);
+            read(m_columns[size_t(column)].kept[size_t(value)], column, text, longest);
         return in;
     default:
         if (text)
@@ -635,13 +642,13 @@ std::optional<bool> ListTexts::beginsWithAscii(Place place, int index, QLatin1St
     return bytesBeginWith(in, size_t(lead >> kKindBits), lowered);
 }
 
-QString ListTexts::at(Place place, int index) const
+QString ListTexts::at(Place place, int index, qsizetype longest) const
 {
     const char* in = m_blocks.empty() ? nullptr : textOfRow(begin(place), index);
     if (!in)
         return {};
     QString text;
-    read(in, index, &text);
+    read(in, index, &text, longest);
     return text;
 }
 
