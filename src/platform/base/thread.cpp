@@ -183,10 +183,46 @@ void runBesideEvents(const std::function<void()>& work, EventsBeside events)
         std::rethrow_exception(thrown);
 }
 
+namespace {
+
+// The worker threads that have a job or had one, whose owner may never be destroyed, as a window's job is not where
+// the program ends by exit(): the toolkit ends it so where the display is lost. Their jobs are asked to stop and are
+// waited for as the program's first thread exits, before any exit handler runs, so that no job reads or writes on
+// through a library that a handler has cleaned up, as the crypto library of encrypted files. Never destroyed.
+struct Workers {
+    std::mutex mutex;
+    std::vector<WorkerThread*> made;
+};
+
+Workers& workers()
+{
+    static auto* const all = new Workers;
+    return *all;
+}
+
+struct WorkersEndWithTheFirstThread {
+    ~WorkersEndWithTheFirstThread()
+    {
+        std::vector<WorkerThread*> made;
+        {
+            const std::lock_guard lock(workers().mutex);
+            made = workers().made;
+        }
+        for (WorkerThread* worker : made)
+            worker->requestStop();
+        for (WorkerThread* worker : made)
+            worker->wait();
+    }
+};
+
+} // namespace
+
 WorkerThread::~WorkerThread()
 {
     requestStop();
     wait();
+    const std::lock_guard lock(workers().mutex);
+    std::erase(workers().made, this);
 }
 
 void WorkerThread::Start(std::function<void()> job)
@@ -194,6 +230,15 @@ void WorkerThread::Start(std::function<void()> job)
     if (m_running)
         throw UnsupportedOperationException("The thread is already running.");
     wait();
+    if (isMainThread()) {
+        static thread_local const WorkersEndWithTheFirstThread ends;
+        (void)ends;
+    }
+    {
+        const std::lock_guard lock(workers().mutex);
+        if (std::ranges::find(workers().made, this) == workers().made.end())
+            workers().made.push_back(this);
+    }
     m_stopRequested = false;
     m_running = true;
     m_thread = std::thread([this, job = std::move(job)] {

@@ -68,7 +68,8 @@ size_t partsFor(size_t items, size_t fewest, size_t most);
 // where it had at least as much: how many threads of its own can run side by side now without waiting for one.
 int processorsFree();
 
-// Runs one job at a time. Destroying it asks the job to stop and waits for that.
+// Runs one job at a time. Destroying it asks the job to stop and waits for that, and so does the program's exit (on the
+// first thread, before the exit handlers) for a job whose thread was never destroyed.
 class WorkerThread {
 public:
     WorkerThread() = default;

@@ -708,6 +708,21 @@ TEST_P(Files, ASnapshotHoldsWhatIsCommittedUnderTheSameKey)
 namespace {
 // Made before main, as the program's session database is, and so destroyed after every exit handler registered later.
 Ref<SQLiteDatabase> heldUntilTheStaticsGo;
+
+// The file of the test's process, for the process of its exit to write, which has a home of its own.
+class FileOfTheExit {
+public:
+    explicit FileOfTheExit(const FolderItem& file)
+    {
+        if (!qEnvironmentVariableIsSet(kName))
+            qputenv(kName, file.NativePath().toUtf8());
+    }
+    ~FileOfTheExit() { qunsetenv(kName); }
+    FolderItem file() const { return FolderItem(qEnvironmentVariable(kName)); }
+
+private:
+    static constexpr const char* kName = "KALVORA_TEST_FILE_OF_THE_EXIT";
+};
 } // namespace
 
 // Work behind the window that still reads and writes the file when the program ends by exit(), as the toolkit ends it
@@ -716,17 +731,18 @@ Ref<SQLiteDatabase> heldUntilTheStaticsGo;
 TEST_P(Files, WorkBehindTheWindowUnderWayAtAnExitEndsBeforeTheLibraries)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                   "INSERT INTO people (name) SELECT 'person ' || i FROM n");
+    const FileOfTheExit exiting(file);
     const auto exitDuringTheWork = [&] {
-        heldUntilTheStaticsGo = db;
+        heldUntilTheStaticsGo = connectTo(exiting.file(), key);
+        heldUntilTheStaticsGo->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                          "20000) INSERT INTO people (name) SELECT 'person ' || i FROM n");
         // Reads a page of the file and writes one at every few steps, until it is stopped.
-        if (!db->ExecuteInBackground(
+        if (!heldUntilTheStaticsGo->ExecuteInBackground(
                 {"PRAGMA cache_size = 2", "PRAGMA cache_spill = ON",
                  "CREATE TABLE picked AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                  "FROM n) SELECT (SELECT name FROM people WHERE id = 1 + i * 7919 % 20000) FROM n"}))
             std::_Exit(3);
-        const auto other = connectTo(file, key);
+        const auto other = connectTo(exiting.file(), key);
         other->BusyTimeoutMs = 0;
         // Once the work holds the file's write lock, it is inside its statements.
         while (errorOf([&] { other->ExecuteSQL("BEGIN IMMEDIATE"); }) == 0) {
@@ -734,10 +750,38 @@ TEST_P(Files, WorkBehindTheWindowUnderWayAtAnExitEndsBeforeTheLibraries)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::exit(db->WritesInBackground() ? 1 : 4);
+        std::exit(heldUntilTheStaticsGo->WritesInBackground() ? 1 : 4);
     };
     EXPECT_EXIT(exitDuringTheWork(), testing::ExitedWithCode(1), "");
     EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'picked'").IntegerValue(), 0);
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 20001);
+}
+
+// A worker thread that still writes when the program ends by exit(), held by what the exit never destroys, as a
+// window's job, is stopped and waited for before the libraries that it writes through end: the program ends with its
+// status, and the file holds every row that the worker wrote, whole.
+TEST_P(Files, AWorkerThatWritesAtAnExitEndsBeforeTheLibraries)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FileOfTheExit exiting(file);
+    const auto exitDuringTheWrites = [&] {
+        auto* const worker = new WorkerThread;
+        auto* const written = new std::atomic<int>(0);
+        worker->Start([&exiting, this, worker, written] {
+            const auto own = connectTo(exiting.file(), key);
+            // Its time goes to reading and writing pages, not to waiting for the disk.
+            own->ExecuteScript("PRAGMA cache_size = 2; PRAGMA synchronous = OFF");
+            while (!worker->stopRequested()) {
+                addPerson(*own, QString("written %1").arg(*written + 1));
+                ++*written;
+            }
+        });
+        while (*written < 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::exit(1);
+    };
+    EXPECT_EXIT(exitDuringTheWrites(), testing::ExitedWithCode(1), "");
+    EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
+    EXPECT_GE(db->SelectValue("SELECT count(*) FROM people WHERE name LIKE 'written %'").IntegerValue(), 5);
 }
