@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <set>
 
@@ -623,6 +624,63 @@ TEST_F(Accessibility, AListReadsAsATableOfItsShownCells)
     EXPECT_EQ(items->child(0)->role(), QAccessible::ListItem);
     EXPECT_EQ(nameOf(*items->child(0)), "Spring courses");
     EXPECT_EQ(nameOf(*items->child(1)), "") << "without a heading, an empty item is no blank column";
+}
+
+// A list out of sight, as in a view not shown, offers the tools none of its cells: a screen reader that looks for the
+// focus walks every node of the window, and a hidden list of 2,000 rows held it for seconds. As the list shows, its
+// cells are there again and the tools are told so; those it kept before are let go.
+TEST_F(Accessibility, AListOutOfSightOffersNoCellsTillItShows)
+{
+    const auto pages = window->add<DesktopPagePanel>({.bounds = {0, 0, 300, 200}}, 2);
+    window->add<DesktopTextField>({.bounds = {0, 0, 100, 22}, .parent = pages, .page = 0});
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 200}, .parent = pages, .page = 1});
+    list->SetColumnCount(2);
+    list->SetHasHeader(true);
+    list->SetHeaderAt(0, "Last name");
+    list->SetHeaderAt(1, "First name");
+    for (int row = 0; row < 500; ++row)
+        list->AddRow({QString("Last%1").arg(row), QString("First%1").arg(row)});
+    list->SetSelectedRowIndex(3);
+    settle();
+    ASSERT_TRUE(window->shell()->isVisible());
+    ASSERT_FALSE(list->widget()->isVisible());
+
+    const auto reachable = [&] {
+        int nodes = 0;
+        const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            ++nodes;
+            for (int index = 0; index < node->childCount(); ++index)
+                if (QAccessibleInterface* child = node->child(index))
+                    walk(child);
+        };
+        walk(QAccessible::queryAccessibleInterface(window->shell()));
+        return nodes;
+    };
+    QAccessibleInterface* table = readerOf(*list);
+    const int hidden = reachable();
+    EXPECT_EQ(table->childCount(), 0);
+    EXPECT_EQ(table->tableInterface()->rowCount(), 0);
+    EXPECT_EQ(table->tableInterface()->cellAt(0, 0), nullptr);
+    EXPECT_TRUE(table->tableInterface()->selectedRows().isEmpty());
+    EXPECT_LT(hidden, 50);
+
+    HeardEvents events;
+    accessibility::installEventGate();
+    pages->SetSelectedPanelIndex(1);
+    settle();
+    EXPECT_THAT(events.take(),
+                testing::Contains(HeardEvents::Heard{list->widget(), QAccessible::TableModelChanged, -1}));
+    EXPECT_EQ(table->childCount(), 2 + 500 * 2);
+    EXPECT_EQ(nameOf(*table->tableInterface()->cellAt(499, 1)), "First499");
+    EXPECT_EQ(table->tableInterface()->selectedRows(), QList<int>{3});
+    EXPECT_GT(reachable(), hidden + 1000);
+
+    // A cell kept while the list showed tells nothing of the rows while the list is out of sight again.
+    QAccessibleInterface* kept = table->tableInterface()->cellAt(0, 0);
+    pages->SetSelectedPanelIndex(0);
+    settle();
+    EXPECT_FALSE(kept->isValid());
+    EXPECT_EQ(table->childCount(), 0);
 }
 
 // An item of a list that has a check box reads as a check box with its tick, and tells the tick as it is set and

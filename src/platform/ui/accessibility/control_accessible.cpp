@@ -98,6 +98,12 @@ QAccessible::State ControlAccessible::state() const
     return state;
 }
 
+bool ControlAccessible::isOutOfSight() const
+{
+    const QWidget* shown = widget();
+    return !shown || !shown->isVisibleTo(shown->window()) || isSqueezedAway(*shown);
+}
+
 int ControlAccessible::widgetChildCount() const
 {
     return control() && readsWidgetsInside() ? QAccessibleWidget::childCount() : 0;

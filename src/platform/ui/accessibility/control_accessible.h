@@ -45,6 +45,9 @@ protected:
     // Before a part is looked up: a control whose parts move, as a list's rows, forgets those kept when they have.
     virtual void checkParts() const {}
     void forgetParts() const;
+    // Whether the control cannot be seen while its window shows: hidden, as in a pane or a view not shown, or squeezed
+    // to nothing. The window's own hiding does not count, as it hides and shows again to take another arrangement.
+    bool isOutOfSight() const;
 
 private:
     int widgetChildCount() const;

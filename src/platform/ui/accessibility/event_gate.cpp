@@ -2,6 +2,7 @@
 
 #include "platform/ui/accessibility/announcement.h"
 #include "platform/ui/accessibility/bridge_bus.h"
+#include "platform/ui/accessibility/list_accessible.h"
 #include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/accessibility/told_text.h"
 #include "platform/ui/controls/control.h"
@@ -648,8 +649,11 @@ void gate(QAccessibleEvent* event)
             cameIntoSight(*shown);
         if (shown && shown->isWindow())
             tellHiddenSinceWindowWent(*shown);
-        if (!shown || !shownWithItsWindow(*shown))
+        if (!shown || !shownWithItsWindow(*shown)) {
             pass(event);
+            if (auto* list = dynamic_cast<ListAccessible*>(event->accessibleInterface()))
+                list->tellCellsShown();
+        }
         return;
     }
     case QAccessible::ObjectHide: {

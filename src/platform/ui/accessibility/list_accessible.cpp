@@ -43,8 +43,8 @@ public:
     bool isValid() const override
     {
         const DesktopListBox* box = m_list.box();
-        return box && m_shown < int(m_list.shownColumns().size()) &&
-               (m_row < 0 ? m_list.hasHeader() : m_row < box->arrivedRowCount());
+        return box && m_list.partCount() > 0 && m_shown < int(m_list.shownColumns().size()) &&
+               (m_row < 0 ? m_list.hasHeader() : m_row < m_list.rowCount());
     }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_list.window(); }
@@ -263,7 +263,15 @@ QAccessible::State ListAccessible::state() const
 
 int ListAccessible::partCount() const
 {
-    return box() ? childIndex(rowCount(), 0) : 0;
+    return box() && !isOutOfSight() ? childIndex(rowCount(), 0) : 0;
+}
+
+void ListAccessible::tellCellsShown()
+{
+    if (partCount() == 0)
+        return;
+    QAccessibleTableModelChangeEvent reset(widget(), QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&reset);
 }
 
 QAccessibleInterface* ListAccessible::makePart(int index) const
@@ -296,7 +304,7 @@ int ListAccessible::focusedPart() const
 {
     const DesktopListBox* list = box();
     const int row = list ? accessibility::listFocusRow(*list) : -1;
-    return row >= 0 && row < list->arrivedRowCount() && columnCount() > 0 ? childIndex(row, focusedColumn(row)) : -1;
+    return row >= 0 && row < rowCount() && columnCount() > 0 ? childIndex(row, focusedColumn(row)) : -1;
 }
 
 void* ListAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -342,7 +350,7 @@ int ListAccessible::columnCount() const
 int ListAccessible::rowCount() const
 {
     const DesktopListBox* list = box();
-    return list ? list->arrivedRowCount() : 0;
+    return list && !isOutOfSight() ? list->arrivedRowCount() : 0;
 }
 
 int ListAccessible::selectedRowCount() const
@@ -350,7 +358,7 @@ int ListAccessible::selectedRowCount() const
     const DesktopListBox* list = box();
     // A row held selected ahead of the rows before it is none of the rows that the tools read (rowCount) until it has
     // come.
-    return list ? list->arrivedSelectedRowCount() - int(list->holdsRowAhead()) : 0;
+    return list && !isOutOfSight() ? list->arrivedSelectedRowCount() - int(list->holdsRowAhead()) : 0;
 }
 
 QList<int> ListAccessible::selectedRows() const
@@ -358,7 +366,7 @@ QList<int> ListAccessible::selectedRows() const
     QList<int> rows;
     if (const DesktopListBox* list = box())
         for (const int row : list->arrivedSelectedRows()) {
-            if (rows.size() == kMostSelectedCells || row >= list->arrivedRowCount())
+            if (rows.size() == kMostSelectedCells || row >= rowCount())
                 break;
             rows.append(row);
         }
@@ -368,7 +376,7 @@ QList<int> ListAccessible::selectedRows() const
 bool ListAccessible::isRowSelected(int row) const
 {
     const DesktopListBox* list = box();
-    return list && row >= 0 && row < list->arrivedRowCount() && list->RowSelectedAt(row);
+    return list && row >= 0 && row < rowCount() && list->RowSelectedAt(row);
 }
 
 bool ListAccessible::selectRow(int row)

@@ -1,5 +1,7 @@
 // A list box as the assistive tools read it: a table of its header and cells, or a list of items where it has one
-// column and no header. Only the columns that are shown count, so that a row reads as what the user sees of it.
+// column and no header. Only the columns that are shown count, so that a row reads as what the user sees of it. A
+// list out of sight, as in a view not shown, has no cells: a screen reader that looks for the focus walks every node
+// of the window, and a hidden list of some thousand rows held it for seconds; it is told of them as the list shows.
 #pragma once
 
 #include "platform/ui/accessibility/control_accessible.h"
@@ -51,8 +53,10 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent*) override { forgetParts(); }
 
-    // The cells, the header's first, then row by row.
+    // The cells, the header's first, then row by row; none while the list is out of sight.
     int partCount() const override;
+    // As the list comes into sight: the tools are told that its cells are there again, and those kept are let go.
+    void tellCellsShown();
 
 protected:
     QAccessibleInterface* makePart(int index) const override;
