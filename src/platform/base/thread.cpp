@@ -40,6 +40,14 @@ WorkBeside& workBeside()
     return state;
 }
 
+// Where the toolkit ends the program by exit() from inside the events that the main thread takes while a work runs
+// beside them, as once the display is lost, the work is waited for as the program's first thread exits, before any
+// exit handler runs: it would otherwise go on through libraries that the handlers clean up, as the crypto library of an
+// encrypted file, and be cut off where it stood.
+struct WorkBesideEndsWithTheFirstThread {
+    ~WorkBesideEndsWithTheFirstThread() { awaitWorkBesideEvents(); }
+};
+
 } // namespace
 
 bool isMainThread()
@@ -151,6 +159,8 @@ void runBesideEvents(const std::function<void()>& work, EventsBeside events)
         work();
         return;
     }
+    static thread_local const WorkBesideEndsWithTheFirstThread ends;
+    (void)ends;
     state.done = false;
     state.running = true;
     std::exception_ptr thrown;

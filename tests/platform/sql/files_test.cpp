@@ -3,9 +3,11 @@
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/transaction.h"
 #include "support/another_process_read.h"
+#include "support/base/event_loop.h"
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -784,4 +786,34 @@ TEST_P(Files, AWorkerThatWritesAtAnExitEndsBeforeTheLibraries)
     EXPECT_EXIT(exitDuringTheWrites(), testing::ExitedWithCode(1), "");
     EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
     EXPECT_GE(db->SelectValue("SELECT count(*) FROM people WHERE name LIKE 'written %'").IntegerValue(), 5);
+}
+
+// Work that runs beside the events when the toolkit ends the program by exit() from inside them, as where the display
+// is lost while a window waits for a long deletion, is waited for before the libraries that it writes through end: the
+// program ends with its status once the work has ended, and the file holds all of it, whole.
+TEST_P(Files, WorkBesideTheEventsAtAnExitEndsBeforeTheLibraries)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FileOfTheExit exiting(file);
+    constexpr int kRows = 300;
+    const auto exitDuringTheWork = [&] {
+        support::startEventLoop();
+        const auto own = connectTo(exiting.file(), key);
+        own->ExecuteScript("PRAGMA cache_size = 2; PRAGMA synchronous = OFF");
+        std::atomic<int> written = 0;
+        // The toolkit's own call, which the program's calls later do not wait behind.
+        QTimer::singleShot(0, [&] {
+            while (written == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::exit(1);
+        });
+        runBesideEvents([&] {
+            for (int row = 1; row <= kRows; ++row, ++written)
+                addPerson(*own, QString("written %1").arg(row));
+        });
+        std::_Exit(4);
+    };
+    EXPECT_EXIT(exitDuringTheWork(), testing::ExitedWithCode(1), "");
+    EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE name LIKE 'written %'").IntegerValue(), kRows);
 }
