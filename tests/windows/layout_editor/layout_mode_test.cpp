@@ -519,6 +519,45 @@ TEST_F(LayoutMode, ACancelGivesTheKeyboardBackToTheFieldItWasIn)
     }
 }
 
+// Layout mode shows the detail screen; left from the list, a cancel shows the list again with the keyboard on it, on
+// the row it was on, whether the cancel had edits to take back or none. The keyboard stayed on the hidden list before,
+// and no control of the window had it.
+TEST_F(LayoutMode, ACancelFromTheListGivesBackTheListWithTheKeyboard)
+{
+    search("");
+    open("Meier");
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    ASSERT_TRUE(dataBox().imIsListView());
+    select("O'Neil");
+    const QStringList selected = lists::selectedIds(*list());
+    list()->SetFocus();
+    ASSERT_TRUE(list()->HasFocus());
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "unchanged");
+        enter();
+        ASSERT_FALSE(dataBox().imIsListView());
+        if (edited) {
+            ASSERT_TRUE(setProperty(kStreet, "X", "40"));
+            settleHistory();
+        }
+        choose("AdminModifyScreenLayoutCancel");
+        settleHistory();
+        ASSERT_FALSE(imUI::isLayouting());
+        ASSERT_FALSE(app->hasEnded());
+        EXPECT_TRUE(dataBox().imIsListView());
+        EXPECT_TRUE(list()->HasFocus()) << (window().Focus() ? window().Focus()->Name().toStdString() : "none");
+        EXPECT_TRUE(readerOf(*list())->state().focused);
+        EXPECT_EQ(lists::selectedIds(*list()), selected);
+    }
+    // Entered from the detail screen, a cancel stays there.
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    ASSERT_FALSE(dataBox().imIsListView());
+    enter();
+    choose("AdminModifyScreenLayoutCancel");
+    settleHistory();
+    EXPECT_FALSE(dataBox().imIsListView());
+}
+
 // A cancel with nothing edited keeps the screen that layout mode showed, where it closed every control of it and made
 // it again: each told the tools that it hid and that it showed, some hundreds of events that a screen reader takes in
 // before the keys typed meanwhile. The overlays still tell that they hide, and the record comes back as stored.

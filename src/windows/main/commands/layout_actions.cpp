@@ -67,6 +67,7 @@ void MainWindowCommands::imModifyLayout()
     imScreenEditor::rememberListedRecords();
     imEditClearResults();
     WindowMain->imShowMenusWhileLayouting(false);
+    imScreenEditor::state().mListViewBeforeLayout = WindowMain->imDataBox1->imIsListView();
     if (WindowMain->imDataBox1->imIsListView())
         imUI::imSwitchDetailAndListView();
     imScreenEditor::imModifyScreenLayoutShow();
@@ -103,6 +104,11 @@ void MainWindowCommands::imModifyLayoutCancel()
         return;
     WindowMain->imShowMenusWhileLayouting(true);
     imScreenEditor::imModifyScreenLayoutFinish(false);
+    // Left from the list, the user comes back to the list and the row they were on, where the keyboard stayed on the
+    // hidden list and no control of the window had it. A layout left changed starts the program again instead.
+    if (!imUI::isLayouting() && std::exchange(imScreenEditor::state().mListViewBeforeLayout, false) &&
+        !ScreenWindow::main()->Changed() && !WindowMain->imDataBox1->imIsListView())
+        imUI::imSwitchDetailAndListView();
 }
 
 void MainWindowCommands::imModifyLayoutSave()
