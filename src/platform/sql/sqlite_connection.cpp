@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QtEndian>
 
 #include <atomic>
 #include <cstdlib>
@@ -30,11 +31,93 @@ QByteArray firstBytesOf(const Engine& engine, sqlite3* handle, int size)
     return file->pMethods->xRead(file, bytes.data(), size, 0) == SQLITE_OK ? bytes : QByteArray();
 }
 
+// The commits of this process's connections that changed a file, by the file's change counter from which each raised
+// it. The oldest are let go past a bound: a commit not found is only taken for another program's.
+struct CountedCommits {
+    std::mutex mutex;
+    std::vector<std::pair<QString, qint64>> commits;
+};
+
+CountedCommits& countedCommits()
+{
+    static CountedCommits counted;
+    return counted;
+}
+
+void forgetOwnCommitsWhere(const std::function<bool(const std::pair<QString, qint64>&)>& forgotten)
+{
+    CountedCommits& counted = countedCommits();
+    const std::lock_guard lock(counted.mutex);
+    std::erase_if(counted.commits, forgotten);
+}
+
 } // namespace
 
 QByteArray Connection::firstBytes(int size) const
 {
     return firstBytesOf(m_engine, handle(), size);
+}
+
+std::optional<qint64> changeCounterIn(const QByteArray& header)
+{
+    constexpr int kWriteVersion = 18, kReadVersion = 19, kCounter = 24;
+    if (header.size() < kFileHeaderSize || !header.startsWith(QByteArray("SQLite format 3\0", 16)) ||
+        header[kWriteVersion] != 1 || header[kReadVersion] != 1)
+        return std::nullopt;
+    return qFromBigEndian<quint32>(header.constData() + kCounter);
+}
+
+bool ownCommitFrom(const QString& path, qint64 counter)
+{
+    CountedCommits& counted = countedCommits();
+    const std::lock_guard lock(counted.mutex);
+    return std::ranges::find(counted.commits, std::pair(path, counter)) != counted.commits.end();
+}
+
+void forgetOwnCommits(const QString& path, qint64 below, qint64 from)
+{
+    forgetOwnCommitsWhere(
+        [&](const auto& each) { return each.first == path && (each.second < below || each.second >= from); });
+}
+
+// Called by the engine as a commit begins, under the file's write lock, so that no other connection commits before it
+// has ended. A commit that changed a page of the file has its journal open, and raises the counter by one from what
+// lies on the disk now: the file's first page, which holds the counter, stays in the cache until the commit, however
+// much of the rest was written out before.
+int Connection::commitBegins(void* connection)
+{
+    auto& self = *static_cast<Connection*>(connection);
+    try {
+        sqlite3_file* journal = nullptr;
+        if (self.m_file.isEmpty() ||
+            self.m_engine.file_control(self.handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK ||
+            !journal || !journal->pMethods)
+            return 0;
+        const std::optional<qint64> from = changeCounterIn(self.firstBytes(kFileHeaderSize));
+        if (!from)
+            return 0;
+        constexpr std::size_t kMostCounted = 4096;
+        CountedCommits& counted = countedCommits();
+        const std::lock_guard lock(counted.mutex);
+        if (counted.commits.size() >= kMostCounted)
+            counted.commits.erase(counted.commits.begin());
+        counted.commits.emplace_back(self.m_file, *from);
+        self.m_countedFrom = from;
+    } catch (...) {
+        // Not counted: taken for another program's.
+    }
+    return 0; // the commit goes on
+}
+
+void Connection::settleCommit(int result)
+{
+    if (!m_countedFrom)
+        return;
+    if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE) {
+        const qint64 from = *m_countedFrom;
+        forgetOwnCommitsWhere([&](const auto& each) { return each.first == m_file && each.second == from; });
+    }
+    m_countedFrom.reset();
 }
 
 namespace {
@@ -324,6 +407,10 @@ Connection::Connection(const Options& options)
             applyKey(options.key);
         m_engine.busy_timeout(handle(), options.busyTimeoutMs);
         addFunctions(m_engine, handle());
+        if (options.countsCommits && !options.path.isEmpty()) {
+            m_file = options.path;
+            m_engine.commit_hook(handle(), &Connection::commitBegins, this);
+        }
         // Otherwise renaming a table to its backup name drags the triggers of other tables along.
         run("PRAGMA legacy_alter_table=ON");
         if (!options.readsFirstLater)
@@ -386,7 +473,9 @@ Ref<RowSet> Connection::run(const QString& sql, const QVariantList& values)
 void Connection::runScript(const QString& statements)
 {
     const ScopeExit schemaMayHaveChanged([this] { dropKeptStatements(); });
-    check(m_engine.exec(handle(), statementText(statements), nullptr, nullptr, nullptr));
+    const int result = m_engine.exec(handle(), statementText(statements), nullptr, nullptr, nullptr);
+    settleCommit(result);
+    check(result);
 }
 
 void Connection::attach(const QString& path, const QString& name, const QString& key)
@@ -614,6 +703,7 @@ void Statement::clearBindings()
 bool Statement::step()
 {
     const int result = m_engine.step(m_handle.get());
+    m_connection.settleCommit(result);
     if (result != SQLITE_ROW && result != SQLITE_DONE)
         m_connection.check(result);
     return result == SQLITE_ROW;

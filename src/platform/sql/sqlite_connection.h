@@ -30,6 +30,8 @@ public:
         // The first read of the file, which tells a wrong key or a file that is no database, is left to readFirst(),
         // so that a connection that a lock keeps from the file can wait and read again rather than be opened anew.
         bool readsFirstLater = false;
+        // Its commits to the file are the program's own, and are counted (ownCommitFrom).
+        bool countsCommits = false;
     };
 
     explicit Connection(const Options& options);
@@ -53,6 +55,9 @@ public:
 
     // Throws the connection's last error unless `code` is SQLITE_OK. A failure that lies in the file names it.
     void check(int code) const;
+    // After each step or script: a commit that began in it (commitBegins) and failed is no longer counted
+    // (ownCommitFrom).
+    void settleCommit(int result);
     // Lets go of the pages in the connection's cache that no statement holds, also while one runs.
     void releaseCache();
 
@@ -97,6 +102,10 @@ private:
     qint64 m_schemaChanges = 0;
     std::unique_ptr<sqlite3, decltype(Engine::close_v2)> m_handle;
     QString m_path; // The file that a failure concerns, empty for memory.
+    QString m_file; // The file that the connection opened, empty for memory.
+    // The change counter from which the commit under way raises it, as its hook counted it.
+    std::optional<qint64> m_countedFrom;
+    static int commitBegins(void* connection);
     // The least recently used first. After the handle, so that they are finalized before it closes: the engine would
     // keep the file open for as long as a statement of the handle lives.
     std::vector<Kept> m_kept;
@@ -258,6 +267,19 @@ std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& fi
                                                    std::function<void(const DatabaseException&)> failed = {});
 
 class OwnCommit;
+
+// The bytes of a file's header.
+constexpr int kFileHeaderSize = 100;
+// The change counter in a file's header, which each commit that changes the file raises by one, or none where it tells
+// nothing: a file whose journal is a write-ahead log counts its commits there, and an encrypted file's header is not
+// plain.
+std::optional<qint64> changeCounterIn(const QByteArray& header);
+// Whether a commit of a connection of this process that counts its commits (Options::countsCommits) raised the change
+// counter of the file of `path` from `counter`: each commit that changed the file is counted as it begins, under the
+// file's write lock, and let go where it fails. Only a file whose journal is a rollback journal counts so.
+bool ownCommitFrom(const QString& path, qint64 counter);
+// Lets go of the counted commits of the file from below `below` and from `from` on.
+void forgetOwnCommits(const QString& path, qint64 below, qint64 from);
 
 // While it lasts, no reader of the program's begins on the file of `path`, on any connection. It is made once every
 // reader that reads that file has let go of it: one that gives way (see readInBackground) at once, every other once it

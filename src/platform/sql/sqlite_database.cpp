@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QtEndian>
 
 #include <algorithm>
 #include <chrono>
@@ -194,8 +193,12 @@ SQLiteDatabase::~SQLiteDatabase()
 void SQLiteDatabase::Connect()
 {
     Close();
-    m_connection = waitingAsTheWindowMay(std::make_shared<sql::Connection>(sql::Connection::Options{
-        .path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs, .create = !DatabaseFile}));
+    m_connection = waitingAsTheWindowMay(
+        std::make_shared<sql::Connection>(sql::Connection::Options{.path = path(),
+                                                                   .key = EncryptionKey,
+                                                                   .busyTimeoutMs = BusyTimeoutMs,
+                                                                   .create = !DatabaseFile,
+                                                                   .countsCommits = CountsOwnCommits}));
     keepReadersConnections();
 }
 
@@ -210,8 +213,11 @@ void SQLiteDatabase::keepReadersConnections()
 void SQLiteDatabase::CreateDatabase()
 {
     Close();
-    auto created = std::make_shared<sql::Connection>(
-        sql::Connection::Options{.path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs, .create = true});
+    auto created = std::make_shared<sql::Connection>(sql::Connection::Options{.path = path(),
+                                                                              .key = EncryptionKey,
+                                                                              .busyTimeoutMs = BusyTimeoutMs,
+                                                                              .create = true,
+                                                                              .countsCommits = CountsOwnCommits});
     writeHeaderIfEmpty(*created, path());
     m_connection = waitingAsTheWindowMay(std::move(created));
     keepReadersConnections();
@@ -498,7 +504,8 @@ bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
     m_backgroundWrites.push_back(sql::writeInBackground({.path = path(),
                                                          .key = EncryptionKey,
                                                          .busyTimeoutMs = BusyTimeoutMs,
-                                                         .forceCipherEngine = connection().encrypts()},
+                                                         .forceCipherEngine = connection().encrypts(),
+                                                         .countsCommits = CountsOwnCommits},
                                                         settings, statements, m_ownWritesExpected,
                                                         WorkInBackgroundFailed));
     return true;
@@ -845,13 +852,18 @@ std::optional<qint64> SQLiteDatabase::FileChangeCounter() const
 {
     if (!DatabaseFile || !IsConnected())
         return std::nullopt;
-    constexpr int kHeader = 100;
-    constexpr int kWriteVersion = 18, kReadVersion = 19, kCounter = 24;
-    const QByteArray bytes = connection().firstBytes(kHeader);
-    if (bytes.size() < kHeader || !bytes.startsWith(QByteArray("SQLite format 3\0", 16)) || bytes[kWriteVersion] != 1 ||
-        bytes[kReadVersion] != 1)
-        return std::nullopt;
-    return qFromBigEndian<quint32>(bytes.constData() + kCounter);
+    return sql::changeCounterIn(connection().firstBytes(sql::kFileHeaderSize));
+}
+
+bool SQLiteDatabase::OwnCommitRaisedCounterFrom(qint64 counter) const
+{
+    return DatabaseFile && sql::ownCommitFrom(path(), counter);
+}
+
+void SQLiteDatabase::ForgetOwnCommits(qint64 below, qint64 from) const
+{
+    if (DatabaseFile)
+        sql::forgetOwnCommits(path(), below, from);
 }
 
 void SQLiteDatabase::FireTriggers(bool fire)
@@ -953,8 +965,11 @@ void SQLiteDatabase::AttachDatabase(const FolderItem& file, const QString& name,
     if (!DatabaseFile)
         throw DatabaseException("An encrypted file cannot be attached to a database in memory.", kGeneralError);
 
-    auto reopened = std::make_shared<sql::Connection>(
-        sql::Connection::Options{.path = path(), .key = {}, .busyTimeoutMs = BusyTimeoutMs, .forceCipherEngine = true});
+    auto reopened = std::make_shared<sql::Connection>(sql::Connection::Options{.path = path(),
+                                                                               .key = {},
+                                                                               .busyTimeoutMs = BusyTimeoutMs,
+                                                                               .forceCipherEngine = true,
+                                                                               .countsCommits = CountsOwnCommits});
     const auto attached = connection().run("PRAGMA database_list");
     for (const RowSet& row : *attached) {
         if (row.Column("seq").IntegerValue() > 1) // 0 is the main database, 1 the temporary one.

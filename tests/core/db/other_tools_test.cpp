@@ -772,9 +772,11 @@ TEST_P(SearchesOfOtherTools, ALongTablesIndexIsMadeInPartsThatAWriteOfTheProgram
 
     // It goes on from the part that was stopped: 350 notes and the 10 written since (a write that the record texts'
     // trigger renames is noted twice), in parts of 100 at most, once the index has been compared with the records,
-    // which the login has it do on a long table, in parts as well: what disagrees is noted already.
+    // which the login has it do on a long table, in parts as well: what disagrees is noted already. Another program
+    // wrote while the parts were under way, so the index is left aside until then too.
     EXPECT_EQ(noted(), 360);
-    EXPECT_EQ(comparisonsAwaited(), 1);
+    EXPECT_THAT(rows("SELECT rowid FROM im_search_addresses_changed WHERE rowid <= 0 ORDER BY rowid"),
+                ElementsAre("-1", "0"));
     for (int part = 0; comparisonsAwaited() > 0; ++part) {
         ASSERT_EQ(begin(), State::partBegun);
         ASSERT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
@@ -1177,6 +1179,53 @@ TEST_P(SearchesOfOtherTools, AWriteOfTheProgramsCommittedBeforeItsBeginningIsTol
                     .endsWith("ok"));
     EXPECT_THAT(searchTerm("%zebra%").toStdString(), Not(HasSubstr("rowid IN")));
     EXPECT_EQ(found(searchTerm("%zebra%")), QStringList{"31"});
+}
+
+// Another program's commit that no trigger noted, as close as it comes to a write of the program's behind the window,
+// is found by the next search: before the write takes the file, after its commit but before its beginning is told, and
+// after that but before the next search. The program's own commits around it, on the window's connection and behind
+// the window, are still taken for its own, and compare nothing.
+TEST_P(SearchesOfOtherTools, AnotherProgramsCommitBesideAWriteOfTheProgramsIsFound)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    ASSERT_NO_FATAL_FAILURE(addAddressesTakenInParts());
+    execute("CREATE TABLE scratch (a)");
+    auto& file = dynamic_cast<SQLiteDatabase&>(imDB::connection());
+    const imDB::Schema schema(file, imDB::prefix());
+    enum class Beside { beforeItBegins, beforeItsBeginningIsTold, beforeTheNextSearch, none };
+    int written = 0;
+    for (const Beside beside :
+         {Beside::beforeItBegins, Beside::beforeItsBeginningIsTold, Beside::beforeTheNextSearch, Beside::none}) {
+        SCOPED_TRACE(int(beside));
+        const int record = 40 + ++written;
+        const QString name = "zebra" + QString::number(written);
+        const auto anotherProgramWrites = [&](Beside when) {
+            if (when == beside) {
+                ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
+                                    ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '" + name +
+                                        "' WHERE id = " + QString::number(record) + ";\nPRAGMA integrity_check;\n")
+                                .endsWith("ok"));
+            }
+        };
+        imDB::searchIndexWriteBeginning(schema);
+        ASSERT_NO_FATAL_FAILURE(anotherProgramWrites(Beside::beforeItBegins));
+        ASSERT_TRUE(file.ExecuteInBackground({"INSERT INTO scratch VALUES (1)"}));
+        ASSERT_TRUE(file.AwaitBackgroundWrites());
+        // The window's own write, committed between the same two looks.
+        execute("UPDATE im_addresses SET FirstName = 'Jo' WHERE id = 30");
+        ASSERT_NO_FATAL_FAILURE(anotherProgramWrites(Beside::beforeItsBeginningIsTold));
+        imDB::searchIndexWriteBegun(schema);
+        ASSERT_NO_FATAL_FAILURE(anotherProgramWrites(Beside::beforeTheNextSearch));
+        if (beside == Beside::none) {
+            EXPECT_THAT(searchTerm("%abel00031%").toStdString(), HasSubstr("rowid IN"));
+            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+            EXPECT_EQ(comparisonsAwaited(), 0);
+        } else {
+            EXPECT_EQ(found(searchTerm("%" + name + "%")), QStringList{QString::number(record)});
+            ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%" + name + "%", 1));
+        }
+    }
 }
 
 // A filing of the program's writes the folders' table on a connection of its own, which the window sees committed as

@@ -28,6 +28,7 @@
 
 #include <QRegularExpression>
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -881,19 +882,21 @@ QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 // since the program last looked, a search looks into every record of the table, and its next rest leaves the index
 // aside until it has been compared with every record again, which the search then looks into too. The engine's data
 // version of the window's connection tells that without reading the file, in microseconds, so each search asks it; it
-// does not change with that connection's own writes, but does with those of the program's writer behind the window,
-// on a connection of its own, so a change while one of those may have committed is taken for its own: else each
-// comparison's parts would start the next. Each of those writes looks just before it begins
-// (searchIndexWriteBeginning), so that another program's commit before it is not taken for its own, and not after
-// (searchIndexWriteBegun), when it may have committed already. Each change is seen once for the connection, and every
-// table of records is compared from its own next rest on, but for the commits of the program's filings alone
-// (searchIndexFilingCommitted), after which only the tables that they wrote are.
+// does not change with that connection's own writes, but does with those of the program's other connections, as its
+// writer behind the window and a filing's: the file's change counter, which each commit raises by one, tells which
+// commits were the program's own, each counted as it began (ownCommitsAlone), so that another program's among them is
+// seen however close it came to one of the program's, and a comparison's parts do not start the next. Where the
+// counter tells nothing, as with a write-ahead log, a change while the program's writer may have committed is taken
+// for its own: each of those writes looks just before it begins (searchIndexWriteBeginning), so that another program's
+// commit before it is not taken for its own, and not after (searchIndexWriteBegun), when it may have committed already.
+// Each change is seen once for the connection, and every table of records is compared from its own next rest on, but
+// for the commits of the program's own alone, after which only the tables that a filing wrote are.
 struct Watched {
     int connection; // its serial, never given again
     qint64 version;
     bool ownWritesSince;
     TextSet due; // the tables whose index waits to be compared
-    // The file's change counter up to which every commit has been seen (filingsAlone), where it tells one.
+    // The file's change counter up to which every commit has been seen (ownCommitsAlone), where it tells one.
     std::optional<qint64> counter;
 };
 
@@ -923,10 +926,14 @@ FilingCommits& filingCommits()
 }
 
 // The tables that the commits that took the file's change counter from `seen` to `now` wrote, where each of them was
-// a filing's: none where any was another's, whatever it wrote, or the program's own on the window's connection, or
-// where the counter tells nothing. The commits up to `now` are let go.
-std::optional<TextSet> filingsAlone(const QString& file, std::optional<qint64> seen, std::optional<qint64> now)
+// one of the program's own, on any of its connections (SQLiteDatabase::OwnCommitRaisedCounterFrom): those that a
+// filing wrote (searchIndexFilingCommitted), as every other connection of the program's notes what it writes of a
+// record or writes no record. None where any was another program's, or where the counter tells nothing. The commits
+// up to `now` are let go.
+std::optional<TextSet> ownCommitsAlone(const SQLiteDatabase& file, std::optional<qint64> seen,
+                                       std::optional<qint64> now)
 {
+    const QString path = file.DatabaseFile.NativePath();
     FilingCommits& filings = filingCommits();
     const std::lock_guard lock(filings.mutex);
     std::optional<TextSet> written;
@@ -934,15 +941,17 @@ std::optional<TextSet> filingsAlone(const QString& file, std::optional<qint64> s
         written.emplace();
         for (qint64 from = *seen; written && from < *now; ++from) {
             const auto filing = std::ranges::find_if(
-                filings.commits, [&](const FilingCommit& each) { return each.from == from && each.file == file; });
-            if (filing == filings.commits.end())
-                written.reset();
-            else
+                filings.commits, [&](const FilingCommit& each) { return each.from == from && each.file == path; });
+            if (filing != filings.commits.end())
                 written->insert(filing->tables.begin(), filing->tables.end());
+            else if (!file.OwnCommitRaisedCounterFrom(from))
+                written.reset();
         }
     }
-    if (now)
-        std::erase_if(filings.commits, [&](const FilingCommit& each) { return each.file == file && each.from < *now; });
+    if (now) {
+        std::erase_if(filings.commits, [&](const FilingCommit& each) { return each.file == path && each.from < *now; });
+        file.ForgetOwnCommits(*now, std::numeric_limits<qint64>::max());
+    }
     return written;
 }
 
@@ -973,16 +982,18 @@ Watched* watchedNow(const Schema& schema)
         watched.push_back({file->OwnChangeMark().connection, mark->first, false, {}, counter});
         found = watched.end() - 1;
     } else if (found->version != mark->first) {
-        if (!found->ownWritesSince) {
-            const std::optional<qint64> after = file->FileChangeCounter();
-            const std::optional<TextSet> filed = filingsAlone(file->DatabaseFile.NativePath(), found->counter,
-                                                              after == counter ? counter : std::nullopt);
-            if (filed) {
-                found->due.insert(filed->begin(), filed->end());
-            } else {
-                for (const RecordTable& each : recordTables())
-                    found->due.insert(each.name);
-            }
+        const std::optional<qint64> after = file->FileChangeCounter();
+        const std::optional<TextSet> own =
+            ownCommitsAlone(*file, found->counter, after == counter ? counter : std::nullopt);
+        if (own) {
+            found->due.insert(own->begin(), own->end());
+        } else if (counter && found->counter) {
+            for (const RecordTable& each : recordTables())
+                found->due.insert(each.name);
+        } else if (!found->ownWritesSince) {
+            // Where the counter tells nothing, a change while the program's own writer worked is taken for its own.
+            for (const RecordTable& each : recordTables())
+                found->due.insert(each.name);
         }
         found->version = mark->first;
         found->ownWritesSince = false;
@@ -1141,6 +1152,8 @@ void searchIndexFileOpened(Database& database)
         std::erase_if(filings.commits, [&](const FilingCommit& each) {
             return each.file == file && (!counter || each.from >= *counter);
         });
+        dynamic_cast<const SQLiteDatabase&>(database).ForgetOwnCommits(
+            std::numeric_limits<qint64>::min(), counter.value_or(std::numeric_limits<qint64>::min()));
     } catch (const DatabaseException&) {
         // Taken as written to.
     }

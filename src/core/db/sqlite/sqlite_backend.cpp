@@ -23,6 +23,8 @@ Ref<SQLiteDatabase> openFileOfSession()
     const auto database = makeRef<SQLiteDatabase>();
     database->DatabaseFile = properties.imDBFile;
     database->EncryptionKey = properties.EncryptionKey;
+    // The session's connections, the window's and its filings', and their writers behind the window.
+    database->CountsOwnCommits = true;
     // Indexes made behind the window that nobody waits for, as a kept sort's: where one fails, as on a full disk, the
     // list is whole without it, and the log says why it is missing.
     database->WorkInBackgroundFailed = [](const DatabaseException& failure) {
