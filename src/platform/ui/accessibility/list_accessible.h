@@ -1,7 +1,8 @@
 // A list box as the assistive tools read it: a table of its header and cells, or a list of items where it has one
 // column and no header. Only the columns that are shown count, so that a row reads as what the user sees of it. A
 // list out of sight, as in a view not shown, has no cells: a screen reader that looks for the focus walks every node
-// of the window, and a hidden list of some thousand rows held it for seconds; it is told of them as the list shows.
+// of the window, and a hidden list of some thousand rows held it for seconds. As the list shows, the tools learn it
+// from the list's state, and ask for its cells anew.
 #pragma once
 
 #include "platform/ui/accessibility/control_accessible.h"
@@ -55,7 +56,8 @@ public:
 
     // The cells, the header's first, then row by row; none while the list is out of sight.
     int partCount() const override;
-    // As the list comes into sight: the tools are told that its cells are there again, and those kept are let go.
+    // As the list comes into sight: the cells kept are let go, and the toolkit is told that the table changed whole;
+    // its bridge to the desktop passes nothing of that on, so a reader learns of the cells by the list's showing.
     void tellCellsShown();
 
 protected:
