@@ -15,6 +15,7 @@
 #include "platform/base/thread.h"
 #include "platform/sql/database.h"
 #include "platform/sql/row_pages.h"
+#include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/row_keys.h"
 #include "platform/ui/lists/row_texts.h"
 
@@ -40,20 +41,63 @@ std::vector<int> amountColumns(const std::vector<RecordField>& fields)
 }
 
 // A cell for each field, then the record's id and Linkbox text, from which the row's tag is made, and the stored
-// amount of each amount column that its cell shows rounded, from which the cell's tag is made. Given the columns
-// of an order, it also reads them, and unless the rows come in their order already it keeps for each row added a key
-// of their texts in the order of the user's language, by which the list can be sorted.
+// amount of each amount column that its cell shows rounded, from which the cell's tag is made: the texts of a row as
+// the list keeps them. A copy makes them on another thread.
+class RowCells {
+public:
+    explicit RowCells(const std::vector<RecordField>& fields) : m_amountColumns(amountColumns(fields))
+    {
+        for (const RecordField& field : fields)
+            m_formatters.emplace_back(field.DBFieldType);
+    }
+
+    int columnCount() const { return int(m_formatters.size()); }
+
+    // The cells of the row, in those of the row before: valid until the next call, and no longer than the row's page.
+    const RowTexts& of(const RowSet& row)
+    {
+        const int count = columnCount();
+        m_cells.resize(count + 2 + qsizetype(m_amountColumns.size()));
+        for (int column = 0; column < count; ++column)
+            m_formatters[size_t(column)].write(m_cells, column, row, column);
+        // An id's digits, as its text would be, without making the text of every row.
+        if (const auto id = row.StoredIntegerAt(count)) {
+            char* digits = m_idDigits.data();
+            const char* end = std::to_chars(digits, digits + m_idDigits.size(), *id).ptr;
+            m_cells.setUtf8(count, {digits, size_t(end - digits)});
+        } else {
+            m_cells.editText(count) = row.StringAt(count);
+        }
+        m_linkboxCells.write(m_cells, count + 1, row, count + 1);
+        qsizetype cell = count + 2;
+        for (const int column : m_amountColumns) {
+            const auto stored = m_formatters[size_t(column)].hiddenValue(row, column);
+            m_cells.editText(cell++) =
+                stored ? QString::number(*stored, 'g', QLocale::FloatingPointShortest) : QString();
+        }
+        return m_cells;
+    }
+
+private:
+    std::vector<CellFormatter> m_formatters;
+    // The Linkbox, a text as stored.
+    CellFormatter m_linkboxCells = CellFormatter("text");
+    RowTexts m_cells;
+    std::array<char, 24> m_idDigits{};
+    std::vector<int> m_amountColumns;
+};
+
+// The cells of each row (RowCells) and the list they go to. Given the columns of an order, it also reads them, and
+// unless the rows come in their order already it keeps for each row added a key of their texts in the order of the
+// user's language, by which the list can be sorted.
 class RowReader {
 public:
     RowReader(imListbox& list, const std::vector<RecordField>& fields, const QStringList& orderColumns = {},
               bool comeInOrder = false)
-        : m_list(list), m_select(selectOf(fields, orderColumns)), m_orderColumnCount(int(orderColumns.size())),
-          m_keepsOrderKeys(!comeInOrder), m_changesSeen(list.rowChangeCount())
-    {
-        for (const RecordField& field : fields)
-            m_formatters.emplace_back(field.DBFieldType);
-        m_amountColumns = amountColumns(fields);
-    }
+        : m_list(list), m_select(selectOf(fields, orderColumns)), m_cells(fields),
+          m_orderColumnCount(int(orderColumns.size())), m_keepsOrderKeys(!comeInOrder),
+          m_changesSeen(list.rowChangeCount())
+    {}
 
     // "SELECT ... " of the rows of a reader of `fields` and `orderColumns`.
     static QString selectOf(const std::vector<RecordField>& fields, const QStringList& orderColumns = {})
@@ -117,14 +161,36 @@ public:
     {
         const Silenced silenced(m_list.imRowsAdded);
         Place& place = m_places[&feed];
-        feed.addAll([this, &place](const RowSet& row) { add(place, row); });
+        feed.addAll([this, &place](const RowSet& row) { add(place, row); },
+                    [this, &place](const RowSet& page) { return addWhole(place, page); });
     }
     // The rows of the feed that have come, as many as a slice of time takes; answers whether rows are still to come.
     bool addSlice(RowFeed& feed)
     {
         const Silenced silenced(m_list.imRowsAdded);
         Place& place = m_places[&feed];
-        return feed.addSlice([this, &place](const RowSet& row) { add(place, row); });
+        return feed.addSlice([this, &place](const RowSet& row) { add(place, row); },
+                             [this, &place](const RowSet& page) { return addWhole(place, page); });
+    }
+
+    // For a reader's thread: the texts of each page's rows as the list keeps them (a TextsBlock), which the list
+    // then takes whole where it may, rather than make them itself row by row. A page whose texts do not fit a block
+    // is given none, and its rows are added one by one.
+    sql::PageMade textsMade() const
+    {
+        // Called on the threads of several parts at once, each with cells of its own.
+        return [made = m_cells, reachedAtOnce = m_list.textsReachedAtOnce()](RowSet& page) {
+            RowCells cells = made;
+            auto block = std::make_shared<TextsBlock>(reachedAtOnce);
+            try {
+                for (const RowSet& row : page)
+                    block->add(cells.of(row));
+                block->finish();
+            } catch (const OutOfBoundsException&) {
+                return std::shared_ptr<void>();
+            }
+            return std::shared_ptr<void>(std::move(block));
+        };
     }
     // A feed that has ended: the rows of the list past its last are gone.
     void cut(const RowFeed& feed)
@@ -259,7 +325,7 @@ private:
                std::ranges::any_of(m_saved->begin(), m_saved->end(), [row](int saved) { return saved == row; });
     }
 
-    int columnCount() const { return int(m_formatters.size()); }
+    int columnCount() const { return m_cells.columnCount(); }
 
     // Whether the row of the list shows the cells from `first` up to `end`: all of them with the record's id and
     // Linkbox, or its id alone.
@@ -327,38 +393,39 @@ private:
     }
 
     // The cells of the row, in those of the row before: valid until the next call, and no longer than the row's page.
-    const RowTexts& cellsOf(const RowSet& row) const
+    const RowTexts& cellsOf(const RowSet& row) const { return m_cells.of(row); }
+
+    // Where the list takes the rows of the page as the reader wrote their texts (textsMade), all at once: where they
+    // go after every row of the list past its first page, as they are, with nothing to pass over, compare or keep
+    // for a sort of its own.
+    bool addWhole(Place& place, const RowSet& page)
     {
-        const int count = columnCount();
-        m_cells.resize(count + 2 + qsizetype(m_amountColumns.size()));
-        for (int column = 0; column < count; ++column)
-            m_formatters[size_t(column)].write(m_cells, column, row, column);
-        // An id's digits, as its text would be, without making the text of every row.
-        if (const auto id = row.StoredIntegerAt(count)) {
-            char* digits = m_idDigits.data();
-            const char* end = std::to_chars(digits, digits + m_idDigits.size(), *id).ptr;
-            m_cells.setUtf8(count, {digits, size_t(end - digits)});
-        } else {
-            m_cells.editText(count) = row.StringAt(count);
-        }
-        m_linkboxCells.write(m_cells, count + 1, row, count + 1);
-        qsizetype cell = count + 2;
-        for (const int column : m_amountColumns) {
-            const auto stored = m_formatters[size_t(column)].hiddenValue(row, column);
-            m_cells.editText(cell++) =
-                stored ? QString::number(*stored, 'g', QLocale::FloatingPointShortest) : QString();
-        }
-        return m_cells;
+        const auto& made = page.Made();
+        if (!made || (m_saved && !m_saved->isEmpty()) || place.row != m_list.arrivedRowCount() ||
+            place.row < kFirstPageRows || m_scrolledTo >= 0 || (m_orderColumnCount > 0 && m_keepsOrderKeys) ||
+            std::ssize(made->rows) != page.RowCount())
+            return false;
+        // What textsMade made of each page read.
+        std::vector<TextsBlock*> blocks;
+        blocks.reserve(made->made.size());
+        for (const std::shared_ptr<void>& each : made->made)
+            blocks.push_back(static_cast<TextsBlock*>(each.get()));
+        m_rowsMade.clear();
+        m_rowsMade.reserve(made->rows.size());
+        for (const RowsMade::Row& row : made->rows)
+            m_rowsMade.push_back({row.made, row.row});
+        const int rows = page.RowCount();
+        if (!m_list.AddRows(blocks, m_rowsMade))
+            return false;
+        place.row += rows;
+        place.read += rows;
+        return true;
     }
 
     imListbox& m_list;
     QString m_select;
-    std::vector<CellFormatter> m_formatters;
-    // The Linkbox, a text as stored.
-    CellFormatter m_linkboxCells = CellFormatter("text");
-    mutable RowTexts m_cells;
-    mutable std::array<char, 24> m_idDigits{};
-    std::vector<int> m_amountColumns;
+    mutable RowCells m_cells;
+    std::vector<TextsBlockRow> m_rowsMade;
     int m_orderColumnCount;
     bool m_keepsOrderKeys;
     std::vector<QByteArray> m_orderKeys;
@@ -681,7 +748,9 @@ Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const L
             const qint64 to = first + (last - first + 1) * (part + 1) / count - 1;
             parts << reader.select() + ", " + keys.join(", ") + " " + rowsWithin(fill.from, from, to) + order;
         }
-        return connection.SelectMergedRecordsInBackground(scanned, parts, int(keys.size()), reader.idColumn());
+        // The merged rows are many: each part writes their texts as well, beside the others.
+        return connection.SelectMergedRecordsInBackground(scanned, parts, int(keys.size()), reader.idColumn(), {},
+                                                          reader.textsMade());
     }
     if (!connection.SortsInMemory())
         return connection.SelectRecordsInBackground(scanned, reader.idColumn(), {}, fill.values);

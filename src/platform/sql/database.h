@@ -172,10 +172,12 @@ public:
     // the same columns over some of those records in the same order, with the terms of that order as their last
     // `keyColumns` columns: each part is sorted on its own, side by side, and their rows are handed on merged in that
     // order without those columns. The terms must order as the engine orders values without a collation, and rise.
-    // Where the connection does not merge parts (MergesParts), or cannot at the time, `sql` is read as it is.
+    // Where the connection does not merge parts (MergesParts), or cannot at the time, `sql` is read as it is. The
+    // reader gives each page what `made` makes of it on a thread of the reader's, where it reads on another thread.
     virtual Ref<RowPages> SelectMergedRecordsInBackground(const QString& sql, const QStringList& /*parts*/,
                                                           int /*keyColumns*/, int idColumn,
-                                                          const QVariantList& values = {})
+                                                          const QVariantList& values = {},
+                                                          const sql::PageMade& /*made*/ = {})
     {
         return SelectRecordsInBackground(sql, idColumn, {}, values);
     }

@@ -76,6 +76,14 @@ public:
 
 namespace sql {
 
+// What a reader makes of each page that it reads, on its own thread, before the taker has it (RowSet::Made): what the
+// taker would otherwise make of its rows on the taker's thread, as a list's texts. It leaves the page's rows as they
+// are, and may be called on several threads at once; nil for nothing.
+using PageMade = std::function<std::shared_ptr<void>(RowSet& page)>;
+
+// What `made` makes of the page, for each of its rows in turn; nil where it makes nothing.
+std::shared_ptr<const RowsMade> madeOf(const PageMade& made, RowSet& page);
+
 // Puts the rows of pages in an arrangement's order: it takes the pages as they are read, giving the arrangement their
 // rows at once, and then hands on the rows in its order, in pages as long as those. The arrangement, with its keys,
 // is let go of once the order is known, and each page read once its rows are copied towards their places.
@@ -183,30 +191,35 @@ public:
     bool AtEnd() const { return !m_page && m_pages->AtEnd(); }
     void callWhenRead(std::function<void()> call) { m_pages->CallWhenRead(std::move(call)); }
 
-    // Hands `add` every row that is still to come, each page as soon as the reader has it.
-    template <class Add>
-    void addAll(const Add& add)
+    // Hands `add` every row that is still to come, each page as soon as the reader has it. Where given, `addPage` is
+    // offered each page before any of its rows, which it may take whole (as `add` would each row of it, in order):
+    // it answers whether it did.
+    template <class Add, class AddPage = bool (*)(const RowSet&)>
+    void addAll(const Add& add, const AddPage& addPage = &takesNoPage)
     {
         while (!AtEnd()) {
             if (!m_page && !takeFrom(m_pages->TakeNext()))
                 continue;
-            addUntil(add, Clock::time_point::max());
+            addUntil(add, addPage, Clock::time_point::max());
         }
     }
 
     // Hands `add` the rows that have come, until its slice of time is up; answers whether rows are still to come.
-    template <class Add>
-    bool addSlice(const Add& add)
+    // `addPage` as addAll takes it.
+    template <class Add, class AddPage = bool (*)(const RowSet&)>
+    bool addSlice(const Add& add, const AddPage& addPage = &takesNoPage)
     {
         const auto end = now() + kSlice;
         while (now() < end && (m_page || takeFrom(m_pages->TakeArrived()))) {
-            if (addUntil(add, end))
+            if (addUntil(add, addPage, end))
                 break;
         }
         return !AtEnd();
     }
 
 private:
+    static bool takesNoPage(const RowSet&) { return false; }
+
     // Answers whether a row waits.
     bool takeFrom(std::vector<Ref<RowSet>> pages)
     {
@@ -227,18 +240,21 @@ private:
             if (m_page->AfterLastRow())
                 m_page = nullptr;
         }
+        m_atFirstRow = bool(m_page);
         return bool(m_page);
     }
 
     // Answers whether the time was up before the rows taken were handed on.
-    template <class Add>
-    bool addUntil(const Add& add, Clock::time_point end)
+    template <class Add, class AddPage>
+    bool addUntil(const Add& add, const AddPage& addPage, Clock::time_point end)
     {
         // Reading the clock costs about as much as adding a row of a few cells.
         constexpr int kRowsBetweenClocks = 64;
         int untilClock = kRowsBetweenClocks;
-        do {
-            for (RowSet& page = *m_page; !page.AfterLastRow(); page.MoveToNextRow()) {
+        for (;;) {
+            const bool whole = m_atFirstRow && m_skip == 0 && addPage(std::as_const(*m_page));
+            m_atFirstRow = false;
+            for (RowSet& page = *m_page; !whole && !page.AfterLastRow(); page.MoveToNextRow()) {
                 if (m_skip > 0) {
                     --m_skip;
                     continue;
@@ -250,8 +266,11 @@ private:
                 }
                 add(std::as_const(page));
             }
-        } while (nextPage());
-        return false;
+            if (!nextPage())
+                return false;
+            if (whole && now() >= end)
+                return true;
+        }
     }
 
     void replaceFrom(qint64 row)
@@ -265,7 +284,8 @@ private:
 
     Ref<RowPages> m_pages;
     std::deque<Ref<RowSet>> m_taken;
-    Ref<RowSet> m_page; // the page being handed on, at its current row
+    Ref<RowSet> m_page;        // the page being handed on, at its current row
+    bool m_atFirstRow = false; // none of its rows handed on yet
     qint64 m_skip = 0;
     std::function<void(qint64 fromRow)> m_replace;
 };

@@ -467,6 +467,7 @@ void RowSet::MoveTo(const Place& place)
 
 void RowSet::clearRows()
 {
+    m_made.reset();
     if (!m_blocks.empty()) {
         m_blocks.erase(m_blocks.begin(), m_blocks.end() - 1);
         m_blocks.back().used = 0;

@@ -46,6 +46,18 @@ struct ColumnSource {
     QString column;
 };
 
+// What the reader of a page in the background made of its rows for the taker, on its own thread (sql::PageMade):
+// `made` of each page that the rows were read in, and for each row of this page, of which of those and of which of its
+// rows. The rows of a merged read come from the pages of its parts, each made on its part's own thread.
+struct RowsMade {
+    struct Row {
+        quint32 made;
+        quint32 row;
+    };
+    std::vector<std::shared_ptr<void>> made;
+    std::vector<Row> rows;
+};
+
 // All rows of a query, held in memory, so that it can be counted and rewound and outlives any later statement and the
 // connection itself. It has a current row, at first the first one:
 ///
@@ -134,6 +146,11 @@ public:
     qint64 ReplacesFrom() const { return m_replacesFrom; }
     void setReplacesFrom(qint64 row) { m_replacesFrom = row; }
 
+    // What the reader of the page in the background made of its rows for the taker, as the taker asked; nil where it
+    // made nothing.
+    const std::shared_ptr<const RowsMade>& Made() const { return m_made; }
+    void setMade(std::shared_ptr<const RowsMade> made) { m_made = std::move(made); }
+
     struct End {};
     struct Cursor {
         RowSet* rows;
@@ -188,6 +205,7 @@ private:
     mutable Position m_currentStart; // of the current row, once it is read
     int m_row = 0;
     qint64 m_replacesFrom = -1;
+    std::shared_ptr<const RowsMade> m_made;
 };
 
 // Named values for Database::AddRow. Columns that are not set get the table's defaults.

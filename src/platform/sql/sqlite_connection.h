@@ -216,10 +216,12 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
 // As readInBackground of `sql`, whose rows are read as those of `parts` merged in their common order by their last
 // `keyColumns` columns, which are left out (fileReads::MergedReader): each part on a connection of its own beside the
 // reader's, which holds its view of the file meanwhile. Where a part cannot take its view at once, or the file's
-// journal is a write-ahead log, the reader reads `sql` itself.
+// journal is a write-ahead log, the reader reads `sql` itself. Each page is given what `made` makes of it, on the
+// reader's thread, before the taker can have it.
 std::shared_ptr<BackgroundRead> readMergedInBackground(const Connection::Options& file, const QString& settings,
                                                        const QString& sql, const QStringList& parts, int keyColumns,
-                                                       const QVariantList& values, int idColumn);
+                                                       const QVariantList& values, int idColumn,
+                                                       const PageMade& made = {});
 // While one lasts, a reader's first statement waits, once the reader has looked whether a write asks it to give way,
 // until one does: the engine does not see an interruption that comes then, and the statement runs as one that the
 // write has asked to give way. The readers still held when the last one ends read on. A taker that waits for such a

@@ -418,13 +418,14 @@ Ref<RowPages> SQLiteDatabase::SelectRecordsInBackground(const QString& sql, int 
 }
 
 Ref<RowPages> SQLiteDatabase::SelectMergedRecordsInBackground(const QString& sql, const QStringList& parts,
-                                                              int keyColumns, int idColumn, const QVariantList& values)
+                                                              int keyColumns, int idColumn, const QVariantList& values,
+                                                              const sql::PageMade& made)
 {
     if (!MergesParts())
-        return Database::SelectMergedRecordsInBackground(sql, parts, keyColumns, idColumn, values);
+        return Database::SelectMergedRecordsInBackground(sql, parts, keyColumns, idColumn, values, made);
     for (const QString& part : parts)
         admit(part);
-    return readInBackground(sql, values, {}, nullptr, idColumn, parts, keyColumns);
+    return readInBackground(sql, values, {}, nullptr, idColumn, parts, keyColumns, made);
 }
 
 Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
@@ -438,7 +439,7 @@ Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
 
 Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
                                                std::shared_ptr<RowArrangement> arrangement, int idColumn,
-                                               const QStringList& parts, int keyColumns)
+                                               const QStringList& parts, int keyColumns, const sql::PageMade& made)
 {
     admit(sql);
     // The reader scans, and needs little cache for that. The engine sorts in as much memory as the cache may take and
@@ -471,7 +472,7 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
                                         .closesTempFilesAside = true};
     auto read = parts.isEmpty()
                     ? sql::readInBackground(file, settings, sql, values, rowOfId, std::move(arrangement), idColumn)
-                    : sql::readMergedInBackground(file, settings, sql, parts, keyColumns, values, idColumn);
+                    : sql::readMergedInBackground(file, settings, sql, parts, keyColumns, values, idColumn, made);
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));
 }

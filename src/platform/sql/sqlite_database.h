@@ -89,7 +89,8 @@ public:
     Ref<RowPages> SelectRecordsInBackground(const QString& sql, int idColumn, const QString& rowOfId = {},
                                             const QVariantList& values = {}) override;
     Ref<RowPages> SelectMergedRecordsInBackground(const QString& sql, const QStringList& parts, int keyColumns,
-                                                  int idColumn, const QVariantList& values = {}) override;
+                                                  int idColumn, const QVariantList& values = {},
+                                                  const sql::PageMade& made = {}) override;
     bool MergesParts() const override { return ReadsInBackground() && !SortsInMemory(); }
     // Arranged on the reader's thread, where the rows are read.
     Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement,
@@ -197,7 +198,7 @@ private:
     sql::Connection& connection() const;
     Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
                                    std::shared_ptr<RowArrangement> arrangement = nullptr, int idColumn = -1,
-                                   const QStringList& parts = {}, int keyColumns = 0);
+                                   const QStringList& parts = {}, int keyColumns = 0, const sql::PageMade& made = {});
     QString path() const;
     // Whether the plan of the query reads every row of a table, or of an index of one.
     bool scansATable(const QString& query, const QVariantList& values);

@@ -24,9 +24,9 @@ constexpr auto kAskEvery = std::chrono::milliseconds(2);
 } // namespace
 
 MergedReader::MergedReader(const Connection::Options& file, const QString& settings, const QStringList& parts,
-                           const QVariantList& values, int keyColumns)
+                           const QVariantList& values, int keyColumns, PageMade made)
     : m_file(file), m_settings(settings + QString("; PRAGMA cache_size = -%1").arg(kPartCacheKilobytes)),
-      m_values(values), m_keyColumns(keyColumns), m_parts(size_t(parts.size()))
+      m_values(values), m_keyColumns(keyColumns), m_made(std::move(made)), m_parts(size_t(parts.size()))
 {
     for (size_t part = 0; part < m_parts.size(); ++part)
         m_parts[part].sql = parts[qsizetype(part)];
@@ -82,11 +82,16 @@ void MergedReader::read(size_t index)
     bool readToItsEnd = false;
     try {
         Statement(connection, part.sql).runInPages(m_values, [&](Ref<RowSet> page) {
+            std::shared_ptr<void> made;
+            if (m_made) {
+                made = m_made(*page);
+                page->MoveToFirstRow();
+            }
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [&] { return part.pages.size() < kPagesAhead || m_stopped; });
             if (m_stopped)
                 return false;
-            part.pages.push_back(std::move(page));
+            part.pages.emplace_back(std::move(page), std::move(made));
             m_changed.notify_all();
             return true;
         });
@@ -118,7 +123,10 @@ bool MergedReader::nextRowOf(Part& part, const std::function<bool()>& goesOn)
         if (m_failure)
             std::rethrow_exception(m_failure);
         if (!part.pages.empty()) {
-            part.page = std::move(part.pages.front());
+            part.page = std::move(part.pages.front().first);
+            part.made = std::move(part.pages.front().second);
+            part.row = 0;
+            part.madeIn = -1;
             part.pages.pop_front();
             m_changed.notify_all();
             part.page->MoveToFirstRow();
@@ -187,17 +195,31 @@ bool MergedReader::run(const std::function<bool()>& goesOn, const std::function<
     constexpr int kLargestPageRows = 4096;
     for (int pageRows = kFirstPageRows; !open.empty(); pageRows = std::min(2 * pageRows, kLargestPageRows)) {
         auto page = makeRef<RowSet>(names);
+        auto made = m_made ? std::make_shared<RowsMade>() : nullptr;
+        for (Part& part : m_parts)
+            part.madeIn = -1;
         for (int row = 0; row < pageRows && !open.empty(); ++row) {
             const size_t from = lowest();
             Part& part = *open[from];
             page->appendRowOf(*part.page, handedOn);
+            if (made && !part.made) {
+                made = nullptr;
+            } else if (made) {
+                if (part.madeIn < 0) {
+                    part.madeIn = int(made->made.size());
+                    made->made.push_back(part.made);
+                }
+                made->rows.push_back({quint32(part.madeIn), part.row});
+            }
             part.page->MoveToNextRow();
+            ++part.row;
             if (!nextRowOf(part, goesOn)) {
                 if (!goesOn())
                     return true;
                 open.erase(open.begin() + qsizetype(from));
             }
         }
+        page->setMade(std::move(made));
         if (!shelve(std::move(page)))
             return true;
     }

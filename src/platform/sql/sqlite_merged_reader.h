@@ -31,11 +31,13 @@ namespace fileReads {
 // part's ORDER BY, which puts NULL first and compares texts and blobs by their bytes, as RowSet::CompareAt does. The
 // rows are handed on without those columns, in pages as a statement's are. The file does not change while the
 // reader's own connection holds its view of it, and so the parts see it as that one does: a file whose journal is a
-// write-ahead log could change between the views, and is not read so (the caller reads it as one query).
+// write-ahead log could change between the views, and is not read so (the caller reads it as one query). Where given
+// `made`, each part makes it of its pages on its own thread, and each merged page says of each of its rows what was
+// made of it (RowSet::Made), as long as each part's page was made something.
 class MergedReader {
 public:
     MergedReader(const Connection::Options& file, const QString& settings, const QStringList& parts,
-                 const QVariantList& values, int keyColumns);
+                 const QVariantList& values, int keyColumns, PageMade made = {});
     ~MergedReader();
     MergedReader(const MergedReader&) = delete;
     MergedReader& operator=(const MergedReader&) = delete;
@@ -50,10 +52,15 @@ public:
 private:
     struct Part {
         QString sql;
-        std::deque<Ref<RowSet>> pages;
+        // With what was made of each.
+        std::deque<std::pair<Ref<RowSet>, std::shared_ptr<void>>> pages;
         bool ended = false;
-        // Where the part's rows are handed on from.
+        // Where the part's rows are handed on from, what was made of it, and the number of its current row.
         Ref<RowSet> page;
+        std::shared_ptr<void> made;
+        quint32 row = 0;
+        // Where `made` lies among what the rows of the merged page being written were made of; -1 where not yet.
+        int madeIn = -1;
         const Connection* reading = nullptr;
     };
 
@@ -66,6 +73,7 @@ private:
     QString m_settings;
     const QVariantList& m_values;
     int m_keyColumns;
+    PageMade m_made;
     std::vector<Part> m_parts;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -51,6 +51,8 @@ struct Query {
     // Where given, the rows of `sql` are those of these parts merged (MergedReader) by their last `keyColumns`.
     QStringList parts;
     int keyColumns = 0;
+    // Made of each page for the taker before it is shelved.
+    PageMade made = {};
 };
 
 // Thrown out of the sort of a reader that was stopped.
@@ -216,7 +218,7 @@ void readRows(Connection& connection, const Connection::Options& file, const QSt
 {
     if (query.rowOfId.isEmpty()) {
         if (!query.parts.isEmpty() && !readsWriteAheadLog(connection) &&
-            MergedReader(file, settings, query.parts, query.values, query.keyColumns).run(goesOn, shelve))
+            MergedReader(file, settings, query.parts, query.values, query.keyColumns, query.made).run(goesOn, shelve))
             return;
         Statement statement(connection, query.sql);
         bool first = true;
@@ -476,6 +478,9 @@ bool Reading::shelveForTheTaker(Ref<RowSet> page)
         passed = m_handedOn->passOver(std::move(page));
         page = passed->page;
     }
+    // The rows of a merged read were made on the parts' threads.
+    if (page && m_query.made && !page->Made())
+        page->setMade(madeOf(m_query.made, *page));
     std::unique_lock lock(m_shelf.mutex);
     m_shelf.changed.wait(lock, [&] {
         return !page || m_shelf.pages.size() < kPagesAhead || m_shelf.stopped || m_shelf.unbounded || m_shelf.giveWay;
@@ -718,10 +723,24 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
 
 std::shared_ptr<BackgroundRead> readMergedInBackground(const Connection::Options& file, const QString& settings,
                                                        const QString& sql, const QStringList& parts, int keyColumns,
-                                                       const QVariantList& values, int idColumn)
+                                                       const QVariantList& values, int idColumn, const PageMade& made)
 {
     return std::make_shared<BackgroundRows>(file, settings,
-                                            Query{sql, values, {}, nullptr, idColumn, parts, keyColumns});
+                                            Query{sql, values, {}, nullptr, idColumn, parts, keyColumns, made});
+}
+
+std::shared_ptr<const RowsMade> madeOf(const PageMade& made, RowSet& page)
+{
+    auto ofPage = made(page);
+    page.MoveToFirstRow();
+    if (!ofPage)
+        return nullptr;
+    auto rows = std::make_shared<RowsMade>();
+    rows->made.push_back(std::move(ofPage));
+    rows->rows.reserve(size_t(page.RowCount()));
+    for (int row = 0; row < page.RowCount(); ++row)
+        rows->rows.push_back({0, quint32(row)});
+    return rows;
 }
 
 void awaitStoppedReads()

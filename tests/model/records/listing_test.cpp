@@ -6,6 +6,7 @@
 #include "model/links/link_list_sql.h"
 #include "model/lists/list_fill.h"
 #include "model/lists/list_order.h"
+#include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
@@ -686,6 +687,60 @@ TEST_F(Listing, ASearchReadInPartsShowsEveryHitOnceInTheListsOrder)
     EXPECT_GT(hits.size(), 500);
     EXPECT_TRUE(hits.contains("5000"));
     EXPECT_EQ(lists::allIds(*list()), hits);
+}
+
+// The rows of a search read in parts come with their texts written on the parts' threads, which the list takes whole
+// past its first page: every cell of every row reads as that of the same search read as one, in the same order, also
+// where it repeats the row before's, is unique, no ASCII, a number, empty or long; and a search that replaced one whose
+// rows were still coming shows its own rows alone.
+TEST_F(Listing, ASearchReadInPartsShowsEveryCellAsASearchReadAsOne)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO im_addresses (LastName, FirstName, Organisation, City, Phone, Linkbox) SELECT "
+            "CASE i % 5 WHEN 0 THEN 'Müller' WHEN 1 THEN NULL ELSE 'Name' || (i % 41) END, 'First' || i, "
+            "CASE WHEN i % 7 = 0 THEN printf('%.300c', 'o') ELSE 'Society ' || (i % 3) END, 'Town' || (i % 13), "
+            "i * 11, CASE WHEN i % 4 > 0 THEN 'hit ' ELSE 'other ' END || i FROM n");
+    takeTheNotedAddresses();
+    const auto cells = [&] {
+        QStringList shown;
+        for (int row = 0; row < list()->RowCount(); ++row) {
+            QStringList texts;
+            for (int column = 0; column < list()->ColumnCount() + 2; ++column)
+                texts << list()->CellTextAt(row, column);
+            shown << texts.join(u'|');
+        }
+        return shown;
+    };
+    const auto search = [&](const QString& text) {
+        controller().FillListboxWithSearchResult(text);
+        waitUntilEnded([&] { return !list()->isFilling(); });
+        return cells();
+    };
+    const QStringList hits = search("%hit%");
+    const QStringList others = search("%other%");
+    ASSERT_EQ(hits.size(), 2250);
+    ASSERT_EQ(others.size(), 750);
+    EXPECT_THAT(hits.join(u'\n').toStdString(), testing::HasSubstr(QString(300, u'o').toStdString()));
+
+    const qint64 before = std::exchange(lists::searchedInPartsFrom, 100);
+    const ScopeExit restore([before] { lists::searchedInPartsFrom = before; });
+    QStringList parts;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        if (sql.contains("rowid BETWEEN"))
+            parts << sql;
+    };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    EXPECT_EQ(search("%hit%"), hits);
+    EXPECT_GE(parts.size(), 2);
+    {
+        // The first search's reader waits once it has handed on some rows past the first page, until it is stopped.
+        const sql::ReaderHeldPartWay held(1'000);
+        controller().FillListboxWithSearchResult("%hit%");
+        waitUntilEnded([&] { return list()->arrivedRowCount() >= 1'000; });
+        ASSERT_TRUE(list()->isFilling());
+        EXPECT_EQ(search("%other%"), others);
+    }
+    EXPECT_EQ(search("%hit%"), hits);
 }
 
 // A last name that another program stored as a blob sorts among the texts by its text, as its key does: in a list's

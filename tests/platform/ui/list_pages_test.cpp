@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -1386,6 +1387,107 @@ TEST(ListTexts, ATextRepeatedRowAfterRowReadsBackThroughCutsAndClears)
     add({"z", "w"});
     add({"y", "x"});
     ASSERT_NO_FATAL_FAILURE(check());
+}
+
+// Rows whose texts were written apart, into blocks of their own on other threads (TextsBlock), read back as AddRow
+// would have kept them: texts that repeat those of earlier rows of their block, as bytes or as texts, texts of bytes
+// that are no UTF-8, halves of pairs, numbers and long texts, from several blocks whose rows come in turns, the same
+// block's rows over several takes; through a cut from the end, rows added after it and a sort of a column's texts. A
+// block that another list took, or written for other texts beyond the columns, is refused, with nothing added.
+TEST_F(LongList, RowsOfBlocksWrittenApartReadAsTheTextsGiven)
+{
+    using namespace std::string_view_literals;
+    const QString halves = u"한"_s + QChar(0xDE00) + "x";
+    const std::string_view bytes[] = {"Zoë"sv, "a\xC3"sv, "12"sv, "007"sv, ""sv};
+    // Row `row` of block `block`: a text that repeats within the block, one given as bytes, a unique one, and the
+    // one reached at once beyond the two columns, where the list keeps an id.
+    const auto given = [&](int block, int row) {
+        const auto& byte = bytes[size_t(row) % std::size(bytes)];
+        return QStringList{row % 3 == 0 ? halves : "Town " + QString::number(row % 7),
+                           QString::fromUtf8(byte.data(), qsizetype(byte.size())),
+                           row % 50 == 0 ? QString(300, u'z') + QString::number(row) : "row " + QString::number(row),
+                           QString::number(1000 * block + row)};
+    };
+    constexpr int kRows = 600;
+    const auto written = [&](int block, int reachedAtOnce) {
+        auto texts = std::make_unique<TextsBlock>(reachedAtOnce);
+        std::thread([&] {
+            for (int row = 0; row < kRows; ++row) {
+                RowTexts cells(given(block, row));
+                cells.setUtf8(1, bytes[size_t(row) % std::size(bytes)]);
+                texts->add(cells);
+            }
+            texts->finish();
+        }).join();
+        return texts;
+    };
+    const int reached = list->textsReachedAtOnce();
+    ASSERT_EQ(reached, 2);
+    auto first = written(1, reached);
+    auto second = written(2, reached);
+    auto third = written(3, reached);
+    std::vector<QStringList> expected;
+    std::vector<TextsBlockRow> rows;
+    // Rows of the first two blocks in turns, then the rest of the first beside the third.
+    for (quint32 row = 0; row < kRows / 2; ++row) {
+        rows.push_back({row % 2, row / 2});
+        expected.push_back(given(int(row % 2) + 1, int(row / 2)));
+    }
+    std::vector<TextsBlock*> blocks{first.get(), second.get()};
+    list->AddRow({"own", "row"});
+    expected.insert(expected.begin(), {"own", "row"});
+    ASSERT_TRUE(list->AddRows(blocks, rows));
+    rows.clear();
+    for (quint32 row = kRows / 4; row < kRows; ++row) {
+        rows.push_back({0, row});
+        expected.push_back(given(1, int(row)));
+        rows.push_back({1, row});
+        expected.push_back(given(3, int(row)));
+    }
+    blocks = {first.get(), third.get()};
+    ASSERT_TRUE(list->AddRows(blocks, rows));
+    const auto check = [&] {
+        ASSERT_EQ(list->RowCount(), std::ssize(expected));
+        for (int row = 0; row < list->RowCount(); ++row) {
+            for (int column = 0; column < std::ssize(expected[size_t(row)]); ++column)
+                ASSERT_EQ(list->CellTextAt(row, column), expected[size_t(row)][column]) << row << " " << column;
+            if (expected[size_t(row)].size() > 3) {
+                ASSERT_EQ(list->CellWholeNumberAt(row, 3), expected[size_t(row)][3].toULongLong()) << row;
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(check());
+
+    // Another list, or this one once it has let go of the rows, does not take those blocks again.
+    const auto other = window->add<TaggedByText>({"other", {10, 220, 400, 60}});
+    other->SetColumnCount(2);
+    EXPECT_FALSE(other->AddRows(blocks, rows));
+    EXPECT_EQ(other->arrivedRowCount(), 0);
+    auto ofOthers = written(4, reached + 1);
+    blocks = {ofOthers.get()};
+    rows = {{0, 0}};
+    EXPECT_FALSE(list->AddRows(blocks, rows));
+    ASSERT_NO_FATAL_FAILURE(check());
+
+    list->RemoveArrivedRowsFrom(400);
+    expected.resize(400);
+    for (int row = 0; row < 30; ++row) {
+        list->AddRow(given(5, row));
+        expected.push_back(given(5, row));
+    }
+    ASSERT_NO_FATAL_FAILURE(check());
+    const ColumnTexts column = list->columnTexts(0);
+    for (int row = 0; row < list->RowCount(); ++row)
+        ASSERT_EQ(column.at(row), expected[size_t(row)][0]) << row;
+    list->SortRowsBy([&](int a, int b) { return QString::compare(column.at(a), column.at(b)); });
+    std::ranges::stable_sort(expected, [](const QStringList& a, const QStringList& b) { return a[0] < b[0]; });
+    ASSERT_NO_FATAL_FAILURE(check());
+
+    list->RemoveAllRows();
+    blocks = {first.get()};
+    rows = {{0, 0}};
+    EXPECT_FALSE(list->AddRows(blocks, rows));
+    EXPECT_EQ(list->arrivedRowCount(), 0);
 }
 
 // Texts added after a clear, as a list's at each search, lie where the last ones lay, and each reads back as given:

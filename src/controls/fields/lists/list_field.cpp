@@ -70,6 +70,16 @@ void ListField::AddRow(const RowTexts& cells)
     imRowsAdded();
 }
 
+bool ListField::AddRows(std::span<TextsBlock* const> blocks, std::span<const TextsBlockRow> rows)
+{
+    const int before = arrivedRowCount();
+    if (!DesktopListBox::AddRows(blocks, rows))
+        return false;
+    if (arrivedRowCount() > before)
+        imRowsAdded();
+    return true;
+}
+
 QVariant ListField::madeRowTag(int row) const
 {
     if (!m_recordTags)

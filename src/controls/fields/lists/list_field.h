@@ -45,6 +45,7 @@ public:
     using DesktopListBox::AddRow;
     void AddRow(const QStringList& cells) override;
     void AddRow(const RowTexts& cells) override;
+    bool AddRows(std::span<TextsBlock* const> blocks, std::span<const TextsBlockRow> rows) override;
     void RemoveRowAt(int row) override;
     void RemoveAllRows() override;
     // Also scrolls back to the top.

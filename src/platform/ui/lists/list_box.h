@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 struct PositiveBounds;
@@ -27,6 +28,8 @@ class ListRows;
 class ListView;
 class Picture;
 class RowTexts;
+class TextsBlock;
+struct TextsBlockRow;
 class TextsInParts;
 struct ListCell;
 struct ListRow;
@@ -89,6 +92,12 @@ public:
     virtual void AddRow(const QStringList& cells);
     // The same of cells given as bytes, as those of a row read from a database.
     virtual void AddRow(const RowTexts& cells);
+    // Rows whose texts were written apart (TextsBlock), each the row `row` of the block numbered `block` among
+    // `blocks`, at the end, at the top level, as AddRow adds each; false, with nothing added, where the rows would go
+    // elsewhere, as inside RowExpanded, or the texts cannot be taken (ListRows::append).
+    virtual bool AddRows(std::span<TextsBlock* const> blocks, std::span<const TextsBlockRow> rows);
+    // What a block of texts written for this list takes (TextsBlock).
+    int textsReachedAtOnce() const;
     void AddRow(const QString& text = {}) { AddRow(QStringList(text)); }
     void AddRow(std::initializer_list<QString> cells) { AddRow(QStringList(cells)); }
     void AddRowAt(int row, const QString& text, int depth = 0);

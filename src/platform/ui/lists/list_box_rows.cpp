@@ -197,6 +197,35 @@ void DesktopListBox::AddRow(const RowTexts& cells)
         insertRow(RowCount(), cells, 0);
 }
 
+bool DesktopListBox::AddRows(std::span<TextsBlock* const> blocks, std::span<const TextsBlockRow> rows)
+{
+    if (m_rows->has(m_expandingRow))
+        return false;
+    const int first = RowCount();
+    if (!m_rows->append(blocks, rows))
+        return false;
+    const int end = arrivedRowCount();
+    if (end == first)
+        return true;
+    // As insertRow does for each.
+    if ((m_selectingArrivals || m_selectingAll) && m_addingPage) {
+        for (int row = first; row < end; ++row)
+            m_rows->setSelected(row, true);
+        m_arrivalsSelected = true;
+    }
+    m_lastAddedRow = end - 1;
+    if (m_addingPage && first > view().verticalScrollBar()->value() + m_rowsInSight)
+        view().rowsAddedOutOfSight();
+    else
+        contentChanged();
+    return true;
+}
+
+int DesktopListBox::textsReachedAtOnce() const
+{
+    return m_rows->reachedAtOnce();
+}
+
 void DesktopListBox::AddRowAt(int row, const QString& text, int depth)
 {
     insertRow(row, RowTexts(QStringList(text)), depth);

@@ -152,6 +152,41 @@ void ListRows::insert(int row, const RowTexts& texts, int depth)
     added.depth = qint16(depth);
 }
 
+bool ListRows::append(std::span<TextsBlock* const> blocks, std::span<const TextsBlock::Row> rows)
+{
+    size_t untaken = 0;
+    for (const TextsBlock* block : blocks) {
+        if (!block || block->reachedAtOnce() != m_reachedAtOnce ||
+            (block->taken() && !m_blocksTaken.contains(block->serial())))
+            return false;
+        untaken += block->taken() ? 0 : 1;
+    }
+    for (const TextsBlock::Row& row : rows)
+        if (row.block >= blocks.size() || row.row >= blocks[row.block]->rows().size())
+            return false;
+    if (!m_texts.takes(untaken))
+        return false;
+    if (rows.empty())
+        return true;
+    shareAttributesOfLastRow();
+    std::vector<quint32> begins;
+    begins.reserve(blocks.size());
+    for (TextsBlock* block : blocks) {
+        if (!block->taken())
+            m_blocksTaken.insert(block->serial(), m_texts.take(*block));
+        begins.push_back(m_blocksTaken.value(block->serial()).value);
+    }
+    quint32 last = m_rows.empty() ? 0 : m_rows.back().texts.value;
+    for (const TextsBlock::Row& row : rows) {
+        const quint32 place = begins[row.block] | blocks[row.block]->rows()[row.row];
+        // Rows of several blocks taken in turns lie where their blocks do.
+        m_textsInRowOrder = m_textsInRowOrder && (m_rows.empty() || place > last);
+        m_rows.insert(size_t(count())).texts = {place};
+        last = place;
+    }
+    return true;
+}
+
 void ListRows::setTexts(int row, const QStringList& texts)
 {
     changing();
@@ -243,6 +278,8 @@ void ListRows::dropTexts(const TextsGoing& going)
         // Taken out first: a place stored anew may be the old one of another of these rows.
         extras.push_back(m_rows[row].hasExtras ? std::optional(m_extras.take(m_rows[row].texts.value)) : std::nullopt);
     }
+    // Blocks taken may go with them; their later rows are not taken from there.
+    m_blocksTaken.clear();
     m_texts.dropFrom(going.from);
     for (size_t index = 0; index < going.storedAgain.size(); ++index) {
         ListRow& row = m_rows[going.storedAgain[index]];
@@ -273,6 +310,7 @@ void ListRows::removeAll()
     m_extras = {};
     m_rows.clear();
     m_texts.clear();
+    m_blocksTaken.clear();
     m_textsInRowOrder = true;
     m_selectedCount = 0;
     m_selectionStart = 0;

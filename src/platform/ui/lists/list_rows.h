@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,7 +23,6 @@
 struct PositiveBounds;
 class ColumnTexts;
 class Picture;
-class QStringEncoder;
 class RowTexts;
 class TextsInParts;
 
@@ -52,6 +52,8 @@ struct ListRowExtras {
 // more says, between their count and the first, which of them it reaches at once and how far beyond the first that
 // lies: the text beyond the columns, which a module's list keeps its record's id in, and which the many rows of a
 // selection are read for at once.
+class TextsBlock;
+
 class ListTexts {
 public:
     // The block in the high bits, the offset in the low ones.
@@ -67,6 +69,11 @@ public:
     // The text numbered `reachedAtOnce`, where there is one beyond the first, is reached without passing those before.
     Place add(const RowTexts& texts, int reachedAtOnce);
     Place add(const QStringList& texts, int reachedAtOnce);
+    // Takes the texts of the block whole as the last of its blocks: where the block now begins. The places of its rows
+    // lie as far beyond that as their texts lie in the block, which keeps its rows() and has no texts any more.
+    Place take(TextsBlock& block);
+    // Whether as many more blocks may be taken.
+    bool takes(size_t blocks) const;
     // Forgets the texts stored at `place` and after it, and frees what they took: for rows that go from the end, which
     // no row that stays names.
     void dropFrom(Place place);
@@ -98,9 +105,6 @@ private:
 
     char* room(size_t bytes);
     const char* begin(Place place) const;
-    // Write the text of `column` at `out` and answer where it ends.
-    char* write(char* out, int column, const QString& text, QStringEncoder& toUtf8);
-    char* write(char* out, int column, std::string_view utf8, QStringEncoder& toUtf8);
     // Of a text of `size` bytes at `bytes`, which lie at or after `out` in the block, or elsewhere: where it is kept,
     // its number is written at `out`, else its length and then its bytes.
     char* store(char* out, int column, const char* bytes, size_t size);
@@ -108,6 +112,53 @@ private:
     const char* read(const char* in, int column, QString* text, qsizetype longest = -1) const;
 
     std::vector<Block> m_blocks;
+    std::vector<Column> m_columns;
+};
+
+// The texts of rows written as a list keeps them (ListTexts), into a block of their own, on any thread, for a list to
+// take whole: readers write those of their rows beside the window, which then only takes the blocks. A text that the
+// same column of an earlier row of the block holds is named by how far back it lies in the block; the list's own texts
+// are not looked at.
+// A row of a block of texts among several (TextsBlock): the block's number among them, and the row's in the block.
+struct TextsBlockRow {
+    quint32 block;
+    quint32 row;
+};
+
+class TextsBlock {
+public:
+    using Row = TextsBlockRow;
+
+    // `reachedAtOnce` as ListTexts::add takes it, which the list that takes the block must give as well.
+    explicit TextsBlock(int reachedAtOnce);
+    ~TextsBlock();
+    TextsBlock(TextsBlock&&) noexcept;
+    TextsBlock& operator=(TextsBlock&&) noexcept;
+
+    // Throws OutOfBoundsException where the block has no room for the row, and is then as before.
+    void add(const RowTexts& texts);
+    // Once the last row is added: what the block kept to find the texts of its rows goes.
+    void finish();
+    int reachedAtOnce() const { return m_reachedAtOnce; }
+    // Where each row's texts begin in the block, in the order added.
+    const std::vector<quint32>& rows() const { return m_rows; }
+    // Once a list has taken the texts, which it holds from then on.
+    bool taken() const { return m_taken; }
+    // Tells this block from every other.
+    quint64 serial() const { return m_serial; }
+
+private:
+    friend class ListTexts;
+    struct Column;
+
+    char* room(size_t bytes);
+
+    int m_reachedAtOnce;
+    quint64 m_serial;
+    bool m_taken = false;
+    PageBuffer m_bytes;
+    size_t m_used = 0;
+    std::vector<quint32> m_rows;
     std::vector<Column> m_columns;
 };
 
@@ -175,6 +226,11 @@ public:
     const ListRow& operator[](int row) const { return at(m_rows, row); }
 
     void insert(int row, const RowTexts& texts, int depth);
+    // The rows, each the row `row` of the block numbered `block` among `blocks`, at the end, at the top level. A block
+    // is taken (ListTexts::take) with the first of its rows that comes, and those of its rows that come later lie
+    // there. False, with nothing added, where a block's texts are not reached as this list reaches its own
+    // (reachTextAtOnce), or another list took them, or this one did and has let go of them since.
+    bool append(std::span<TextsBlock* const> blocks, std::span<const TextsBlock::Row> rows);
     // The texts of rows that go from the end are freed, unless `textsAreRead`: while something reads the texts where
     // they lie (ColumnTexts), they stay until the rows are cleared.
     void remove(int first, int number, bool textsAreRead = false);
@@ -184,6 +240,7 @@ public:
     // Rows stored from now on reach their text numbered `index` without passing the texts before it (ListTexts::add):
     // the list gives the first beyond its columns.
     void reachTextAtOnce(int index) { m_reachedAtOnce = index; }
+    int reachedAtOnce() const { return m_reachedAtOnce; }
 
     // The texts of a row, including those beyond the columns. A missing text reads as empty.
     int textCount(int row) const { return m_texts.count((*this)[row].texts); }
@@ -273,6 +330,8 @@ private:
     void setPlace(ListRow& row, ListTexts::Place place);
 
     ListTexts m_texts;
+    // Where the blocks that the texts took lie, by their serial numbers, until texts are let go of.
+    QHash<quint64, ListTexts::Place> m_blocksTaken;
     int m_reachedAtOnce = 0;
     ListRowArray m_rows;
     // Whether the texts of each row lie after those of the rows before it.

@@ -11,6 +11,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -109,7 +110,9 @@ namespace {
 
 // What a text's leading number says in its lowest two bits; the rest is the length, the kept text's number or the
 // value.
-enum Kind : quint64 { kStored = 0, kKept = 1, kWhole = 2 };
+// A text of a block written apart (TextsBlock) that an earlier row of the block holds is named by how far back the
+// leading number of that text lies from its own.
+enum Kind : quint64 { kStored = 0, kKept = 1, kWhole = 2, kEarlier = 3 };
 constexpr int kKindBits = 2;
 // A place holds a block's number in the bits above these.
 constexpr int kOffsetBits = 22;
@@ -368,18 +371,60 @@ ListTexts::Place ListTexts::add(const QStringList& texts, int reachedAtOnce)
     return add(RowTexts(texts), reachedAtOnce);
 }
 
-ListTexts::Place ListTexts::add(const RowTexts& texts, int reachedAtOnce)
+namespace {
+
+constexpr size_t kLongestLength = 10; // bytes for any leading number
+
+// The bytes that the row's texts may take at most. Bytes that are not UTF-8 may take three for each once they are
+// read as a text.
+size_t roomFor(const RowTexts& texts)
 {
-    constexpr size_t kLongestLength = 10; // bytes for any leading number
-    // The count, the text reached at once and how far it lies. Bytes that are not UTF-8 may take three for each once
-    // they are read as a text.
+    // The count, the text reached at once and how far it lies.
     size_t needed = 3 * kLongestLength;
     for (qsizetype column = 0; column < texts.size(); ++column) {
         const auto bytes = texts.utf8(column);
         needed += kLongestLength + 3 * (bytes ? bytes->size() : size_t(texts.text(column).size()));
     }
-    char* out = room(needed);
-    const Place place{quint32((m_blocks.size() - 1) << kOffsetBits | size_t(out - m_blocks.back().bytes.data()))};
+    return needed;
+}
+
+// The UTF-8 form is encoded straight into the block, behind room for the longest length it may have, and `store`
+// moves it up to its length once that is known, or names a text kept already in its place.
+template <class Store>
+char* writeText(char* out, int column, const QString& text, std::optional<QStringEncoder>& encoder, const Store& store)
+{
+    if (const auto whole = wholeNumber(text))
+        return out + writeLength(out, *whole << kKindBits | kWhole);
+    // Most rows of a database give bytes alone, and need none.
+    if (!encoder)
+        encoder.emplace(QStringEncoder::Utf8);
+    QStringEncoder& toUtf8 = *encoder;
+    const size_t room = lengthSize(quint64(3 * text.size()) << kKindBits);
+    char* end = toUtf8.appendToBuffer(out + room, text);
+    if (toUtf8.hasError()) {
+        end = encodeKeepingHalves(out + room, text);
+        toUtf8.resetState();
+    }
+    return store(out, column, out + room, size_t(end - out - room));
+}
+
+// Bytes of UTF-8 are the text's stored form already. Any others are stored as the text that they read as, which is
+// what the cell then shows, and whose form can differ from them.
+template <class Store>
+char* writeText(char* out, int column, std::string_view utf8, std::optional<QStringEncoder>& toUtf8, const Store& store)
+{
+    if (!isUtf8(utf8))
+        return writeText(out, column, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), toUtf8, store);
+    if (const auto whole = wholeNumber(utf8))
+        return out + writeLength(out, *whole << kKindBits | kWhole);
+    return store(out, column, utf8.data(), utf8.size());
+}
+
+// Writes the row at `out`, which has roomFor() it, and answers where it ends. `store(out, column, bytes, size)` writes
+// a text of `size` bytes at `bytes`, which lie at or after `out`, or elsewhere, and answers where it ends.
+template <class Store>
+char* writeRow(char* out, const RowTexts& texts, int reachedAtOnce, size_t needed, const Store& store)
+{
     char* end = out + writeLength(out, size_t(texts.size()));
     // Where that text lies is known once the texts before it are written, in as many bytes as the longest it may be;
     // the first of them stands for none.
@@ -393,41 +438,58 @@ ListTexts::Place ListTexts::add(const RowTexts& texts, int reachedAtOnce)
         end += distanceBytes;
     }
     const char* const first = end;
-    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    std::optional<QStringEncoder> toUtf8;
     for (int column = 0; column < texts.size(); ++column) {
         if (distance && column == reached)
             writeLengthIn(distance, distanceBytes, quint64(end - first));
         const auto bytes = texts.utf8(column);
-        end = bytes ? write(end, column, *bytes, toUtf8) : write(end, column, texts.text(column), toUtf8);
+        end = bytes ? writeText(end, column, *bytes, toUtf8, store)
+                    : writeText(end, column, texts.text(column), toUtf8, store);
     }
+    return end;
+}
+
+// Writes the text's length and moves its bytes behind it, where they are not there already.
+char* storeWhole(char* out, const char* bytes, size_t size)
+{
+    const size_t lengthBytes = lengthSize(quint64(size) << kKindBits);
+    if (bytes != out + lengthBytes)
+        std::memmove(out + lengthBytes, bytes, size);
+    writeLength(out, quint64(size) << kKindBits | kStored);
+    return out + lengthBytes + size;
+}
+
+} // namespace
+
+ListTexts::Place ListTexts::add(const RowTexts& texts, int reachedAtOnce)
+{
+    const size_t needed = roomFor(texts);
+    char* out = room(needed);
+    const Place place{quint32((m_blocks.size() - 1) << kOffsetBits | size_t(out - m_blocks.back().bytes.data()))};
+    const char* end =
+        writeRow(out, texts, reachedAtOnce, needed, [this](char* at, int column, const char* bytes, size_t size) {
+            return store(at, column, bytes, size);
+        });
     m_blocks.back().used += size_t(end - out);
     return place;
 }
 
-// The UTF-8 form is encoded straight into the block, behind room for the longest length it may have, and moved up
-// to its length once that is known.
-char* ListTexts::write(char* out, int column, const QString& text, QStringEncoder& toUtf8)
+ListTexts::Place ListTexts::take(TextsBlock& block)
 {
-    if (const auto whole = wholeNumber(text))
-        return out + writeLength(out, *whole << kKindBits | kWhole);
-    const size_t room = lengthSize(quint64(3 * text.size()) << kKindBits);
-    char* end = toUtf8.appendToBuffer(out + room, text);
-    if (toUtf8.hasError()) {
-        end = encodeKeepingHalves(out + room, text);
-        toUtf8.resetState();
-    }
-    return store(out, column, out + room, size_t(end - out - room));
+    if (m_blocks.size() == kBlocks || block.m_taken)
+        throw OutOfBoundsException("The list cannot hold more texts.");
+    const Place place{quint32(m_blocks.size() << kOffsetBits)};
+    m_blocks.push_back({std::move(block.m_bytes), block.m_used});
+    block.m_used = 0;
+    block.m_taken = true;
+    return place;
 }
 
-// Bytes of UTF-8 are the text's stored form already. Any others are stored as the text that they read as, which is
-// what the cell then shows, and whose form can differ from them.
-char* ListTexts::write(char* out, int column, std::string_view utf8, QStringEncoder& toUtf8)
+// Blocks taken whole are smaller than those that rows added one by one fill: a sixteenth of the blocks stays for
+// those, so that a list that takes blocks until no more fit still takes its other rows.
+bool ListTexts::takes(size_t blocks) const
 {
-    if (!isUtf8(utf8))
-        return write(out, column, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), toUtf8);
-    if (const auto whole = wholeNumber(utf8))
-        return out + writeLength(out, *whole << kKindBits | kWhole);
-    return store(out, column, utf8.data(), utf8.size());
+    return m_blocks.size() + blocks + kBlocks / 16 <= kBlocks;
 }
 
 // The bytes are moved or copied to their place only where they are not kept already, which most of a column that
@@ -446,19 +508,17 @@ char* ListTexts::store(char* out, int column, const char* bytes, size_t size)
             return out + writeLength(out, quint64(number) << kKindBits | kKept);
         }
     }
-    const size_t lengthBytes = lengthSize(quint64(size) << kKindBits);
-    if (bytes != out + lengthBytes)
-        std::memmove(out + lengthBytes, bytes, size);
-    writeLength(out, quint64(size) << kKindBits | kStored);
+    char* const end = storeWhole(out, bytes, size);
     if (kept && kept->kept.size() < kMostKept) {
         kept->keep(out);
         kept->askWhetherWorthIt();
     }
-    return out + lengthBytes + size;
+    return end;
 }
 
 const char* ListTexts::read(const char* in, int column, QString* text, qsizetype longest) const
 {
+    const char* const at = in;
     const quint64 lead = readLength(in);
     const quint64 value = lead >> kKindBits;
     switch (lead & ((1 << kKindBits) - 1)) {
@@ -469,6 +529,10 @@ const char* ListTexts::read(const char* in, int column, QString* text, qsizetype
     case kKept:
         if (text)
             read(m_columns[size_t(column)].kept[size_t(value)], column, text, longest);
+        return in;
+    case kEarlier:
+        if (text)
+            read(at - value, column, text, longest);
         return in;
     default:
         if (text)
@@ -628,9 +692,13 @@ std::optional<bool> ListTexts::beginsWithAscii(Place place, int index, QLatin1St
     const char* in = m_blocks.empty() ? nullptr : textOfRow(begin(place), index);
     if (!in)
         return std::nullopt;
+    const char* const at = in;
     quint64 lead = readLength(in);
     if ((lead & ((1 << kKindBits) - 1)) == kKept) {
         in = m_columns[size_t(index)].kept[size_t(lead >> kKindBits)];
+        lead = readLength(in);
+    } else if ((lead & ((1 << kKindBits) - 1)) == kEarlier) {
+        in = at - (lead >> kKindBits);
         lead = readLength(in);
     }
     if ((lead & ((1 << kKindBits) - 1)) == kWhole) {
@@ -670,10 +738,14 @@ QString ColumnTexts::at(qsizetype row) const
     const char* in = textOfRow(m_blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)), m_column);
     if (!in)
         return {};
+    const char* const at = in;
     quint64 lead = readLength(in);
     if ((lead & ((1 << kKindBits) - 1)) == kKept) {
         // Where the kept text was first stored.
         in = m_kept[size_t(lead >> kKindBits)];
+        lead = readLength(in);
+    } else if ((lead & ((1 << kKindBits) - 1)) == kEarlier) {
+        in = at - (lead >> kKindBits);
         lead = readLength(in);
     }
     if ((lead & ((1 << kKindBits) - 1)) == kWhole)
@@ -693,4 +765,125 @@ QStringList ListTexts::all(Place place) const
     for (size_t index = 0; index < count; ++index)
         in = read(in, int(index), &texts.emplace_back());
     return texts;
+}
+
+// The texts of a column that the block holds, by their hash: in the table, 0 is empty and n the text numbered n - 1,
+// whose leading number lies at `leads[n - 1]` in the block. The text of the row before is asked first, as the list's
+// own columns do. A column whose texts seldom come again stops looking for them.
+struct TextsBlock::Column {
+    static constexpr size_t kAskedAfter = 256;
+
+    std::vector<quint32> leads;
+    std::vector<quint32> table;
+    size_t repeats = 0;
+    bool closed = false;
+    qint64 last = -1;
+
+    // The number of the text, or -1 after leaving `free` the slot for it.
+    qint64 find(const char* block, const char* bytes, size_t size, size_t& free)
+    {
+        if (last >= 0 && sameAs(block, size_t(last), bytes, size))
+            return last;
+        if (2 * (leads.size() + 1) > table.size())
+            grow(block);
+        const size_t mask = table.size() - 1;
+        for (size_t slot = qHashBits(bytes, size) & mask;; slot = (slot + 1) & mask) {
+            if (table[slot] == 0) {
+                free = slot;
+                return -1;
+            }
+            if (sameAs(block, table[slot] - 1, bytes, size))
+                return last = table[slot] - 1;
+        }
+    }
+
+    void keep(size_t free, size_t lead)
+    {
+        leads.push_back(quint32(lead));
+        table[free] = quint32(leads.size());
+        last = qint64(leads.size()) - 1;
+        if (leads.size() == kAskedAfter && 2 * repeats < leads.size()) {
+            closed = true;
+            std::vector<quint32>().swap(table);
+            std::vector<quint32>().swap(leads);
+        }
+    }
+
+private:
+    bool sameAs(const char* block, size_t number, const char* bytes, size_t size) const
+    {
+        const char* in = block + leads[number];
+        return readLength(in) >> kKindBits == size && std::memcmp(in, bytes, size) == 0;
+    }
+
+    void grow(const char* block)
+    {
+        // As many as a column that is asked whether it is worth it holds, at first.
+        std::vector<quint32> old =
+            std::exchange(table, std::vector<quint32>(std::max<size_t>(4 * kAskedAfter, 2 * table.size())));
+        const size_t mask = table.size() - 1;
+        for (const quint32 entry : old) {
+            if (entry == 0)
+                continue;
+            const char* in = block + leads[entry - 1];
+            const size_t size = size_t(readLength(in) >> kKindBits);
+            size_t slot = qHashBits(in, size) & mask;
+            while (table[slot] != 0)
+                slot = (slot + 1) & mask;
+            table[slot] = entry;
+        }
+    }
+};
+
+TextsBlock::TextsBlock(int reachedAtOnce) : m_reachedAtOnce(reachedAtOnce)
+{
+    static std::atomic<quint64> made = 0;
+    m_serial = ++made;
+}
+TextsBlock::~TextsBlock() = default;
+TextsBlock::TextsBlock(TextsBlock&&) noexcept = default;
+TextsBlock& TextsBlock::operator=(TextsBlock&&) noexcept = default;
+
+char* TextsBlock::room(size_t bytes)
+{
+    if (m_bytes.size() - m_used < bytes) {
+        if (m_used + bytes > kLargestBlockSize)
+            throw OutOfBoundsException("A block of a list's texts cannot hold more of them.");
+        m_bytes.resize(
+            std::min(kLargestBlockSize, std::max(m_used + bytes, std::max(kFirstBlockSize, 2 * m_bytes.size()))));
+    }
+    return m_bytes.data() + m_used;
+}
+
+void TextsBlock::finish()
+{
+    std::vector<Column>().swap(m_columns);
+}
+
+void TextsBlock::add(const RowTexts& texts)
+{
+    const size_t needed = roomFor(texts);
+    char* out = room(needed);
+    const char* block = m_bytes.data();
+    const char* end =
+        writeRow(out, texts, m_reachedAtOnce, needed, [&](char* at, int column, const char* bytes, size_t size) {
+            if (column >= kColumnsKept || size > kLongestKept)
+                return storeWhole(at, bytes, size);
+            if (column >= std::ssize(m_columns))
+                m_columns.resize(size_t(column) + 1);
+            Column& kept = m_columns[size_t(column)];
+            if (kept.closed)
+                return storeWhole(at, bytes, size);
+            size_t free = 0;
+            if (const qint64 number = kept.find(block, bytes, size, free); number >= 0) {
+                ++kept.repeats;
+                const auto back = quint64(at - block) - kept.leads[size_t(number)];
+                return at + writeLength(at, back << kKindBits | kEarlier);
+            }
+            char* const stored = storeWhole(at, bytes, size);
+            kept.keep(free, size_t(at - block));
+            return stored;
+        });
+    m_rows.push_back(quint32(out - block));
+    m_used += size_t(end - out);
 }
