@@ -109,6 +109,14 @@ TEST_F(ListBox, ASharedColumnWithoutRoomKeepsItsHeadingWhole)
     list->SetHasHorizontalScrollbar(true);
     list->SetHasHeader(false);
     EXPECT_EQ(list->ColumnWidthActual(2), 24);
+    // Measured again for another heading, or another font.
+    list->SetHasHeader(true);
+    const QString longer = "E-mail address at work and at home";
+    list->SetHeaderAt(2, longer);
+    EXPECT_GE(list->ColumnWidthActual(2), metrics.horizontalAdvance(longer) + 2 * ListView::kPadding);
+    list->SetFontSize(3 * list->widget()->font().pointSize());
+    const QFontMetrics larger(list->widget()->font());
+    EXPECT_GE(list->ColumnWidthActual(2), larger.horizontalAdvance(longer) + 2 * ListView::kPadding);
 }
 
 TEST_F(ListBox, ADraggedDividerShowsInTheWidthsAndSortsNothing)

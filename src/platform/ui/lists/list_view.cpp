@@ -106,10 +106,11 @@ void ListView::measure()
         box->isFilling() && box->shownRowCount() == 0 && verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
     m_barKeptForFill = keptBar;
     m_verticalBar = m_horizontalBar = false;
+    const std::vector<int> leastShared = leastSharedWidths(*box);
     // Each bar takes room, which may call for the other.
     for (int pass = 0; pass < 3; ++pass) {
         m_contentSize = inside - QSize(m_verticalBar, m_horizontalBar) * barWidth;
-        m_edges = box->m_columns->edges(m_contentSize.width(), leastSharedWidths(*box));
+        m_edges = box->m_columns->edges(m_contentSize.width(), leastShared);
         const bool always = !box->m_autoHideScrollbars;
         const int rowsInView = std::max(1, (m_contentSize.height() - box->HeaderHeight()) / rowHeight);
         m_verticalBar = box->m_hasVerticalScrollbar && (always || box->shownRowCount() > rowsInView || keptBar);
@@ -125,11 +126,16 @@ std::vector<int> ListView::leastSharedWidths(const DesktopListBox& box) const
     if (!box.m_hasHeader || !box.m_hasHorizontalScrollbar)
         return least;
     // In the font that the heading is painted in, the list's own.
-    const QFontMetricsF metrics(box.font());
-    for (int column = 0; column < box.ColumnCount(); ++column) {
-        const QString& heading = (*box.m_columns)[column].header;
+    const QFont font = box.font();
+    QStringList headings;
+    for (int column = 0; column < box.ColumnCount(); ++column)
+        headings << (*box.m_columns)[column].header;
+    if (m_measuredHeadings && m_measuredHeadings->headings == headings && m_measuredHeadings->font == font)
+        return m_measuredHeadings->widths;
+    const QFontMetricsF metrics(font);
+    for (const QString& heading : headings)
         least.push_back(heading.isEmpty() ? 0 : int(std::ceil(metrics.horizontalAdvance(heading))) + 2 * kPadding);
-    }
+    m_measuredHeadings = MeasuredHeadings{font, std::move(headings), least};
     return least;
 }
 

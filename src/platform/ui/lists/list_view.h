@@ -7,6 +7,8 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -174,6 +176,14 @@ private:
     // For each column of a list with a header and a sideways scroll bar, how wide it is at least while it shares the
     // room: as wide as its heading, so that the heading reads whole and the list scrolls sideways to it.
     std::vector<int> leastSharedWidths(const DesktopListBox& box) const;
+    // The headings as last measured, in the font that they were measured in: each measure shapes their texts, and a
+    // list is laid out again at every fill, with its headings as they were.
+    struct MeasuredHeadings {
+        QFont font;
+        QStringList headings;
+        std::vector<int> widths;
+    };
+    mutable std::optional<MeasuredHeadings> m_measuredHeadings;
     std::vector<int> m_edges;
     QSize m_contentSize;
     bool m_verticalBar = false;
