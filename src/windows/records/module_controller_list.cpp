@@ -612,6 +612,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         return 0;
     // The statement's builders and the first page's plans each ask for the file's schema.
     const SchemaReadOnce schemaAsRead;
+    const ListField::EmptiedSelectionHeld untilTheFirstRow(*list);
     list->DeleteAllRows();
     forgetStatement();
     QString statement;
@@ -788,6 +789,7 @@ void imUI_ToSQL::FillListboxRefresh()
     }
     // The statement runs as it stands, not through the builder, so that it is not logged again: the fill that built it
     // logged it.
+    const ListField::EmptiedSelectionHeld untilTheFirstRow(*list);
     list->DeleteAllRows();
     // Whoever heard that the list is empty may have forgotten its statement.
     list->imSQL = statement;

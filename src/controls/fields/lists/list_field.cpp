@@ -7,6 +7,7 @@
 #include "controls/screens/field.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
+#include "platform/base/guard.h"
 #include "platform/base/number_bounds.h"
 #include "platform/base/page_buffer.h"
 #include "platform/base/text.h"
@@ -327,14 +328,40 @@ void ListField::onOpening()
     Field::onOpening();
 }
 
+ListField::EmptiedSelectionHeld::EmptiedSelectionHeld(ListField& list)
+    : m_list(list), m_heldBefore(std::exchange(list.m_holdsEmptiedSelection, true))
+{}
+
+ListField::EmptiedSelectionHeld::~EmptiedSelectionHeld()
+{
+    // Where an outer hold lives, it tells.
+    if (m_heldBefore)
+        return;
+    m_list.m_holdsEmptiedSelection = false;
+    if (!std::exchange(m_list.m_emptiedSelectionHeld, false))
+        return;
+    // Told as it was held: of a list emptied, whose script of the selection does not run for it, though rows that
+    // came since stand in it unselected.
+    const ScopedValue telling(m_list.m_tellsEmptiedSelection, true);
+    guarded([this] { m_list.onSelectionChanged(); });
+}
+
 void ListField::onSelectionChanged()
 {
+    if (m_holdsEmptiedSelection) {
+        if (!hasSelection()) {
+            m_emptiedSelectionHeld = true;
+            return;
+        }
+        // The row selected is told, for the selection emptied before it.
+        m_holdsEmptiedSelection = m_emptiedSelectionHeld = false;
+    }
     if (!isOnOfferedScreen())
         return;
     // The script and those who follow the selection read the file, a row's linked records among them.
     if (!awaitOwnCommitBesideEvents())
         return;
-    if (hasRows() && !IsContextualClick())
+    if (hasRows() && !IsContextualClick() && !m_tellsEmptiedSelection)
         runScript({.trigger = ScriptTrigger::keyUpOrSelection, .isAutomatic = true});
     Field::onSelectionChanged();
 }

@@ -117,6 +117,23 @@ public:
     // The list has become empty, or was emptied again.
     Event<void()> imRowsCleared;
 
+    // While a fill empties the list and selects a row of its new rows in the same call, those who follow the
+    // selection hear of that row alone: told of the emptied selection on the way, they emptied the linked views and
+    // disabled the toolbar's items, to fill and enable them again a moment later, and the window painted the items
+    // twice changed. The selection emptied is held while this lives and told at its end, unless a row was selected
+    // meanwhile, which is told as it is selected.
+    class EmptiedSelectionHeld {
+    public:
+        explicit EmptiedSelectionHeld(ListField& list);
+        ~EmptiedSelectionHeld();
+        EmptiedSelectionHeld(const EmptiedSelectionHeld&) = delete;
+        EmptiedSelectionHeld& operator=(const EmptiedSelectionHeld&) = delete;
+
+    private:
+        ListField& m_list;
+        bool m_heldBefore;
+    };
+
     void applyLook(const imUI::imField& field) override;
     void applyInitialValue(const imUI::imField& field) override;
     void onOpening() override;
@@ -140,6 +157,10 @@ private:
     std::map<int, imListColumnProperties::SortType> m_columnBehaviors;
     std::optional<::imModul> m_recordTags;
     std::vector<int> m_storedAmounts;
+    // EmptiedSelectionHeld: whether one lives, and whether it holds the news of an emptied selection.
+    bool m_holdsEmptiedSelection = false;
+    bool m_emptiedSelectionHeld = false;
+    bool m_tellsEmptiedSelection = false;
 };
 
 class imListbox : public ListField {

@@ -11,6 +11,7 @@
 #include "windows/link/link_window.h"
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/records/module_controller.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -42,6 +43,30 @@ TEST_F(Linking, CollectsEachRecordAndFolderOnceWhateverItsText)
     drags::dropText(Target(linkBox()), "address}{3}{From outside}{#adr#");
     EXPECT_THAT(collected(), ElementsAre("Anna Meier", "Ben }{ {evt} Ähler", "STAFF"));
     EXPECT_EQ(list()->RowCount(), 3) << "dragging a folder must not list its records";
+}
+
+// A search that lists rows selects its first one, and those who follow the selection hear of that row alone: told of
+// the list emptied on the way, they emptied the linked views and disabled the toolbar's items, to fill and enable them
+// again at once. A search that finds nothing tells of the emptied selection, and the toolbar offers no link.
+TEST_F(Linking, ASearchTellsOfItsFirstRowAloneAndOneThatFindsNothingOfNoSelection)
+{
+    search("%");
+    select("Meier");
+    std::vector<int> told;
+    const auto following = list()->SelectionChanged.connect([&] { told.push_back(list()->SelectedRowIndex()); });
+    const auto linkItem = [] { return window().OSXMainToolbar->item("linkbox"); };
+    search("%");
+    EXPECT_THAT(told, ElementsAre(0));
+    EXPECT_TRUE(linkItem()->Enabled());
+    told.clear();
+    search("nobody of that name");
+    EXPECT_THAT(told, ElementsAre(-1));
+    EXPECT_FALSE(linkItem()->Enabled());
+    told.clear();
+    search("Meier");
+    EXPECT_THAT(told, ElementsAre(0));
+    EXPECT_TRUE(linkItem()->Enabled());
+    list()->SelectionChanged.disconnect(following);
 }
 
 TEST_F(Linking, LinksACollectedRecordToTheSelectedOneAndOpensItFromThere)
