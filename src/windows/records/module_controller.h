@@ -192,7 +192,8 @@ private:
     // The list's fields as the fill reads them: one whose column the table lacked at a failed fill, and still lacks,
     // reads as an empty text, which the log tells under the field's caption.
     std::vector<RecordField> fieldsRead(const std::vector<RecordField>& fields);
-    void FillListRows(imListbox& list);
+    // `builtNow` where the fill's statement was built in the same call, whose builder asked the search index then.
+    void FillListRows(imListbox& list, bool builtNow = false);
     // The steps of FillListRows: what it takes of the kept sort, the fill that it asks of the list, and what it does
     // as the rows come, above all once the first page has.
     struct KeptSortOfFill;

@@ -351,7 +351,7 @@ struct imUI_ToSQL::FillProgress {
     }
 };
 
-void imUI_ToSQL::FillListRows(imListbox& list)
+void imUI_ToSQL::FillListRows(imListbox& list, bool builtNow)
 {
     const WaitCursor waiting;
     ++*m_fill;
@@ -364,10 +364,12 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const std::vector<RecordField> read = fieldsRead(*shown);
     const auto* fields = &read;
     // A search's statement read again, as by a refresh, asks the search index as a search made now would: another
-    // program may have written unnoted since it was made.
-    const imDB::Schema schema(imDB::connection(), imDB::prefix());
-    m_listSource = imDB::candidatesAsNow(schema, info().table, m_listSource);
-    m_listFirstRowsSource = imDB::candidatesAsNow(schema, info().table, m_listFirstRowsSource);
+    // program may have written unnoted since it was made. One built a moment ago has just asked it.
+    if (!builtNow) {
+        const imDB::Schema schema(imDB::connection(), imDB::prefix());
+        m_listSource = imDB::candidatesAsNow(schema, info().table, m_listSource);
+        m_listFirstRowsSource = imDB::candidatesAsNow(schema, info().table, m_listFirstRowsSource);
+    }
     const KeptSortOfFill kept = keptSortOfFill(list, *fields, firstPageValues);
     const auto progress = std::make_shared<FillProgress>();
     lists::ListFill listFill = listFillOf(*fields, kept, firstPageValues);
@@ -644,7 +646,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         m_listTextOrder = query->textOrder;
         m_listSearches = query->searches;
         m_listBuiltAgain = buildAgain;
-        FillListRows(*list);
+        FillListRows(*list, true);
         return list->arrivedRowCount();
     } catch (const DatabaseException& error) {
         list->DeleteAllRows();
