@@ -2,6 +2,7 @@
 
 #include "core/db/backend.h"
 #include "core/db/session/field_translations.h"
+#include "core/db/session/kept_layout_reads.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -21,10 +22,18 @@ const QString kChosenColumns =
     QStringLiteral("SELECT * FROM listcolumns WHERE LinkTableName = ? AND ListBoxName = ? AND DB_GUID = ? "
                    "ORDER BY ColIndex");
 
+// The linked lists read their chosen columns at every change of the selection; the fields' texts and names in the
+// session's copy of the layout are kept while it stays as it was read (imDB::KeptLayoutReads).
+QString textsOfField(const QString& guid)
+{
+    static imDB::KeptLayoutReads<QString, QString> kept;
+    return kept.get(guid, [&] { return imDB::imJSONRetrieve(guid); });
+}
+
 LinkedListColumn readColumn(const RowSet& row)
 {
     const auto text = [&](const char* name) { return row.Column(name).StringValue(); };
-    const QString caption = imDB::imJSONValue(imDB::imJSONRetrieve(text("GUID")), "Caption", text("Caption"));
+    const QString caption = imDB::imJSONValue(textsOfField(text("GUID")), "Caption", text("Caption"));
     return {text("GUID"),
             text("DBTableName"),
             text("TableAlias"),
@@ -40,12 +49,21 @@ bool followsItsField(LinkedListColumn& column)
 {
     if (column.GUID.isEmpty() || !imDB::imTempTables)
         return true;
-    const auto field = imDB::imTempTables->SelectSQL(
-        "SELECT DBFieldName, DBFieldType FROM screen_fields WHERE GUID = ? AND TRIM(DBFieldName) <> ''", {column.GUID});
-    if (field->AfterLastRow())
+    // Its name and type, where a field of a name has the GUID.
+    using NameAndType = std::optional<std::pair<QString, QString>>;
+    static imDB::KeptLayoutReads<QString, NameAndType> kept;
+    const NameAndType field = kept.get(column.GUID, [&]() -> NameAndType {
+        const auto found = imDB::imTempTables->SelectSQL(
+            "SELECT DBFieldName, DBFieldType FROM screen_fields WHERE GUID = ? AND TRIM(DBFieldName) <> ''",
+            {column.GUID});
+        if (found->AfterLastRow())
+            return std::nullopt;
+        return std::pair{found->StringAt(0), found->StringAt(1)};
+    });
+    if (!field)
         return false;
-    column.DBFieldName = field->StringAt(0);
-    column.DBFieldType = field->StringAt(1);
+    column.DBFieldName = field->first;
+    column.DBFieldType = field->second;
     return true;
 }
 
