@@ -8,6 +8,8 @@
 #include "platform/base/formats/json.h"
 #include "windows/lists/list_sorting.h"
 
+#include <QHash>
+
 namespace imUI {
 namespace {
 
@@ -50,11 +52,21 @@ QString Key(imModul module)
 
 StoredSort storedSort(imModul module)
 {
-    const JSONValue entry = Settings().Lookup(Key(module), {});
-    if (!entry.isItem() || entry.item().IsArray())
-        return {};
-    const auto text = [&](const char* member) { return entry.item().Lookup(member, {}).StringValue(); };
-    return {text("field"), text("fieldKey"), text("direction")};
+    // Each fill of a list asks, some three times, and the settings change only with a press of a header: the answer is
+    // kept with the text that it was read from.
+    static QHash<QString, std::pair<QString, StoredSort>> read;
+    const QString key = Key(module);
+    const QString& stored = imDB::SUPRT->MainListSortSettings;
+    if (const auto kept = read.constFind(key); kept != read.cend() && kept->first == stored)
+        return kept->second;
+    const JSONValue entry = Settings().Lookup(key, {});
+    StoredSort sort;
+    if (entry.isItem() && !entry.item().IsArray()) {
+        const auto text = [&](const char* member) { return entry.item().Lookup(member, {}).StringValue(); };
+        sort = {text("field"), text("fieldKey"), text("direction")};
+    }
+    read.insert(key, {stored, sort});
+    return sort;
 }
 
 // In memory; the file is written at the end of the press.
