@@ -29,6 +29,7 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/shell/active_records.h"
+#include "windows/shell/toolbar/main_toolbar.h"
 
 #include <QScopeGuard>
 
@@ -614,6 +615,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         return 0;
     // The statement's builders and the first page's plans each ask for the file's schema.
     const SchemaReadOnce schemaAsRead;
+    const imUI::ToolbarShownOnce toolbarAtTheEnd;
     const ListField::EmptiedSelectionHeld untilTheFirstRow(*list);
     list->DeleteAllRows();
     forgetStatement();
@@ -791,6 +793,7 @@ void imUI_ToSQL::FillListboxRefresh()
     }
     // The statement runs as it stands, not through the builder, so that it is not logged again: the fill that built it
     // logged it.
+    const imUI::ToolbarShownOnce toolbarAtTheEnd;
     const ListField::EmptiedSelectionHeld untilTheFirstRow(*list);
     list->DeleteAllRows();
     // Whoever heard that the list is empty may have forgotten its statement.

@@ -80,4 +80,15 @@ void imSetOSXToolbar();
 // Makes the view switcher show whether the data box is in list or detail view.
 void imSetDetailAndListButton();
 
+// While a list's fill empties the list, adds its rows and selects the first of them, each step asks the toolbar to show
+// the state that it leaves, which the next step changes back: the items would be disabled and enabled again, and
+// painted anew, within one call. While this lives the toolbar is brought into line once, as it ends.
+class ToolbarShownOnce {
+public:
+    ToolbarShownOnce();
+    ~ToolbarShownOnce();
+    ToolbarShownOnce(const ToolbarShownOnce&) = delete;
+    ToolbarShownOnce& operator=(const ToolbarShownOnce&) = delete;
+};
+
 } // namespace imUI

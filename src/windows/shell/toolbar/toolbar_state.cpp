@@ -5,6 +5,7 @@
 #include "core/db/session/permissions.h"
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
+#include "platform/base/guard.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/shell/toolbar/tool_states.h"
 
@@ -57,9 +58,40 @@ void MainToolbar::showListOrDetail(bool isListView)
     BtViewSwitcher->setSelectedSegment(isListView ? 1 : 0);
 }
 
+namespace {
+
+struct ShownOnce {
+    int holds = 0;
+    bool due = false;
+};
+
+ShownOnce& shownOnce()
+{
+    static ShownOnce held;
+    return held;
+}
+
+} // namespace
+
 void imUI::imSetOSXToolbar()
 {
+    if (shownOnce().holds > 0) {
+        shownOnce().due = true;
+        return;
+    }
     ToolStates::current->showEditState();
+}
+
+imUI::ToolbarShownOnce::ToolbarShownOnce()
+{
+    ++shownOnce().holds;
+}
+
+imUI::ToolbarShownOnce::~ToolbarShownOnce()
+{
+    if (--shownOnce().holds > 0 || !std::exchange(shownOnce().due, false))
+        return;
+    guarded([] { ToolStates::current->showEditState(); });
 }
 
 void imUI::imSetDetailAndListButton()

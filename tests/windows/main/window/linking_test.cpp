@@ -6,6 +6,7 @@
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
 #include "support/failing_statement.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/link/link_window.h"
@@ -47,7 +48,8 @@ TEST_F(Linking, CollectsEachRecordAndFolderOnceWhateverItsText)
 
 // A search that lists rows selects its first one, and those who follow the selection hear of that row alone: told of
 // the list emptied on the way, they emptied the linked views and disabled the toolbar's items, to fill and enable them
-// again at once. A search that finds nothing tells of the emptied selection, and the toolbar offers no link.
+// again at once. A search that finds nothing tells of the emptied selection, and the toolbar offers no link and no
+// deletion.
 TEST_F(Linking, ASearchTellsOfItsFirstRowAloneAndOneThatFindsNothingOfNoSelection)
 {
     search("%");
@@ -55,17 +57,21 @@ TEST_F(Linking, ASearchTellsOfItsFirstRowAloneAndOneThatFindsNothingOfNoSelectio
     std::vector<int> told;
     const auto following = list()->SelectionChanged.connect([&] { told.push_back(list()->SelectedRowIndex()); });
     const auto linkItem = [] { return window().OSXMainToolbar->item("linkbox"); };
+    const auto deletes = [] { return window().OSXMainToolbar->BtEditor->isEnabledForSegment(MainToolbar::kDelete); };
     search("%");
     EXPECT_THAT(told, ElementsAre(0));
     EXPECT_TRUE(linkItem()->Enabled());
+    EXPECT_TRUE(deletes());
     told.clear();
     search("nobody of that name");
     EXPECT_THAT(told, ElementsAre(-1));
     EXPECT_FALSE(linkItem()->Enabled());
+    EXPECT_FALSE(deletes());
     told.clear();
     search("Meier");
     EXPECT_THAT(told, ElementsAre(0));
     EXPECT_TRUE(linkItem()->Enabled());
+    EXPECT_TRUE(deletes());
     list()->SelectionChanged.disconnect(following);
 }
 
