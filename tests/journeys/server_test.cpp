@@ -825,3 +825,50 @@ TEST_F(ServerJourney, ALayoutChangedByAnotherMemberStartsTheProgramAgainWithIt)
     EXPECT_THAT(messages(), ElementsAre(saveFailed, letGo, told));
     ASSERT_NO_FATAL_FAILURE(startsAgain());
 }
+
+// A stored script deleted in the script manager after the server restarted while nothing was being done, and again
+// while the server is away: the first Delete deletes it on a session opened anew under the same login; one made while
+// the server is away says why it failed, and the next, once the server is back, deletes. Every Delete failed with
+// "Server has gone away" before, however long the server had been back.
+TEST_F(ServerJourney, AScriptIsDeletedOnceTheServerIsBack)
+{
+    SilentLink link(m_server->port);
+    logInToANewDatabase(link.port());
+    choose("ScriptManageScripts");
+    const auto manager = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(manager);
+    const auto storedScripts = [&](const QString& guid) {
+        return m_server->connect(database)
+            ->SelectValue("SELECT count(*) FROM im_scripts WHERE GUID = ?", {guid})
+            .IntegerValue();
+    };
+    const auto storeAScript = [&] {
+        click("ScriptEditor");
+        type("MsgBox \"gone\"");
+        click("PushButtonScriptSave");
+        EXPECT_THAT(messages(), IsEmpty());
+        return manager->ScriptGUID();
+    };
+    const auto deleteIt = [&] {
+        answer("Delete");
+        click("PushButtonScriptDelete");
+    };
+    const QString first = storeAScript();
+    link.stopServer();
+    link.startServer();
+    deleteIt();
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Do you want to delete this script?")));
+    EXPECT_EQ(storedScripts(first), 0);
+
+    const QString second = storeAScript();
+    ASSERT_NE(second, first);
+    link.stopServer();
+    deleteIt();
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Do you want to delete this script?"),
+                                        StartsWith("[WindowScriptClass.imScriptDelete] Script Error")));
+    EXPECT_EQ(manager->ScriptGUID(), second);
+    link.startServer();
+    deleteIt();
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Do you want to delete this script?")));
+    EXPECT_EQ(storedScripts(second), 0);
+}

@@ -6,6 +6,7 @@
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/db/session/stored_files.h"
+#include "core/db/statement_backend.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
@@ -246,7 +247,17 @@ bool ScriptRecords::remove(const QString& guid)
 {
     const QString sql = "DELETE FROM " + table() + " WHERE GUID = ?";
     try {
-        write(sql, {guid});
+        // A session that the server dropped, as its restart does, fails every statement after it. A deletion made
+        // again changes nothing that the first would not have, so it is made once more on the session opened anew;
+        // one that could not be opened then, while the server was away, is opened first.
+        imDB::connection().ReopenSessionLeftDropped();
+        try {
+            write(sql, {guid});
+        } catch (const DatabaseException& error) {
+            if (!reopenedAfterADrop(imDB::connection(), error))
+                throw;
+            write(sql, {guid});
+        }
         keepOwnTriggersAfter(guid);
         return true;
     } catch (const DatabaseException& error) {
