@@ -153,6 +153,10 @@ void WindowSettings::addFrame()
     imPushButtonClose = button("imPushButtonClose", {474, 588, 120, 22}, imStrings::imWinPrefsButtonClose());
     imPushButtonCancel = button("imPushButtonCancel", {606, 588, 120, 22}, arbStrings::ARB_Cancel4());
     imPushButtonSave = button("imPushButtonSave", {738, 588, 120, 22}, arbStrings::ARB_Save());
+    LabelSaveWaits = styled(add<DesktopLabel>({"LabelSaveWaits", {150, 580, 316, 32}, Lock::LB}));
+    LabelSaveWaits->SetMultiline(true);
+    LabelSaveWaits->SetFontSize(11);
+    LabelSaveWaits->SetVisible(false);
     pbVacuum = add<DesktopButton>({.name = "pbVacuum",
                                    .bounds = {20, 590, 120, 20},
                                    .locks = Lock::LB,

@@ -36,6 +36,9 @@
 
 namespace {
 
+// Between the text that tells what a waiting Save waits for and the buttons beside it.
+constexpr int kButtonGap = 8;
+
 // The personal options, the setting that each shows and the page that it stands on; `negated` shows the opposite of
 // the setting.
 struct PersonalSwitch {
@@ -386,7 +389,8 @@ void WindowSettings::applyUserPage()
 
 // A filing holds the writes of its database until it has committed, and the window waits no more than a second for
 // them: the database's settings would not be stored. The save waits for the filing, whose end the user sees in its
-// window, with Save off and a busy pointer; the entries stay as they are until then, and may still be changed, and a
+// window, with Save off, a busy pointer and a line beside the buttons that tells what it waits for, and what then
+// follows where a quit waits for it too; the entries stay as they are until then, and may still be changed, and a
 // connection test of the mail settings may run meanwhile, which the save then waits for too. A quit or the close of
 // the session asked meanwhile waits for the save as for one under way (holdsUntilSaved); Cancel drops it.
 bool WindowSettings::waitForFilings()
@@ -396,6 +400,7 @@ bool WindowSettings::waitForFilings()
     SetMouseCursor(MouseCursor::Wait);
     imPushButtonSave->SetEnabled(false);
     saveOnceTheWaitHasEnded();
+    tellWhatTheSaveWaitsFor();
     return true;
 }
 
@@ -413,7 +418,33 @@ void WindowSettings::saveOnceTheWaitHasEnded()
         // the quit or close that waited for it is called off, and the window stays with the entries.
         if (!mSettingsSaving && !mSettingsSaved && !mSaveAfterFilings.isPending())
             forgetWhatFollowsTheSave();
+        tellWhatTheSaveWaitsFor();
     });
+}
+
+void WindowSettings::tellWhatTheSaveWaitsFor()
+{
+    if (!LabelSaveWaits)
+        return;
+    if (isClosed() || !mSaveAfterFilings.isPending()) {
+        LabelSaveWaits->SetVisible(false);
+        return;
+    }
+    QString text = imStrings::imPrefsSaveWaitsForFiling();
+    if (mAfterSave == AfterSave::Quit)
+        text += u' ' + imStrings::imPrefsQuitWaitsForFiling();
+    else if (mAfterSave == AfterSave::CloseMainWindow)
+        text += u' ' + imStrings::imPrefsCloseWaitsForFiling();
+    // It ends before the buttons of the row, the Logins page's Close among them, also where the window is narrowed.
+    int end = imPushButtonCancel->Left();
+    if (imPushButtonClose->Visible())
+        end = std::min(end, imPushButtonClose->Left());
+    LabelSaveWaits->SetWidth(std::max(0, end - kButtonGap - LabelSaveWaits->Left()));
+    const bool toldAlready = LabelSaveWaits->Visible() && LabelSaveWaits->Text() == text;
+    LabelSaveWaits->SetText(text);
+    LabelSaveWaits->SetVisible(true);
+    if (!toldAlready)
+        Announce(text);
 }
 
 void WindowSettings::forgetWhatFollowsTheSave()

@@ -297,6 +297,7 @@ bool WindowSettings::holdsUntilSaved(bool appQuitting)
     } else if (mAfterSave == AfterSave::Nothing) {
         mAfterSave = AfterSave::CloseMainWindow;
     }
+    tellWhatTheSaveWaitsFor();
     return true;
 }
 

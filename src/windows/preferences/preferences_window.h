@@ -129,6 +129,9 @@ public:
     Ref<DesktopUpDownArrows> UpDownArrowsColorScheme;
     Ref<imListbox> ListboxColorSettings;
 
+    // Beside the buttons, while a Save waits for a filing to end: what it waits for, and what follows it.
+    Ref<DesktopLabel> LabelSaveWaits;
+
     // User.
     Ref<imCheckBox> imCB_LoginAutomatically;
     Ref<imCheckBox> imCB_AutoCheckForUpdates;
@@ -343,6 +346,9 @@ private:
     PendingCall mSaveAfterFilings;
     void saveOnceTheWaitHasEnded();
     void forgetWhatFollowsTheSave();
+    // Shows and tells what a Save that waits for a filing waits for, and what follows it; hides it once it waits no
+    // more.
+    void tellWhatTheSaveWaitsFor();
     // What each valued control of a built page showed once the page's settings were loaded.
     std::map<const DesktopControl*, QString> mLoadedValues;
     std::array<bool, kPageCount> mPageBuilt{};

@@ -726,19 +726,27 @@ TEST_F(Filing, PreferencesSavedDuringAFilingAreStoredOnceItHasEnded)
 }
 
 // A quit after a Save that waits for a filing waits for the save: the settings are stored once the filing has ended,
-// and the program then ends by itself, where it ended with nothing stored and without a word.
+// and the program then ends by itself, where it ended with nothing stored. The window tells what the save and the quit
+// wait for, where it told nothing.
 TEST_F(Filing, PreferencesSavedDuringAFilingAreStoredBeforeAQuitEndsTheProgram)
 {
     HeldFiling held;
     const QString stored = switchDeletionDuringAFiling(held);
     const auto window = shownPreferences();
+    EXPECT_FALSE(window->LabelSaveWaits->Visible());
     click("imPushButtonSave");
     ASSERT_FALSE(window->isClosed());
+    EXPECT_TRUE(window->LabelSaveWaits->Visible());
+    EXPECT_EQ(window->LabelSaveWaits->Text(),
+              "The settings will be stored once the records being filed into a folder are all filed.");
     SQLiteDatabase file;
     file.DatabaseFile = dynamic_cast<SQLiteDatabase&>(imDB::connection()).DatabaseFile;
     App().imQuit();
     waitOutTimersOf(200);
     EXPECT_FALSE(app->hasEnded());
+    EXPECT_TRUE(window->LabelSaveWaits->Visible());
+    EXPECT_EQ(window->LabelSaveWaits->Text(), "The settings will be stored once the records being filed into a folder "
+                                              "are all filed. The program then quits.");
     held.letGo();
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 60000));
     file.Connect();
