@@ -66,6 +66,8 @@ void imLinkBox::addList()
     setListLook(list);
     list.SetColumnCount(4);
     list.SetColumnWidths("0,20,*,20");
+    // No heading row shows; the tools name the keep box by its heading, as the pointer's hint does.
+    list.SetHeaderAt(kKeepColumn, arbStrings::Check_to_keep_in_Linkbox());
     list.SetDefaultRowHeight(kIconSize + 2);
     list.SetHasBorder(false);
     list.SetGridLinesHorizontal(DesktopListBox::GridLines::None);

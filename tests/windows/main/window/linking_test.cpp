@@ -9,6 +9,7 @@
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "support/failing_statement.h"
 #include "support/stepped_feed_clock.h"
+#include "support/ui/accessibility_events.h"
 #include "windows/link/link_window.h"
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/records/module_controller.h"
@@ -224,6 +225,23 @@ TEST_F(Linking, SpaceKeepsTheRowThatHasTheKeysAsAClickOnItsBoxDoes)
     EXPECT_FALSE(linkBox()->CellCheckBoxValueAt(0, imLinkBox::kKeepColumn));
     restart();
     EXPECT_THAT(collected(), IsEmpty());
+}
+
+// The link box shows no heading row: a reader names a row's keep box as the pointer's hint does, where it said only
+// "check box not checked", and hears its tick.
+TEST_F(Linking, AReaderNamesTheKeepBoxOfARow)
+{
+    collect("Meier");
+    QAccessibleTableInterface* cells = readerOf(*linkBox())->tableInterface();
+    ASSERT_TRUE(cells);
+    ASSERT_EQ(cells->columnCount(), 3) << "the icon, the record and the keep box";
+    QAccessibleInterface* keep = cells->cellAt(0, 2);
+    EXPECT_EQ(nameOf(*keep), "Check to keep in Linkbox");
+    EXPECT_FALSE(keep->state().checked);
+    lists::clickCell(linkBox(), 0, imLinkBox::kTextColumn);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(cells->cellAt(0, 2)->state().checked);
+    EXPECT_THAT(collected(), ElementsAre(nameOf(*cells->cellAt(0, 1)))) << "the record's cell tells its text";
 }
 
 TEST_F(Linking, TheLinkBoxMenuFollowsItsRowsAndClearingForgetsTheKeptOnes)
