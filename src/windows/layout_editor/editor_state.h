@@ -141,9 +141,9 @@ struct EditorState {
     // that changed nothing finds the field again where the history has made the screen anew.
     WeakRef<DesktopControl> mFocusBeforeLayout;
     QString mFocusNameBeforeLayout;
-    // Whether the data box showed its list when layout mode began, which shows the detail screen: a cancel that
-    // changed nothing shows the list again, where the keyboard was.
-    bool mListViewBeforeLayout = false;
+    // The toolbar's search text when layout mode began, which clearing the results then emptied: a cancel gives it
+    // back with the records listed.
+    QString mSearchTextBeforeLayout;
     // The GUIDs of the fields in each module's list, from the left, when layout mode began; nullopt where they could
     // not be read. A save realigns the stored column widths with them.
     PerModule<std::optional<QStringList>> mListColumnsBeforeLayout;

@@ -39,6 +39,7 @@
 #include "windows/shell/folder_panes.h"
 #include "windows/shell/link_window_face.h"
 #include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/tool_states.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
 
@@ -271,16 +272,23 @@ Ref<DesktopControl> focusBeforeLayout(const ScreenWindow& main)
 // screen: a screen reader that comes to the window takes the focus next, where, with the events of the record between
 // them, the keys typed meanwhile came first and the reader looked for the focus over the whole window, seconds in which
 // it said and took nothing. A field that cannot take the keys yet, as one of a screen made anew that the record has not
-// enabled, takes them once it has been read. The keyboard stays where it is when that control is gone or cannot take
-// it.
+// enabled, takes them once it has been read. Where that control is gone, or is not shown any more, as the list of the
+// list view that layout mode left for the detail screen, the keyboard goes to the toolbar's search field, where
+// clearing the results put it as layout mode began: the window itself would hold it, and typed keys would go nowhere.
 void giveBackFocus(const ScreenWindow& main, const std::function<void()>& showRecords)
 {
-    const Ref<DesktopControl> control = focusBeforeLayout(main);
+    Ref<DesktopControl> control = focusBeforeLayout(main);
+    if (control && !control->isShown())
+        control = nullptr;
     if (control)
         control->SetFocus();
+    else
+        ToolStates::current->focusSearchField();
     showRecords();
     if (control && !control->isClosed() && !control->HasFocus())
         control->SetFocus();
+    if (control && !control->HasFocus())
+        ToolStates::current->focusSearchField();
 }
 
 // After a save, and after a cancel that leaves a changed layout behind, the program starts again.

@@ -459,14 +459,14 @@ TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByt
     EXPECT_THAT(messages(), IsEmpty());
 }
 
-// Leaving empties the screens; the detail screen shows the selected record again, read as it is stored now: with one
-// record listed, whose row the list's fill has selected already, as with several, and where the list view had another
-// row selected than the record last opened.
+// Leaving empties the screens; the detail screen shows the selected record again, read as it is stored now, and the
+// search field the text that listed it: with one record listed, whose row the list's fill has selected already, as with
+// several, and where the list view had another row selected than the record last opened.
 TEST_F(LayoutMode, ACancelShowsTheSelectedRecordOnTheScreenAsItIsStored)
 {
     const struct {
         QString pattern, opened, selectedInList;
-    } cases[] = {{"Meier", "Meier", {}}, {"", "O'Neil", {}}, {"", "O'Neil", "Meier"}};
+    } cases[] = {{"Meier", "Meier", {}}, {"%", "O'Neil", {}}, {"%", "O'Neil", "Meier"}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.opened.toStdString() + " " + each.selectedInList.toStdString());
         search(each.pattern);
@@ -486,6 +486,7 @@ TEST_F(LayoutMode, ACancelShowsTheSelectedRecordOnTheScreenAsItIsStored)
         choose("AdminModifyScreenLayoutCancel");
         settleHistory();
         ASSERT_FALSE(imUI::isLayouting());
+        EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), each.pattern);
         EXPECT_EQ(shownLastName(), selected);
         EXPECT_EQ(window().imTF("imTF_adr_FirstName")->Text(), "Changed meanwhile");
         EXPECT_EQ(lists::selectedIds(*list()), QStringList{QString::number(dataBox().imGetCurrentID())});
@@ -519,23 +520,27 @@ TEST_F(LayoutMode, ACancelGivesTheKeyboardBackToTheFieldItWasIn)
     }
 }
 
-// Layout mode shows the detail screen; left from the list, a cancel shows the list again with the keyboard on it, on
-// the row it was on, whether the cancel had edits to take back or none. The keyboard stayed on the hidden list before,
-// and no control of the window had it.
-TEST_F(LayoutMode, ACancelFromTheListGivesBackTheListWithTheKeyboard)
+// Layout mode shows the detail screen, and a cancel leaves the window as the mode found it there. Left from the list,
+// which is not shown then, the keyboard goes to the search field, which holds the text that listed the records again,
+// and what is typed next arrives there whole; the list keeps its rows and the row it was on, and the screen shows that
+// row's record. Whether the cancel had edits to take back or none. The keyboard stayed with the window before, and
+// typed keys went nowhere.
+TEST_F(LayoutMode, ACancelFromTheListStaysOnTheDetailScreenWithTheKeyboardInTheSearchField)
 {
-    search("");
-    open("Meier");
-    imMenuToolbarActions::imSwitchDetailAndListView();
-    ASSERT_TRUE(dataBox().imIsListView());
-    select("O'Neil");
-    const QStringList selected = lists::selectedIds(*list());
-    list()->SetFocus();
-    ASSERT_TRUE(list()->HasFocus());
+    const DesktopControl& findField = *window().OSXMainToolbar->SearchField;
     for (const bool edited : {false, true}) {
         SCOPED_TRACE(edited ? "edited" : "unchanged");
+        search("%");
+        open("Meier");
+        imMenuToolbarActions::imSwitchDetailAndListView();
+        ASSERT_TRUE(dataBox().imIsListView());
+        select("O'Neil");
+        const QStringList selected = lists::selectedIds(*list());
+        list()->SetFocus();
+        ASSERT_TRUE(list()->HasFocus());
         enter();
         ASSERT_FALSE(dataBox().imIsListView());
+        EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "");
         if (edited) {
             ASSERT_TRUE(setProperty(kStreet, "X", "40"));
             settleHistory();
@@ -544,14 +549,16 @@ TEST_F(LayoutMode, ACancelFromTheListGivesBackTheListWithTheKeyboard)
         settleHistory();
         ASSERT_FALSE(imUI::isLayouting());
         ASSERT_FALSE(app->hasEnded());
-        EXPECT_TRUE(dataBox().imIsListView());
-        EXPECT_TRUE(list()->HasFocus()) << (window().Focus() ? window().Focus()->Name().toStdString() : "none");
-        EXPECT_TRUE(readerOf(*list())->state().focused);
+        EXPECT_FALSE(dataBox().imIsListView());
+        EXPECT_TRUE(findField.HasFocus()) << (window().Focus() ? window().Focus()->Name().toStdString() : "none");
+        EXPECT_TRUE(readerOf(findField)->state().focused);
+        EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "%");
         EXPECT_EQ(lists::selectedIds(*list()), selected);
+        EXPECT_EQ(shownLastName(), "O'Neil");
+        typeInOneGo("Anna");
+        EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "Anna");
     }
-    // Entered from the detail screen, a cancel stays there.
-    imMenuToolbarActions::imSwitchDetailAndListView();
-    ASSERT_FALSE(dataBox().imIsListView());
+    // Entered from the detail screen, a cancel stays there too.
     enter();
     choose("AdminModifyScreenLayoutCancel");
     settleHistory();

@@ -17,6 +17,8 @@
 #include "windows/records/detail_view.h"
 #include "windows/shell/boxes/data/data_box.h"
 #include "windows/shell/boxes/data/minimum_area_lines.h"
+#include "windows/shell/toolbar/main_toolbar.h"
+#include "windows/shell/toolbar/search_field.h"
 #include "windows/state/view_state.h"
 
 namespace {
@@ -65,9 +67,9 @@ void MainWindowCommands::imModifyLayout()
         return;
     imScreenEditor::rememberFocus();
     imScreenEditor::rememberListedRecords();
+    imScreenEditor::state().mSearchTextBeforeLayout = WindowMain->OSXMainToolbar->SearchField->Text();
     imEditClearResults();
     WindowMain->imShowMenusWhileLayouting(false);
-    imScreenEditor::state().mListViewBeforeLayout = WindowMain->imDataBox1->imIsListView();
     if (WindowMain->imDataBox1->imIsListView())
         imUI::imSwitchDetailAndListView();
     imScreenEditor::imModifyScreenLayoutShow();
@@ -103,12 +105,11 @@ void MainWindowCommands::imModifyLayoutCancel()
     if (!imUI::isLayouting())
         return;
     WindowMain->imShowMenusWhileLayouting(true);
+    // The lists come back with the records that they showed, and the search field with the text that found them,
+    // before the keyboard may go into it.
+    WindowMain->OSXMainToolbar->SearchField->SetText(
+        std::exchange(imScreenEditor::state().mSearchTextBeforeLayout, {}));
     imScreenEditor::imModifyScreenLayoutFinish(false);
-    // Left from the list, the user comes back to the list and the row they were on, where the keyboard stayed on the
-    // hidden list and no control of the window had it. A layout left changed starts the program again instead.
-    if (!imUI::isLayouting() && std::exchange(imScreenEditor::state().mListViewBeforeLayout, false) &&
-        !ScreenWindow::main()->Changed() && !WindowMain->imDataBox1->imIsListView())
-        imUI::imSwitchDetailAndListView();
 }
 
 void MainWindowCommands::imModifyLayoutSave()
