@@ -377,18 +377,35 @@ TEST_F(Keyboards, AKeySentOnWithoutATimeIsNeverARepeat)
     EXPECT_EQ(log(), (Log{"down", "down"}));
 }
 
-// Stands in for the bridge to the assistive tools while a screen reader listens: it holds each key from the keyboard
-// until sendOn(), and sends on copies, without the window system's time, as the bridge does once the reader answers.
+// Stands in for the bridge to the assistive tools while a screen reader listens: its filter of the application's events
+// holds each key from the keyboard, and the reader's answers come in turn as events for the bridge, in each of which it
+// sends on a copy of the first key held, without the window system's time, or drops the key where the reader takes it
+// for itself. Its filter goes ahead of every other each time a tool starts or stops listening.
 class KeysHeldByAReader : public QObject {
 public:
     KeysHeldByAReader() { qApp->installEventFilter(this); }
     ~KeysHeldByAReader() override { qApp->removeEventFilter(this); }
 
-    void sendOn()
+    // The reader's answers for as many of the keys held, each taken by the reader where `taken` says so.
+    void answer(const std::vector<bool>& taken)
     {
-        for (auto& [receiver, key] : m_held)
-            QCoreApplication::postEvent(receiver, key.release());
-        m_held.clear();
+        for (const bool takes : taken)
+            QMetaObject::invokeMethod(
+                this,
+                [this, takes] {
+                    auto [receiver, key] = std::move(m_held.front());
+                    m_held.erase(m_held.begin());
+                    if (!takes && receiver)
+                        QCoreApplication::postEvent(receiver, key.release());
+                },
+                Qt::QueuedConnection);
+    }
+    // Each key held is sent on.
+    void sendOn() { answer(std::vector<bool>(m_held.size(), false)); }
+    void aToolStartsListening()
+    {
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
     }
 
 protected:
@@ -439,6 +456,50 @@ TEST_F(Keyboards, AClickWaitsForTheKeysThatAReaderStillHoldsFromBeforeIt)
     EXPECT_THAT(pressedWith, testing::ElementsAre("ses")) << "the click waited for the keys before it";
     EXPECT_EQ(field->Text(), "ses");
     EXPECT_EQ(other->Text(), "am") << "typed after the click into the field it gave the keys";
+    EXPECT_TRUE(other->HasFocus());
+}
+
+// However late the reader's answer comes, and though the bridge's filter has gone ahead of every other as a tool began
+// to listen, a click waits for the keys typed before it: an Escape that was to end an edit came after a click on a
+// page's tab, in the field that the tab gave the keys. A key that the reader takes for itself holds the click only
+// until the reader has answered.
+TEST_F(Keyboards, AClickWaitsForTheKeysBeforeItHoweverTheReaderAnswers)
+{
+    const auto field = addField("key");
+    const auto other = addField("other");
+    const auto button = window->add<DesktopButton>({"", {200, 0, 80, 22}});
+    std::vector<std::string> pressedWith;
+    button->Pressed.connect([&] { pressedWith.push_back(field->Text().toStdString()); });
+    KeysHeldByAReader reader;
+    struct Case {
+        const char* what;
+        bool aToolStartsListening;
+        int answersAfterMilliseconds;
+    };
+    for (const Case& each : {Case{"the reader answers late", false, 1500}, Case{"a tool starts listening", true, 20}}) {
+        SCOPED_TRACE(each.what);
+        field->SetFocus();
+        press(Qt::Key_X);
+        reader.sendOn();
+        settle();
+        field->SetText("");
+        pressedWith.clear();
+        if (each.aToolStartsListening)
+            reader.aToolStartsListening();
+        press(Qt::Key_S);
+        QTimer::singleShot(each.answersAfterMilliseconds, [&] { reader.sendOn(); });
+        click(button);
+        EXPECT_THAT(pressedWith, testing::ElementsAre("s"));
+    }
+
+    press(Qt::Key_Q);
+    QTimer::singleShot(20, [&] { reader.answer({true, true}); });
+    click(other);
+    press(Qt::Key_A);
+    reader.sendOn();
+    settle();
+    EXPECT_EQ(field->Text(), "s") << "the key that the reader took";
+    EXPECT_EQ(other->Text(), "a");
     EXPECT_TRUE(other->HasFocus());
 }
 

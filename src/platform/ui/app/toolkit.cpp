@@ -26,6 +26,7 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        const KeyRouter::InTurn inTurn(receiver, event);
         const auto pass = [&] { return guarded([&] { return QApplication::notify(receiver, event); }); };
         if (event->type() == QEvent::Paint) {
             const ScopedValue painting(g_painting, true);

@@ -211,11 +211,13 @@ bool giveToWidget(QWindow& native, QKeyEvent& event, bool isTab)
 }
 
 // The toolkit's bridge to the assistive tools holds each key from the keyboard until a screen reader has heard it, and
-// sends it on once the reader answers, or once it has waited long enough; it holds no click. A click right after
-// typing acted before the last letters came, as Encrypt with half the key in its field, or moved the keys to another
-// field, which the letters still held then reached. This watch, ahead of the bridge, numbers the keys from the
-// keyboard; the router crosses off each that reaches it, and a click waits until the keys typed before it have come,
-// while what the user does after it waits behind it.
+// on the reader's answer, which comes as an event for the bridge's own object, sends it on, or drops it where the
+// reader took it for itself; it holds no click. A click right after typing acted before the last letters came, as
+// Encrypt with half the key in its field, or moved the keys to another field, which the letters still held then
+// reached. This watch numbers the keys from the keyboard as the application delivers them, before any filter: the
+// bridge's filter puts itself ahead of every other each time a tool starts or stops listening. A key that has not
+// reached the router once its delivery is over is held by the bridge. A click waits until each key held from before it
+// has come, or the bridge's answer for it has gone by without it; what the user does after the click waits behind it.
 class KeysBeforeClicks : public QObject {
 public:
     static KeysBeforeClicks& instance()
@@ -224,78 +226,74 @@ public:
         return *watch;
     }
 
-    // Ahead of the application's other filters, the bridge's among them, which comes once a tool listens: from the
-    // event loop, since the filters are called in their order while an event is passed on.
-    void keepAheadSoon()
+    quint64 keyComes(const QKeyEvent& key)
     {
-        if (std::exchange(m_movingAhead, true))
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_movingAhead = false;
-                qApp->removeEventFilter(this);
-                qApp->installEventFilter(this);
-            },
-            Qt::QueuedConnection);
+        m_keys.push_back({.number = ++m_numbered, .type = key.type(), .qtKey = key.key(), .time = key.timestamp()});
+        m_delivering.push_back(m_numbered);
+        return m_numbered;
     }
 
-    // A key that the bridge sends on has lost the window system's time, by which a held key's repeat, a release and a
-    // press of one time, is known: it gets back the time of the key from the keyboard that it stands for. The keys
-    // that the reader took for itself, which come before it, never come.
+    void keyDelivered(quint64 number)
+    {
+        m_delivering.pop_back();
+        if (const auto key = find(number); key != m_keys.end()) {
+            key->held = true;
+            key->heldSince.start();
+        }
+    }
+
+    // A key that reaches the router: the one being delivered, or one that the bridge sends on, which has lost the
+    // window system's time, by which a held key's repeat, a release and a press of one time, is known. It gets back
+    // the time of the key from the keyboard that it stands for. The keys held before it that the reader took for
+    // itself never come.
     void keyArrived(QKeyEvent& event)
     {
-        const bool sentOn = !event.spontaneous() && event.nativeScanCode() && !event.timestamp();
-        while (sentOn && !m_keys.empty() &&
-               (m_keys.front().type != event.type() || m_keys.front().qtKey != event.key()))
-            m_keys.pop_front();
-        if (m_keys.empty())
+        if (event.spontaneous()) {
+            if (const auto key = m_delivering.empty() ? m_keys.end() : find(m_delivering.back()); key != m_keys.end())
+                m_keys.erase(key);
             return;
-        if (sentOn)
-            event.setTimestamp(m_keys.front().time);
-        m_keys.pop_front();
-    }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (!event->spontaneous() || !receiver->isWindowType())
-            return false;
-        const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-            const auto* key = static_cast<const QKeyEvent*>(event);
-            m_keys.push_back({++m_numbered, {}, type, key->key(), key->timestamp()});
-            m_keys.back().since.start();
-        } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-            awaitKeysUpTo(m_numbered);
         }
-        return false;
+        if (!event.nativeScanCode() || event.timestamp())
+            return;
+        const auto sentOn = std::ranges::find_if(
+            m_keys, [&](const Key& key) { return key.held && key.type == event.type() && key.qtKey == event.key(); });
+        if (sentOn == m_keys.end())
+            return;
+        // Sent on within an answer: the first answer whose end has not yet been marked, since the bridge posts the key
+        // before that mark.
+        if (!m_bridge && !m_answers.empty())
+            m_bridge = m_answers.front().from;
+        event.setTimestamp(sentOn->time);
+        const quint64 number = sentOn->number;
+        std::erase_if(m_keys, [&](const Key& key) { return key.held && key.number <= number; });
     }
 
-private:
-    using QObject::QObject;
-
-    // A key that the reader took for itself, as one of its commands, never comes; the bridge gives up waiting for the
-    // reader's answer to the others long before this.
-    static constexpr int kLongestHold = 1000;
-    static constexpr int kLookEvery = 5;
-
-    void forgetKeysLost()
+    // Whether an event for this object may be the bridge's answer for a key that it holds.
+    bool mayAnswer(const QObject* receiver) const
     {
-        while (!m_keys.empty() && m_keys.front().since.hasExpired(kLongestHold))
-            m_keys.pop_front();
+        return (!m_bridge || m_bridge == receiver) && std::ranges::any_of(m_keys, &Key::held);
     }
 
-    bool stillHolds(quint64 number)
+    // The bridge answers for the first key that it holds and has not answered for, and sends it on then, or never.
+    void answered(const QPointer<QObject>& from)
     {
-        forgetKeysLost();
-        return !m_keys.empty() && m_keys.front().number <= number;
+        Answer answer{from};
+        if (m_bridge && from == m_bridge)
+            if (const auto key =
+                    std::ranges::find_if(m_keys, [](const Key& each) { return each.held && !each.answered; });
+                key != m_keys.end()) {
+                key->answered = true;
+                answer.forKey = key->number;
+            }
+        m_answers.push_back(answer);
+        QCoreApplication::postEvent(this, new QEvent(answerMark()));
     }
 
     // The answers of the reader and the keys that the bridge sends on come as other events than the user's input, which
     // waits meanwhile: the click itself, and what follows it.
-    void awaitKeysUpTo(quint64 number)
+    void clickComes()
     {
+        const quint64 number = m_numbered;
         if (!stillHolds(number))
             return;
         QEventLoop waiting;
@@ -308,19 +306,98 @@ private:
         waiting.exec(QEventLoop::ExcludeUserInputEvents);
     }
 
+protected:
+    // All that the answer sent on has come: a key that it answered for and that has not come was the reader's.
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() != answerMark() || m_answers.empty())
+            return;
+        const Answer answer = m_answers.front();
+        m_answers.pop_front();
+        if (const auto key = find(answer.forKey); key != m_keys.end())
+            m_keys.erase(key);
+    }
+
+private:
+    using QObject::QObject;
+
+    // Where the bridge's answers are not known, as before its first, a key that the reader took for itself is given
+    // up after a while; the bridge gives up waiting for the reader long before this.
+    static constexpr int kLongestHold = 1000;
+    static constexpr int kLookEvery = 5;
+
     struct Key {
-        quint64 number;
-        QElapsedTimer since;
-        QEvent::Type type;
-        int qtKey;
-        quint64 time;
+        quint64 number = 0;
+        QEvent::Type type = QEvent::None;
+        int qtKey = 0;
+        quint64 time = 0;
+        // Its delivery is over and it has not come.
+        bool held = false;
+        bool answered = false;
+        QElapsedTimer heldSince;
     };
+    struct Answer {
+        QPointer<QObject> from;
+        quint64 forKey = 0;
+    };
+
+    static QEvent::Type answerMark()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    std::deque<Key>::iterator find(quint64 number) { return std::ranges::find(m_keys, number, &Key::number); }
+
+    bool stillHolds(quint64 number)
+    {
+        if (!m_bridge)
+            std::erase_if(m_keys, [](const Key& key) { return key.held && key.heldSince.hasExpired(kLongestHold); });
+        return std::ranges::any_of(m_keys, [&](const Key& key) { return key.held && key.number <= number; });
+    }
+
     std::deque<Key> m_keys;
     quint64 m_numbered = 0;
-    bool m_movingAhead = false;
+    // The keys being delivered, the innermost last.
+    std::vector<quint64> m_delivering;
+    // The answers that may have sent keys on, as yet unmarked.
+    std::deque<Answer> m_answers;
+    // The bridge's object, once a key sent on has told it.
+    QPointer<QObject> m_bridge;
 };
 
 } // namespace
+
+KeyRouter::InTurn::InTurn(QObject* receiver, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (event->spontaneous() && receiver->isWindowType())
+            m_key = KeysBeforeClicks::instance().keyComes(*static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (event->spontaneous() && receiver->isWindowType())
+            KeysBeforeClicks::instance().clickComes();
+        break;
+    case QEvent::MetaCall:
+        if (KeysBeforeClicks::instance().mayAnswer(receiver)) {
+            m_mayAnswer = true;
+            m_answering = receiver;
+        }
+        break;
+    default: break;
+    }
+}
+
+KeyRouter::InTurn::~InTurn()
+{
+    if (m_key)
+        KeysBeforeClicks::instance().keyDelivered(m_key);
+    else if (m_mayAnswer)
+        KeysBeforeClicks::instance().answered(m_answering);
+}
 
 KeyRouter::KeyRouter(QObject* parent) : QObject(parent)
 {
@@ -385,11 +462,7 @@ bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
     if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !receiver->isWindowType())
         return false;
     auto& keyEvent = *static_cast<QKeyEvent*>(event);
-    KeysBeforeClicks& keysBeforeClicks = KeysBeforeClicks::instance();
-    // A key that the bridge to the assistive tools has held comes without the time of the window system.
-    if (!event->spontaneous() && keyEvent.nativeScanCode() && !keyEvent.timestamp())
-        keysBeforeClicks.keepAheadSoon();
-    keysBeforeClicks.keyArrived(keyEvent);
+    KeysBeforeClicks::instance().keyArrived(keyEvent);
     const auto window = QApplication::activePopupWidget() ? nullptr : MouseRouter::windowOf(receiver);
     if (event->type() == QEvent::KeyRelease) {
         if (!keyEvent.isAutoRepeat() && keyEvent.nativeScanCode())

@@ -4,6 +4,8 @@
 
 #include "platform/ui/window/window.h"
 
+#include <QPointer>
+
 class QWindow;
 
 class KeyRouter : public QObject {
@@ -17,6 +19,22 @@ public:
     static bool isTabbing();
     // The keys while Tab or Shift+Tab is handled, pressed or let go, in a handler or in the widget; else the program.
     static FocusCause focusCause();
+
+    // Lasts while the application delivers one event, from before the first filter of the application's has it: the
+    // keys from the keyboard are counted in the order that they come, and a click waits there for those typed before
+    // it that the bridge to the assistive tools still holds.
+    class InTurn {
+    public:
+        InTurn(QObject* receiver, QEvent* event);
+        ~InTurn();
+        InTurn(const InTurn&) = delete;
+        InTurn& operator=(const InTurn&) = delete;
+
+    private:
+        quint64 m_key = 0;
+        bool m_mayAnswer = false;
+        QPointer<QObject> m_answering;
+    };
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
