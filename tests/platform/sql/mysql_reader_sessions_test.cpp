@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "platform/sql/mysql_answer_watch.h"
 #include "platform/sql/mysql_connection.h"
 #include "platform/sql/mysql_database.h"
 #include "support/base/event_loop.h"
@@ -261,8 +262,8 @@ TEST_F(ReaderSessions, AReadCutOffWhileItsSessionIsSetUpStartsNoStatement)
     }
 }
 
-// A read stopped while its server gives no answer, as a network gone silent, still ends at once: the end of its
-// statement goes unanswered, and its session is cut off after a short while and not kept.
+// A read stopped while its server gives no answer, as a network gone silent, still ends without it: the end of its
+// statement goes unanswered, and its session is cut off and not kept, before the server is found silent.
 TEST_F(ReaderSessions, AReadStoppedWhileTheServerIsSilentEndsPromptly)
 {
     SilentLink link(server().port);
@@ -284,10 +285,13 @@ TEST_F(ReaderSessions, AReadStoppedWhileTheServerIsSilentEndsPromptly)
     auto pages = through->SelectInBackground(statement);
     ASSERT_TRUE(waitUntil([&] { return runs(statement); }));
     link.goSilent(30);
-    const auto stoppedAt = Clock::now();
     pages.reset();
-    EXPECT_TRUE(waitUntil([] { return !sql::stoppedServerReadsRemain(); }, std::chrono::seconds(3)));
-    EXPECT_LT(Clock::now() - stoppedAt, std::chrono::seconds(3));
+    // A stop that waited for the server would end only once the watch of the answers had found the server silent and
+    // cut the session off, or once the link spoke again and the server's answer came through.
+    ASSERT_TRUE(waitUntil([] { return !sql::stoppedServerReadsRemain(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(sql::answers::serverIsSilent({.host = "127.0.0.1", .port = link.port()}))
+        << "the read ended only once the server was found silent";
+    EXPECT_FALSE(link.hasSpokenAgain()) << "the read ended only once the server could answer";
 }
 
 // A login left alone keeps no session of its readers on the server past their time unused, while the next read still

@@ -45,7 +45,12 @@ public:
     void goSilent(int seconds)
     {
         m_silentUntil = (std::chrono::steady_clock::now() + std::chrono::seconds(seconds)).time_since_epoch().count();
+        m_spokeAgain = false;
+        m_keptSilent = true;
     }
+    // Whether the link has passed things on again since it last went silent: what ended before this turned true
+    // ended without an answer from the other side.
+    bool hasSpokenAgain() const { return m_spokeAgain; }
     // For `seconds` from now, passes no more than `bytes` of what a server sends to its client from now on, each
     // connection by itself: the rest of a long answer waits, while short ones, new logins and what clients send pass.
     void holdAnswersBeyond(long bytes, int seconds)
@@ -82,6 +87,10 @@ private:
     {
         int holdsSeen = 0;
         while (!m_ending) {
+            if (m_keptSilent && !silent()) {
+                m_keptSilent = false;
+                m_spokeAgain = true;
+            }
             if (const int stops = m_stops; stops != m_stopsDone) {
                 endEveryConnection();
                 m_stopsDone = stops;
@@ -178,5 +187,7 @@ private:
     std::atomic<int> m_stops = 0;
     std::atomic<int> m_stopsDone = 0;
     std::atomic<std::chrono::steady_clock::rep> m_silentUntil = 0;
+    std::atomic<bool> m_keptSilent = false;
+    std::atomic<bool> m_spokeAgain = false;
     std::thread m_thread;
 };
