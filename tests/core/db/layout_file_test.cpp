@@ -337,20 +337,23 @@ TEST_F(LayoutFile, EachMoveOfTheLayoutLogsItsSteps)
 }
 
 // Columns that cannot be read leave the session with those it has.
-// Each login reads the default layout through its copy, which is made anew only when it is not the program's file.
-TEST_F(LayoutFile, TheDefaultLayoutsCopyIsWrittenOnlyWhenItDiffers)
+// Each login reads the default layout through its copy, which is written anew from the program's file every time, also
+// where the copy that the last login left holds the same bytes, and where it holds others.
+TEST_F(LayoutFile, TheDefaultLayoutsCopyIsWrittenAnewEachTime)
 {
     const FolderItem original = SpecialFolder::Resources().Child("screenfields.rsd");
     const FolderItem copy = imDB::imGetScreenFields_RSD();
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy.readAll(), original.readAll());
+    // A copy is written beside the file it replaces, and so is a file of its own.
     const auto fileNumber = [&] {
         struct stat status {};
         return ::stat(QFile::encodeName(copy.NativePath()).constData(), &status) == 0 ? status.st_ino : ino_t(0);
     };
     const ino_t made = fileNumber();
     EXPECT_EQ(imDB::imGetScreenFields_RSD().NativePath(), copy.NativePath());
-    EXPECT_EQ(fileNumber(), made);
+    EXPECT_NE(fileNumber(), made);
+    EXPECT_EQ(copy.readAll(), original.readAll());
     QByteArray altered = original.readAll();
     altered[100] = char(altered[100] ^ 1);
     for (const QByteArray& stale : {altered, original.readAll().left(4096), QByteArray()}) {

@@ -136,34 +136,16 @@ QString GetScreenFieldsDefinition()
            "Bool2 boolean default 0, Bool3 boolean default 0, JSON text) ";
 }
 
-namespace {
-
-// Whether `copy` holds what `original` holds, byte for byte.
-bool isCopyOf(const FolderItem& copy, const FolderItem& original)
-{
-    try {
-        return copy.Exists() && !copy.IsFolder() && copy.Length() == original.Length() &&
-               copy.readAll() == original.readAll();
-    } catch (const IOException&) {
-        return false;
-    }
-}
-
-} // namespace
-
 FolderItem imGetScreenFields_RSD()
 {
     const FolderItem original = SpecialFolder::Resources().Child("screenfields.rsd");
     if (!original.Exists())
         return {};
     const FolderItem copy = SpecialFolder::ApplicationData().Child(App().kAppName).Child("screenfields_defaults.rsd");
-    // Every login reads it; a copy that the last one left is used as it is, where writing it anew made each login
-    // wait for the disk.
-    const bool current = isCopyOf(copy, original);
-    if (current || im::BinaryCopyFile(original, copy)) {
-        if (!current)
-            im::logEvent("[imDB.imGetScreenFields_RSD] SANDBOX BinaryCopyFileSuccess : " + copy.Name() +
-                         " copied to : " + copy.NativePath());
+    // Written anew at every call, replacing what an earlier one left, whatever it holds.
+    if (im::BinaryCopyFile(original, copy)) {
+        im::logEvent("[imDB.imGetScreenFields_RSD] SANDBOX BinaryCopyFileSuccess : " + copy.Name() +
+                     " copied to : " + copy.NativePath());
         // Looked up anew: the folder may be one that hides what was written into it.
         const FolderItem written(copy.NativePath());
         if (written.Exists())
