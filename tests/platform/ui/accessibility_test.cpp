@@ -1,5 +1,6 @@
 #include "blank_window.h"
 #include "platform/base/files/folder_item.h"
+#include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/accessibility/event_gate.h"
 #include "platform/ui/accessibility/screen_places.h"
 #include "platform/ui/accessibility/text_pieces.h"
@@ -57,6 +58,17 @@ testing::AssertionResult heardInOrder(const std::vector<HeardEvents::Heard>& hea
                    << testing::PrintToString(one) << " not heard in its place among " << testing::PrintToString(heard);
     }
     return testing::AssertionSuccess();
+}
+
+// The nodes that a walk over every child reaches from the node, itself included, as a screen reader that looks for the
+// focus walks a window.
+int nodesReachedFrom(QAccessibleInterface* node)
+{
+    int nodes = 1;
+    for (int index = 0; index < node->childCount(); ++index)
+        if (QAccessibleInterface* child = node->child(index))
+            nodes += nodesReachedFrom(child);
+    return nodes;
 }
 
 // Puts the window in front, where what it tells is told, with the keys in that control.
@@ -645,17 +657,7 @@ TEST_F(Accessibility, AListOutOfSightOffersNoCellsTillItShows)
     ASSERT_TRUE(window->shell()->isVisible());
     ASSERT_FALSE(list->widget()->isVisible());
 
-    const auto reachable = [&] {
-        int nodes = 0;
-        const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-            ++nodes;
-            for (int index = 0; index < node->childCount(); ++index)
-                if (QAccessibleInterface* child = node->child(index))
-                    walk(child);
-        };
-        walk(QAccessible::queryAccessibleInterface(window->shell()));
-        return nodes;
-    };
+    const auto reachable = [&] { return nodesReachedFrom(QAccessible::queryAccessibleInterface(window->shell())); };
     QAccessibleInterface* table = readerOf(*list);
     const int hidden = reachable();
     EXPECT_EQ(table->childCount(), 0);
@@ -670,10 +672,11 @@ TEST_F(Accessibility, AListOutOfSightOffersNoCellsTillItShows)
     settle();
     EXPECT_THAT(events.take(),
                 testing::Contains(HeardEvents::Heard{list->widget(), QAccessible::TableModelChanged, -1}));
-    EXPECT_EQ(table->childCount(), 2 + 500 * 2);
+    EXPECT_GT(table->childCount(), 2);
+    EXPECT_EQ(table->tableInterface()->rowCount(), 500);
     EXPECT_EQ(nameOf(*table->tableInterface()->cellAt(499, 1)), "First499");
     EXPECT_EQ(table->tableInterface()->selectedRows(), QList<int>{3});
-    EXPECT_GT(reachable(), hidden + 1000);
+    EXPECT_GT(reachable(), hidden + 20);
 
     // A cell kept while the list showed tells nothing of the rows while the list is out of sight again.
     QAccessibleInterface* kept = table->tableInterface()->cellAt(0, 0);
@@ -681,6 +684,106 @@ TEST_F(Accessibility, AListOutOfSightOffersNoCellsTillItShows)
     settle();
     EXPECT_FALSE(kept->isValid());
     EXPECT_EQ(table->childCount(), 0);
+}
+
+// A list squeezed to nothing, as by the divider of its pane, offers the tools no cells; opened again, by its own size
+// or its pane's, it tells them that it is in sight, as a list does that a view shows, and its cells are there again.
+TEST_F(Accessibility, AListSqueezedAwayAndOpenedAgainTellsTheToolsEachTime)
+{
+    const auto pane = window->add<DesktopPagePanel>({.bounds = {0, 0, 300, 200}}, 1);
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 300, 200}, .parent = pane, .page = 0});
+    list->SetColumnCount(2);
+    for (int row = 0; row < 50; ++row)
+        list->AddRow({QString("Last%1").arg(row), QString("First%1").arg(row)});
+    settle();
+    QAccessibleInterface* table = readerOf(*list);
+    ASSERT_GT(table->childCount(), 0);
+    const struct {
+        const char* what;
+        DesktopControl* squeezed;
+    } cases[] = {{"the list", list.get()}, {"its pane", pane.get()}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        HeardEvents events;
+        accessibility::installEventGate();
+        each.squeezed->SetHeight(0);
+        settle();
+        EXPECT_EQ(table->childCount(), 0);
+        EXPECT_TRUE(table->state().invisible);
+        EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{list->widget(), QAccessible::ObjectHide, -1}));
+        each.squeezed->SetHeight(200);
+        settle();
+        EXPECT_THAT(events.take(), testing::Contains(HeardEvents::Heard{list->widget(), QAccessible::ObjectShow, -1}));
+        EXPECT_FALSE(table->state().invisible);
+        EXPECT_GT(table->childCount(), 0);
+        EXPECT_EQ(nameOf(*table->tableInterface()->cellAt(49, 1)), "First49");
+    }
+}
+
+// A list in sight offers the tools the cells of the rows in view and of the row with the focus, and counts every row: a
+// screen reader that looks for the focus walks every child of the window at each key, and the 12,000 cells of a list
+// of 2,000 addresses held it for seconds. A reader's table navigation finds every cell, each at the place among the
+// children that the events of it name.
+TEST_F(Accessibility, AListInSightOffersTheRowsInViewAndTheFocusedRow)
+{
+    const auto list = window->add<DesktopListBox>({.bounds = {0, 0, 400, 200}});
+    list->SetColumnCount(6);
+    list->SetHasHeader(true);
+    for (int column = 0; column < 6; ++column)
+        list->SetHeaderAt(column, QString("Column %1").arg(column));
+    for (int row = 0; row < 2000; ++row) {
+        QStringList cells;
+        for (int column = 0; column < 6; ++column)
+            cells << QString("R%1C%2").arg(row).arg(column);
+        list->AddRow(cells);
+    }
+    list->SetSelectedRowIndex(1500);
+    list->SetScrollPosition(0);
+    giveTheKeys(*window, *list);
+    ASSERT_EQ(list->ScrollPosition(), 0) << "the focused row lies out of view";
+
+    QAccessibleInterface* table = readerOf(*list);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    EXPECT_LT(nodesReachedFrom(QAccessible::queryAccessibleInterface(window->shell())), 500)
+        << "nodes that a walk from the window reaches";
+    EXPECT_EQ(cells->rowCount(), 2000);
+    EXPECT_EQ(cells->columnCount(), 6);
+    EXPECT_EQ(cells->selectedRows(), QList<int>{1500});
+
+    // Each child is where its index says, the header's first; the rows from the top of the view, then the focused row.
+    std::vector<int> rows;
+    for (int index = 0; index < table->childCount(); ++index) {
+        QAccessibleInterface* child = table->child(index);
+        ASSERT_TRUE(child);
+        EXPECT_EQ(table->indexOfChild(child), index);
+        if (const int row = child->tableCellInterface()->rowIndex(); rows.empty() || rows.back() != row)
+            rows.push_back(row);
+    }
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows.front(), -1);
+    EXPECT_EQ(rows[1], 0);
+    EXPECT_EQ(rows.back(), 1500);
+    EXPECT_EQ(table->focusChild(), cells->cellAt(1500, 0));
+    EXPECT_TRUE(cells->cellAt(1500, 0)->state().focused);
+
+    // A row out of view is there when asked for, and not among the children until it comes into view.
+    QAccessibleInterface* far = cells->cellAt(1000, 5);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(nameOf(*far), "R1000C5");
+    EXPECT_EQ(table->indexOfChild(far), -1);
+    list->SetScrollPosition(1000);
+    settle();
+    EXPECT_EQ(table->child(6 + 5), far);
+    EXPECT_EQ(table->indexOfChild(far), 6 + 5);
+
+    // What changes in a row is told of its cell, whether the row is among the children or not.
+    HeardEvents events;
+    list->SetCellTextAt(1001, 2, "Changed");
+    list->SetCellTextAt(10, 2, "Changed too");
+    EXPECT_THAT(events.take(), testing::IsSupersetOf({
+                                   HeardEvents::Heard{list->widget(), QAccessible::NameChanged, 6 + 1001 * 6 + 2},
+                                   HeardEvents::Heard{list->widget(), QAccessible::NameChanged, 6 + 10 * 6 + 2},
+                               }));
 }
 
 // An item of a list that has a check box reads as a check box with its tick, and tells the tick as it is set and
@@ -1765,8 +1868,10 @@ TEST_F(Accessibility, ARowHeldAheadIsToldOnceItHasCome)
     list->RowCount();
     QAccessibleInterface* held = table->tableInterface()->cellAt(399, 0);
     ASSERT_TRUE(held);
-    EXPECT_TRUE(heardInOrder(events.take(), {{list->widget(), QAccessible::Selection, table->indexOfChild(held)},
-                                             {list->widget(), QAccessible::Focus, table->indexOfChild(held)}}));
+    const int cell = dynamic_cast<ControlAccessible&>(*table).partIndexOf(held);
+    EXPECT_TRUE(heardInOrder(
+        events.take(), {{list->widget(), QAccessible::Selection, cell}, {list->widget(), QAccessible::Focus, cell}}));
+    EXPECT_GE(table->indexOfChild(held), 0) << "the focused row is among the children";
     EXPECT_EQ(table->tableInterface()->selectedRows(), QList<int>{399});
 }
 

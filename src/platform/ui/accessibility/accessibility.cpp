@@ -371,14 +371,26 @@ void announceFocusLater(const DesktopControl& control, std::function<int(const D
 
 namespace {
 
-// The event of a part is the control's, told the part's place among the control's children.
+// The event of a part is the control's, told the part's place among the control's children; a part that is not among
+// them, as a cell of a list's row out of view, tells it by its own interface.
 template <class Event, class... Arguments>
 void raise(QWidget* widget, int part, Arguments... arguments)
 {
-    Event event(widget, arguments...);
-    if (part >= 0)
-        event.setChild(part);
-    QAccessible::updateAccessibility(&event);
+    if (part < 0) {
+        Event event(widget, arguments...);
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    auto* control = dynamic_cast<ControlAccessible*>(QAccessible::queryAccessibleInterface(widget));
+    const int child = control ? control->childOfPart(part) : part;
+    if (child >= 0) {
+        Event event(widget, arguments...);
+        event.setChild(child);
+        QAccessible::updateAccessibility(&event);
+    } else if (QAccessibleInterface* shown = control->part(part)) {
+        Event event(shown, arguments...);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 // The interface of the control, or of its part.

@@ -20,8 +20,14 @@ public:
     virtual int partCount() const { return 0; }
     // The interface of a part, made when first asked for; null past the last.
     QAccessibleInterface* part(int index) const;
+    // Whether the control cannot be seen while its window shows: hidden, as in a pane or a view not shown, or squeezed
+    // to nothing. The window's own hiding does not count, as it hides and shows again to take another arrangement.
+    bool isOutOfSight() const;
     // The index of a part whose interface was made here; -1 for any other.
     int partIndexOf(const QAccessibleInterface* part) const;
+    // The place among the control's children of the part at that index, as an event of the part names it; -1 where
+    // the part is not among them, though it is there for the tools to ask for otherwise, as a list's cell by its row.
+    virtual int childOfPart(int index) const { return index; }
 
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
@@ -45,9 +51,6 @@ protected:
     // Before a part is looked up: a control whose parts move, as a list's rows, forgets those kept when they have.
     virtual void checkParts() const {}
     void forgetParts() const;
-    // Whether the control cannot be seen while its window shows: hidden, as in a pane or a view not shown, or squeezed
-    // to nothing. The window's own hiding does not count, as it hides and shows again to take another arrangement.
-    bool isOutOfSight() const;
 
 private:
     int widgetChildCount() const;

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -150,17 +151,21 @@ RecentEvents g_recent;
 // A screen reader reads the events that came in a flood long after they were sent, and asks the program of each
 // control that it reads: its questions, which reach the toolkit's bridge to the tools on the main thread, count as
 // events too, so that the flood is over only once the reader has stopped asking.
+// A filter of the application's events, of which one is made and installed when first asked for.
+template <class Filter>
+void filterTheApplication()
+{
+    static auto* filter = [] {
+        auto* made = new Filter;
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    (void)filter;
+}
+
 class Questions : public QObject {
 public:
-    static void watch()
-    {
-        static auto* watching = [] {
-            auto* questions = new Questions;
-            qApp->installEventFilter(questions);
-            return questions;
-        }();
-        (void)watching;
-    }
+    static void watch() { filterTheApplication<Questions>(); }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
@@ -748,6 +753,44 @@ private:
     quint64 m_generation = 0;
 };
 
+// A pane squeezed to nothing by its divider, or opened again, is neither hidden nor shown, and its toolkit tells the
+// tools nothing of it: a list inside, which offers them no cells while it cannot be seen, would stay out of sight to
+// them once the pane opened. The lists inside tell that they go out of sight and come into it, as a list does that a
+// view hides or shows.
+class Squeezes : public QObject {
+public:
+    static void watch() { filterTheApplication<Squeezes>(); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::Resize || !QAccessible::isActive())
+            return false;
+        const auto* resized = static_cast<QResizeEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!widget || widget->isWindow() || !widget->isVisible() ||
+            resized->oldSize().isEmpty() == resized->size().isEmpty() || !resized->oldSize().isValid())
+            return false;
+        // Once the event has come, as the widget has its new size.
+        QTimer::singleShot(0, widget, [widget, opened = !resized->size().isEmpty()] { tell(*widget, opened); });
+        return false;
+    }
+
+private:
+    static void tell(QWidget& resized, bool opened)
+    {
+        QList<QWidget*> inside = resized.findChildren<QWidget*>();
+        inside.prepend(&resized);
+        for (QWidget* widget : inside) {
+            auto* list = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(widget));
+            if (!list || list->object() != widget || !widget->isVisible() || list->isOutOfSight() == opened)
+                continue;
+            QAccessibleEvent sight(widget, opened ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+            QAccessible::updateAccessibility(&sight);
+        }
+    }
+};
+
 } // namespace
 
 accessibility::WindowComesBack::WindowComesBack(DesktopControl& window)
@@ -778,6 +821,7 @@ bool accessibility::eventsHaveSettled()
 
 void accessibility::installEventGate()
 {
+    Squeezes::watch();
     if (const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(gate); previous != gate)
         g_next = previous;
 }

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // What a table hands over as selected at most.
@@ -150,7 +152,7 @@ public:
     {
         if (m_row < 0 || !m_list.hasHeader())
             return {};
-        return {m_list.child(m_list.childIndex(-1, m_shown))};
+        return {m_list.part(m_list.childIndex(-1, m_shown))};
     }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return m_shown; }
@@ -264,6 +266,75 @@ QAccessible::State ListAccessible::state() const
 int ListAccessible::partCount() const
 {
     return box() && !isOutOfSight() ? childIndex(rowCount(), 0) : 0;
+}
+
+int ListAccessible::OfferedRows::at(int index) const
+{
+    if (focus >= 0 && focus < first)
+        return index == 0 ? focus : first + index - 1;
+    return index < count ? first + index : focus;
+}
+
+int ListAccessible::OfferedRows::indexOf(int row) const
+{
+    const int before = focus >= 0 && focus < first ? 1 : 0;
+    if (row >= first && row < first + count)
+        return before + row - first;
+    if (row >= 0 && row == focus)
+        return before ? 0 : count;
+    return -1;
+}
+
+ListAccessible::OfferedRows ListAccessible::offeredRows() const
+{
+    const DesktopListBox* list = box();
+    const int rows = rowCount();
+    if (!list || rows == 0 || columnCount() == 0)
+        return {};
+    OfferedRows offered;
+    offered.first = std::clamp(list->ScrollPosition(), 0, rows - 1);
+    offered.count = std::min(list->rowsInView(), rows - offered.first);
+    if (const int focus = accessibility::listFocusRow(*list); focus >= 0 && focus < rows && offered.indexOf(focus) < 0)
+        offered.focus = focus;
+    return offered;
+}
+
+int ListAccessible::childCount() const
+{
+    if (!control())
+        return 0;
+    const int header = hasHeader() && partCount() > 0 ? columnCount() : 0;
+    return header + offeredRows().total() * columnCount();
+}
+
+QAccessibleInterface* ListAccessible::child(int index) const
+{
+    const int columns = columnCount();
+    const int header = hasHeader() ? columns : 0;
+    if (index < 0 || columns == 0)
+        return nullptr;
+    if (index < header)
+        return part(index);
+    const OfferedRows offered = offeredRows();
+    const int shown = (index - header) / columns;
+    return shown < offered.total() ? cell(offered.at(shown), (index - header) % columns) : nullptr;
+}
+
+int ListAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    return childOfPart(partIndexOf(child));
+}
+
+int ListAccessible::childOfPart(int index) const
+{
+    const int columns = columnCount();
+    const int header = hasHeader() ? columns : 0;
+    if (index < 0 || columns == 0 || index >= partCount())
+        return -1;
+    if (index < header)
+        return index;
+    const int shown = offeredRows().indexOf((index - header) / columns);
+    return shown < 0 ? -1 : header + shown * columns + (index - header) % columns;
 }
 
 void ListAccessible::tellCellsShown()

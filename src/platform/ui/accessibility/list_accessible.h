@@ -2,7 +2,8 @@
 // column and no header. Only the columns that are shown count, so that a row reads as what the user sees of it. A
 // list out of sight, as in a view not shown, has no cells: a screen reader that looks for the focus walks every node
 // of the window, and a hidden list of some thousand rows held it for seconds. As the list shows, the tools learn it
-// from the list's state, and ask for its cells anew.
+// from the list's state, and ask for its cells anew. A list in sight offers as children only the cells of the rows in
+// view and of the row with the focus, where the toolkit's own tables offer every cell; the table counts every row.
 #pragma once
 
 #include "platform/ui/accessibility/control_accessible.h"
@@ -56,6 +57,14 @@ public:
 
     // The cells, the header's first, then row by row; none while the list is out of sight.
     int partCount() const override;
+    // The children are the header's cells, then the cells of the rows in view and of the row with the focus, wherever
+    // it is: a screen reader that looks for the focus walks every child of the window, and the 12,000 cells of a list
+    // of 2,000 addresses held it for seconds at each key. The table still counts every row, and gives the cell of any
+    // row, selected or not, as it is asked for.
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    int childOfPart(int index) const override;
     // As the list comes into sight: the cells kept are let go, and the toolkit is told that the table changed whole;
     // its bridge to the desktop passes nothing of that on, so a reader learns of the cells by the list's showing.
     void tellCellsShown();
@@ -71,6 +80,18 @@ protected:
     void checkParts() const override;
 
 private:
+    // The rows whose cells are children, in order: so many from the first in view, and the row with the focus where
+    // it lies outside them, before or after.
+    struct OfferedRows {
+        int first = 0;
+        int count = 0;
+        int focus = -1;
+        int total() const { return count + (focus >= 0 ? 1 : 0); }
+        int at(int index) const;
+        int indexOf(int row) const;
+    };
+    OfferedRows offeredRows() const;
+
     // The cell at a row (-1 for the header) and a shown column.
     QAccessibleInterface* cell(int row, int shownColumn) const { return part(childIndex(row, shownColumn)); }
 

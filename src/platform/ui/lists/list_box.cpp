@@ -202,6 +202,11 @@ int DesktopListBox::ScrollPosition() const
     return view().verticalScrollBar()->value();
 }
 
+int DesktopListBox::rowsInView() const
+{
+    return view().rowsPerPage() + 1;
+}
+
 void DesktopListBox::SetScrollPosition(int row)
 {
     view().layOut();

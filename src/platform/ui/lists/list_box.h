@@ -361,6 +361,8 @@ public:
 
     // The first row shown.
     int ScrollPosition() const;
+    // How many rows the list shows at once, one shown in part at the bottom counted.
+    int rowsInView() const;
     void SetScrollPosition(int row);
     void scrollToRow(int row);
 
