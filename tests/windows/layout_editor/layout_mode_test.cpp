@@ -540,6 +540,8 @@ TEST_F(LayoutMode, ACancelFromTheListStaysOnTheDetailScreenWithTheKeyboardInTheS
         ASSERT_TRUE(list()->HasFocus());
         enter();
         ASSERT_FALSE(dataBox().imIsListView());
+        // Entered from the list too, the keyboard is on the screen being designed.
+        EXPECT_TRUE(window().Focus().as<LayoutOverlay>());
         EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "");
         if (edited) {
             ASSERT_TRUE(setProperty(kStreet, "X", "40"));
