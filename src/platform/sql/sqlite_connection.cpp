@@ -13,8 +13,11 @@
 #include <QScopeGuard>
 #include <QtEndian>
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace sql {
@@ -31,11 +34,21 @@ QByteArray firstBytesOf(const Engine& engine, sqlite3* handle, int size)
     return file->pMethods->xRead(file, bytes.data(), size, 0) == SQLITE_OK ? bytes : QByteArray();
 }
 
-// The commits of this process's connections that changed a file, by the file's change counter from which each raised
-// it. The oldest are let go past a bound: a commit not found is only taken for another program's.
+// The commits of this process's connections that changed a file, by the count of the file's commits (commitCount)
+// from which each raised it. One is counted as it begins, under the file's write lock, and settled once it has ended:
+// a commit that failed is let go, and one whose end is still to come is waited for by whoever asks for it, as the
+// window does right after the commit has let go of the lock. The oldest are let go past a bound: a commit not found is
+// only taken for another program's.
+struct CountedCommit {
+    QString file;
+    qint64 from;
+    bool settled;
+};
+
 struct CountedCommits {
     std::mutex mutex;
-    std::vector<std::pair<QString, qint64>> commits;
+    std::condition_variable settling;
+    std::vector<CountedCommit> commits;
 };
 
 CountedCommits& countedCommits()
@@ -44,11 +57,98 @@ CountedCommits& countedCommits()
     return counted;
 }
 
-void forgetOwnCommitsWhere(const std::function<bool(const std::pair<QString, qint64>&)>& forgotten)
+void forgetOwnCommitsWhere(const std::function<bool(const CountedCommit&)>& forgotten)
 {
     CountedCommits& counted = countedCommits();
+    {
+        const std::lock_guard lock(counted.mutex);
+        std::erase_if(counted.commits, forgotten);
+    }
+    counted.settling.notify_all();
+}
+
+void countCommit(const QString& file, qint64 from, bool settled)
+{
+    constexpr std::size_t kMostCounted = 4096;
+    CountedCommits& counted = countedCommits();
     const std::lock_guard lock(counted.mutex);
-    std::erase_if(counted.commits, forgotten);
+    std::erase_if(counted.commits, [&](const CountedCommit& each) { return each.file == file && each.from == from; });
+    if (counted.commits.size() >= kMostCounted)
+        counted.commits.erase(counted.commits.begin());
+    counted.commits.push_back({file, from, settled});
+}
+
+// The commit counted from `from` as begun has ended: as the program's own where `own`, else it is let go.
+void settleCounted(const QString& file, qint64 from, bool own)
+{
+    CountedCommits& counted = countedCommits();
+    {
+        const std::lock_guard lock(counted.mutex);
+        const auto found = std::ranges::find_if(counted.commits, [&](const CountedCommit& each) {
+            return each.file == file && each.from == from && !each.settled;
+        });
+        if (found != counted.commits.end() && own)
+            found->settled = true;
+        else if (found != counted.commits.end())
+            counted.commits.erase(found);
+    }
+    counted.settling.notify_all();
+}
+
+constexpr int kWriteVersion = 18, kReadVersion = 19;
+// A write-ahead log's counts are kept apart from those of a header's change counter, which a file that changes its
+// journal would otherwise mix.
+constexpr qint64 kLogCounts = qint64(1) << 32;
+
+// The count of commits in the index of the file's write-ahead log, which every connection to the file shares in
+// memory, as the engine's own connection maps it: each commit raises it by one, and nothing else does, not even a
+// restart of the log from its first frame. Read only where the file's journal is a write-ahead log that the connection
+// has open: a map of our own would open the index for a connection that does not read it, and keep its lock.
+std::optional<quint32> commitsInLogOf(const Engine& engine, sqlite3* handle, const QByteArray& header)
+{
+    constexpr char kWriteAheadLog = 2;
+    if (header.size() < kFileHeaderSize || header[kWriteVersion] != kWriteAheadLog ||
+        header[kReadVersion] != kWriteAheadLog)
+        return std::nullopt;
+    sqlite3_file* file = nullptr;
+    sqlite3_file* log = nullptr;
+    if (engine.file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap ||
+        engine.file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
+        return std::nullopt;
+    constexpr int kRegionSize = 32768, kHeaderSize = 48, kChecksummed = 40, kInitialized = 12, kCommits = 8;
+    volatile void* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, kRegionSize, 0, &region) != SQLITE_OK || !region)
+        return std::nullopt;
+    const auto* shared = static_cast<const volatile unsigned char*>(region);
+    const auto word = [](const std::array<unsigned char, kHeaderSize>& bytes, int at) {
+        quint32 value = 0;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        return value;
+    };
+    // The engine writes the header's second copy first: a writer may be between the two, so they are read until they
+    // agree and their sum is right, as the engine reads them.
+    constexpr int kTries = 100;
+    for (int tries = 0; tries < kTries; ++tries) {
+        std::array<unsigned char, kHeaderSize> first{}, second{};
+        for (int i = 0; i < kHeaderSize; ++i)
+            first[size_t(i)] = shared[i];
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        for (int i = 0; i < kHeaderSize; ++i)
+            second[size_t(i)] = shared[kHeaderSize + i];
+        if (first != second)
+            continue;
+        if (first[kInitialized] == 0)
+            return std::nullopt;
+        quint32 sum1 = 0, sum2 = 0;
+        for (int at = 0; at < kChecksummed; at += 8) {
+            sum1 += word(first, at) + sum2;
+            sum2 += word(first, at + 4) + sum1;
+        }
+        if (sum1 == word(first, kChecksummed) && sum2 == word(first, kChecksummed + 4))
+            return word(first, kCommits);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -60,64 +160,105 @@ QByteArray Connection::firstBytes(int size) const
 
 std::optional<qint64> changeCounterIn(const QByteArray& header)
 {
-    constexpr int kWriteVersion = 18, kReadVersion = 19, kCounter = 24;
+    constexpr int kCounter = 24;
     if (header.size() < kFileHeaderSize || !header.startsWith(QByteArray("SQLite format 3\0", 16)) ||
         header[kWriteVersion] != 1 || header[kReadVersion] != 1)
         return std::nullopt;
     return qFromBigEndian<quint32>(header.constData() + kCounter);
 }
 
+std::optional<qint64> Connection::commitCount() const
+{
+    const QByteArray header = firstBytes(kFileHeaderSize);
+    if (const std::optional<qint64> counter = changeCounterIn(header))
+        return counter;
+    if (const std::optional<quint32> commits = commitsInLogOf(m_engine, handle(), header))
+        return kLogCounts + *commits;
+    return std::nullopt;
+}
+
 bool ownCommitFrom(const QString& path, qint64 counter)
 {
+    // Long past the few microseconds between a commit's end and its settling.
+    constexpr auto kLongestSettling = std::chrono::seconds(1);
     CountedCommits& counted = countedCommits();
-    const std::lock_guard lock(counted.mutex);
-    return std::ranges::find(counted.commits, std::pair(path, counter)) != counted.commits.end();
+    std::unique_lock lock(counted.mutex);
+    const auto found = [&] {
+        return std::ranges::find_if(
+            counted.commits, [&](const CountedCommit& each) { return each.file == path && each.from == counter; });
+    };
+    counted.settling.wait_for(lock, kLongestSettling,
+                              [&] { return found() == counted.commits.end() || found()->settled; });
+    return found() != counted.commits.end() && found()->settled;
 }
 
 void forgetOwnCommits(const QString& path, qint64 below, qint64 from)
 {
     forgetOwnCommitsWhere(
-        [&](const auto& each) { return each.first == path && (each.second < below || each.second >= from); });
+        [&](const CountedCommit& each) { return each.file == path && (each.from < below || each.from >= from); });
 }
 
 // Called by the engine as a commit begins, under the file's write lock, so that no other connection commits before it
-// has ended. A commit that changed a page of the file has its journal open, and raises the counter by one from what
-// lies on the disk now: the file's first page, which holds the counter, stays in the cache until the commit, however
-// much of the rest was written out before.
+// has ended. With a rollback journal, a commit that changed a page of the file has its journal open, and raises the
+// change counter by one from what lies on the disk now: the file's first page, which holds the counter, stays in the
+// cache until the commit, however much of the rest was written out before. With a write-ahead log, the commit raises
+// the count of commits in the log's index by one, where it writes a frame, which is told after it (walCommitted).
 int Connection::commitBegins(void* connection)
 {
     auto& self = *static_cast<Connection*>(connection);
     try {
-        sqlite3_file* journal = nullptr;
-        if (self.m_file.isEmpty() ||
-            self.m_engine.file_control(self.handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK ||
-            !journal || !journal->pMethods)
+        // A commit of the same script before this one has ended well, or this one would not have begun.
+        if (self.m_countedFrom)
+            self.settleCommit(SQLITE_OK);
+        if (self.m_file.isEmpty())
             return 0;
-        const std::optional<qint64> from = changeCounterIn(self.firstBytes(kFileHeaderSize));
-        if (!from)
-            return 0;
-        constexpr std::size_t kMostCounted = 4096;
-        CountedCommits& counted = countedCommits();
-        const std::lock_guard lock(counted.mutex);
-        if (counted.commits.size() >= kMostCounted)
-            counted.commits.erase(counted.commits.begin());
-        counted.commits.emplace_back(self.m_file, *from);
-        self.m_countedFrom = from;
+        const QByteArray header = self.firstBytes(kFileHeaderSize);
+        if (const std::optional<qint64> from = changeCounterIn(header)) {
+            sqlite3_file* journal = nullptr;
+            if (self.m_engine.file_control(self.handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) !=
+                    SQLITE_OK ||
+                !journal || !journal->pMethods)
+                return 0;
+            countCommit(self.m_file, *from, false);
+            self.m_countedFrom = from;
+        } else if (const std::optional<quint32> commits = commitsInLogOf(self.m_engine, self.handle(), header)) {
+            countCommit(self.m_file, kLogCounts + *commits, false);
+            self.m_countedFrom = kLogCounts + *commits;
+            self.m_countedInLog = true;
+        }
     } catch (...) {
         // Not counted: taken for another program's.
     }
     return 0; // the commit goes on
 }
 
+// Called by the engine after each commit that wrote frames to a write-ahead log, with the last of them, once the write
+// lock has been let go: the commit counted as it began raised the log's count by one. It stands in for the engine's
+// own, which copies the log back into the file once it has grown to the usual thousand frames.
+int Connection::walCommitted(void* connection, sqlite3* handle, const char* database, int frames)
+{
+    auto& self = *static_cast<Connection*>(connection);
+    if (std::strcmp(database, "main") == 0 && self.m_countedFrom && self.m_countedInLog) {
+        settleCounted(self.m_file, *self.m_countedFrom, true);
+        self.m_countedFrom.reset();
+        self.m_countedInLog = false;
+    }
+    constexpr int kFramesCopiedBack = 1000;
+    if (frames >= kFramesCopiedBack)
+        self.m_engine.wal_checkpoint(handle, database);
+    return SQLITE_OK;
+}
+
 void Connection::settleCommit(int result)
 {
-    if (!m_countedFrom)
+    // A step that hands a row has not ended its statement, nor the commit that it may make.
+    if (!m_countedFrom || result == SQLITE_ROW)
         return;
-    if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE) {
-        const qint64 from = *m_countedFrom;
-        forgetOwnCommitsWhere([&](const auto& each) { return each.first == m_file && each.second == from; });
-    }
+    // A commit to a log that was not told to walCommitted wrote no frame.
+    const bool own = (result == SQLITE_OK || result == SQLITE_DONE) && !m_countedInLog;
+    settleCounted(m_file, *m_countedFrom, own);
     m_countedFrom.reset();
+    m_countedInLog = false;
 }
 
 namespace {
@@ -410,6 +551,7 @@ Connection::Connection(const Options& options)
         if (options.countsCommits && !options.path.isEmpty()) {
             m_file = options.path;
             m_engine.commit_hook(handle(), &Connection::commitBegins, this);
+            m_engine.wal_hook(handle(), &Connection::walCommitted, this);
         }
         // Otherwise renaming a table to its backup name drags the triggers of other tables along.
         run("PRAGMA legacy_alter_table=ON");
@@ -423,6 +565,7 @@ Connection::Connection(const Options& options)
 Connection::~Connection()
 {
     dropKeptStatements();
+    settleCommit(SQLITE_ABORT);
 }
 
 void Connection::dropKeptStatements()
@@ -578,7 +721,7 @@ Ref<RowSet> Statement::run(const QVariantList& values, const Database::RowVisito
 {
     if (!m_handle)
         return makeRef<RowSet>();
-    const auto rewind = qScopeGuard([this] { m_engine.reset(m_handle.get()); });
+    const auto rewind = qScopeGuard([this] { reset(); });
     bind(values);
     // The first step may compile the statement anew against a changed table, so the names are read after it.
     bool hasRow = step();
@@ -603,7 +746,7 @@ void Statement::runInPages(const QVariantList& values, const std::function<bool(
 {
     if (!m_handle)
         return;
-    const auto rewind = qScopeGuard([this] { m_engine.reset(m_handle.get()); });
+    const auto rewind = qScopeGuard([this] { reset(); });
     bind(values);
     handInPages([this] { return step(); }, take);
 }
@@ -612,7 +755,7 @@ void Statement::runInPagesForEach(const std::vector<qint64>& ids, const std::fun
 {
     if (!m_handle)
         return;
-    const auto rewind = qScopeGuard([this] { m_engine.reset(m_handle.get()); });
+    const auto rewind = qScopeGuard([this] { reset(); });
     auto next = ids.begin();
     bool running = false;
     handInPages(
@@ -622,7 +765,7 @@ void Statement::runInPagesForEach(const std::vector<qint64>& ids, const std::fun
                     return true;
                 if (next == ids.end())
                     return false;
-                m_engine.reset(m_handle.get());
+                reset();
                 m_connection.check(m_engine.bind_int64(m_handle.get(), 1, *next++));
                 running = true;
             }
@@ -650,7 +793,7 @@ std::vector<qint64> Statement::integers(const QVariantList& values)
     std::vector<qint64> numbers;
     if (!m_handle)
         return numbers;
-    const auto rewind = qScopeGuard([this] { m_engine.reset(m_handle.get()); });
+    const auto rewind = qScopeGuard([this] { reset(); });
     bind(values);
     while (step())
         numbers.push_back(m_engine.value_int64(m_engine.column_value(m_handle.get(), 0)));
@@ -698,6 +841,12 @@ void Statement::clearBindings()
 {
     if (m_handle)
         m_engine.clear_bindings(m_handle.get());
+}
+
+// A statement left before its end commits what it wrote as it is reset, and tells there how that went.
+void Statement::reset()
+{
+    m_connection.settleCommit(m_engine.reset(m_handle.get()));
 }
 
 bool Statement::step()

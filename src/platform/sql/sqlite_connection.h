@@ -45,6 +45,10 @@ public:
     // The first bytes of the main database's file as they lie on the disk, or empty where it is shorter (a new file is
     // empty until the first write) or is no file.
     QByteArray firstBytes(int size) const;
+    // What tells the commits to the file apart as they come, each raising it by one: the change counter of the file's
+    // header where its journal is a rollback journal, the count of changes of the index of its write-ahead log where
+    // it is one and the connection has read it. None where neither tells, as for an encrypted file.
+    std::optional<qint64> commitCount() const;
 
     Ref<RowSet> run(const QString& sql, const QVariantList& values = {});
     void runScript(const QString& statements);
@@ -55,8 +59,8 @@ public:
 
     // Throws the connection's last error unless `code` is SQLITE_OK. A failure that lies in the file names it.
     void check(int code) const;
-    // After each step or script: a commit that began in it (commitBegins) and failed is no longer counted
-    // (ownCommitFrom).
+    // After each step, reset or script: a commit that began in it (commitBegins) is counted as the program's own
+    // where it ended well, and no longer where it failed (ownCommitFrom).
     void settleCommit(int result);
     // Lets go of the pages in the connection's cache that no statement holds, also while one runs.
     void releaseCache();
@@ -103,9 +107,12 @@ private:
     std::unique_ptr<sqlite3, decltype(Engine::close_v2)> m_handle;
     QString m_path; // The file that a failure concerns, empty for memory.
     QString m_file; // The file that the connection opened, empty for memory.
-    // The change counter from which the commit under way raises it, as its hook counted it.
+    // The count (commitCount) from which the commit under way raises it, as its hook counted it, and whether it is
+    // that of a write-ahead log.
     std::optional<qint64> m_countedFrom;
+    bool m_countedInLog = false;
     static int commitBegins(void* connection);
+    static int walCommitted(void* connection, sqlite3* handle, const char* database, int frames);
     // The least recently used first. After the handle, so that they are finalized before it closes: the engine would
     // keep the file open for as long as a statement of the handle lives.
     std::vector<Kept> m_kept;
@@ -142,6 +149,7 @@ private:
     void bind(const QVariantList& values);
     int bindOne(int position, const QVariant& value);
     bool step();
+    void reset();
     // Hands over the rows that `nextRow` steps to, in pages of runInPages.
     void handInPages(const std::function<bool()>& nextRow, const std::function<bool(Ref<RowSet> page)>& take);
     QStringList columnNames() const;
@@ -276,9 +284,9 @@ constexpr int kFileHeaderSize = 100;
 // nothing: a file whose journal is a write-ahead log counts its commits there, and an encrypted file's header is not
 // plain.
 std::optional<qint64> changeCounterIn(const QByteArray& header);
-// Whether a commit of a connection of this process that counts its commits (Options::countsCommits) raised the change
-// counter of the file of `path` from `counter`: each commit that changed the file is counted as it begins, under the
-// file's write lock, and let go where it fails. Only a file whose journal is a rollback journal counts so.
+// Whether a commit of a connection of this process that counts its commits (Options::countsCommits) raised the count
+// of the file of `path` (Connection::commitCount) from `counter`: each commit that changed the file is counted as it
+// begins, under the file's write lock, and let go where it fails. One that has begun and not yet ended is waited for.
 bool ownCommitFrom(const QString& path, qint64 counter);
 // Lets go of the counted commits of the file from below `below` and from `from` on.
 void forgetOwnCommits(const QString& path, qint64 below, qint64 from);

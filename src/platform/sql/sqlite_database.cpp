@@ -856,6 +856,13 @@ std::optional<qint64> SQLiteDatabase::FileChangeCounter() const
     return sql::changeCounterIn(connection().firstBytes(sql::kFileHeaderSize));
 }
 
+std::optional<qint64> SQLiteDatabase::CommitCount() const
+{
+    if (!DatabaseFile || !IsConnected())
+        return std::nullopt;
+    return connection().commitCount();
+}
+
 bool SQLiteDatabase::OwnCommitRaisedCounterFrom(qint64 counter) const
 {
     return DatabaseFile && sql::ownCommitFrom(path(), counter);

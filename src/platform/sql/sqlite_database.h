@@ -145,11 +145,15 @@ public:
     // whose journal is a write-ahead log counts its commits there, and an encrypted file's header is not plain; nor
     // for a database in memory or not connected.
     std::optional<qint64> FileChangeCounter() const;
+    // What tells the commits to the file apart as they come, each raising it by one (sql::Connection::commitCount):
+    // the header's change counter, or with a write-ahead log the count of its index, which lasts only while a
+    // connection has the file open and is not kept. None where neither tells, nor for a database in memory.
+    std::optional<qint64> CommitCount() const;
     // The program's own connection to the file of its session, as its filings' and its writer's behind the window,
     // whose commits are counted, under the file's write lock as each begins; set before the connection is made.
     bool CountsOwnCommits = false;
     // Whether a commit of one of the program's own connections to the file (CountsOwnCommits), this one's or another's,
-    // raised its change counter from `counter`.
+    // raised its count (CommitCount) from `counter`.
     bool OwnCommitRaisedCounterFrom(qint64 counter) const;
     // Lets go of the counted commits of the file from below `below` and from `from` on.
     void ForgetOwnCommits(qint64 below, qint64 from) const;

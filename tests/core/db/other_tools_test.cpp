@@ -1184,7 +1184,8 @@ TEST_P(SearchesOfOtherTools, AWriteOfTheProgramsCommittedBeforeItsBeginningIsTol
 // Another program's commit that no trigger noted, as close as it comes to a write of the program's behind the window,
 // is found by the next search: before the write takes the file, after its commit but before its beginning is told, and
 // after that but before the next search. The program's own commits around it, on the window's connection and behind
-// the window, are still taken for its own, and compare nothing.
+// the window, are still taken for its own, and compare nothing. So also where another program has put the file's
+// journal into a write-ahead log, whose commits leave the change counter of the file's header as it was.
 TEST_P(SearchesOfOtherTools, AnotherProgramsCommitBesideAWriteOfTheProgramsIsFound)
 {
     if (!usesTheIndex())
@@ -1195,35 +1196,57 @@ TEST_P(SearchesOfOtherTools, AnotherProgramsCommitBesideAWriteOfTheProgramsIsFou
     const imDB::Schema schema(file, imDB::prefix());
     enum class Beside { beforeItBegins, beforeItsBeginningIsTold, beforeTheNextSearch, none };
     int written = 0;
-    for (const Beside beside :
-         {Beside::beforeItBegins, Beside::beforeItsBeginningIsTold, Beside::beforeTheNextSearch, Beside::none}) {
-        SCOPED_TRACE(int(beside));
-        const int record = 40 + ++written;
-        const QString name = "zebra" + QString::number(written);
-        const auto anotherProgramWrites = [&](Beside when) {
-            if (when == beside) {
-                ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
-                                    ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '" + name +
-                                        "' WHERE id = " + QString::number(record) + ";\nPRAGMA integrity_check;\n")
-                                .endsWith("ok"));
+    for (const QString& journal : QStringList{"delete", "wal"}) {
+        SCOPED_TRACE(journal.toStdString());
+        if (journal == "wal") {
+            ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA journal_mode = WAL;\n"), "wal");
+            ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%abel00031%", 1));
+        }
+        for (const Beside beside :
+             {Beside::beforeItBegins, Beside::beforeItsBeginningIsTold, Beside::beforeTheNextSearch, Beside::none}) {
+            SCOPED_TRACE(int(beside));
+            const int record = 40 + ++written;
+            const QString name = "zebra" + QString::number(written);
+            // With a log, the other program also copies it back into the file whole, so that the next write begins
+            // it anew; where it writes nothing, it does only that.
+            const QString copyBack = journal == "wal" ? "PRAGMA wal_checkpoint(FULL);\n" : "";
+            const auto anotherProgramWrites = [&](Beside when) {
+                if (when == beside) {
+                    ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {},
+                                        ".dbconfig enable_trigger off\nUPDATE im_addresses SET LastName = '" + name +
+                                            "' WHERE id = " + QString::number(record) + ";\n" + copyBack +
+                                            "PRAGMA integrity_check;\n")
+                                    .endsWith("ok"));
+                } else if (when == Beside::beforeItBegins && beside == Beside::none && !copyBack.isEmpty()) {
+                    ASSERT_TRUE(runTool(tools()[0], databaseFile().NativePath(), {}, copyBack).startsWith("0|"));
+                }
+            };
+            const auto logBegun = [&] {
+                QFile log(databaseFile().NativePath() + "-wal");
+                return log.open(QIODevice::ReadOnly) ? log.read(20).mid(16) : QByteArray();
+            };
+            const QByteArray logBefore = logBegun();
+            imDB::searchIndexWriteBeginning(schema);
+            ASSERT_NO_FATAL_FAILURE(anotherProgramWrites(Beside::beforeItBegins));
+            ASSERT_TRUE(file.ExecuteInBackground({"INSERT INTO scratch VALUES (1)"}));
+            ASSERT_TRUE(file.AwaitBackgroundWrites());
+            // The program's writer began the log anew.
+            if (beside == Beside::beforeItBegins || (beside == Beside::none && journal == "wal")) {
+                EXPECT_EQ(logBegun() == logBefore, journal != "wal");
             }
-        };
-        imDB::searchIndexWriteBeginning(schema);
-        ASSERT_NO_FATAL_FAILURE(anotherProgramWrites(Beside::beforeItBegins));
-        ASSERT_TRUE(file.ExecuteInBackground({"INSERT INTO scratch VALUES (1)"}));
-        ASSERT_TRUE(file.AwaitBackgroundWrites());
-        // The window's own write, committed between the same two looks.
-        execute("UPDATE im_addresses SET FirstName = 'Jo' WHERE id = 30");
-        ASSERT_NO_FATAL_FAILURE(anotherProgramWrites(Beside::beforeItsBeginningIsTold));
-        imDB::searchIndexWriteBegun(schema);
-        ASSERT_NO_FATAL_FAILURE(anotherProgramWrites(Beside::beforeTheNextSearch));
-        if (beside == Beside::none) {
-            EXPECT_THAT(searchTerm("%abel00031%").toStdString(), HasSubstr("rowid IN"));
-            ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
-            EXPECT_EQ(comparisonsAwaited(), 0);
-        } else {
-            EXPECT_EQ(found(searchTerm("%" + name + "%")), QStringList{QString::number(record)});
-            ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%" + name + "%", 1));
+            // The window's own write, committed between the same two looks.
+            execute("UPDATE im_addresses SET FirstName = 'Jo' WHERE id = 30");
+            ASSERT_NO_FATAL_FAILURE(anotherProgramWrites(Beside::beforeItsBeginningIsTold));
+            imDB::searchIndexWriteBegun(schema);
+            ASSERT_NO_FATAL_FAILURE(anotherProgramWrites(Beside::beforeTheNextSearch));
+            if (beside == Beside::none) {
+                EXPECT_THAT(searchTerm("%abel00031%").toStdString(), HasSubstr("rowid IN"));
+                ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+                EXPECT_EQ(comparisonsAwaited(), 0);
+            } else {
+                EXPECT_EQ(found(searchTerm("%" + name + "%")), QStringList{QString::number(record)});
+                ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%" + name + "%", 1));
+            }
         }
     }
 }

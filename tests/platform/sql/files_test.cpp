@@ -412,6 +412,84 @@ TEST_P(Files, TheChangeCounterCountsEveryCommitAndKeepsTheLocksHeld)
     EXPECT_EQ(databaseFor({})->FileChangeCounter(), std::nullopt);
 }
 
+// The commits of a connection of the program's own are told apart from another program's by the count of the file's
+// commits, with a rollback journal and with a write-ahead log, whose commits leave the header's change counter as it
+// was: each of its own raises the count by one and is counted as its own once it has ended well, also where it began
+// the log anew after another program had copied it back into the file whole. One that failed as it wrote, for want of
+// room, is not, nor is another program's.
+TEST_P(Files, ACommitIsCountedAsTheProgramsOwnOnceItHasEndedWell)
+{
+    if (!key.isEmpty()) {
+        EXPECT_EQ(db->CommitCount(), std::nullopt) << "an encrypted file's header is not plain";
+        return;
+    }
+    addBallast(*db);
+    const auto anotherProgramRuns = [&](const QString& statement) {
+        QProcess python;
+        python.start("python3", {"-c",
+                                 "import sqlite3, sys\nc = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                 "print(c.execute(sys.argv[2]).fetchone())",
+                                 file.NativePath(), statement});
+        python.waitForFinished(10'000);
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    };
+    for (const QString& journal : QStringList{"delete", "wal"}) {
+        SCOPED_TRACE(journal.toStdString());
+        const auto own = databaseFor(file, key);
+        own->CountsOwnCommits = true;
+        own->Connect();
+        ASSERT_EQ(own->SelectValue("PRAGMA journal_mode = " + journal).StringValue(), journal);
+        own->ExecuteSQL("PRAGMA cache_spill = OFF");
+        // A connection has the file's log open once it has read the file in that mode.
+        EXPECT_EQ(own->SelectValue("SELECT count(*) FROM people").IntegerValue(), journal == "wal" ? 3 : 1);
+        const std::optional<qint64> before = own->CommitCount();
+        ASSERT_TRUE(before);
+        addPerson(*own, "Bert" + journal);
+        EXPECT_EQ(own->CommitCount(), *before + 1);
+        EXPECT_TRUE(own->OwnCommitRaisedCounterFrom(*before));
+        EXPECT_EQ(anotherProgramRuns("INSERT INTO people (name) VALUES ('Cora" + journal + "')"), "None");
+        EXPECT_EQ(own->CommitCount(), *before + 2);
+        EXPECT_FALSE(own->OwnCommitRaisedCounterFrom(*before + 1));
+
+        // A statement run to its end, and one left at its first row, whose reset commits what it wrote.
+        const std::vector<std::function<void()>> commits = {
+            [&] { own->ExecuteSQL("INSERT INTO people (name) SELECT hex(randomblob(100000))"); },
+            [&] {
+                own->ForEachRow("INSERT INTO people (name) SELECT hex(randomblob(100000)) RETURNING id", {},
+                                [](const RowSet&) { throw DatabaseException("left at its first row", 1); });
+            },
+        };
+        for (const auto& commit : commits) {
+            const auto commitWithLittleRoom = [&] {
+                const qint64 from = own->CommitCount().value_or(-1);
+                const rlimit room{100'000, 100'000};
+                const rlimit noCore{0, 0};
+                setrlimit(RLIMIT_FSIZE, &room);
+                setrlimit(RLIMIT_CORE, &noCore);
+                signal(SIGXFSZ, SIG_IGN);
+                const bool failed = errorOf(commit) != 0;
+                _exit(failed && !own->OwnCommitRaisedCounterFrom(from) && own->CommitCount() == from ? 0 : 1);
+            };
+            EXPECT_EXIT(commitWithLittleRoom(), testing::ExitedWithCode(0), "");
+        }
+
+        if (journal == "wal") {
+            const auto logBegun = [&] {
+                QFile log(file.NativePath() + "-wal");
+                return log.open(QIODevice::ReadOnly) ? log.read(20).mid(16) : QByteArray();
+            };
+            const QByteArray begun = logBegun();
+            EXPECT_THAT(anotherProgramRuns("PRAGMA wal_checkpoint(FULL)").toStdString(), testing::StartsWith("(0, "));
+            addPerson(*own, "Dora");
+            EXPECT_NE(logBegun(), begun) << "the log is begun anew";
+            EXPECT_EQ(own->CommitCount(), *before + 3);
+            EXPECT_TRUE(own->OwnCommitRaisedCounterFrom(*before + 2));
+        }
+        EXPECT_EQ(own->SelectValue("SELECT count(*) FROM people WHERE length(name) > 40").IntegerValue(), 0)
+            << "the failed commits left nothing";
+    }
+}
+
 // A reader of the program's that another program's lock keeps from its first look at the file, while the look for
 // such a lock before a change takes the lock that keeps new readers out and waits for the program's readers to let
 // go: the reader gives way to the look and reads once it is done, where it waited for that lock until its busy

@@ -81,7 +81,8 @@ void searchIndexFileLeaving(Schema& schema);
 
 // A filing of the program's writes on a connection of its own, in one transaction that holds the file's write lock
 // from its beginning until its commit: no other connection commits in between, so a commit that changed any row raises
-// the file's change counter by exactly one from `lockedAt`, the counter as the filing read it once it held the lock.
+// the file's count of commits (SQLiteDatabase::CommitCount) by exactly one from `lockedAt`, the count as the filing
+// read it once it held the lock.
 // Told so, from any thread, right after that commit, the window's watch takes a change of the file by the filings'
 // commits alone for theirs, after which only the tables that they wrote (without the prefix) wait to be compared with
 // their records, where every table did: whatever they write is noted by the file's triggers as the program's own

@@ -883,12 +883,14 @@ QStringList comparedAtTheLogin(const Schema& schema, const QString& table)
 // aside until it has been compared with every record again, which the search then looks into too. The engine's data
 // version of the window's connection tells that without reading the file, in microseconds, so each search asks it; it
 // does not change with that connection's own writes, but does with those of the program's other connections, as its
-// writer behind the window and a filing's: the file's change counter, which each commit raises by one, tells which
-// commits were the program's own, each counted as it began (ownCommitsAlone), so that another program's among them is
-// seen however close it came to one of the program's, and a comparison's parts do not start the next. Where the
-// counter tells nothing, as with a write-ahead log, a change while the program's writer may have committed is taken
-// for its own: each of those writes looks just before it begins (searchIndexWriteBeginning), so that another program's
-// commit before it is not taken for its own, and not after (searchIndexWriteBegun), when it may have committed already.
+// writer behind the window and a filing's: the count of the file's commits, which each commit raises by one (the
+// header's change counter, or with a write-ahead log the count in the log's index), tells which commits were the
+// program's own, each counted as it began and taken for its own once it has ended well (ownCommitsAlone), so that
+// another program's among them is seen however close it came to one of the program's, and a comparison's parts do not
+// start the next. Where nothing counts, as before the window's connection has read a file whose journal another
+// program has just made a write-ahead log, a change while the program's writer may have committed is taken for its
+// own: each of those writes looks just before it begins (searchIndexWriteBeginning), so that another program's commit
+// before it is not taken for its own, and not after (searchIndexWriteBegun), when it may have committed already.
 // Each change is seen once for the connection, and every table of records is compared from its own next rest on, but
 // for the commits of the program's own alone, after which only the tables that a filing wrote are.
 struct Watched {
@@ -896,7 +898,7 @@ struct Watched {
     qint64 version;
     bool ownWritesSince;
     TextSet due; // the tables whose index waits to be compared
-    // The file's change counter up to which every commit has been seen (ownCommitsAlone), where it tells one.
+    // The count of the file's commits up to which every commit has been seen (ownCommitsAlone), where one tells.
     std::optional<qint64> counter;
 };
 
@@ -925,10 +927,10 @@ FilingCommits& filingCommits()
     return commits;
 }
 
-// The tables that the commits that took the file's change counter from `seen` to `now` wrote, where each of them was
+// The tables that the commits that took the file's count of commits from `seen` to `now` wrote, where each of them was
 // one of the program's own, on any of its connections (SQLiteDatabase::OwnCommitRaisedCounterFrom): those that a
 // filing wrote (searchIndexFilingCommitted), as every other connection of the program's notes what it writes of a
-// record or writes no record. None where any was another program's, or where the counter tells nothing. The commits
+// record or writes no record. None where any was another program's, or where nothing counts the commits. The commits
 // up to `now` are let go.
 std::optional<TextSet> ownCommitsAlone(const SQLiteDatabase& file, std::optional<qint64> seen,
                                        std::optional<qint64> now)
@@ -964,7 +966,7 @@ std::vector<Watched>::iterator watchOf(const SQLiteDatabase& file)
 }
 
 // What is seen of the connection now, or nothing where it cannot tell, as inside a transaction or off the window's
-// thread. The file's change counter is read before the data version, so that every commit up to it is one that the
+// thread. The file's count of commits is read before the data version, so that every commit up to it is one that the
 // version has seen, or the window's connection's own; where the version has changed, it is read again after it, and a
 // commit between the two leaves every table to be compared.
 Watched* watchedNow(const Schema& schema)
@@ -972,7 +974,7 @@ Watched* watchedNow(const Schema& schema)
     auto* file = dynamic_cast<SQLiteDatabase*>(&schema.database());
     if (!file || !isMainThread() || file->InTransaction())
         return nullptr;
-    const std::optional<qint64> counter = file->FileChangeCounter();
+    const std::optional<qint64> counter = file->CommitCount();
     const auto mark = file->WrittenMark();
     if (!mark)
         return nullptr;
@@ -982,7 +984,7 @@ Watched* watchedNow(const Schema& schema)
         watched.push_back({file->OwnChangeMark().connection, mark->first, false, {}, counter});
         found = watched.end() - 1;
     } else if (found->version != mark->first) {
-        const std::optional<qint64> after = file->FileChangeCounter();
+        const std::optional<qint64> after = file->CommitCount();
         const std::optional<TextSet> own =
             ownCommitsAlone(*file, found->counter, after == counter ? counter : std::nullopt);
         if (own) {
@@ -991,7 +993,7 @@ Watched* watchedNow(const Schema& schema)
             for (const RecordTable& each : recordTables())
                 found->due.insert(each.name);
         } else if (!found->ownWritesSince) {
-            // Where the counter tells nothing, a change while the program's own writer worked is taken for its own.
+            // Where nothing counts the commits, a change while the program's own writer worked is taken for its own.
             for (const RecordTable& each : recordTables())
                 found->due.insert(each.name);
         }
@@ -1145,7 +1147,8 @@ void searchIndexFileOpened(Database& database)
         const std::optional<qint64> counter = changeCounterOf(database);
         opened.push_back({*serial, counter});
         // A filing's commit raised the counter to where it is now at the most: one from there on was of a file that
-        // stood under the same name before, as one put back from a copy, whose counts may come again.
+        // stood under the same name before, as one put back from a copy, whose counts may come again, as do those of a
+        // write-ahead log's index, which lasts only while the file is open.
         FilingCommits& filings = filingCommits();
         const QString file = dynamic_cast<const SQLiteDatabase&>(database).DatabaseFile.NativePath();
         const std::lock_guard lock(filings.mutex);

@@ -103,15 +103,15 @@ Ref<Database> imDB_SQLITE::openBatchConnection()
     database->ExecuteSQL("PRAGMA cache_spill = OFF");
     // Waits for the write lock now. A transaction that has read first cannot wait for it, and would fail.
     database->ExecuteSQL("BEGIN IMMEDIATE");
-    // No other connection commits until this one has: its commit is the one that raises the counter from here.
-    m_batchLockedAt = database->FileChangeCounter();
+    // No other connection commits until this one has: its commit is the one that raises the count from here.
+    m_batchLockedAt = database->CommitCount();
     return database;
 }
 
 void imDB_SQLITE::batchCommitted(Database& batch, const QStringList& modules)
 {
-    // A commit that changed no row may have left the counter as it was: the next commit, anybody's, would be taken
-    // for this one.
+    // A commit that changed no row may have left the count as it was: the next commit, anybody's, would be taken for
+    // this one.
     const auto* file = dynamic_cast<const SQLiteDatabase*>(&batch);
     if (!file || !m_batchLockedAt || file->TotalChangedRowCount() == 0)
         return;
