@@ -164,6 +164,8 @@ struct Shelf {
     std::optional<freeMemory::TopOfThisThread> readersTop;
     // The hold that a test made before the reader began, or none (ReadsByIdsHeld).
     const std::shared_ptr<ReadsByIdsHeld::Hold> hold = ReadsByIdsHeld::Hold::beginUnderIt();
+    // What the taker asked to be told once the reader has ended (RowPages::CallWhenRead), and not yet told.
+    std::function<void()> whenRead;
 
     Stop stop()
     {
@@ -677,19 +679,38 @@ public:
                       freeMemory::handBack();
                   if (shelf->hold)
                       shelf->hold->ended();
-                  const std::lock_guard lock(shelf->mutex);
-                  if (many)
-                      shelf->readersTop.emplace();
-                  shelf->done = true;
-                  shelf->changed.notify_all();
+                  std::function<void()> tell;
+                  {
+                      const std::lock_guard lock(shelf->mutex);
+                      if (many)
+                          shelf->readersTop.emplace();
+                      shelf->done = true;
+                      shelf->changed.notify_all();
+                      tell = std::exchange(shelf->whenRead, {});
+                  }
+                  // A taker that looks for pages now and then looks at once, rather than at its next look.
+                  if (tell)
+                      tell();
               },
-              [shelf = m_shelf, sessions = m_sessions, options] { stopReading(shelf, sessions, options); })
+              [shelf = m_shelf, sessions = m_sessions, options] {
+                  // The program ends: no one takes the rows, nor is told of them.
+                  {
+                      const std::lock_guard lock(shelf->mutex);
+                      shelf->whenRead = nullptr;
+                  }
+                  stopReading(shelf, sessions, options);
+              })
     {}
 
     // A reader that is still reading stops, and winds down on its own thread: one whose session is open has its
     // statement ended on the server (stop).
     ~ServerRows() override
     {
+        {
+            // A taker that has gone is told nothing.
+            const std::lock_guard lock(m_shelf->mutex);
+            m_shelf->whenRead = nullptr;
+        }
         if (stopReading(m_shelf, m_sessions, m_options)) {
             Stopped::all().add(std::move(m_reader), std::move(m_shelf));
             return;
@@ -723,6 +744,18 @@ public:
     {
         const std::lock_guard lock(m_shelf->mutex);
         return m_shelf->done && m_shelf->pages.empty() && !m_shelf->failure;
+    }
+
+    void CallWhenRead(std::function<void()> call) override
+    {
+        {
+            const std::lock_guard lock(m_shelf->mutex);
+            if (!m_shelf->done) {
+                m_shelf->whenRead = std::move(call);
+                return;
+            }
+        }
+        call();
     }
 
 private:

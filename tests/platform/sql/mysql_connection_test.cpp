@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -387,6 +388,36 @@ TEST_F(MySQLStatements, ReadsInBackgroundOnASessionSetUpAsThisOne)
     EXPECT_GT(taken.size(), 3u);
     EXPECT_EQ(marks.removeAll("set up"), 20'001);
     EXPECT_TRUE(pages->TakeArrived().empty());
+}
+
+// A reader tells its taker once it has ended, so that a list that looks for pages now and then takes the last ones at
+// once: by then every row is there and the read is at its end; a failure is told too, and one that asks after the end
+// is told at once. Each is told once.
+TEST_F(MySQLStatements, AReadInBackgroundTellsItsTakerOnceItHasEnded)
+{
+    for (const QString statement : {"SELECT name, SLEEP(0.2) FROM people WHERE id = 1", "SELECT nothing FROM people"}) {
+        SCOPED_TRACE(statement.toStdString());
+        std::promise<void> told;
+        int tellings = 0;
+        const auto pages = db->SelectInBackground(statement);
+        pages->CallWhenRead([&] {
+            if (++tellings == 1)
+                told.set_value();
+        });
+        ASSERT_EQ(told.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        if (statement.contains("nothing")) {
+            EXPECT_EQ(errorOf([&] { pages->TakeArrived(); }), 1054);
+        } else {
+            const auto taken = pages->TakeArrived();
+            ASSERT_EQ(taken.size(), 1u);
+            EXPECT_EQ(taken.front()->StringAt(0), "Anna");
+        }
+        EXPECT_TRUE(pages->AtEnd());
+        bool toldAtOnce = false;
+        pages->CallWhenRead([&] { toldAtOnce = true; });
+        EXPECT_TRUE(toldAtOnce);
+        EXPECT_EQ(tellings, 1);
+    }
 }
 
 // The rows of a long read, let go of on this thread as they are taken, go back to the system once the reader is let
