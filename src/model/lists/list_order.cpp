@@ -322,9 +322,28 @@ QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, co
     if (!leading || leading->collation.isEmpty() || text::same(leading->column, "id"))
         return {};
     const QString& column = leading->column;
-    const QString walked = "SELECT id, " + column + " FROM (SELECT * " + from.trimmed() +
-                           ") AS walked WHERE COLLATION(" + column + ") = '" + leading->collation + "' ORDER BY " +
-                           walkOrderOf(column, leading->falls) + " LIMIT " + QString::number(rowsSortedAlone);
+    const QString walkedRows = "FROM (SELECT * " + from.trimmed() + ") AS walked WHERE COLLATION(" + column + ") = '" +
+                               leading->collation + "' ORDER BY " + walkOrderOf(column, leading->falls) + " LIMIT ";
+    if (!leading->falls) {
+        // The page's rows up to the last of them by the index, and every row that ties with that one by its letters
+        // whatever their accents: those that the index holds before it are among the page's, those after it lie
+        // between it and it followed by a tab, the lowest character that sorts (as in firstEmptyRowsByWalkedTerm).
+        // Every other row comes after them, so the server reads and sorts only the page's rows and those ties.
+        const QString pageWalked = "SELECT id, " + column + " " + walkedRows + QString::number(kFirstPageRows);
+        const QString candidatesAtMost = QString::number(kRowsWalked);
+        return select + "FROM " + table +
+               " WHERE id IN (SELECT candidate FROM (SELECT candidate, COUNT(*) OVER () AS found FROM (SELECT id AS "
+               "candidate FROM (" +
+               pageWalked + ") AS pageWalked UNION SELECT tie.id FROM (SELECT MAX(" + column +
+               ") AS walkedTo, COUNT(*) AS walkedRows FROM (" + pageWalked +
+               ") AS pageWalked) AS bound JOIN (SELECT * " + from.trimmed() +
+               ") AS tie ON bound.walkedRows > 0 AND (tie." + column + " <=> bound.walkedTo OR (tie." + column +
+               " > bound.walkedTo AND tie." + column + " < CONCAT(bound.walkedTo, CHAR(" +
+               QString::number(kLowestSortingCharacter) + " USING utf8mb4))))) AS walkedAndTies LIMIT " +
+               QString::number(kRowsWalked + 1) + ") AS candidates WHERE found <= " + candidatesAtMost + ")" + order +
+               QString(" LIMIT %1").arg(kFirstPageRows);
+    }
+    const QString walked = "SELECT id, " + column + " " + walkedRows + QString::number(rowsSortedAlone);
     const QString fromTheLast =
         ignoringAccents(column + " COLLATE " + leading->collation) + (leading->falls ? "" : " DESC");
     const QString sortedAlone = QString::number(rowsSortedAlone);

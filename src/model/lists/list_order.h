@@ -156,10 +156,13 @@ QString firstRowsByLeadingTerms(const QString& select, const QString& from, cons
 QString firstRowsByTheirLeadingTerms(const QString& select, const QString& table, const QString& from,
                                      const QString& order, int leadingTerms, int rowsSortedAlone);
 // The same where the order's first term orders a text column alone in a collation, for a server that keeps an index of
-// that column: the index's first `rowsSortedAlone` rows, in its own order, stand for those of the term, which a server
-// sorts otherwise, as it takes an index for no help where the order names the collation even as the column's own. The
-// index holds the column in its own collation: where that is not the term's, the statement gives none. Only their ids
-// are ranked, and the rows of those kept read from `table`. Empty where the first term orders no such column.
+// that column: the index's first rows, in its own order, stand for those of the term, which a server sorts otherwise,
+// as it takes an index for no help where the order names the collation even as the column's own. The index holds the
+// column in its own collation: where that is not the term's, the statement gives none. Where the term rises, the
+// index's first page of rows and the rows that tie with its last by their letters are read from `table` and put in
+// the whole order, which gives the list's first page; where those ties are more than kRowsWalked, it gives none. Where
+// it falls, the index's first `rowsSortedAlone` rows are ranked, and the rows of those kept read, as above.
+// Empty where the first term orders no such column.
 QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, const QString& from, const QString& order,
                                  int rowsSortedAlone);
 // The same where the order's first term is dear to make for every row, as an amount's rounding, and `bound` a term

@@ -502,6 +502,18 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
          occupation,
          false,
          {alongTheIndex}},
+        // The page's last by the index has no accent, and others alike but for theirs lie after it there.
+        {"by the occupation, more than a page of the first alike but for their accents, the page's last without",
+         {"UPDATE im_addresses SET Occupation = IF(id % 3 = 0, 'Ärzt', 'arzt') WHERE id % 20 = 0"},
+         occupation,
+         false,
+         {alongTheIndex}},
+        // Too many ties for the walk: the pages after it, each of which comes short but the last.
+        {"by the occupation, more share the first than are walked",
+         {"UPDATE im_addresses SET Occupation = IF(id % 2 = 0, 'Arzt', 'arzt') WHERE id <= 12000"},
+         occupation,
+         false,
+         {alongTheIndex, emptyOnesByName, columnFirst, columnFirst, wholeOrder}},
         {"by the occupation, falling, where more than are sorted alone share the first but for their accents",
          {"UPDATE im_addresses SET Occupation = IF(id % 2 = 0, 'Zürich', 'zurich') WHERE id <= 3000"},
          occupation,
