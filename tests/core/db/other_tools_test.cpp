@@ -1199,8 +1199,18 @@ TEST_P(SearchesOfOtherTools, AnotherProgramsCommitBesideAWriteOfTheProgramsIsFou
     for (const QString& journal : QStringList{"delete", "wal"}) {
         SCOPED_TRACE(journal.toStdString());
         if (journal == "wal") {
-            ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA journal_mode = WAL;\n"), "wal");
-            ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%abel00031%", 1));
+            // It makes the journal a write-ahead log and writes with it while the program's writer works, before the
+            // window has read the file since.
+            imDB::searchIndexWriteBeginning(schema);
+            ASSERT_TRUE(file.ExecuteInBackground({"INSERT INTO scratch VALUES (1)"}));
+            imDB::searchIndexWriteBegun(schema);
+            ASSERT_TRUE(file.AwaitBackgroundWrites());
+            ASSERT_EQ(runTool(tools()[0], databaseFile().NativePath(), {},
+                              ".dbconfig enable_trigger off\nPRAGMA journal_mode = WAL;\nUPDATE im_addresses SET "
+                              "LastName = 'zebra0' WHERE id = 40;\nPRAGMA integrity_check;\n"),
+                      "enable_trigger off\nwal\nok");
+            EXPECT_EQ(found(searchTerm("%zebra0%")), QStringList{"40"});
+            ASSERT_NO_FATAL_FAILURE(expectFoundUntilCompared("%zebra0%", 1));
         }
         for (const Beside beside :
              {Beside::beforeItBegins, Beside::beforeItsBeginningIsTold, Beside::beforeTheNextSearch, Beside::none}) {
