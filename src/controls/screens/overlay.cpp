@@ -22,6 +22,8 @@ LayoutOverlay::LayoutOverlay()
 {
     SetAllowFocus(true);
     SetAllowFocusRing(false);
+    // Hidden outside layout mode, where every field has one; the tools walk the window over them no longer.
+    SetOfferedToToolsOnlyWhileShown(true);
 }
 
 void LayoutOverlay::cover(const Ref<imUI::imField>& field)

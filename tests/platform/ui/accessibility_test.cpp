@@ -426,6 +426,57 @@ TEST_F(Accessibility, AWindowThatHidesToShowAgainAtOnceKeepsTheKeysForTheTools)
     activate(shell);
 }
 
+// An aid offered to the tools only while shown, as an overlay of layout mode over each field, is none of its parent's
+// children while hidden, and its hiding and showing tell nothing: a few tens that went at once each told a screen
+// reader so ahead of the keys typed meanwhile, and hidden, they stayed in every walk of the window. What changed of it
+// while it was hidden is told as it comes back, as a reader may have kept it from before.
+TEST_F(Accessibility, AnAidOfferedOnlyWhileShownLeavesTheToolsAsItHides)
+{
+    const auto pages = window->add<DesktopPagePanel>({.bounds = {0, 0, 300, 200}}, 1);
+    const auto field = window->add<DesktopTextField>({.bounds = {10, 10, 100, 22}, .parent = pages, .page = 0});
+    field->SetAccessibleName("Town");
+    std::vector<Ref<DesktopCanvas>> aids;
+    for (int each = 0; each < 3; ++each) {
+        aids.push_back(
+            window->add<DesktopCanvas>({.bounds = {10 + 40 * each, 50, 30, 30}, .parent = pages, .page = 0}));
+        aids.back()->SetOfferedToToolsOnlyWhileShown(true);
+        aids.back()->SetAccessibleName(QString("Aid %1").arg(each));
+    }
+    settle();
+    QAccessibleInterface* page = readerOf(*field)->parent();
+    ASSERT_TRUE(page);
+    const auto children = [&] {
+        std::vector<std::string> names;
+        for (int index = 0; index < page->childCount(); ++index) {
+            QAccessibleInterface* child = page->child(index);
+            EXPECT_EQ(page->indexOfChild(child), index);
+            names.push_back(nameOf(*child));
+        }
+        return names;
+    };
+    EXPECT_THAT(children(), testing::ElementsAre("Town", "Aid 0", "Aid 1", "Aid 2"));
+
+    HeardEvents events;
+    accessibility::installEventGate();
+    aids[1]->SetVisible(false);
+    settle();
+    EXPECT_THAT(children(), testing::ElementsAre("Town", "Aid 0", "Aid 2"));
+    EXPECT_EQ(page->indexOfChild(readerOf(*aids[1])), -1);
+    aids[0]->SetVisible(false);
+    aids[2]->SetVisible(false);
+    aids[1]->SetAccessibleName("Aid 1 renamed");
+    settle();
+    EXPECT_THAT(children(), testing::ElementsAre("Town"));
+    EXPECT_THAT(events.take(), testing::IsEmpty());
+
+    for (const auto& aid : aids)
+        aid->SetVisible(true);
+    settle();
+    EXPECT_THAT(children(), testing::ElementsAre("Town", "Aid 0", "Aid 1 renamed", "Aid 2"));
+    EXPECT_THAT(events.take(),
+                testing::ElementsAre(HeardEvents::Heard{aids[1]->widget(), QAccessible::NameChanged, -1}));
+}
+
 // A window that hides and shows again, as the main window does as it takes another arrangement, tells it of itself and
 // not of each control inside, which a screen reader would read one by one before the keys typed meanwhile; a control
 // that the window no longer shows, or shows anew, tells that, and one that changed meanwhile tells what it is now.

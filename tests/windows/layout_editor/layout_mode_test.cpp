@@ -606,17 +606,27 @@ TEST_F(LayoutMode, ACancelWithNothingEditedKeepsTheScreenAndTellsTheToolsLittle)
     ASSERT_FALSE(imUI::isLayouting());
     ASSERT_FALSE(app->hasEnded());
     ASSERT_EQ(&window().find(kCity)->control(), city) << "the screen was made anew";
-    EXPECT_LT(heard.size(), 250u) << "events told as layout mode was cancelled";
+    // The overlays that go tell nothing, where each told a reader that it hid: some 50 events of about 160.
+    EXPECT_LT(heard.size(), 130u) << "events told as layout mode was cancelled";
     EXPECT_EQ(std::ranges::count_if(heard,
                                     [&](const HeardEvents::Heard& one) {
                                         return one.object == objectOf(*city) && (one.type == QAccessible::ObjectHide ||
                                                                                  one.type == QAccessible::ObjectShow);
                                     }),
               0);
-    for (const auto& overlay : seenOverlays)
-        EXPECT_TRUE(std::ranges::any_of(heard, [&](const HeardEvents::Heard& one) {
-            return one.object == objectOf(*overlay) && one.type == QAccessible::ObjectHide;
+    // Hidden, an overlay is none of its parent's children to the tools, which read the children anew as they walk: a
+    // reader can no longer come to it, nor hold a state of it as the window's.
+    for (const auto& overlay : seenOverlays) {
+        QAccessibleInterface* told = readerOf(*overlay);
+        QAccessibleInterface* holder = told->parent();
+        ASSERT_TRUE(holder) << overlay->imName.toStdString();
+        EXPECT_EQ(holder->indexOfChild(told), -1) << overlay->imName.toStdString();
+        for (int index = 0; index < holder->childCount(); ++index)
+            EXPECT_NE(holder->child(index), told) << overlay->imName.toStdString();
+        EXPECT_FALSE(std::ranges::any_of(heard, [&](const HeardEvents::Heard& one) {
+            return one.object == objectOf(*overlay);
         })) << overlay->imName.toStdString();
+    }
     EXPECT_TRUE(keysBackAsTheRecordCame) << "the keyboard went back to its field after the record was read";
     EXPECT_TRUE(findField.HasFocus());
     EXPECT_EQ(window().imTF(kCity)->Text(), "Bern");

@@ -93,6 +93,20 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
 };
 
+// A plain widget that holds others, as a page panel or its page: read as the toolkit reads it, but for the canvases
+// inside that are offered to the tools only while shown.
+class HolderAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    int childCount() const override { return accessibility::offeredWidgetCount(*this); }
+    QAccessibleInterface* child(int index) const override { return accessibility::offeredWidget(*this, index); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return accessibility::offeredWidgetIndex(*this, child);
+    }
+};
+
 // A control that hands the keys on to a part inside it, as a date field does to its line: the part is what has the
 // focus and what the tools read it on. Qt's own would have the control claim the focus too, as the part's holder, and
 // the tools would read an unnamed filler as focused beside the line where the user types.
@@ -219,6 +233,9 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new TextAreaAccessible(widget);
     if (!control && qobject_cast<QComboBox*>(widget))
         return new ComboAccessible(widget);
+    const bool plain = widget->metaObject() == &QWidget::staticMetaObject;
+    if ((!control || control->widget() != widget) && plain)
+        return new HolderAccessible(widget);
     if (!control || control->widget() != widget)
         return menus::makeItemReader(object);
     if (dynamic_cast<DesktopListBox*>(control))
@@ -238,7 +255,7 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
     if (control->accessibleRole() == AccessibleRole::Default && handsFocusToAPartInside(*widget))
         return new FocusInsideAccessible(widget);
     if (control->accessibleRole() == AccessibleRole::Default)
-        return menus::makeItemReader(object);
+        return plain ? new HolderAccessible(widget) : menus::makeItemReader(object);
     return new DrawnAccessible(widget);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/accessibility/control_accessible.h"
 
+#include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/window/window.h"
 
@@ -106,7 +107,7 @@ bool ControlAccessible::isOutOfSight() const
 
 int ControlAccessible::widgetChildCount() const
 {
-    return control() && readsWidgetsInside() ? QAccessibleWidget::childCount() : 0;
+    return control() && readsWidgetsInside() ? accessibility::offeredWidgetCount(*this) : 0;
 }
 
 int ControlAccessible::childCount() const
@@ -119,14 +120,14 @@ QAccessibleInterface* ControlAccessible::child(int index) const
     const int parts = partCount();
     if (index < parts)
         return part(index);
-    return index - parts < widgetChildCount() ? QAccessibleWidget::child(index - parts) : nullptr;
+    return index - parts < widgetChildCount() ? accessibility::offeredWidget(*this, index - parts) : nullptr;
 }
 
 int ControlAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     if (const int index = partIndexOf(child); index >= 0)
         return index;
-    const int widgetIndex = widgetChildCount() > 0 ? QAccessibleWidget::indexOfChild(child) : -1;
+    const int widgetIndex = widgetChildCount() > 0 ? accessibility::offeredWidgetIndex(*this, child) : -1;
     return widgetIndex < 0 ? -1 : widgetIndex + partCount();
 }
 
@@ -162,6 +163,54 @@ ControlAccessible::relations(QAccessible::Relation match) const
     auto found = QAccessibleWidget::relations(match);
     addLabelRelation(control(), match, found);
     return found;
+}
+
+bool accessibility::isOfferedWhileHidden(const QAccessibleInterface& node)
+{
+    auto* widget = qobject_cast<QWidget*>(node.object());
+    const auto* canvas = widget ? dynamic_cast<const DesktopCanvas*>(DesktopControl::fromWidget(widget)) : nullptr;
+    return !canvas || canvas->widget() != widget || !canvas->offeredToToolsOnlyWhileShown();
+}
+
+namespace {
+
+bool isLeftOut(const QAccessibleInterface* child)
+{
+    const auto* widget = child ? qobject_cast<const QWidget*>(child->object()) : nullptr;
+    return widget && widget->isHidden() && !accessibility::isOfferedWhileHidden(*child);
+}
+
+} // namespace
+
+int accessibility::offeredWidgetCount(const QAccessibleWidget& holder)
+{
+    int offered = 0;
+    for (int index = 0, all = holder.QAccessibleWidget::childCount(); index < all; ++index)
+        offered += isLeftOut(holder.QAccessibleWidget::child(index)) ? 0 : 1;
+    return offered;
+}
+
+QAccessibleInterface* accessibility::offeredWidget(const QAccessibleWidget& holder, int index)
+{
+    for (int each = 0, all = holder.QAccessibleWidget::childCount(); each < all && index >= 0; ++each) {
+        QAccessibleInterface* child = holder.QAccessibleWidget::child(each);
+        if (isLeftOut(child))
+            continue;
+        if (index-- == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+int accessibility::offeredWidgetIndex(const QAccessibleWidget& holder, const QAccessibleInterface* child)
+{
+    if (!child || isLeftOut(child))
+        return -1;
+    const int found = holder.QAccessibleWidget::indexOfChild(child);
+    int offered = found;
+    for (int each = 0; each < found; ++each)
+        offered -= isLeftOut(holder.QAccessibleWidget::child(each)) ? 1 : 0;
+    return found < 0 ? -1 : offered;
 }
 
 void addLabelRelation(const DesktopControl* control, QAccessible::Relation match,

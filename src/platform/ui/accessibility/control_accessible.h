@@ -58,6 +58,15 @@ private:
     mutable std::map<int, QAccessible::Id> m_parts;
 };
 
+// The widgets inside a widget that the tools are offered, as its children after its parts: all that the toolkit offers
+// but a canvas hidden that is offered only while shown (DesktopCanvas::SetOfferedToToolsOnlyWhileShown).
+namespace accessibility {
+bool isOfferedWhileHidden(const QAccessibleInterface& node);
+int offeredWidgetCount(const QAccessibleWidget& holder);
+QAccessibleInterface* offeredWidget(const QAccessibleWidget& holder, int index);
+int offeredWidgetIndex(const QAccessibleWidget& holder, const QAccessibleInterface* child);
+} // namespace accessibility
+
 // Adds the relation to the label that names the control, which Qt's own widgets learn only from a label's buddy.
 void addLabelRelation(const DesktopControl* control, QAccessible::Relation match,
                       QList<QPair<QAccessibleInterface*, QAccessible::Relation>>& relations);

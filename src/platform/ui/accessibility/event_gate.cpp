@@ -2,6 +2,7 @@
 
 #include "platform/ui/accessibility/announcement.h"
 #include "platform/ui/accessibility/bridge_bus.h"
+#include "platform/ui/accessibility/control_accessible.h"
 #include "platform/ui/accessibility/list_accessible.h"
 #include "platform/ui/accessibility/text_accessible.h"
 #include "platform/ui/accessibility/told_text.h"
@@ -602,6 +603,15 @@ void tellHiddenSinceWindowWent(QWidget& window)
     }
 }
 
+// A canvas offered to the tools only while shown, as an overlay of layout mode, goes out of their tree as it hides and
+// comes into it as it shows: neither is told, as the tools find it among its parent's children or do not. What of it
+// changed while it was hidden is told as it comes back into sight, as for any control.
+bool leavesTheToolsWhileHidden(const QWidget* widget)
+{
+    QAccessibleInterface* node = widget ? QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget)) : nullptr;
+    return node && !accessibility::isOfferedWhileHidden(*node);
+}
+
 // A text that changes tells what changed as the tools are told a text: no longer than the bound of told_text.h. A
 // password field tells what is typed into it as it shows it: one mark for each letter, where the toolkit tells the
 // letters themselves, which a screen reader would speak aloud; one that shows nothing tells nothing of it.
@@ -652,6 +662,8 @@ void gate(QAccessibleEvent* event)
         // What changed is told before the control shows, where a reader reads what it has kept of it.
         if (shown && shown->isVisible())
             cameIntoSight(*shown);
+        if (leavesTheToolsWhileHidden(shown))
+            return;
         if (shown && shown->isWindow())
             tellHiddenSinceWindowWent(*shown);
         if (!shown || !shownWithItsWindow(*shown)) {
@@ -663,6 +675,10 @@ void gate(QAccessibleEvent* event)
     }
     case QAccessible::ObjectHide: {
         auto* hidden = qobject_cast<QWidget*>(event->object());
+        if (leavesTheToolsWhileHidden(hidden)) {
+            hidden->setProperty(kWentOutOfSight, true);
+            return;
+        }
         if (!hidden || !hiddenWithItsWindow(*hidden))
             pass(event);
         if (hidden && !hidden->property(kWentOutOfSight).toBool())

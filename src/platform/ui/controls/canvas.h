@@ -26,6 +26,11 @@ public:
     // would find it in place of what lies above it.
     void SetHiddenFromTools(bool hidden);
     bool hiddenFromTools() const { return m_hiddenFromTools; }
+    // Offers the canvas to the tools only while it is shown, as an aid of a mode that lies over other controls: hidden,
+    // it is none of its parent's children to them, and its hiding and showing tell them nothing, where a few tens of
+    // such aids that go at once each told a screen reader so ahead of the keys typed meanwhile.
+    void SetOfferedToToolsOnlyWhileShown(bool onlyWhileShown) { m_offeredOnlyWhileShown = onlyWhileShown; }
+    bool offeredToToolsOnlyWhileShown() const { return m_offeredOnlyWhileShown; }
 
     Event<void(Graphics& g)> Paint;
     Event<void(int x, int y)> DoublePressed;
@@ -48,6 +53,7 @@ private:
     Ref<Picture> m_backdrop;
     bool m_passesMouse = false;
     bool m_hiddenFromTools = false;
+    bool m_offeredOnlyWhileShown = false;
 };
 
 // A canvas that draws a button. The tools read it as a push button, named by its help tag where nothing else names
