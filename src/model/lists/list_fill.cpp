@@ -1340,17 +1340,31 @@ PagesOfTheFill beginReads(imListbox& list, const ListFill& fill, Database& conne
 
 } // namespace
 
+namespace {
+
+QStringList sortedHereOf(const ListFill& fill)
+{
+    return imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? fill.textOrder : QStringList();
+}
+
+} // namespace
+
+bool readsEveryRowAtOnce(const ListFill& fill)
+{
+    return !imDB::connection().ReadsInBackground() || (fill.everyRowAtOnce && sortedHereOf(fill).isEmpty());
+}
+
 bool addRows(imListbox& list, const ListFill& fill)
 {
     using enum FillWay::FirstPage;
     list.keepRecordTags(fill.module, amountColumns(fill.fields));
     Database& connection = imDB::connection();
-    const QStringList sortedHere = imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? fill.textOrder : QStringList();
+    const QStringList sortedHere = sortedHereOf(fill);
     if (!connection.ReadsInBackground()) {
         addEveryRowAtOnce(list, fill, connection, sortedHere, fill.order);
         return false;
     }
-    if (fill.everyRowAtOnce && sortedHere.isEmpty()) {
+    if (readsEveryRowAtOnce(fill)) {
         addEveryRowAtOnce(list, fill, connection, sortedHere,
                           completeOrder(fill.order, &connection, fill.keptTerm, fill.searches));
         return false;

@@ -115,6 +115,9 @@ struct ListFill {
 
 // Fills the list, which is empty; answers whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, const ListFill& fill);
+// Whether addRows reads every row of the fill in one statement of the window's, none of them by the ids of a first
+// page kept from before.
+bool readsEveryRowAtOnce(const ListFill& fill);
 
 // A search of a file's table of at least this many records reads them in parts, side by side, each sorted alone, and
 // merges them in the list's order; a shorter one is read as one. A test may lower it while it runs.

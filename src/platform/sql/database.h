@@ -257,6 +257,11 @@ public:
     // this connection or by any other, committed or not. Empty where the engine cannot tell, as a server's, and inside
     // a transaction of this connection, whose end changes what the file holds without a write.
     virtual std::optional<std::pair<qint64, qint64>> WrittenMark() { return std::nullopt; }
+    // As WrittenMark, but within a SchemaReadOnce on the window's thread the mark that the step last read, as long as
+    // this connection has written nothing since: a step that asks several checks whether the file changed reads its
+    // data version once, and a commit of another connection meanwhile is taken as one made after the step. A check
+    // that must see what was committed during the step's own read asks WrittenMark.
+    virtual std::optional<std::pair<qint64, qint64>> WrittenMarkOfTheStep() { return WrittenMark(); }
     // A mark of the schema that this connection reads, its tables, indexes and triggers as the catalogue lists them:
     // equal marks of the same connection tell the same schema, whoever changed it. Read anew at each asking, except
     // within a SchemaReadOnce, which reads it once for its whole step. Empty where the engine cannot tell, as a

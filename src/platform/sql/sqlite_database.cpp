@@ -843,10 +843,23 @@ std::optional<std::pair<qint64, qint64>> SQLiteDatabase::WrittenMark()
     if (InTransaction())
         return std::nullopt;
     try {
-        return std::pair(connection().run("PRAGMA data_version")->IntegerAt(0), TotalChangedRowCount());
+        const std::pair mark(connection().run("PRAGMA data_version")->IntegerAt(0), TotalChangedRowCount());
+        if (const quint64 look = SchemaReadOnce::current(); look != 0 && isMainThread())
+            m_writtenRead = {look, connection().serial(), mark};
+        return mark;
     } catch (const DatabaseException&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::pair<qint64, qint64>> SQLiteDatabase::WrittenMarkOfTheStep()
+{
+    const quint64 look = SchemaReadOnce::current();
+    // Its own rows written since change the second number, and a transaction begun since makes the mark tell nothing.
+    if (look != 0 && m_writtenRead.look == look && isMainThread() && IsConnected() && !InTransaction() &&
+        m_writtenRead.connection == connection().serial() && m_writtenRead.mark.second == TotalChangedRowCount())
+        return m_writtenRead.mark;
+    return WrittenMark();
 }
 
 std::optional<qint64> SQLiteDatabase::FileChangeCounter() const

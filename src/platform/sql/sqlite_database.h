@@ -139,6 +139,7 @@ public:
     OwnChanges OwnChangeMark() const;
     // The file's data version, which changes at each commit of another connection, and this one's changed rows.
     std::optional<std::pair<qint64, qint64>> WrittenMark() override;
+    std::optional<std::pair<qint64, qint64>> WrittenMarkOfTheStep() override;
     // The change counter in the file's header, which each commit that changes the file raises by one, whichever
     // connection or program made it, as the last commit left it on the disk; read through the engine's own handle, in
     // a microsecond or so, also while this or another connection holds a lock. None where it tells nothing: a file
@@ -254,6 +255,13 @@ private:
         qint64 version = 0;
     };
     SchemaRead m_schemaRead;
+    // The written mark as the last SchemaReadOnce of the window's thread read it.
+    struct WrittenRead {
+        quint64 look = 0;
+        int connection = 0;
+        std::pair<qint64, qint64> mark;
+    };
+    WrittenRead m_writtenRead;
     qint64 schemaVersion();
     QString m_readersKeptFor; // the file, while its readers may keep their connections
     std::vector<std::weak_ptr<sql::BackgroundRead>> m_backgroundReads;

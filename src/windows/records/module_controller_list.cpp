@@ -375,10 +375,12 @@ void imUI_ToSQL::FillListRows(imListbox& list, bool builtNow)
     const auto progress = std::make_shared<FillProgress>();
     lists::ListFill listFill = listFillOf(*fields, kept, firstPageValues);
     followTheFill(listFill, list, kept, progress, selectsFirstRow);
+    const bool readAtOnce = lists::readsEveryRowAtOnce(listFill);
     const bool inKeptOrder = lists::addRows(list, listFill) || !kept.order.isEmpty();
     // Another connection may have committed between the mark's check above and the read by the kept ids, which then
     // gave the rows of those ids as they are now, where others may belong: the fill reads as the engine sorts instead.
-    if (kept.firstPageKept && kept.file->WrittenMark() != kept.markBefore) {
+    // A fill that read every row at once in one statement read none by those ids.
+    if (kept.firstPageKept && !readAtOnce && kept.file->WrittenMark() != kept.markBefore) {
         m_keptFirstPage.reset();
         records::logStatement("[imUI_ToSQL.FillListRows] " + info().word + ", read again, as the database changed",
                               m_listLogged);
@@ -416,7 +418,7 @@ imUI_ToSQL::KeptSortOfFill imUI_ToSQL::keptSortOfFill(const imListbox& list, con
     Database* const ownOrders = kept.order.isEmpty() ? nullptr : lists::fileOfOwnOrders();
     kept.file =
         firstPageValues.isEmpty() && m_listValues.isEmpty() && !m_listNamedRowsSource.isEmpty() ? ownOrders : nullptr;
-    kept.markBefore = kept.file ? kept.file->WrittenMark() : std::nullopt;
+    kept.markBefore = kept.file ? kept.file->WrittenMarkOfTheStep() : std::nullopt;
     if (m_keptFirstPage && kept.markBefore && m_keptFirstPage->mark != *kept.markBefore)
         m_keptFirstPage.reset();
     kept.firstPageKept = kept.markBefore && m_keptFirstPage && m_keptFirstPage->source == m_listSource &&

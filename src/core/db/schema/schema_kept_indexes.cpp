@@ -140,11 +140,10 @@ QString Schema::keyedKeptOrder(const QString& table, const QString& term) const
     const QString name = keptIndexName(table, term);
     const QString own = fullName(keptKeysTrigger(table));
     const QString ownTrigger = own + keptMark(term);
-    const bool made =
-        runStep(kIndexStep, listFailed,
-                "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE", {name})
-            ->ColumnAt(0)
-            .IntegerValue() > 0;
+    const QString madeQuery = "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE";
+    const bool made = fromCatalogue(madeQuery, {name}, [&] {
+                          return runStep(kIndexStep, listFailed, madeQuery, {name})->ColumnAt(0).IntegerValue();
+                      }).toLongLong() > 0;
     // The connection's trigger of another term would key the rows that it writes in an order that is not the list's.
     QStringList owned;
     const auto triggers = runStep(kIndexStep, listFailed,

@@ -374,8 +374,9 @@ struct Asked {
 bool keptUntilWritten(std::vector<Asked>& asked, const Schema& schema, const QString& table,
                       bool (*ask)(const Schema&, const QString&))
 {
+    // A search's step has just read the mark, as it looked whether another program wrote unnoted (watchedNow).
     const std::optional<std::pair<qint64, qint64>> written =
-        isMainThread() ? schema.database().WrittenMark() : std::nullopt;
+        isMainThread() ? schema.database().WrittenMarkOfTheStep() : std::nullopt;
     if (!written)
         return ask(schema, table);
     const auto found = std::ranges::find_if(asked, [&](const Asked& each) {
