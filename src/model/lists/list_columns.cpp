@@ -1,5 +1,6 @@
 #include "model/lists/list_columns.h"
 
+#include "core/db/session/kept_layout_reads.h"
 #include "core/db/session/session.h"
 #include "core/db/statement_backend.h"
 #include "core/modules.h"
@@ -30,9 +31,18 @@ std::optional<QString> readWidths(Database& database, const QString& table, cons
     const QString query = "SELECT ColumnWidths FROM " + table +
                           " WHERE ListBoxName = ? AND LinkTable = ? AND COALESCE(ModulLinkFrom, '') = COALESCE(?, '')"
                           " AND COALESCE(ModulLinkTo, '') = COALESCE(?, '') AND DB_GUID = ?";
-    try {
+    const auto stored = [&]() -> std::optional<QString> {
         const auto rows = readOnALiveSession(database, [&] { return database.SelectSQL(query, key); });
         return rows->RowCount() > 0 ? std::optional(rows->StringAt(0)) : std::nullopt;
+    };
+    try {
+        // The personal settings, which each fill of a list reads, are read again once written.
+        if (auto* const settings = dynamic_cast<SQLiteDatabase*>(&database);
+            settings && settings == imDB::SUPRT->SupportDB.get()) {
+            static imDB::KeptUntilWritten<QVariantList, std::optional<QString>> kept;
+            return kept.get(*settings, key, stored);
+        }
+        return stored();
     } catch (const DatabaseException& error) {
         // A server that no longer answers ends the session, whose message tells of it once; a message of this read
         // would come first, and the session would end while it waits, under whatever asked for the widths.

@@ -1086,6 +1086,46 @@ TEST_F(LinkedLists, TakeTheUsersColumnWidthsOrElseThoseOfTheDatabase)
     }
 }
 
+// Each change of the selection takes the linked list's chosen columns and their widths from the personal settings:
+// read once while nothing writes them, and as they are now once another program or the program itself has.
+TEST_F(LinkedLists, ReadTheirChosenColumnsAndWidthsAgainOnceThePersonalSettingsAreWritten)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (2, 1), (2, 2)");
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::event);
+    const auto events = linked(imModul::event);
+    const QString where = "WHERE ListBoxName = 'ListboxEvents' AND LinkTable = 'link_adr_evt'";
+    Database& personal = *imDB::SUPRT->SupportDB;
+    personal.ExecuteSQL("DELETE FROM list_columnwidths " + where);
+    personal.ExecuteSQL("INSERT INTO list_columnwidths (ListBoxName, LinkTable, ModulLinkFrom, ModulLinkTo, DB_GUID, "
+                        "ColumnWidths) VALUES ('ListboxEvents', 'link_adr_evt', 'address', 'event', ?, '70,*')",
+                        {imDB::imGlobalPrefs->DB_GUID});
+    select("Arnold");
+    const int columns = events->ColumnCount();
+    ASSERT_GT(columns, 1);
+    ASSERT_EQ(events->ColumnWidths(), "70,*");
+    {
+        const FailingStatement reads(personal, 0, "FROM listcolumns", "FROM list_columnwidths");
+        select("Brunner");
+        EXPECT_EQ(reads.statementCount(), 0);
+        EXPECT_EQ(events->RowCount(), 2);
+    }
+
+    SQLiteDatabase another;
+    another.DatabaseFile = imDB::SUPRT->SupportDB->DatabaseFile;
+    another.EncryptionKey = imDB::SUPRT->SupportDB->EncryptionKey;
+    another.Connect();
+    another.ExecuteSQL("DELETE FROM listcolumns WHERE LinkTableName = 'link_adr_evt' AND ListBoxName = "
+                       "'ListboxEvents' AND ColIndex = (SELECT max(ColIndex) FROM listcolumns WHERE LinkTableName = "
+                       "'link_adr_evt' AND ListBoxName = 'ListboxEvents')");
+    another.ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = '90,*' " + where);
+    select("Arnold");
+    EXPECT_EQ(events->ColumnCount(), columns - 1);
+    EXPECT_EQ(events->ColumnWidths(), "90,*");
+    personal.ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = '50,*' " + where);
+    select("Brunner");
+    EXPECT_EQ(events->ColumnWidths(), "50,*");
+}
+
 TEST_F(LinkedLists, GiveTheIdsOfTheRecordsTheyList)
 {
     const auto events = linked(imModul::event);

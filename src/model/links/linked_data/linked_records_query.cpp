@@ -30,17 +30,19 @@ QString textsOfField(const QString& guid)
     return kept.get(guid, [&] { return imDB::imJSONRetrieve(guid); });
 }
 
-LinkedListColumn readColumn(const RowSet& row)
+// As the row stores it, with the caption stored in it.
+LinkedListColumn storedColumn(const RowSet& row)
 {
     const auto text = [&](const char* name) { return row.Column(name).StringValue(); };
-    const QString caption = imDB::imJSONValue(textsOfField(text("GUID")), "Caption", text("Caption"));
-    return {text("GUID"),
-            text("DBTableName"),
-            text("TableAlias"),
-            text("IsLink"),
-            text("DBFieldName"),
-            text("DBFieldType"),
-            caption.isEmpty() ? " " : caption};
+    return {text("GUID"),        text("DBTableName"), text("TableAlias"), text("IsLink"),
+            text("DBFieldName"), text("DBFieldType"), text("Caption")};
+}
+
+// The field's caption in the layout, or the stored one where the layout has none.
+QString captionOf(const LinkedListColumn& stored)
+{
+    const QString caption = imDB::imJSONValue(textsOfField(stored.GUID), "Caption", stored.Caption);
+    return caption.isEmpty() ? " " : caption;
 }
 
 // A layout save drops the column of a deleted field and renames that of a renamed one, but leaves the personal settings
@@ -71,11 +73,22 @@ bool followsItsField(LinkedListColumn& column)
 
 std::vector<LinkedListColumn> linkedListColumns(const LinkKind& kind, const QString& listName)
 {
+    // As the personal settings store them, read again once they have been written: each change of the selection reads
+    // them. Their captions and fields follow the layout, as it stands at each asking.
+    using StoredColumns = std::vector<LinkedListColumn>;
+    static imDB::KeptUntilWritten<QVariantList, StoredColumns> kept;
+    const QVariantList key{kind.table, listName, imDB::imGlobalPrefs->DB_GUID};
+    const StoredColumns stored = kept.get(*imDB::SUPRT->SupportDB, key, [&] {
+        StoredColumns read;
+        const auto rows = imDB::SUPRT->SupportDB->SelectSQL(kChosenColumns, key);
+        for (const RowSet& row : *rows)
+            read.push_back(storedColumn(row));
+        return read;
+    });
     std::vector<LinkedListColumn> columns;
-    const auto rows =
-        imDB::SUPRT->SupportDB->SelectSQL(kChosenColumns, {kind.table, listName, imDB::imGlobalPrefs->DB_GUID});
-    for (const RowSet& row : *rows) {
-        if (LinkedListColumn column = readColumn(row); followsItsField(column))
+    for (LinkedListColumn column : stored) {
+        column.Caption = captionOf(column);
+        if (followsItsField(column))
             columns.push_back(std::move(column));
     }
     return columns;
