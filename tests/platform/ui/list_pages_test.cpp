@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
@@ -1551,6 +1552,90 @@ TEST_F(LongList, RepaintsForThePagesThatLandInViewAlone)
         settle();
         EXPECT_EQ(paints.count > 0, painted);
         EXPECT_EQ(bar.maximum() + bar.pageStep(), std::max(rows, bar.pageStep()));
+    }
+}
+
+// A list emptied and filled again with rows that show as those in view showed paints none of them again, as a search
+// made again: each change paints the rows in view that differ, and the screen then shows what a paint of the whole
+// list shows.
+TEST_F(LongList, RowsInViewGivenAgainAsTheyWerePaintOnlyWhatDiffers)
+{
+    auto* view = qobject_cast<QAbstractScrollArea*>(list->widget());
+    ASSERT_TRUE(view);
+    QWidget& rows = *view->viewport();
+    // What the window holds of the rows, as last painted, and what a paint of them all gives now.
+    const auto onScreen = [&] {
+        settle();
+        const QPoint at = rows.mapTo(window->shell(), QPoint());
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window->shell()->winId(), at.x(), at.y(), rows.width(), rows.height())
+            .toImage();
+    };
+    const auto paintedAnew = [&] { return rows.grab().toImage(); };
+    const QString longText = QString(600, u'w');
+    const auto fill = [&](int count, const std::function<QStringList(int)>& change = {}) {
+        list->RemoveAllRows();
+        for (int row = 0; row < count; ++row) {
+            QStringList texts{QString::number(row), row == 1 ? longText : "row"};
+            list->AddRow(change ? change(row) : texts);
+        }
+        list->SetSelectedRowIndex(0);
+    };
+    fill(40);
+    settle();
+    ASSERT_EQ(onScreen(), paintedAnew());
+    {
+        const Paints paints(rows);
+        fill(40);
+        // Beyond what a cell shows of its text.
+        fill(40, [&](int row) { return QStringList{QString::number(row), row == 1 ? longText + "x" : "row"}; });
+        settle();
+        EXPECT_EQ(paints.count, 0);
+    }
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a text",
+         [&] { fill(40, [](int row) {
+                   return QStringList{QString::number(row), row == 3 ? "other" : "row"};
+               }); }},
+        {"the first text",
+         [&] { fill(40, [](int row) {
+                   return QStringList{QString::number(row + (row == 0)), "row"};
+               }); }},
+        {"fewer rows", [&] { fill(4); }},
+        {"more rows", [&] { fill(40); }},
+        {"the selection", [&] { list->SetSelectedRowIndex(2); }},
+        {"the selection again", [&] { fill(40); }},
+        {"a check box",
+         [&] {
+             fill(40);
+             list->SetCellTypeAt(5, 0, DesktopListBox::CellTypes::CheckBox);
+         }},
+        {"its state", [&] { list->SetCellCheckBoxStateAt(5, 0, DesktopListBox::CheckStates::Checked); }},
+        {"a border", [&] { list->SetCellBorderColorAt(6, 1, QColor(200, 0, 0)); }},
+        {"a row without them", [&] { fill(40); }},
+        {"a heading", [&] { list->SetHeaderAt(0, "Number"); }},
+        {"the column widths", [&] { list->SetColumnWidths("40,*"); }},
+        {"the scroll position", [&] { list->SetScrollPosition(3); }},
+        {"rows after scrolling",
+         [&] { fill(40, [](int row) {
+                   return QStringList{QString::number(row), row == 4 ? "four" : "row"};
+               }); }},
+        {"an expandable row",
+         [&] {
+             list->RemoveAllRows();
+             list->AddRow({"parent", "row"});
+             list->AddExpandableRow("child");
+         }},
+        {"the keys", [&] { list->SetFocus(); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.change);
+        each.make();
+        EXPECT_EQ(onScreen(), paintedAnew());
     }
 }
 

@@ -414,6 +414,16 @@ void ListField::gradient(Graphics& g) const
         g.SetDrawingColor(lines.back());
 }
 
+std::optional<QString> ListField::cellPaintKey() const
+{
+    // The stripes and the selection's gradient, as onPaintCellBackground paints them.
+    const std::optional<QString> handlers = Field::cellPaintKey();
+    if (!handlers)
+        return std::nullopt;
+    return *handlers + imName + u' ' + QString::number(imUI::imDataBoxListBoxRowColor.rgba()) + u' ' +
+           QString::number(imUI::imDataBoxListBoxRowOddColor.rgba()) + (ShowsSelectionActive() ? u'a' : u'i');
+}
+
 bool ListField::onPaintCellBackground(Graphics& g, int row, int column)
 {
     // The link box has colours of its own.

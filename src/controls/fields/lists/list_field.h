@@ -142,6 +142,7 @@ public:
     RowOrder rowOrder(int column) override;
     AsideOrder rowOrderAside(int column) override;
     bool onPaintCellBackground(Graphics& g, int row, int column) override;
+    std::optional<QString> cellPaintKey() const override;
 
 protected:
     ListField();

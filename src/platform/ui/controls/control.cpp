@@ -388,6 +388,7 @@ void DesktopControl::Refresh(const QRect& area, bool immediately)
 {
     if (m_closed)
         return;
+    beforeRefresh();
     const auto window = immediately && !toolkit::isPainting() ? Window() : nullptr;
     // A window shown for the first time while this waited has just been painted whole: painting it again is waste.
     bool painted = false;

@@ -317,6 +317,8 @@ protected:
     }
     // The receiver for any other connection: it dies with the control.
     QObject* signalContext() { return &m_signalContext; }
+    // Before a refresh: a paint that the control would ask for between events is asked for now.
+    virtual void beforeRefresh() {}
 
     // Names events that lose their handlers on closing, which breaks the cycles that handlers form.
     template <class... Events>

@@ -56,6 +56,11 @@ void DesktopListBox::contentChanged()
     view().invalidate();
 }
 
+void DesktopListBox::beforeRefresh()
+{
+    view().paintWhatDiffersNow();
+}
+
 void DesktopListBox::fontChanged()
 {
     m_fontRowHeight = QFontMetrics(font()).height() + kRowSpacing;

@@ -418,6 +418,17 @@ public:
     {
         return PaintCellText(g, row, column, x, y);
     }
+    // What the paint of a cell takes beyond its row's texts and attributes, its place, the columns and the list's own
+    // look, as a text that differs where that paint may differ: rows in view given again as they were painted, as by
+    // a fill that empties the list and adds the same rows, are not painted again while it stays the same (ListView).
+    // Nothing where it cannot be told, as where a handler paints cells: every change then paints every row in view. A
+    // class that paints its cells otherwise than here says what that paint takes, or nothing.
+    virtual std::optional<QString> cellPaintKey() const
+    {
+        if (PaintCellBackground.isConnected() || PaintCellText.isConnected())
+            return std::nullopt;
+        return QString();
+    }
     virtual bool onHeaderPressed(int column) { return HeaderPressed(column); }
     virtual bool onColumnSorted(int column) { return ColumnSorted(column); }
     virtual bool onRowComparison(int row1, int row2, int column, int& result)
@@ -464,6 +475,7 @@ public:
 
 protected:
     void setInitialText(const QString& text) override { SetInitialValue(text); }
+    void beforeRefresh() override;
     void fontChanged() override;
     void sizeChanged() override { contentChanged(); }
     bool takesRawKey(const QKeyEvent& event) const override;

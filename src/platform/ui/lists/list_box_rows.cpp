@@ -659,7 +659,7 @@ void DesktopListBox::announceSelectionLater()
 void DesktopListBox::selectionChanged()
 {
     ++m_selectionChanges;
-    view().viewport()->update();
+    view().rowsChanged();
     // The tools read the row that the keys or the mouse moved to: that it is selected, and the one before no longer,
     // as the row's first cell, which then takes the focus.
     announceAccessibly(AccessibleChange::Selection);

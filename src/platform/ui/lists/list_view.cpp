@@ -79,7 +79,7 @@ bool ListView::event(QEvent* event)
 void ListView::invalidate()
 {
     if (!std::exchange(m_repaintAsked, true))
-        viewport()->update();
+        rowsChanged();
     if (!std::exchange(m_stale, true))
         QMetaObject::invokeMethod(this, &ListView::layOut, Qt::QueuedConnection);
 }
@@ -156,6 +156,149 @@ void ListView::layOut()
         0, box->m_hasHorizontalScrollbar ? std::max(0, m_edges.back() - m_contentSize.width()) : 0);
     horizontalScrollBar()->setPageStep(m_contentSize.width());
     m_editor->place();
+}
+
+void ListView::rowsChanged()
+{
+    const DesktopListBox* box = list();
+    if (!m_painted || !box || !box->cellPaintKey()) {
+        viewport()->update();
+        return;
+    }
+    if (!std::exchange(m_comparesRows, true))
+        QMetaObject::invokeMethod(this, &ListView::paintWhatDiffersNow, Qt::QueuedConnection);
+}
+
+void ListView::paintWhatDiffersNow()
+{
+    if (std::exchange(m_comparesRows, false))
+        withList([this](DesktopListBox& box) { repaintWhatDiffers(box); });
+}
+
+std::optional<ListView::PaintedView> ListView::paintedViewOf(DesktopListBox& box)
+{
+    const std::optional<QString> cells = box.cellPaintKey();
+    if (!cells)
+        return std::nullopt;
+    PaintedView view{
+        .size = viewport()->size(),
+        .pixelRatio = viewport()->devicePixelRatioF(),
+        .firstRow = box.ScrollPosition(),
+        .rowsPerPage = rowsPerPage(),
+        .left = horizontalScrollBar()->value(),
+        .rowHeight = box.RowHeight(),
+        .headerHeight = box.HeaderHeight(),
+        .edges = columnEdges(),
+        .headingIndex = box.HeadingIndex(),
+        .fontName = box.FontName(),
+        .fontSize = box.FontSize(),
+        .bold = box.Bold(),
+        .italic = box.Italic(),
+        .underline = box.Underline(),
+        .palette = palette().cacheKey(),
+        .style = style(),
+        .usable = box.isUsable(),
+        .closed = box.isClosed(),
+        .viewFocus = hasFocus(),
+        .listFocus = box.HasFocus(),
+        .focusRing = box.AllowFocusRing(),
+        .expandableRows = box.AllowExpandableRows,
+        .horizontalLines = int(box.m_horizontalLines),
+        .verticalLines = int(box.m_verticalLines),
+        .reorderGap = reorderGap(),
+        .decimalPoint = QLocale().decimalPoint(),
+        .selectedInView = hasFocus() && showsSelectedRow(box),
+        .cells = *cells,
+    };
+    for (int column = 0; column < box.ColumnCount(); ++column) {
+        const ListColumn& data = (*box.m_columns)[column];
+        view.headers << data.header;
+        view.columns.emplace_back(int(data.type), int(data.alignment), data.offset, int(data.direction));
+    }
+    return view;
+}
+
+ListView::PaintedRow ListView::paintedRowOf(const DesktopListBox& box, int row) const
+{
+    // As much of a text as the paint shows of it, and one character more.
+    constexpr qsizetype kPaintedCharacters = 501;
+    PaintedRow painted{.arrived = row < box.arrivedRowCount(),
+                       .shown = row < box.shownRowCount(),
+                       .held = box.isHeld(row),
+                       .selected = box.RowSelectedAt(row)};
+    if (painted.held && !painted.arrived) {
+        for (const QString& cell : box.m_held->cells)
+            painted.texts << cell.left(kPaintedCharacters);
+        return painted;
+    }
+    if (!painted.arrived)
+        return painted;
+    const ListRow& data = (*box.m_rows)[row];
+    painted.depth = data.depth;
+    painted.expandable = data.expandable;
+    painted.expanded = data.expanded;
+    const int texts = std::min(box.ColumnCount(), box.m_rows->textCount(row));
+    for (int column = 0; column < texts; ++column)
+        painted.texts << box.m_rows->text(row, column, kPaintedCharacters).left(kPaintedCharacters);
+    if (data.hasExtras) {
+        for (int column = 0; column < box.ColumnCount(); ++column) {
+            const ListCell& cell = box.m_rows->cell(row, column);
+            painted.cells.emplace_back(int(cell.type), int(cell.alignment), cell.offset, int(cell.checkState),
+                                       cell.borderColor);
+        }
+        painted.image = box.m_rows->image(row);
+    }
+    return painted;
+}
+
+QRect ListView::rowRect(const PaintedView& view, int index) const
+{
+    // The last row in view may be cut off by the bottom.
+    return QRect(0, view.headerHeight + index * view.rowHeight, view.size.width(), view.rowHeight) &
+           QRect(QPoint(), view.size);
+}
+
+void ListView::keepWhatIsPainted(DesktopListBox& box, const QRegion& region)
+{
+    std::optional<PaintedView> view = paintedViewOf(box);
+    if (!view) {
+        m_painted.reset();
+        return;
+    }
+    // Rows that the paint left out keep what they showed before, unless the view has changed since.
+    const bool whole = QRegion(viewport()->rect()).subtracted(region).isEmpty();
+    if (!whole && (!m_painted || m_painted->view != *view)) {
+        m_painted.reset();
+        return;
+    }
+    Painted painted{*view, {}};
+    for (int index = 0; index <= view->rowsPerPage; ++index) {
+        const int row = view->firstRow + index;
+        if (QRegion(rowRect(*view, index)).subtracted(region).isEmpty())
+            painted.rows.emplace_back(paintedRowOf(box, row));
+        else if (m_painted && size_t(index) < m_painted->rows.size())
+            painted.rows.push_back(m_painted->rows[size_t(index)]);
+        else
+            painted.rows.emplace_back();
+    }
+    m_painted = std::move(painted);
+}
+
+void ListView::repaintWhatDiffers(DesktopListBox& box)
+{
+    const std::optional<PaintedView> view = m_painted ? paintedViewOf(box) : std::nullopt;
+    if (!view || *view != m_painted->view) {
+        viewport()->update();
+        return;
+    }
+    QRegion differs;
+    for (int index = 0; index <= view->rowsPerPage; ++index) {
+        const std::optional<PaintedRow>& shows = m_painted->rows[size_t(index)];
+        if (!shows || *shows != paintedRowOf(box, view->firstRow + index))
+            differs += rowRect(*view, index);
+    }
+    if (!differs.isEmpty())
+        viewport()->update(differs);
 }
 
 QSize ListView::contentSize()
@@ -299,7 +442,12 @@ std::function<void()> ListView::pagesComeCall() const
 void ListView::paintEvent(QPaintEvent* event)
 {
     withList([&](DesktopListBox& box) {
+        // A paint before the events have compared the rows, as of a picture of the list, asks first for the rows that
+        // differ to be painted on the screen: it tells that it has painted what they are now.
+        if (std::exchange(m_comparesRows, false))
+            repaintWhatDiffers(box);
         ListPainter(box, *this).paint(event->rect());
+        keepWhatIsPainted(box, event->region());
         if (!hasFocus())
             return;
         // Without a focus ring the list tells that it has the keys by the highlight of its selection, and while no

@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class DesktopListBox;
 class ListCellEditor;
+class Picture;
 class QHelpEvent;
 
 class ListView : public QAbstractScrollArea {
@@ -34,6 +36,11 @@ public:
     ListCellEditor& editor() const { return *m_editor; }
     // Cheap enough for every added row: the layout is worked out when somebody needs it.
     void invalidate();
+    // The rows or their selection changed: between events the rows in view that now differ from what they show are
+    // painted, or all of them where anything else of the view changed, and all at once where none has been painted.
+    void rowsChanged();
+    // What rowsChanged() waits to paint is asked for at once, as before a refresh that paints at once.
+    void paintWhatDiffersNow();
     // Rows were added below those in view: the scroll bar's range is worked out again, and nothing is repainted.
     void rowsAddedOutOfSight();
     void layOut();
@@ -200,6 +207,58 @@ private:
     bool m_stale = true;
     // The rows in view were asked to repaint since the last layout; rows added below them leave it unasked.
     bool m_repaintAsked = false;
+
+    // What the rows in view were painted from, so that a change of the list paints only the rows in view that differ
+    // from what they show, and none where they are given again as they were, as by a fill that empties the list and
+    // adds the same rows: each search again of the same text painted every row in view anew.
+    struct PaintedView {
+        QSize size;
+        qreal pixelRatio = 1;
+        int firstRow = 0, rowsPerPage = 0, left = 0, rowHeight = 0, headerHeight = 0;
+        std::vector<int> edges;
+        QStringList headers;
+        std::vector<std::tuple<int, int, int, int>> columns; // type, alignment, offset and direction of each
+        int headingIndex = -1;
+        QString fontName;
+        double fontSize = 0;
+        bool bold = false, italic = false, underline = false;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        bool usable = false, closed = false, viewFocus = false, listFocus = false, focusRing = false;
+        bool expandableRows = false;
+        int horizontalLines = 0, verticalLines = 0;
+        std::optional<int> reorderGap;
+        QString decimalPoint;
+        bool selectedInView = false; // of a list with the keys, which frames its first row in view where none is
+        QString cells;               // DesktopListBox::cellPaintKey
+        bool operator==(const PaintedView&) const = default;
+    };
+    struct PaintedRow {
+        bool arrived = false, shown = false, held = false, selected = false;
+        qint16 depth = 0;
+        bool expandable = false, expanded = false;
+        QStringList texts; // of the columns shown, their beginnings as painted
+        // Where the row has attributes of its own: each column's type, alignment, offset, check state and border.
+        std::vector<std::tuple<int, int, int, int, QColor>> cells;
+        Ref<Picture> image; // held, so that no other picture takes its place in memory
+        bool operator==(const PaintedRow&) const = default;
+    };
+    struct Painted {
+        PaintedView view;
+        // From the first row in view on; a row that a paint left out is empty, and is painted at the next change.
+        std::vector<std::optional<PaintedRow>> rows;
+    };
+    // Nothing where a change paints every row in view anew (DesktopListBox::cellPaintKey).
+    std::optional<PaintedView> paintedViewOf(DesktopListBox& box);
+    PaintedRow paintedRowOf(const DesktopListBox& box, int row) const;
+    QRect rowRect(const PaintedView& view, int index) const;
+    // After a paint of `region`: what the rows in view show now.
+    void keepWhatIsPainted(DesktopListBox& box, const QRegion& region);
+    // Asks to paint the rows in view whose look differs from what they show, or every row where the view differs.
+    void repaintWhatDiffers(DesktopListBox& box);
+    std::optional<Painted> m_painted;
+    // A change waits for the events to paint what differs (rowsChanged).
+    bool m_comparesRows = false;
     // What has been typed to find a row: its letters, the row that the search begins at, the row that was current
     // before the first letter, and when the last key of it was typed, by the time of the window system's event.
     struct Typing {

@@ -70,6 +70,8 @@ protected:
     void onSelectionChanged() override;
     bool onPaintCellBackground(Graphics& g, int row, int column) override;
     bool onPaintCellText(Graphics& g, int row, int column, int x, int y) override;
+    // Its cells are painted from its rows' tags and the sheet's state: every change paints every row in view.
+    std::optional<QString> cellPaintKey() const override { return std::nullopt; }
     bool onCellPressed(int row, int column, int x, int y) override;
     void onCellAction(int row, int column) override;
     void onCellFocusReceived(int row, int column) override;
