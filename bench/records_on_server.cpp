@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -96,6 +97,7 @@ protected:
     }
     void TearDown() override
     {
+        m_client.reset();
         imUI_ToSQL::KeptSortIndexDelayMs = m_delay;
         RecordsOnServer::TearDown();
     }
@@ -246,13 +248,16 @@ protected:
     }
 
     // The server's own first page in `order`, by the client library's loop: the statement that a user of the server's
-    // client would write for it.
-    double firstPageStatement(const QString& order)
+    // client would write for it, the fastest of `runs` in a row. On one session for the whole test, as the program's
+    // readers keep theirs.
+    double firstPageStatement(const QString& order, int runs = 3)
     {
-        return bench::clientLoop(server(), scratch().name(),
-                                 "SELECT " + (module == imModul::finance ? kShownFinanceColumns : kShownColumns) +
-                                     " FROM " + imDB::prefix() + moduleInfo(module).table + " ORDER BY " + order +
-                                     " LIMIT 200")
+        if (!m_client)
+            m_client.emplace(server(), scratch().name());
+        return m_client
+            ->fastestOf("SELECT " + (module == imModul::finance ? kShownFinanceColumns : kShownColumns) + " FROM " +
+                            imDB::prefix() + moduleInfo(module).table + " ORDER BY " + order + " LIMIT 200",
+                        runs)
             .seconds;
     }
 
@@ -261,6 +266,7 @@ protected:
 
 private:
     int m_delay = 0;
+    std::optional<bench::ClientSession> m_client;
 };
 
 // The first rows of all addresses with a kept sort by their birthdays, which the server cannot order as the list does
@@ -317,13 +323,13 @@ TEST_P(KeptSortOfEachKind, ComesAboutAsSoonAsTheColumnAlone)
     fillWithAKeptColumn(kind.module, kind.field, kind.index, kind.sortType, kind.control);
     const QString alone = QString(kind.column) + (kind.descending ? " DESC" : "");
     untilTheServerSettles(alone);
-    // In rounds of the three, each figure the fastest of its three, so that a slower spell of the server's falls on
-    // every side of the ratios.
+    // In rounds of the three, one run of each, so that a slower spell of the server's falls on every side of the
+    // ratios, each figure the fastest of its three runs.
     double click = std::numeric_limits<double>::max();
     double kept = click;
     double bare = click;
     for (int round = 0; round < 3; ++round) {
-        bare = std::min(bare, firstPageStatement(alone));
+        bare = std::min(bare, firstPageStatement(alone, 1));
         click = std::min(click, firstRowsOfAClickOn(kind.index, kind.descending));
         kept = std::min(kept, firstRowsInTheKeptSort());
     }
