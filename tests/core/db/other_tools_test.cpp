@@ -1058,6 +1058,28 @@ TEST_P(SearchesOfOtherTools, EveryChangeOfARecordIsFoundWhateverAnotherProgramDi
     EXPECT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA integrity_check;\n"), "ok");
 }
 
+// A record that the program's own connection moves to another rowid, as a script's SQL may, is noted by the trigger
+// under each name of the rowid: no other connection committed, so nothing else tells the index of it.
+TEST_P(SearchesOfOtherTools, ARecordMovedToAnotherRowidByTheProgramsOwnConnectionIsFound)
+{
+    if (!usesTheIndex())
+        GTEST_SKIP() << "an encrypted file has no search index";
+    addAddresses(200);
+    ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+    const std::pair<const char*, int> names[] = {{"rowid", 3}, {"_rowid_", 4}, {"oid", 5}, {"RowId", 6}};
+    for (const auto& [name, record] : names) {
+        SCOPED_TRACE(name);
+        const QString pattern = "%bel" + QString("%1").arg(record, 5, 10, QChar('0')) + "%";
+        execute(QString("UPDATE im_addresses SET %1 = %2 WHERE id = %3").arg(name).arg(1000 + record).arg(record));
+        ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
+        const QString term = searchTerm(pattern);
+        EXPECT_THAT(term.toStdString(), HasSubstr("rowid IN"));
+        EXPECT_EQ(found(term), QStringList{QString::number(1000 + record)});
+        EXPECT_EQ(found(term), scanned(pattern));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectEachRecordIndexedOrNoted());
+}
+
 // Another program cannot delete or change the index's rows, which hold no texts; what it writes while the index's
 // triggers are away, which no trigger notes, and digests of the index that it deletes or changes, are found by a
 // comparison of the index with the records: of a short table at the login, of a long one behind the window from the
