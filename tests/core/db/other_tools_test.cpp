@@ -990,7 +990,8 @@ TEST_P(SearchesOfOtherTools, AnIndexOfAnEarlierVersionIsMadeAnewAtTheNextLogin)
 // Whatever another program does to the records, the notes or the triggers, a save of the program's goes through and a
 // search finds what a look into every record finds: while the index has not taken what was written, once it has, and
 // after the next login. A record moved to another rowid is noted by each name of the rowid; a table of notes that is
-// dropped, or stands as a view or a table keyed by the record, is made anew at the program's next write and at rest;
+// dropped, stands as a view, a table keyed by the record or one whose check refuses the notes, or has a trigger that
+// refuses them, is made anew at the program's next write and at rest;
 // a trigger given another body under the same name is not trusted, and is made anew at rest.
 TEST_P(SearchesOfOtherTools, EveryChangeOfARecordIsFoundWhateverAnotherProgramDid)
 {
@@ -1007,6 +1008,10 @@ TEST_P(SearchesOfOtherTools, EveryChangeOfARecordIsFoundWhateverAnotherProgramDi
          "DROP TABLE im_search_addresses_changed;\nCREATE VIEW im_search_addresses_changed AS SELECT 1 AS record;\n"},
         {"notes keyed by the record", "DROP TABLE im_search_addresses_changed;\nCREATE TABLE "
                                       "im_search_addresses_changed (record INTEGER PRIMARY KEY) WITHOUT ROWID;\n"},
+        {"notes checked", "DROP TABLE im_search_addresses_changed;\nCREATE TABLE im_search_addresses_changed "
+                          "(record INTEGER CHECK (record < 0));\n"},
+        {"notes refused by a trigger", "CREATE TRIGGER im_search_addresses_changed_refused BEFORE INSERT ON "
+                                       "im_search_addresses_changed BEGIN SELECT RAISE(ABORT, 'refused'); END;\n"},
         {"a trigger of another body", "DROP TRIGGER im_trg_addresses_search_update;\nCREATE TRIGGER "
                                       "im_trg_addresses_search_update AFTER UPDATE ON im_addresses BEGIN SELECT 1; "
                                       "END;\nUPDATE im_addresses SET LastName = 'zett' || id WHERE id IN (6, 7);\n"},
@@ -1052,7 +1057,7 @@ TEST_P(SearchesOfOtherTools, EveryChangeOfARecordIsFoundWhateverAnotherProgramDi
     ASSERT_NO_FATAL_FAILURE(takeWhatWasNoted());
     EXPECT_THAT(searchTerm("%zett999%").toStdString(), HasSubstr("rowid IN"));
     EXPECT_EQ(found(searchTerm("%zett999%")), scanned("%zett999%"));
-    EXPECT_EQ(scanned("%zett%").size(), 10);
+    EXPECT_EQ(scanned("%zett%").size(), 12);
     EXPECT_EQ(scanned("%bel00003%").size(), 1);
     execute("INSERT INTO im_search_addresses (im_search_addresses) VALUES ('integrity-check')");
     EXPECT_EQ(runTool(tools()[0], databaseFile().NativePath(), {}, "PRAGMA integrity_check;\n"), "ok");

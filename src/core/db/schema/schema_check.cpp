@@ -218,7 +218,7 @@ void keepFileTriggers(Schema& schema)
     // user's: it is made anew at once.
     schema.database().MendsFailure = [](const DatabaseException& failure) {
         Schema now(connection(), prefix());
-        return mendSearchNotes(now, failure.Message);
+        return mendSearchNotes(now, failure);
     };
     try {
         for (const QString& statement : FileTriggers(schema).refresh())

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class Database;
+class DatabaseException;
 
 namespace imDB {
 
@@ -60,10 +61,11 @@ QString searchIndexCandidatesBound(const QString& condition, qint64 most);
 bool leaveSearchIndexAside(Schema& schema, const QString& table, const QString& statement, int failure);
 
 // Where a write failed for what stands under the name of a table of the search index's notes, as where another program
-// dropped it or put a view or a keyed table there: makes it anew as the program makes it, with the index left aside
-// until it has been compared with the records, or, where that fails, sets the index's triggers on that table aside.
-// Whether it changed anything, so that the write may be tried again. Throws DatabaseException.
-bool mendSearchNotes(Schema& schema, const QString& failure);
+// dropped it, put a view, a keyed or a checked table there, or a trigger on it that refuses a note: makes it anew as
+// the program makes it, with the index left aside until it has been compared with the records, or, where that fails,
+// sets the index's triggers on that table aside. Whether it changed anything, so that the write may be tried again.
+// Throws DatabaseException.
+bool mendSearchNotes(Schema& schema, const DatabaseException& failure);
 
 // Another program may write to the file while the program is closed with the file's triggers off, as the stock tools
 // can, which no note tells: the file's own change counter, which every commit of any program raises, is kept in each

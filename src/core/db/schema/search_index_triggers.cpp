@@ -296,6 +296,15 @@ bool failsAsADamagedFile(int failure)
     return (failure & kPrimaryCode) == kCorrupt;
 }
 
+// Whether the engine refused a statement for a constraint, as a check of a table or a trigger's RAISE: its message
+// names no table then.
+bool failsAsAConstraint(qint64 failure)
+{
+    constexpr int kConstraint = 19;
+    constexpr int kPrimaryCode = 0xff;
+    return (failure & kPrimaryCode) == kConstraint;
+}
+
 // The count of records that the index has taken, which each taking adds to, one taken again too, and the index's own
 // 'delete' command takes one from: the first number of the engine's record of its averages, in its varint of seven
 // bits a byte, the highest first, while the top bit is set, and all eight of a ninth. `averages` is that record.
@@ -1262,12 +1271,17 @@ bool leaveSearchIndexAside(Schema& schema, const QString& table, const QString& 
     return true;
 }
 
-bool mendSearchNotes(Schema& schema, const QString& failure)
+bool mendSearchNotes(Schema& schema, const DatabaseException& failure)
 {
+    // A check of the table's own, or a trigger on it that refuses the note, fails in its own words, without the
+    // table's name: a constraint's failure of the window's looks at every table of notes.
+    const bool anyNotes = failsAsAConstraint(failure.ErrorNumber) && isMainThread();
+    bool mended = false;
     for (const RecordTable& table : recordTables()) {
-        if (!failure.contains(changedName(schema, table.name), Qt::CaseInsensitive) ||
+        if ((!anyNotes && !failure.Message.contains(changedName(schema, table.name), Qt::CaseInsensitive)) ||
             triggersOnTable(schema, table.name) == 0 || notesAsMade(schema, table.name))
             continue;
+        mended = true;
         try {
             for (const QString& statement : notesMadeAnew(schema, table.name))
                 schema.run("Making the search index's notes failed: ", statement);
@@ -1278,9 +1292,8 @@ bool mendSearchNotes(Schema& schema, const QString& failure)
                            "DROP TRIGGER IF EXISTS " +
                                sql::identifier(FileTriggers::nameOf(schema, kWord, table.name, event)));
         }
-        return true;
     }
-    return false;
+    return mended;
 }
 
 QString searchIndexCandidates(const Schema& schema, const QString& table, const QStringList& columns,
