@@ -897,10 +897,18 @@ TEST_F(Accessibility, ATickInATableIsToggledByTheToolsAsAClickAndTakesTheirFocus
     ASSERT_TRUE(tick && tick->actionInterface());
     EXPECT_THAT(tick->actionInterface()->actionNames(), ElementsAre("toggle"));
     EXPECT_FALSE(cells->cellAt(0, 1)->actionInterface()) << "a cell without a check box toggles nothing";
-    // Where no heading row shows, the tick is named by its column's heading, which no header cell tells; a cell of
-    // text tells its text.
-    EXPECT_EQ(nameOf(*tick), "Registered");
+    // Where no heading row shows, the tick is told by its column's heading all the same, through a header cell that is
+    // no child of the table; it has no name of its own, which a reader would say twice, as its name and as its text.
+    // A cell of text tells its text, and a column without a heading has none.
+    EXPECT_EQ(nameOf(*tick), "");
+    const auto headings = tick->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headings.size(), 1);
+    EXPECT_EQ(nameOf(*headings[0]), "Registered");
+    EXPECT_EQ(table->indexOfChild(headings[0]), -1);
+    EXPECT_TRUE(headings[0]->state().invisible);
+    EXPECT_EQ(table->childCount(), 6) << "two rows of three cells, and no heading row";
     EXPECT_EQ(nameOf(*cells->cellAt(0, 1)), "Zett, Anna");
+    EXPECT_THAT(cells->cellAt(0, 1)->tableCellInterface()->columnHeaderCells(), testing::IsEmpty());
     EXPECT_EQ(table->focusChild(), cells->cellAt(0, 1));
 
     HeardEvents events;

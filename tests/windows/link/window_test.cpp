@@ -60,7 +60,8 @@ TEST_F(LinkWindowTest, OpensOnTheLinkOfTheFirstPair)
     EXPECT_EQ(notes(), "");
 }
 
-// The lists show no heading row; the tick that tells a registration is named by its column, which no header cell tells.
+// The lists show no heading row; the tick that tells a registration is told by its column's heading, once: a reader
+// said "Registered check box checked." and then "Registered." of a tick named by it.
 TEST_F(LinkWindowTest, AReaderTellsTheTickOfARowAsRegistered)
 {
     open();
@@ -69,7 +70,10 @@ TEST_F(LinkWindowTest, AReaderTellsTheTickOfARowAsRegistered)
     ASSERT_EQ(cells->columnCount(), 3) << "the icon, the record and the tick";
     EXPECT_EQ(nameOf(*cells->cellAt(0, 1)), "Pottery");
     QAccessibleInterface* tick = cells->cellAt(0, 2);
-    EXPECT_EQ(nameOf(*tick), "Registered");
+    EXPECT_EQ(nameOf(*tick), "");
+    const auto headings = tick->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headings.size(), 1);
+    EXPECT_EQ(nameOf(*headings[0]), "Registered");
     EXPECT_TRUE(tick->state().checked);
 }
 

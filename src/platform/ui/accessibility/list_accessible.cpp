@@ -38,15 +38,17 @@ class CellAccessible : public QAccessibleInterface,
                        public QAccessibleTableCellInterface,
                        public QAccessibleActionInterface {
 public:
-    CellAccessible(const ListAccessible& list, int row, int shownColumn)
-        : m_list(list), m_row(row), m_shown(shownColumn)
+    // A heading `apart` is that of a list whose heading row does not show: no child of the table, it only tells its
+    // cells' column.
+    CellAccessible(const ListAccessible& list, int row, int shownColumn, bool apart = false)
+        : m_list(list), m_row(row), m_shown(shownColumn), m_apart(apart)
     {}
 
     bool isValid() const override
     {
         const DesktopListBox* box = m_list.box();
         return box && m_list.partCount() > 0 && m_shown < int(m_list.shownColumns().size()) &&
-               (m_row < 0 ? m_list.hasHeader() : m_row < m_list.rowCount());
+               (m_row < 0 ? m_apart || m_list.hasHeader() : m_row < m_list.rowCount());
     }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_list.window(); }
@@ -104,7 +106,7 @@ public:
         const QAccessible::State list = m_list.state();
         state.disabled = list.disabled;
         const QRect shown = rect();
-        state.invisible = list.invisible;
+        state.invisible = list.invisible || m_apart;
         state.offscreen = !QRect(box->widget()->mapToGlobal(QPoint()), box->widget()->size()).intersects(shown);
         if (m_row < 0)
             return state;
@@ -150,9 +152,8 @@ public:
     bool isSelected() const override { return state().selected; }
     QList<QAccessibleInterface*> columnHeaderCells() const override
     {
-        if (m_row < 0 || !m_list.hasHeader())
-            return {};
-        return {m_list.part(m_list.childIndex(-1, m_shown))};
+        QAccessibleInterface* heading = m_row < 0 ? nullptr : m_list.heading(m_shown);
+        return heading ? QList<QAccessibleInterface*>{heading} : QList<QAccessibleInterface*>{};
     }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return m_shown; }
@@ -172,8 +173,10 @@ private:
 
     // An empty cell under a heading reads as blank: a reader that reads a row leaves out the cells without a name, and
     // the user could no longer tell which column a value stands in, a fee due from an amount paid. A column without a
-    // heading, as of a marker, and a check box, which tells its state, stay without. Where no heading row shows, no
-    // header cell tells a column's heading: an empty check box is named by it, as a box by its label, or a reader
+    // heading, as of a marker, and a check box, which tells its state, stay without. A check box in a table is told by
+    // its column's heading, also where no heading row shows (heading()): the desktop's readers say a table's tick with
+    // its heading where it has no name, and its name twice where it has one, as the tick's name and as its text. An
+    // item of a list, which has no headings, is named by its column's heading, as a box by its label, or a reader
     // would say only "check box checked" of it.
     QString cellName(const DesktopListBox& box, int column) const
     {
@@ -182,7 +185,7 @@ private:
         if (!text.isEmpty() || box.HeaderAt(column).trimmed().isEmpty())
             return text;
         if (box.effectiveCellType(m_row, column) == ListCellType::CheckBox)
-            return box.HasHeader() ? text : box.HeaderAt(column);
+            return m_list.role() == QAccessible::Table ? text : box.HeaderAt(column);
         return box.HasHeader() ? accessibility::texts().emptyCell : text;
     }
 
@@ -195,6 +198,7 @@ private:
     const ListAccessible& m_list;
     int m_row;
     int m_shown;
+    bool m_apart;
 };
 
 } // namespace
@@ -212,6 +216,36 @@ std::vector<int> ListAccessible::shownColumns() const
             if (list->ColumnWidthActual(column) > 0)
                 columns.push_back(column);
     return columns;
+}
+
+ListAccessible::~ListAccessible()
+{
+    forgetHeadings();
+}
+
+QAccessibleInterface* ListAccessible::heading(int shownColumn) const
+{
+    const DesktopListBox* list = box();
+    const auto columns = shownColumns();
+    if (!list || shownColumn < 0 || shownColumn >= int(columns.size()))
+        return nullptr;
+    if (hasHeader())
+        return part(childIndex(-1, shownColumn));
+    if (role() != QAccessible::Table || list->HeaderAt(columns[size_t(shownColumn)]).trimmed().isEmpty())
+        return nullptr;
+    checkParts();
+    if (const auto kept = m_headings.find(shownColumn); kept != m_headings.end())
+        return QAccessible::accessibleInterface(kept->second);
+    const QAccessible::Id id =
+        QAccessible::registerAccessibleInterface(new CellAccessible(*this, -1, shownColumn, true));
+    m_headings.emplace(shownColumn, id);
+    return QAccessible::accessibleInterface(id);
+}
+
+void ListAccessible::forgetHeadings() const
+{
+    for (const auto& [column, id] : std::exchange(m_headings, {}))
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 bool ListAccessible::hasHeader() const
@@ -474,6 +508,8 @@ void ListAccessible::checkParts() const
     if (!list)
         return;
     auto columns = shownColumns();
+    if (columns != m_columns)
+        forgetHeadings();
     if (list->rowMoveCount() != m_rowMoves || columns != m_columns) {
         forgetParts();
         m_rowMoves = list->rowMoveCount();

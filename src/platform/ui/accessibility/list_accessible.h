@@ -8,6 +8,7 @@
 
 #include "platform/ui/accessibility/control_accessible.h"
 
+#include <map>
 #include <vector>
 
 class DesktopListBox;
@@ -15,12 +16,18 @@ class DesktopListBox;
 class ListAccessible : public ControlAccessible, public QAccessibleTableInterface {
 public:
     explicit ListAccessible(QWidget* view) : ControlAccessible(view, QAccessible::Table) {}
+    ~ListAccessible() override;
+    ListAccessible(const ListAccessible&) = delete;
+    ListAccessible& operator=(const ListAccessible&) = delete;
 
     // Null once the control is gone.
     DesktopListBox* box() const;
     // The list's columns that are shown, in order.
     std::vector<int> shownColumns() const;
     bool hasHeader() const;
+    // The header cell of a shown column: where no heading row shows, one that is no child of the table and tells the
+    // column's heading to the cells that ask for it; none for a column without a heading.
+    QAccessibleInterface* heading(int shownColumn) const;
     // The shown column whose cell has the focus while its row has it: the one that Left and Right have moved to, else
     // the first that tells something, by its text or its check box, so that an empty column before the names, as of a
     // marker, is not what the tools read out; the first where none does.
@@ -99,4 +106,7 @@ private:
     int m_movedColumn = -1;
     mutable quint64 m_rowMoves = 0;
     mutable std::vector<int> m_columns;
+    // The headings told apart, by shown column.
+    mutable std::map<int, QAccessible::Id> m_headings;
+    void forgetHeadings() const;
 };

@@ -227,8 +227,9 @@ TEST_F(Linking, SpaceKeepsTheRowThatHasTheKeysAsAClickOnItsBoxDoes)
     EXPECT_THAT(collected(), IsEmpty());
 }
 
-// The link box shows no heading row: a reader names a row's keep box as the pointer's hint does, where it said only
-// "check box not checked", and hears its tick.
+// The link box shows no heading row: a reader tells a row's keep box by its column's heading, as the pointer's hint
+// does, where it said only "check box not checked", and then twice, "Check to keep in Linkbox check box checked." and
+// "Check to keep in Linkbox.", of a box named by it; and hears its tick.
 TEST_F(Linking, AReaderNamesTheKeepBoxOfARow)
 {
     collect("Meier");
@@ -236,7 +237,10 @@ TEST_F(Linking, AReaderNamesTheKeepBoxOfARow)
     ASSERT_TRUE(cells);
     ASSERT_EQ(cells->columnCount(), 3) << "the icon, the record and the keep box";
     QAccessibleInterface* keep = cells->cellAt(0, 2);
-    EXPECT_EQ(nameOf(*keep), "Check to keep in Linkbox");
+    EXPECT_EQ(nameOf(*keep), "");
+    const auto headings = keep->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headings.size(), 1);
+    EXPECT_EQ(nameOf(*headings[0]), "Check to keep in Linkbox");
     EXPECT_FALSE(keep->state().checked);
     lists::clickCell(linkBox(), 0, imLinkBox::kTextColumn);
     press(Qt::Key_Space);
