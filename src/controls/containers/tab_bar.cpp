@@ -15,6 +15,7 @@
 #include "platform/ui/window/window.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -247,16 +248,16 @@ void imTabBar::onPaint(Graphics& g)
     // The scroll stays in range as the room changes.
     if (const int last = std::max(int(imTabs.size()) - tabsInView(), 0); m_firstShown > last || !scrollsTabs())
         m_firstShown = scrollsTabs() ? last : 0;
-    const bool whole = captionsFitWhole(g);
+    const QStringList captions = captionsShown(g);
     for (int index = 0; index < imTabs.size(); ++index)
         if (!scrollsTabs() || (tabBounds(index).left() >= 0 && tabBounds(index).right() < roomForTabs()))
-            paintTab(g, index, whole);
+            paintTab(g, index, captions.value(index));
     if (scrollsTabs())
         paintArrows(g);
     DesktopCanvas::onPaint(g);
 }
 
-void imTabBar::paintTab(Graphics& g, int index, bool whole) const
+void imTabBar::paintTab(Graphics& g, int index, const QString& caption) const
 {
     const bool isActive = index == imTabsActiveIndex;
     const QRect tab = tabBounds(index);
@@ -270,7 +271,6 @@ void imTabBar::paintTab(Graphics& g, int index, bool whole) const
     }
 
     g.SetDrawingColor(isActive ? imTabBarFontsColor : inactiveCaptionColor());
-    const QString caption = whole ? imTabs.value(index) : shortCaption(index);
     const int room = std::max(captionRoom(index), 1);
     const double margin = std::max((room - g.TextWidth(caption)) / 2, 0.0);
     const double baseLine = (Height() - g.TextHeight()) / 2 + g.FontAscent();
@@ -297,17 +297,45 @@ int imTabBar::captionRoom(int index) const
     return imTabWidth - 2 * kCaptionMargin - (lit ? kMarkOffset.x() + kMarkSize : 0);
 }
 
-bool imTabBar::captionsFitWhole(Graphics& g) const
+bool imTabBar::captionsFit(const QStringList& captions, Graphics& g) const
 {
-    for (int index = 0; index < imTabs.size(); ++index)
-        if (g.TextWidth(imTabs[index]) > captionRoom(index))
+    for (int index = 0; index < captions.size(); ++index)
+        if (g.TextWidth(captions[index]) > captionRoom(index))
             return false;
     return true;
 }
 
+QStringList imTabBar::captionsShown(Graphics& g) const
+{
+    if (captionsFit(imTabs, g))
+        return imTabs;
+    QStringList shown;
+    for (int index = 0; index < imTabs.size(); ++index)
+        shown << shortCaption(index);
+    if (captionsFit(shown, g))
+        return shown;
+    // Each is cut after as many letters as the others, one less than the shortest has, so that none stands whole
+    // beside the others cut: "ADD…", "EVE…", "INF…" where they read "ADDR…", "EVEN…", "INFO".
+    qsizetype shortest = std::numeric_limits<qsizetype>::max();
+    for (const QString& caption : shown)
+        shortest = std::min(shortest, caption.size());
+    const QStringList words = shown;
+    for (qsizetype letters = std::max<qsizetype>(shortest - 1, 1); letters >= 1; --letters) {
+        for (int index = 0; index < shown.size(); ++index) {
+            QString cut = words[index].left(letters);
+            while (cut.endsWith(' '))
+                cut.chop(1);
+            shown[index] = cut + QChar(0x2026);
+        }
+        if (captionsFit(shown, g))
+            break;
+    }
+    return shown;
+}
+
 QString imTabBar::captionShown(int index, Graphics& g) const
 {
-    return captionsFitWhole(g) ? imTabs.value(index) : shortCaption(index);
+    return captionsShown(g).value(index);
 }
 
 QString imTabBar::shortCaption(int index) const

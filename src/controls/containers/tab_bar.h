@@ -51,9 +51,10 @@ public:
     int captionRoom(int index) const;
     // What the tab shows of its caption, drawn with g's font. Where a caption of the bar does not fit its tab whole,
     // every tab leaves out the words that all the captions begin with, which tell no tab from another ("LINKED" of
-    // "LINKED EVENTS" beside "LINKED INFO"), so that the bar reads alike; what is still too long is cut short where it
-    // is drawn.
+    // "LINKED EVENTS" beside "LINKED INFO"), so that the bar reads alike; where one of those does not fit either,
+    // every caption is cut after as many letters as the others, and ends in an ellipsis.
     QString captionShown(int index, Graphics& g) const;
+    QStringList captionsShown(Graphics& g) const;
     // Acts as a plain click at that point would.
     void imTabBarClick(int x, int y);
     // How a page turned to is told: see announceTurnedPage().
@@ -91,9 +92,10 @@ private:
     void showTab(int index);
     void paintArrows(Graphics& g) const;
 
-    bool captionsFitWhole(Graphics& g) const;
+    // Whether each tab has room for its caption of these.
+    bool captionsFit(const QStringList& captions, Graphics& g) const;
     QString shortCaption(int index) const;
 
     int m_firstShown = 0;
-    void paintTab(Graphics& g, int index, bool whole) const;
+    void paintTab(Graphics& g, int index, const QString& caption) const;
 };

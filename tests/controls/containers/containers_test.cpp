@@ -85,20 +85,29 @@ TEST_F(Containers, ANarrowTabLeavesOutTheWordsThatAllItsNeighboursBeginWith)
         // The light takes room from the caption.
         {linked, "LINKED ADDRESSES", {Mark::grey, Mark::green, Mark::grey}, {"ADDRESSES", "EVENTS", "INFO"}},
         {linked, "LINKED ADDRESSES", {Mark::none, Mark::none, Mark::none}, linked},
-        // Words that only some begin with, or all that a caption has, stay.
-        {{"LINKED ADDRESSES", "LINKED EVENTS", "LOCATIONS"},
-         "I",
+        // Too narrow for "ADDRESSES": every caption is cut after as many letters, where "INFO" stood whole beside
+        // "ADDR…" and "EVEN…".
+        {{"LINKED ADDRESSES", "LINKED EVENTS", "LINKED INFO", "LINKED FINANCES"},
+         "ADDR…",
          {},
-         {"LINKED ADDRESSES", "LINKED EVENTS", "LOCATIONS"}},
-        {{"NEW ITEMS", "NEW", "NEW EVENTS"}, "I", {}, {"NEW ITEMS", "NEW", "NEW EVENTS"}},
-        {{"A B ONE", "A B TWO"}, "I", {}, {"ONE", "TWO"}},
-        {{"LINKED ADDRESSES"}, "I", {}, {"LINKED ADDRESSES"}},
+         {"ADD…", "EVE…", "INF…", "FIN…"}},
+        {linked, "AD…", {}, {"AD…", "EV…", "IN…"}},
+        {linked, "I", {}, {"A…", "E…", "I…"}},
+        // Words that only some begin with, or all that a caption has, stay, and are cut.
+        {{"LINKED ADDRESSES", "LINKED EVENTS", "LOCATIONS"}, "LO…", {}, {"LI…", "LI…", "LO…"}},
+        {{"NEW ITEMS", "NEW", "NEW EVENTS"}, "NE…", {}, {"NE…", "NE…", "NE…"}},
+        {{"A B ONE", "A B TWO"}, "", {}, {"ONE", "TWO"}},
+        {{"LINKED ADDRESSES"}, "LINKED…", {}, {"LINKED…"}},
     };
     for (const Case& test : cases) {
         bar->imTabs = test.tabs;
         bar->imTabsMarked.clear();
         bar->imTabWidth = 100;
-        bar->imTabWidth += int(std::ceil(g.TextWidth(test.fits))) - bar->captionRoom(0);
+        // Without a text, room for the widest caption shown.
+        double fits = g.TextWidth(test.fits);
+        for (const QString& caption : test.shown)
+            fits = test.fits.isEmpty() ? std::max(fits, g.TextWidth(caption)) : fits;
+        bar->imTabWidth += int(std::ceil(fits)) - bar->captionRoom(0);
         bar->imTabsMarked = test.lights;
         QStringList shown;
         for (int index = 0; index < test.tabs.size(); ++index)
