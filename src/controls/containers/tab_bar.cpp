@@ -52,6 +52,7 @@ QColor inactiveCaptionColor()
 imTabBar::imTabBar()
 {
     releaseOnClose(Clicked, ClickedNoTab);
+    KeepsInSightAcross = true;
 }
 
 void imTabBar::onOpening()

@@ -883,6 +883,29 @@ TEST_F(PreferencesTest, OnASmallScreenTheWindowAndEveryButtonAreInReach)
     }
 }
 
+// On a screen narrower than the window, the tabs stay in sight while the fields at the right are, and a click on each
+// turns to its page: the bar scrolled out of sight with the page, and DISPLAY lay off the left while the mail fields
+// were in view.
+TEST_F(PreferencesTest, OnASmallScreenEveryTabStaysInSightBesideTheFieldsAtTheRight)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const auto window = openOn(WindowSettings::kUserPage);
+    const auto bar = window->imTabBar1;
+    const auto inSight = [&](const QRect& inControl, const DesktopControl& control) {
+        return (screen & window->outerBounds()).contains(inControl.translated(control.originOnScreen()));
+    };
+    for (const auto& field : {window->personalMail.server, window->personalMail.user}) {
+        field->SetFocus();
+        settle();
+        // The focus brings the field into view, by its start where it is wide.
+        ASSERT_TRUE((screen & window->outerBounds()).contains(field->originOnScreen())) << field->Name().toStdString();
+        for (int index = 0; index < bar->imTabs.size(); ++index)
+            EXPECT_TRUE(inSight(bar->tabBounds(index), *bar)) << bar->imTabs[index].toStdString();
+    }
+    clickTab("DISPLAY");
+    EXPECT_EQ(window->PagePanel1->SelectedPanelIndex(), WindowSettings::kDisplayPage);
+}
+
 // Moved while open onto a wider screen and back, the window takes the width that each allows, where it kept the width
 // of the screen it opened on.
 TEST_F(PreferencesTest, OnASmallScreenMovedToALargeOneAndBackItFitsEach)

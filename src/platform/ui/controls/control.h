@@ -105,6 +105,10 @@ public:
     bool LockRight = false;
     bool LockBottom = false;
     void SetLocks(Lock locks);
+    // A bar whose parts lie at its left, as a row of page tabs: placed at the top left of its window, where the
+    // window's content scrolls sideways on a screen too small for it, it keeps to the left of the area in view, so that
+    // each of its parts stays in sight while the fields at the right are. Elsewhere it scrolls with the content.
+    bool KeepsInSightAcross = false;
 
     // The control's own flags, whatever the state of its parents.
     bool Visible() const { return m_visible; }

@@ -231,6 +231,36 @@ void WindowShell::pinBottomRow()
         widget->installEventFilter(this);
         widget->raise();
     }
+    keepBarsInSight();
+}
+
+void WindowShell::keepBarsInSight()
+{
+    std::vector<QPointer<QWidget>> kept;
+    for (const DesktopControl* control : m_window->children())
+        if (control->KeepsInSightAcross && control->widget()->parentWidget() == m_window->widget() &&
+            control->Bounds().topLeft() == QPoint() && !isPinned(control->widget()))
+            kept.emplace_back(control->widget());
+    std::vector<QPointer<QWidget>> moved = std::exchange(m_keptInSight, kept);
+    moved.insert(moved.end(), kept.begin(), kept.end());
+    m_keptShift = std::max(m_scroller->horizontalScrollBar()->value(), 0);
+    for (const QPointer<QWidget>& widget : moved) {
+        if (!widget)
+            continue;
+        widget->removeEventFilter(this);
+        placePinned(widget);
+        if (keepsInSight(widget)) {
+            widget->installEventFilter(this);
+            widget->raise();
+        }
+    }
+}
+
+bool WindowShell::keepsInSight(const QWidget* widget) const
+{
+    return std::ranges::any_of(m_keptInSight, [widget](const QPointer<QWidget>& kept) {
+        return kept && (kept == widget || kept->isAncestorOf(widget));
+    });
 }
 
 WindowShell::PinnedBand WindowShell::bottomBand() const
@@ -316,6 +346,8 @@ bool WindowShell::keepsRight(const QWidget* widget) const
 
 QPoint WindowShell::pinnedOffset(const QWidget* widget) const
 {
+    if (keepsInSight(widget))
+        return {m_keptShift, 0};
     return isPinned(widget) ? QPoint(keepsRight(widget) ? m_pinShiftLeft : 0, m_pinShift) : QPoint();
 }
 
@@ -332,7 +364,8 @@ int WindowShell::pinnedHeight() const
 // A pinned control that its window moves keeps its shift from the new place.
 bool WindowShell::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Move && watched->isWidgetType() && isPinned(static_cast<QWidget*>(watched)))
+    if (event->type() == QEvent::Move && watched->isWidgetType() &&
+        (isPinned(static_cast<QWidget*>(watched)) || keepsInSight(static_cast<QWidget*>(watched))))
         placePinned(static_cast<QWidget*>(watched));
     return QWidget::eventFilter(watched, event);
 }
@@ -357,6 +390,9 @@ std::optional<QPoint> WindowShell::pointInContent(QPoint inShell) const
     const QWidget* viewport = m_scroller->viewport();
     if (const QPoint inView = viewport->mapFrom(this, inShell); viewport->rect().contains(inView)) {
         const QPoint point = inView - m_window->widget()->pos();
+        for (const QPointer<QWidget>& widget : m_keptInSight)
+            if (widget && widget->isVisible() && widget->geometry().contains(point))
+                return point - pinnedOffset(widget);
         const bool onPinnedRow =
             !m_pinned.empty() && point.y() >= m_pinnedTop + m_pinShift && point.x() >= m_pinnedLeft;
         if (!onPinnedRow)

@@ -91,6 +91,10 @@ private:
     int pinnedHeight() const;
     // Whether the widget, which lies in the content, reaches across into the pinned row's band.
     bool coveredByBand(const QWidget* widget) const;
+    // Keeps the bars of the content that keep in sight across at the area's left, as far as the content scrolls
+    // sideways.
+    void keepBarsInSight();
+    bool keepsInSight(const QWidget* widget) const;
 
     DesktopWindow* m_window;
     QScrollArea* m_scroller;
@@ -114,4 +118,7 @@ private:
     int m_pinShift = 0;
     int m_pinShiftLeft = 0;
     QPointer<QWidget> m_pinBacking;
+    // The bars kept in sight across, and how far right of their places they are shown.
+    std::vector<QPointer<QWidget>> m_keptInSight;
+    int m_keptShift = 0;
 };
