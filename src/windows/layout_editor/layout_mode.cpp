@@ -273,12 +273,13 @@ Ref<DesktopControl> focusBeforeLayout(const ScreenWindow& main)
 // them, the keys typed meanwhile came first and the reader looked for the focus over the whole window, seconds in which
 // it said and took nothing. A field that cannot take the keys yet, as one of a screen made anew that the record has not
 // enabled, takes them once it has been read. Where that control is gone, or is not shown any more, as the list of the
-// list view that layout mode left for the detail screen, the keyboard goes to the toolbar's search field, where
-// clearing the results put it as layout mode began: the window itself would hold it, and typed keys would go nowhere.
+// list view that layout mode left for the detail screen, or takes no typing, as the catcher of the browsing keys that a
+// record opened from the list with Return gives the keyboard, the keyboard goes to the toolbar's search field, where
+// clearing the results put it as layout mode began: elsewhere typed keys would go nowhere.
 void giveBackFocus(const ScreenWindow& main, const std::function<void()>& showRecords)
 {
     Ref<DesktopControl> control = focusBeforeLayout(main);
-    if (control && !control->isShown())
+    if (control && (!control->isShown() || (!control->behaviour().takesText && !control->AllowTabStop)))
         control = nullptr;
     if (control)
         control->SetFocus();

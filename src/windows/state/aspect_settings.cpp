@@ -8,7 +8,6 @@
 #include "platform/base/exception.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/guard.h"
-#include "platform/ui/accessibility/event_gate.h"
 #include "windows/shell/active_records.h"
 #include "windows/shell/boxes/data/detail_scroller.h"
 #include "windows/shell/main_window_face.h"
@@ -17,7 +16,6 @@
 
 #include <array>
 #include <climits>
-#include <optional>
 
 namespace imUI {
 namespace {
@@ -148,13 +146,10 @@ void imAspectSettings::Load(int slot)
     if (text.trimmed().isEmpty())
         return;
 
-    // Whatever happens, the window comes back.
-    std::optional<accessibility::WindowComesBack> comesBack;
-    if (!isUserSlot(slot))
-        comesBack.emplace(window);
+    // Whatever happens, the window shows. It stays on the screen meanwhile, also as layout mode ends: hidden, it would
+    // give the keyboard back to the desktop until the window manager had shown it again, and a key typed right after
+    // the command went to the desktop, as the first letter of a word typed after a cancel.
     const ScopeExit show([&window] { window.Show(); });
-    if (!isUserSlot(slot))
-        window.Hide();
     Arrangement arrangement;
     arrangement.read(settings_reset);
     arrangement.read(text);

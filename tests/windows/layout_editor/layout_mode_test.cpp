@@ -567,6 +567,61 @@ TEST_F(LayoutMode, ACancelFromTheListStaysOnTheDetailScreenWithTheKeyboardInTheS
     EXPECT_FALSE(dataBox().imIsListView());
 }
 
+// The window stays on the screen as a cancel puts its arrangement back: hidden and shown again, it gave the keyboard
+// to the desktop until the window manager had shown it, and the first letter of a word typed right after the cancel
+// went there and was lost. The window is back in its size before layout mode all the same.
+TEST_F(LayoutMode, ACancelKeepsTheWindowOnTheScreen)
+{
+    search("Meier");
+    open("Meier");
+    const QRect windowBefore = window().Bounds();
+    enter();
+    ASSERT_TRUE(window().IsZoomed());
+    // Counts the hides of the window's widget.
+    struct HideCount : QObject {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            hides += event->type() == QEvent::Hide;
+            return false;
+        }
+    } hidden;
+    window().shell()->installEventFilter(&hidden);
+    choose("AdminModifyScreenLayoutCancel");
+    settleHistory();
+    ASSERT_FALSE(imUI::isLayouting());
+    window().shell()->removeEventFilter(&hidden);
+    EXPECT_EQ(hidden.hides, 0);
+    EXPECT_TRUE(window().shell()->isVisible());
+    EXPECT_FALSE(window().IsZoomed());
+    EXPECT_EQ(window().Bounds(), windowBefore);
+}
+
+// A record opened from the list with Return leaves the keyboard with the box around the detail screen, which takes no
+// typing: a cancel of layout mode entered from there puts it in the search field, where a word typed next arrives
+// whole. Before, the keyboard went back to the box and typed letters went nowhere.
+TEST_F(LayoutMode, ACancelPutsTheKeyboardWhereTypingArrivesWhenItWasOnAPanel)
+{
+    const DesktopControl& findField = *window().OSXMainToolbar->SearchField;
+    search("Meier");
+    select("Meier");
+    list()->SetFocus();
+    press(Qt::Key_Return);
+    settle();
+    ASSERT_FALSE(dataBox().imIsListView());
+    const auto before = window().Focus();
+    ASSERT_TRUE(before);
+    ASSERT_FALSE(before->behaviour().takesText) << before->Name().toStdString();
+    enter();
+    choose("AdminModifyScreenLayoutCancel");
+    settleHistory();
+    ASSERT_FALSE(imUI::isLayouting());
+    EXPECT_TRUE(findField.HasFocus()) << (window().Focus() ? window().Focus()->Name().toStdString() : "none");
+    EXPECT_TRUE(readerOf(findField)->state().focused);
+    typeInOneGo("root");
+    EXPECT_EQ(window().OSXMainToolbar->SearchField->Text(), "root");
+}
+
 // A cancel with nothing edited keeps the screen that layout mode showed, where it closed every control of it and made
 // it again: each told the tools that it hid and that it showed, some hundreds of events that a screen reader takes in
 // before the keys typed meanwhile. The overlays still tell that they hide, and the record comes back as stored.
