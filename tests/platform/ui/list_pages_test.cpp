@@ -1572,6 +1572,10 @@ TEST_F(LongList, RowsInViewGivenAgainAsTheyWerePaintOnlyWhatDiffers)
             .toImage();
     };
     const auto paintedAnew = [&] { return rows.grab().toImage(); };
+    // The toolkit's grab of a window's screen at a scale other than 1 gives only a part of it (a quarter at 2, its
+    // size taken in points as if they were pixels): there the paints are counted, and the screen is compared at 1.
+    const bool screenReadable = rows.devicePixelRatioF() == 1.0;
+    const auto showsAsPaintedAnew = [&] { return !screenReadable || onScreen() == paintedAnew(); };
     const QString longText = QString(600, u'w');
     const auto fill = [&](int count, const std::function<QStringList(int)>& change = {}) {
         list->RemoveAllRows();
@@ -1583,7 +1587,7 @@ TEST_F(LongList, RowsInViewGivenAgainAsTheyWerePaintOnlyWhatDiffers)
     };
     fill(40);
     settle();
-    ASSERT_EQ(onScreen(), paintedAnew());
+    ASSERT_TRUE(showsAsPaintedAnew());
     {
         const Paints paints(rows);
         fill(40);
@@ -1635,7 +1639,7 @@ TEST_F(LongList, RowsInViewGivenAgainAsTheyWerePaintOnlyWhatDiffers)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.change);
         each.make();
-        EXPECT_EQ(onScreen(), paintedAnew());
+        EXPECT_TRUE(showsAsPaintedAnew());
     }
 }
 
