@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Layout mode entered by a click on the toolbar's Layout Editor button takes typing: the window hides and shows itself
-# on the way, within the click, and must come back as the active window. Left again by the toolbar's Cancel, the
+# Layout mode entered by a click on the toolbar's Layout Editor button takes typing: the window is zoomed and
+# rearranged within the click, and must stay the active window. Left again by the toolbar's Cancel, the
 # program still ends at Ctrl+Q.
 source "$(dirname "$0")/desktop.sh"
 

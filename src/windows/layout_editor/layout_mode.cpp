@@ -423,7 +423,9 @@ void imModifyScreenLayoutShow()
     ScreenWindow& main = *ScreenWindow::main();
     LayoutSurface& surface = *LayoutSurface::current;
     imUI::imAspectSettings1->Save(imUI::imAspectSettings::kTemporarySlot);
-    main.Hide();
+    // The window is zoomed and rearranged where it stays on the screen: hidden, it would give the keyboard to the
+    // desktop until the window manager had shown it again, and the first letters of a word typed right after the
+    // command went there.
     main.Maximize();
     imUI::imState->SetIsLayoutMode(true);
     surface.arrangeForLayoutMode();

@@ -58,6 +58,7 @@
 #include <QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+#include <functional>
 #include <map>
 
 using testing::AllOf;
@@ -76,6 +77,24 @@ const QString kCity = QStringLiteral("imTF_adr_City");
 constexpr char kStreet[] = "imTF_adr_Street";
 // Directly on the screen, in no container.
 constexpr char kLinkbox[] = "imTF_adr_Linkbox";
+
+// Counts the hides of a widget while it lives.
+class HideCount : public QObject {
+public:
+    explicit HideCount(QWidget& widget) : widget(widget) { widget.installEventFilter(this); }
+    ~HideCount() override { widget.removeEventFilter(this); }
+    HideCount(const HideCount&) = delete;
+    HideCount& operator=(const HideCount&) = delete;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        hides += event->type() == QEvent::Hide;
+        return false;
+    }
+    int hides = 0;
+
+private:
+    QWidget& widget;
+};
 
 class LayoutMode : public MainWindowUser {
 protected:
@@ -275,8 +294,8 @@ TEST_F(LayoutMode, EntersOnTheScreenAfterATreeClickThatSelectedNoFolder)
     EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
 }
 
-// The window is hidden and shown again while the toolbar's button is being released: it must come back as the active
-// window, or no typed key reaches the property list, the search box or any other text field until the user clicks
+// Layout mode is entered while the toolbar's button is being released: the window must stay the active one, or no
+// typed key reaches the property list, the search box or any other text field until the user clicks
 // another window.
 TEST_F(LayoutMode, EnteredByTheToolbarsButtonTheWindowStaysActive)
 {
@@ -286,6 +305,32 @@ TEST_F(LayoutMode, EnteredByTheToolbarsButtonTheWindowStaysActive)
     ASSERT_TRUE(imUI::isLayouting());
     EXPECT_TRUE(window().shell()->isActiveWindow());
     EXPECT_EQ(QApplication::activeWindow(), window().shell());
+}
+
+// Layout mode zooms and rearranges the window where it stays on the screen, entered by the menu or by the toolbar's
+// button: hidden and shown again, it gave the keyboard to the desktop until the window manager had shown it, and the
+// first letters of a word typed right after the command went there and were lost. The window is zoomed all the same,
+// and stays the active window.
+TEST_F(LayoutMode, EnteringKeepsTheWindowOnTheScreen)
+{
+    const std::function<void()> ways[] = {[] { choose("AdminModifyScreenLayoutEdit"); }, [] { click("layout"); }};
+    for (const auto& way : ways) {
+        search("Meier");
+        open("Meier");
+        {
+            const HideCount hidden(*window().shell());
+            way();
+            settleHistory();
+            ASSERT_TRUE(imUI::isLayouting());
+            EXPECT_EQ(hidden.hides, 0);
+        }
+        EXPECT_TRUE(window().shell()->isVisible());
+        EXPECT_TRUE(window().IsZoomed());
+        EXPECT_EQ(QApplication::activeWindow(), window().shell());
+        choose("AdminModifyScreenLayoutCancel");
+        settleHistory();
+        ASSERT_FALSE(imUI::isLayouting());
+    }
 }
 
 // On a screen narrower than the toolbox, the data box's minimum width and the property list together (at scale 2, or
@@ -577,21 +622,13 @@ TEST_F(LayoutMode, ACancelKeepsTheWindowOnTheScreen)
     const QRect windowBefore = window().Bounds();
     enter();
     ASSERT_TRUE(window().IsZoomed());
-    // Counts the hides of the window's widget.
-    struct HideCount : QObject {
-        int hides = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            hides += event->type() == QEvent::Hide;
-            return false;
-        }
-    } hidden;
-    window().shell()->installEventFilter(&hidden);
-    choose("AdminModifyScreenLayoutCancel");
-    settleHistory();
-    ASSERT_FALSE(imUI::isLayouting());
-    window().shell()->removeEventFilter(&hidden);
-    EXPECT_EQ(hidden.hides, 0);
+    {
+        const HideCount hidden(*window().shell());
+        choose("AdminModifyScreenLayoutCancel");
+        settleHistory();
+        ASSERT_FALSE(imUI::isLayouting());
+        EXPECT_EQ(hidden.hides, 0);
+    }
     EXPECT_TRUE(window().shell()->isVisible());
     EXPECT_FALSE(window().IsZoomed());
     EXPECT_EQ(window().Bounds(), windowBefore);
