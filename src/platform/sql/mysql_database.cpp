@@ -54,7 +54,8 @@ void MySQLDatabase::Connect()
         .connectTimeoutSeconds = ConnectTimeoutSeconds,
         .askAfterMilliseconds = AskAfterMilliseconds,
     });
-    m_readers = std::make_shared<sql::ReaderSessions>(std::chrono::milliseconds(KeptSessionsUnusedAtMostMilliseconds));
+    m_readers = std::make_shared<sql::ReaderSessions>(std::chrono::milliseconds(KeptSessionsUnusedAtMostMilliseconds),
+                                                      KeptSessionsClock);
 }
 
 // The server rolls back what a closed session left open.
@@ -235,7 +236,8 @@ void MySQLDatabase::reopenSession()
         session->run(statement);
     if (m_readers)
         m_readers->close();
-    m_readers = std::make_shared<sql::ReaderSessions>(std::chrono::milliseconds(KeptSessionsUnusedAtMostMilliseconds));
+    m_readers = std::make_shared<sql::ReaderSessions>(std::chrono::milliseconds(KeptSessionsUnusedAtMostMilliseconds),
+                                                      KeptSessionsClock);
     m_connection = std::move(session);
     m_leftDropped = false;
 }

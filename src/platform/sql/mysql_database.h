@@ -10,6 +10,8 @@
 #include "platform/sql/database.h"
 #include "platform/sql/mysql_dialect.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace text {
@@ -54,6 +56,9 @@ public:
     static constexpr int kAskSoonAfterMilliseconds = 500;
     // How long a session that the readers in background keep is left unused before it is closed (sql::ReaderSessions).
     int KeptSessionsUnusedAtMostMilliseconds = 60'000;
+    // The clock that tells how long a kept session has been left unused, the steady clock where none is set; taken as
+    // the login connects.
+    std::function<std::chrono::steady_clock::time_point()> KeptSessionsClock;
     // How many sessions the readers keep now, that which ends their statements included.
     size_t KeptReaderSessions() const;
 

@@ -23,9 +23,14 @@ bool sameLogin(const MySQLConnection::Options& a, const MySQLConnection::Options
 
 } // namespace
 
-ReaderSessions::ReaderSessions(std::chrono::milliseconds unusedAtMost)
-    : m_unusedAtMost(unusedAtMost), m_closesOnTheMainThread(isMainThread())
+ReaderSessions::ReaderSessions(std::chrono::milliseconds unusedAtMost, std::function<Clock::time_point()> clock)
+    : m_unusedAtMost(unusedAtMost), m_clock(std::move(clock)), m_closesOnTheMainThread(isMainThread())
 {}
+
+ReaderSessions::Clock::time_point ReaderSessions::now() const
+{
+    return m_clock ? m_clock() : Clock::now();
+}
 
 ReaderSessions::~ReaderSessions() = default;
 
@@ -42,7 +47,7 @@ std::unique_ptr<MySQLConnection> ReaderSessions::take(const MySQLConnection::Opt
             // A server that gave no answer has cut off its sessions' waits; those that waited for none are no
             // better.
             const bool silent = answers::serverIsSilent(options);
-            const auto now = Clock::now();
+            const auto now = this->now();
             for (Kept& kept : m_kept) {
                 const bool stale =
                     silent || now - kept.left > m_unusedAtMost || !sameLogin(kept.session->options(), options);
@@ -90,7 +95,7 @@ void ReaderSessions::leave(std::unique_ptr<MySQLConnection> session, const QStri
         oldest = std::move(m_kept.front().session);
         m_kept.erase(m_kept.begin());
     }
-    m_kept.push_back({std::move(session), setUp, Clock::now()});
+    m_kept.push_back({std::move(session), setUp, now()});
     planClosing(m_kept.front().left + m_unusedAtMost);
 }
 
@@ -98,7 +103,7 @@ void ReaderSessions::planClosing(Clock::time_point at)
 {
     if (!m_closesOnTheMainThread || m_closed || std::exchange(m_closingPlanned, true))
         return;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(at - Clock::now(), Clock::duration()));
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(at - now(), Clock::duration()));
     // The sessions may be gone by then, and with them what there was to close.
     postToMainThread([weak = weak_from_this(), wait] {
         callLater(int(wait.count()), [weak] {
@@ -115,7 +120,7 @@ void ReaderSessions::closeUnused()
     {
         const std::lock_guard lock(m_mutex);
         m_closingPlanned = false;
-        const auto now = Clock::now();
+        const auto now = this->now();
         const auto isUnused = [&](const Kept& kept) { return now - kept.left >= m_unusedAtMost; };
         for (Kept& kept : m_kept)
             if (isUnused(kept))
@@ -160,11 +165,11 @@ void ReaderSessions::endStatementOf(const MySQLConnection::Options& options, qin
         if (answers::serverIsSilent(options))
             break;
         try {
-            if (!ending || !sameLogin(ending->options(), options) || Clock::now() - used > m_unusedAtMost) {
+            if (!ending || !sameLogin(ending->options(), options) || now() - used > m_unusedAtMost) {
                 ending.reset();
                 ending = std::make_unique<MySQLConnection>(options);
             }
-            used = Clock::now();
+            used = now();
             ending->run(kill);
             break;
         } catch (const DatabaseException& error) {

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,7 +32,10 @@ public:
     // some minutes, tells neither end, and a statement on it would wait for an answer that never comes.
     static constexpr std::chrono::seconds kUnusedAtMost{60};
 
-    explicit ReaderSessions(std::chrono::milliseconds unusedAtMost = kUnusedAtMost);
+    // The time that a session has been left unused is told by `clock`, the steady clock where none is given.
+    using Clock = std::chrono::steady_clock;
+    explicit ReaderSessions(std::chrono::milliseconds unusedAtMost = kUnusedAtMost,
+                            std::function<Clock::time_point()> clock = {});
     ReaderSessions(const ReaderSessions&) = delete;
     ReaderSessions& operator=(const ReaderSessions&) = delete;
     ~ReaderSessions();
@@ -57,8 +61,6 @@ public:
     size_t keptCount();
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     struct Kept {
         std::unique_ptr<MySQLConnection> session;
         QStringList setUp;
@@ -70,7 +72,10 @@ private:
     // Asks the main thread to close what is unused then; once until that closing has run. Called with m_mutex held.
     void planClosing(Clock::time_point at);
 
+    Clock::time_point now() const;
+
     const std::chrono::milliseconds m_unusedAtMost;
+    const std::function<Clock::time_point()> m_clock;
     const bool m_closesOnTheMainThread;
     std::mutex m_mutex;
     bool m_closingPlanned = false;

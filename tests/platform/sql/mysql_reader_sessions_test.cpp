@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "platform/base/thread.h"
 #include "platform/sql/mysql_answer_watch.h"
 #include "platform/sql/mysql_connection.h"
 #include "platform/sql/mysql_database.h"
@@ -11,6 +12,7 @@
 
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -294,15 +296,36 @@ TEST_F(ReaderSessions, AReadStoppedWhileTheServerIsSilentEndsPromptly)
     EXPECT_FALSE(link.hasSpokenAgain()) << "the read ended only once the server could answer";
 }
 
+// A clock that stands still until the test moves it on, and counts how often the main thread asked it, as the timer
+// that closes unused sessions does each time it looks.
+class SteppedClock {
+public:
+    Clock::time_point now()
+    {
+        if (isMainThread())
+            ++m_askedOnTheMainThread;
+        return Clock::time_point(Clock::duration(m_ticks.load()));
+    }
+    void moveOn(std::chrono::milliseconds by) { m_ticks += Clock::duration(by).count(); }
+    int askedOnTheMainThread() const { return m_askedOnTheMainThread; }
+
+private:
+    std::atomic<Clock::rep> m_ticks{Clock::now().time_since_epoch().count()};
+    std::atomic<int> m_askedOnTheMainThread{0};
+};
+
 // A login left alone keeps no session of its readers on the server past their time unused, while the next read still
-// finds one kept within that time. The server's list of sessions, read by another, can miss one that rests there,
+// finds one kept within that time. The time is the login's clock, moved on by the test, so that a machine that holds
+// the test up tells nothing either way. The server's list of sessions, read by another, can miss one that rests there,
 // under the load of many clients: the sessions are gone once the login has closed them, and the server then lists
 // none.
 TEST_F(ReaderSessions, AKeptSessionLeftUnusedForItsTimeIsClosed)
 {
     support::startEventLoop();
+    const auto clock = std::make_shared<SteppedClock>();
     db->Close();
     db->KeptSessionsUnusedAtMostMilliseconds = 1500;
+    db->KeptSessionsClock = [clock] { return clock->now(); };
     db->Connect();
     db->SetUpSession("SET @mark = 'set up'");
     auto one = db->SelectInBackground("SELECT 'one', SLEEP(0.2)");
@@ -310,14 +333,20 @@ TEST_F(ReaderSessions, AKeptSessionLeftUnusedForItsTimeIsClosed)
     wholeRead(one);
     one.reset();
     ASSERT_TRUE(waitUntil([&] { return readersOf(*db).size() == 2; }));
-    const auto left = Clock::now();
+    ASSERT_EQ(db->KeptReaderSessions(), 2u);
     const qint64 opened = logins();
-    support::processEventsFor(500);
-    EXPECT_EQ(readersOf(*db).size(), 2u);
+
+    // Within their time, the timer looks and closes neither, and the next read takes one.
+    clock->moveOn(std::chrono::milliseconds(1499));
+    const int asked = clock->askedOnTheMainThread();
+    ASSERT_TRUE(support::eventually([&] { return clock->askedOnTheMainThread() > asked; }));
+    EXPECT_EQ(db->KeptReaderSessions(), 2u);
     sessionOfARead(*db);
     EXPECT_EQ(logins(), opened) << "the read took a kept session";
-    EXPECT_TRUE(support::eventually([&] { return db->KeptReaderSessions() == 0; }, 10'000)) << db->KeptReaderSessions();
-    EXPECT_GE(Clock::now() - left, std::chrono::milliseconds(1500));
+
+    // Past the time of both, the one just used too, both are closed without another read.
+    clock->moveOn(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(support::eventually([&] { return db->KeptReaderSessions() == 0; })) << db->KeptReaderSessions();
     EXPECT_TRUE(waitUntil([&] { return readersOf(*db).empty(); })) << readersOf(*db).size();
     sessionOfARead(*db);
     EXPECT_EQ(logins(), opened + 1);
