@@ -328,19 +328,24 @@ QString firstRowsAlongTheIndexOf(const QString& select, const QString& table, co
         // The page's rows up to the last of them by the index, and every row that ties with that one by its letters
         // whatever their accents: those that the index holds before it are among the page's, those after it lie
         // between it and it followed by a tab, the lowest character that sorts (as in firstEmptyRowsByWalkedTerm).
-        // Every other row comes after them, so the server reads and sorts only the page's rows and those ties.
+        // Every other row comes after them, so the server reads and sorts only the page's rows and those ties: the
+        // rows below that bound, one range of the index, with those equal to the last (NULL where the page holds only
+        // empty ones) and, where the page holds any empty one, every empty one, which the index holds first. The
+        // index is walked once for them, and the rows are found by the range alone.
         const QString pageWalked = "SELECT id, " + column + " " + walkedRows + QString::number(kFirstPageRows);
         const QString candidatesAtMost = QString::number(kRowsWalked);
+        const QString walkedTo = "MAX(" + column + ")";
         return select + "FROM " + table +
-               " WHERE id IN (SELECT candidate FROM (SELECT candidate, COUNT(*) OVER () AS found FROM (SELECT id AS "
-               "candidate FROM (" +
-               pageWalked + ") AS pageWalked UNION SELECT tie.id FROM (SELECT MAX(" + column +
-               ") AS walkedTo, COUNT(*) AS walkedRows FROM (" + pageWalked +
+               " WHERE id IN (SELECT candidate FROM (SELECT candidate, COUNT(*) OVER () AS found FROM (SELECT tie.id "
+               "AS candidate FROM (SELECT " +
+               walkedTo + " AS walkedTo, IF(COUNT(" + column + ") < COUNT(*), NULL, " + walkedTo +
+               ") AS emptyToo, CONCAT(" + walkedTo + ", CHAR(" + QString::number(kLowestSortingCharacter) +
+               " USING utf8mb4)) AS below, COUNT(*) AS walkedRows FROM (" + pageWalked +
                ") AS pageWalked) AS bound JOIN (SELECT * " + from.trimmed() +
-               ") AS tie ON bound.walkedRows > 0 AND (tie." + column + " <=> bound.walkedTo OR (tie." + column +
-               " > bound.walkedTo AND tie." + column + " < CONCAT(bound.walkedTo, CHAR(" +
-               QString::number(kLowestSortingCharacter) + " USING utf8mb4))))) AS walkedAndTies LIMIT " +
-               QString::number(kRowsWalked + 1) + ") AS candidates WHERE found <= " + candidatesAtMost + ")" + order +
+               ") AS tie ON bound.walkedRows > 0 AND (tie." + column + " < bound.below OR tie." + column +
+               " <=> bound.walkedTo OR tie." + column + " <=> bound.emptyToo) LIMIT " +
+               QString::number(kRowsWalked + 1) +
+               ") AS walkedAndTies) AS candidates WHERE found <= " + candidatesAtMost + ")" + order +
                QString(" LIMIT %1").arg(kFirstPageRows);
     }
     const QString walked = "SELECT id, " + column + " " + walkedRows + QString::number(rowsSortedAlone);

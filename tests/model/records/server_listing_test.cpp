@@ -497,6 +497,18 @@ TEST_F(ServerListing, TheFirstFillOfAKeptSortFindsItsFirstPageByTheColumnFirst)
         // The server's index of a column gives the rows alike but for their accents side by side, as its sort does.
         {"by the occupation", {}, occupation, false, {alongTheIndex}},
         {"by the occupation, falling", {}, occupation, true, {alongTheIndex}},
+        // The index holds the empty ones first: those of the page come with its ties, and so do all of them where the
+        // page holds nothing else.
+        {"by the occupation, some of the first page without one, empty or none",
+         {"UPDATE im_addresses SET Occupation = IF(id % 1000 = 0, NULL, '') WHERE id % 500 = 0"},
+         occupation,
+         false,
+         {alongTheIndex}},
+        {"by the occupation, more than a page without one",
+         {"UPDATE im_addresses SET Occupation = NULL WHERE id % 100 = 0"},
+         occupation,
+         false,
+         {alongTheIndex}},
         {"by the occupation, the first of them alike but for their accents",
          {"UPDATE im_addresses SET Occupation = ELT(id % 3 + 1, 'Ärztin', 'arztin', 'Arztin') WHERE id % 60 = 0"},
          occupation,
